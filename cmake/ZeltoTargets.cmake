@@ -1,0 +1,58 @@
+# Helpers that give every library and test program of the workstation the same shape.
+
+# Precompiled headers are built once per kind and reused by every target of that kind.
+add_library(zelto_pch_core STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
+target_link_libraries(zelto_pch_core PUBLIC Qt6::Core)
+target_precompile_headers(zelto_pch_core PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_core.h)
+set_target_properties(zelto_pch_core PROPERTIES AUTOMOC OFF)
+
+add_library(zelto_pch_widgets STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
+target_link_libraries(zelto_pch_widgets PUBLIC Qt6::Widgets)
+target_precompile_headers(zelto_pch_widgets PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_widgets.h)
+set_target_properties(zelto_pch_widgets PROPERTIES AUTOMOC OFF)
+
+# zelto_library(NAME KIND core|widgets SOURCES ... LIBS ...)
+# A library of one folder of src/; includes are written from src/ ("platform/dbf/table.h").
+function(zelto_library name)
+  cmake_parse_arguments(A "" "KIND" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  if(A_KIND STREQUAL "widgets")
+    target_link_libraries(${name} PUBLIC Qt6::Widgets)
+    target_precompile_headers(${name} REUSE_FROM zelto_pch_widgets)
+  else()
+    target_link_libraries(${name} PUBLIC Qt6::Core)
+    target_precompile_headers(${name} REUSE_FROM zelto_pch_core)
+  endif()
+endfunction()
+
+# zelto_test(NAME KIND core|widgets SOURCES ... LIBS ...)
+# One GoogleTest program for one folder of tests/; widget tests run offscreen.
+function(zelto_test name)
+  cmake_parse_arguments(A "" "KIND" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  if(A_KIND STREQUAL "widgets")
+    target_link_libraries(${name} PRIVATE ${A_LIBS} zelto_testsupport_gui GTest::gtest GTest::gmock)
+    target_precompile_headers(${name} REUSE_FROM zelto_pch_widgets)
+  else()
+    target_link_libraries(${name} PRIVATE ${A_LIBS} zelto_testsupport GTest::gtest GTest::gmock)
+    target_precompile_headers(${name} REUSE_FROM zelto_pch_core)
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt.
+function(zelto_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,1 @@
+// Empty: the target exists only to build the precompiled header once.

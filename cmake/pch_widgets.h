@@ -1,0 +1,4 @@
+// Precompiled header for window libraries and GUI tests.
+#pragma once
+#include "pch_core.h"
+#include <QtWidgets>

@@ -1,0 +1,28 @@
+// A temporary folder for one test, with HOME pointed at it so the fixed local folder ~/qel lands inside.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    QString path() const { return dir_.path(); }
+    QString file(const QString& relative) const { return dir_.filePath(relative); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray oldHome_;
+};
+
+// Folder of checked-in fixture files (tests/fixtures).
+QString fixturePath(const QString& relative);
+
+} // namespace testsupport
