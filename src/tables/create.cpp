@@ -40,6 +40,8 @@ QList<InstalledTable> installedTables(int year)
         {{}, QStringLiteral("bp20123"), &budgetRow},
         {{}, QStringLiteral("koracc"), &accountRecord},
         {{}, QStringLiteral("arxkacc"), &accountHistory},
+        {{}, QStringLiteral("gppn"), &schedulePeriods},
+        {{}, QStringLiteral("gp"), &paymentSchedule},
         {{}, QStringLiteral("BNKSEEK"), &bankDirectory},
         {{}, QStringLiteral("TNP"), &placeKinds},
         {{}, QStringLiteral("bc"), &banksOnControl},

@@ -20,6 +20,10 @@ extern const Layout budgetRow;         // b<yyyy><q>, bp<yyyy><q>, etbud
 extern const Layout accountRecord;     // koracc
 extern const Layout accountHistory;    // arxkacc
 
+// Payment schedule
+extern const Layout schedulePeriods;   // gppn: the four weeks of each month
+extern const Layout paymentSchedule;   // gp: plan and booked amounts per week and centre
+
 // Reference books
 extern const Layout bankDirectory;     // BNKSEEK
 extern const Layout placeKinds;        // TNP

@@ -52,6 +52,10 @@ TEST(Layouts, PositionsThatReadersRelyOn)
         // Counterparties move to and from the archive by position.
         {&counterparty, 12, 0, "COMMENT"}, {&counterparty, 12, 11, "KPPP"},
         {&receiptRecord, 33, 32, "EDG"},
+        // Schedule reports read the schedule by position.
+        {&paymentSchedule, 13, 0, "PN"},  {&paymentSchedule, 13, 2, "ZFO"}, {&paymentSchedule, 13, 3, "SP"},
+        {&paymentSchedule, 13, 4, "SPD"}, {&paymentSchedule, 13, 5, "SO"},  {&paymentSchedule, 13, 7, "KOD"},
+        {&paymentSchedule, 13, 10, "SPP"}, {&paymentSchedule, 13, 11, "SPO"},
         {&userRecord, 47, 25, "VKS"},     {&userRecord, 47, 46, "DEPS"},
         // The branch and dictionary viewers hide the third column: the article code, the level.
         {&responsibilityCentres, 3, 0, "ZFO"}, {&activityKinds, 2, 0, "VIDDT"},

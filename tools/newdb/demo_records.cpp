@@ -149,6 +149,42 @@ void writeRequest(dbf::Table& t, const QString& db, const Request& r, const QStr
     t.post();
 }
 
+// Week code "yyyymmw" of a date: week 1 is days 1 to 7, 2 is 8 to 14, 3 is 15 to 21, 4 the rest of the month.
+QString weekCode(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyyMM")) + QString::number(std::min((d.day() - 1) / 7 + 1, 4));
+}
+
+// The weeks of the quarter's months and, for every centre and week, a plan and the requests accepted in it.
+void writeSchedule(const QString& db, const QDate& quarterStart, const std::map<std::pair<QString, QString>, double>& booked)
+{
+    dbf::Table periods = dbf::Table::open(db, QStringLiteral("gppn"));
+    dbf::Table schedule = dbf::Table::open(db, QStringLiteral("gp"));
+    for (int m = 0; m < 3; ++m) {
+        const QDate month = quarterStart.addMonths(m);
+        for (int week = 1; week <= 4; ++week) {
+            const QDate first = month.addDays(7 * (week - 1));
+            const QDate last = week < 4 ? first.addDays(6) : month.addDays(month.daysInMonth() - 1);
+            const QString code = weekCode(first);
+            periods.append();
+            periods.field("PN").set(code);
+            periods.field("D1").set(first.toString(QStringLiteral("dd.MM.yyyy")));
+            periods.field("D2").set(last.toString(QStringLiteral("dd.MM.yyyy")));
+            periods.post();
+            for (const Code& c : centres) {
+                const auto it = booked.find({code, s(c.code)});
+                schedule.append();
+                schedule.field("PN").set(code);
+                schedule.field("KOD").set(s(c.code));
+                schedule.field("ZFO").set(s(c.code) + QLatin1Char(' ') + s(c.name));
+                schedule.field("SP").set(1500.0);
+                schedule.field("SPD").set(it == booked.end() ? 0.0 : it->second);
+                schedule.post();
+            }
+        }
+    }
+}
+
 } // namespace
 
 void addBudgetsAndRequests(const QString& db, const QDate& today)
@@ -160,6 +196,7 @@ void addBudgetsAndRequests(const QString& db, const QDate& today)
     const QString yy = today.toString(QStringLiteral("yy"));
 
     std::map<int, double> prepared;
+    std::map<std::pair<QString, QString>, double> acceptedByWeek;   // (week, centre) -> thousands
     int counter = 1;
     dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
     dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
@@ -171,10 +208,13 @@ void addBudgetsAndRequests(const QString& db, const QDate& today)
             prepared[r.article] += r.amount;
         }
         const bool inRequests = state.isEmpty() || state == s("А") || state == s("П");
+        if (!state.isEmpty() && state != s("А"))
+            acceptedByWeek[{weekCode(dates.accepted), s(expenseArticles[r.article].centre)}] += r.amount / 1000;
         writeRequest(inRequests ? docz : doc, db, r, number, quarter, dates);
     }
     writeBudget(db, tables::expenseBudgetName(today), quarter, expenseArticles, prepared);
     writeBudget(db, tables::receiptBudgetName(today), quarter, receiptArticles, {});
+    writeSchedule(db, quarterStart, acceptedByWeek);
 
     dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
     data.first();

@@ -110,6 +110,12 @@ TEST(DemoFolder, BankDetailsRequestsAndBudgetAgree)
     }
     EXPECT_FALSE(demo.rows("bp20263").isEmpty());
 
+    // Accepting a request looks for exactly four weeks of its month.
+    int weeks = 0;
+    for (const QJsonObject& p : demo.rows("gppn"))
+        weeks += str(p, "PN").startsWith(QLatin1String("202608"));
+    EXPECT_EQ(weeks, 4);
+
     const QMap<QString, QStringList> fields = testsupport::readBackFields(demo.db);
     EXPECT_EQ(fields.value(QStringLiteral("b20263")), testsupport::expectedFields(tables::budgetRow));
 }
