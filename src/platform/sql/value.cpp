@@ -1,6 +1,8 @@
 // Comparisons, LIKE and text-to-number/date reading of the expression language.
 #include "platform/sql/value.h"
 
+#include "platform/text/case.h"
+
 #include <QDate>
 #include <array>
 #include <charconv>
@@ -8,24 +10,13 @@
 namespace sql {
 namespace {
 
-// Upper case of code page 1251: Latin, Russian and the other Cyrillic letters of the page.
-constexpr std::array<unsigned char, 256> makeUpper()
-{
+// The Russian upper case of text::, as a table: the comparison loops look it up per byte.
+const std::array<unsigned char, 256> kUpper = [] {
     std::array<unsigned char, 256> t{};
     for (int i = 0; i < 256; ++i)
-        t[i] = static_cast<unsigned char>(i);
-    for (int c = 'a'; c <= 'z'; ++c)
-        t[c] = static_cast<unsigned char>(c - 32);
-    for (int c = 0xE0; c <= 0xFF; ++c)
-        t[c] = static_cast<unsigned char>(c - 32);
-    constexpr unsigned char pairs[][2] = {{0xB8, 0xA8}, {0xA2, 0xA1}, {0xB3, 0xB2}, {0xB4, 0xA5}, {0xBA, 0xAA},
-        {0xBF, 0xAF}, {0xBC, 0xA3}, {0xBE, 0xBD}, {0x90, 0x80}, {0x83, 0x81}, {0x9A, 0x8A}, {0x9C, 0x8C},
-        {0x9D, 0x8D}, {0x9E, 0x8E}, {0x9F, 0x8F}};
-    for (const auto& p : pairs)
-        t[p[0]] = p[1];
+        t[size_t(i)] = text::upperByte(static_cast<unsigned char>(i));
     return t;
-}
-constexpr auto kUpper = makeUpper();
+}();
 
 inline unsigned char byteAt(std::string_view s, size_t i, bool fold)
 {

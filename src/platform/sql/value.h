@@ -40,7 +40,7 @@ struct Cell {
 
 std::string_view trimRight(std::string_view s);
 
-// Upper case of one 1251 byte (Latin and Cyrillic letters, ё included); other bytes stay.
+// Upper case of one 1251 byte, as text::upperByte.
 unsigned char upper1251(unsigned char c);
 
 // Text order: binary 1251 bytes with trailing blanks ignored; `fold` compares upper cases.
