@@ -111,9 +111,10 @@ public:
     // Record locks are tried for this long before giving up (default 2000 ms).
     void setLockWait(int milliseconds);
 
+    struct Impl;   // opaque; defined inside the engine
+
 private:
-    friend class Field;
-    struct Impl;
+    friend struct FieldAccess;
     explicit Table(std::unique_ptr<Impl> d);
     std::unique_ptr<Impl> d_;
 };
