@@ -55,11 +55,15 @@ std::vector<Entry> listFolder(const QString& folder)
     while (const dirent* d = ::readdir(dir.get())) {
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
             continue;
+        Entry e{decodeName(QByteArray(d->d_name)), d->d_type == DT_DIR, d->d_type == DT_REG};
+        // Links and file systems that give no type are asked what the entry is.
         struct stat st {};
-        const QByteArray full = native + '/' + d->d_name;
-        const bool known = ::stat(full.constData(), &st) == 0;
-        entries.push_back({decodeName(QByteArray(d->d_name)), known && S_ISDIR(st.st_mode),
-                           known && S_ISREG(st.st_mode)});
+        if ((d->d_type == DT_LNK || d->d_type == DT_UNKNOWN)
+            && ::stat((native + '/' + d->d_name).constData(), &st) == 0) {
+            e.folder = S_ISDIR(st.st_mode);
+            e.file = S_ISREG(st.st_mode);
+        }
+        entries.push_back(e);
     }
     return entries;
 }
@@ -83,7 +87,11 @@ QString findEntry(const QString& folder, const QString& name)
 QString resolveParts(const QString& folder, const QString& name, bool orNew)
 {
     QString path = folder;
+    // A name never leads out of its folder, whoever supplied it.
     const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const auto outward = [](const QString& p) { return p == QLatin1String(".") || p == QLatin1String(".."); };
+    if (parts.isEmpty() || std::any_of(parts.begin(), parts.end(), outward))
+        throw Error(QStringLiteral("Недопустимое имя файла: %1").arg(name));
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString stored = findEntry(path, parts[i]);
         if (stored.isEmpty()) {

@@ -11,7 +11,8 @@ namespace files {
 
 // Full path of the entry of `folder` whose name equals `name` ignoring letter case (Latin and Cyrillic; an
 // entry whose name is not UTF-8 is read as code page 1251 bytes). Empty when there is none or the folder is
-// missing. Throws Error naming both entries when two entries differ only in case.
+// missing. `name` may hold subfolders ("arx/doc.dbf"), each found the same way. Throws Error naming both
+// entries when two entries differ only in case, and for an empty name or one with "." or ".." parts.
 QString resolve(const QString& folder, const QString& name);
 // As resolve, but the path to create (`folder` joined with `name` as given) when no entry matches.
 QString resolveOrNew(const QString& folder, const QString& name);

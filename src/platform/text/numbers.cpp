@@ -2,6 +2,7 @@
 // std::from_chars: neither depends on the C locale.
 #include "platform/text/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>

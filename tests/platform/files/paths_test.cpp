@@ -70,6 +70,12 @@ TEST(Resolve, WalksSubfoldersOfTheName)
     EXPECT_EQ(files::resolve(home.path(), "arx/docp2401.dbf"), home.file("Arx/DOCP2401.DBF"));
     EXPECT_EQ(files::resolveOrNew(home.path(), "arx/new/x.dbf"), home.file("Arx/new/x.dbf"));
     EXPECT_EQ(files::resolveOrNew(home.path() + "/", "ARX"), home.file("Arx"));
+    // A name from a file or a user never leads out of the folder.
+    EXPECT_EQ(files::resolve(home.file("Arx"), "/docp2401.dbf"), home.file("Arx/DOCP2401.DBF"));
+    for (const char* name : {"", "/", "..", "../Arx/docp2401.dbf", "arx/../../x", "./a"}) {
+        EXPECT_THROW(files::resolve(home.file("Arx"), name), files::Error) << name;
+        EXPECT_THROW(files::resolveOrNew(home.file("Arx"), name), files::Error) << name;
+    }
 }
 
 TEST(Resolve, TwoNamesDifferingInCaseAreAnErrorNamingBoth)
