@@ -2,6 +2,8 @@
 // other window points its tables at, and may end the program before any other window exists.
 #include "app/create_windows.h"
 
+#include "shell/main_window.h"
+
 namespace app {
 
 void createWindows(ui::Workstation& ws)
@@ -9,7 +11,9 @@ void createWindows(ui::Workstation& ws)
     // One line per window, in start-up order, each followed by the stop check:
     //     ws.create(ws.wnd_main);
     //     if (ws.quitRequested()) return;
-    (void)ws;
+    ws.create(ws.wnd_main);
+    if (ws.quitRequested())
+        return;
 }
 
 } // namespace app

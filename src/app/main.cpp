@@ -22,5 +22,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(mainWindow, &ui::Window::closed, [&ws] { ws.quit(0); });
     mainWindow->show();
+    // The login runs while the main window is first shown; a failed login has ended the program already.
+    if (ws.quitRequested())
+        return ws.exitCode();
     return QApplication::exec();
 }

@@ -29,6 +29,11 @@ struct ArchiveViewEnd {
 // Without `check` the end date as given; with it, the last day of the start's month when the period leaves it.
 ArchiveViewEnd archiveViewEnd(bool check, QDate start, QDate end);
 
+// Makes the table `name` in `folder` as a copy of the template `templateName` when no table of that name
+// exists; an existing table is never replaced, also when another copy of the program makes it at the same
+// moment. Returns true when this call made it. Throws dbf::Error when the template is missing or cannot be copied.
+bool ensureArchiveTable(const QString& folder, const QString& templateName, const QString& name);
+
 inline const QString kArchiveOneMonthMessage =
     QStringLiteral("Просмотр архивных документов возможен только в пределах одного месяца ");
 

@@ -28,6 +28,7 @@ struct WorkingState {
     QString scan_dir;
 
     // The user (set at login).
+    QString user_login;       // login name KOD: the key to the user's own record
     QString user_fio;         // display name, at most 40 characters
     QString user_tag;         // display name as presence files are named
     QString user_deps;        // the user's department list
@@ -78,6 +79,19 @@ struct WorkingState {
     bool cpty_view_only = false;
     bool acc_edit = false;
     bool dgv_archive = false;
+
+    // Set by the main window's openers (see shell/main_window_openers.cpp).
+    bool acc_pick_to_order = false; // accounts window writes the picked account into the rouble order
+    bool dgv_for_request = false;   // contracts window picks for a request
+    int vks_list_state = 0;         // bill lists: 0 unfinished, 1 finished, 2 unconfirmed, 3 archives
+    bool from_plan_page = false;    // requests and budget windows opened from the page "Бюджет ДДС"
+    int spr_kind = 0;               // department and currency book: what it shows (10 currencies)
+    bool fc_receipts = false;       // branch processing of receipts (else expenses)
+    QString mz_user_deps;           // department requests and plan input: the user's department
+    QString mz_dep_no;              // the department chosen
+    QString mz_dep_name;
+    bool mz_reception = false;      // department requests opened by the treasury's reception
+    bool plan_admin = false;        // plan input for every department
 };
 
 } // namespace ui

@@ -18,6 +18,14 @@ Workstation::~Workstation()
         windows_.pop_back();
 }
 
+Window* Workstation::window(QStringView name) const
+{
+    for (const auto& window : windows_)
+        if (window->objectName() == name)
+            return window.get();
+    return nullptr;
+}
+
 void Workstation::quit(int code)
 {
     quitRequested_ = true;

@@ -30,6 +30,9 @@ public:
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }
+    // The window whose instance name is `name` (`wnd_z`), or null while no such window is built. Openers and
+    // shared routines that reach a window of a later subsystem find it so, without including its header.
+    Window* window(QStringView name) const;
 
     const QString& workingFolder() const { return workingFolder_; }
     Dialogs& dialogs() const { return dialogs_; }

@@ -1,0 +1,203 @@
+// The main window `Twnd_main` (instance `wnd_main`): the application's menu of six pages of buttons, each
+// opener setting its target window's mode variables before showing it, and the shared routines of the shell.
+#pragma once
+
+#include "shell/main_window_buttons.h"
+#include "ui/window.h"
+
+#include <QHash>
+#include <QString>
+#include <optional>
+
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+class Twnd_main : public ui::Window {
+    Q_OBJECT
+public:
+    explicit Twnd_main(ui::Workstation& ws);
+    ~Twnd_main() override;
+
+    // --- lifecycle (start-up, login and presence belong to the start-up and login code of the shell) ---
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose() override;
+    void DOSTUP();
+
+    // Lays the pages out for the logged-in user; run once after the login. Openers whose target window is
+    // not built are disabled.
+    void layoutPages(const shell::UserRights& user);
+    const shell::MainLayout& layout() const { return layout_; }
+
+    // --- widgets, named as the rest of the program knows them ---
+    QFrame* Panel1 = nullptr;       // header
+    QLabel* Label1 = nullptr;       // title
+    QLabel* Label2 = nullptr;       // business date
+    QPlainTextEdit* Memo5 = nullptr;// organisation text
+    QTabWidget* PageControl1 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;// help of the plan page
+    QPlainTextEdit* Memo4 = nullptr;// help of the branch page
+    QLabel* Label4 = nullptr;       // "Дополнительные операции и настройки"
+    QFrame* Panel2 = nullptr;       // bottom: exit and the user's name
+    QLabel* userLabel = nullptr;
+    QFrame* Panel4 = nullptr;       // bottom: fixed text
+    QPushButton* button(QStringView name) const;
+    QWidget* page(QStringView name) const;
+    bool pageVisible(QStringView name) const;
+    QString pageTitle(QStringView name) const;
+
+    // --- button handlers ---
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void Button8Click();
+    void Button9Click();
+    void Button10Click();
+    void Button12Click();
+    void Button13Click();
+    void Button14Click();
+    void Button15Click();
+    void Button16Click();
+    void Button17Click();
+    void Button18Click();
+    void Button19Click();
+    void Button20Click();
+    void Button21Click();
+    void Button22Click();
+    void Button23Click();
+    void Button24Click();
+    void Button25Click();
+    void Button26Click();
+    void Button27Click();
+    void Button28Click();
+    void Button29Click();
+    void Button30Click();
+    void Button31Click();
+    void Button32Click();
+    void Button33Click();
+    void Button34Click();
+    void Button35Click();
+    void Button36Click();
+    void Button37Click();
+    void Button38Click();
+    void Button39Click();
+    void Button40Click();
+    void Button41Click();
+    void Button42Click();
+    void Button43Click();
+    void Button44Click();
+    void Button45Click();
+    void Button46Click();
+    void Button47Click();
+    void Button48Click();
+    void Button49Click();
+    void Button50Click();
+    void Button51Click();
+    void Button52Click();
+    void Button53Click();
+    void Button54Click();
+    void Button55Click();
+    void Button56Click();
+    void Button57Click();
+    void Button58Click();
+    void Button59Click();
+    void Button60Click();
+    void Button61Click();
+    void Button62Click();
+    void Button63Click();
+    void Button64Click();
+    void Button65Click();
+    void Button66Click();
+    void Button67Click();
+    void Button68Click();
+    void Button69Click();
+    void Button70Click();
+
+    // --- hidden switches: they reveal only what the user's rights allow ---
+    void Panel1DblClick();
+    void Panel4Click();
+    void Label4DblClick();
+
+    // --- shared routines other windows call ---
+    // Operation log and presence files.
+    void lgop(const QString& op, const QString& text);
+    void logsin(int module);
+    void logsout(int module);
+    void logscheck();
+    // Amount in words: reads words_amount and words_no_kopecks, writes words_result and rewrites
+    // words_amount ("1234.50" -> "1234-50"). An amount beyond 999 999 999 999,99 is refused with a message
+    // and ends the operation (ui::Abort).
+    void propis();
+    QString words_amount;
+    bool words_no_kopecks = false;
+    QString words_result;
+    // Taxpayer numbers: INNall shows the messages of a wrong number.
+    bool INNall(const QString& inn);
+    bool INN10(const QString& inn) const;
+    bool INN12(const QString& inn) const;
+    // Monthly archives: the table name with ".dbf" for a date "dd.mm.yyyy" (empty for an empty date), made
+    // from its template when missing; an existing archive is never touched. A date that cannot be read
+    // throws std::invalid_argument.
+    QString varhiv(const QString& date);
+    QString pvarhiv(const QString& date);
+    // The archive list of a period (nine characters per table), making the missing tables.
+    QString datsql(bool payments, const QDate& start, const QDate& end);
+    // The end of an archive view: with `check`, cut to the start's month with a message.
+    QDate dataar(bool check, const QDate& start, const QDate& end);
+    // Appends the classifier items to the combo boxes of the window `kind` names (0 to 10); a window not
+    // built yet is skipped. Throws dbf::Error when a classifier table is missing.
+    void sbudp(int kind);
+
+    // The text of the department picker's query (the picker's data source reads it).
+    static QString departmentPickerQuery();
+
+private:
+    struct ButtonGrid {
+        int page;
+        const char* group;
+        QGridLayout* grid;
+    };
+    void buildWidgets();
+    QWidget* buildPage(int index);
+    QGridLayout* buttonGrid(int page, const char* group);
+    void placeButtons(const ButtonGrid& g);
+    void placeAllButtons();
+    void connectButtons();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Openers.
+    bool openerAvailable(const shell::MainButton& b) const;
+    void renameAdministrationLabel();
+    ui::Window& target(QStringView buttonName) const;
+    void open(QStringView buttonName);
+    void openRequests(int mode);
+    void openArchiveOfRequests();
+    void openDeletedRequests();
+    void openBudget(bool receipts);
+    void openAccounts();
+    void openBills(QStringView buttonName, int state);
+    void openReceipts(bool archive);
+    void openBranchProcessing(QStringView buttonName, bool receipts);
+    void openExecutionReport(QStringView buttonName);
+    void openDocument(const QString& fileName);
+    void performanceTest();
+    void removeLockFile();
+    void planInput();
+    void departmentRequests();
+    // The user's department DEPS, found by the logged-in login (never by a display-name prefix, which can
+    // hand one user another's departments); nothing when the user has no record.
+    std::optional<QString> userDepartments() const;
+    void reveal(const QStringList& names);
+
+    QHash<QString, QPushButton*> buttons_;
+    QList<ButtonGrid> grids_;
+    shell::MainLayout layout_;
+};

@@ -1,0 +1,182 @@
+// The main window's shared routines that other windows call: amount in words, taxpayer-number checks,
+// monthly archives, classifier lists; and its own small actions: documents and the performance test.
+#include "shell/main_window.h"
+
+#include "platform/dbf/table.h"
+#include "platform/files/paths.h"
+#include "platform/files/programs.h"
+#include "platform/text/dates.h"
+#include "platform/text/numbers.h"
+#include "shell/amount_words.h"
+#include "shell/archive_names.h"
+#include "shell/classifier_lists.h"
+#include "shell/inn.h"
+#include "tables/names.h"
+#include "ui/workstation.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <stdexcept>
+
+namespace {
+
+// A date as callers pass it ("dd.mm.yyyy"); text that is not a date stops the operation.
+QDate readDate(const QString& text)
+{
+    const QDate date = text::parseDate(text.trimmed());
+    if (!date.isValid())
+        throw std::invalid_argument(QStringLiteral("Неверная дата \"%1\"").arg(text).toStdString());
+    return date;
+}
+
+// The first two columns of every record: a classifier's code and name. Numeric codes are written plainly.
+QList<shell::ClassifierRow> classifierRows(const QString& folder, const QString& table)
+{
+    dbf::Table t = dbf::Table::open(folder, table);
+    const auto column = [&t](int i) {
+        if (i >= t.fieldCount())
+            return QString();
+        dbf::Field f = t.field(i);
+        if (QByteArrayView("NFIB+O").contains(f.type()) && !f.isBlank())
+            return text::formatGeneral(f.asDouble());
+        return f.asString().trimmed();
+    };
+    QList<shell::ClassifierRow> rows;
+    for (t.first(); !t.eof(); t.next())
+        rows.append({column(0), column(1)});
+    return rows;
+}
+
+} // namespace
+
+void Twnd_main::propis()
+{
+    try {
+        const shell::AmountInWords result = shell::amountInWords(words_amount, words_no_kopecks);
+        words_result = result.words;
+        words_amount = result.amount;
+    } catch (const std::invalid_argument& refusal) {
+        dialogs().message(QString::fromUtf8(refusal.what()), ui::MessageKind::Warning);
+        throw ui::Abort();
+    }
+}
+
+bool Twnd_main::INNall(const QString& inn)
+{
+    const shell::InnVerdict verdict = shell::checkInn(inn);
+    for (const QString& message : verdict.messages)
+        dialogs().message(message, ui::MessageKind::Warning);
+    return verdict.valid;
+}
+
+bool Twnd_main::INN10(const QString& inn) const { return shell::inn10(inn); }
+bool Twnd_main::INN12(const QString& inn) const { return shell::inn12(inn); }
+
+QString Twnd_main::varhiv(const QString& date)
+{
+    if (date.trimmed().isEmpty())
+        return {};
+    const QString name = tables::paymentArchiveName(readDate(date));
+    shell::ensureArchiveTable(ws.state.db_path, QStringLiteral("etdoc"), name);
+    return name + QStringLiteral(".dbf");
+}
+
+QString Twnd_main::pvarhiv(const QString& date)
+{
+    if (date.trimmed().isEmpty())
+        return {};
+    const QString name = tables::receiptArchiveName(readDate(date));
+    shell::ensureArchiveTable(ws.state.db_path, QStringLiteral("etdocp"), name);
+    return name + QStringLiteral(".dbf");
+}
+
+QString Twnd_main::datsql(bool payments, const QDate& start, const QDate& end)
+{
+    const auto kind = payments ? shell::ArchiveKind::Payments : shell::ArchiveKind::Receipts;
+    const QString templ = payments ? QStringLiteral("etdoc") : QStringLiteral("etdocp");
+    return shell::archiveList(kind, start, end, [&](const QString& base) {
+        shell::ensureArchiveTable(ws.state.db_path, templ, base);
+    });
+}
+
+QDate Twnd_main::dataar(bool check, const QDate& start, const QDate& end)
+{
+    const shell::ArchiveViewEnd view = shell::archiveViewEnd(check, start, end);
+    if (view.cut)
+        dialogs().message(shell::kArchiveOneMonthMessage, ui::MessageKind::Warning);
+    return view.end;
+}
+
+void Twnd_main::sbudp(int kind)
+{
+    const shell::ClassifierTarget* target = shell::classifierTarget(kind);
+    if (!target)
+        throw std::invalid_argument(QStringLiteral("Нет списков классификаторов вида %1").arg(kind).toStdString());
+    ui::Window* window = ws.window(QString::fromLatin1(target->window));
+    if (!window)
+        return;
+    QDate businessDate = text::parseDate(ws.state.work_date);
+    if (!businessDate.isValid())
+        businessDate = QDate::currentDate();
+    const QString db = ws.state.db_path;
+    const QString spr = files::join(db, tables::dictionaryFolderName(businessDate.year()));
+    const struct {
+        shell::Classifier which;
+        const char* combo;
+        QString folder;
+        QString table;
+    } lists[] = {
+        {shell::Classifier::BusinessUnits, target->businessUnits, db, QStringLiteral("bizp")},
+        {shell::Classifier::Cfo, target->cfo, spr, QStringLiteral("ЦФО_Казн")},
+        {shell::Classifier::Projects, target->projects, spr, QStringLiteral("Проекты_Казн")},
+        {shell::Classifier::ActivityKinds, target->activityKinds, spr, QStringLiteral("VIDDT_Казн")},
+        {shell::Classifier::Departments, target->departments, db, QStringLiteral("dep")},
+    };
+    for (const auto& list : lists) {
+        if (!*list.combo)
+            continue;
+        auto* combo = window->findChild<QComboBox*>(QString::fromLatin1(list.combo));
+        if (!combo)
+            throw std::logic_error(QStringLiteral("В окне %1 нет списка %2")
+                                       .arg(window->objectName(), QString::fromLatin1(list.combo))
+                                       .toStdString());
+        combo->addItems(shell::classifierItems(list.which, kind, classifierRows(list.folder, list.table)));
+    }
+}
+
+void Twnd_main::openDocument(const QString& fileName)
+{
+    const QString path = files::resolve(ws.state.db_path, fileName);
+    if (path.isEmpty()) {
+        dialogs().message(QStringLiteral("Документ %1 не найден в папке базы данных").arg(fileName),
+                          ui::MessageKind::Warning);
+        return;
+    }
+    if (!files::openDocument(path))
+        dialogs().message(QStringLiteral("Не удалось открыть документ %1").arg(path), ui::MessageKind::Warning);
+}
+
+// Reads three fields of every record of the business quarter's budget table three times over.
+void Twnd_main::performanceTest()
+{
+    QDate businessDate = text::parseDate(ws.state.work_date);
+    if (!businessDate.isValid())
+        businessDate = QDate::currentDate();
+    const QString name = tables::expenseBudgetName(businessDate);
+    if (!dbf::Table::exists(ws.state.db_path, name)) {
+        dialogs().message(QStringLiteral("Нет таблицы бюджета %1: тест производительности не выполнен").arg(name),
+                          ui::MessageKind::Warning);
+        return;
+    }
+    const QDateTime op_start_time = QDateTime::currentDateTime();
+    dbf::Table test = dbf::Table::open(ws.state.db_path, name);
+    double sink = 0;
+    for (int pass = 0; pass < 3; ++pass)
+        for (test.first(); !test.eof(); test.next())
+            sink += test.field("SO").asDouble() + test.field("S1D").asDouble() + test.field("S1T").asDouble();
+    Q_UNUSED(sink);
+    // The elapsed time in days times 10000, as the test has always reported it.
+    const double elapsed = double(op_start_time.msecsTo(QDateTime::currentDateTime())) / 86'400'000.0 * 10000;
+    dialogs().message(QStringLiteral("Время обработки запроса ") + text::formatNumber(elapsed, u"0.0000") +
+                      QStringLiteral(" Обработано записей ") + QString::number(test.recordCount() * 3));
+}
