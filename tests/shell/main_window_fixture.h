@@ -61,7 +61,12 @@ inline void addParts(StandIn& w)
     } else if (name == u"wnd_fc") {
         w.add<QWidget>(QStringLiteral("Panel3")).resize(800, 100);
         widgets({"Panel4", "Panel5"});
-        w.add<ui::Grid>(QStringLiteral("DBGrid1"));
+        QList<ui::Column> columns;
+        for (const char* field : {"DK", "DATA", "NUM", "KRE", "DEB", "INNPOL", "PAC", "POL", "PBIC", "KL", "OSN",
+                                  "NAZN", "DPP", "KPP", "PKS", "PBN", "R1", "R2", "COR", "ACCOR", "NMPL", "R3",
+                                  "R4", "R5", "R6"})
+            columns.append(ui::Column{QString::fromLatin1(field)});
+        w.add<ui::Grid>(QStringLiteral("DBGrid1")).setColumns(columns);
     } else if (name == u"wnd_pos") {
         w.add<QLabel>(QStringLiteral("Panel1"));
         combos({"cb1", "cb2", "cb3", "cb4"});
