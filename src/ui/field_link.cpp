@@ -73,12 +73,15 @@ void FieldLink::userChanged()
 {
     if (loading_ || !source_)
         return;
-    runGuarded(widget_, [this] {
+    // Marked first: starting the edit re-shows the row, which must not wipe what was just typed.
+    const bool wasModified = modified_;
+    modified_ = true;
+    runGuarded(widget_, [this, wasModified] {
         try {
             if (!source_->editing())
                 source_->edit();
-            modified_ = true;
         } catch (...) {
+            modified_ = wasModified;
             load();
             throw;
         }
