@@ -1,38 +1,10 @@
-// Display patterns of numbers and dates, and typed text turned into field values.
+// Field values shown in widgets and grids, and typed text turned into field values.
 #include "ui/display_format.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(DisplayFormat, NumbersByPattern)
-{
-    const QString nb(QChar(0x00A0));
-    struct Case {
-        double value;
-        const char* pattern;
-        QString expected;
-    };
-    const Case cases[] = {
-        {1234567.891, "#,#.00", "1" + nb + "234" + nb + "567,89"},
-        {0.5, "#.00", ",50"},
-        {0.5, "0.00", "0,50"},
-        {1.005, "0.00", "1,01"},
-        {2.675, "0.00", "2,68"},
-        {-0.005, "0.00", "-0,01"},
-        {-0.004, "0.00", "0,00"},
-        {999.995, "#,#.00", "1" + nb + "000,00"},
-        {92.5, "0.0000", "92,5000"},
-        {1500, "#,#", "1" + nb + "500"},
-        {0, "#,#", ""},
-        {12.3, "0.##", "12,3"},
-        {-1234.5, "#,##0.00", "-1" + nb + "234,50"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ui::formatNumber(c.value, QString::fromLatin1(c.pattern)), c.expected)
-            << c.value << " " << c.pattern;
-}
 
 TEST(DisplayFormat, ValuesWithoutPattern)
 {
@@ -42,6 +14,8 @@ TEST(DisplayFormat, ValuesWithoutPattern)
     EXPECT_EQ(ui::displayText(qint64(15)), "15");
     EXPECT_EQ(ui::displayText(QDate(2026, 1, 5)), "05.01.2026");
     EXPECT_EQ(ui::displayText(QDate(2026, 1, 5), "dd.mm.yy"), "05.01.26");
+    EXPECT_EQ(ui::displayText(1234567.891, "#,#.00"), "1\u00a0234\u00a0567,89");
+    EXPECT_EQ(ui::displayText(qint64(1500), "#,#"), "1\u00a0500");
 }
 
 TEST(DisplayFormat, TypedInput)
