@@ -19,6 +19,9 @@ using namespace detail;
 
 namespace {
 
+// A copy that is just opening or closing the table gets this long before the open is refused.
+constexpr int openWaitMs = 500;
+
 int openFile(const QString& path, bool* writable)
 {
     int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
@@ -91,7 +94,7 @@ Table Table::open(const QString& folder, const QString& name, OpenMode mode)
     if (d->fd < 0)
         d->fail(QStringLiteral("Не удалось открыть таблицу"));
     const LockKind kind = mode == OpenMode::Exclusive ? LockKind::Write : LockKind::Read;
-    if (!lockWithin(d->fd, openLockByte, kind, d->lockWait))
+    if (!lockWithin(d->fd, openLockByte, kind, openWaitMs))
         d->fail(QString::fromUtf8(tableInUseText));
 
     char first[32];
