@@ -7,6 +7,7 @@
 #include "ui/field_link.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
+#include "ui/query_cursor.h"
 #include "ui/radio_group.h"
 #include "ui/table_cursor.h"
 #include "ui/window.h"
@@ -273,6 +274,52 @@ TEST_F(DataTest, ColumnsWithCaptionsFormatsCalculationsAndLookups)
     wnd->DataSource1->cancel();
     EXPECT_EQ(cell(0, 1), "20,10");
     EXPECT_TRUE(testsupport::saveWindowPng(*wnd, home.file("wnd_pay.png")));
+}
+
+TEST_F(DataTest, LiveQueryRowsEditTheTable)
+{
+    wnd->DataSource1->open(std::make_unique<ui::QueryCursor>(
+        sql::Query(home.path(), "select n, nmpol, sumz from pay where sumz > :least order by nmpol",
+                   sql::Params().set("least", 150))));
+    ui::Grid& grid = *wnd->DBGrid1;
+    ASSERT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_EQ(cell(0, 1), "АО Гамма");
+    EXPECT_EQ(cell(1, 1), "ИП Петров");
+    EXPECT_TRUE(wnd->DataSource1->canModify());
+
+    grid.setCurrentIndex(grid.model()->index(1, 0));
+    EXPECT_EQ(wnd->DBEdit1->text(), "ИП Петров");
+    testsupport::typeText(wnd->DBEdit1, " и сын");
+    wnd->DBNavigator1->press(ui::Navigator::Post);
+    EXPECT_EQ(stored(2, "NMPOL"), "ИП Петров и сын");
+    EXPECT_EQ(cell(1, 1), "ИП Петров и сын");
+    EXPECT_EQ(cell(0, 1), "АО Гамма");
+
+    dialogs.expectAsk("Удалить запись?", ui::Answer::Yes);
+    wnd->DBNavigator1->press(ui::Navigator::Delete);
+    EXPECT_EQ(grid.model()->rowCount(), 1);
+    EXPECT_EQ(wnd->DBEdit1->text(), "АО Гамма");
+    EXPECT_EQ(dbf::Table::open(home.path(), "pay").recordCount(), 2);
+}
+
+TEST_F(DataTest, GroupedQueryIsShownReadOnly)
+{
+    table->go(2);
+    table->edit();
+    table->field("VAL").set("USD");
+    table->post();
+    wnd->DataSource1->open(std::make_unique<ui::QueryCursor>(
+        sql::Query(home.path(), "select val, sum(sumz) as total, count(*) as cnt from pay group by val order by val")));
+    ASSERT_EQ(wnd->DBGrid1->model()->rowCount(), 2);
+    EXPECT_EQ(cell(0, 0), "RUR");
+    EXPECT_EQ(cell(0, 1), "1234668,391");
+    EXPECT_EQ(cell(1, 0), "USD");
+    EXPECT_EQ(cell(1, 2), "1");
+    EXPECT_FALSE(wnd->DataSource1->canModify());
+    EXPECT_FALSE(wnd->DBNavigator1->button(ui::Navigator::Insert)->isEnabled());
+    wnd->DataSource1->last();
+    EXPECT_EQ(wnd->DBGrid1->currentIndex().row(), 1);
+    EXPECT_EQ(wnd->DataSource1->value("TOTAL"), 2000.0);
 }
 
 // Counts the rows whose fields were read.
