@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QPointer>
 #include <QTableView>
 #include <functional>
 #include <memory>
@@ -82,7 +83,7 @@ private:
     void rebuild();
     QVariant valueAt(int row, const Column& column, int field) const;
 
-    DataSource* source_ = nullptr;
+    QPointer<DataSource> source_;
     QList<Column> columns_;
     bool autoColumns_ = true;
     bool readOnly_ = false;

@@ -168,6 +168,21 @@ TEST_F(DataTest, CancelLeavesTheTableAsItWas)
     EXPECT_EQ(cell(0, 1), "ООО Альфа");
 }
 
+TEST_F(DataTest, EditingACellOfTheGrid)
+{
+    QAbstractItemModel& m = *wnd->DBGrid1->model();
+    EXPECT_TRUE(m.flags(m.index(1, 2)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(m.setData(m.index(1, 2), "2500,25"));
+    EXPECT_EQ(wnd->DataSource1->currentRow(), 1);
+    EXPECT_EQ(wnd->DBEdit2->text(), "2500,25");
+    // Moving to another row posts the edit.
+    wnd->DataSource1->first();
+    EXPECT_EQ(stored(2, "SUMZ"), 2500.25);
+
+    wnd->DBGrid1->setReadOnly(true);
+    EXPECT_FALSE(m.flags(m.index(1, 2)) & Qt::ItemIsEditable);
+}
+
 TEST_F(DataTest, BadNumberIsRefusedAndTheEditStays)
 {
     wnd->DBEdit2->selectAll();
