@@ -25,7 +25,8 @@ public:
 
     WorkingState state;
 
-    // Windows, in creation order. Null until created (or when the program stopped before creating them).
+    // Windows, in creation order, each null until created (or when the program stopped before it):
+    //   Twnd_main* wnd_main = nullptr;
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }

@@ -252,8 +252,8 @@ TEST_F(DataTest, ColumnsWithCaptionsFormatsCalculationsAndLookups)
             val.post();
         }
     }
-    auto valTable = std::make_shared<dbf::Table>(dbf::Table::open(home.path(), "val"));
-    auto lookup = std::make_shared<ui::Lookup>(std::make_unique<ui::TableCursor>(*valTable), "KOD", "NAME");
+    auto lookup = std::make_shared<ui::Lookup>(
+        std::make_unique<ui::TableCursor>(dbf::Table::open(home.path(), "val")), "KOD", "NAME");
 
     ui::Column sum;
     sum.field = "SUMZ";
