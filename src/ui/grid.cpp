@@ -114,6 +114,18 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!source_ || !index.isValid())
         return {};
+    // A damaged record must not take the view down while it paints: its cell says so instead.
+    try {
+        return cellData(index, role);
+    } catch (const std::exception& e) {
+        return role == Qt::DisplayRole ? QStringLiteral("#ОШИБКА")
+             : role == Qt::ToolTipRole ? QVariant(QString::fromUtf8(e.what()))
+                                       : QVariant();
+    }
+}
+
+QVariant GridModel::cellData(const QModelIndex& index, int role) const
+{
     const Column& column = columns_[shown_[index.column()]];
     const int field = fieldOfShown_[index.column()];
     switch (role) {

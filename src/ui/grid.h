@@ -36,6 +36,7 @@ public:
 
 private:
     void rebuild();
+    QVariant cellData(const QModelIndex& index, int role) const;
     QVariant valueAt(int row, const Column& column, int field) const;
 
     QPointer<DataSource> source_;

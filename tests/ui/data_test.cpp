@@ -1,6 +1,7 @@
 // Data-aware widgets over a real table: the grid and the cursor follow each other, bound widgets edit and
 // post into the file or cancel, calculated and lookup columns show their values, and a large table opens
 // without its rows being decoded.
+#include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "support/gui_support.h"
 #include "support/temp_home.h"
@@ -15,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -181,6 +183,23 @@ TEST_F(DataTest, EditingACellOfTheGrid)
 
     wnd->DBGrid1->setReadOnly(true);
     EXPECT_FALSE(m.flags(m.index(1, 2)) & Qt::ItemIsEditable);
+}
+
+TEST_F(DataTest, DamagedRecordShowsInItsCellOnly)
+{
+    {
+        const dbf::Scan scan(home.path(), "pay");
+        const dbf::FieldInfo& sum = scan.layout().field(2);
+        QFile file(table->path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(scan.layout().headerSize() + scan.layout().recordSize() + sum.offset);
+        file.write(QByteArray(sum.width, 'x'));
+    }
+    wnd->DataSource1->refresh();
+    EXPECT_EQ(cell(1, 2), "#ОШИБКА");
+    EXPECT_EQ(cell(1, 1), "ИП Петров");
+    EXPECT_EQ(cell(2, 1), "АО Гамма");
+    EXPECT_TRUE(testsupport::saveWindowPng(*wnd, home.file("damaged.png")));
 }
 
 TEST_F(DataTest, BadNumberIsRefusedAndTheEditStays)
