@@ -1,0 +1,242 @@
+// The band engine: page headers and footers, the title, group breaks, totals, and bands that flow across pages.
+#include "platform/report/engine.h"
+
+#include "platform/report/band_pieces.h"
+#include "platform/report/text_fit.h"
+
+namespace report {
+
+void translate(PlacedItem& item, QPointF offset)
+{
+    std::visit([&](auto& p) {
+        using T = std::decay_t<decltype(p)>;
+        if constexpr (std::is_same_v<T, PlacedText>) {
+            p.box.translate(offset);
+            for (TextLine& line : p.lines)
+                line.baseline += offset;
+        } else if constexpr (std::is_same_v<T, PlacedLine>) {
+            p.line.translate(offset);
+        } else {
+            p.rect.translate(offset);
+        }
+    }, item);
+}
+
+namespace {
+
+constexpr double epsilon = 0.01;
+
+class Engine {
+public:
+    Engine(const Layout& layout, const std::vector<Row>& rows, const Row& blank, int pageCount)
+        : layout_(layout), rows_(rows), blank_(blank), pageCount_(pageCount), sums_(layout.totals.size(), 0.0)
+    {
+        const QSizeF size = QPageLayout(layout.pageSize, layout.orientation, {}).fullRect(QPageLayout::Point).size()
+                            * dotsPerPoint;
+        pageHeight_ = size.height();
+        left_ = dots(layout.margins.left());
+        top_ = dots(layout.margins.top());
+        bottom_ = pageHeight_ - dots(layout.margins.bottom());
+    }
+
+    std::vector<Page> run()
+    {
+        openPage();
+        const int groups = int(layout_.groups.size());
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            current_ = &rows_[i];
+            const int opened = i == 0 ? 0 : firstBreak(rows_[i - 1], rows_[i]);
+            for (int g = opened; g < groups; ++g)
+                flow(layout_.groups[size_t(g)].header);
+            if (opened < groups || i == 0)
+                groupRowNumber_ = 0;
+            ++rowNumber_;
+            ++groupRowNumber_;
+            accumulate(false);
+            flow(layout_.detail, true);
+            const int closed = i + 1 < rows_.size() ? firstBreak(rows_[i], rows_[i + 1]) : 0;
+            for (int g = groups - 1; g >= closed; --g) {
+                flow(layout_.groups[size_t(g)].footer);
+                reset(Total::Reset::Group, g);
+            }
+        }
+        flow(layout_.summary);
+        closePage();
+        return std::move(pages_);
+    }
+
+private:
+    Context context() const
+    {
+        Context ctx(*current_, layout_, sums_);
+        ctx.page = int(pages_.size());
+        ctx.pageCount = pageCount_;
+        ctx.rowNumber = rowNumber_;
+        ctx.groupRowNumber = groupRowNumber_;
+        return ctx;
+    }
+
+    // The outermost group whose key differs between two rows; the number of groups when none does.
+    int firstBreak(const Row& a, const Row& b) const
+    {
+        for (size_t g = 0; g < layout_.groups.size(); ++g)
+            if (layout_.groups[g].key(a) != layout_.groups[g].key(b))
+                return int(g);
+        return int(layout_.groups.size());
+    }
+
+    // Page totals are added when the row's band starts on its page, the others before its band prints.
+    void accumulate(bool pageTotals)
+    {
+        for (size_t i = 0; i < layout_.totals.size(); ++i) {
+            const Total& t = layout_.totals[i];
+            if ((t.reset == Total::Reset::Page) == pageTotals)
+                sums_[i] += t.value(*current_);
+        }
+    }
+
+    void reset(Total::Reset kind, int group)
+    {
+        for (size_t i = 0; i < layout_.totals.size(); ++i)
+            if (layout_.totals[i].reset == kind && (kind != Total::Reset::Group || layout_.totals[i].group == group))
+                sums_[i] = 0;
+    }
+
+    void put(std::vector<Piece>& pieces, double y)
+    {
+        for (Piece& piece : pieces) {
+            translate(piece.item, QPointF(left_, y));
+            pages_.back().items.push_back(std::move(piece.item));
+        }
+    }
+
+    void putWhole(const Band& band)
+    {
+        BandPieces laid = layoutBand(band, context());
+        put(laid.pieces, y_);
+        y_ += laid.height;
+    }
+
+    void openPage()
+    {
+        pages_.emplace_back();
+        pageOpen_ = true;
+        y_ = top_;
+        contentBottom_ = bottom_ - layoutBand(layout_.pageFooter, context()).height;
+        putWhole(layout_.pageHeader);
+        bodyTop_ = y_;
+        if (!titleStarted_) {
+            titleStarted_ = true;
+            flow(layout_.title);
+            titleDone_ = true;
+        }
+        if (titleDone_)
+            putWhole(layout_.columnHeader);
+        bodyTop_ = y_;
+    }
+
+    void closePage()
+    {
+        BandPieces footer = layoutBand(layout_.pageFooter, context());
+        put(footer.pieces, bottom_ - footer.height);
+        reset(Total::Reset::Page, 0);
+        pageOpen_ = false;
+    }
+
+    void nextPage()
+    {
+        closePage();
+        openPage();
+    }
+
+    // Places a band at the current position, moving it to the next page when it does not fit, or, when it
+    // stretches, filling this page and going on with the rest on the next ones. A row's band counts the row
+    // into the totals of the page it starts on.
+    void flow(const Band& band, bool rowBand = false)
+    {
+        BandPieces laid = layoutBand(band, context());
+        bool counted = !rowBand;
+        auto count = [&] {
+            if (!counted)
+                accumulate(true);
+            counted = true;
+        };
+        if (laid.isEmpty()) {
+            count();
+            return;
+        }
+        for (;;) {
+            if (!pageOpen_)
+                openPage();
+            const double room = contentBottom_ - y_;
+            const bool atTop = y_ <= bodyTop_ + epsilon;
+            if (laid.height <= room + epsilon || (atTop && !laid.splittable)) {
+                count();
+                put(laid.pieces, y_);
+                y_ += laid.height;
+                return;
+            }
+            if (!laid.splittable) {
+                nextPage();
+                continue;
+            }
+            auto rest = std::stable_partition(laid.pieces.begin(), laid.pieces.end(),
+                                              [&](const Piece& p) { return p.bottom <= room + epsilon; });
+            if (rest == laid.pieces.begin() && atTop)
+                ++rest; // taller than a whole page: it goes here, cut by the page
+            std::vector<Piece> here(std::make_move_iterator(laid.pieces.begin()), std::make_move_iterator(rest));
+            laid.pieces.erase(laid.pieces.begin(), rest);
+            if (!here.empty())
+                count();
+            put(here, y_);
+            if (laid.pieces.empty()) {
+                y_ = contentBottom_;
+                return;
+            }
+            double cut = laid.pieces.front().top;
+            for (const Piece& p : laid.pieces)
+                cut = std::min(cut, p.top);
+            for (Piece& p : laid.pieces) {
+                p.top -= cut;
+                p.bottom -= cut;
+                translate(p.item, QPointF(0, -cut));
+            }
+            laid.height -= cut;
+            nextPage();
+        }
+    }
+
+    const Layout& layout_;
+    const std::vector<Row>& rows_;
+    const Row& blank_;
+    const Row* current_ = &blank_;
+    int pageCount_;
+    std::vector<double> sums_;
+    std::vector<Page> pages_;
+    double pageHeight_ = 0, left_ = 0, top_ = 0, bottom_ = 0;
+    double y_ = 0, bodyTop_ = 0, contentBottom_ = 0;
+    bool pageOpen_ = false, titleStarted_ = false, titleDone_ = false;
+    int rowNumber_ = 0, groupRowNumber_ = 0;
+};
+
+} // namespace
+
+Document buildDocument(const Layout& layout, RowSource& source)
+{
+    requireFonts(layout);
+    const auto index = Row::indexOf(source.fieldNames());
+    std::vector<Row> rows;
+    while (source.next())
+        rows.emplace_back(source, index);
+    const Row blank(index);
+
+    Document doc;
+    doc.title = layout.name;
+    doc.pageLayout = QPageLayout(layout.pageSize, layout.orientation, QMarginsF(), QPageLayout::Millimeter);
+    // The first pass counts the pages, so that "page N of M" is right in the second.
+    const int pageCount = int(Engine(layout, rows, blank, 0).run().size());
+    doc.pages = Engine(layout, rows, blank, pageCount).run();
+    return doc;
+}
+
+} // namespace report
