@@ -150,3 +150,100 @@ TEST_F(BandReport, EveryPageHasItsHeaderNumberAndColumnHeader)
     EXPECT_LT(first.indexOf("РЕЕСТР ПЛАТЕЖЕЙ"), first.indexOf("Примечание"));
     EXPECT_LT(first.indexOf("Примечание"), first.indexOf(rowName(1)));
 }
+
+TEST_F(BandReport, RowsComeOnceInOrderWithTheirGroupHeadersAndFooters)
+{
+    const QString text = all();
+    qsizetype at = 0;
+    for (int n = 1; n <= rowCount; ++n) {
+        const qsizetype found = text.indexOf(rowName(n));
+        ASSERT_GT(found, at) << n;
+        EXPECT_EQ(text.indexOf(rowName(n), found + 1), -1) << n;
+        at = found;
+    }
+    struct Case {
+        QString department;
+        int first, last;
+    };
+    for (const Case& g : {Case{"Бухгалтерия", 1, 15}, Case{"Казначейство", 16, 40}, Case{"Снабжение", 41, 60}}) {
+        SCOPED_TRACE(g.department.toStdString());
+        double sum = 0;
+        for (int n = g.first; n <= g.last; ++n)
+            sum += amount(n);
+        const QString footer = QString("Итого по подразделению %1: %2, строк %3")
+                                   .arg(g.department, money(sum)).arg(g.last - g.first + 1);
+        const qsizetype header = text.indexOf("Подразделение: " + g.department);
+        const qsizetype total = text.indexOf(footer);
+        ASSERT_GE(header, 0);
+        ASSERT_GE(total, 0) << footer.toStdString();
+        EXPECT_LT(header, text.indexOf(rowName(g.first)));
+        EXPECT_GT(total, text.indexOf(rowName(g.last)));
+        if (g.first > 1) {
+            EXPECT_GT(header, text.indexOf(rowName(g.first - 1)));
+        }
+        if (g.last < rowCount) {
+            EXPECT_LT(total, text.indexOf(rowName(g.last + 1)));
+        }
+    }
+}
+
+TEST_F(BandReport, PageTotalsAddTheRowsStartingOnTheirPage)
+{
+    const QRegularExpression rowPattern("Получатель (\\d\\d)");
+    const QRegularExpression totalPattern("Итого по странице: ([\\d,]+)");
+    for (int i = 0; i < pages_->size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        double sum = 0;
+        for (const auto& m : rowPattern.globalMatch((*pages_)[i]))
+            sum += amount(m.captured(1).toInt());
+        const auto total = totalPattern.match((*pages_)[i]);
+        ASSERT_TRUE(total.hasMatch());
+        EXPECT_EQ(total.captured(1), money(sum));
+    }
+}
+
+TEST_F(BandReport, SummaryClosesTheLastPage)
+{
+    double sum = 0;
+    for (int n = 1; n <= rowCount; ++n)
+        sum += amount(n);
+    const QString summary = QString("Всего по реестру: %1, строк %2").arg(money(sum)).arg(rowCount);
+    const QString text = all();
+    EXPECT_EQ(text.count(summary), 1);
+    EXPECT_TRUE(pages_->back().contains(summary));
+    EXPECT_GT(text.indexOf(summary), text.indexOf("Итого по подразделению Снабжение"));
+}
+
+TEST_F(BandReport, LongMemoStretchesItsRowAcrossPagesWithoutLosingText)
+{
+    const QRegularExpression word("м(\\d{3})");
+    int expected = 1;
+    QList<int> pagesWithMemo;
+    for (int i = 0; i < pages_->size(); ++i)
+        for (const auto& m : word.globalMatch((*pages_)[i])) {
+            ASSERT_EQ(m.captured(1).toInt(), expected);
+            ++expected;
+            if (!pagesWithMemo.contains(i))
+                pagesWithMemo << i;
+        }
+    EXPECT_EQ(expected, 401);
+    EXPECT_GE(pagesWithMemo.size(), 2);
+    const QString text = all();
+    EXPECT_LT(text.indexOf(rowName(memoRow)), text.indexOf("м001"));
+    EXPECT_GT(text.indexOf(rowName(memoRow + 1)), text.indexOf("м400"));
+}
+
+TEST_F(BandReport, FontsAreEmbedded)
+{
+    const QString fonts = reporttest::pdfFonts(*pdf_);
+    EXPECT_TRUE(fonts.contains("LiberationSerif")) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains("LiberationSans")) << fonts.toStdString();
+    const QRegularExpression row("\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$",
+                                 QRegularExpression::MultilineOption);
+    int rows = 0;
+    for (const auto& m : row.globalMatch(fonts)) {
+        EXPECT_EQ(m.captured(1), "yes") << m.captured(0).toStdString();
+        ++rows;
+    }
+    EXPECT_GT(rows, 0);
+}
