@@ -43,36 +43,36 @@ using Value = std::function<QString(const Context&)>;
 using Format = std::function<QString(const QVariant&)>;
 
 struct Text {
-    QRectF rect;
-    Value value;
-    Font font;
+    QRectF rect = {};
+    Value value = {};
+    Font font = {};
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     Fit fit = Fit::Shrink;
 };
 
 struct Line {
-    QLineF line;
+    QLineF line = {};
     double width = 0.2;
     Qt::PenStyle style = Qt::SolidLine;
 };
 
 // A frame, optionally filled; a width of 0 draws no frame.
 struct Box {
-    QRectF rect;
+    QRectF rect = {};
     double width = 0.2;
     QColor fill = {};
 };
 
 struct Image {
-    QRectF rect;
-    QImage image;
+    QRectF rect = {};
+    QImage image = {};
 };
 
 using Item = std::variant<Text, Line, Box, Image>;
 
 struct Band {
     double height = 0;
-    std::vector<Item> items;
+    std::vector<Item> items = {};
     // Height decided when printing (from the row, the page or the totals); overrides height when set.
     // Stretching texts can still make the band taller.
     std::function<double(const Context&)> heightAt = {};
@@ -80,17 +80,17 @@ struct Band {
 
 // A group break on a key: the header before the first row of each group, the footer after its last row.
 struct Group {
-    std::function<QVariant(const Row&)> key;
-    Band header;
-    Band footer;
+    std::function<QVariant(const Row&)> key = {};
+    Band header = {};
+    Band footer = {};
 };
 
 // A sum over detail rows, read by texts through Context::total. Group totals restart after the footer of
 // their group, page totals after each page footer, report totals never.
 struct Total {
     enum class Reset { Report, Page, Group };
-    QString name;
-    std::function<double(const Row&)> value;
+    QString name = {};
+    std::function<double(const Row&)> value = {};
     Reset reset = Reset::Report;
     int group = 0; // index into Layout::groups when reset is Group
 };
