@@ -69,7 +69,7 @@ struct Document {
     QPageLayout pageLayout; // the paper and its orientation; margins are already in the positions
     std::vector<Page> pages;
 
-    QSizeF pageSizeDots() const { return pageLayout.fullRect(QPageLayout::Point).size() * dotsPerPoint; }
+    QSizeF pageSizeDots() const { return dots(pageLayout.fullRect(QPageLayout::Millimeter)).size(); }
 };
 
 // Moves an item by an offset in dots.

@@ -31,9 +31,8 @@ public:
     Engine(const Layout& layout, const std::vector<Row>& rows, const Row& blank, int pageCount)
         : layout_(layout), rows_(rows), blank_(blank), pageCount_(pageCount), sums_(layout.totals.size(), 0.0)
     {
-        const QSizeF size = QPageLayout(layout.pageSize, layout.orientation, {}).fullRect(QPageLayout::Point).size()
-                            * dotsPerPoint;
-        pageHeight_ = size.height();
+        const QPageLayout page(layout.pageSize, layout.orientation, {}, QPageLayout::Millimeter);
+        pageHeight_ = dots(page.fullRect(QPageLayout::Millimeter).height());
         left_ = dots(layout.margins.left());
         top_ = dots(layout.margins.top());
         bottom_ = pageHeight_ - dots(layout.margins.bottom());
@@ -65,12 +64,13 @@ public:
         return std::move(pages_);
     }
 
+    bool pageCountAsked() const { return pageCountAsked_; }
+
 private:
     Context context() const
     {
-        Context ctx(*current_, layout_, sums_);
+        Context ctx(*current_, layout_, sums_, pageCount_, &pageCountAsked_);
         ctx.page = int(pages_.size());
-        ctx.pageCount = pageCount_;
         ctx.rowNumber = rowNumber_;
         ctx.groupRowNumber = groupRowNumber_;
         return ctx;
@@ -211,6 +211,7 @@ private:
     const Row& blank_;
     const Row* current_ = &blank_;
     int pageCount_;
+    mutable bool pageCountAsked_ = false;
     std::vector<double> sums_;
     std::vector<Page> pages_;
     double pageHeight_ = 0, left_ = 0, top_ = 0, bottom_ = 0;
@@ -233,9 +234,13 @@ Document buildDocument(const Layout& layout, RowSource& source)
     Document doc;
     doc.title = layout.name;
     doc.pageLayout = QPageLayout(layout.pageSize, layout.orientation, QMarginsF(), QPageLayout::Millimeter);
-    // The first pass counts the pages, so that "page N of M" is right in the second.
-    const int pageCount = int(Engine(layout, rows, blank, 0).run().size());
-    doc.pages = Engine(layout, rows, blank, pageCount).run();
+    Engine first(layout, rows, blank, 0);
+    doc.pages = first.run();
+    if (first.pageCountAsked()) {
+        // The first pass counted the pages, so that "page N of M" is right in the second.
+        const int pageCount = int(doc.pages.size());
+        doc.pages = Engine(layout, rows, blank, pageCount).run();
+    }
     return doc;
 }
 

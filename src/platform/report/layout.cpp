@@ -11,6 +11,12 @@ double Context::total(const QString& name) const
     throw Error(QStringLiteral("В макете отчета нет итога %1").arg(name));
 }
 
+int Context::pageCount() const
+{
+    *pageCountAsked_ = true;
+    return pageCount_;
+}
+
 Value literal(const QString& text)
 {
     return [text](const Context&) { return text; };

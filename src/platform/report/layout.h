@@ -116,17 +116,23 @@ class Context {
 public:
     const Row& row;      // the row being printed; the group's last row in its footer; blank before the first row
     int page = 0;        // 1-based
-    int pageCount = 0;   // known: the report is laid out twice
     int rowNumber = 0;   // running number of the row in the report
     int groupRowNumber = 0; // running number of the row in its innermost group
+    // Number of pages. A report whose texts ask for it is laid out twice, the second time knowing it.
+    int pageCount() const;
     // Throws Error for a total the layout does not have.
     double total(const QString& name) const;
 
-    Context(const Row& r, const Layout& layout, const std::vector<double>& sums) : row(r), layout_(layout), sums_(sums) {}
+    Context(const Row& r, const Layout& layout, const std::vector<double>& sums, int pageCount, bool* pageCountAsked)
+        : row(r), layout_(layout), sums_(sums), pageCount_(pageCount), pageCountAsked_(pageCountAsked)
+    {
+    }
 
 private:
     const Layout& layout_;
     const std::vector<double>& sums_;
+    int pageCount_;
+    bool* pageCountAsked_;
 };
 
 // Builders of the common values.

@@ -65,7 +65,7 @@ Layout registerLayout()
     l.margins = {10, 15, 10, 10};
     l.pageHeader = {.height = 9, .items = {
         text({0, 0, 120, 6}, literal("Казначейство ЖУВ \"ЦЭЛ России\""), small),
-        text({120, 0, 70, 6}, [](const Context& c) { return QString("Страница %1 из %2").arg(c.page).arg(c.pageCount); },
+        text({120, 0, 70, 6}, [](const Context& c) { return QString("Страница %1 из %2").arg(c.page).arg(c.pageCount()); },
              small, right),
         Line{.line = {0, 7, 190, 7}}}};
     l.title = {.height = 14, .items = {

@@ -207,3 +207,22 @@ TEST(ReportEngine, MemoryRowsMustMatchTheirFields)
 {
     EXPECT_THROW(MemoryRowSource({"A", "B"}, {{1, 2}, {3}}), Error);
 }
+
+TEST(ReportEngine, LandscapePagesAndImagesSitInsideTheMargins)
+{
+    Layout l;
+    l.orientation = QPageLayout::Landscape;
+    l.margins = {12, 8, 10, 10};
+    QImage stamp(40, 20, QImage::Format_RGB32);
+    stamp.fill(Qt::blue);
+    l.detail = {.height = 50, .items = {Image{.rect = {5, 2, 40, 20}, .image = stamp}}};
+    MemoryRowSource rows({"N"}, {{1}, {2}, {3}, {4}, {5}});
+    const Document doc = buildDocument(l, rows);
+    EXPECT_NEAR(doc.pageSizeDots().width(), dots(297), 1);
+    EXPECT_NEAR(doc.pageSizeDots().height(), dots(210), 1);
+    ASSERT_EQ(doc.pages.size(), 2u) << "three 50 mm rows to a landscape page";
+    const auto* image = std::get_if<PlacedImage>(&doc.pages[1].items.front());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->rect, dots(QRectF(12 + 5, 8 + 2, 40, 20)));
+    EXPECT_EQ(image->image, stamp);
+}
