@@ -225,10 +225,11 @@ private:
 Document buildDocument(const Layout& layout, RowSource& source)
 {
     requireFonts(layout);
-    const auto index = Row::indexOf(source.fieldNames());
+    const QStringList fields = source.fieldNames();
+    const auto index = Row::indexOf(fields);
     std::vector<Row> rows;
     while (source.next())
-        rows.emplace_back(source, index);
+        rows.emplace_back(source, fields, index);
     const Row blank(index);
 
     Document doc;

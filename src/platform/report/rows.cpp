@@ -13,7 +13,7 @@ QString foldName(const QString& name)
 } // namespace
 
 MemoryRowSource::MemoryRowSource(QStringList fields, std::vector<QVariantList> rows)
-    : fields_(std::move(fields)), rows_(std::move(rows))
+    : fields_(std::move(fields)), index_(Row::indexOf(fields_)), rows_(std::move(rows))
 {
     for (size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].size() != fields_.size())
@@ -32,10 +32,10 @@ QVariant MemoryRowSource::value(const QString& field) const
 {
     if (current_ < 0 || current_ >= qsizetype(rows_.size()))
         throw Error(QStringLiteral("Набор данных отчета не стоит на строке (поле %1)").arg(field));
-    for (qsizetype i = 0; i < fields_.size(); ++i)
-        if (foldName(fields_[i]) == foldName(field))
-            return rows_[size_t(current_)][i];
-    throw Error(QStringLiteral("В наборе данных отчета нет поля %1").arg(field));
+    const auto it = index_->constFind(foldName(field));
+    if (it == index_->constEnd())
+        throw Error(QStringLiteral("В наборе данных отчета нет поля %1").arg(field));
+    return rows_[size_t(current_)][*it];
 }
 
 std::shared_ptr<const QHash<QString, int>> Row::indexOf(const QStringList& fields)
@@ -46,9 +46,9 @@ std::shared_ptr<const QHash<QString, int>> Row::indexOf(const QStringList& field
     return index;
 }
 
-Row::Row(const RowSource& source, std::shared_ptr<const QHash<QString, int>> index) : index_(std::move(index))
+Row::Row(const RowSource& source, const QStringList& fields, std::shared_ptr<const QHash<QString, int>> index)
+    : index_(std::move(index))
 {
-    const QStringList fields = source.fieldNames();
     values_.reserve(fields.size());
     for (const QString& f : fields)
         values_.append(source.value(f));

@@ -46,6 +46,7 @@ public:
 
 private:
     QStringList fields_;
+    std::shared_ptr<const QHash<QString, int>> index_;
     std::vector<QVariantList> rows_;
     qsizetype current_ = -1;
 };
@@ -57,12 +58,13 @@ public:
     Row() = default;
     // A row with every field blank: what bands read before the first row and over an empty dataset.
     explicit Row(std::shared_ptr<const QHash<QString, int>> index) : index_(std::move(index)) {}
-    // Reads the current row of the source; the field index is shared by every row of one report.
-    Row(const RowSource& source, std::shared_ptr<const QHash<QString, int>> index);
+    // Reads the current row of the source; the field list and its index are shared by every row of one report.
+    Row(const RowSource& source, const QStringList& fields, std::shared_ptr<const QHash<QString, int>> index);
     // Throws Error for a field the dataset does not have; a blank value of a known field is an invalid QVariant.
     QVariant value(const QString& field) const;
     bool isEmpty() const { return values_.isEmpty(); }
 
+    // Position of each field by its case-folded name.
     static std::shared_ptr<const QHash<QString, int>> indexOf(const QStringList& fields);
 
 private:

@@ -26,9 +26,15 @@ Lines breakLines(const QString& text, const QFont& font, double width)
     Lines out;
     if (text.isEmpty())
         return out;
-    QString prepared = text;
-    prepared.remove(QLatin1Char('\r'));
-    prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    // Blanks ending a line (dBase pads text fields with them) would count in its width and push aligned
+    // text off its place; blanks starting a line are the author's indent and stay.
+    QStringList given = text.split(QLatin1Char('\n'));
+    for (QString& line : given) {
+        line.remove(QLatin1Char('\r'));
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+    }
+    const QString prepared = given.join(QChar::LineSeparator);
 
     QTextLayout layout(prepared, font);
     QTextOption option;

@@ -141,6 +141,7 @@ TEST(ReportEngine, TextsStayInsideTheirBoxes)
         {"wraps and shrinks", sentence + " " + sentence, {60, 8}, Fit::Wrap, true, false},
         {"cut at the smallest size", sentence + sentence + sentence, {10, 2}, Fit::Shrink, true, true},
         {"stretches", sentence + " " + sentence, {40, 5}, Fit::Stretch, false, false},
+        {"padded with blanks", "Сумма" + QString(60, ' '), {15, 6}, Fit::Shrink, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,6 +161,16 @@ TEST(ReportEngine, TextsStayInsideTheirBoxes)
             EXPECT_GE(line.top, -0.01);
             EXPECT_LE(QFontMetricsF(fitted.font).horizontalAdvance(line.line.text), box.width() + 0.01);
         }
+    }
+}
+
+TEST(ReportEngine, BlanksEndingALineDoNotMoveAlignedText)
+{
+    const QSizeF box(dots(50), dots(6));
+    for (Qt::Alignment align : {Qt::AlignRight, Qt::AlignHCenter}) {
+        const FittedText plain = fitText("Итого", {}, box, Fit::Shrink, align);
+        const FittedText padded = fitText("Итого      ", {}, box, Fit::Shrink, align);
+        EXPECT_EQ(padded.lines[0].line.baseline, plain.lines[0].line.baseline);
     }
 }
 

@@ -121,9 +121,12 @@ void PreviewWindow::refresh()
     pageLabel_->setText(QStringLiteral(" Страница %1 из %2 ").arg(page_ + 1).arg(pageCount()));
     if (doc_.pages.empty())
         return;
-    const QImage page = pageImage(doc_, page_, logicalDpiX() * zoom_);
-    image_->setPixmap(QPixmap::fromImage(page));
-    image_->resize(page.size());
+    // Drawn at the screen's own pixel density, so the page stays sharp on high-resolution screens.
+    const double ratio = devicePixelRatioF();
+    QPixmap page = QPixmap::fromImage(pageImage(doc_, page_, logicalDpiX() * zoom_ * ratio));
+    page.setDevicePixelRatio(ratio);
+    image_->setPixmap(page);
+    image_->resize(page.deviceIndependentSize().toSize());
 }
 
 void PreviewWindow::savePdf()

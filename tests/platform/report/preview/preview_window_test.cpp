@@ -86,9 +86,9 @@ TEST(ReportPreview, ZoomScalesThePage)
     Script script;
     PreviewWindow w(threePages(), nullptr, script.hooks());
     auto* image = w.findChild<QLabel*>("pageImage");
-    const QSize normal = image->pixmap().size();
+    const QSize normal = image->size();
     w.setZoom(2.0);
-    EXPECT_NEAR(image->pixmap().width(), normal.width() * 2, 2);
+    EXPECT_NEAR(image->width(), normal.width() * 2, 2);
     w.setZoom(10.0);
     EXPECT_EQ(w.zoom(), 2.0) << "zoom is kept within its steps";
 }
