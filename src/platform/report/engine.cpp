@@ -29,7 +29,7 @@ constexpr double epsilon = 0.01;
 class Engine {
 public:
     Engine(const Layout& layout, const std::vector<Row>& rows, const Row& blank, int pageCount)
-        : layout_(layout), rows_(rows), blank_(blank), pageCount_(pageCount), sums_(layout.totals.size(), 0.0)
+        : layout_(layout), rows_(rows), blank_(blank), pageCount_(pageCount), sums_(layout.totals.size(), 0.0L)
     {
         const QPageLayout page(layout.pageSize, layout.orientation, {}, QPageLayout::Millimeter);
         pageHeight_ = dots(page.fullRect(QPageLayout::Millimeter).height());
@@ -212,7 +212,7 @@ private:
     const Row* current_ = &blank_;
     int pageCount_;
     mutable bool pageCountAsked_ = false;
-    std::vector<double> sums_;
+    std::vector<long double> sums_;
     std::vector<Page> pages_;
     double pageHeight_ = 0, left_ = 0, top_ = 0, bottom_ = 0;
     double y_ = 0, bodyTop_ = 0, contentBottom_ = 0;
@@ -220,11 +220,27 @@ private:
     int rowNumber_ = 0, groupRowNumber_ = 0;
 };
 
+// Throws Error for a layout the engine cannot run: a group without a key, a total of a group that is not there.
+void checkLayout(const Layout& layout)
+{
+    for (size_t g = 0; g < layout.groups.size(); ++g)
+        if (!layout.groups[g].key)
+            throw Error(QStringLiteral("У группы %1 макета отчета нет ключа").arg(g + 1));
+    for (const Total& t : layout.totals) {
+        if (!t.value)
+            throw Error(QStringLiteral("У итога %1 макета отчета нет значения").arg(t.name));
+        if (t.reset == Total::Reset::Group && (t.group < 0 || size_t(t.group) >= layout.groups.size()))
+            throw Error(QStringLiteral("Итог %1 макета отчета относится к группе %2, которой нет")
+                            .arg(t.name).arg(t.group + 1));
+    }
+    requireFonts(layout);
+}
+
 } // namespace
 
 Document buildDocument(const Layout& layout, RowSource& source)
 {
-    requireFonts(layout);
+    checkLayout(layout);
     const QStringList fields = source.fieldNames();
     const auto index = Row::indexOf(fields);
     std::vector<Row> rows;

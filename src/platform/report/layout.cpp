@@ -7,7 +7,7 @@ double Context::total(const QString& name) const
 {
     for (size_t i = 0; i < layout_.totals.size(); ++i)
         if (layout_.totals[i].name == name)
-            return sums_[i];
+            return double(sums_[i]);
     throw Error(QStringLiteral("В макете отчета нет итога %1").arg(name));
 }
 

@@ -86,7 +86,8 @@ struct Group {
 };
 
 // A sum over detail rows, read by texts through Context::total. Group totals restart after the footer of
-// their group, page totals after each page footer, report totals never.
+// their group, page totals after each page footer, report totals never. Sums are kept in extended precision
+// so that long registers of kopeck amounts round right.
 struct Total {
     enum class Reset { Report, Page, Group };
     QString name = {};
@@ -123,14 +124,15 @@ public:
     // Throws Error for a total the layout does not have.
     double total(const QString& name) const;
 
-    Context(const Row& r, const Layout& layout, const std::vector<double>& sums, int pageCount, bool* pageCountAsked)
+    Context(const Row& r, const Layout& layout, const std::vector<long double>& sums, int pageCount,
+            bool* pageCountAsked)
         : row(r), layout_(layout), sums_(sums), pageCount_(pageCount), pageCountAsked_(pageCountAsked)
     {
     }
 
 private:
     const Layout& layout_;
-    const std::vector<double>& sums_;
+    const std::vector<long double>& sums_;
     int pageCount_;
     bool* pageCountAsked_;
 };

@@ -191,6 +191,10 @@ TEST(ReportEngine, WrongLayoutsFailWithTheirNames)
         {"missing font",
          [](Layout& l) { l.detail.items.push_back(Text{.rect = {0, 0, 5, 5}, .font = {.family = "Нет такого"}}); },
          "Шрифт \"Нет такого\" для печати отчета не установлен"},
+        {"group without a key", [](Layout& l) { l.groups.push_back({}); }, "У группы 1 макета отчета нет ключа"},
+        {"total of a missing group",
+         [](Layout& l) { l.totals.push_back({"s", fieldNumber("SUM"), Total::Reset::Group, 0}); },
+         "Итог s макета отчета относится к группе 1, которой нет"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
