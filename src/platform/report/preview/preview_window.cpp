@@ -21,7 +21,7 @@ namespace {
 
 const double zoomSteps[] = {0.5, 0.7, 0.75, 1.0, 1.25, 1.5, 2.0};
 
-PreviewHooks withDefaults(PreviewHooks hooks)
+PreviewHooks withDefaults(PreviewHooks hooks, int pageCount)
 {
     if (!hooks.askPdfPath)
         hooks.askPdfPath = [](QWidget* parent) {
@@ -29,8 +29,10 @@ PreviewHooks withDefaults(PreviewHooks hooks)
                                                 QStringLiteral("Документ PDF (*.pdf)"));
         };
     if (!hooks.askPrinter)
-        hooks.askPrinter = [](QPrinter& printer, QWidget* parent) {
+        hooks.askPrinter = [pageCount](QPrinter& printer, QWidget* parent) {
             QPrintDialog dialog(&printer, parent);
+            dialog.setMinMax(1, pageCount);
+            dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
             return dialog.exec() == QDialog::Accepted;
         };
     if (!hooks.showError)
@@ -43,7 +45,7 @@ PreviewHooks withDefaults(PreviewHooks hooks)
 } // namespace
 
 PreviewWindow::PreviewWindow(Document doc, QWidget* parent, PreviewHooks hooks)
-    : QDialog(parent), doc_(std::move(doc)), hooks_(withDefaults(std::move(hooks)))
+    : QDialog(parent), doc_(std::move(doc)), hooks_(withDefaults(std::move(hooks), int(doc_.pages.size())))
 {
     setObjectName(QStringLiteral("reportPreview"));
     setWindowTitle(doc_.title.isEmpty() ? QStringLiteral("Просмотр отчета") : doc_.title);
@@ -149,9 +151,15 @@ void PreviewWindow::print()
     printer.setDocName(doc_.title);
     if (!hooks_.askPrinter(printer, this))
         return;
+    int first = 1, last = 0;
+    if (printer.printRange() == QPrinter::PageRange) {
+        first = printer.fromPage();
+        last = printer.toPage();
+    } else if (printer.printRange() == QPrinter::CurrentPage) {
+        first = last = page_ + 1;
+    }
     try {
-        const bool range = printer.printRange() == QPrinter::PageRange;
-        renderPages(doc_, printer, range ? printer.fromPage() : 1, range ? printer.toPage() : 0);
+        renderPages(doc_, printer, first, last);
     } catch (const Error& e) {
         hooks_.showError(this, e.message());
     }

@@ -114,15 +114,18 @@ TEST(ReportPreview, SavesThePdfWhereTheUserSays)
     EXPECT_TRUE(pages[2].contains("Строка 5"));
 }
 
-TEST(ReportPreview, PrintsAllPagesOrTheChosenRange)
+TEST(ReportPreview, PrintsAllPagesTheChosenRangeOrTheCurrentPage)
 {
     testsupport::TempHome home;
     struct Case {
         const char* name;
-        int from, to; // 0: all pages
+        QPrinter::PrintRange range;
+        int from, to;
         QStringList expected;
     };
-    const Case cases[] = {{"all", 0, 0, {"Строка 1", "Строка 3", "Строка 5"}}, {"page 2", 2, 2, {"Строка 3"}}};
+    const Case cases[] = {{"all", QPrinter::AllPages, 0, 0, {"Строка 1", "Строка 3", "Строка 5"}},
+                          {"range", QPrinter::PageRange, 2, 3, {"Строка 3", "Строка 5"}},
+                          {"current page", QPrinter::CurrentPage, 0, 0, {"Строка 5"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString out = home.file(QString(c.name) + ".pdf");
@@ -130,13 +133,13 @@ TEST(ReportPreview, PrintsAllPagesOrTheChosenRange)
         script.printer = [&](QPrinter& printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out);
-            if (c.from > 0) {
-                printer.setPrintRange(QPrinter::PageRange);
+            printer.setPrintRange(c.range);
+            if (c.range == QPrinter::PageRange)
                 printer.setFromTo(c.from, c.to);
-            }
             return true;
         };
         PreviewWindow w(threePages(), nullptr, script.hooks());
+        w.showPage(2);
         click(w, "print");
         const QStringList pages = reporttest::pdfPages(out);
         ASSERT_EQ(pages.size(), c.expected.size());
