@@ -35,7 +35,7 @@ QStringList textList(const Document& doc)
     return out;
 }
 
-const PageText& find(const Document& doc, const QString& text)
+PageText find(const Document& doc, const QString& text)
 {
     for (const Page& page : doc.pages)
         for (const PageText& t : texts(page))
@@ -100,9 +100,9 @@ TEST(ReportEngine, StretchingMemoPushesItemsBelowItAndGrowsItsBand)
     l.columnHeader = literalBand("Колонки");
     MemoryRowSource none({"K"}, {});
     const Document doc = buildDocument(l, none);
-    const PageText& last = find(doc, "Строка акта 12");
-    const PageText& below = find(doc, "Под текстом");
-    const PageText& header = find(doc, "Колонки");
+    const PageText last = find(doc, "Строка акта 12");
+    const PageText below = find(doc, "Под текстом");
+    const PageText header = find(doc, "Колонки");
     EXPECT_GE(below.box.top(), last.box.bottom() + dots(5) - 0.1); // keeps its 5 mm gap under the memo
     EXPECT_NEAR(header.box.top() - below.box.top(), dots(10), 0.1); // and the band's 10 mm below it
     EXPECT_NEAR(find(doc, "Строка акта 1").box.top(), dots(10 + 10), 0.1);
