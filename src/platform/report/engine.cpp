@@ -67,9 +67,11 @@ public:
     bool pageCountAsked() const { return pageCountAsked_; }
 
 private:
-    Context context() const
+    Context context() const { return context(*current_); }
+
+    Context context(const Row& row) const
     {
-        Context ctx(*current_, layout_, sums_, pageCount_, &pageCountAsked_);
+        Context ctx(row, layout_, sums_, pageCount_, &pageCountAsked_);
         ctx.page = int(pages_.size());
         ctx.rowNumber = rowNumber_;
         ctx.groupRowNumber = groupRowNumber_;
@@ -137,7 +139,8 @@ private:
 
     void closePage()
     {
-        BandPieces footer = layoutBand(layout_.pageFooter, context());
+        // The footer reads the last row that started on its page, not the one that did not fit.
+        BandPieces footer = layoutBand(layout_.pageFooter, context(*printed_));
         put(footer.pieces, bottom_ - footer.height);
         reset(Total::Reset::Page, 0);
         pageOpen_ = false;
@@ -157,8 +160,10 @@ private:
         BandPieces laid = layoutBand(band, context());
         bool counted = !rowBand;
         auto count = [&] {
-            if (!counted)
+            if (!counted) {
                 accumulate(true);
+                printed_ = current_;
+            }
             counted = true;
         };
         if (laid.isEmpty()) {
@@ -210,6 +215,7 @@ private:
     const std::vector<Row>& rows_;
     const Row& blank_;
     const Row* current_ = &blank_;
+    const Row* printed_ = &blank_;
     int pageCount_;
     mutable bool pageCountAsked_ = false;
     std::vector<long double> sums_;

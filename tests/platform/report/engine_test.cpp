@@ -114,6 +114,7 @@ TEST(ReportEngine, BandHeightComputedWhenPrinting)
     l.margins = {10, 10, 10, 10};
     l.detail = textBand(5, fieldText("N"));
     l.detail.heightAt = [](const Context& c) { return c.row.value("H").toDouble(); };
+    l.pageFooter = textBand(5, [](const Context& c) { return "по строку " + c.row.value("N").toString(); });
     MemoryRowSource rows({"N", "H"}, {{"1", 20.0}, {"2", 5.0}, {"3", 100.0}, {"4", 200.0}});
     const Document doc = buildDocument(l, rows);
     EXPECT_NEAR(find(doc, "2").box.top() - find(doc, "1").box.top(), dots(20), 0.1);
@@ -121,6 +122,8 @@ TEST(ReportEngine, BandHeightComputedWhenPrinting)
     ASSERT_EQ(doc.pages.size(), 2u) << "a band that does not fit goes to the next page whole";
     EXPECT_EQ(texts(doc.pages[1]).front().text, "4");
     EXPECT_NEAR(texts(doc.pages[1]).front().box.top(), dots(10), 0.1);
+    EXPECT_EQ(texts(doc.pages[0]).back().text, "по строку 3") << "the footer reads the last row of its page";
+    EXPECT_EQ(texts(doc.pages[1]).back().text, "по строку 4");
 }
 
 TEST(ReportEngine, TextsStayInsideTheirBoxes)
