@@ -41,11 +41,16 @@ QString memoText()
     return words.join(' ') + ' ';
 }
 
+QString rowName(int n)
+{
+    return QString("Получатель %1").arg(n, 2, 10, QChar('0'));
+}
+
 MemoryRowSource registerRows()
 {
     std::vector<QVariantList> rows;
     for (int n = 1; n <= rowCount; ++n)
-        rows.push_back({n, QString("Получатель %1").arg(n, 2, 10, QChar('0')), department(n), amount(n),
+        rows.push_back({n, rowName(n), department(n), amount(n),
                         n == memoRow ? memoText() : QString()});
     return MemoryRowSource({"N", "NAME", "DEP", "SUM", "NOTE"}, std::move(rows));
 }
@@ -98,54 +103,42 @@ Layout registerLayout()
     return l;
 }
 
+// The register is written once; each test reads another side of it.
 class BandReport : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        Layout layout = registerLayout();
+        home_ = std::make_unique<testsupport::TempHome>();
+        pdf_ = home_->file("register.pdf");
         MemoryRowSource rows = registerRows();
-        pdf_ = new QString(home_.file("register.pdf"));
-        writePdf(buildDocument(layout, rows), *pdf_);
-        reporttest::writeFirstPagePng(*pdf_, "band_report_page1");
-        pages_ = new QStringList(reporttest::pdfPages(*pdf_));
+        writePdf(buildDocument(registerLayout(), rows), pdf_);
+        reporttest::writeFirstPagePng(pdf_, "band_report_page1");
+        pages_ = reporttest::pdfPages(pdf_);
     }
-    static void TearDownTestSuite()
-    {
-        delete pdf_;
-        delete pages_;
-    }
+    static void TearDownTestSuite() { home_.reset(); }
 
-    static QString all() { return pages_->join('\f'); }
+    static QString all() { return pages_.join('\f'); }
 
-    static testsupport::TempHome home_;
-    static QString* pdf_;
-    static QStringList* pages_;
+    static inline std::unique_ptr<testsupport::TempHome> home_;
+    static inline QString pdf_;
+    static inline QStringList pages_;
 };
-
-testsupport::TempHome BandReport::home_;
-QString* BandReport::pdf_ = nullptr;
-QStringList* BandReport::pages_ = nullptr;
-
-QString rowName(int n)
-{
-    return QString("Получатель %1").arg(n, 2, 10, QChar('0'));
-}
 
 } // namespace
 
 TEST_F(BandReport, EveryPageHasItsHeaderNumberAndColumnHeader)
 {
-    ASSERT_GE(pages_->size(), 3);
-    for (int i = 0; i < pages_->size(); ++i) {
-        const QString& page = (*pages_)[i];
+    ASSERT_GE(pages_.size(), 3);
+    for (int i = 0; i < pages_.size(); ++i) {
+        const QString& page = pages_[i];
         SCOPED_TRACE(i + 1);
         EXPECT_TRUE(page.contains("Казначейство ЖУВ \"ЦЭЛ России\""));
-        EXPECT_TRUE(page.contains(QString("Страница %1 из %2").arg(i + 1).arg(pages_->size())));
+        EXPECT_TRUE(page.contains(QString("Страница %1 из %2").arg(i + 1).arg(pages_.size())));
         EXPECT_TRUE(page.contains("Примечание"));
         EXPECT_EQ(page.contains("РЕЕСТР ПЛАТЕЖЕЙ"), i == 0);
         EXPECT_TRUE(page.contains("Итого по странице: "));
     }
-    const QString& first = pages_->front();
+    const QString& first = pages_.front();
     EXPECT_LT(first.indexOf("Страница 1"), first.indexOf("РЕЕСТР ПЛАТЕЖЕЙ"));
     EXPECT_LT(first.indexOf("РЕЕСТР ПЛАТЕЖЕЙ"), first.indexOf("Примечание"));
     EXPECT_LT(first.indexOf("Примечание"), first.indexOf(rowName(1)));
@@ -191,12 +184,12 @@ TEST_F(BandReport, PageTotalsAddTheRowsStartingOnTheirPage)
 {
     const QRegularExpression rowPattern("Получатель (\\d\\d)");
     const QRegularExpression totalPattern("Итого по странице: ([\\d,]+)");
-    for (int i = 0; i < pages_->size(); ++i) {
+    for (int i = 0; i < pages_.size(); ++i) {
         SCOPED_TRACE(i + 1);
         double sum = 0;
-        for (const auto& m : rowPattern.globalMatch((*pages_)[i]))
+        for (const auto& m : rowPattern.globalMatch(pages_[i]))
             sum += amount(m.captured(1).toInt());
-        const auto total = totalPattern.match((*pages_)[i]);
+        const auto total = totalPattern.match(pages_[i]);
         ASSERT_TRUE(total.hasMatch());
         EXPECT_EQ(total.captured(1), money(sum));
     }
@@ -210,7 +203,7 @@ TEST_F(BandReport, SummaryClosesTheLastPage)
     const QString summary = QString("Всего по реестру: %1, строк %2").arg(money(sum)).arg(rowCount);
     const QString text = all();
     EXPECT_EQ(text.count(summary), 1);
-    EXPECT_TRUE(pages_->back().contains(summary));
+    EXPECT_TRUE(pages_.back().contains(summary));
     EXPECT_GT(text.indexOf(summary), text.indexOf("Итого по подразделению Снабжение"));
 }
 
@@ -219,8 +212,8 @@ TEST_F(BandReport, LongMemoStretchesItsRowAcrossPagesWithoutLosingText)
     const QRegularExpression word("м(\\d{3})");
     int expected = 1;
     QList<int> pagesWithMemo;
-    for (int i = 0; i < pages_->size(); ++i)
-        for (const auto& m : word.globalMatch((*pages_)[i])) {
+    for (int i = 0; i < pages_.size(); ++i)
+        for (const auto& m : word.globalMatch(pages_[i])) {
             ASSERT_EQ(m.captured(1).toInt(), expected);
             ++expected;
             if (!pagesWithMemo.contains(i))
@@ -235,7 +228,7 @@ TEST_F(BandReport, LongMemoStretchesItsRowAcrossPagesWithoutLosingText)
 
 TEST_F(BandReport, FontsAreEmbedded)
 {
-    const QString fonts = reporttest::pdfFonts(*pdf_);
+    const QString fonts = reporttest::pdfFonts(pdf_);
     EXPECT_TRUE(fonts.contains("LiberationSerif")) << fonts.toStdString();
     EXPECT_TRUE(fonts.contains("LiberationSans")) << fonts.toStdString();
     const QRegularExpression row("\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$",

@@ -150,11 +150,16 @@ TEST(ReportPreview, PrintsAllPagesTheChosenRangeOrTheCurrentPage)
 
 TEST(ReportPreview, CancelledPrintPrintsNothing)
 {
+    testsupport::TempHome home;
     Script script;
-    bool asked = false;
-    script.printer = [&](QPrinter&) { return !(asked = true); };
+    script.printer = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(home.file("cancelled.pdf"));
+        return false;
+    };
     PreviewWindow w(threePages(), nullptr, script.hooks());
     click(w, "print");
-    EXPECT_TRUE(asked);
+    EXPECT_FALSE(script.printer) << "the print dialog was shown";
+    EXPECT_FALSE(QFile::exists(home.file("cancelled.pdf")));
     EXPECT_TRUE(script.errors.isEmpty());
 }
