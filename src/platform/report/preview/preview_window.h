@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QPrinter;
 class QScrollArea;
+class QToolBar;
 class QToolButton;
 
 namespace report {
@@ -50,7 +51,7 @@ private:
     QLabel* image_ = nullptr;
     QLabel* pageLabel_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
-    class QToolBar* toolBar_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
 };
 
 // Shows the preview of a document modally; returns when the user closes it.
