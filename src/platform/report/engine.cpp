@@ -45,6 +45,7 @@ public:
         for (size_t i = 0; i < rows_.size(); ++i) {
             current_ = &rows_[i];
             const int opened = i == 0 ? 0 : firstBreak(rows_[i - 1], rows_[i]);
+            keepHeadersWithRow(opened);
             for (int g = opened; g < groups; ++g)
                 flow(layout_.groups[size_t(g)].header);
             if (opened < groups || i == 0)
@@ -85,6 +86,24 @@ private:
             if (layout_.groups[g].key(a) != layout_.groups[g].key(b))
                 return int(g);
         return int(layout_.groups.size());
+    }
+
+    // Group headers never end a page alone: when the start of the row would not fit under them, they begin
+    // the next page with it.
+    void keepHeadersWithRow(int opened)
+    {
+        if (opened >= int(layout_.groups.size()) || !pageOpen_ || y_ <= bodyTop_ + epsilon)
+            return;
+        double need = 0;
+        for (size_t g = size_t(opened); g < layout_.groups.size(); ++g)
+            need += layoutBand(layout_.groups[g].header, context()).height;
+        const BandPieces row = layoutBand(layout_.detail, context());
+        double rowStart = row.height;
+        if (row.splittable)
+            for (const Piece& p : row.pieces)
+                rowStart = std::min(rowStart, p.bottom);
+        if (need + rowStart > contentBottom_ - y_ + epsilon)
+            nextPage();
     }
 
     // Page totals are added when the row's band starts on its page, the others before its band prints.

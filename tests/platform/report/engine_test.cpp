@@ -87,6 +87,23 @@ TEST(ReportEngine, OuterGroupBreakReopensInnerGroups)
               QStringList({"+a", "+x", "1", "2", "-x", "+y", "1", "-y", "-a", "+b", "+y", "1", "-y", "-b"}));
 }
 
+TEST(ReportEngine, GroupHeaderMovesToTheNextPageWithItsFirstRow)
+{
+    Layout l;
+    l.groups = {{.key = fieldKey("G"),
+                 .header = textBand(7, [](const Context& c) { return "+" + c.row.value("G").toString(); })}};
+    l.detail = textBand(10, fieldText("N"));
+    std::vector<QVariantList> rows;
+    for (int n = 1; n <= 26; ++n) // 7 + 26 * 10 of the page's 277 mm leave 10 mm: room for a header only
+        rows.push_back({"A", QString::number(n)});
+    rows.push_back({"B", "27"});
+    MemoryRowSource source({"G", "N"}, std::move(rows));
+    const Document doc = buildDocument(l, source);
+    ASSERT_EQ(doc.pages.size(), 2u);
+    EXPECT_EQ(texts(doc.pages[0]).back().text, "26");
+    EXPECT_EQ(texts(doc.pages[1]).front().text, "+B");
+}
+
 TEST(ReportEngine, StretchingMemoPushesItemsBelowItAndGrowsItsBand)
 {
     // The act layout: a title whose memo receives the act's body, the band growing by the memo's growth.
