@@ -4,6 +4,8 @@
 #include "platform/report/band_pieces.h"
 #include "platform/report/text_fit.h"
 
+#include <QGuiApplication>
+
 namespace report {
 
 void translate(PlacedItem& item, QPointF offset)
@@ -248,6 +250,8 @@ private:
 // Throws Error for a layout the engine cannot run: a group without a key, a total of a group that is not there.
 void checkLayout(const Layout& layout)
 {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw Error(QStringLiteral("Отчет строится только в графическом приложении: шрифтов нет"));
     for (size_t g = 0; g < layout.groups.size(); ++g)
         if (!layout.groups[g].key)
             throw Error(QStringLiteral("У группы %1 макета отчета нет ключа").arg(g + 1));

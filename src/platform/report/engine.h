@@ -8,8 +8,7 @@ namespace report {
 
 // Reads every row of the source and returns the laid-out pages (at least one: a report over no rows still
 // prints its title, headers and summary). Throws Error on an unknown field or total, a text without a
-// format for its value, or a font that is not installed. Texts are measured with the fonts, so a
-// QGuiApplication must exist.
+// format for its value, a font that is not installed, or when there is no QGuiApplication to measure texts.
 Document buildDocument(const Layout& layout, RowSource& rows);
 
 } // namespace report

@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,6 +70,10 @@ PreviewWindow::PreviewWindow(Document doc, QWidget* parent, PreviewHooks hooks)
     zoomBox_->setCurrentIndex(zoomBox_->findData(zoom_));
     connect(zoomBox_, &QComboBox::activated, this, [this](int i) { setZoom(zoomBox_->itemData(i).toDouble()); });
     toolBar_->addWidget(zoomBox_);
+    auto* zoomIn = new QShortcut(QKeySequence::ZoomIn, this);
+    connect(zoomIn, &QShortcut::activated, this, [this] { stepZoom(+1); });
+    auto* zoomOut = new QShortcut(QKeySequence::ZoomOut, this);
+    connect(zoomOut, &QShortcut::activated, this, [this] { stepZoom(-1); });
     toolBar_->addSeparator();
     connect(addButton("print", QStringLiteral("Печать"), QKeySequence::Print), &QToolButton::clicked, this,
             &PreviewWindow::print);
@@ -116,6 +121,12 @@ void PreviewWindow::setZoom(double zoom)
     if (i >= 0)
         zoomBox_->setCurrentIndex(i);
     refresh();
+}
+
+void PreviewWindow::stepZoom(int steps)
+{
+    const int i = std::clamp(zoomBox_->currentIndex() + steps, 0, zoomBox_->count() - 1);
+    setZoom(zoomBox_->itemData(i).toDouble());
 }
 
 void PreviewWindow::refresh()

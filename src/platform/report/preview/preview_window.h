@@ -35,6 +35,8 @@ public:
 
     void showPage(int index);
     void setZoom(double zoom);
+    // Moves through the zoom steps of the list (Ctrl++ and Ctrl+-).
+    void stepZoom(int steps);
     // Both report a failure through showError and leave the preview open.
     void savePdf();
     void print();

@@ -91,6 +91,10 @@ TEST(ReportPreview, ZoomScalesThePage)
     EXPECT_NEAR(image->width(), normal.width() * 2, 2);
     w.setZoom(10.0);
     EXPECT_EQ(w.zoom(), 2.0) << "zoom is kept within its steps";
+    w.stepZoom(-1);
+    EXPECT_EQ(w.zoom(), 1.5);
+    w.stepZoom(+5);
+    EXPECT_EQ(w.zoom(), 2.0);
 }
 
 TEST(ReportPreview, SavesThePdfWhereTheUserSays)
