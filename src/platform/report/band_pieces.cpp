@@ -114,4 +114,26 @@ BandPieces layoutBand(const Band& band, const Context& ctx)
     return out;
 }
 
+std::vector<Piece> takeFitting(BandPieces& band, double room, bool atTop)
+{
+    auto rest = std::stable_partition(band.pieces.begin(), band.pieces.end(),
+                                      [&](const Piece& p) { return p.bottom <= room + epsilon; });
+    if (rest == band.pieces.begin() && atTop)
+        ++rest;
+    std::vector<Piece> here(std::make_move_iterator(band.pieces.begin()), std::make_move_iterator(rest));
+    band.pieces.erase(band.pieces.begin(), rest);
+    if (band.pieces.empty())
+        return here;
+    double cut = band.pieces.front().top;
+    for (const Piece& p : band.pieces)
+        cut = std::min(cut, p.top);
+    for (Piece& p : band.pieces) {
+        p.top -= cut;
+        p.bottom -= cut;
+        translate(p.item, QPointF(0, -cut));
+    }
+    band.height -= cut;
+    return here;
+}
+
 } // namespace report

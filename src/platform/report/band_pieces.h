@@ -24,4 +24,8 @@ struct BandPieces {
 // Evaluates the band's texts in the context; items below a stretching text move down by its growth.
 BandPieces layoutBand(const Band& band, const Context& ctx);
 
+// Takes out of a band the pieces that fit in `room` for this page and moves the rest up to start at the
+// top of the next one. A band taller than a whole page (`atTop`) gives at least one piece, cut by the page.
+std::vector<Piece> takeFitting(BandPieces& band, double room, bool atTop);
+
 } // namespace report

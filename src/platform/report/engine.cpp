@@ -8,22 +8,6 @@
 
 namespace report {
 
-void translate(PlacedItem& item, QPointF offset)
-{
-    std::visit([&](auto& p) {
-        using T = std::decay_t<decltype(p)>;
-        if constexpr (std::is_same_v<T, PlacedText>) {
-            p.box.translate(offset);
-            for (TextLine& line : p.lines)
-                line.baseline += offset;
-        } else if constexpr (std::is_same_v<T, PlacedLine>) {
-            p.line.translate(offset);
-        } else {
-            p.rect.translate(offset);
-        }
-    }, item);
-}
-
 namespace {
 
 constexpr double epsilon = 0.01;
@@ -94,7 +78,7 @@ private:
     // the next page with it.
     void keepHeadersWithRow(int opened)
     {
-        if (opened >= int(layout_.groups.size()) || !pageOpen_ || y_ <= bodyTop_ + epsilon)
+        if (opened >= int(layout_.groups.size()) || y_ <= bodyTop_ + epsilon)
             return;
         double need = 0;
         for (size_t g = size_t(opened); g < layout_.groups.size(); ++g)
@@ -143,7 +127,6 @@ private:
     void openPage()
     {
         pages_.emplace_back();
-        pageOpen_ = true;
         y_ = top_;
         contentBottom_ = bottom_ - layoutBand(layout_.pageFooter, context()).height;
         putWhole(layout_.pageHeader);
@@ -164,7 +147,6 @@ private:
         BandPieces footer = layoutBand(layout_.pageFooter, context(*printed_));
         put(footer.pieces, bottom_ - footer.height);
         reset(Total::Reset::Page, 0);
-        pageOpen_ = false;
     }
 
     void nextPage()
@@ -192,8 +174,6 @@ private:
             return;
         }
         for (;;) {
-            if (!pageOpen_)
-                openPage();
             const double room = contentBottom_ - y_;
             const bool atTop = y_ <= bodyTop_ + epsilon;
             if (laid.height <= room + epsilon || (atTop && !laid.splittable)) {
@@ -206,12 +186,7 @@ private:
                 nextPage();
                 continue;
             }
-            auto rest = std::stable_partition(laid.pieces.begin(), laid.pieces.end(),
-                                              [&](const Piece& p) { return p.bottom <= room + epsilon; });
-            if (rest == laid.pieces.begin() && atTop)
-                ++rest; // taller than a whole page: it goes here, cut by the page
-            std::vector<Piece> here(std::make_move_iterator(laid.pieces.begin()), std::make_move_iterator(rest));
-            laid.pieces.erase(laid.pieces.begin(), rest);
+            std::vector<Piece> here = takeFitting(laid, room, atTop);
             if (!here.empty())
                 count();
             put(here, y_);
@@ -219,15 +194,6 @@ private:
                 y_ = contentBottom_;
                 return;
             }
-            double cut = laid.pieces.front().top;
-            for (const Piece& p : laid.pieces)
-                cut = std::min(cut, p.top);
-            for (Piece& p : laid.pieces) {
-                p.top -= cut;
-                p.bottom -= cut;
-                translate(p.item, QPointF(0, -cut));
-            }
-            laid.height -= cut;
             nextPage();
         }
     }
@@ -243,7 +209,7 @@ private:
     std::vector<Page> pages_;
     double pageHeight_ = 0, left_ = 0, top_ = 0, bottom_ = 0;
     double y_ = 0, bodyTop_ = 0, contentBottom_ = 0;
-    bool pageOpen_ = false, titleStarted_ = false, titleDone_ = false;
+    bool titleStarted_ = false, titleDone_ = false;
     int rowNumber_ = 0, groupRowNumber_ = 0;
 };
 
