@@ -64,6 +64,8 @@ BandPieces layoutBand(const Band& band, const Context& ctx)
 {
     BandPieces out;
     const double base = dots(band.heightAt ? band.heightAt(ctx) : band.height);
+    if (base <= 0)
+        return out;
 
     // Fit every text first: the growth of the stretching ones decides where the rest goes.
     std::vector<Fitted> texts;

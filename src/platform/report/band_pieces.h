@@ -22,6 +22,7 @@ struct BandPieces {
 };
 
 // Evaluates the band's texts in the context; items below a stretching text move down by its growth.
+// A band whose height is 0 is hidden: nothing of it prints.
 BandPieces layoutBand(const Band& band, const Context& ctx);
 
 // Takes out of a band the pieces that fit in `room` for this page and moves the rest up to start at the

@@ -74,7 +74,7 @@ struct Band {
     double height = 0;
     std::vector<Item> items = {};
     // Height decided when printing (from the row, the page or the totals); overrides height when set.
-    // Stretching texts can still make the band taller.
+    // Stretching texts can still make the band taller; a height of 0 hides the band with all it holds.
     std::function<double(const Context&)> heightAt = {};
 };
 

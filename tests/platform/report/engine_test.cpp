@@ -132,6 +132,8 @@ TEST(ReportEngine, BandHeightComputedWhenPrinting)
     l.detail = textBand(5, fieldText("N"));
     l.detail.heightAt = [](const Context& c) { return c.row.value("H").toDouble(); };
     l.pageFooter = textBand(5, [](const Context& c) { return "по строку " + c.row.value("N").toString(); });
+    l.summary = literalBand("Скрытый итог");
+    l.summary.heightAt = [](const Context&) { return 0.0; };
     MemoryRowSource rows({"N", "H"}, {{"1", 20.0}, {"2", 5.0}, {"3", 100.0}, {"4", 200.0}});
     const Document doc = buildDocument(l, rows);
     EXPECT_NEAR(find(doc, "2").box.top() - find(doc, "1").box.top(), dots(20), 0.1);
@@ -141,6 +143,7 @@ TEST(ReportEngine, BandHeightComputedWhenPrinting)
     EXPECT_NEAR(texts(doc.pages[1]).front().box.top(), dots(10), 0.1);
     EXPECT_EQ(texts(doc.pages[0]).back().text, "по строку 3") << "the footer reads the last row of its page";
     EXPECT_EQ(texts(doc.pages[1]).back().text, "по строку 4");
+    EXPECT_FALSE(textList(doc).contains("Скрытый итог")) << "a band of height 0 is hidden";
 }
 
 TEST(ReportEngine, TextsStayInsideTheirBoxes)
