@@ -1,5 +1,12 @@
 // A report layout written in code: page, bands of positioned items, groups and totals. Sizes are millimetres,
 // positions are relative to the band's top left corner inside the page margins.
+//
+//   report::Layout l;
+//   l.detail = {.height = 6, .items = {
+//       report::Text{.rect = {0, 0, 60, 6}, .value = report::fieldText("NMPOL"), .fit = report::Fit::Wrap},
+//       report::Text{.rect = {62, 0, 30, 6}, .value = report::fieldText("SUM", amountFormat),
+//                    .align = Qt::AlignRight | Qt::AlignVCenter}}};
+//   report::showPreview(report::buildDocument(l, rows), window);
 #pragma once
 
 #include "platform/report/rows.h"
