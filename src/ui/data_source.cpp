@@ -43,9 +43,9 @@ Cursor& DataSource::need() const
     return *cursor_;
 }
 
-int DataSource::fieldIndex(QStringView name) const
+int DataSource::fieldIndex(const QString& name) const
 {
-    return fieldIndex_.value(name.toString().toUpper(), -1);
+    return fieldIndex_.value(name.toUpper(), -1);
 }
 
 int DataSource::rowCount() const
@@ -78,12 +78,17 @@ QVariant DataSource::value(int field) const
     return cursor_ ? cursor_->currentValue(field) : QVariant();
 }
 
-QVariant DataSource::value(QStringView field) const
+int DataSource::requireField(const QString& name) const
 {
-    const int index = fieldIndex(field);
+    const int index = fieldIndex(name);
     if (index < 0)
-        throw std::runtime_error(QStringLiteral("Поле %1 не найдено").arg(field).toStdString());
-    return value(index);
+        throw std::runtime_error(QStringLiteral("Поле %1 не найдено").arg(name).toStdString());
+    return index;
+}
+
+QVariant DataSource::value(const QString& field) const
+{
+    return value(requireField(field));
 }
 
 QVariant DataSource::value(int row, int field) const
@@ -91,12 +96,9 @@ QVariant DataSource::value(int row, int field) const
     return cursor_ ? cursor_->value(row, field) : QVariant();
 }
 
-void DataSource::setValue(QStringView field, const QVariant& value)
+void DataSource::setValue(const QString& field, const QVariant& value)
 {
-    const int index = fieldIndex(field);
-    if (index < 0)
-        throw std::runtime_error(QStringLiteral("Поле %1 не найдено").arg(field).toStdString());
-    setValue(index, value);
+    setValue(requireField(field), value);
 }
 
 void DataSource::setValue(int field, const QVariant& value)

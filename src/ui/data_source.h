@@ -25,7 +25,8 @@ public:
     bool active() const { return cursor_ != nullptr; }
     Cursor* cursor() const { return cursor_.get(); }
     const QList<CursorField>& fields() const { return fields_; }
-    int fieldIndex(QStringView name) const;   // letter case ignored; -1 when absent
+    int fieldIndex(const QString& name) const;   // letter case ignored; -1 when absent
+    int requireField(const QString& name) const;  // the same, but throws std::runtime_error when absent
 
     int rowCount() const;
     int currentRow() const;
@@ -39,10 +40,10 @@ public:
 
     // Values of the current row (the edited values while editing); invalid when blank or inactive.
     QVariant value(int field) const;
-    QVariant value(QStringView field) const;
+    QVariant value(const QString& field) const;
     QVariant value(int row, int field) const;
-    // Starts editing the current row when browsing. Throws std::runtime_error on an unknown field.
-    void setValue(QStringView field, const QVariant& value);
+    // Starts editing the current row when browsing (inserting into an empty source).
+    void setValue(const QString& field, const QVariant& value);
     void setValue(int field, const QVariant& value);
 
     EditState state() const;

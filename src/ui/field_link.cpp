@@ -1,6 +1,7 @@
 // Bound widgets: each kind of widget says how it shows a value and how it reads one back.
 #include "ui/field_link.h"
 
+#include "platform/text/dates.h"
 #include "ui/display_format.h"
 #include "ui/radio_group.h"
 #include "ui/window.h"
@@ -64,8 +65,15 @@ void FieldLink::load()
         return;
     const int index = source_->fieldIndex(field_);
     const CursorField f = index >= 0 ? source_->fields()[index] : CursorField{field_};
+    QVariant value;
+    try {
+        value = index >= 0 ? source_->value(index) : QVariant();
+    } catch (const std::exception& e) {
+        // Loads run from the source's signals, which no exception may cross; the widget shows blank.
+        qWarning("%s", e.what());
+    }
     loading_ = true;
-    show_(index >= 0 ? source_->value(index) : QVariant(), f);
+    show_(value, f);
     loading_ = false;
 }
 
@@ -73,12 +81,15 @@ void FieldLink::userChanged()
 {
     if (loading_ || !source_)
         return;
-    runGuarded(widget_, [this] {
+    // Marked first: starting the edit re-shows the row, which must not wipe what was just typed.
+    const bool wasModified = modified_;
+    modified_ = true;
+    runGuarded(widget_, [this, wasModified] {
         try {
             if (!source_->editing())
                 source_->edit();
-            modified_ = true;
         } catch (...) {
+            modified_ = wasModified;
             load();
             throw;
         }
@@ -89,9 +100,7 @@ void FieldLink::commit()
 {
     if (!modified_ || !widget_ || !source_ || !source_->editing())
         return;
-    const int index = source_->fieldIndex(field_);
-    if (index < 0)
-        throw std::runtime_error(QStringLiteral("Поле %1 не найдено").arg(field_).toStdString());
+    const int index = source_->requireField(field_);
     const QVariant value = read_(source_->fields()[index]);
     modified_ = false;
     source_->setValue(index, value);
@@ -110,7 +119,7 @@ QDate dateOf(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QDate)
         return value.toDate();
-    return QDate::fromString(value.toString().trimmed(), QStringLiteral("dd.MM.yyyy"));
+    return text::parseDate(value.toString().trimmed());
 }
 
 } // namespace
@@ -165,7 +174,7 @@ FieldLink* bind(QDateEdit* picker, DataSource& source, const QString& field)
                 return {};
             if (f.type == 'D' || f.type == '@')
                 return d;
-            return d.toString(QStringLiteral("dd.MM.yyyy"));
+            return text::formatDate(d);
         },
         [picker](const QVariant& v, const CursorField&) {
             const QDate d = dateOf(v);

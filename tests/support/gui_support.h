@@ -5,8 +5,22 @@
 #include "ui/scripted_dialogs.h"
 
 #include <QString>
+#include <QVariant>
+#include <ostream>
 
 class QWidget;
+
+// Readable values in test failure messages.
+QT_BEGIN_NAMESPACE
+inline std::ostream& operator<<(std::ostream& os, const QString& s)
+{
+    return os << '"' << s.toStdString() << '"';
+}
+inline std::ostream& operator<<(std::ostream& os, const QVariant& v)
+{
+    return os << v.typeName() << '(' << v.toString().toStdString() << ')';
+}
+QT_END_NAMESPACE
 
 namespace testsupport {
 
