@@ -243,7 +243,7 @@ void Twnd_main::connectButtons()
         on(button(QString::fromLatin1(name)), &QPushButton::clicked, handler);
 }
 
-void Twnd_main::layoutPages(const shell::UserRights& user)
+void Twnd_main::layoutPages(const shell::UserRecord& user)
 {
     layout_ = shell::mainLayout(user);
     for (const shell::MainButton& b : shell::mainButtons()) {
@@ -337,5 +337,5 @@ void Twnd_main::FormShow()
     DOSTUP();
     if (ws.quitRequested())
         return;
-    layoutPages(shell::readUserRights(ws.state.db_path, ws.state.user_login));
+    layoutPages(shell::findUser(ws.state.db_path, ws.state.user_login).value_or(shell::UserRecord{}));
 }

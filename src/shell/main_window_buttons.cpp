@@ -1,8 +1,7 @@
 // The main window's buttons and the rules by which rights and working modes show them.
 #include "shell/main_window_buttons.h"
 
-#include <functional>
-#include <map>
+#include <algorithm>
 
 namespace shell {
 namespace {
@@ -88,53 +87,14 @@ constexpr MainButton kButtons[] = {
     {"Button1", "ВЫХОД", -1, "", "", Action},
 };
 
-using Rule = std::function<bool(const UserRights&)>;
-
-Rule byRight(int n)
-{
-    return [n](const UserRights& u) { return u.right(n); };
-}
-
-// Buttons not named here are visible unless a page rule hides them.
-const std::map<QString, Rule>& visibilityRules()
-{
-    static const std::map<QString, Rule> rules = {
-        {"Button2", byRight(1)},   {"Button8", byRight(2)},   {"Button3", byRight(3)},
-        {"Button16", byRight(8)},  {"Button4", byRight(4)},   {"Button5", byRight(5)},
-        {"Button13", byRight(6)},  {"Button20", byRight(6)},  {"Button26", byRight(30)},
-        {"Button6", byRight(9)},   {"Button7", byRight(10)},  {"Button9", byRight(11)},
-        {"Button18", byRight(20)}, {"Button21", byRight(24)}, {"Button19", byRight(13)},
-        {"Button17", byRight(13)}, {"Button42", byRight(13)}, {"Button10", byRight(14)},
-        {"Button12", byRight(12)}, {"Button15", byRight(15)}, {"Button29", byRight(33)},
-        {"Button31", [](const UserRights& u) { return u.vayn(); }},
-        {"Button32", [](const UserRights& u) { return u.dorn(); }},
-        {"Button69", [](const UserRights& u) { return u.dorn(); }},
-        {"Button30", [](const UserRights& u) { return u.dorn(); }},
-        {"Button64", [](const UserRights& u) { return u.dorn(); }},
-        {"Button65", [](const UserRights& u) { return u.dorn(); }},
-        {"Button34", [](const UserRights& u) { return u.dorn() && u.right(34); }},
-        {"Button47", [](const UserRights& u) { return u.right(14) || u.vks.trimmed() == u"9"; }},
-        {"Button57", [](const UserRights& u) { return !u.dorn(); }},
-        {"Button58", [](const UserRights& u) { return u.dorn() && !u.luma() && u.right(40); }},
-        {"Button68", [](const UserRights& u) { return u.dorn() && !u.luma(); }},
-        {"Button22", [](const UserRights& u) { return !u.vks.trimmed().isEmpty(); }},
-        {"Button23", [](const UserRights& u) { return !u.vks.trimmed().isEmpty(); }},
-        {"Button24", [](const UserRights& u) { return !u.vks.trimmed().isEmpty(); }},
-        {"Button43", [](const UserRights& u) { return u.right(39) || u.right(38); }},
-        // Revealed only by the hidden switches.
-        {"Button70", [](const UserRights&) { return false; }},
-        {"Button55", [](const UserRights&) { return false; }},
-        {"Button56", [](const UserRights&) { return false; }},
-        {"Button61", [](const UserRights&) { return false; }},
-    };
-    return rules;
-}
+// Designed hidden: shown by a mode at login or revealed by a hidden switch.
+constexpr const char* kDesignedHidden[] = {"Button64", "Button65", "Button70", "Button55", "Button56", "Button61"};
 
 // A plan-input user without the finance workstation right loses the treasury's own views of the plan page.
 constexpr const char* kHiddenForPlanInputOnly[] = {"Button36", "Button37", "Button38", "Button39",
                                                    "Button40", "Button41", "Button14", "Button27"};
 
-QStringList revealedBy(const UserRights& u, std::initializer_list<std::pair<const char*, int>> buttons)
+QStringList revealedBy(const UserRecord& u, std::initializer_list<std::pair<const char*, int>> buttons)
 {
     QStringList list;
     for (const auto& [name, right] : buttons)
@@ -158,28 +118,33 @@ const MainButton* findMainButton(QStringView name)
     return nullptr;
 }
 
-MainLayout mainLayout(const UserRights& u)
+MainLayout mainLayout(const UserRecord& u)
 {
+    const UserSettings settings = userSettings(u);
     MainLayout layout;
-    const auto& rules = visibilityRules();
     for (const MainButton& button : kButtons) {
-        const auto rule = rules.find(QString::fromLatin1(button.name));
-        if (rule == rules.end() || rule->second(u))
-            layout.visible.insert(QString::fromLatin1(button.name));
+        const QString name = QString::fromLatin1(button.name);
+        const QString key = QStringLiteral("wnd_main.") + name;
+        const bool designed = std::find_if(std::begin(kDesignedHidden), std::end(kDesignedHidden),
+                                           [&](const char* hidden) { return name == QLatin1String(hidden); }) ==
+                              std::end(kDesignedHidden);
+        if (settings.visible.value(key, designed))
+            layout.visible.insert(name);
+        if (!settings.enabled.value(key, name != u"Button47"))
+            layout.disabled.insert(name);
     }
     for (const char* page : kMainPages)
         layout.visible.insert(QString::fromLatin1(page));
-    // "График платежей" is designed disabled; the bill lists of the first generation are closed to the centre.
-    if (!u.dorn())
-        layout.disabled.insert(QStringLiteral("Button47"));
-    if (u.dorn())
-        for (const char* name : {"Button22", "Button23", "Button24", "Button25"})
-            layout.disabled.insert(QString::fromLatin1(name));
 
+    // Page rule 1: department requests for the finance workstation and plan input.
+    if (!settings.right_fin_workstation && !settings.right_plan_input)
+        layout.visible.remove(QStringLiteral("Button43"));
     layout.activePage = QString::fromLatin1(kMainPages[0]);
     layout.settingsPageTitle = QString::fromUtf8(kMainPageTitles[2]);
-    if (u.departmentUser()) {
-        if (u.right(38) && !u.right(39))
+    const bool departmentUser = !settings.dorn_mode && !settings.luma_mode &&
+                                (settings.right_order_status || settings.right_plan_input);
+    if (departmentUser) {
+        if (settings.right_plan_input && !settings.right_fin_workstation)
             for (const char* name : kHiddenForPlanInputOnly)
                 layout.visible.remove(QString::fromLatin1(name));
         layout.visible.remove(QStringLiteral("Button28"));
@@ -191,7 +156,7 @@ MainLayout mainLayout(const UserRights& u)
     } else {
         layout.visible.remove(QStringLiteral("ts5"));
     }
-    layout.branch = u.branch();
+    layout.branch = settings.luma_mode && !settings.user_deps.trimmed().isEmpty();
     if (layout.branch) {
         for (const char* page : {"TabSheet1", "TabSheet2", "TabSheet3", "ts4", "ts5"})
             layout.visible.remove(QString::fromLatin1(page));

@@ -2,6 +2,8 @@
 // Pure: no widget, so the rules for every kind of user are tested alone.
 #pragma once
 
+#include "shell/user_rights.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -37,21 +39,6 @@ struct MainButton {
 std::span<const MainButton> mainButtons();
 const MainButton* findMainButton(QStringView name);
 
-// What the page layout reads of the logged-in user's record.
-struct UserRights {
-    std::array<bool, 40> f{}; // F1..F40
-    QString vks;              // bills access level
-    QString deps;             // the user's department
-    bool right(int n) const { return f[size_t(n - 1)]; }
-    bool dorn() const { return right(21); }
-    bool vayn() const { return right(31); }
-    bool luma() const { return right(35); }
-    // A branch workstation: the engineering-subsidiary mode with a department.
-    bool branch() const { return luma() && !deps.trimmed().isEmpty(); }
-    // A department user of the planning installation.
-    bool departmentUser() const { return !dorn() && !luma() && (right(37) || right(38)); }
-};
-
 // The main window's layout for one user.
 struct MainLayout {
     QSet<QString> visible;      // buttons and pages shown
@@ -65,7 +52,8 @@ struct MainLayout {
     QStringList label4Reveals;  // double-click on "Дополнительные операции и настройки": buttons and pages
 };
 
-MainLayout mainLayout(const UserRights& user);
+// The layout for the logged-in user: the buttons the login's rights show (userSettings), then the page rules.
+MainLayout mainLayout(const UserRecord& user);
 
 // What the branch processing window shows of the statement lines: expenses or receipts. The opener applies
 // the columns; the window filters its statement-line table Tabv by `filter` when shown (fc_receipts).

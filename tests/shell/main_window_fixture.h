@@ -65,7 +65,11 @@ inline void addParts(StandIn& w)
         for (const char* field : {"DK", "DATA", "NUM", "KRE", "DEB", "INNPOL", "PAC", "POL", "PBIC", "KL", "OSN",
                                   "NAZN", "DPP", "KPP", "PKS", "PBN", "R1", "R2", "COR", "ACCOR", "NMPL", "R3",
                                   "R4", "R5", "R6"})
-            columns.append(ui::Column{QString::fromLatin1(field)});
+        {
+            ui::Column column;
+            column.field = QString::fromLatin1(field);
+            columns.append(column);
+        }
         w.add<ui::Grid>(QStringLiteral("DBGrid1")).setColumns(columns);
     } else if (name == u"wnd_pos") {
         w.add<QLabel>(QStringLiteral("Panel1"));
@@ -132,9 +136,9 @@ struct Bench {
 };
 
 // A user with the rights F<n> given, and the bills level and department.
-inline shell::UserRights user(std::initializer_list<int> rights, const QString& vks = {}, const QString& deps = {})
+inline shell::UserRecord user(std::initializer_list<int> rights, const QString& vks = {}, const QString& deps = {})
 {
-    shell::UserRights u;
+    shell::UserRecord u;
     for (int n : rights)
         u.f[size_t(n - 1)] = true;
     u.vks = vks;
@@ -143,11 +147,11 @@ inline shell::UserRights user(std::initializer_list<int> rights, const QString& 
 }
 
 // The kinds of users whose layouts differ.
-inline shell::UserRights centralUser() { return user({1, 2, 3, 4, 8, 9, 13, 14, 21, 33, 34, 40}); }
-inline shell::UserRights regionalUser() { return user({1, 2, 12, 20, 24, 31}, QStringLiteral("1")); }
-inline shell::UserRights subsidiaryUser() { return user({4, 9, 10, 11, 21, 35, 40}); }
-inline shell::UserRights branchUser() { return user({6, 9, 12, 15, 35}, {}, QStringLiteral("12")); }
-inline shell::UserRights planInputUser() { return user({38}, {}, QStringLiteral("07")); }
-inline shell::UserRights planFinanceUser() { return user({38, 39}); }
+inline shell::UserRecord centralUser() { return user({1, 2, 3, 4, 8, 9, 13, 14, 21, 33, 34, 40}); }
+inline shell::UserRecord regionalUser() { return user({1, 2, 12, 20, 24, 31}, QStringLiteral("1")); }
+inline shell::UserRecord subsidiaryUser() { return user({4, 9, 10, 11, 21, 35, 40}); }
+inline shell::UserRecord branchUser() { return user({6, 9, 12, 15, 35}, {}, QStringLiteral("12")); }
+inline shell::UserRecord planInputUser() { return user({38}, {}, QStringLiteral("07")); }
+inline shell::UserRecord planFinanceUser() { return user({38, 39}); }
 
 } // namespace mainwindow_test

@@ -45,7 +45,7 @@ QSet<QString> visiblePages(const shell::MainLayout& layout)
 
 struct KindCase {
     const char* kind;
-    shell::UserRights user;
+    shell::UserRecord user;
     const char* visible;   // button numbers
     const char* pages;
     const char* active;
@@ -98,7 +98,7 @@ TEST(MainLayout, ButtonsByRightsAndModes)
 {
     struct Case {
         const char* what;
-        shell::UserRights user;
+        shell::UserRecord user;
         const char* shown;
         const char* hidden;
     };
@@ -126,7 +126,7 @@ TEST(MainLayout, HiddenSwitchesRevealOnlyWhatRightsAllow)
 {
     struct Case {
         const char* what;
-        shell::UserRights user;
+        shell::UserRecord user;
         QStringList header, panel4, label4;
     };
     const Case cases[] = {
@@ -226,7 +226,7 @@ TEST(MainWindow, PicturesForEachKindOfUser)
     QDir().mkpath(folder);
     const struct {
         const char* file;
-        shell::UserRights user;
+        shell::UserRecord user;
     } kinds[] = {
         {"central", centralUser()},          {"regional", regionalUser()},   {"subsidiary", subsidiaryUser()},
         {"branch", branchUser()},            {"planning", planInputUser()},
