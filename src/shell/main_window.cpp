@@ -2,6 +2,7 @@
 #include "shell/main_window.h"
 
 #include "shell/main_window_user.h"
+#include "shell/presence.h"
 #include "ui/workstation.h"
 
 #include <QEvent>

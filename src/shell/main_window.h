@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QFrame;
@@ -15,6 +16,10 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+
+namespace shell {
+class Presence;
+}
 
 class Twnd_main : public ui::Window {
     Q_OBJECT
@@ -196,8 +201,10 @@ private:
     // hand one user another's departments); nothing when the user has no record.
     std::optional<QString> userDepartments() const;
     void reveal(const QStringList& names);
+    shell::Presence& presence();
 
     QHash<QString, QPushButton*> buttons_;
     QList<ButtonGrid> grids_;
+    std::unique_ptr<shell::Presence> presence_;
     shell::MainLayout layout_;
 };
