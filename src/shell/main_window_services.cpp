@@ -44,6 +44,9 @@ void Twnd_main::FormCreate()
 void Twnd_main::DOSTUP()
 {
     ui::Window* login = ws.window(u"wnd_p");
+    if (!login)
+        dialogs().message(QStringLiteral("Вход в систему невозможен: нет окна входа. Работа программы завершена"),
+                          ui::MessageKind::Error);
     if (!login || login->showModal() != ui::ModalResult::Ok) {
         ws.quit(0);
         close();

@@ -242,3 +242,48 @@ TEST(MainWindow, PicturesForEachKindOfUser)
         EXPECT_TRUE(testsupport::saveWindowPng(*bench.main, path)) << path.toStdString();
     }
 }
+
+TEST(MainWindow, ShowRunsTheLoginThenLaysOutForThatUser)
+{
+    Bench bench;
+    tables::createTable(bench.db, QStringLiteral("nms"), tables::userRecord);
+    {
+        dbf::Table users = dbf::Table::open(bench.db, QStringLiteral("nms"));
+        users.append();
+        users.field("KOD").set("FIL");
+        users.field("F35").set(true);
+        users.field("DEPS").set("12");
+        users.post();
+    }
+    bench.standIn(QStringLiteral("wnd_p"));
+    bench.dialogs.expectModal(QStringLiteral("wnd_p"), [&bench](ui::Window& w) {
+        bench.ws->state.user_login = QStringLiteral("FIL");
+        bench.ws->state.user_fio = QStringLiteral("Филиал");
+        w.setModalResult(ui::ModalResult::Ok);
+    });
+    bench.main->show();
+    EXPECT_FALSE(bench.ws->quitRequested());
+    EXPECT_EQ(bench.main->userLabel->text(), QStringLiteral("Филиал"));
+    EXPECT_EQ(bench.main->PageControl1->currentWidget(), bench.main->page(u"TS6"));
+    EXPECT_FALSE(bench.main->pageVisible(u"TabSheet1"));
+}
+
+TEST(MainWindow, CancelledLoginEndsTheProgram)
+{
+    Bench bench;
+    bench.standIn(QStringLiteral("wnd_p"));
+    bench.dialogs.expectModal(QStringLiteral("wnd_p"), [](ui::Window& w) { w.close(); });
+    bench.main->show();
+    EXPECT_TRUE(bench.ws->quitRequested());
+}
+
+TEST(MainWindow, MissingSettingsRecordStopsAtCreation)
+{
+    testsupport::TempHome home;
+    testsupport::TestDialogs dialogs;
+    ui::Workstation ws(home.path(), dialogs);
+    dialogs.expectError(QStringLiteral("Нет доступа к Базам Данных.Работа программы завершена"));
+    ws.create(ws.wnd_main);
+    EXPECT_TRUE(ws.quitRequested());
+    EXPECT_TRUE(QDir(home.path()).exists(QStringLiteral("out_sbud/kor")));
+}
