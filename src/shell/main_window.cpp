@@ -3,6 +3,7 @@
 
 #include "shell/main_window_user.h"
 #include "shell/presence.h"
+#include "ui/data_source.h"
 #include "ui/workstation.h"
 
 #include <QEvent>
@@ -33,6 +34,12 @@ Twnd_main::Twnd_main(ui::Workstation& ws)
 {
     buildWidgets();
     connectButtons();
+    T = new ui::DataSource(this);
+    T->setObjectName(QStringLiteral("T"));
+    connect(T, &ui::DataSource::stateChanged, this, [this](ui::EditState state) {
+        if (state == ui::EditState::Insert)
+            dispatch([this] { TAfterInsert(); });
+    });
     setWindowState(Qt::WindowMaximized);
 }
 

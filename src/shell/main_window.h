@@ -20,6 +20,9 @@ class QTabWidget;
 namespace shell {
 class Presence;
 }
+namespace ui {
+class DataSource;
+}
 
 class Twnd_main : public ui::Window {
     Q_OBJECT
@@ -161,6 +164,15 @@ public:
     // built yet is skipped. Throws dbf::Error when a classifier table is missing.
     void sbudp(int kind);
 
+    // The generic dictionary table T: the budget dictionaries window opens a dictionary in it and binds its
+    // grid to it, leaving out THiddenField(). On a branch workstation a new row of the indicator dictionaries
+    // b20123 and bp20123 gets its fixed codes (TAfterInsert, run when T starts an insert).
+    ui::DataSource* T = nullptr;
+    void openT(const QString& folder, const QString& table);
+    void closeT();
+    QString THiddenField() const;
+    void TAfterInsert();
+
     // The text of the department picker's query (the picker's data source reads it).
     static QString departmentPickerQuery();
 
@@ -206,5 +218,6 @@ private:
     QHash<QString, QPushButton*> buttons_;
     QList<ButtonGrid> grids_;
     std::unique_ptr<shell::Presence> presence_;
+    QString TTable_;
     shell::MainLayout layout_;
 };

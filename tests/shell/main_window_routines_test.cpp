@@ -318,3 +318,33 @@ TEST_F(DepartmentOpeners, NoDepartmentChosenNoRequests)
     bench.main->button(u"Button43")->click();
     EXPECT_EQ(bench.of("w_mz").shows, 0);
 }
+
+TEST(MainWindowDictionary, BranchIndicatorRowsGetTheirCodes)
+{
+    struct Case {
+        const char* what;
+        shell::UserRecord user;
+        const char* table;
+        QVariant first, second;
+    };
+    const Case cases[] = {
+        {"branch, expense indicators", branchUser(), "b20123", QVariant(0), QVariant(QStringLiteral("3"))},
+        {"branch, another dictionary", branchUser(), "b20124", QVariant(), QVariant()},
+        {"treasury", centralUser(), "b20123", QVariant(), QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench bench;
+        tables::createTable(bench.db, QString::fromLatin1(c.table), tables::budgetRow);
+        bench.main->layoutPages(c.user);
+        bench.main->openT(bench.db, QString::fromLatin1(c.table));
+        EXPECT_EQ(bench.main->THiddenField(), QStringLiteral("TPB"));
+        bench.main->T->insert();
+        EXPECT_EQ(bench.main->T->value(0).toInt(), c.first.toInt());
+        EXPECT_EQ(bench.main->T->value(0).isValid(), c.first.isValid());
+        EXPECT_EQ(bench.main->T->value(1), c.second);
+        bench.main->T->cancel();
+        bench.main->closeT();
+        EXPECT_EQ(bench.main->THiddenField(), QString());
+    }
+}
