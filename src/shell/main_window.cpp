@@ -341,6 +341,10 @@ bool Twnd_main::eventFilter(QObject* watched, QEvent* event)
 
 void Twnd_main::FormShow()
 {
+    // The login and the page layout happen once, when the window is first shown.
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
     ws.state.bud_pick_allowed = false;
     DOSTUP();
     if (ws.quitRequested())

@@ -219,5 +219,6 @@ private:
     QList<ButtonGrid> grids_;
     std::unique_ptr<shell::Presence> presence_;
     QString TTable_;
+    bool shownOnce_ = false;
     shell::MainLayout layout_;
 };

@@ -194,6 +194,18 @@ TEST(MainWindow, HeaderDoubleClickShowsFoldersAndRevealsUnloads)
     EXPECT_TRUE(without.main->button(u"Button70")->isHidden());
 }
 
+TEST(MainWindow, BottomPanelClickRevealsTransferOnlyWithItsRight)
+{
+    for (const bool right : {true, false}) {
+        Bench bench;
+        bench.main->layoutPages(right ? user({34}) : user({}));
+        QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(bench.main->Panel4, &click);
+        EXPECT_EQ(!bench.main->button(u"Button34")->isHidden(), right);
+    }
+}
+
 TEST(MainWindow, PlanPageTitleAndOpenersWithoutWindowsDisabled)
 {
     Bench bench;
