@@ -155,7 +155,10 @@ TEST(MainLayout, HiddenSwitchesRevealOnlyWhatRightsAllow)
 TEST(MainWindow, LaysOutPagesAndButtons)
 {
     Bench bench;
+    QLabel& deps = bench.standIn(QStringLiteral("wnd_padm")).add<QLabel>(QStringLiteral("Label9"));
+    deps.setText(QStringLiteral("Доступ к плану Департамента"));
     bench.main->layoutPages(branchUser());
+    EXPECT_EQ(deps.text(), QStringLiteral("АРМ филиала"));
     Twnd_main& w = *bench.main;
     EXPECT_TRUE(w.pageVisible(u"TS6"));
     for (const char* page : {"TabSheet1", "TabSheet2", "TabSheet3", "ts4", "ts5"})
