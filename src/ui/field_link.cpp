@@ -100,9 +100,7 @@ void FieldLink::commit()
 {
     if (!modified_ || !widget_ || !source_ || !source_->editing())
         return;
-    const int index = source_->fieldIndex(field_);
-    if (index < 0)
-        throw std::runtime_error(QStringLiteral("Поле %1 не найдено").arg(field_).toStdString());
+    const int index = source_->requireField(field_);
     const QVariant value = read_(source_->fields()[index]);
     modified_ = false;
     source_->setValue(index, value);

@@ -44,8 +44,11 @@ void Lookup::reload()
     };
     const int key = indexOf(keyField_);
     const int result = indexOf(resultField_);
-    for (int row = 0, n = cursor_->rowCount(); row < n; ++row)
-        values_.insert(keyText(cursor_->value(row, key)), cursor_->value(row, result));   // the last one wins
+    for (int row = 0, n = cursor_->rowCount(); row < n; ++row) {
+        const QString k = keyText(cursor_->value(row, key));
+        if (!values_.contains(k))   // the first record with the key, as a locate finds it
+            values_.insert(k, cursor_->value(row, result));
+    }
     loaded_ = true;
 }
 
