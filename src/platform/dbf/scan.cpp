@@ -6,6 +6,7 @@
 #include "platform/dbf/memo.h"
 #include "platform/dbf/table_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <fcntl.h>
 #include <sys/mman.h>
