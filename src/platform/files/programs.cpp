@@ -1,0 +1,83 @@
+// Starting programs through QProcess with explicit argument lists, so no text of a document or a table can
+// ever become a shell command.
+#include "platform/files/programs.h"
+
+#include "platform/files/paths.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+namespace files {
+namespace {
+
+// A script without the executable bit still runs under /bin/sh, as a batch file runs without one.
+void commandLine(const QString& program, const QStringList& arguments, QString* exe, QStringList* args)
+{
+    const QString target = scriptForBatch(program);
+    const QFileInfo info(target);
+    const bool script = target != program || info.suffix().compare(QLatin1String("sh"), Qt::CaseInsensitive) == 0;
+    if (script && !info.isExecutable()) {
+        *exe = QStringLiteral("/bin/sh");
+        *args = QStringList{info.absoluteFilePath()} + arguments;
+    } else {
+        *exe = script ? info.absoluteFilePath() : target;
+        *args = arguments;
+    }
+}
+
+bool isBatch(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("bat") || suffix == QLatin1String("cmd");
+}
+
+} // namespace
+
+QString scriptForBatch(const QString& program)
+{
+    if (!isBatch(program))
+        return program;
+    const QFileInfo info(program);
+    const QString name = info.completeBaseName() + QStringLiteral(".sh");
+    const QString folder = program.contains(QLatin1Char('/')) ? info.path() : QString();
+    if (folder.isEmpty())
+        return name;
+    const QString found = resolve(folder, name);
+    return found.isEmpty() ? join(folder, name) : found;
+}
+
+RunResult run(const QString& program, const QStringList& arguments, bool wait, const QString& workingFolder)
+{
+    QString exe;
+    QStringList args;
+    commandLine(program, arguments, &exe, &args);
+    RunResult result;
+    if (!wait) {
+        result.started = QProcess::startDetached(exe, args, workingFolder);
+        return result;
+    }
+    QProcess process;
+    process.setProgram(exe);
+    process.setArguments(args);
+    process.setWorkingDirectory(workingFolder);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    result.started = process.waitForStarted(-1);
+    if (!result.started)
+        return result;
+    process.waitForFinished(-1);
+    result.finished = process.exitStatus() == QProcess::NormalExit;
+    result.exitCode = result.finished ? process.exitCode() : -1;
+    return result;
+}
+
+bool openDocument(const QString& path)
+{
+    if (isBatch(path))
+        return run(path, {}, false).started;
+    // An absolute path can never be taken for an option of xdg-open.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(path).absoluteFilePath()});
+}
+
+} // namespace files

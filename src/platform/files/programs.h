@@ -1,0 +1,30 @@
+// External programs started with an argument list, never through a shell; documents opened with xdg-open.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace files {
+
+struct RunResult {
+    bool started = false;  // false: the program is missing or cannot be executed
+    bool finished = false; // the program ran to its end (only when waited for)
+    int exitCode = -1;     // its exit code when it finished normally
+    bool succeeded() const { return finished && exitCode == 0; }
+};
+
+// A Windows batch file (`rfc.bat`, `x.cmd`, any case) is the shell script of the same stem (`rfc.sh`) in the
+// same folder; any other program is returned unchanged.
+QString scriptForBatch(const QString& program);
+
+// Starts `program` (a batch name is mapped to its script) with `arguments` in `workingFolder` (empty: the
+// current folder). With `wait` the call returns when the program has ended, with its exit status; without,
+// it returns once the program has started.
+RunResult run(const QString& program, const QStringList& arguments, bool wait,
+              const QString& workingFolder = QString());
+
+// Opens a document, PDF or folder with the desktop's program for it (xdg-open), without waiting; a batch file
+// is run instead. False when nothing could be started.
+bool openDocument(const QString& path);
+
+} // namespace files
