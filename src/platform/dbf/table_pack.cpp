@@ -1,7 +1,7 @@
 // Pack: deleted records removed in place; memo texts still referenced move to a fresh memo file.
 #include "platform/dbf/table_impl.h"
+#include "platform/files/paths.h"
 
-#include <QFile>
 #include <cstdio>
 #include <unistd.h>
 
@@ -76,7 +76,7 @@ void Table::pack()
         const QString memoPath = Memo::pathFor(d.path);
         newMemo.reset();
         d.memo.reset();
-        if (std::rename(QFile::encodeName(Memo::pathFor(tmpDbf)).constData(), QFile::encodeName(memoPath).constData()))
+        if (std::rename(files::nativePath(Memo::pathFor(tmpDbf)).constData(), files::nativePath(memoPath).constData()))
             d.fail(QStringLiteral("Не удалось заменить файл примечаний"));
         d.memo = std::make_unique<Memo>(d.path, d.layout.version() == 0x83, true);
     }
