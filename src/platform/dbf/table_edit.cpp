@@ -208,6 +208,7 @@ void Table::remove()
     d.state = State::Browse;
     d.memoPending.clear();
     try {
+        d.clearIndexMark();
         d.writeExact("*", 1, d.recordOffset(r), r);
     } catch (...) {
         unlock(d.fd, recordLockByte(r));
