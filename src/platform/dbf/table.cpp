@@ -111,6 +111,7 @@ Table Table::open(const QString& folder, const QString& name, OpenMode mode)
                               qint64(st.st_size));
     if (d->layout.hasMemo())
         d->memo = std::make_unique<Memo>(d->path, d->layout.version() == 0x83, d->writable);
+    d->blank = blankRecord(d->layout);
     Table t(std::move(d));
     t.first();
     return t;

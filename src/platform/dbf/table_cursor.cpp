@@ -255,7 +255,7 @@ void Table::refresh()
 RecordView Table::current() const
 {
     if (d_->rec == 0 && d_->state != State::Insert)
-        d_->fail(QStringLiteral("Нет текущей записи"));
+        return d_->view(d_->blank.constData(), 0);
     return d_->view(d_->buf.constData(), d_->rec);
 }
 

@@ -14,7 +14,6 @@ namespace dbf {
 
 using namespace detail;
 
-namespace {
 QByteArray blankRecord(const Layout& l)
 {
     QByteArray b(l.recordSize(), ' ');
@@ -23,6 +22,8 @@ QByteArray blankRecord(const Layout& l)
             std::fill_n(b.data() + f.offset, f.width, '\0');
     return b;
 }
+
+namespace {
 
 // Today's date for the header, looked up at most once a second: the lookup reads the time zone each time.
 QDate today()
@@ -85,7 +86,7 @@ void Table::append()
         d_->fail(QStringLiteral("Таблица открыта только для чтения"));
     d_->saved = d_->buf;
     d_->savedRec = d_->rec;
-    d_->buf = blankRecord(d_->layout);
+    d_->buf = d_->blank;
     d_->memoPending.clear();
     d_->state = State::Insert;
     d_->eof = d_->bof = false;
