@@ -49,6 +49,18 @@ std::optional<uint32_t> Memo::blockOf(std::string_view raw)
     return p == detail::Parsed::Blank ? 0 : uint32_t(v);
 }
 
+QByteArray Memo::reference(uint32_t block, int width)
+{
+    if (block == 0)
+        return QByteArray(width, ' ');
+    if (width == 4) {
+        QByteArray b(4, '\0');
+        putLE32(b.data(), block);
+        return b;
+    }
+    return QByteArray::number(block).rightJustified(width, ' ');
+}
+
 QString Memo::pathFor(const QString& dbfPath)
 {
     return detail::companionPath(dbfPath, QStringLiteral("dbt"));

@@ -5,7 +5,6 @@
 #include "platform/dbf/values.h"
 
 #include <QDate>
-#include <QFile>
 #include <chrono>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -38,17 +37,6 @@ QDate today()
     }
     return date;
 }
-
-QByteArray memoRef(uint32_t block, int width)
-{
-    if (width == 4) {
-        QByteArray b(4, '\0');
-        for (int i = 0; i < 4; ++i, block >>= 8)
-            b[i] = char(block & 0xFF);
-        return b;
-    }
-    return QByteArray::number(block).rightJustified(width, ' ');
-}
 } // namespace
 
 void Table::Impl::lockHeader()
@@ -71,8 +59,7 @@ void Table::Impl::writeMemos()
 {
     for (const auto& [f, data] : memoPending) {
         const FieldInfo& info = layout.field(f);
-        const uint32_t block = data.isEmpty() ? 0 : memo->write(data);
-        const QByteArray ref = block ? memoRef(block, info.width) : QByteArray(info.width, ' ');
+        const QByteArray ref = Memo::reference(data.isEmpty() ? 0 : memo->write(data), info.width);
         std::copy(ref.begin(), ref.end(), buf.data() + info.offset);
     }
     memoPending.clear();

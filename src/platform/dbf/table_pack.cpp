@@ -17,15 +17,7 @@ void moveMemos(const Layout& l, char* record, const Memo& from, Memo& to, const 
         const std::optional<uint32_t> block = Memo::blockOf(std::string_view(record + f.offset, size_t(f.width)));
         if (!block)
             throw Error(QStringLiteral("Неверная ссылка на примечание"), path, r, f.name);
-        QByteArray ref(f.width, ' ');
-        if (*block) {
-            const uint32_t moved = to.write(from.read(*block));
-            if (f.width == 4)
-                for (int i = 0; i < 4; ++i)
-                    ref[i] = char((moved >> (8 * i)) & 0xFF);
-            else
-                ref = QByteArray::number(moved).rightJustified(f.width, ' ');
-        }
+        const QByteArray ref = Memo::reference(*block ? to.write(from.read(*block)) : 0, f.width);
         std::copy(ref.begin(), ref.end(), record + f.offset);
     }
 }
