@@ -227,6 +227,19 @@ TEST_F(TableTest, NavigationFlags)
     EXPECT_THROW(t.go(3), Error);
 }
 
+TEST_F(TableTest, RecordsAnotherCursorAppendedAreSeenAtTheEnd)
+{
+    Table a = make();
+    fill(a, {{"a"}});
+    Table b = Table::open(dir, "t");
+    a.first();
+    fill(b, {{"b"}});
+    a.next();
+    EXPECT_FALSE(a.eof());
+    EXPECT_EQ(a.field("NAME").asString(), QStringLiteral("b"));
+    EXPECT_EQ(a.physicalCount(), 2);
+}
+
 TEST_F(TableTest, FilterOverRawRecord)
 {
     Table t = make();
