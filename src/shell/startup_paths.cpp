@@ -1,17 +1,18 @@
 // Start-up folder arithmetic and the making of missing working folders.
 #include "shell/startup_paths.h"
 
+#include "platform/dbf/table.h"
+#include "platform/files/error.h"
+#include "platform/files/local_folder.h"
+#include "platform/files/paths.h"
+
 #include <QDir>
-#include <QFileInfo>
 
 namespace shell {
 
 namespace {
 
-QString join(const QString& folder, const QString& name)
-{
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
-}
+using files::join;
 
 // The folder that holds dir (a clean absolute path); the root stays the root.
 QString parentOf(const QString& dir)
@@ -22,7 +23,7 @@ QString parentOf(const QString& dir)
 
 } // namespace
 
-StartupPaths startupPaths(const QString& workDir, const QString& homeDir, bool hasDoc0809)
+StartupPaths startupPaths(const QString& workDir, bool hasDoc0809)
 {
     StartupPaths p;
     p.workDir = QDir::cleanPath(workDir);
@@ -32,17 +33,13 @@ StartupPaths startupPaths(const QString& workDir, const QString& homeDir, bool h
     p.inplanDir = join(hasDoc0809 ? p.workDir : parentOf(p.workDir), QStringLiteral("inplan"));
     p.planningInstallation = p.dbPath.contains(QStringLiteral("plan"), Qt::CaseSensitive);
     p.planDbPath = p.planningInstallation ? p.dbPath : join(p.workDir, QStringLiteral("plan/db"));
-    p.localDir = join(QDir::cleanPath(homeDir), QStringLiteral("qel"));
-    p.localDbDir = join(p.localDir, QStringLiteral("db"));
-    p.localTmpDir = join(p.localDir, QStringLiteral("tmp"));
     return p;
 }
 
-StartupPaths detectStartupPaths(const QString& workDir, const QString& homeDir)
+StartupPaths detectStartupPaths(const QString& workDir)
 {
     const QString db = join(QDir::cleanPath(workDir), QStringLiteral("db"));
-    const bool hasDoc0809 = !QDir(db).entryList({QStringLiteral("doc0809.dbf")}, QDir::Files | QDir::Hidden).isEmpty();
-    return startupPaths(workDir, homeDir, hasDoc0809);
+    return startupPaths(workDir, dbf::Table::exists(db, QStringLiteral("doc0809")));
 }
 
 void makeWorkingFolders(const StartupPaths& p)
@@ -56,13 +53,13 @@ void makeWorkingFolders(const StartupPaths& p)
         join(p.dbPath, QStringLiteral("logs")),
         p.tmpDir,
         join(p.dbPath, QStringLiteral("log")),
-        p.localDir,
-        p.localDbDir,
-        p.localTmpDir,
     };
-    for (const QString& f : folders) {
-        if (!QFileInfo(f).isDir())
+    for (const QString& f : folders)
+        if (!files::isFolder(f))
             QDir().mkdir(f);
+    try {
+        files::makeLocalFolders();
+    } catch (const files::Error&) {
     }
 }
 

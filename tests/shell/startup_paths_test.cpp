@@ -1,8 +1,8 @@
 // Start-up folder arithmetic on a table of working folders, and the folders made at start.
 #include "shell/startup_paths.h"
-#include "shell/qt_print.h"
 
 #include "support/temp_home.h"
+#include "support/gui_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,17 +36,14 @@ TEST(StartupPaths, DerivedFromWorkingFolder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.work);
-        const auto p = startupPaths(QString::fromUtf8(c.work), QStringLiteral("/home/u"), c.hasDoc0809);
+        const auto p = startupPaths(QString::fromUtf8(c.work), c.hasDoc0809);
         EXPECT_EQ(p.dbPath, QString::fromUtf8(c.db));
         EXPECT_EQ(p.inplanDir, QString::fromUtf8(c.inplan));
         EXPECT_EQ(p.planDbPath, QString::fromUtf8(c.planDb));
         EXPECT_EQ(p.planningInstallation, c.planning);
         EXPECT_EQ(p.tmpDir, p.dbPath + "/tmp");
     }
-    const auto p = startupPaths(QStringLiteral("/srv/TREAS"), QStringLiteral("/home/u"), false);
-    EXPECT_EQ(p.outSbudDir, "/srv/TREAS/out_sbud");
-    EXPECT_EQ(p.localDbDir, "/home/u/qel/db");
-    EXPECT_EQ(p.localTmpDir, "/home/u/qel/tmp");
+    EXPECT_EQ(startupPaths(QStringLiteral("/srv/TREAS"), false).outSbudDir, "/srv/TREAS/out_sbud");
 }
 
 TEST(StartupPaths, Doc0809FoundInAnyLetterCase)
@@ -54,9 +51,9 @@ TEST(StartupPaths, Doc0809FoundInAnyLetterCase)
     testsupport::TempHome home;
     const QString work = home.file("treas");
     QDir().mkpath(work + "/db");
-    EXPECT_EQ(shell::detectStartupPaths(work, home.path()).inplanDir, home.file("inplan"));
+    EXPECT_EQ(shell::detectStartupPaths(work).inplanDir, home.file("inplan"));
     QFile(work + "/db/DOC0809.DBF").open(QIODevice::WriteOnly);
-    EXPECT_EQ(shell::detectStartupPaths(work, home.path()).inplanDir, work + "/inplan");
+    EXPECT_EQ(shell::detectStartupPaths(work).inplanDir, work + "/inplan");
 }
 
 TEST(StartupPaths, MakesMissingFoldersButNeverTheDatabaseFolder)
@@ -67,13 +64,13 @@ TEST(StartupPaths, MakesMissingFoldersButNeverTheDatabaseFolder)
     QDir().mkpath(withDb + "/db");
     QDir().mkpath(withoutDb);
 
-    shell::makeWorkingFolders(startupPaths(withDb, home.path(), false));
+    shell::makeWorkingFolders(startupPaths(withDb, false));
     for (const char* f : {"in_out", "out_sbud/doc", "out_sbud/kor", "out_sbud/arh", "db/logs", "db/tmp", "db/log"})
         EXPECT_TRUE(QFileInfo(withDb + "/" + f).isDir()) << f;
     for (const char* f : {"qel", "qel/db", "qel/tmp"})
         EXPECT_TRUE(QFileInfo(home.file(f)).isDir()) << f;
 
-    shell::makeWorkingFolders(startupPaths(withoutDb, home.path(), false));
+    shell::makeWorkingFolders(startupPaths(withoutDb, false));
     EXPECT_TRUE(QFileInfo(withoutDb + "/out_sbud/arh").isDir());
     EXPECT_FALSE(QFileInfo::exists(withoutDb + "/db"));
 }
