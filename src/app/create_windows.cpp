@@ -2,7 +2,10 @@
 // other window points its tables at, and may end the program before any other window exists.
 #include "app/create_windows.h"
 
+#include "shell/login_window.h"
 #include "shell/main_window.h"
+#include "shell/settings_window.h"
+#include "shell/users_window.h"
 
 namespace app {
 
@@ -14,6 +17,9 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_main);
     if (ws.quitRequested())
         return;
+    ws.create(ws.wnd_d);
+    ws.create(ws.wnd_p);
+    ws.create(ws.wnd_padm);
 }
 
 } // namespace app

@@ -1,8 +1,6 @@
 // The main window's widgets, its page layout by the user's rights, the hidden switches and its lifecycle.
 #include "shell/main_window.h"
 
-#include "shell/main_window_user.h"
-#include "shell/presence.h"
 #include "ui/data_source.h"
 #include "ui/workstation.h"
 
@@ -337,17 +335,4 @@ bool Twnd_main::eventFilter(QObject* watched, QEvent* event)
     else if (watched == Panel4 && type == QEvent::MouseButtonRelease)
         dispatch([this] { Panel4Click(); });
     return ui::Window::eventFilter(watched, event);
-}
-
-void Twnd_main::FormShow()
-{
-    // The login and the page layout happen once, when the window is first shown.
-    if (shownOnce_)
-        return;
-    shownOnce_ = true;
-    ws.state.bud_pick_allowed = false;
-    DOSTUP();
-    if (ws.quitRequested())
-        return;
-    layoutPages(shell::findUser(ws.state.db_path, ws.state.user_login).value_or(shell::UserRecord{}));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/main_window_buttons.h"
+#include "shell/presence.h"
 #include "ui/window.h"
 
 #include <QHash>
@@ -17,9 +18,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
-namespace shell {
-class Presence;
-}
 namespace ui {
 class DataSource;
 }
@@ -30,7 +28,7 @@ public:
     explicit Twnd_main(ui::Workstation& ws);
     ~Twnd_main() override;
 
-    // --- lifecycle (start-up, login and presence belong to the start-up and login code of the shell) ---
+    // --- lifecycle: start-up, the one login and the page layout ---
     void FormCreate() override;
     void FormShow() override;
     void FormClose() override;
@@ -213,11 +211,10 @@ private:
     // hand one user another's departments); nothing when the user has no record.
     std::optional<QString> userDepartments() const;
     void reveal(const QStringList& names);
-    shell::Presence& presence();
 
     QHash<QString, QPushButton*> buttons_;
     QList<ButtonGrid> grids_;
-    std::unique_ptr<shell::Presence> presence_;
+    shell::Presence presence_;
     QString TTable_;
     bool shownOnce_ = false;
     shell::MainLayout layout_;

@@ -2,7 +2,7 @@
 #include "shell/main_window.h"
 
 #include "platform/dbf/table.h"
-#include "shell/main_window_user.h"
+#include "shell/user_table.h"
 #include "ui/workstation.h"
 
 #include <QComboBox>
@@ -31,10 +31,12 @@ QList<Department> departments(const QString& dbPath, const QString& only = {})
 
 std::optional<QString> Twnd_main::userDepartments() const
 {
-    const auto user = shell::findUser(ws.state.db_path, ws.state.user_login);
-    if (!user)
+    if (ws.state.user_login.isEmpty())
         return std::nullopt;
-    return user->deps;
+    dbf::Table users = dbf::Table::open(ws.state.db_path, QStringLiteral("nms"));
+    if (!shell::findUser(users, ws.state.user_login))
+        return std::nullopt;
+    return shell::readUser(users).deps.trimmed();
 }
 
 QString Twnd_main::departmentPickerQuery()

@@ -1,57 +1,64 @@
 // The main window's lifecycle and the services it offers every window: start-up, login, operation log,
-// presence files and lock files. The work itself lives in the shell's start-up, login, log and presence code.
+// presence files and lock files. The work itself is the shell's start-up, login, log and presence code.
 #include "shell/main_window.h"
 
-#include "platform/dbf/table.h"
-#include "platform/files/paths.h"
-#include "platform/text/dates.h"
 #include "shell/lock_files.h"
-#include "shell/presence.h"
+#include "shell/login_window.h"
+#include "shell/operation_log.h"
+#include "shell/settings_window.h"
+#include "shell/startup.h"
 #include "shell/startup_paths.h"
+#include "shell/users_window.h"
 #include "ui/workstation.h"
 
-#include <QDate>
-#include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
 
 void Twnd_main::FormCreate()
 {
-    auto& st = ws.state;
-    const shell::StartupPaths paths = shell::detectStartupPaths(ws.workingFolder(), QDir::homePath());
-    shell::makeWorkingFolders(paths);
-    st.db_path = paths.dbPath;
-    st.out_sbud_dir = paths.outSbudDir;
-    st.tmp_dir = paths.tmpDir;
-    st.inplan_dir = paths.inplanDir;
-    st.plan_db_path = paths.planDbPath;
-    st.local_db_dir = paths.localDbDir;
-    if (paths.planningInstallation)
-        Label1->setText(Label1->text() + QString::fromUtf16(shell::kPlanningTitleSuffix));
-    st.work_date = text::formatDate(QDate::currentDate());
-    Label2->setText(QStringLiteral("Текущая бизнес-дата ") + st.work_date);
-    if (!dbf::Table::exists(st.db_path, QStringLiteral("data"))) {
-        dialogs().message(QStringLiteral("Нет доступа к Базам Данных.Работа программы завершена"),
-                          ui::MessageKind::Error);
+    const shell::Startup start = shell::startUp(ws.state, ws.workingFolder(), dialogs());
+    if (!start.ok) {
         ws.quit(0);
         return;
     }
-    // SEAM(start-up): the settings record DATA and the help texts (help_galt.txt, help_fil.txt, typeORG.txt)
-    // are read by the shell's start-up code once it is merged.
+    if (start.planningInstallation)
+        Label1->setText(Label1->text() + QString::fromUtf16(shell::kPlanningTitleSuffix));
+    Label2->setText(shell::businessDateLabel(ws.state.work_date));
+    const std::pair<QPlainTextEdit*, const std::optional<QString>*> memos[] = {
+        {Memo2, &start.texts.helpGalt}, {Memo4, &start.texts.helpFil}, {Memo5, &start.texts.typeOrg}};
+    for (const auto& [memo, text] : memos)
+        if (*text)
+            memo->setPlainText(**text);
 }
 
-// One login attempt through the login dialog wnd_p, which fills the user's part of the working state and ends
-// with Ok; anything else closes the main window and so ends the program.
+void Twnd_main::FormShow()
+{
+    // The login and the page layout happen once, when the window is first shown.
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    shell::readShowSettings(ws.state);
+    DOSTUP();
+    if (ws.quitRequested())
+        return;
+    shell::afterLogin(ws.state, dialogs());
+    if (ws.wnd_d)
+        connect(ws.wnd_d, &Twnd_d::workDateSet, this,
+                [this](const QString& workDate) { Label2->setText(shell::businessDateLabel(workDate)); });
+    layoutPages(ws.wnd_p->user());
+}
+
+// One login attempt; a failed or cancelled one closes the main window and so ends the program.
 void Twnd_main::DOSTUP()
 {
-    ui::Window* login = ws.window(u"wnd_p");
-    if (!login)
-        dialogs().message(QStringLiteral("Вход в систему невозможен: нет окна входа. Работа программы завершена"),
-                          ui::MessageKind::Error);
-    if (!login || login->showModal() != ui::ModalResult::Ok) {
+    if (!ws.wnd_p || !shell::dostup(ws, *ws.wnd_p, presence_)) {
         ws.quit(0);
         close();
         return;
     }
+    ws.state.user_login = ws.wnd_p->user().kod;
+    if (ws.wnd_padm)
+        ws.wnd_padm->setLoggedInUser(ws.state.user_login);
     userLabel->setText(ws.state.user_fio);
 }
 
@@ -62,41 +69,25 @@ void Twnd_main::FormClose()
 
 void Twnd_main::lgop(const QString& op, const QString& text)
 {
-    // SEAM(operation log): appends to lg<yymm> through the shell's operation log once it is merged.
-    Q_UNUSED(op);
-    Q_UNUSED(text);
-}
-
-// The presence file is named after the user, so it is taken once the login has set the user's name.
-shell::Presence& Twnd_main::presence()
-{
-    if (!presence_)
-        presence_ = std::make_unique<shell::Presence>(files::join(ws.state.db_path, QStringLiteral("logs")),
-                                                      ws.state.user_tag, ws.state.presence_on);
-    return *presence_;
+    shell::lgop(ws.state.db_path, ws.state.user_fio, op, text);
 }
 
 void Twnd_main::logsin(int module)
 {
-    presence().logsin(module);
+    presence_.logsin(module);
 }
 
 void Twnd_main::logsout(int module)
 {
-    presence().logsout(module);
+    presence_.logsout(module);
 }
 
 void Twnd_main::logscheck()
 {
-    dialogs().message(shell::whoIsIn(files::join(ws.state.db_path, QStringLiteral("logs"))));
+    shell::logscheck(ws.state.db_path, dialogs());
 }
 
 void Twnd_main::removeLockFile()
 {
-    const QString& db = ws.state.db_path;
-    const std::optional<QString> lock = shell::firstLockFile(db);
-    if (!lock || !dialogs().confirm(shell::lockFileQuestion(db, *lock)))
-        return;
-    if (!files::removeFile(files::join(db, *lock)))
-        dialogs().message(QString::fromUtf16(shell::kLockFileNotDeleted), ui::MessageKind::Warning);
+    shell::removeDbLock(ws.state.db_path, dialogs());
 }

@@ -13,6 +13,9 @@
 // To add one: declare its class below (class Twnd_z;), add its member in the order of creation
 // (Twnd_z* wnd_z = nullptr;), and add its line to app/create_windows.cpp.
 class Twnd_main;
+class Twnd_d;
+class Twnd_p;
+class Twnd_padm;
 
 namespace ui {
 
@@ -28,6 +31,9 @@ public:
 
     // Windows, in creation order, each null until created (or when the program stopped before it).
     Twnd_main* wnd_main = nullptr;
+    Twnd_d* wnd_d = nullptr;
+    Twnd_p* wnd_p = nullptr;
+    Twnd_padm* wnd_padm = nullptr;
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }

@@ -113,6 +113,11 @@ struct Bench {
         db = QDir(home.path()).filePath(QStringLiteral("db"));
         QDir().mkpath(db);
         tables::createTable(db, QStringLiteral("DATA"), tables::settingsRecord);
+        {
+            dbf::Table data = dbf::Table::open(db, QStringLiteral("DATA"));
+            data.append();
+            data.post();
+        }
         ws = std::make_unique<ui::Workstation>(home.path(), dialogs);
         main = &ws->create(ws->wnd_main);
     }

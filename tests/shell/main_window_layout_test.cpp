@@ -2,6 +2,9 @@
 // switches (which never reveal more than the rights allow), and a picture of the window for each kind.
 #include "main_window_fixture.h"
 
+#include "shell/login_window.h"
+#include "tables/password.h"
+
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -266,18 +269,22 @@ TEST(MainWindow, ShowRunsTheLoginThenLaysOutForThatUser)
         dbf::Table users = dbf::Table::open(bench.db, QStringLiteral("nms"));
         users.append();
         users.field("KOD").set("FIL");
+        users.field("FIO").set("Филиал");
+        users.field("P").set(QString::fromLatin1(tables::hashPassword(QStringLiteral("ПАРОЛЬ"))));
         users.field("F35").set(true);
         users.field("DEPS").set("12");
         users.post();
     }
-    bench.standIn(QStringLiteral("wnd_p"));
-    bench.dialogs.expectModal(QStringLiteral("wnd_p"), [&bench](ui::Window& w) {
-        bench.ws->state.user_login = QStringLiteral("FIL");
-        bench.ws->state.user_fio = QStringLiteral("Филиал");
-        w.setModalResult(ui::ModalResult::Ok);
+    bench.ws->create(bench.ws->wnd_p);
+    bench.dialogs.expectModal(QStringLiteral("wnd_p"), [](ui::Window& w) {
+        auto& login = static_cast<Twnd_p&>(w);
+        login.Edit1->setText(QStringLiteral("FIL"));
+        login.Edit2->setText(QStringLiteral("ПАРОЛЬ"));
+        login.BitBtn1->click();
     });
     bench.main->show();
     EXPECT_FALSE(bench.ws->quitRequested());
+    EXPECT_EQ(bench.ws->state.user_login, QStringLiteral("FIL"));
     EXPECT_EQ(bench.main->userLabel->text(), QStringLiteral("Филиал"));
     EXPECT_EQ(bench.main->PageControl1->currentWidget(), bench.main->page(u"TS6"));
     EXPECT_FALSE(bench.main->pageVisible(u"TabSheet1"));
@@ -286,7 +293,7 @@ TEST(MainWindow, ShowRunsTheLoginThenLaysOutForThatUser)
 TEST(MainWindow, CancelledLoginEndsTheProgram)
 {
     Bench bench;
-    bench.standIn(QStringLiteral("wnd_p"));
+    bench.ws->create(bench.ws->wnd_p);
     bench.dialogs.expectModal(QStringLiteral("wnd_p"), [](ui::Window& w) { w.close(); });
     bench.main->show();
     EXPECT_TRUE(bench.ws->quitRequested());
