@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <QString>
-#include <memory>
 #include <optional>
 
 class QFrame;
