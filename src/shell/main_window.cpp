@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,6 +60,7 @@ void Twnd_main::buildWidgets()
     Label2 = make<QLabel>(QStringLiteral("Label2"));
     Memo5 = readOnlyMemo(*this, "Memo5");
     Memo5->setMaximumHeight(48);
+    Memo5->document()->setDefaultTextOption(QTextOption(Qt::AlignCenter));
     auto* header = new QHBoxLayout(Panel1);
     auto* titles = new QVBoxLayout;
     titles->addWidget(Label1);
