@@ -241,7 +241,8 @@ TEST(MainWindow, OpenerEnabledOnceItsWindowsExist)
 TEST(MainWindow, PicturesForEachKindOfUser)
 {
     // Beside the test program, to be looked at after a run.
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("main_window_pictures"));
+    const QString folder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("main_window_pictures"));
     QDir().mkpath(folder);
     const struct {
         const char* file;
