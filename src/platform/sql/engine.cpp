@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -74,6 +75,9 @@ void appendKey(std::string& key, const Value& v)
     }
 }
 
+// Below this many records a query runs on the calling thread alone.
+constexpr qint64 kParallelFrom = 50000;
+
 struct Item {
     Expr* expr = nullptr;
     ColumnInfo info;
@@ -87,7 +91,8 @@ struct Accumulator {
 };
 
 struct Group {
-    std::vector<Cell> key;
+    std::string key;            // the values in appendKey form, for the hash table
+    std::vector<Cell> values;   // the grouped fields' values
     std::vector<Accumulator> acc;
 };
 
@@ -98,7 +103,7 @@ public:
     Value value(int column) const override
     {
         const int k = keyOfColumn_[size_t(column)];
-        return k < 0 ? Value::null() : group_.key[size_t(k)].view();
+        return k < 0 ? Value::null() : group_.values[size_t(k)].view();
     }
 
 private:
@@ -126,6 +131,7 @@ public:
             || std::any_of(items_.begin(), items_.end(), [](const Item& i) { return hasAggregate(*i.expr); });
         prepareGroups();
         prepareOrder();
+        announceColumns();
         if (grouped_)
             runGrouped();
         else
@@ -253,34 +259,97 @@ private:
         }
     }
 
-    void runGrouped()
+    void announceColumns()
     {
+        std::vector<int> used;
+        auto collect = [&](Expr& e) {
+            walk(e, [&](Expr& n) {
+                if (n.op == Op::Column && std::find(used.begin(), used.end(), n.column) == used.end())
+                    used.push_back(n.column);
+            });
+        };
+        if (s_.where)
+            collect(*s_.where);
+        for (const Item& it : items_)
+            collect(*it.expr);
+        for (const auto& g : s_.groupBy)
+            collect(*g);
+        source_.willRead(used);
+    }
+
+    // Runs fn(chunk, first, last) over the records: one range, or for a large concurrent source one range per
+    // thread (at most four); the first error of any range is thrown here.
+    template <class Fn> size_t inChunks(Fn&& fn)
+    {
+        const qint64 n = source_.recordCount();
+        size_t chunks = 1;
+        if (source_.concurrent() && n >= kParallelFrom)
+            chunks = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+        std::vector<std::exception_ptr> errors(chunks);
+        auto work = [&](size_t c) {
+            try {
+                fn(c, n * qint64(c) / qint64(chunks) + 1, n * qint64(c + 1) / qint64(chunks));
+            } catch (...) {
+                errors[c] = std::current_exception();
+            }
+        };
+        std::vector<std::thread> threads;
+        for (size_t c = 1; c < chunks; ++c)
+            threads.emplace_back(work, c);
+        work(0);
+        for (auto& t : threads)
+            t.join();
+        for (auto& e : errors)
+            if (e)
+                std::rethrow_exception(e);
+        return chunks;
+    }
+
+    struct Partial {
         std::unordered_map<std::string, size_t> index;
         std::vector<Group> groups;
-        std::string key;
+    };
+
+    Group& groupOf(Partial& p, const Row& row, std::string& key)
+    {
+        key.clear();
+        for (const auto& e : s_.groupBy)
+            appendKey(key, row.value(e->column));
+        auto [it, added] = p.index.try_emplace(key, p.groups.size());
+        if (added) {
+            Group fresh{key, {}, std::vector<Accumulator>(aggregates_.size())};
+            for (const auto& e : s_.groupBy)
+                fresh.values.push_back(Cell::of(row.value(e->column)));
+            p.groups.push_back(std::move(fresh));
+        }
+        return p.groups[it->second];
+    }
+
+    void runGrouped()
+    {
+        std::vector<Partial> parts(4);
         const EvalContext ctx;
-        if (s_.groupBy.empty())
-            groups.push_back({{}, std::vector<Accumulator>(aggregates_.size())});
-        source_.scan([&](const Row& row, qint64) {
-            if (s_.where && !test(*s_.where, row, ctx))
-                return;
-            size_t g = 0;
-            if (!s_.groupBy.empty()) {
-                key.clear();
-                for (const auto& e : s_.groupBy)
-                    appendKey(key, row.value(e->column));
-                auto [it, added] = index.try_emplace(key, groups.size());
-                if (added) {
-                    Group fresh{{}, std::vector<Accumulator>(aggregates_.size())};
-                    for (const auto& e : s_.groupBy)
-                        fresh.key.push_back(Cell::of(row.value(e->column)));
-                    groups.push_back(std::move(fresh));
-                }
-                g = it->second;
-            }
-            accumulate(groups[g], row, ctx);
+        const size_t chunks = inChunks([&](size_t c, qint64 first, qint64 last) {
+            Partial& p = parts[c];
+            std::string key;
+            source_.scan(first, last, [&](const Row& row, qint64) {
+                if (!s_.where || test(*s_.where, row, ctx))
+                    accumulate(groupOf(p, row, key), row, ctx);
+            });
         });
-        for (const Group& g : groups) {
+        // Ranges merged in file order keep the groups in the order a single pass meets them.
+        Partial& all = parts[0];
+        for (size_t c = 1; c < chunks; ++c)
+            for (Group& g : parts[c].groups) {
+                auto [it, added] = all.index.try_emplace(g.key, all.groups.size());
+                if (added)
+                    all.groups.push_back(std::move(g));
+                else
+                    merge(all.groups[it->second], g);
+            }
+        if (s_.groupBy.empty() && all.groups.empty())
+            all.groups.push_back({{}, {}, std::vector<Accumulator>(aggregates_.size())});
+        for (const Group& g : all.groups) {
             std::vector<Cell> finished;
             for (size_t k = 0; k < aggregates_.size(); ++k)
                 finished.push_back(result(aggregates_[k]->agg, g.acc[k]));
@@ -311,11 +380,31 @@ private:
                     continue;
                 acc.sum += *n;
             } else if (a.agg == Agg::Min || a.agg == Agg::Max) {
-                const int c = acc.count == 0 ? 0 : sortCompare(v, acc.best.view());
-                if (acc.count == 0 || (a.agg == Agg::Min ? c < 0 : c > 0))
-                    acc.best = Cell::of(v);
+                keepBest(a.agg, acc, v);
             }
             ++acc.count;
+        }
+    }
+
+    static void keepBest(Agg agg, Accumulator& acc, const Value& v)
+    {
+        const int c = acc.count == 0 ? 0 : sortCompare(v, acc.best.view());
+        if (acc.count == 0 || (agg == Agg::Min ? c < 0 : c > 0))
+            acc.best = Cell::of(v);
+    }
+
+    void merge(Group& into, const Group& from)
+    {
+        for (size_t k = 0; k < aggregates_.size(); ++k) {
+            Accumulator& a = into.acc[k];
+            const Accumulator& b = from.acc[k];
+            if (b.count == 0)
+                continue;
+            const Agg agg = aggregates_[k]->agg;
+            if (agg == Agg::Min || agg == Agg::Max)
+                keepBest(agg, a, b.best.view());
+            a.sum += b.sum;
+            a.count += b.count;
         }
     }
 
@@ -332,20 +421,32 @@ private:
 
     void runPlain(bool recordsOnly)
     {
+        // Without cells (live rows) only the order keys are kept, each row holding just those.
         std::vector<size_t> needed;
         for (size_t i = 0; i < items_.size(); ++i)
             if (!recordsOnly || std::any_of(order_.begin(), order_.end(), [&](const auto& o) { return o.first == i; }))
                 needed.push_back(i);
+        if (recordsOnly)
+            for (auto& o : order_)
+                o.first = size_t(std::find(needed.begin(), needed.end(), o.first) - needed.begin());
+        std::vector<ResultSet> parts(4);
         const EvalContext ctx;
-        source_.scan([&](const Row& row, qint64 recNo) {
-            if (s_.where && !test(*s_.where, row, ctx))
-                return;
-            std::vector<Cell> cells(items_.size());
-            for (size_t i : needed)
-                cells[i] = Cell::of(eval(*items_[i].expr, row, ctx));
-            out_.rows.push_back(std::move(cells));
-            out_.recNos.push_back(recNo);
+        const size_t chunks = inChunks([&](size_t c, qint64 first, qint64 last) {
+            ResultSet& part = parts[c];
+            source_.scan(first, last, [&](const Row& row, qint64 recNo) {
+                if (s_.where && !test(*s_.where, row, ctx))
+                    return;
+                std::vector<Cell> cells(recordsOnly ? needed.size() : items_.size());
+                for (size_t k = 0; k < needed.size(); ++k)
+                    cells[recordsOnly ? k : needed[k]] = Cell::of(eval(*items_[needed[k]].expr, row, ctx));
+                part.rows.push_back(std::move(cells));
+                part.recNos.push_back(recNo);
+            });
         });
+        for (size_t c = 0; c < chunks; ++c) {
+            std::move(parts[c].rows.begin(), parts[c].rows.end(), std::back_inserter(out_.rows));
+            out_.recNos.insert(out_.recNos.end(), parts[c].recNos.begin(), parts[c].recNos.end());
+        }
     }
 
     void removeDuplicates()
@@ -379,7 +480,7 @@ private:
         std::iota(perm.begin(), perm.end(), 0);
         std::stable_sort(perm.begin(), perm.end(), [&](size_t a, size_t b) {
             for (const auto& [item, desc] : order_) {
-                const int c = sortCompare(out_.rows[a][item].view(), out_.rows[b][item].view());
+                const int c = sortCompare(out_.rows[a][item], out_.rows[b][item]);
                 if (c != 0)
                     return desc ? c > 0 : c < 0;
             }
