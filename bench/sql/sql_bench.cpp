@@ -43,25 +43,46 @@ void prepareArchive(const QString& dir)
     }
 }
 
-// Loads KVIT, NBAL and SUMZ (the columns the query reads: SQLite's best case) into arx.sqlite.
-void prepareSqlite(const QString& dir)
+QByteArray csvCell(const sql::QueryField& f)
 {
-    QByteArray csv;
-    sql::Query q(dir, "select kvit, nbal, sumz from arx");
-    for (q.first(); !q.eof(); q.next())
-        csv += q.field(0).asString().toUtf8() + ',' + q.field(1).asString().toUtf8() + ','
-            + QByteArray::number(q.field(2).asDouble(), 'f', 2) + '\n';
+    const QVariant v = f.value();
+    if (v.typeId() == QMetaType::Double)
+        return QByteArray::number(v.toDouble(), 'f', 4);
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate).toUtf8();
+    QByteArray s = f.asString().toUtf8();
+    return '"' + s.replace('"', "\"\"") + '"';
+}
+
+// Loads the rows into `db`: the three columns the query reads (SQLite's best case) or every column.
+void prepareSqlite(const QString& dir, const QString& db, bool allColumns)
+{
+    sql::Query q(dir, allColumns ? "select * from arx" : "select kvit, nbal, sumz from arx");
+    QStringList columns;
+    for (const auto& c : q.columns())
+        columns << c.name + (c.type == sql::Type::Number ? " real" : " text");
     QFile f(dir + "/arx.csv");
     f.open(QIODevice::WriteOnly);
-    f.write(csv);
+    for (q.first(); !q.eof(); q.next()) {
+        QByteArray line;
+        for (int c = 0; c < int(q.columns().size()); ++c)
+            line += (c ? "," : "") + csvCell(q.field(c));
+        f.write(line + '\n');
+    }
     f.close();
-    QFile::remove(dir + "/arx.sqlite");
+    QFile::remove(db);
     QProcess p;
-    p.start("sqlite3", {dir + "/arx.sqlite"});
-    p.write("create table arx(kvit text, nbal text, sumz real);\n.mode csv\n.import " + (dir + "/arx.csv").toUtf8()
+    p.start("sqlite3", {db});
+    p.write("create table arx(" + columns.join(", ").toUtf8() + ");\n.mode csv\n.import " + f.fileName().toUtf8()
         + " arx\n");
     p.closeWriteChannel();
     p.waitForFinished(-1);
+    QFile::remove(f.fileName());
+}
+
+QString sqliteDb(const QString& dir, bool allColumns)
+{
+    return dir + (allColumns ? "/arx_all.sqlite" : "/arx_used.sqlite");
 }
 
 const QString& folder()
@@ -71,12 +92,12 @@ const QString& folder()
         QString d = qEnvironmentVariable("ZELTO_BENCH_DIR");
         if (d.isEmpty())
             d = tmp.path();
-        if (!dbf::Table::exists(d, kTable)) {
+        const bool fresh = !dbf::Table::exists(d, kTable);
+        if (fresh)
             prepareArchive(d);
-            QFile::remove(d + "/arx.sqlite");
-        }
-        if (!QFile::exists(d + "/arx.sqlite") && !QStandardPaths::findExecutable("sqlite3").isEmpty())
-            prepareSqlite(d);
+        for (bool all : {false, true})
+            if ((fresh || !QFile::exists(sqliteDb(d, all))) && !QStandardPaths::findExecutable("sqlite3").isEmpty())
+                prepareSqlite(d, sqliteDb(d, all), all);
         return d;
     }();
     return dir;
@@ -134,14 +155,15 @@ void BM_GdalSqliteDialect(benchmark::State& state)
 }
 BENCHMARK(BM_GdalSqliteDialect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// SQLite's own timer around the query, the rows already loaded (loading not counted).
+// SQLite's own timer around the query, the rows already loaded (loading not counted); argument 1 when every
+// column was loaded, 0 when only the three the query reads.
 void BM_SqliteQueryAlone(benchmark::State& state)
 {
     if (QStandardPaths::findExecutable("sqlite3").isEmpty()) {
         state.SkipWithError("sqlite3 is not installed");
         return;
     }
-    const QString db = folder() + "/arx.sqlite";
+    const QString db = sqliteDb(folder(), state.range(0) != 0);
     const QRegularExpression runTime(QStringLiteral("Run Time: real ([0-9.]+)"));
     for (auto _ : state) {
         QProcess p;
@@ -157,7 +179,7 @@ void BM_SqliteQueryAlone(benchmark::State& state)
         state.SetIterationTime(m.captured(1).toDouble());
     }
 }
-BENCHMARK(BM_SqliteQueryAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_SqliteQueryAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 } // namespace
 
