@@ -77,7 +77,7 @@ public:
     qint64 recordCount();            // records the cursor would visit
     qint64 physicalCount() const;    // records in the file, deleted ones included
     void refresh();                  // sees records other copies appended, re-reads the current record
-    RecordView current() const;      // raw bytes of the current (or edited) record
+    RecordView current() const;      // raw bytes of the current (or edited) record; all blank when none
     bool isDeleted() const;
 
     // --- editing ---
