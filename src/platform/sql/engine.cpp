@@ -2,11 +2,11 @@
 #include "platform/sql/engine.h"
 
 #include "platform/sql/error.h"
+#include "platform/sql/grouping.h"
 
 #include <cmath>
 #include <numeric>
 #include <thread>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace sql {
@@ -58,23 +58,6 @@ bool hasAggregate(Expr& e)
     return found;
 }
 
-// Group and distinct keys: each value as type, then length-prefixed bytes or the number's bits.
-void appendKey(std::string& key, const Value& v)
-{
-    key += char(v.type);
-    if (v.type == Type::Text) {
-        const std::string_view t = trimRight(v.text);
-        const auto n = quint32(t.size());
-        key.append(reinterpret_cast<const char*>(&n), sizeof n);
-        key.append(t);
-    } else if (v.type == Type::Number || v.type == Type::Date) {
-        const double d = v.number == 0 ? 0.0 : v.number;
-        key.append(reinterpret_cast<const char*>(&d), sizeof d);
-    } else if (v.type == Type::Bool) {
-        key += char(v.flag);
-    }
-}
-
 // Below this many records a query runs on the calling thread alone.
 constexpr qint64 kParallelFrom = 50000;
 
@@ -82,33 +65,6 @@ struct Item {
     Expr* expr = nullptr;
     ColumnInfo info;
     bool hidden = false;
-};
-
-struct Accumulator {
-    double sum = 0;
-    qint64 count = 0;
-    Cell best;
-};
-
-struct Group {
-    std::string key;            // the values in appendKey form, for the hash table
-    std::vector<Cell> values;   // the grouped fields' values
-    std::vector<Accumulator> acc;
-};
-
-// A group seen as a row: the grouped fields give the group's key values.
-class GroupRow : public Row {
-public:
-    GroupRow(const std::vector<int>& keyOfColumn, const Group& g) : keyOfColumn_(keyOfColumn), group_(g) {}
-    Value value(int column) const override
-    {
-        const int k = keyOfColumn_[size_t(column)];
-        return k < 0 ? Value::null() : group_.values[size_t(k)].view();
-    }
-
-private:
-    const std::vector<int>& keyOfColumn_;
-    const Group& group_;
 };
 
 class Runner {
@@ -155,7 +111,7 @@ private:
     size_t visible_ = 0;
     bool grouped_ = false;
     std::vector<std::pair<size_t, bool>> order_;   // item, descending
-    std::vector<int> keyOfColumn_;
+    std::vector<bool> groupedColumn_;
     std::vector<Expr*> aggregates_;
     ResultSet out_;
 
@@ -197,13 +153,13 @@ private:
 
     void prepareGroups()
     {
-        keyOfColumn_.assign(cols_.size(), -1);
+        groupedColumn_.assign(cols_.size(), false);
         for (size_t k = 0; k < s_.groupBy.size(); ++k) {
             Expr& g = *s_.groupBy[k];
             sql::bind(g, cols_, params_, options_, text_);
             if (g.op != Op::Column)
                 fail(QStringLiteral("В GROUP BY допускаются только поля"), g.pos);
-            keyOfColumn_[size_t(g.column)] = int(k);
+            groupedColumn_[size_t(g.column)] = true;
         }
     }
 
@@ -250,7 +206,7 @@ private:
                     aggregates_.push_back(&n);
                     return;
                 }
-                if (n.op == Op::Column && keyOfColumn_[size_t(n.column)] < 0)
+                if (n.op == Op::Column && !groupedColumn_[size_t(n.column)])
                     fail(QStringLiteral("Поле «%1» должно входить в GROUP BY").arg(n.source), n.pos);
                 for (auto& a : n.args)
                     check(*a);
@@ -305,118 +261,27 @@ private:
         return chunks;
     }
 
-    struct Partial {
-        std::unordered_map<std::string, size_t> index;
-        std::vector<Group> groups;
-    };
-
-    Group& groupOf(Partial& p, const Row& row, std::string& key)
-    {
-        key.clear();
-        for (const auto& e : s_.groupBy)
-            appendKey(key, row.value(e->column));
-        auto [it, added] = p.index.try_emplace(key, p.groups.size());
-        if (added) {
-            Group fresh{key, {}, std::vector<Accumulator>(aggregates_.size())};
-            for (const auto& e : s_.groupBy)
-                fresh.values.push_back(Cell::of(row.value(e->column)));
-            p.groups.push_back(std::move(fresh));
-        }
-        return p.groups[it->second];
-    }
-
     void runGrouped()
     {
-        std::vector<Partial> parts(4);
+        std::vector<Grouping> parts;
+        for (int c = 0; c < 4; ++c)
+            parts.emplace_back(s_.groupBy, aggregates_, cols_.size());
         const EvalContext ctx;
         const size_t chunks = inChunks([&](size_t c, qint64 first, qint64 last) {
-            Partial& p = parts[c];
-            std::string key;
             source_.scan(first, last, [&](const Row& row, qint64) {
                 if (!s_.where || test(*s_.where, row, ctx))
-                    accumulate(groupOf(p, row, key), row, ctx);
+                    parts[c].add(row, ctx);
             });
         });
-        // Ranges merged in file order keep the groups in the order a single pass meets them.
-        Partial& all = parts[0];
         for (size_t c = 1; c < chunks; ++c)
-            for (Group& g : parts[c].groups) {
-                auto [it, added] = all.index.try_emplace(g.key, all.groups.size());
-                if (added)
-                    all.groups.push_back(std::move(g));
-                else
-                    merge(all.groups[it->second], g);
-            }
-        if (s_.groupBy.empty() && all.groups.empty())
-            all.groups.push_back({{}, {}, std::vector<Accumulator>(aggregates_.size())});
-        for (const Group& g : all.groups) {
-            std::vector<Cell> finished;
-            for (size_t k = 0; k < aggregates_.size(); ++k)
-                finished.push_back(result(aggregates_[k]->agg, g.acc[k]));
-            const EvalContext out{false, &finished};
-            const GroupRow row(keyOfColumn_, g);
+            parts[0].merge(parts[c]);
+        parts[0].finish([&](const Row& row, const std::vector<Cell>& aggregates) {
+            const EvalContext out{false, &aggregates};
             std::vector<Cell> cells;
             for (const Item& it : items_)
                 cells.push_back(Cell::of(eval(*it.expr, row, out)));
             out_.rows.push_back(std::move(cells));
-        }
-    }
-
-    void accumulate(Group& g, const Row& row, const EvalContext& ctx)
-    {
-        for (size_t k = 0; k < aggregates_.size(); ++k) {
-            const Expr& a = *aggregates_[k];
-            Accumulator& acc = g.acc[k];
-            if (a.agg == Agg::CountAll) {
-                ++acc.count;
-                continue;
-            }
-            const Value v = eval(*a.args[0], row, ctx);
-            if (v.isNull())
-                continue;
-            if (a.agg == Agg::Sum || a.agg == Agg::Avg) {
-                const auto n = v.type == Type::Text ? parseNumber(v.text) : std::optional<double>(v.number);
-                if (!n)
-                    continue;
-                acc.sum += *n;
-            } else if (a.agg == Agg::Min || a.agg == Agg::Max) {
-                keepBest(a.agg, acc, v);
-            }
-            ++acc.count;
-        }
-    }
-
-    static void keepBest(Agg agg, Accumulator& acc, const Value& v)
-    {
-        const int c = acc.count == 0 ? 0 : sortCompare(v, acc.best.view());
-        if (acc.count == 0 || (agg == Agg::Min ? c < 0 : c > 0))
-            acc.best = Cell::of(v);
-    }
-
-    void merge(Group& into, const Group& from)
-    {
-        for (size_t k = 0; k < aggregates_.size(); ++k) {
-            Accumulator& a = into.acc[k];
-            const Accumulator& b = from.acc[k];
-            if (b.count == 0)
-                continue;
-            const Agg agg = aggregates_[k]->agg;
-            if (agg == Agg::Min || agg == Agg::Max)
-                keepBest(agg, a, b.best.view());
-            a.sum += b.sum;
-            a.count += b.count;
-        }
-    }
-
-    static Cell result(Agg agg, const Accumulator& acc)
-    {
-        switch (agg) {
-        case Agg::CountAll:
-        case Agg::Count: return {Type::Number, false, double(acc.count), {}};
-        case Agg::Sum: return acc.count ? Cell{Type::Number, false, acc.sum, {}} : Cell{};
-        case Agg::Avg: return acc.count ? Cell{Type::Number, false, acc.sum / double(acc.count), {}} : Cell{};
-        default: return acc.best;
-        }
+        });
     }
 
     void runPlain(bool recordsOnly)

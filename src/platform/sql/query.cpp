@@ -9,74 +9,9 @@
 #include "platform/text/codepage.h"
 
 #include <cmath>
-#include <sys/mman.h>
 
 namespace sql {
 namespace {
-
-// Records straight from the mapped file. Records are far apart in a wide table, so the cache lines of the
-// fields a query reads are fetched a few records ahead of their use.
-class ScanSource : public Source {
-public:
-    explicit ScanSource(const dbf::Scan& scan) : scan_(scan), columns_(columnsOf(scan.layout())) {}
-    const Columns& columns() const override { return columns_; }
-
-    void willRead(const std::vector<int>& columns) override
-    {
-        lines_ = {0};
-        for (int c : columns) {
-            const dbf::FieldInfo& f = scan_.layout().field(c);
-            for (int at = f.offset; at < f.offset + f.width; at += kLine)
-                lines_.push_back(at);
-            lines_.push_back(f.offset + f.width - 1);
-        }
-    }
-
-    qint64 recordCount() const override { return scan_.recordCount(); }
-    // Memo reads share the memo file's state, so a table with memo fields is read on one thread.
-    bool concurrent() const override { return !scan_.layout().hasMemo(); }
-
-    void scan(qint64 first, qint64 last, const std::function<void(const Row&, qint64)>& visit) const override
-    {
-        RecordRow row(scan_.layout());
-        const qint64 size = scan_.layout().recordSize();
-        qint64 populatedTo = 0;
-        for (qint64 i = first; i <= last; ++i) {
-            const qint64 ahead = i + kAhead;
-            if (ahead <= last) {
-                if (ahead >= populatedTo)
-                    populatedTo = populate(ahead, std::min(last, ahead + kChunk / size));
-                const char* p = scan_.record(ahead).bytes().data();
-                for (int at : lines_)
-                    __builtin_prefetch(p + at);
-            }
-            const dbf::RecordView r = scan_.record(i);
-            if (r.deleted())
-                continue;
-            row.setRecord(&r);
-            visit(row, i);
-        }
-    }
-
-private:
-    // Maps records first..last into the page tables in one call: a prefetch into an unmapped page does nothing.
-    qint64 populate(qint64 first, qint64 last) const
-    {
-        const auto from = quintptr(scan_.record(first).bytes().data());
-        const auto to = quintptr(scan_.record(last).bytes().data()) + quintptr(scan_.layout().recordSize());
-        const quintptr page = from & ~quintptr(4095);
-        ::madvise(reinterpret_cast<void*>(page), size_t(to - page), kPopulateRead);
-        return last + 1;
-    }
-
-    static constexpr int kPopulateRead = 22;   // MADV_POPULATE_READ (Linux 5.14); older kernels ignore it
-    static constexpr int kLine = 64;
-    static constexpr qint64 kAhead = 12;
-    static constexpr qint64 kChunk = 1 << 20;
-    const dbf::Scan& scan_;
-    Columns columns_;
-    std::vector<int> lines_ = {0};
-};
 
 // As the table cursor shows numbers: decimal comma, no exponent, no trailing zeros.
 QString numberText(double d)
@@ -131,7 +66,7 @@ Query::Query(const QString& folder, const QString& text, const Params& params)
     if (dbf::Table::resolve(folder, s.table).isEmpty())
         throw Error(QStringLiteral("Таблица «%1» не найдена").arg(s.table), text, s.tablePos);
     const dbf::Scan scan(folder, s.table);
-    ScanSource source(scan);
+    TableSource source(scan);
     d_->live = sql::isLive(s);
     ResultSet rs = sql::run(s, source, params, text, d_->live);
     d_->columns = std::move(rs.columns);
