@@ -58,13 +58,13 @@ bool hasAggregate(Expr& e)
     return found;
 }
 
-// Below this many records a query runs on the calling thread alone.
+// Below this many records a query runs on the calling thread alone; above, on at most this many threads.
 constexpr qint64 kParallelFrom = 50000;
+constexpr size_t kMaxThreads = 4;
 
 struct Item {
     Expr* expr = nullptr;
     ColumnInfo info;
-    bool hidden = false;
 };
 
 class Runner {
@@ -138,9 +138,9 @@ private:
         visible_ = items_.size();
     }
 
-    void addItem(Expr* e, const QString& alias, bool hidden = false)
+    void addItem(Expr* e, const QString& alias)
     {
-        Item item{e, infoOf(*e, cols_), hidden};
+        Item item{e, infoOf(*e, cols_)};
         const QString base = alias.isEmpty() ? derivedName(*e) : alias;
         item.info.name = base;
         for (int n = 1; std::any_of(items_.begin(), items_.end(), [&](const Item& i) {
@@ -188,7 +188,7 @@ private:
             if (!found) {
                 if (s_.distinct)
                     fail(QStringLiteral("Столбец ORDER BY должен входить в список DISTINCT"), e.pos);
-                addItem(&e, QStringLiteral("ORDER"), true);
+                addItem(&e, QStringLiteral("ORDER")); // hidden: after the visible ones
                 found = items_.size() - 1;
             }
             order_.emplace_back(*found, t.descending);
@@ -234,13 +234,13 @@ private:
     }
 
     // Runs fn(chunk, first, last) over the records: one range, or for a large concurrent source one range per
-    // thread (at most four); the first error of any range is thrown here.
+    // thread; the first error of any range is thrown here.
     template <class Fn> size_t inChunks(Fn&& fn)
     {
         const qint64 n = source_.recordCount();
         size_t chunks = 1;
         if (source_.concurrent() && n >= kParallelFrom)
-            chunks = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+            chunks = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
         std::vector<std::exception_ptr> errors(chunks);
         auto work = [&](size_t c) {
             try {
@@ -264,7 +264,7 @@ private:
     void runGrouped()
     {
         std::vector<Grouping> parts;
-        for (int c = 0; c < 4; ++c)
+        for (size_t c = 0; c < kMaxThreads; ++c)
             parts.emplace_back(s_.groupBy, aggregates_, cols_.size());
         const EvalContext ctx;
         const size_t chunks = inChunks([&](size_t c, qint64 first, qint64 last) {
@@ -294,7 +294,7 @@ private:
         if (recordsOnly)
             for (auto& o : order_)
                 o.first = size_t(std::find(needed.begin(), needed.end(), o.first) - needed.begin());
-        std::vector<ResultSet> parts(4);
+        std::vector<ResultSet> parts(kMaxThreads);
         const EvalContext ctx;
         const size_t chunks = inChunks([&](size_t c, qint64 first, qint64 last) {
             ResultSet& part = parts[c];
