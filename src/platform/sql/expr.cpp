@@ -51,7 +51,7 @@ void coerceLiteral(Expr& lit, Type to, const QString& text)
     v = to == Type::Bool ? Cell{Type::Bool, *n != 0, 0, {}} : Cell{to, false, *n, {}};
 }
 
-// In a comparison, LIKE, IN or BETWEEN the first argument that is a field gives its type to the literals.
+// In a comparison, IN or BETWEEN the first argument that is a field gives its type to the literals.
 void coerceArguments(Expr& e, const Columns& columns, const QString& text)
 {
     const bool applies = isComparison(e.op) || e.op == Op::In || e.op == Op::Between;

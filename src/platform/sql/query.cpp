@@ -50,6 +50,9 @@ struct Query::Impl {
         if (live && pos < count())
             table->go(recNos[size_t(pos)]);
     }
+    // A live column reads the table while the cursor is on a row of the query or a record being edited; with
+    // no such row it reads as blank, like a read-only one.
+    bool onRecord() const { return live && (pos < count() || table->state() != dbf::State::Browse); }
     dbf::Field field(int column) const { return table->field(tableField[size_t(column)]); }
     const Cell& cell(int column) const
     {
@@ -206,7 +209,7 @@ QString QueryField::name() const
 bool QueryField::isBlank() const
 {
     auto& d = *query_->d_;
-    if (d.live)
+    if (d.onRecord())
         return d.field(column_).isBlank();
     const Cell& c = d.cell(column_);
     return c.type == Type::Null || (c.type == Type::Text && trimRight(c.text).empty());
@@ -215,7 +218,7 @@ bool QueryField::isBlank() const
 QString QueryField::asString() const
 {
     auto& d = *query_->d_;
-    if (d.live)
+    if (d.onRecord())
         return d.field(column_).asString();
     const Cell& c = d.cell(column_);
     switch (c.type) {
@@ -231,7 +234,7 @@ QString QueryField::asString() const
 double QueryField::asDouble() const
 {
     auto& d = *query_->d_;
-    if (d.live)
+    if (d.onRecord())
         return d.field(column_).asDouble();
     const Cell& c = d.cell(column_);
     if (c.type == Type::Text)
@@ -242,7 +245,7 @@ double QueryField::asDouble() const
 qint64 QueryField::asInt() const
 {
     auto& d = *query_->d_;
-    if (d.live)
+    if (d.onRecord())
         return d.field(column_).asInt();
     return qint64(std::llround(asDouble()));
 }
@@ -250,7 +253,7 @@ qint64 QueryField::asInt() const
 QDate QueryField::asDate() const
 {
     auto& d = *query_->d_;
-    if (d.live)
+    if (d.onRecord())
         return d.field(column_).asDate();
     const Cell& c = d.cell(column_);
     if (c.type == Type::Date)
@@ -264,7 +267,7 @@ QDate QueryField::asDate() const
 bool QueryField::asBool() const
 {
     auto& d = *query_->d_;
-    if (d.live)
+    if (d.onRecord())
         return d.field(column_).asBool();
     const Cell& c = d.cell(column_);
     return c.type == Type::Bool ? c.flag : asDouble() != 0;
@@ -273,7 +276,7 @@ bool QueryField::asBool() const
 QVariant QueryField::value() const
 {
     auto& d = *query_->d_;
-    if (d.live)
+    if (d.onRecord())
         return d.field(column_).value();
     const Cell& c = d.cell(column_);
     switch (c.type) {
