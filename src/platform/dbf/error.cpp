@@ -1,0 +1,31 @@
+// Builds the text of a table engine error from the fault and where it happened.
+#include "platform/dbf/error.h"
+
+#include <QFileInfo>
+
+namespace dbf {
+
+namespace {
+std::string compose(const QString& fault, const QString& file, qint64 record, const QString& field)
+{
+    QString s = fault;
+    QStringList where;
+    if (!file.isEmpty())
+        where << QStringLiteral("таблица %1").arg(QFileInfo(file).fileName());
+    if (record > 0)
+        where << QStringLiteral("запись %1").arg(record);
+    if (!field.isEmpty())
+        where << QStringLiteral("поле %1").arg(field);
+    if (!where.isEmpty())
+        s += QStringLiteral(" (") + where.join(QStringLiteral(", ")) + QStringLiteral(")");
+    return s.toStdString();
+}
+} // namespace
+
+Error::Error(const QString& fault, const QString& file, qint64 record, const QString& field)
+    : std::runtime_error(compose(fault, file, record, field)), fault_(fault), file_(file), record_(record),
+      field_(field)
+{
+}
+
+} // namespace dbf

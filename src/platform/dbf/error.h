@@ -1,0 +1,31 @@
+// The one exception of the table engine: a fault of a file, a record or a field, named in its text.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace dbf {
+
+class Error : public std::runtime_error {
+public:
+    // record is 1-based, 0 when the fault is not tied to a record; field empty when not tied to a field.
+    explicit Error(const QString& fault, const QString& file = {}, qint64 record = 0, const QString& field = {});
+
+    QString fault() const { return fault_; }   // the fault alone, without the file/record/field part
+    QString file() const { return file_; }
+    qint64 record() const { return record_; }
+    QString field() const { return field_; }
+    QString text() const { return QString::fromUtf8(what()); }
+
+private:
+    QString fault_;
+    QString file_;
+    qint64 record_;
+    QString field_;
+};
+
+// Text of the refusal when a record or a table cannot be locked within the short wait.
+inline const char* const recordLockedText = "Запись заблокирована другим пользователем";
+inline const char* const tableInUseText = "Таблица используется другим пользователем";
+
+} // namespace dbf

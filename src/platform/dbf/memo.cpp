@@ -1,0 +1,169 @@
+// Memo file access: blocks are read by number and new memos are always added at the end.
+#include "platform/dbf/memo.h"
+
+#include "platform/dbf/error.h"
+#include "platform/dbf/values.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace dbf {
+
+namespace {
+constexpr uint32_t defaultBlock = 512;
+constexpr uint32_t maxMemo = 64 * 1024 * 1024;
+
+void putLE32(char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i, v >>= 8)
+        p[i] = char(v & 0xFF);
+}
+uint32_t getLE32(const char* p)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
+}
+
+QByteArray emptyHeader()
+{
+    QByteArray h(int(defaultBlock), '\0');
+    putLE32(h.data(), 1);
+    h[20] = char(defaultBlock & 0xFF);
+    h[21] = char(defaultBlock >> 8);
+    return h;
+}
+} // namespace
+
+std::optional<uint32_t> Memo::blockOf(std::string_view raw)
+{
+    if (raw.size() == 4)
+        return getLE32(raw.data());
+    double v = 0;
+    const detail::Parsed p = detail::parseNumber(raw, &v);
+    if (p == detail::Parsed::Bad || v < 0 || v > 4e9 || v != double(uint32_t(v)))
+        return std::nullopt;
+    return p == detail::Parsed::Blank ? 0 : uint32_t(v);
+}
+
+QString Memo::pathFor(const QString& dbfPath)
+{
+    const QFileInfo fi(dbfPath);
+    const QString base = fi.completeBaseName();
+    const QDir dir = fi.dir();
+    for (const QString& entry : dir.entryList(QDir::Files))
+        if (QFileInfo(entry).completeBaseName().compare(base, Qt::CaseInsensitive) == 0
+            && QFileInfo(entry).suffix().compare(QLatin1String("dbt"), Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return dir.filePath(base + QStringLiteral(".dbt"));
+}
+
+void Memo::create(const QString& dbfPath)
+{
+    const QString path = pathFor(dbfPath);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw Error(QStringLiteral("Не удалось создать файл примечаний"), path);
+    const QByteArray h = emptyHeader();
+    const bool ok = ::pwrite(fd, h.constData(), size_t(h.size()), 0) == h.size();
+    ::close(fd);
+    if (!ok)
+        throw Error(QStringLiteral("Не удалось записать файл примечаний"), path);
+}
+
+Memo::Memo(const QString& dbfPath, bool dbase3, bool writable) : path_(pathFor(dbfPath)), dbase3_(dbase3)
+{
+    fd_ = ::open(QFile::encodeName(path_).constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd_ < 0)
+        throw Error(QStringLiteral("Нет файла примечаний"), path_);
+    char h[24];
+    if (::pread(fd_, h, sizeof h, 0) != sizeof h) {
+        ::close(fd_);
+        throw Error(QStringLiteral("Файл примечаний короче заголовка"), path_);
+    }
+    const uint32_t bs = uchar(h[20]) | uchar(h[21]) << 8;
+    if (!dbase3 && bs >= 64 && bs % 64 == 0)
+        blockSize_ = bs;
+}
+
+Memo::~Memo()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+QByteArray Memo::read(uint32_t block) const
+{
+    if (block == 0)
+        return {};
+    const off_t at = off_t(block) * blockSize_;
+    char head[8];
+    const ssize_t got = ::pread(fd_, head, sizeof head, at);
+    if (got <= 0)
+        throw Error(QStringLiteral("Ссылка на блок %1 за концом файла примечаний").arg(block), path_);
+    if (got == 8 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xFF && head[2] == 0x08 && head[3] == 0) {
+        const uint32_t len = getLE32(head + 4);
+        if (len < 8 || len > maxMemo)
+            throw Error(QStringLiteral("Неверная длина примечания в блоке %1").arg(block), path_);
+        QByteArray data(int(len - 8), '\0');
+        const ssize_t n = ::pread(fd_, data.data(), size_t(data.size()), at + 8);
+        if (n != data.size())
+            throw Error(QStringLiteral("Примечание в блоке %1 обрывается").arg(block), path_);
+        return data;
+    }
+    // dBase III form: text up to the 0x1A end mark, read block by block.
+    QByteArray data;
+    char buf[4096];
+    off_t pos = at;
+    while (data.size() < qsizetype(maxMemo)) {
+        const ssize_t n = ::pread(fd_, buf, sizeof buf, pos);
+        if (n <= 0)
+            return data;
+        const void* end = std::memchr(buf, 0x1A, size_t(n));
+        if (end)
+            return data.append(buf, qsizetype(static_cast<const char*>(end) - buf));
+        data.append(buf, qsizetype(n));
+        pos += n;
+    }
+    throw Error(QStringLiteral("Примечание в блоке %1 слишком длинное").arg(block), path_);
+}
+
+uint32_t Memo::write(const QByteArray& data)
+{
+    char h[4];
+    if (::pread(fd_, h, 4, 0) != 4)
+        throw Error(QStringLiteral("Файл примечаний короче заголовка"), path_);
+    uint32_t next = getLE32(h);
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    // A next-block pointer behind the end of data (or zero) would overwrite memos: start past the end instead.
+    const uint32_t endBlock = uint32_t((end + blockSize_ - 1) / blockSize_);
+    if (next < 1 || next < endBlock)
+        next = std::max<uint32_t>(endBlock, 1);
+    QByteArray block;
+    if (dbase3_) {
+        block = data + QByteArray("\x1A\x1A", 2);
+    } else {
+        block = QByteArray("\xFF\xFF\x08\x00", 4) + QByteArray(4, '\0') + data + QByteArray("\x1F\x1A", 2);
+        putLE32(block.data() + 4, uint32_t(data.size() + 8));
+    }
+    const uint32_t blocks = uint32_t((block.size() + blockSize_ - 1) / blockSize_);
+    block.append(QByteArray(int(blocks * blockSize_) - block.size(), '\0'));
+    if (::pwrite(fd_, block.constData(), size_t(block.size()), off_t(next) * blockSize_) != block.size())
+        throw Error(QStringLiteral("Не удалось записать примечание"), path_);
+    putLE32(h, next + blocks);
+    if (::pwrite(fd_, h, 4, 0) != 4)
+        throw Error(QStringLiteral("Не удалось записать заголовок файла примечаний"), path_);
+    return next;
+}
+
+void Memo::clear()
+{
+    const QByteArray h = emptyHeader();
+    if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, h.constData(), size_t(h.size()), 0) != h.size())
+        throw Error(QStringLiteral("Не удалось очистить файл примечаний"), path_);
+}
+
+} // namespace dbf

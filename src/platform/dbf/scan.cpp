@@ -1,0 +1,91 @@
+// Read-only mapping of a whole table file for fast scans.
+#include "platform/dbf/scan.h"
+
+#include "platform/dbf/error.h"
+#include "platform/dbf/memo.h"
+#include "platform/dbf/table_files.h"
+
+#include <QFile>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbf {
+
+Scan::Scan(const QString& folder, const QString& name)
+{
+    const QString path = detail::findTable(folder, name);
+    if (path.isEmpty())
+        throw Error(QStringLiteral("Нет таблицы"), QDir(folder).filePath(name));
+    openPath(path);
+}
+
+Scan::Scan(const QString& path) { openPath(path); }
+
+Scan::~Scan() { release(); }
+
+Scan::Scan(Scan&& o) noexcept
+    : path_(std::move(o.path_)), layout_(std::move(o.layout_)), base_(o.base_), mapped_(o.mapped_),
+      memo_(std::move(o.memo_))
+{
+    o.base_ = nullptr;
+    o.mapped_ = 0;
+}
+
+Scan& Scan::operator=(Scan&& o) noexcept
+{
+    if (this != &o) {
+        release();
+        path_ = std::move(o.path_);
+        layout_ = std::move(o.layout_);
+        base_ = std::exchange(o.base_, nullptr);
+        mapped_ = std::exchange(o.mapped_, 0);
+        memo_ = std::move(o.memo_);
+    }
+    return *this;
+}
+
+void Scan::release()
+{
+    if (base_)
+        ::munmap(const_cast<char*>(base_), mapped_);
+    base_ = nullptr;
+    mapped_ = 0;
+}
+
+void Scan::openPath(const QString& path)
+{
+    path_ = path;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw Error(QStringLiteral("Не удалось открыть таблицу"), path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < 32) {
+        ::close(fd);
+        throw Error(QStringLiteral("Файл короче заголовка таблицы"), path);
+    }
+    void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED)
+        throw Error(QStringLiteral("Не удалось прочитать таблицу"), path);
+    base_ = static_cast<const char*>(p);
+    mapped_ = size_t(st.st_size);
+    ::madvise(p, mapped_, MADV_SEQUENTIAL);
+    ::madvise(p, mapped_, MADV_WILLNEED);
+    try {
+        layout_ = Layout::parse(std::string_view(base_, mapped_), path, qint64(mapped_));
+    } catch (...) {
+        release();
+        throw;
+    }
+    if (layout_.hasMemo()) {
+        try {
+            memo_ = std::make_unique<Memo>(path, layout_.version() == 0x83, false);
+        } catch (const Error&) {
+            // Without its .dbt only the memo fields are unreadable; RecordView says so when asked.
+        }
+    }
+}
+
+} // namespace dbf

@@ -1,0 +1,230 @@
+// Opening tables and the operations on whole table files (create, copy, rename, remove).
+#include "platform/dbf/table.h"
+
+#include "platform/dbf/lock.h"
+#include "platform/dbf/table_files.h"
+#include "platform/dbf/table_impl.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbf {
+
+using namespace detail;
+
+namespace {
+
+int openFile(const QString& path, bool* writable)
+{
+    int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    *writable = fd >= 0;
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    return fd;
+}
+
+// Fails with tableInUseText when some copy has the table open; the returned descriptor keeps it that way.
+int claimExclusive(const QString& path)
+{
+    bool writable = false;
+    const int fd = openFile(path, &writable);
+    if (fd < 0)
+        return -1;
+    if (!tryLock(fd, openLockByte, LockKind::Write)) {
+        ::close(fd);
+        throw Error(QString::fromUtf8(tableInUseText), path);
+    }
+    return fd;
+}
+
+QString requireTable(const QString& folder, const QString& name)
+{
+    const QString path = findTable(folder, name);
+    if (path.isEmpty())
+        throw Error(QStringLiteral("Нет таблицы"), QDir(folder).filePath(name));
+    return path;
+}
+
+// companion of `from` renamed to sit next to the table file `toDbf`
+QString companionTarget(const QString& companion, const QString& toDbf)
+{
+    const QFileInfo t(toDbf);
+    return t.dir().filePath(t.completeBaseName() + QLatin1Char('.') + QFileInfo(companion).suffix());
+}
+
+void removeFiles(const QStringList& files)
+{
+    for (const QString& f : files)
+        if (QFileInfo::exists(f) && !QFile::remove(f))
+            throw Error(QStringLiteral("Не удалось удалить файл"), f);
+}
+
+} // namespace
+
+Table::Impl::~Impl()
+{
+    if (fd >= 0)
+        ::close(fd);   // closing the description drops every lock it held
+}
+
+void Table::Impl::fail(const QString& fault, qint64 record, const QString& field) const
+{
+    throw Error(fault, path, record, field);
+}
+
+Table::Table(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
+Table::Table(Table&&) noexcept = default;
+Table& Table::operator=(Table&&) noexcept = default;
+Table::~Table() = default;
+
+Table Table::open(const QString& folder, const QString& name, OpenMode mode)
+{
+    auto d = std::make_unique<Impl>();
+    d->path = requireTable(folder, name);
+    d->mode = mode;
+    d->fd = openFile(d->path, &d->writable);
+    if (d->fd < 0)
+        d->fail(QStringLiteral("Не удалось открыть таблицу"));
+    const LockKind kind = mode == OpenMode::Exclusive ? LockKind::Write : LockKind::Read;
+    if (!lockWithin(d->fd, openLockByte, kind, d->lockWait))
+        d->fail(QString::fromUtf8(tableInUseText));
+
+    char first[32];
+    struct stat st {};
+    if (::fstat(d->fd, &st) != 0)
+        d->fail(QStringLiteral("Не удалось прочитать таблицу"));
+    const ssize_t got = ::pread(d->fd, first, sizeof first, 0);
+    const int headerSize = Layout::headerLength(std::string_view(first, size_t(std::max<ssize_t>(got, 0))), d->path);
+    QByteArray header(std::max(headerSize, 32), '\0');
+    const ssize_t n = ::pread(d->fd, header.data(), size_t(header.size()), 0);
+    d->layout = Layout::parse(std::string_view(header.constData(), size_t(std::max<ssize_t>(n, 0))), d->path,
+                              qint64(st.st_size));
+    if (d->layout.hasMemo())
+        d->memo = std::make_unique<Memo>(d->path, d->layout.version() == 0x83, d->writable);
+    Table t(std::move(d));
+    t.first();
+    return t;
+}
+
+void Table::create(const QString& folder, const QString& name, const FieldList& fields)
+{
+    const QString path = tablePath(folder, name);
+    const QByteArray header = Layout::build(fields, path) + QByteArray(1, 0x1A);
+    const int guard = QFileInfo::exists(path) ? claimExclusive(path) : -1;
+    const QString tmp = path + QStringLiteral(".new");
+    QFile f(tmp);
+    const bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(header) == header.size()
+                    && f.flush();
+    f.close();
+    if (!ok) {
+        QFile::remove(tmp);
+        if (guard >= 0)
+            ::close(guard);
+        throw Error(QStringLiteral("Не удалось создать таблицу"), path);
+    }
+    removeFiles(companions(path));
+    ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData());
+    if (guard >= 0)
+        ::close(guard);
+    if (std::any_of(fields.begin(), fields.end(), [](const FieldDef& f) { return std::toupper(f.type) == 'M'; }))
+        Memo::create(path);
+}
+
+bool Table::exists(const QString& folder, const QString& name) { return !findTable(folder, name).isEmpty(); }
+
+QString Table::resolve(const QString& folder, const QString& name) { return findTable(folder, name); }
+
+void Table::copy(const QString& fromFolder, const QString& fromName, const QString& toFolder, const QString& toName)
+{
+    const QString from = requireTable(fromFolder, fromName);
+    const QString to = tablePath(toFolder, toName);
+    if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath())
+        throw Error(QStringLiteral("Таблица копируется сама в себя"), from);
+    const int guard = QFileInfo::exists(to) ? claimExclusive(to) : -1;
+    QStringList sources = {from}, targets = {to};
+    for (const QString& c : companions(from)) {
+        sources << c;
+        targets << companionTarget(c, to);
+    }
+    try {
+        removeFiles(companions(to));
+        removeFiles({to});
+        for (qsizetype i = 0; i < sources.size(); ++i)
+            if (!QFile::copy(sources[i], targets[i]))
+                throw Error(QStringLiteral("Не удалось скопировать файл в %1").arg(targets[i]), sources[i]);
+    } catch (...) {
+        if (guard >= 0)
+            ::close(guard);
+        throw;
+    }
+    if (guard >= 0)
+        ::close(guard);
+}
+
+void Table::copyTemplate(const QString& folder, const QString& templateName, const QString& name)
+{
+    copy(folder, templateName, folder, name);
+}
+
+void Table::rename(const QString& folder, const QString& name, const QString& newName)
+{
+    const QString from = requireTable(folder, name);
+    const QString to = tablePath(folder, newName);
+    if (QFileInfo::exists(to) && QFileInfo(from).canonicalFilePath() != QFileInfo(to).canonicalFilePath())
+        throw Error(QStringLiteral("Таблица с именем %1 уже есть").arg(QFileInfo(to).fileName()), from);
+    const int guard = claimExclusive(from);
+    const QStringList comps = companions(from);
+    bool ok = QFile::rename(from, to);
+    for (const QString& c : comps)
+        ok = ok && QFile::rename(c, companionTarget(c, to));
+    ::close(guard);
+    if (!ok)
+        throw Error(QStringLiteral("Не удалось переименовать таблицу в %1").arg(QFileInfo(to).fileName()), from);
+}
+
+void Table::remove(const QString& folder, const QString& name)
+{
+    const QString path = findTable(folder, name);
+    if (path.isEmpty())
+        return;
+    const int guard = claimExclusive(path);
+    try {
+        removeFiles(companions(path));
+        removeFiles({path});
+    } catch (...) {
+        ::close(guard);
+        throw;
+    }
+    ::close(guard);
+}
+
+const QString& Table::path() const { return d_->path; }
+const Layout& Table::layout() const { return d_->layout; }
+OpenMode Table::mode() const { return d_->mode; }
+int Table::fieldCount() const { return d_->layout.fieldCount(); }
+FieldList Table::fields() const { return d_->layout.defs(); }
+int Table::fieldIndex(QStringView name) const { return d_->layout.indexOf(name); }
+void Table::setLockWait(int milliseconds) { d_->lockWait = milliseconds; }
+State Table::state() const { return d_->state; }
+
+Field Table::field(QStringView name)
+{
+    const int i = d_->layout.indexOf(name);
+    if (i < 0)
+        d_->fail(QStringLiteral("Нет поля"), 0, name.toString());
+    return Field(this, i);
+}
+
+Field Table::field(int index)
+{
+    if (index < 0 || index >= d_->layout.fieldCount())
+        d_->fail(QStringLiteral("Нет поля с номером %1").arg(index + 1));
+    return Field(this, index);
+}
+
+} // namespace dbf

@@ -1,0 +1,255 @@
+// Writing through the cursor: record locks, appends under the header lock (record first, then the count),
+// deletion marks, zap, pack and copying records between tables.
+#include "platform/dbf/lock.h"
+#include "platform/dbf/table_impl.h"
+#include "platform/dbf/values.h"
+
+#include <QDate>
+#include <QFile>
+#include <unistd.h>
+
+namespace dbf {
+
+using namespace detail;
+
+namespace {
+QByteArray blankRecord(const Layout& l)
+{
+    QByteArray b(l.recordSize(), ' ');
+    for (const FieldInfo& f : l.fields())
+        if (f.type == 'I' || f.type == '+' || f.type == 'O' || f.type == '@')
+            std::fill_n(b.data() + f.offset, f.width, '\0');
+    return b;
+}
+
+QByteArray memoRef(uint32_t block, int width)
+{
+    if (width == 4) {
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i, block >>= 8)
+            b[i] = char(block & 0xFF);
+        return b;
+    }
+    return QByteArray::number(block).rightJustified(width, ' ');
+}
+} // namespace
+
+void Table::Impl::lockHeader()
+{
+    if (!lockWithin(fd, headerLockByte, LockKind::Write, lockWait))
+        fail(QString::fromUtf8(recordLockedText), 0);
+}
+
+// A header announcing a production index would make other tools trust an index we do not keep.
+void Table::Impl::clearIndexMark()
+{
+    if (!layout.productionIndexMark())
+        return;
+    const char zero = 0;
+    writeExact(&zero, 1, Layout::mdxFlagOffset, 0);
+    layout.clearProductionIndexMark();
+}
+
+void Table::Impl::writeMemos()
+{
+    for (const auto& [f, data] : memoPending) {
+        const FieldInfo& info = layout.field(f);
+        const uint32_t block = data.isEmpty() ? 0 : memo->write(data);
+        const QByteArray ref = block ? memoRef(block, info.width) : QByteArray(info.width, ' ');
+        std::copy(ref.begin(), ref.end(), buf.data() + info.offset);
+    }
+    memoPending.clear();
+}
+
+void Table::append()
+{
+    if (d_->state != State::Browse)
+        post();
+    if (!d_->writable)
+        d_->fail(QStringLiteral("Таблица открыта только для чтения"));
+    d_->saved = d_->buf;
+    d_->savedRec = d_->rec;
+    d_->buf = blankRecord(d_->layout);
+    d_->memoPending.clear();
+    d_->state = State::Insert;
+    d_->eof = d_->bof = false;
+}
+
+void Table::edit()
+{
+    if (d_->state != State::Browse)
+        return;
+    if (d_->rec == 0)
+        d_->fail(QStringLiteral("Нет текущей записи для правки"));
+    if (!d_->writable)
+        d_->fail(QStringLiteral("Таблица открыта только для чтения"), d_->rec);
+    if (!lockWithin(d_->fd, recordLockByte(d_->rec), LockKind::Write, d_->lockWait))
+        d_->fail(QString::fromUtf8(recordLockedText), d_->rec);
+    QByteArray fresh(d_->layout.recordSize(), '\0');
+    try {
+        d_->readExact(fresh.data(), size_t(fresh.size()), d_->recordOffset(d_->rec), d_->rec);
+    } catch (...) {
+        unlock(d_->fd, recordLockByte(d_->rec));
+        throw;
+    }
+    if (fresh[0] == '*') {
+        unlock(d_->fd, recordLockByte(d_->rec));
+        d_->fail(QStringLiteral("Запись удалена другим пользователем"), d_->rec);
+    }
+    d_->dropCache();
+    d_->buf = fresh;
+    d_->saved = fresh;
+    d_->savedRec = d_->rec;
+    d_->memoPending.clear();
+    d_->state = State::Edit;
+}
+
+void Table::post()
+{
+    Impl& d = *d_;
+    if (d.state == State::Browse)
+        return;
+    if (d.state == State::Edit) {
+        if (!d.memoPending.empty()) {
+            d.lockHeader();
+            try {
+                d.writeMemos();
+            } catch (...) {
+                unlock(d.fd, headerLockByte);
+                throw;
+            }
+            unlock(d.fd, headerLockByte);
+        }
+        d.clearIndexMark();
+        d.writeExact(d.buf.constData(), size_t(d.buf.size()), d.recordOffset(d.rec), d.rec);
+        unlock(d.fd, recordLockByte(d.rec));
+    } else {
+        d.lockHeader();
+        try {
+            const uint32_t count = d.readCount();
+            const qint64 r = qint64(count) + 1;
+            d.writeMemos();
+            d.clearIndexMark();
+            // Record (and the end-of-file mark) first, the count after: a crash in between leaves a table
+            // that simply does not have the new record yet.
+            QByteArray out = d.buf;
+            out.append(char(0x1A));
+            d.writeExact(out.constData(), size_t(out.size()), d.recordOffset(r), r);
+            unsigned char h[7];
+            const QDate today = QDate::currentDate();
+            h[0] = uchar(today.year() - 1900);
+            h[1] = uchar(today.month());
+            h[2] = uchar(today.day());
+            for (int i = 0; i < 4; ++i)
+                h[3 + i] = uchar((uint32_t(r) >> (8 * i)) & 0xFF);
+            d.writeExact(reinterpret_cast<const char*>(h), sizeof h, Layout::dateOffset, 0);
+            d.layout.setRecordCount(uint32_t(r));
+            d.rec = r;
+        } catch (...) {
+            unlock(d.fd, headerLockByte);
+            throw;
+        }
+        unlock(d.fd, headerLockByte);
+    }
+    d.dropCache();
+    const bool inserted = d.state == State::Insert;
+    d.state = State::Browse;
+    d.eof = d.bof = false;
+    if (d.order) {
+        if (!inserted)
+            d.orderErase(d.rec);
+        d.orderInsert(d.rec);
+    }
+}
+
+void Table::cancel()
+{
+    Impl& d = *d_;
+    if (d.state == State::Edit)
+        unlock(d.fd, recordLockByte(d.rec));
+    if (d.state != State::Browse) {
+        d.buf = d.saved;
+        d.rec = d.savedRec;
+        d.memoPending.clear();
+        d.state = State::Browse;
+        d.eof = d.bof = d.rec == 0;
+    }
+}
+
+void Table::remove()
+{
+    Impl& d = *d_;
+    if (d.state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (d.rec == 0 || (d.eof && d.bof))
+        d.fail(QStringLiteral("Нет текущей записи для удаления"));
+    const qint64 r = d.rec;
+    if (d.state == State::Browse && !lockWithin(d.fd, recordLockByte(r), LockKind::Write, d.lockWait))
+        d.fail(QString::fromUtf8(recordLockedText), r);
+    d.state = State::Browse;
+    d.memoPending.clear();
+    try {
+        d.writeExact("*", 1, d.recordOffset(r), r);
+    } catch (...) {
+        unlock(d.fd, recordLockByte(r));
+        throw;
+    }
+    unlock(d.fd, recordLockByte(r));
+    d.dropCache();
+    qint64 from = r;
+    if (d.order) {
+        from = d.pos;
+        d.orderErase(r);
+        d.applyRange();
+    }
+    // The next record becomes current; after the last one the cursor stays on the one before, at eof.
+    if (d.seekForward(d.order ? from : r + 1))
+        return;
+    if (d.seekBackward(d.order ? from - 1 : r - 1)) {
+        d.eof = true;
+        return;
+    }
+    d.rec = 0;
+    d.pos = -1;
+    d.eof = d.bof = true;
+}
+
+void Table::zap()
+{
+    Impl& d = *d_;
+    if (d.mode != OpenMode::Exclusive)
+        d.fail(QStringLiteral("Для очистки таблица должна быть открыта монопольно"));
+    cancel();
+    if (::ftruncate(d.fd, d.layout.headerSize()) != 0)
+        d.fail(QStringLiteral("Не удалось очистить таблицу"));
+    const char zero[5] = {0x1A, 0, 0, 0, 0};
+    d.writeExact(zero, 1, d.layout.headerSize(), 0);
+    d.writeExact(zero + 1, 4, Layout::countOffset, 0);
+    d.clearIndexMark();
+    if (d.memo)
+        d.memo->clear();
+    d.layout.setRecordCount(0);
+    if (d.order)
+        d.buildOrder();
+    first();
+}
+
+void Table::copyRecordByName(const Table& source)
+{
+    for (int i = 0; i < fieldCount(); ++i) {
+        const int j = source.fieldIndex(d_->layout.field(i).name);
+        if (j >= 0)
+            field(i).set(Field(const_cast<Table*>(&source), j).value());
+    }
+}
+
+void Table::copyRecordByPosition(const Table& source)
+{
+    const int n = std::min(fieldCount(), source.fieldCount());
+    for (int i = 0; i < n; ++i)
+        field(i).set(Field(const_cast<Table*>(&source), i).value());
+}
+
+} // namespace dbf

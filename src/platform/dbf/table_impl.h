@@ -1,0 +1,93 @@
+// Inside of dbf::Table: the open file, the cursor position, the edit buffer and the in-memory order.
+#pragma once
+
+#include "platform/dbf/memo.h"
+#include "platform/dbf/table.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace dbf {
+
+// One key field's value: blank sorts first; numbers, dates (Julian day) and logicals compare as numbers.
+struct KeyPart {
+    bool blank = true;
+    double num = 0;
+    QString str;
+};
+using Key = std::vector<KeyPart>;
+
+struct Order {
+    IndexKey key;
+    std::vector<int> fields;
+    std::vector<Key> keys;        // sorted
+    std::vector<qint64> recs;     // recs[i] has keys[i]
+    qint64 lo = 0, hi = 0;        // positions the range leaves visible
+};
+
+struct Table::Impl {
+    QString path;
+    int fd = -1;
+    OpenMode mode = OpenMode::Shared;
+    bool writable = true;
+    Layout layout;
+    std::unique_ptr<Memo> memo;
+    int lockWait = 2000;
+
+    // Cursor: rec is the current physical record (0: none); pos its place in the order when there is one.
+    qint64 rec = 0;
+    qint64 pos = -1;
+    bool eof = true;
+    bool bof = true;
+    QByteArray buf;
+
+    State state = State::Browse;
+    QByteArray saved;
+    qint64 savedRec = 0;
+    std::map<int, QByteArray> memoPending;   // memo texts set while editing, written on post
+
+    Predicate filter;
+    std::unique_ptr<Order> order;
+    bool ranged = false;
+    Key rangeLow, rangeHigh;
+
+    // Block of records read ahead for walks in file order.
+    QByteArray cache;
+    qint64 cacheFirst = 0, cacheCount = 0;
+
+    ~Impl();
+
+    [[noreturn]] void fail(const QString& fault, qint64 record = 0, const QString& field = {}) const;
+    RecordView view(const char* data, qint64 r) const { return RecordView(&layout, data, r, &path, memo.get()); }
+    off_t recordOffset(qint64 r) const { return off_t(layout.headerSize()) + off_t(r - 1) * layout.recordSize(); }
+
+    void readExact(char* into, size_t n, off_t at, qint64 r) const;
+    void writeExact(const char* from, size_t n, off_t at, qint64 r) const;
+    uint32_t readCount() const;
+    void refreshCount();
+    void dropCache() { cacheCount = 0; }
+    const char* fetch(qint64 r, bool ahead);
+    bool accepts(const char* data, qint64 r) const;
+
+    // Navigation helpers (file order or order positions).
+    bool seekForward(qint64 from);
+    bool seekBackward(qint64 from);
+    void settle(qint64 r, qint64 p, const char* data);
+    void requireEditing(const Field& f) const;
+
+    // Order helpers.
+    Key keyOf(const RecordView& r) const;
+    Key keyOfValues(const QVariantList& values) const;
+    static int compare(const Key& a, const Key& b, size_t parts);
+    void buildOrder();
+    void applyRange();
+    void orderErase(qint64 r);
+    void orderInsert(qint64 r);
+
+    void lockHeader();
+    void clearIndexMark();
+    void writeMemos();
+};
+
+} // namespace dbf

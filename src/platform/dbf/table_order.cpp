@@ -1,0 +1,251 @@
+// In-memory index orders: keys computed from the records, sorted, kept right as the cursor writes.
+#include "platform/dbf/table_impl.h"
+
+#include <numeric>
+
+namespace dbf {
+
+namespace {
+KeyPart textPart(QString s, bool upper)
+{
+    while (!s.isEmpty() && s.back() == QLatin1Char(' '))
+        s.chop(1);
+    KeyPart k;
+    k.blank = false;
+    k.str = upper ? s.toUpper() : s;
+    return k;
+}
+
+KeyPart numberPart(std::optional<double> v)
+{
+    KeyPart k;
+    k.blank = !v;
+    k.num = v.value_or(0);
+    return k;
+}
+
+bool isText(char type) { return type == 'C' || type == 'M'; }
+} // namespace
+
+Key Table::Impl::keyOf(const RecordView& r) const
+{
+    Key key;
+    key.reserve(order->fields.size());
+    for (int f : order->fields) {
+        const char type = layout.field(f).type;
+        if (isText(type))
+            key.push_back(textPart(r.string(f), order->key.upper));
+        else if (type == 'D' || type == '@')
+            key.push_back(numberPart(r.date(f) ? std::optional<double>(double(r.date(f)->toJulianDay())) : std::nullopt));
+        else if (type == 'L')
+            key.push_back(numberPart(r.logical(f) ? std::optional<double>(*r.logical(f)) : std::nullopt));
+        else
+            key.push_back(numberPart(r.number(f)));
+    }
+    return key;
+}
+
+Key Table::Impl::keyOfValues(const QVariantList& values) const
+{
+    if (!order)
+        fail(QStringLiteral("Поиск по ключу без порядка"));
+    if (values.size() > qsizetype(order->fields.size()))
+        fail(QStringLiteral("Значений больше, чем полей ключа"));
+    Key key;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        const FieldInfo& f = layout.field(order->fields[size_t(i)]);
+        if (!v.isValid() || v.isNull()) {
+            key.push_back(KeyPart{});
+        } else if (isText(f.type)) {
+            key.push_back(textPart(v.toString(), order->key.upper));
+        } else if (f.type == 'D' || f.type == '@') {
+            QDate d = v.toDate();
+            if (!d.isValid())
+                d = QDate::fromString(v.toString(), QStringLiteral("dd.MM.yyyy"));
+            if (!d.isValid())
+                fail(QStringLiteral("Значение ключа не дата: '%1'").arg(v.toString()), 0, f.name);
+            key.push_back(numberPart(double(d.toJulianDay())));
+        } else {
+            bool ok = false;
+            const double x = v.typeId() == QMetaType::QString
+                                 ? v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok)
+                                 : v.toDouble(&ok);
+            if (!ok)
+                fail(QStringLiteral("Значение ключа не число: '%1'").arg(v.toString()), 0, f.name);
+            key.push_back(numberPart(x));
+        }
+    }
+    return key;
+}
+
+int Table::Impl::compare(const Key& a, const Key& b, size_t parts)
+{
+    for (size_t i = 0; i < parts; ++i) {
+        const KeyPart& x = a[i];
+        const KeyPart& y = b[i];
+        if (x.blank != y.blank)
+            return x.blank ? -1 : 1;
+        if (x.blank)
+            continue;
+        if (x.num != y.num)
+            return x.num < y.num ? -1 : 1;
+        if (const int c = x.str.compare(y.str); c != 0)
+            return c < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
+void Table::Impl::buildOrder()
+{
+    Order& o = *order;
+    const qint64 n = layout.recordCount();
+    std::vector<Key> keys;
+    keys.reserve(size_t(n));
+    for (qint64 r = 1; r <= n; ++r)
+        keys.push_back(keyOf(view(fetch(r, true), r)));
+    std::vector<qint64> idx(static_cast<size_t>(n));
+    std::iota(idx.begin(), idx.end(), 0);
+    const size_t parts = o.fields.size();
+    std::stable_sort(idx.begin(), idx.end(),
+                     [&](qint64 a, qint64 b) { return Impl::compare(keys[size_t(a)], keys[size_t(b)], parts) < 0; });
+    o.keys.clear();
+    o.recs.clear();
+    o.keys.reserve(size_t(n));
+    o.recs.reserve(size_t(n));
+    for (qint64 i : idx) {
+        o.keys.push_back(std::move(keys[size_t(i)]));
+        o.recs.push_back(i + 1);
+    }
+    applyRange();
+}
+
+void Table::Impl::applyRange()
+{
+    Order& o = *order;
+    o.lo = 0;
+    o.hi = qint64(o.recs.size());
+    if (!ranged)
+        return;
+    const auto below = [](size_t parts) {
+        return [parts](const Key& k, const Key& v) { return Impl::compare(k, v, parts) < 0; };
+    };
+    const auto above = [](size_t parts) {
+        return [parts](const Key& v, const Key& k) { return Impl::compare(v, k, parts) < 0; };
+    };
+    o.lo = std::lower_bound(o.keys.begin(), o.keys.end(), rangeLow, below(rangeLow.size())) - o.keys.begin();
+    o.hi = std::upper_bound(o.keys.begin(), o.keys.end(), rangeHigh, above(rangeHigh.size())) - o.keys.begin();
+    o.hi = std::max(o.hi, o.lo);
+}
+
+void Table::Impl::orderErase(qint64 r)
+{
+    Order& o = *order;
+    const auto it = std::find(o.recs.begin(), o.recs.end(), r);
+    if (it == o.recs.end())
+        return;
+    const auto i = it - o.recs.begin();
+    o.recs.erase(it);
+    o.keys.erase(o.keys.begin() + i);
+}
+
+// Inserts record r (its bytes in buf) after every equal key, so ties stay in file order for appends.
+void Table::Impl::orderInsert(qint64 r)
+{
+    Order& o = *order;
+    Key key = keyOf(view(buf.constData(), r));
+    const size_t parts = o.fields.size();
+    auto it = std::upper_bound(o.keys.begin(), o.keys.end(), key,
+                               [parts](const Key& v, const Key& k) { return Impl::compare(v, k, parts) < 0; });
+    while (it != o.keys.end() && Impl::compare(*it, key, parts) == 0 && o.recs[size_t(it - o.keys.begin())] < r)
+        ++it;
+    const auto i = it - o.keys.begin();
+    o.keys.insert(it, std::move(key));
+    o.recs.insert(o.recs.begin() + i, r);
+    applyRange();
+    pos = i;
+}
+
+void Table::setOrder(const IndexKey& key)
+{
+    if (d_->state != State::Browse)
+        post();
+    if (key.fields.isEmpty())
+        d_->fail(QStringLiteral("Пустой ключ порядка"));
+    auto o = std::make_unique<Order>();
+    o->key = key;
+    for (const QString& name : key.fields) {
+        const int f = d_->layout.indexOf(name);
+        if (f < 0)
+            d_->fail(QStringLiteral("Нет поля ключа"), 0, name);
+        o->fields.push_back(f);
+    }
+    d_->order = std::move(o);
+    d_->ranged = false;
+    d_->refreshCount();
+    d_->buildOrder();
+    first();
+}
+
+void Table::clearOrder()
+{
+    d_->order.reset();
+    d_->ranged = false;
+    first();
+}
+
+bool Table::hasOrder() const { return bool(d_->order); }
+
+bool Table::findKey(const QVariantList& values)
+{
+    if (d_->state != State::Browse)
+        post();
+    const Key key = d_->keyOfValues(values);
+    Order& o = *d_->order;
+    const size_t parts = key.size();
+    auto it = std::lower_bound(o.keys.begin() + o.lo, o.keys.begin() + o.hi, key,
+                               [parts](const Key& k, const Key& v) { return Impl::compare(k, v, parts) < 0; });
+    for (; it != o.keys.begin() + o.hi && Impl::compare(*it, key, parts) == 0; ++it) {
+        const qint64 p = it - o.keys.begin();
+        const qint64 r = o.recs[size_t(p)];
+        const char* data = d_->fetch(r, false);
+        if (d_->accepts(data, r)) {
+            d_->settle(r, p, data);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Table::findNearest(const QVariantList& values)
+{
+    if (d_->state != State::Browse)
+        post();
+    const Key key = d_->keyOfValues(values);
+    Order& o = *d_->order;
+    const size_t parts = key.size();
+    const auto it = std::lower_bound(o.keys.begin() + o.lo, o.keys.begin() + o.hi, key,
+                                     [parts](const Key& k, const Key& v) { return Impl::compare(k, v, parts) < 0; });
+    d_->eof = !d_->seekForward(it - o.keys.begin());
+}
+
+void Table::setRange(const QVariantList& low, const QVariantList& high)
+{
+    if (d_->state != State::Browse)
+        post();
+    d_->rangeLow = d_->keyOfValues(low);
+    d_->rangeHigh = d_->keyOfValues(high);
+    d_->ranged = true;
+    d_->applyRange();
+    first();
+}
+
+void Table::cancelRange()
+{
+    d_->ranged = false;
+    if (d_->order)
+        d_->applyRange();
+    first();
+}
+
+} // namespace dbf
