@@ -1,0 +1,18 @@
+// Literal quoting for query and filter text.
+#include "platform/sql/quote.h"
+
+namespace sql {
+
+QString quote(const QString& value)
+{
+    QString s = value;
+    s.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + s + u'\'';
+}
+
+QString quote(const QDate& value)
+{
+    return quote(value.isValid() ? value.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+}
+
+} // namespace sql
