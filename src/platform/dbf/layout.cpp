@@ -178,6 +178,10 @@ QByteArray Layout::build(const FieldList& fields, const QString& file)
 
 int Layout::indexOf(QStringView name) const
 {
+    // Names are stored upper-case and usually asked for that way: try the cheap exact match first.
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name == name)
+            return int(i);
     for (size_t i = 0; i < fields_.size(); ++i)
         if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return int(i);

@@ -19,6 +19,9 @@ using namespace detail;
 
 namespace {
 
+// A copy that is just opening or closing the table gets this long before the open is refused.
+constexpr int openWaitMs = 500;
+
 int openFile(const QString& path, bool* writable)
 {
     int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
@@ -91,17 +94,19 @@ Table Table::open(const QString& folder, const QString& name, OpenMode mode)
     if (d->fd < 0)
         d->fail(QStringLiteral("Не удалось открыть таблицу"));
     const LockKind kind = mode == OpenMode::Exclusive ? LockKind::Write : LockKind::Read;
-    if (!lockWithin(d->fd, openLockByte, kind, d->lockWait))
+    if (!lockWithin(d->fd, openLockByte, kind, openWaitMs))
         d->fail(QString::fromUtf8(tableInUseText));
 
+    // The header is read before the size is taken: other copies write a record before raising the count,
+    // so a count read first never exceeds the size read after.
     char first[32];
-    struct stat st {};
-    if (::fstat(d->fd, &st) != 0)
-        d->fail(QStringLiteral("Не удалось прочитать таблицу"));
     const ssize_t got = ::pread(d->fd, first, sizeof first, 0);
     const int headerSize = Layout::headerLength(std::string_view(first, size_t(std::max<ssize_t>(got, 0))), d->path);
     QByteArray header(std::max(headerSize, 32), '\0');
     const ssize_t n = ::pread(d->fd, header.data(), size_t(header.size()), 0);
+    struct stat st {};
+    if (::fstat(d->fd, &st) != 0)
+        d->fail(QStringLiteral("Не удалось прочитать таблицу"));
     d->layout = Layout::parse(std::string_view(header.constData(), size_t(std::max<ssize_t>(n, 0))), d->path,
                               qint64(st.st_size));
     if (d->layout.hasMemo())

@@ -6,6 +6,8 @@
 
 #include <QDate>
 #include <QFile>
+#include <chrono>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace dbf {
@@ -20,6 +22,20 @@ QByteArray blankRecord(const Layout& l)
         if (f.type == 'I' || f.type == '+' || f.type == 'O' || f.type == '@')
             std::fill_n(b.data() + f.offset, f.width, '\0');
     return b;
+}
+
+// Today's date for the header, looked up at most once a second: the lookup reads the time zone each time.
+QDate today()
+{
+    using clock = std::chrono::steady_clock;
+    thread_local QDate date;
+    thread_local clock::time_point checked;
+    const auto now = clock::now();
+    if (!date.isValid() || now - checked > std::chrono::seconds(1)) {
+        date = QDate::currentDate();
+        checked = now;
+    }
+    return date;
 }
 
 QByteArray memoRef(uint32_t block, int width)
@@ -132,14 +148,15 @@ void Table::post()
             d.clearIndexMark();
             // Record (and the end-of-file mark) first, the count after: a crash in between leaves a table
             // that simply does not have the new record yet.
-            QByteArray out = d.buf;
-            out.append(char(0x1A));
-            d.writeExact(out.constData(), size_t(out.size()), d.recordOffset(r), r);
+            char eofMark = 0x1A;
+            iovec parts[2] = {{d.buf.data(), size_t(d.buf.size())}, {&eofMark, 1}};
+            if (!d.writable || ::pwritev(d.fd, parts, 2, d.recordOffset(r)) != d.buf.size() + 1)
+                d.fail(QStringLiteral("Не удалось записать в таблицу"), r);
             unsigned char h[7];
-            const QDate today = QDate::currentDate();
-            h[0] = uchar(today.year() - 1900);
-            h[1] = uchar(today.month());
-            h[2] = uchar(today.day());
+            const QDate date = today();
+            h[0] = uchar(date.year() - 1900);
+            h[1] = uchar(date.month());
+            h[2] = uchar(date.day());
             for (int i = 0; i < 4; ++i)
                 h[3 + i] = uchar((uint32_t(r) >> (8 * i)) & 0xFF);
             d.writeExact(reinterpret_cast<const char*>(h), sizeof h, Layout::dateOffset, 0);

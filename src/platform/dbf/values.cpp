@@ -81,21 +81,40 @@ Parsed parseNumber(std::string_view s, double* out)
     return Parsed::Ok;
 }
 
+// Rounds the shortest decimal form of the value half away from zero, so 1.005 is written as 1.01 (what the
+// user typed), not as the 1.00 its binary neighbour would give.
 std::optional<QByteArray> formatNumber(double value, int width, int decimals)
 {
     if (!std::isfinite(value))
         return std::nullopt;
     char buf[400];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
     if (ec != std::errc())
         return std::nullopt;
     std::string_view s(buf, size_t(end - buf));
-    if (s.front() == '-' && s.find_first_not_of("-0.") == std::string_view::npos)
-        s.remove_prefix(1);   // no "-0.00"
-    if (int(s.size()) > width)
+    const size_t dot = s.find('.');
+    std::string digits(s.substr(0, dot));   // integer digits followed by exactly `decimals` fraction digits
+    std::string_view frac = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+    for (int i = 0; i < decimals; ++i)
+        digits.push_back(size_t(i) < frac.size() ? frac[size_t(i)] : '0');
+    if (frac.size() > size_t(decimals) && frac[size_t(decimals)] >= '5') {
+        size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9')
+            digits[--i] = '0';
+        if (i == 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[i - 1];
+    }
+    std::string out(digits.substr(0, digits.size() - size_t(decimals)));
+    if (decimals > 0)
+        out += '.' + digits.substr(digits.size() - size_t(decimals));
+    if (value < 0 && out.find_first_not_of("0.") != std::string::npos)
+        out.insert(out.begin(), '-');
+    if (int(out.size()) > width)
         return std::nullopt;
-    QByteArray r(width - int(s.size()), ' ');
-    r.append(s.data(), qsizetype(s.size()));
+    QByteArray r(width - int(out.size()), ' ');
+    r.append(out.data(), qsizetype(out.size()));
     return r;
 }
 

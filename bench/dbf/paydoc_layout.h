@@ -1,0 +1,16 @@
+// The 90-field payment document record (made here by hand for the benchmarks) and the archive generator.
+#pragma once
+
+#include "platform/dbf/field_def.h"
+
+#include <QString>
+
+namespace benchdbf {
+
+dbf::FieldList paydocFields();
+
+// Writes a monthly archive `name` of `rows` payment documents into `folder` (replacing it): varied articles,
+// amounts, dates and payees; about one record in fifty deleted. Same rows for the same seed.
+void generateArchive(const QString& folder, const QString& name, int rows, unsigned seed = 2024);
+
+} // namespace benchdbf

@@ -1,0 +1,97 @@
+// Malformed files: every fault is a dbf::Error naming the file and the fault; nothing is written, nothing crashes.
+#include "dbf_test_util.h"
+
+#include "platform/dbf/scan.h"
+
+#include <functional>
+
+using namespace dbf;
+
+namespace {
+
+struct Corruption {
+    const char* what;
+    std::function<void(QByteArray&)> apply;
+    const char* fault;   // part of the expected fault text
+};
+
+void setLE16(QByteArray& b, int at, int v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+}
+
+TEST(BadInputTest, HeaderFaultsAreErrorsAndLeaveTheFileAlone)
+{
+    testsupport::TempHome home;
+    Table::create(home.path(), "good", {types::text("A", 5), types::numeric("N", 5, 0)});
+    { Table t = Table::open(home.path(), "good"); dbftest::fill(t, {{"x", 1}, {"y", 2}}); }
+    const QByteArray good = dbftest::readAll(Table::resolve(home.path(), "good"));
+
+    const Corruption cases[] = {
+        {"empty file", [](QByteArray& b) { b.clear(); }, "короче заголовка"},
+        {"truncated header", [](QByteArray& b) { b.truncate(40); }, "короче заголовка"},
+        {"truncated records", [](QByteArray& b) { b.chop(8); }, "больше, чем записей"},
+        {"count beyond end", [](QByteArray& b) { b[4] = 50; }, "больше, чем записей"},
+        {"record length", [](QByteArray& b) { setLE16(b, 10, 12); }, "Длина записи"},
+        {"unknown version", [](QByteArray& b) { b[0] = char(0x30); }, "версия"},
+        {"unknown type", [](QByteArray& b) { b[32 + 11] = 'X'; }, "тип поля"},
+        {"zero width", [](QByteArray& b) { b[32 + 16] = 0; }, "длина поля"},
+        {"no terminator", [](QByteArray& b) { setLE16(b, 8, 96); }, "конца описания полей"},
+        {"header length too small", [](QByteArray& b) { setLE16(b, 8, 40); }, "Описание поля"},
+        {"huge header length", [](QByteArray& b) { setLE16(b, 8, 60000); }, "короче заголовка"},
+        {"decimals on text", [](QByteArray& b) { b[32 + 17] = 2; }, "знаков"},
+    };
+    for (const Corruption& c : cases) {
+        QByteArray bytes = good;
+        c.apply(bytes);
+        const QString path = home.file("bad.dbf");
+        dbftest::writeAll(path, bytes);
+        for (int how = 0; how < 2; ++how) {
+            try {
+                if (how == 0)
+                    Table::open(home.path(), "bad");
+                else
+                    Scan(path).recordCount();
+                ADD_FAILURE() << c.what << ": no error";
+            } catch (const Error& e) {
+                EXPECT_TRUE(e.fault().contains(QString::fromUtf8(c.fault))) << c.what << ": " << e.what();
+                EXPECT_TRUE(e.text().contains("bad.dbf")) << e.what();
+            }
+        }
+        EXPECT_EQ(dbftest::readAll(path), bytes) << c.what;
+    }
+}
+
+TEST(BadInputTest, MalformedValuesNameRecordAndField)
+{
+    testsupport::TempHome home;
+    Table::create(home.path(), "t", {types::floating("S"), types::date("D"), types::logical("L")});
+    { Table t = Table::open(home.path(), "t"); dbftest::fill(t, {{1.0, QDate(2024, 1, 1), true}}); }
+    QByteArray bytes = dbftest::readAll(Table::resolve(home.path(), "t"));
+    const int rec = 32 * 4 + 1;
+    bytes.replace(rec + 1, 20, QByteArray(18, ' ') + "1x");
+    bytes.replace(rec + 21, 8, "20241340");
+    bytes[rec + 29] = 'Q';
+    dbftest::writeAll(Table::resolve(home.path(), "t"), bytes);
+    Table t = Table::open(home.path(), "t");
+    const struct {
+        const char* field;
+        std::function<void(Field)> read;
+    } cases[] = {
+        {"S", [](Field f) { f.asDouble(); }},
+        {"D", [](Field f) { f.asDate(); }},
+        {"L", [](Field f) { f.asBool(); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.read(t.field(c.field));
+            ADD_FAILURE() << c.field;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.field(), QString::fromLatin1(c.field));
+            EXPECT_EQ(e.record(), 1);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// Whole-table operations: names in any letter case, companions carried along, create refusals, exclusive use.
+#include "dbf_test_util.h"
+
+#include <QDir>
+
+using namespace dbf;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    testsupport::TempHome home;
+    QString dir = home.path();
+    QStringList files() const
+    {
+        QStringList r = QDir(dir).entryList(QDir::Files);
+        r.sort();
+        return r;
+    }
+};
+
+TEST_F(FilesTest, NamesMatchWhateverTheLetterCaseCyrillicIncluded)
+{
+    Table::create(dir, QStringLiteral("Справочник"), {types::text("A", 3)});
+    for (const QString& name : {QStringLiteral("справочник"), QStringLiteral("СПРАВОЧНИК.DBF"),
+                                QStringLiteral("Справочник.dbf")}) {
+        EXPECT_TRUE(Table::exists(dir, name)) << name.toStdString();
+        EXPECT_NO_THROW(Table::open(dir, name));
+    }
+    EXPECT_EQ(files(), QStringList({QStringLiteral("Справочник.dbf")}));
+    try {
+        Table::open(dir, "absent");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.text().contains("absent")) << e.what();
+    }
+}
+
+TEST_F(FilesTest, CopyRenameRemoveCarryCompanions)
+{
+    Table::create(dir, "ETDOC", {types::text("A", 3), types::memo("M")});
+    dbftest::writeAll(dir + "/etdoc.MDX", "stale index");
+    Table::copyTemplate(dir, "etdoc", "doc2401");
+    EXPECT_EQ(files(), QStringList({"ETDOC.dbf", "ETDOC.dbt", "doc2401.MDX", "doc2401.dbf", "doc2401.dbt",
+                                    "etdoc.MDX"}));
+    { Table t = Table::open(dir, "doc2401"); dbftest::fill(t, {{"x", "memo"}}); }
+    Table::rename(dir, "doc2401", "arch");
+    Table::remove(dir, "etdoc");
+    EXPECT_EQ(files(), QStringList({"arch.MDX", "arch.dbf", "arch.dbt"}));
+    Table t = Table::open(dir, "arch");
+    EXPECT_EQ(t.field("M").asString(), "memo");
+    EXPECT_THROW(Table::rename(dir, "arch", "arch2"), Error);   // open here
+}
+
+TEST_F(FilesTest, CreateReplacesAndRefusesBadFieldLists)
+{
+    Table::create(dir, "t", {types::text("A", 3), types::memo("M")});
+    Table::create(dir, "t", {types::text("B", 4)});
+    EXPECT_EQ(files(), QStringList({"t.dbf"}));
+    EXPECT_EQ(Table::open(dir, "t").fields(), FieldList({types::text("B", 4)}));
+
+    const FieldList bad[] = {
+        {},
+        {types::text("A", 0)},
+        {types::text("A", 255)},
+        {types::text("TOOLONGNAME", 3)},
+        {types::text("A", 3), types::text("a", 3)},
+        {{"A", 'X', 3, 0}},
+        {{"A", 'I', 4, 0}},
+        {types::numeric("N", 5, 5)},
+        {types::text(QStringLiteral("ИМЯ"), 3)},
+    };
+    for (const FieldList& fields : bad)
+        EXPECT_THROW(Table::create(dir, "bad", fields), Error) << (fields.isEmpty() ? "" : fields[0].name.toStdString());
+    EXPECT_FALSE(Table::exists(dir, "bad"));
+}
+
+TEST_F(FilesTest, ExclusiveAndSharedExcludeEachOther)
+{
+    Table::create(dir, "t", {types::text("A", 3)});
+    {
+        Table shared = Table::open(dir, "t");
+        try {
+            Table::open(dir, "t", OpenMode::Exclusive);
+            FAIL();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.fault(), QString::fromUtf8(tableInUseText));
+        }
+        EXPECT_THROW(Table::remove(dir, "t"), Error);
+        EXPECT_NO_THROW(Table::open(dir, "t"));
+    }
+    Table ex = Table::open(dir, "t", OpenMode::Exclusive);
+    ex.setLockWait(50);
+    EXPECT_THROW(Table::open(dir, "t"), Error);
+}
+
+} // namespace
