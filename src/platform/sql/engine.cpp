@@ -359,9 +359,11 @@ private:
                 appendKey(key, out_.rows[r][i].view());
             if (!seen.insert(key).second)
                 continue;
-            out_.rows[kept] = std::move(out_.rows[r]);
-            if (!out_.recNos.empty())
-                out_.recNos[kept] = out_.recNos[r];
+            if (kept != r) {
+                out_.rows[kept] = std::move(out_.rows[r]);
+                if (!out_.recNos.empty())
+                    out_.recNos[kept] = out_.recNos[r];
+            }
             ++kept;
         }
         out_.rows.resize(kept);

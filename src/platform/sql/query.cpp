@@ -31,9 +31,12 @@ private:
     Columns columns_;
 };
 
-QString numberText(double d, int decimals)
+// As the table cursor shows numbers: decimal comma, no exponent, no trailing zeros.
+QString numberText(double d)
 {
-    QString s = QString::number(d, 'f', std::clamp(decimals, 0, 15));
+    QString s = QString::number(d, 'g', 15);
+    if (s.contains(u'e'))
+        s = QString::number(d, 'f', 0);
     s.replace(u'.', u',');
     return s;
 }
@@ -192,6 +195,10 @@ void Query::cancel()
 void Query::remove()
 {
     dbf::Table& t = d_->liveTable();
+    if (t.state() == dbf::State::Insert) {
+        cancel();
+        return;
+    }
     if (d_->pos >= d_->count())
         return;
     t.remove();
@@ -231,7 +238,7 @@ QString QueryField::asString() const
     switch (c.type) {
     case Type::Null: return {};
     case Type::Text: return text::decode(trimRight(c.text));
-    case Type::Number: return numberText(c.number, d.columns[size_t(column_)].decimals);
+    case Type::Number: return numberText(c.number);
     case Type::Date: return QDate::fromJulianDay(qint64(c.number)).toString(QStringLiteral("dd.MM.yyyy"));
     case Type::Bool: return c.flag ? QStringLiteral("T") : QStringLiteral("F");
     }

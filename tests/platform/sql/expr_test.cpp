@@ -3,6 +3,7 @@
 #include "platform/sql/error.h"
 #include "platform/sql/expr.h"
 #include "platform/text/codepage.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

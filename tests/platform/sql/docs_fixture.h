@@ -1,0 +1,16 @@
+// A small payments table for the query and filter tests: every kind of field, blanks, a deleted record, and
+// two payees whose names differ only by a quote and a percent sign.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace sqltest {
+
+// Writes docs.dbf into `folder`.
+void writeDocs(const QString& folder);
+
+// Each row as its fields' asString joined by '|'.
+QStringList rows(const QString& folder, const QString& query);
+
+} // namespace sqltest
