@@ -14,10 +14,6 @@
 
 namespace newdb {
 
-namespace demo {
-void addBudgetsAndRequests(const QString& db, const QDate& today);
-}
-
 namespace {
 
 using Values = std::initializer_list<std::pair<const char*, QVariant>>;

@@ -1,6 +1,7 @@
 // Fixed contents of the demo folder shared by its two writers (reference books, and budgets with requests).
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 namespace newdb::demo {
@@ -95,5 +96,9 @@ inline constexpr Request requests[] = {
 // The one order sent to the bank (state S) carries this number and amount in words.
 inline constexpr const char* sentOrderNumber = "1";
 inline constexpr const char* sentOrderWords = " Шестьдесят четыре тысячи рублей 00 копеек";
+
+// Writes the current quarter's budgets, the requests and the schedule into the database folder `db`, and moves
+// the settings counters past the numbers used (demo_records.cpp).
+void addBudgetsAndRequests(const QString& db, const QDate& today);
 
 } // namespace newdb::demo

@@ -1,7 +1,7 @@
 // The current quarter's budgets and the payment requests of the demo folder, booked into the budget as the
 // preparation books them, with the settings counters moved past the numbers used.
-#include "demo.h"
 #include "demo_data.h"
+
 #include "platform/dbf/table.h"
 #include "tables/names.h"
 

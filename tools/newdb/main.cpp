@@ -76,9 +76,10 @@ int main(int argc, char** argv)
             demo = true;
         else if (option == QLatin1String("--add-missing"))
             existing = newdb::Existing::AddMissing;
-        else if (option == QLatin1String("--password") && !args.isEmpty())
-            password = args.takeFirst(), passwordGiven = true;
-        else
+        else if (option == QLatin1String("--password") && !args.isEmpty()) {
+            password = args.takeFirst();
+            passwordGiven = true;
+        } else
             return usage();
     }
     if (args.size() != 1 || (demo && passwordGiven))
