@@ -43,9 +43,9 @@ Cursor& DataSource::need() const
     return *cursor_;
 }
 
-int DataSource::fieldIndex(QStringView name) const
+int DataSource::fieldIndex(const QString& name) const
 {
-    return fieldIndex_.value(name.toString().toUpper(), -1);
+    return fieldIndex_.value(name.toUpper(), -1);
 }
 
 int DataSource::rowCount() const
@@ -78,7 +78,7 @@ QVariant DataSource::value(int field) const
     return cursor_ ? cursor_->currentValue(field) : QVariant();
 }
 
-QVariant DataSource::value(QStringView field) const
+QVariant DataSource::value(const QString& field) const
 {
     const int index = fieldIndex(field);
     if (index < 0)
@@ -91,7 +91,7 @@ QVariant DataSource::value(int row, int field) const
     return cursor_ ? cursor_->value(row, field) : QVariant();
 }
 
-void DataSource::setValue(QStringView field, const QVariant& value)
+void DataSource::setValue(const QString& field, const QVariant& value)
 {
     const int index = fieldIndex(field);
     if (index < 0)

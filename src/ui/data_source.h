@@ -25,7 +25,7 @@ public:
     bool active() const { return cursor_ != nullptr; }
     Cursor* cursor() const { return cursor_.get(); }
     const QList<CursorField>& fields() const { return fields_; }
-    int fieldIndex(QStringView name) const;   // letter case ignored; -1 when absent
+    int fieldIndex(const QString& name) const;   // letter case ignored; -1 when absent
 
     int rowCount() const;
     int currentRow() const;
@@ -39,10 +39,10 @@ public:
 
     // Values of the current row (the edited values while editing); invalid when blank or inactive.
     QVariant value(int field) const;
-    QVariant value(QStringView field) const;
+    QVariant value(const QString& field) const;
     QVariant value(int row, int field) const;
     // Starts editing the current row when browsing. Throws std::runtime_error on an unknown field.
-    void setValue(QStringView field, const QVariant& value);
+    void setValue(const QString& field, const QVariant& value);
     void setValue(int field, const QVariant& value);
 
     EditState state() const;

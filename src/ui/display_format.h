@@ -1,5 +1,5 @@
-// Values as the data-aware widgets show and take them, under Russian regional settings: decimal comma,
-// non-breaking space between thousands, dates dd.mm.yyyy.
+// Values as the data-aware widgets show and take them, under Russian regional settings (text:: helpers):
+// decimal comma, non-breaking space between thousands, dates dd.mm.yyyy.
 #pragma once
 
 #include "ui/cursor.h"
@@ -9,13 +9,8 @@
 
 namespace ui {
 
-// A number by a display pattern: "0" a digit always shown, "#" a digit shown when significant, "," before the
-// point turns on grouping, "." places the decimal comma ("#,#.00" of 1234567.891 is "1 234 567,89").
-// Halves round away from zero on the decimal value (1.005 -> "1,01").
-QString formatNumber(double value, QStringView pattern);
-
-// A value for display: numbers by the pattern (general form when none), dates by a pattern such as
-// "dd.mm.yyyy" (the default), blank as empty text.
+// A value for display: numbers by a pattern such as "#,#.00" (general form when none), dates by a pattern such
+// as "dd.mm.yy" (dd.mm.yyyy when none), blank as empty text.
 QString displayText(const QVariant& value, const QString& pattern = {});
 
 // Text typed for a field turned into its value; empty text is blank. Throws std::runtime_error when the text

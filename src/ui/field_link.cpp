@@ -1,6 +1,7 @@
 // Bound widgets: each kind of widget says how it shows a value and how it reads one back.
 #include "ui/field_link.h"
 
+#include "platform/text/dates.h"
 #include "ui/display_format.h"
 #include "ui/radio_group.h"
 #include "ui/window.h"
@@ -73,12 +74,15 @@ void FieldLink::userChanged()
 {
     if (loading_ || !source_)
         return;
-    runGuarded(widget_, [this] {
+    // Marked first: starting the edit re-shows the row, which must not wipe what was just typed.
+    const bool wasModified = modified_;
+    modified_ = true;
+    runGuarded(widget_, [this, wasModified] {
         try {
             if (!source_->editing())
                 source_->edit();
-            modified_ = true;
         } catch (...) {
+            modified_ = wasModified;
             load();
             throw;
         }
@@ -110,7 +114,7 @@ QDate dateOf(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QDate)
         return value.toDate();
-    return QDate::fromString(value.toString().trimmed(), QStringLiteral("dd.MM.yyyy"));
+    return text::parseDate(value.toString().trimmed());
 }
 
 } // namespace
@@ -165,7 +169,7 @@ FieldLink* bind(QDateEdit* picker, DataSource& source, const QString& field)
                 return {};
             if (f.type == 'D' || f.type == '@')
                 return d;
-            return d.toString(QStringLiteral("dd.MM.yyyy"));
+            return text::formatDate(d);
         },
         [picker](const QVariant& v, const CursorField&) {
             const QDate d = dateOf(v);

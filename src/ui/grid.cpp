@@ -23,7 +23,7 @@ QString keyText(const QVariant& key)
 
 } // namespace
 
-QVariant RowValues::operator[](QStringView field) const
+QVariant RowValues::operator[](const QString& field) const
 {
     const int index = source_.fieldIndex(field);
     if (index < 0)
@@ -105,7 +105,7 @@ void GridModel::setColumns(const QList<Column>& columns)
     rebuild();
 }
 
-void GridModel::setColumnVisible(QStringView field, bool visible)
+void GridModel::setColumnVisible(const QString& field, bool visible)
 {
     for (Column& c : columns_)
         if (c.field.compare(field, Qt::CaseInsensitive) == 0)
@@ -136,7 +136,7 @@ void GridModel::rebuild()
     endResetModel();
 }
 
-int GridModel::columnOf(QStringView field) const
+int GridModel::columnOf(const QString& field) const
 {
     for (int i = 0; i < shown_.size(); ++i)
         if (columns_[shown_[i]].field.compare(field, Qt::CaseInsensitive) == 0)
@@ -181,10 +181,11 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return displayText(valueAt(index.row(), column, field), column.format);
     case Qt::EditRole:
         return displayText(valueAt(index.row(), column, field));
-    case Qt::TextAlignmentRole:
-        if (field >= 0 && isNumeric(source_->fields()[field].type))
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::TextAlignmentRole: {
+        const bool numeric = field >= 0 ? isNumeric(source_->fields()[field].type)
+                                        : column.calculate && valueAt(index.row(), column, field).typeId() == QMetaType::Double;
+        return QVariant::fromValue((numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
     default:
         return {};
     }
@@ -252,7 +253,7 @@ void Grid::setColumns(const QList<Column>& columns)
     model_->setColumns(columns);
 }
 
-void Grid::setColumnVisible(QStringView field, bool visible)
+void Grid::setColumnVisible(const QString& field, bool visible)
 {
     model_->setColumnVisible(field, visible);
 }
@@ -262,7 +263,7 @@ void Grid::setReadOnly(bool on)
     model_->setReadOnly(on);
 }
 
-void Grid::setCurrentField(QStringView field)
+void Grid::setCurrentField(const QString& field)
 {
     const int column = model_->columnOf(field);
     if (column >= 0 && currentIndex().isValid())

@@ -18,7 +18,7 @@ class RowValues {
 public:
     RowValues(const DataSource& source, int row) : source_(source), row_(row) {}
     // Invalid when blank or when the field is absent.
-    QVariant operator[](QStringView field) const;
+    QVariant operator[](const QString& field) const;
     int row() const { return row_; }
 
 private:
@@ -65,10 +65,10 @@ public:
     // No columns given: every field of the source, in field order.
     void setColumns(const QList<Column>& columns);
     const QList<Column>& columns() const { return columns_; }
-    void setColumnVisible(QStringView field, bool visible);
+    void setColumnVisible(const QString& field, bool visible);
     void setReadOnly(bool on) { readOnly_ = on; }
     // Position among the shown columns of the column of `field`, or -1.
-    int columnOf(QStringView field) const;
+    int columnOf(const QString& field) const;
     const Column* columnAt(int shown) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -98,10 +98,10 @@ public:
     void setDataSource(DataSource* source);
     DataSource* dataSource() const { return model_->dataSource(); }
     void setColumns(const QList<Column>& columns);
-    void setColumnVisible(QStringView field, bool visible);
+    void setColumnVisible(const QString& field, bool visible);
     void setReadOnly(bool on);
     // The column the cursor sits in, as searches use it.
-    void setCurrentField(QStringView field);
+    void setCurrentField(const QString& field);
     QString currentField() const;
     GridModel* gridModel() const { return model_; }
 

@@ -5,8 +5,22 @@
 #include "ui/scripted_dialogs.h"
 
 #include <QString>
+#include <QVariant>
+#include <ostream>
 
 class QWidget;
+
+// Readable values in test failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QVariant& v, std::ostream* os)
+{
+    *os << v.typeName() << '(' << v.toString().toStdString() << ')';
+}
+QT_END_NAMESPACE
 
 namespace testsupport {
 
