@@ -40,6 +40,10 @@ Twnd_z::Twnd_z(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("wnd_z"), QS
     buildDetail();
     buildShortcuts();
     w_sr_ = std::make_unique<Tw_sr>(ws);
+    connect(DataSource1, &ui::DataSource::rowsReset, this, [this] {
+        if (DataSource1->active())
+            TabzAfterOpen();
+    });
     connect(DataSource1, &ui::DataSource::dataChanged, this, [this] { dispatch([this] { DataSource1DataChange(); }); });
 }
 

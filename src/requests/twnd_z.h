@@ -161,6 +161,7 @@ private:
     void applyEditRights();
     void chooseList();
     void searchReset();
+    void loadDictionaries(int year);
     QString userFio() const;
     QDate businessDate() const;
     dbf::Table& table();

@@ -49,6 +49,14 @@ QHash<QString, QString> namesOf(const QString& folder, const QString& table)
 
 } // namespace
 
+void Twnd_z::loadDictionaries(int year)
+{
+    const QString spr = files::join(ws.state.db_path, tables::dictionaryFolderName(year));
+    names_[QStringLiteral("zfo")] = namesOf(spr, QStringLiteral("ЦФО_Казн"));
+    names_[QStringLiteral("proekt")] = namesOf(spr, QStringLiteral("Проекты_Казн"));
+    names_[QStringLiteral("viddt")] = namesOf(spr, QStringLiteral("VIDDT_Казн"));
+}
+
 void Twnd_z::FormCreate()
 {
     const QString path = files::resolve(ws.state.db_path, QStringLiteral("typeORG.txt"));
@@ -79,10 +87,7 @@ void Twnd_z::FormShow()
     Panel11->setVisible(s.right_forecast_requests && mode < 4);
 
     if (s.dorn_mode) {
-        const QString spr = files::join(s.db_path, tables::dictionaryFolderName(businessDate().year()));
-        names_[QStringLiteral("zfo")] = namesOf(spr, QStringLiteral("ЦФО_Казн"));
-        names_[QStringLiteral("proekt")] = namesOf(spr, QStringLiteral("Проекты_Казн"));
-        names_[QStringLiteral("viddt")] = namesOf(spr, QStringLiteral("VIDDT_Казн"));
+        loadDictionaries(businessDate().year());
         for (QComboBox* box : {ccb1, ccb2, ccb3, ccb4})
             box->clear();
         if (shell_)
@@ -173,7 +178,10 @@ void Twnd_z::showModeLayout()
     Button26->setEnabled(!subsidiary && implemented_.contains(Button26));
     vdButton->setText(branch ? QStringLiteral("МВЗ") : QStringLiteral("ВД/"));
     departmentButton->setText(branch ? QStringLiteral("Зак") : QStringLiteral("Деп"));
-    tabs->setCurrentIndex(central || subsidiary ? 0 : 2);
+    if (central || subsidiary)
+        tabs->setCurrentIndex(0);   // "Основание"
+    else if (mode == 0)
+        tabs->setCurrentIndex(2);   // "Первичные документы"
 
     if (from_plan_page) {
         for (QWidget* w : std::initializer_list<QWidget*>{Button13, Button6, Button5, Button25, Button14, Button15,

@@ -91,6 +91,8 @@ void Twnd_z::Button2Click()
         dialogs().message(shell::kArchiveOneMonthMessage);
         dp2->setDate(end.end);
     }
+    if (ws.state.dorn_mode)
+        loadDictionaries(dp1->date().year());
     const QString base = shell::archiveTableBase(shell::ArchiveKind::Payments, dp1->date());
     requests::ensurePaymentArchive(ws.state.db_path, base);
     openTable(base, requests::archiveFilter(dp1->date(), dp2->date()));

@@ -1,12 +1,14 @@
 // The requests window in its five modes: lists and their filters, buttons by mode, search, the archive
 // view and its one-month limit, deletion into docdel, marks, presence files and the hidden switches.
 #include "platform/dbf/scan.h"
+#include "requests/tw_sr.h"
 #include "requests/twnd_z.h"
 #include "support/gui_support.h"
 #include "support/temp_home.h"
 #include "tables/create.h"
 #include "ui/workstation.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
@@ -71,6 +73,8 @@ protected:
     {
         ws.state.req_mode = mode;
         window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());   // shortcut keys reach the active window only
     }
 
     QStringList numbers() const
@@ -278,7 +282,6 @@ TEST_F(RequestsWindow, RegisterAndForecastMarks)
     EXPECT_EQ(dialogs.lastShown(), requests::forecastRefusal);
 
     QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
-    window->Action5Execute();
     EXPECT_EQ(column("docz", "PRINT"), (QStringList{"", "П"}));
     EXPECT_EQ(dialogs.lastShown(), "У всех заявок сняты реестровые отметки");
 }
@@ -301,4 +304,24 @@ TEST_F(RequestsWindow, HiddenSwitchesFollowRights)
     EXPECT_TRUE(window->Button26->isEnabled());
     QTest::mouseDClick(window->labelCfo, Qt::LeftButton);
     EXPECT_FALSE(window->findChild<QLineEdit*>("editDOGFIN")->isReadOnly());
+}
+
+TEST_F(RequestsWindow, PaymentTermDialogOnNumberedRequests)
+{
+    add("docz", {{"", "П"}, {"8/06", "П"}});
+    open(3);
+    window->DataSource1->moveTo(0);
+    window->Action4Execute();   // no number: no dialog
+    window->DataSource1->moveTo(1);
+    dialogs.expectModal("w_sr", [](ui::Window& w) {
+        auto& sr = static_cast<Tw_sr&>(w);
+        sr.DateTimePicker1->setDate(QDate(2006, 4, 7));
+        sr.Button1->click();
+    });
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(column("docz", "SROKZ"), (QStringList{"", "07.04.2006"}));
+
+    QTest::mouseDClick(window->termLabel, Qt::LeftButton);
+    window->BitBtn3->click();
+    EXPECT_EQ(column("docz", "SROKZ"), (QStringList{"", ""}));
 }
