@@ -48,6 +48,7 @@ public:
     }
 
     QString relative(const QString& targetPath) const { return QDir(folder_).relativeFilePath(targetPath); }
+    QString absolute(const QString& relativePath) const { return QDir(folder_).absoluteFilePath(relativePath); }
 
     std::optional<MoveNote> read() const
     {
@@ -104,22 +105,35 @@ bool lockSource(dbf::Table& source, qint64 recNo)
     }
 }
 
-// What an earlier, interrupted move of this source record left in the target: the record to keep (its
-// number) or 0. A half-written copy that no longer matches what is to be written now is taken out again.
-// When the source record itself changed since, its earlier copy is left alone: a duplicate can be seen
-// and removed, a lost record cannot be brought back.
+// What an earlier, interrupted move of this source record left behind: the target record to keep (its
+// number) or 0. A half-written copy that is not what is to be written now (other changes, another target)
+// is taken out again, since its source record was never deleted. When the source record itself changed
+// since, its earlier copy is left alone: a duplicate can be seen and removed, a lost record cannot be
+// brought back.
 qint64 recoverEarlierMove(const MoveJournal& journal, dbf::Table& target, const QByteArray& source,
                           const QByteArray& expected)
 {
     const std::optional<MoveNote> note = journal.read();
-    journal.remove();
-    if (!note || note->target != journal.relative(target.path()) || note->source != source)
+    if (!note || note->source != source)
         return 0;
-    const qint64 written = findWritten(target.path(), note->countBefore, note->written);
-    if (written == 0 || note->written == expected)
+    const QString notedPath = journal.absolute(note->target);
+    if (!QFileInfo::exists(notedPath))
+        return 0;
+    const qint64 written = findWritten(notedPath, note->countBefore, note->written);
+    if (written == 0)
+        return 0;
+    const bool sameTarget = note->target == journal.relative(target.path());
+    if (sameTarget && note->written == expected)
         return written;
-    target.go(written);
-    target.remove();
+    if (sameTarget) {
+        target.go(written);
+        target.remove();
+    } else {
+        const QFileInfo noted(notedPath);
+        dbf::Table other = dbf::Table::open(noted.absolutePath(), noted.fileName());
+        other.go(written);
+        other.remove();
+    }
     return 0;
 }
 
@@ -179,7 +193,6 @@ MoveOutcome moveRecord(dbf::Table& source, dbf::Table& target, const FieldChange
         throw;
     }
     journal.remove();
-    target.go(written);
     return MoveOutcome::Moved;
 }
 

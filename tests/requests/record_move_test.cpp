@@ -127,6 +127,23 @@ TEST_F(RecordMove, InterruptedMoveRepeatedEndsWithOneRecord)
     }
 }
 
+// A payment stopped half-way and the request then deleted instead: the half-written payment goes.
+TEST_F(RecordMove, InterruptedMoveThenAnotherTarget)
+{
+    tables::createTable(home.path(), "docdel", tables::paydocRecord);
+    addRequest("1/06");
+    MoveOptions stop;
+    stop.afterTargetWritten = [] { std::_Exit(0); };
+    EXPECT_EXIT(moveOne("1/06", "O", stop), ::testing::ExitedWithCode(0), "");
+    dbf::Table docz = dbf::Table::open(home.path(), "docz");
+    dbf::Table docdel = dbf::Table::open(home.path(), "docdel");
+    docz.first();
+    EXPECT_EQ(moveRecord(docz, docdel, {{"R1", "--Петрова"}}), MoveOutcome::Moved);
+    EXPECT_TRUE(rows("docz").isEmpty());
+    EXPECT_TRUE(rows("doc").isEmpty());
+    EXPECT_EQ(rows("docdel"), QStringList{"1/06/П"});
+}
+
 // Two requests alike in every field are two records: the note of an interrupted move of one of them never
 // makes the other disappear.
 TEST_F(RecordMove, IdenticalRecordsStayTwo)
