@@ -67,7 +67,8 @@ void Twnd_z::buildLayout()
     Panel1 = panel(*this, "Panel1", root);
     Button46 = button("Button46", QStringLiteral("Шрифт"), Panel1);
     titleLabel = make<QLabel>(QStringLiteral("titleLabel"));
-    Panel1->layout()->addWidget(titleLabel);
+    static_cast<QBoxLayout*>(Panel1->layout())->addWidget(titleLabel, 1);
+    Button46->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Memo1 = make<QPlainTextEdit>(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setMaximumHeight(40);

@@ -45,7 +45,9 @@ void Twnd_z::buildDetail()
 {
     Panel4 = make<QFrame>(QStringLiteral("Panel4"));
     Panel4->setFrameShape(QFrame::StyledPanel);
+    Panel4->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* grid = new QGridLayout(Panel4);
+    grid->setVerticalSpacing(2);
     static_cast<QBoxLayout*>(layout())->insertWidget(layout()->count() - 1, Panel4);
 
     int i = 0;
@@ -154,6 +156,7 @@ void Twnd_z::buildDetail()
     guarded_.append(r3Edit);
     for (QLineEdit* e : {osnEdit, r3Edit})
         e->installEventFilter(this);
+    tabs->setMaximumHeight(90);
     grid->addWidget(tabs, row + 1, 0, 1, 6);
     Button37 = make<QPushButton>(QStringLiteral("Button37"), QStringLiteral("Остаток"));
     Button37->setParent(Panel4);

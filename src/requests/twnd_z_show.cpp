@@ -78,6 +78,9 @@ void Twnd_z::FormShow()
     const int mode = s.req_mode;
     archiveMode_ = mode == 4;
     closeTable();
+    // Operations not built yet keep their buttons, disabled.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setEnabled(implemented_.contains(b));
     showModeLayout();
     setupGrid();
 
@@ -139,6 +142,7 @@ void Twnd_z::showModeLayout()
     }
     rg14->setEnabled(s.org_kind != 2);
     findChild<QLineEdit*>(QStringLiteral("editFPROG"))->setVisible(central);
+    findChild<QLabel*>(QStringLiteral("labelFPROG"))->setVisible(central);
 
     struct Rule { QWidget* widget; bool visible; };
     const Rule rules[] = {
@@ -225,7 +229,8 @@ void Twnd_z::chooseList()
     BitBtn5->setVisible(mode != 3);
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn11, BitBtn12, Button12})
         w->setVisible(mode != 2);
-    Panel3->setVisible(mode == 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn1, BitBtn16, BitBtn2, Button31})
+        w->setVisible(mode == 0);
     if (rg1->itemIndex() == int(list))
         ff14();
     else

@@ -115,7 +115,7 @@ TEST_F(RequestsWindow, EachModeOpensItsListWithItsButtons)
         const char* title;
         const char* filter;
         QStringList rows;
-        bool accept, pay, entryRow, archivePanel, deletedNavigator;
+        bool accept, pay, entry, archivePanel, deletedNavigator;
     };
     const Case cases[] = {
         {0, "Заявки на оплату", "((kvit='')and(z='1'))", {""}, true, true, true, false, false},
@@ -134,7 +134,8 @@ TEST_F(RequestsWindow, EachModeOpensItsListWithItsButtons)
         EXPECT_EQ(shown(window->BitBtn5), c.accept);
         for (QWidget* b : {window->BitBtn11, window->BitBtn12, window->Button12})
             EXPECT_EQ(shown(b), c.pay);
-        EXPECT_EQ(shown(window->Panel3), c.entryRow);
+        EXPECT_EQ(shown(window->BitBtn16), c.entry);
+        EXPECT_EQ(shown(window->BitBtn3), c.mode <= 3);
         EXPECT_EQ(shown(window->Panel8), c.archivePanel);
         EXPECT_EQ(shown(window->DBNavigator4), c.deletedNavigator);
         EXPECT_EQ(window->Label25->text(), c.mode == 4 ? QString() : QString("%1 шт.").arg(c.rows.size()));
@@ -325,3 +326,4 @@ TEST_F(RequestsWindow, PaymentTermDialogOnNumberedRequests)
     window->BitBtn3->click();
     EXPECT_EQ(column("docz", "SROKZ"), (QStringList{"", ""}));
 }
+
