@@ -5,8 +5,8 @@
 #include "platform/dbf/lock.h"
 #include "platform/dbf/memo.h"
 #include "platform/dbf/table_files.h"
+#include "platform/files/paths.h"
 
-#include <QFile>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -18,7 +18,7 @@ Scan::Scan(const QString& folder, const QString& name)
 {
     const QString path = detail::findTable(folder, name);
     if (path.isEmpty())
-        throw Error(QStringLiteral("Нет таблицы"), QDir(folder).filePath(name));
+        throw Error(QStringLiteral("Нет таблицы"), files::join(folder, name));
     openPath(path);
 }
 
@@ -60,7 +60,7 @@ void Scan::release()
 void Scan::openPath(const QString& path)
 {
     path_ = path;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(files::nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw Error(QStringLiteral("Не удалось открыть таблицу"), path);
     fd_ = fd;

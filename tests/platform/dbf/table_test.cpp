@@ -3,6 +3,8 @@
 
 #include "platform/dbf/scan.h"
 
+#include <limits>
+
 using namespace dbf;
 using dbftest::column;
 using dbftest::fill;
@@ -88,6 +90,8 @@ TEST_F(TableTest, NumberTooWideIsAnErrorAndNothingIsWritten)
         {"KV", -100000, false},         {"RATE", 99999.99, true},     {"RATE", 100000.0, false},
         {"RATE", 1.005, true},          {"SUMZ", 1e14, true},         {"SUMZ", 1e15, false},
         {"NUM", QStringLiteral("12,5"), true},                         {"NUM", QStringLiteral("x"), false},
+        {"NUM", QStringLiteral("1e3"), true},                          {"NUM", QStringLiteral("nan"), false},
+        {"SUMZ", std::numeric_limits<double>::infinity(), false},
     };
     for (const Case& c : cases) {
         t.append();
@@ -207,6 +211,8 @@ TEST_F(TableTest, NavigationFlags)
     t.first();
     EXPECT_TRUE(t.eof() && t.bof());
     EXPECT_EQ(t.recNo(), 0);
+    EXPECT_TRUE(t.field("NAME").isBlank());   // an empty table reads as blank values
+    EXPECT_EQ(t.field("SUMZ").asDouble(), 0);
     fill(t, {{"a"}, {"b"}});
     t.first();
     EXPECT_TRUE(t.bof());
