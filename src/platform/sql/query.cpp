@@ -13,24 +13,6 @@
 namespace sql {
 namespace {
 
-class ScanSource : public Source {
-public:
-    explicit ScanSource(const dbf::Scan& scan) : scan_(scan), columns_(columnsOf(scan.layout())) {}
-    const Columns& columns() const override { return columns_; }
-    void scan(const std::function<void(const Row&, qint64)>& visit) override
-    {
-        RecordRow row(scan_.layout());
-        scan_.forEach([&](const dbf::RecordView& r) {
-            row.setRecord(&r);
-            visit(row, r.recNo());
-        });
-    }
-
-private:
-    const dbf::Scan& scan_;
-    Columns columns_;
-};
-
 // As the table cursor shows numbers: decimal comma, no exponent, no trailing zeros.
 QString numberText(double d)
 {
@@ -84,7 +66,7 @@ Query::Query(const QString& folder, const QString& text, const Params& params)
     if (dbf::Table::resolve(folder, s.table).isEmpty())
         throw Error(QStringLiteral("Таблица «%1» не найдена").arg(s.table), text, s.tablePos);
     const dbf::Scan scan(folder, s.table);
-    ScanSource source(scan);
+    TableSource source(scan);
     d_->live = sql::isLive(s);
     ResultSet rs = sql::run(s, source, params, text, d_->live);
     d_->columns = std::move(rs.columns);
