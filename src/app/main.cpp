@@ -9,10 +9,9 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    const QString title = QStringLiteral("ZELTO - Казначейство");
-    QApplication::setApplicationDisplayName(title);
+    QApplication::setApplicationName(QStringLiteral("zelto"));
 
-    ui::QtDialogs dialogs(title);
+    ui::QtDialogs dialogs(QStringLiteral("ZELTO - Казначейство"));
     ui::Workstation ws(QDir::currentPath(), dialogs);
     ws.setQuitsApplication(true);
     app::createWindows(ws);

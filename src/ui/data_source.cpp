@@ -78,12 +78,17 @@ QVariant DataSource::value(int field) const
     return cursor_ ? cursor_->currentValue(field) : QVariant();
 }
 
+int DataSource::requireField(const QString& name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw std::runtime_error(QStringLiteral("Поле %1 не найдено").arg(name).toStdString());
+    return index;
+}
+
 QVariant DataSource::value(const QString& field) const
 {
-    const int index = fieldIndex(field);
-    if (index < 0)
-        throw std::runtime_error(QStringLiteral("Поле %1 не найдено").arg(field).toStdString());
-    return value(index);
+    return value(requireField(field));
 }
 
 QVariant DataSource::value(int row, int field) const
@@ -93,10 +98,7 @@ QVariant DataSource::value(int row, int field) const
 
 void DataSource::setValue(const QString& field, const QVariant& value)
 {
-    const int index = fieldIndex(field);
-    if (index < 0)
-        throw std::runtime_error(QStringLiteral("Поле %1 не найдено").arg(field).toStdString());
-    setValue(index, value);
+    setValue(requireField(field), value);
 }
 
 void DataSource::setValue(int field, const QVariant& value)

@@ -26,6 +26,7 @@ public:
     Cursor* cursor() const { return cursor_.get(); }
     const QList<CursorField>& fields() const { return fields_; }
     int fieldIndex(const QString& name) const;   // letter case ignored; -1 when absent
+    int requireField(const QString& name) const;  // the same, but throws std::runtime_error when absent
 
     int rowCount() const;
     int currentRow() const;
@@ -41,7 +42,7 @@ public:
     QVariant value(int field) const;
     QVariant value(const QString& field) const;
     QVariant value(int row, int field) const;
-    // Starts editing the current row when browsing. Throws std::runtime_error on an unknown field.
+    // Starts editing the current row when browsing (inserting into an empty source).
     void setValue(const QString& field, const QVariant& value);
     void setValue(int field, const QVariant& value);
 

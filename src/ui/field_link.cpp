@@ -65,8 +65,15 @@ void FieldLink::load()
         return;
     const int index = source_->fieldIndex(field_);
     const CursorField f = index >= 0 ? source_->fields()[index] : CursorField{field_};
+    QVariant value;
+    try {
+        value = index >= 0 ? source_->value(index) : QVariant();
+    } catch (const std::exception& e) {
+        // Loads run from the source's signals, which no exception may cross; the widget shows blank.
+        qWarning("%s", e.what());
+    }
     loading_ = true;
-    show_(index >= 0 ? source_->value(index) : QVariant(), f);
+    show_(value, f);
     loading_ = false;
 }
 
@@ -93,9 +100,7 @@ void FieldLink::commit()
 {
     if (!modified_ || !widget_ || !source_ || !source_->editing())
         return;
-    const int index = source_->fieldIndex(field_);
-    if (index < 0)
-        throw std::runtime_error(QStringLiteral("Поле %1 не найдено").arg(field_).toStdString());
+    const int index = source_->requireField(field_);
     const QVariant value = read_(source_->fields()[index]);
     modified_ = false;
     source_->setValue(index, value);

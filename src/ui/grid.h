@@ -3,57 +3,13 @@
 // read only as the view shows them, so a table of any size opens at once.
 #pragma once
 
-#include "ui/data_source.h"
+#include "ui/grid_columns.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
+#include <QPointer>
 #include <QTableView>
-#include <functional>
-#include <memory>
 
 namespace ui {
-
-// One row of the source as calculated columns see it; fields are read as asked for.
-class RowValues {
-public:
-    RowValues(const DataSource& source, int row) : source_(source), row_(row) {}
-    // Invalid when blank or when the field is absent.
-    QVariant operator[](const QString& field) const;
-    int row() const { return row_; }
-
-private:
-    const DataSource& source_;
-    int row_;
-};
-
-// Values of one field of another table found by key, read once and kept (reload() after it changes).
-class Lookup {
-public:
-    Lookup(std::unique_ptr<Cursor> cursor, const QString& keyField, const QString& resultField);
-    QVariant find(const QVariant& key);
-    void reload();
-
-private:
-    std::unique_ptr<Cursor> cursor_;
-    QString keyField_;
-    QString resultField_;
-    QHash<QString, QVariant> values_;
-    bool loaded_ = false;
-};
-
-struct Column {
-    QString field;                     // empty for a calculated column
-    QString caption;                   // the field name when empty
-    int width = 0;                     // pixels; 0 sizes the column by the field's width
-    QString format;                    // display pattern ("#,#.00", "dd.mm.yyyy")
-    bool visible = true;
-    std::function<QVariant(const RowValues&)> calculate;
-
-    static Column calculated(const QString& caption, std::function<QVariant(const RowValues&)> calculate,
-                             const QString& format = {});
-    // Shows the value that `lookup` finds for this row's `keyField`.
-    static Column lookup(const QString& caption, const QString& keyField, std::shared_ptr<Lookup> lookup);
-};
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -80,9 +36,10 @@ public:
 
 private:
     void rebuild();
+    QVariant cellData(const QModelIndex& index, int role) const;
     QVariant valueAt(int row, const Column& column, int field) const;
 
-    DataSource* source_ = nullptr;
+    QPointer<DataSource> source_;
     QList<Column> columns_;
     bool autoColumns_ = true;
     bool readOnly_ = false;

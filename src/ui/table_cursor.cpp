@@ -6,7 +6,35 @@
 
 namespace ui {
 
+QVariant recordValue(const dbf::RecordView& r, int field)
+{
+    if (r.isBlank(field))
+        return {};
+    const dbf::FieldInfo& f = r.layout().field(field);
+    switch (f.type) {
+    case 'C': case 'M':
+        return r.string(field);
+    case 'D': case '@':
+        return r.date(field).value_or(QDate());
+    case 'L':
+        return r.logical(field).value_or(false);
+    case 'I': case '+':
+        return qint64(std::llround(r.number(field).value_or(0)));
+    case 'N':
+        if (f.decimals == 0)
+            return qint64(std::llround(r.number(field).value_or(0)));
+        return r.number(field).value_or(0);
+    default:
+        return r.number(field).value_or(0);
+    }
+}
+
 TableCursor::TableCursor(dbf::Table& table) : table_(table)
+{
+    walk();
+}
+
+TableCursor::TableCursor(dbf::Table&& table) : owned_(std::move(table)), table_(*owned_)
 {
     walk();
 }
@@ -47,26 +75,7 @@ QVariant TableCursor::value(int row, int field) const
 {
     if (row < 0 || row >= rowCount())
         return {};
-    const dbf::RecordView r = scan(recs_[size_t(row)]).record(recs_[size_t(row)]);
-    if (r.isBlank(field))
-        return {};
-    const dbf::FieldInfo& f = r.layout().field(field);
-    switch (f.type) {
-    case 'C': case 'M':
-        return r.string(field);
-    case 'D': case '@':
-        return r.date(field).value_or(QDate());
-    case 'L':
-        return r.logical(field).value_or(false);
-    case 'I': case '+':
-        return qint64(std::llround(r.number(field).value_or(0)));
-    case 'N':
-        if (f.decimals == 0)
-            return qint64(std::llround(r.number(field).value_or(0)));
-        return r.number(field).value_or(0);
-    default:
-        return r.number(field).value_or(0);
-    }
+    return recordValue(scan(recs_[size_t(row)]).record(recs_[size_t(row)]), field);
 }
 
 QVariant TableCursor::currentValue(int field) const

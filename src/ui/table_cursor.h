@@ -13,10 +13,15 @@
 
 namespace ui {
 
+// A field of a raw record as a cursor value (invalid when blank), decoded as dbf::Field::value() does.
+QVariant recordValue(const dbf::RecordView& record, int field);
+
 class TableCursor : public Cursor {
 public:
     // The table stays the window's; it must outlive the cursor (close the data source before the table).
     explicit TableCursor(dbf::Table& table);
+    // The cursor keeps the table.
+    explicit TableCursor(dbf::Table&& table);
 
     dbf::Table& table() const { return table_; }
 
@@ -40,6 +45,7 @@ private:
     const dbf::Scan& scan(qint64 rec) const;
     void walk();
 
+    std::optional<dbf::Table> owned_;
     dbf::Table& table_;
     mutable std::optional<dbf::Scan> scan_;
     std::vector<qint64> recs_;          // record number of each row

@@ -10,8 +10,8 @@
 #include <vector>
 
 // Window classes live in the subsystem folders; a window not built yet simply has no member here.
-// To add one: declare its class below, add its member, and add its line to app/create_windows.cpp.
-class Twnd_main;
+// To add one: declare its class below (class Twnd_z;), add its member in the order of creation
+// (Twnd_z* wnd_z = nullptr;), and add its line to app/create_windows.cpp.
 
 namespace ui {
 
@@ -25,8 +25,8 @@ public:
 
     WorkingState state;
 
-    // Windows, in creation order. Null until created (or when the program stopped before creating them).
-    Twnd_main* wnd_main = nullptr;
+    // Windows, in creation order, each null until created (or when the program stopped before it):
+    //   Twnd_main* wnd_main = nullptr;
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }

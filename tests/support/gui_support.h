@@ -12,13 +12,13 @@ class QWidget;
 
 // Readable values in test failure messages.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
+inline std::ostream& operator<<(std::ostream& os, const QString& s)
 {
-    *os << '"' << s.toStdString() << '"';
+    return os << '"' << s.toStdString() << '"';
 }
-inline void PrintTo(const QVariant& v, std::ostream* os)
+inline std::ostream& operator<<(std::ostream& os, const QVariant& v)
 {
-    *os << v.typeName() << '(' << v.toString().toStdString() << ')';
+    return os << v.typeName() << '(' << v.toString().toStdString() << ')';
 }
 QT_END_NAMESPACE
 

@@ -1,12 +1,14 @@
 // Data-aware widgets over a real table: the grid and the cursor follow each other, bound widgets edit and
 // post into the file or cancel, calculated and lookup columns show their values, and a large table opens
 // without its rows being decoded.
+#include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "support/gui_support.h"
 #include "support/temp_home.h"
 #include "ui/field_link.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
+#include "ui/query_cursor.h"
 #include "ui/radio_group.h"
 #include "ui/table_cursor.h"
 #include "ui/window.h"
@@ -14,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -167,6 +170,38 @@ TEST_F(DataTest, CancelLeavesTheTableAsItWas)
     EXPECT_EQ(cell(0, 1), "ООО Альфа");
 }
 
+TEST_F(DataTest, EditingACellOfTheGrid)
+{
+    QAbstractItemModel& m = *wnd->DBGrid1->model();
+    EXPECT_TRUE(m.flags(m.index(1, 2)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(m.setData(m.index(1, 2), "2500,25"));
+    EXPECT_EQ(wnd->DataSource1->currentRow(), 1);
+    EXPECT_EQ(wnd->DBEdit2->text(), "2500,25");
+    // Moving to another row posts the edit.
+    wnd->DataSource1->first();
+    EXPECT_EQ(stored(2, "SUMZ"), 2500.25);
+
+    wnd->DBGrid1->setReadOnly(true);
+    EXPECT_FALSE(m.flags(m.index(1, 2)) & Qt::ItemIsEditable);
+}
+
+TEST_F(DataTest, DamagedRecordShowsInItsCellOnly)
+{
+    {
+        const dbf::Scan scan(home.path(), "pay");
+        const dbf::FieldInfo& sum = scan.layout().field(2);
+        QFile file(table->path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(scan.layout().headerSize() + scan.layout().recordSize() + sum.offset);
+        file.write(QByteArray(sum.width, 'x'));
+    }
+    wnd->DataSource1->refresh();
+    EXPECT_EQ(cell(1, 2), "#ОШИБКА");
+    EXPECT_EQ(cell(1, 1), "ИП Петров");
+    EXPECT_EQ(cell(2, 1), "АО Гамма");
+    EXPECT_TRUE(testsupport::saveWindowPng(*wnd, home.file("damaged.png")));
+}
+
 TEST_F(DataTest, BadNumberIsRefusedAndTheEditStays)
 {
     wnd->DBEdit2->selectAll();
@@ -236,8 +271,8 @@ TEST_F(DataTest, ColumnsWithCaptionsFormatsCalculationsAndLookups)
             val.post();
         }
     }
-    auto valTable = std::make_shared<dbf::Table>(dbf::Table::open(home.path(), "val"));
-    auto lookup = std::make_shared<ui::Lookup>(std::make_unique<ui::TableCursor>(*valTable), "KOD", "NAME");
+    auto lookup = std::make_shared<ui::Lookup>(
+        std::make_unique<ui::TableCursor>(dbf::Table::open(home.path(), "val")), "KOD", "NAME");
 
     ui::Column sum;
     sum.field = "SUMZ";
@@ -273,6 +308,52 @@ TEST_F(DataTest, ColumnsWithCaptionsFormatsCalculationsAndLookups)
     wnd->DataSource1->cancel();
     EXPECT_EQ(cell(0, 1), "20,10");
     EXPECT_TRUE(testsupport::saveWindowPng(*wnd, home.file("wnd_pay.png")));
+}
+
+TEST_F(DataTest, LiveQueryRowsEditTheTable)
+{
+    wnd->DataSource1->open(std::make_unique<ui::QueryCursor>(
+        sql::Query(home.path(), "select n, nmpol, sumz from pay where sumz > :least order by nmpol",
+                   sql::Params().set("least", 150))));
+    ui::Grid& grid = *wnd->DBGrid1;
+    ASSERT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_EQ(cell(0, 1), "АО Гамма");
+    EXPECT_EQ(cell(1, 1), "ИП Петров");
+    EXPECT_TRUE(wnd->DataSource1->canModify());
+
+    grid.setCurrentIndex(grid.model()->index(1, 0));
+    EXPECT_EQ(wnd->DBEdit1->text(), "ИП Петров");
+    testsupport::typeText(wnd->DBEdit1, " и сын");
+    wnd->DBNavigator1->press(ui::Navigator::Post);
+    EXPECT_EQ(stored(2, "NMPOL"), "ИП Петров и сын");
+    EXPECT_EQ(cell(1, 1), "ИП Петров и сын");
+    EXPECT_EQ(cell(0, 1), "АО Гамма");
+
+    dialogs.expectAsk("Удалить запись?", ui::Answer::Yes);
+    wnd->DBNavigator1->press(ui::Navigator::Delete);
+    EXPECT_EQ(grid.model()->rowCount(), 1);
+    EXPECT_EQ(wnd->DBEdit1->text(), "АО Гамма");
+    EXPECT_EQ(dbf::Table::open(home.path(), "pay").recordCount(), 2);
+}
+
+TEST_F(DataTest, GroupedQueryIsShownReadOnly)
+{
+    table->go(2);
+    table->edit();
+    table->field("VAL").set("USD");
+    table->post();
+    wnd->DataSource1->open(std::make_unique<ui::QueryCursor>(
+        sql::Query(home.path(), "select val, sum(sumz) as total, count(*) as cnt from pay group by val order by val")));
+    ASSERT_EQ(wnd->DBGrid1->model()->rowCount(), 2);
+    EXPECT_EQ(cell(0, 0), "RUR");
+    EXPECT_EQ(cell(0, 1), "1234668,391");
+    EXPECT_EQ(cell(1, 0), "USD");
+    EXPECT_EQ(cell(1, 2), "1");
+    EXPECT_FALSE(wnd->DataSource1->canModify());
+    EXPECT_FALSE(wnd->DBNavigator1->button(ui::Navigator::Insert)->isEnabled());
+    wnd->DataSource1->last();
+    EXPECT_EQ(wnd->DBGrid1->currentIndex().row(), 1);
+    EXPECT_EQ(wnd->DataSource1->value("TOTAL"), 2000.0);
 }
 
 // Counts the rows whose fields were read.

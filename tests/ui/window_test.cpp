@@ -157,7 +157,7 @@ TEST_F(WindowTest, QuitDuringCreateIsRecordedNotExecuted)
     EXPECT_FALSE(other.quitRequested());
 }
 
-TEST(QtDialogsTest, ModalRunEndsWithTheResultSet)
+TEST(QtDialogs, ModalRunEndsWithTheResultSet)
 {
     ui::QtDialogs dialogs("ZELTO - Казначейство");
     ui::Workstation ws("/tmp", dialogs);
