@@ -78,9 +78,10 @@ void Twnd_z::FormShow()
     const int mode = s.req_mode;
     archiveMode_ = mode == 4;
     closeTable();
-    // Operations not built yet keep their buttons, disabled.
+    // Operations not built yet keep their buttons, disabled; what the main window disabled stays so.
     for (QPushButton* b : findChildren<QPushButton*>())
-        b->setEnabled(implemented_.contains(b));
+        if (!implemented_.contains(b))
+            b->setEnabled(false);
     showModeLayout();
     setupGrid();
 
@@ -149,7 +150,8 @@ void Twnd_z::showModeLayout()
         {Button49, central && subsidiary && s.user_deps.isEmpty()},
         {Button47, central && subsidiary},
         {labelCfo, !central},
-        {dogfinEdit, !central || (central && !branch)},
+        // Shown outside central company mode with its label, and in central mode with the ВИРС buttons.
+        {dogfinEdit, !central || !branch},
         {cbf, central || subsidiary},
         {zr1Group, !central && !subsidiary},
         {Button35, !central},
@@ -179,7 +181,7 @@ void Twnd_z::showModeLayout()
     };
     for (const Rule& r : rules)
         r.widget->setVisible(r.visible);
-    Button26->setEnabled(!subsidiary && implemented_.contains(Button26));
+    setAvailable(Button26, !subsidiary);
     vdButton->setText(branch ? QStringLiteral("МВЗ") : QStringLiteral("ВД/"));
     departmentButton->setText(branch ? QStringLiteral("Зак") : QStringLiteral("Деп"));
     if (central || subsidiary)
