@@ -166,9 +166,6 @@ void Twnd_z::buildLayout()
     Button1 = button("Button1", QStringLiteral("Выход"), Panel9);
 
     DBNavigator4 = make<ui::Navigator>(QStringLiteral("DBNavigator4"));
-    DBNavigator4->setVisibleButtons({ui::Navigator::First, ui::Navigator::Prior, ui::Navigator::Next,
-                                     ui::Navigator::Last, ui::Navigator::Delete, ui::Navigator::Post,
-                                     ui::Navigator::Cancel, ui::Navigator::Refresh});
     root->addWidget(DBNavigator4);
     for (ui::Navigator* n : {DBNavigator1, DBNavigator2, DBNavigator3, DBNavigator4}) {
         n->setDataSource(DataSource1);

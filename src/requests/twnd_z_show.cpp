@@ -219,6 +219,11 @@ void Twnd_z::applyEditRights()
         else
             n->setVisibleButtons({N::First, N::Prior, N::Next, N::Last, N::Refresh});
     }
+    // Deleted requests leave for good only by the hand of a user who may delete requests.
+    if (s.right_delete_requests)
+        DBNavigator4->setVisibleButtons({N::First, N::Prior, N::Next, N::Last, N::Delete, N::Post, N::Cancel, N::Refresh});
+    else
+        DBNavigator4->setVisibleButtons({N::First, N::Prior, N::Next, N::Last, N::Post, N::Cancel, N::Refresh});
     stateEdit->setReadOnly(!s.right_delete_requests);
     dogfinEdit->setReadOnly(true);   // unlocked by a double-click on its label
 }

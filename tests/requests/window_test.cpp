@@ -9,7 +9,9 @@
 #include "ui/workstation.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QToolButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -327,3 +329,35 @@ TEST_F(RequestsWindow, PaymentTermDialogOnNumberedRequests)
     EXPECT_EQ(column("docz", "SROKZ"), (QStringList{"", ""}));
 }
 
+
+TEST_F(RequestsWindow, CentralCompanyClassification)
+{
+    ws.state.dorn_mode = true;
+    add("docz", {{"1/06", "П"}});
+    open(3);
+    EXPECT_TRUE(shell.calls.contains("sbudp 0"));
+    EXPECT_TRUE(shown(window->p1));
+    EXPECT_FALSE(shown(window->tbudGroup));
+    EXPECT_EQ(window->DBGrid2->gridModel()->columnOf("ZR3"), -1);
+    EXPECT_GE(window->DBGrid2->gridModel()->columnOf("ZFO"), 0);
+
+    window->ccb2->addItems({"Ц01/Центр затрат", "Ц02/Другой центр"});   // as the main window fills it
+    window->ccb2->setCurrentIndex(1);
+    emit window->ccb2->activated(1);
+    EXPECT_EQ(column("docz", "ZFO"), QStringList{"Ц02"});
+    QTest::mouseDClick(window->findChild<QLineEdit*>("editZFO"), Qt::LeftButton);
+    EXPECT_EQ(column("docz", "ZFO"), QStringList{""});
+}
+
+TEST_F(RequestsWindow, DeletedRequestsLeaveForGoodOnlyWithTheRight)
+{
+    add("docdel", {{"9/06", "А"}});
+    open(5);
+    EXPECT_FALSE(window->DBNavigator4->button(ui::Navigator::Delete)->isVisibleTo(window.get()));
+    window->hide();
+    ws.state.right_delete_requests = true;
+    open(5);
+    dialogs.expectAsk("Удаляем заявку ? Номер 9/06", ui::Answer::Yes);
+    window->DBNavigator4->press(ui::Navigator::Delete);
+    EXPECT_TRUE(column("docdel", "N").isEmpty());
+}
