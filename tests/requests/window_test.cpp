@@ -361,3 +361,40 @@ TEST_F(RequestsWindow, DeletedRequestsLeaveForGoodOnlyWithTheRight)
     window->DBNavigator4->press(ui::Navigator::Delete);
     EXPECT_TRUE(column("docdel", "N").isEmpty());
 }
+
+TEST_F(RequestsWindow, ArchivedDocumentCopiedIntoNewRequests)
+{
+    ws.state.luma_mode = true;
+    tables::createTable(db, "doc0603", tables::paydocRecord);
+    {
+        dbf::Table t = dbf::Table::open(db, "doc0603");
+        t.append();
+        t.field("N").set("4/06");
+        t.field("KVIT").set("S");
+        t.field("D3").set(QDate(2006, 3, 5));
+        t.field("SUM").set(250.0);
+        t.field("ZZ").set(1);
+        t.field("NMPOL").set("ООО Ромашка");
+        t.field("R3").set("за март");
+        t.post();
+    }
+    open(4);
+    EXPECT_TRUE(shown(window->Button41));
+    window->dp1->setDate(QDate(2006, 3, 1));
+    window->dp2->setDate(QDate(2006, 3, 31));
+    window->Button2->click();
+    window->Button41->click();
+    EXPECT_EQ(dialogs.lastShown(), "Копия документа создана в НОВЫХ");
+    dbf::Table docz = dbf::Table::open(db, "docz");
+    docz.first();
+    EXPECT_EQ(docz.field("N").asString(), "4/06");
+    EXPECT_EQ(docz.field("Z").asString(), "1");
+    EXPECT_TRUE(docz.field("KVIT").isBlank());
+    EXPECT_TRUE(docz.field("SUM").isBlank());
+    EXPECT_TRUE(docz.field("D3").isBlank());
+    EXPECT_EQ(docz.field("ZZ").asInt(), 1);
+    EXPECT_EQ(docz.field("D1").asDate(), QDate(2006, 3, 15));
+    EXPECT_EQ(docz.field("R1").asString(), "--Петрова А.А.");
+    EXPECT_EQ(docz.field("R3").asString(), "ПОВТОРНО за март");
+    EXPECT_EQ(column("doc0603", "N"), QStringList{"4/06"});
+}
