@@ -1,8 +1,6 @@
 // The safe move of a record between tables of one folder tree, with its note of a move in progress.
 #include "requests/record_move.h"
 
-#include "platform/dbf/scan.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,12 +78,12 @@ private:
 };
 
 // The first live record after `after` whose content is `content`, or 0.
-qint64 findWritten(const QString& targetPath, qint64 after, const QByteArray& content)
+qint64 findWritten(dbf::Table& table, qint64 after, const QByteArray& content)
 {
-    const dbf::Scan scan(targetPath);
-    for (qint64 r = after + 1; r <= scan.recordCount(); ++r) {
-        const dbf::RecordView rec = scan.record(r);
-        if (!rec.deleted() && contentOf(rec) == content)
+    table.refresh();
+    for (qint64 r = after + 1; r <= table.physicalCount(); ++r) {
+        table.go(r);
+        if (!table.isDeleted() && contentOf(table.current()) == content)
             return r;
     }
     return 0;
@@ -116,21 +114,19 @@ qint64 recoverEarlierMove(const MoveJournal& journal, dbf::Table& target, const 
     const std::optional<MoveNote> note = journal.read();
     if (!note || note->source != source)
         return 0;
-    const QString notedPath = journal.absolute(note->target);
-    if (!QFileInfo::exists(notedPath))
-        return 0;
-    const qint64 written = findWritten(notedPath, note->countBefore, note->written);
-    if (written == 0)
-        return 0;
-    const bool sameTarget = note->target == journal.relative(target.path());
-    if (sameTarget && note->written == expected)
-        return written;
-    if (sameTarget) {
+    if (note->target == journal.relative(target.path())) {
+        const qint64 written = findWritten(target, note->countBefore, note->written);
+        if (written == 0 || note->written == expected)
+            return written;
         target.go(written);
         target.remove();
-    } else {
-        const QFileInfo noted(notedPath);
-        dbf::Table other = dbf::Table::open(noted.absolutePath(), noted.fileName());
+        return 0;
+    }
+    const QFileInfo noted(journal.absolute(note->target));
+    if (!noted.exists())
+        return 0;
+    dbf::Table other = dbf::Table::open(noted.absolutePath(), noted.fileName());
+    if (const qint64 written = findWritten(other, note->countBefore, note->written)) {
         other.go(written);
         other.remove();
     }
@@ -154,6 +150,7 @@ MoveOutcome moveRecord(dbf::Table& source, dbf::Table& target, const FieldChange
     }
 
     qint64 written = 0;
+    bool noteWritten = false;
     bool writtenNow = false;
     try {
         const QByteArray sourceContent = contentOf(source.current());
@@ -164,8 +161,9 @@ MoveOutcome moveRecord(dbf::Table& source, dbf::Table& target, const FieldChange
 
         written = recoverEarlierMove(journal, target, sourceContent, expected);
         if (written == 0) {
-            journal.write({journal.relative(target.path()), dbf::Scan(target.path()).recordCount(), sourceContent,
-                           expected});
+            target.refresh();
+            journal.write({journal.relative(target.path()), target.physicalCount(), sourceContent, expected});
+            noteWritten = true;
             target.append();
             fill(target, source, changes);
             target.post();
@@ -181,14 +179,15 @@ MoveOutcome moveRecord(dbf::Table& source, dbf::Table& target, const FieldChange
     } catch (...) {
         target.cancel();
         source.cancel();
-        if (writtenNow) {
-            try {
+        try {
+            if (writtenNow) {
                 target.go(written);
                 target.remove();
-                journal.remove();
-            } catch (const dbf::Error&) {
-                // The note stays: the next move of this record takes the copy out or keeps it.
             }
+            if (noteWritten)
+                journal.remove();
+        } catch (const dbf::Error&) {
+            // The note stays: the next move of this record takes the copy out or keeps it.
         }
         throw;
     }

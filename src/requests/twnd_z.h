@@ -112,7 +112,6 @@ public:
     void DataSource1DataChange();
     void TabzAfterOpen();
     void TabzAfterClose();
-    void TabzCalcFields() {}          // the display columns are calculated by the grid, row by row
     void TabzBeforePost();
     // Runs before a row of Tabz is deleted through the window; false: the deletion is abandoned, or it was done
     // here by moving the row into docdel.
@@ -149,7 +148,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class RequestCursor;
     void buildLayout();
     void buildDetail();
     void buildShortcuts();
@@ -172,7 +170,6 @@ private:
     QString listCondition_;
     QString filter_;
     bool showFilter_ = false;
-    bool archiveMode_ = false;
     int presenceModule_ = 0;
     QString tableName_;
     QList<QWidget*> guarded_;         // read-only unless the mode allows editing the detail panel

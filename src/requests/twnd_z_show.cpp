@@ -76,7 +76,6 @@ void Twnd_z::FormShow()
 {
     const ui::WorkingState& s = ws.state;
     const int mode = s.req_mode;
-    archiveMode_ = mode == 4;
     closeTable();
     // Operations not built yet keep their buttons, disabled; what the main window disabled stays so.
     for (QPushButton* b : findChildren<QPushButton*>())
@@ -85,7 +84,7 @@ void Twnd_z::FormShow()
     showModeLayout();
     setupGrid();
 
-    presenceModule_ = archiveMode_ ? 3 : 1;
+    presenceModule_ = mode == 4 ? 3 : 1;
     if (shell_)
         shell_->logsin(presenceModule_);
     Panel11->setVisible(s.right_forecast_requests && mode < 4);
