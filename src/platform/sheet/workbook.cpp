@@ -1,0 +1,524 @@
+// Workbook and sheet model: values, formulas, styles, merges, row and column formats, comments.
+#include "platform/sheet/workbook.h"
+
+#include "platform/sheet/error.h"
+#include "platform/sheet/formula.h"
+#include "platform/sheet/workbook_data.h"
+
+#include <QFileInfo>
+#include <charconv>
+
+namespace sheet {
+
+Value Value::boolean(bool b)
+{
+    Value v;
+    v.kind_ = ValueKind::Boolean;
+    v.number_ = b ? 1 : 0;
+    return v;
+}
+
+Value Value::error(const QString& code)
+{
+    Value v;
+    v.kind_ = ValueKind::Error;
+    v.text_ = code;
+    return v;
+}
+
+QString Value::toString() const
+{
+    switch (kind_) {
+    case ValueKind::Number: {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, number_);
+        return QString::fromLatin1(buf, r.ptr - buf);
+    }
+    case ValueKind::Boolean:
+        return number_ != 0 ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return text_;
+    }
+}
+
+// ---- WorkbookData
+
+Sheet& WorkbookData::makeSheet(const QString& name)
+{
+    sheets.push_back(std::unique_ptr<Sheet>(new Sheet(this, name)));
+    return *sheets.back();
+}
+
+void WorkbookData::checkSheetName(const QString& name, const Sheet* except) const
+{
+    static const QString forbidden = QStringLiteral("[]:*?/\\");
+    const bool badChar = std::any_of(name.begin(), name.end(), [](QChar c) { return forbidden.contains(c); });
+    if (name.trimmed().isEmpty() || name.size() > 31 || badChar || name.startsWith(u'\''))
+        throw Error(QStringLiteral("Недопустимое имя листа \"%1\"").arg(name));
+    for (const auto& s : sheets)
+        if (s.get() != except && s->name().compare(name, Qt::CaseInsensitive) == 0)
+            throw Error(QStringLiteral("Лист \"%1\" уже есть в книге").arg(name));
+}
+
+uint32_t WorkbookData::intern(const Style& s)
+{
+    Style key = s;
+    key.numberFormat = fileNumberFormat(s.numberFormat);
+    if (const auto it = styleIndex.find(key); it != styleIndex.end())
+        return it->second;
+    styles.push_back(key);
+    styleIndex.emplace(key, uint32_t(styles.size() - 1));
+    return uint32_t(styles.size() - 1);
+}
+
+Part* WorkbookData::findPart(const QString& name)
+{
+    for (Part& p : parts)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+double WorkbookData::dateToSerial(const QDate& d) const
+{
+    return double(QDate(date1904 ? 1904 : 1899, date1904 ? 1 : 12, date1904 ? 1 : 30).daysTo(d));
+}
+
+QDate WorkbookData::serialToDate(double serial) const
+{
+    return QDate(date1904 ? 1904 : 1899, date1904 ? 1 : 12, date1904 ? 1 : 30).addDays(qint64(serial));
+}
+
+// ---- Sheet: values
+
+void Sheet::rename(const QString& name)
+{
+    if (name == name_)
+        return;
+    book_->checkSheetName(name, this);
+    name_ = name;
+    book_->sheetsChanged = true;
+}
+
+void Sheet::checkCell(int row, int column) const
+{
+    if (!CellRef{row, column}.isValid())
+        throw Error(QStringLiteral("Неверный адрес ячейки (%1, %2) на листе \"%3\"").arg(row).arg(column).arg(name_));
+}
+
+Cell* Sheet::at(int row, int column)
+{
+    if (row > int(rows_.size()) || column > int(rows_[row - 1].size()))
+        return nullptr;
+    return &rows_[row - 1][column - 1];
+}
+
+const Cell* Sheet::find(int row, int column) const
+{
+    if (row < 1 || column < 1 || row > int(rows_.size()) || column > int(rows_[row - 1].size()))
+        return nullptr;
+    return &rows_[row - 1][column - 1];
+}
+
+Cell& Sheet::cellForWrite(int row, int column)
+{
+    checkCell(row, column);
+    changed_ = true;
+    if (row > int(rows_.size()))
+        rows_.resize(row);
+    auto& line = rows_[row - 1];
+    if (column > int(line.size())) {
+        const size_t old = line.size();
+        line.resize(column);
+        // New cells take the row's format, or else the column's, as the spreadsheet does.
+        const auto rp = rowProps_.find(row);
+        for (size_t c = old; c < line.size(); ++c) {
+            const auto cp = colProps_.find(int(c) + 1);
+            if (rp != rowProps_.end() && rp->second.style >= 0)
+                line[c].style = uint32_t(rp->second.style);
+            else if (cp != colProps_.end() && cp->second.style >= 0)
+                line[c].style = uint32_t(cp->second.style);
+        }
+    }
+    return line[column - 1];
+}
+
+void Sheet::set(int row, int column, const Value& value)
+{
+    Cell& c = cellForWrite(row, column);
+    c.value = value;
+    c.formula.clear();
+    c.sharedString = -1;
+}
+
+void Sheet::set(const QString& a1, const Value& value)
+{
+    const Range r = Range::parse(a1);
+    set(r.firstRow, r.firstColumn, value);
+}
+
+void Sheet::setDate(int row, int column, const QDate& date)
+{
+    set(row, column, book_->dateToSerial(date));
+    if (!style(row, column).isDateFormat())
+        format(Range(row, column), [](Style& s) { s.numberFormat = QStringLiteral("dd.mm.yyyy"); });
+}
+
+void Sheet::setFormula(int row, int column, const QString& formula, const Value& computed)
+{
+    Cell& c = cellForWrite(row, column);
+    c.formula = normalizeFormula(formula);
+    c.value = computed;
+    c.sharedString = -1;
+    book_->formulasWritten = true;
+}
+
+void Sheet::setFormulaR1C1(int row, int column, const QString& formula, const Value& computed)
+{
+    checkCell(row, column);
+    setFormula(row, column, r1c1ToA1(formula, row, column), computed);
+}
+
+void Sheet::clear(int row, int column)
+{
+    if (Cell* c = at(row, column)) {
+        c->value = {};
+        c->formula.clear();
+        c->sharedString = -1;
+        changed_ = true;
+    }
+}
+
+Value Sheet::value(int row, int column) const
+{
+    const Cell* c = find(row, column);
+    return c ? c->value : Value();
+}
+
+Value Sheet::value(const QString& a1) const
+{
+    const Range r = Range::parse(a1);
+    return value(r.firstRow, r.firstColumn);
+}
+
+QString Sheet::formula(int row, int column) const
+{
+    const Cell* c = find(row, column);
+    return c ? c->formula : QString();
+}
+
+QDate Sheet::date(int row, int column) const
+{
+    const Value v = value(row, column);
+    return v.isNumber() ? book_->serialToDate(v.number()) : QDate();
+}
+
+int Sheet::lastRow() const
+{
+    for (int r = int(rows_.size()); r > 0; --r)
+        if (!rows_[r - 1].empty())
+            return r;
+    return 0;
+}
+
+int Sheet::lastColumn() const
+{
+    size_t n = 0;
+    for (const auto& line : rows_)
+        n = std::max(n, line.size());
+    return int(n);
+}
+
+// ---- Sheet: formats
+
+const Style& Sheet::styleAt(uint32_t index) const
+{
+    return book_->styles.at(index);
+}
+
+uint32_t Sheet::intern(const Style& style)
+{
+    return book_->intern(style);
+}
+
+const Style& Sheet::style(int row, int column) const
+{
+    if (const Cell* c = find(row, column))
+        return styleAt(c->style);
+    if (const auto rp = rowProps_.find(row); rp != rowProps_.end() && rp->second.style >= 0)
+        return styleAt(uint32_t(rp->second.style));
+    if (const auto cp = colProps_.find(column); cp != colProps_.end() && cp->second.style >= 0)
+        return styleAt(uint32_t(cp->second.style));
+    return styleAt(0);
+}
+
+void Sheet::format(const Range& range, const std::function<void(Style&)>& change)
+{
+    if (!range.isValid())
+        throw Error(QStringLiteral("Неверный диапазон ячеек на листе \"%1\"").arg(name_));
+    // Cells sharing a style are changed once.
+    std::unordered_map<uint32_t, uint32_t> done;
+    for (int r = range.firstRow; r <= range.lastRow; ++r)
+        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+            Cell& cell = cellForWrite(r, c);
+            auto it = done.find(cell.style);
+            if (it == done.end()) {
+                Style s = styleAt(cell.style);
+                change(s);
+                it = done.emplace(cell.style, intern(s)).first;
+            }
+            cell.style = it->second;
+        }
+}
+
+void Sheet::format(const QString& a1Range, const std::function<void(Style&)>& change)
+{
+    format(Range::parse(a1Range), change);
+}
+
+void Sheet::formatColumns(int first, int last, const std::function<void(Style&)>& change)
+{
+    checkCell(1, first);
+    checkCell(1, last);
+    for (int c = first; c <= last; ++c) {
+        LineProps& p = colProps_[c];
+        Style s = styleAt(p.style >= 0 ? uint32_t(p.style) : 0);
+        change(s);
+        p.style = int(intern(s));
+    }
+    for (int r = 1; r <= int(rows_.size()); ++r) {
+        const int lastHere = std::min(last, int(rows_[r - 1].size()));
+        if (lastHere >= first)
+            format(Range(r, first, r, lastHere), change);
+    }
+    changed_ = true;
+}
+
+void Sheet::setBorders(const Range& range, unsigned edges, BorderWeight weight)
+{
+    const auto has = [edges](unsigned e) { return (edges & e) != 0; };
+    for (int r = range.firstRow; r <= range.lastRow; ++r)
+        for (int c = range.firstColumn; c <= range.lastColumn; ++c)
+            format(Range(r, c), [&](Style& s) {
+                if (c == range.firstColumn ? has(Left) : has(InsideVertical))
+                    s.left = weight;
+                if (c == range.lastColumn ? has(Right) : has(InsideVertical))
+                    s.right = weight;
+                if (r == range.firstRow ? has(Top) : has(InsideHorizontal))
+                    s.top = weight;
+                if (r == range.lastRow ? has(Bottom) : has(InsideHorizontal))
+                    s.bottom = weight;
+            });
+}
+
+void Sheet::merge(const Range& range)
+{
+    if (!range.isValid())
+        throw Error(QStringLiteral("Неверный диапазон ячеек на листе \"%1\"").arg(name_));
+    unmerge(range);
+    if (range.firstRow != range.lastRow || range.firstColumn != range.lastColumn)
+        merges_.push_back(range);
+    changed_ = true;
+}
+
+void Sheet::unmerge(const Range& range)
+{
+    std::erase_if(merges_, [&](const Range& m) { return m.intersects(range); });
+    changed_ = true;
+}
+
+// ---- Sheet: rows and columns
+
+void Sheet::adjustLines(std::map<int, LineProps>& lines, int first, int last,
+                        const std::function<void(LineProps&)>& f)
+{
+    for (int i = first; i <= last; ++i)
+        f(lines[i]);
+    changed_ = true;
+}
+
+void Sheet::setColumnWidth(int column, double width)
+{
+    checkCell(1, column);
+    adjustLines(colProps_, column, column, [width](LineProps& p) { p.size = width; });
+}
+
+void Sheet::setColumnHidden(int column, bool hidden)
+{
+    checkCell(1, column);
+    adjustLines(colProps_, column, column, [hidden](LineProps& p) { p.hidden = hidden; });
+}
+
+void Sheet::setRowHeight(int row, double points)
+{
+    checkCell(row, 1);
+    adjustLines(rowProps_, row, row, [points](LineProps& p) { p.size = points; });
+}
+
+void Sheet::setRowHidden(int row, bool hidden)
+{
+    checkCell(row, 1);
+    adjustLines(rowProps_, row, row, [hidden](LineProps& p) { p.hidden = hidden; });
+}
+
+LineProps Sheet::columnProps(int column) const
+{
+    const auto it = colProps_.find(column);
+    return it == colProps_.end() ? LineProps() : it->second;
+}
+
+LineProps Sheet::rowProps(int row) const
+{
+    const auto it = rowProps_.find(row);
+    return it == rowProps_.end() ? LineProps() : it->second;
+}
+
+void Sheet::groupRows(int first, int last)
+{
+    checkCell(first, 1);
+    checkCell(last, 1);
+    adjustLines(rowProps_, std::min(first, last), std::max(first, last),
+                [](LineProps& p) { p.outlineLevel = uint8_t(std::min(7, p.outlineLevel + 1)); });
+}
+
+void Sheet::groupColumns(int first, int last)
+{
+    checkCell(1, first);
+    checkCell(1, last);
+    adjustLines(colProps_, std::min(first, last), std::max(first, last),
+                [](LineProps& p) { p.outlineLevel = uint8_t(std::min(7, p.outlineLevel + 1)); });
+}
+
+void Sheet::setComment(int row, int column, const QString& text)
+{
+    checkCell(row, column);
+    if (text.isEmpty())
+        comments_.erase({row, column});
+    else
+        comments_[{row, column}] = text;
+    changed_ = true;
+}
+
+QString Sheet::comment(int row, int column) const
+{
+    const auto it = comments_.find({row, column});
+    return it == comments_.end() ? QString() : it->second;
+}
+
+// ---- Workbook
+
+Workbook::Workbook() : d_(std::make_unique<WorkbookData>())
+{
+    d_->parts = skeletonPackage();
+    Style base;
+    base.fontName = QStringLiteral("Arial");
+    base.fontSize = 10;
+    d_->intern(base);
+    d_->fileStyleCount = 1;
+    d_->makeSheet(QStringLiteral("Лист1"));
+    d_->sheetsChanged = true;
+}
+
+Workbook::~Workbook() = default;
+Workbook::Workbook(Workbook&&) noexcept = default;
+Workbook& Workbook::operator=(Workbook&&) noexcept = default;
+
+Workbook Workbook::open(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Не удается открыть файл %1").arg(QDir::toNativeSeparators(path)));
+    const QByteArray magic = f.read(8);
+    Workbook wb;
+    wb.d_ = std::make_unique<WorkbookData>();
+    wb.d_->path = path;
+    if (magic.startsWith("PK\x03\x04"))
+        readXlsx(*wb.d_, path);
+    else if (magic == QByteArray::fromHex("D0CF11E0A1B11AE1"))
+        readXls(*wb.d_, path);
+    else
+        throw Error(QStringLiteral("Файл %1 не является книгой EXCEL").arg(QDir::toNativeSeparators(path)));
+    if (wb.d_->styles.empty())
+        wb.d_->intern(Style());
+    return wb;
+}
+
+Workbook Workbook::openTemplate(const QString& path)
+{
+    const QString file = xlsxPath(path);
+    if (!QFileInfo::exists(file))
+        throw Error(QStringLiteral("Не найден шаблон %1").arg(QDir::toNativeSeparators(file)));
+    Workbook wb = open(file);
+    wb.d_->path.clear();
+    return wb;
+}
+
+int Workbook::sheetCount() const
+{
+    return int(d_->sheets.size());
+}
+
+Sheet& Workbook::sheet(int index)
+{
+    if (index < 1 || index > sheetCount())
+        throw Error(QStringLiteral("В книге нет листа %1").arg(index));
+    return *d_->sheets[index - 1];
+}
+
+const Sheet& Workbook::sheet(int index) const
+{
+    return const_cast<Workbook*>(this)->sheet(index);
+}
+
+Sheet* Workbook::findSheet(const QString& name)
+{
+    for (auto& s : d_->sheets)
+        if (s->name().compare(name, Qt::CaseInsensitive) == 0)
+            return s.get();
+    return nullptr;
+}
+
+Sheet& Workbook::sheet(const QString& name)
+{
+    if (Sheet* s = findSheet(name))
+        return *s;
+    throw Error(QStringLiteral("В книге нет листа \"%1\"").arg(name));
+}
+
+Sheet& Workbook::addSheet(const QString& name)
+{
+    QString n = name;
+    for (int i = sheetCount() + 1; n.isEmpty() || (name.isEmpty() && findSheet(n)); ++i)
+        n = QStringLiteral("Лист%1").arg(i);
+    d_->checkSheetName(n, nullptr);
+    d_->sheetsChanged = true;
+    return d_->makeSheet(n);
+}
+
+void Workbook::save(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString native = QDir::toNativeSeparators(path);
+    // LibreOffice marks a document it has open with a lock file beside it.
+    if (QFileInfo::exists(info.dir().filePath(QStringLiteral(".~lock.") + info.fileName() + u'#')))
+        throw Error(QStringLiteral("Файл %1 открыт в другой программе. Закройте его и повторите").arg(native));
+    // Checked by the permission bit too: a program run by root may write anything.
+    if (info.exists() && (!info.isWritable() || !info.permission(QFileDevice::WriteOwner)))
+        throw Error(QStringLiteral("Файл %1 доступен только для чтения").arg(native));
+    writeXlsx(*d_, path);
+    d_->path = path;
+}
+
+const QString& Workbook::path() const
+{
+    return d_->path;
+}
+
+QString xlsxPath(const QString& path)
+{
+    if (path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
+        return path.left(path.size() - 4) + QStringLiteral(".xlsx");
+    return path;
+}
+
+} // namespace sheet
