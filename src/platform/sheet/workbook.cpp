@@ -497,14 +497,7 @@ Sheet& Workbook::addSheet(const QString& name)
 
 void Workbook::save(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString native = QDir::toNativeSeparators(path);
-    // LibreOffice marks a document it has open with a lock file beside it.
-    if (QFileInfo::exists(info.dir().filePath(QStringLiteral(".~lock.") + info.fileName() + u'#')))
-        throw Error(QStringLiteral("Файл %1 открыт в другой программе. Закройте его и повторите").arg(native));
-    // Checked by the permission bit too: a program run by root may write anything.
-    if (info.exists() && (!info.isWritable() || !info.permission(QFileDevice::WriteOwner)))
-        throw Error(QStringLiteral("Файл %1 доступен только для чтения").arg(native));
+    checkWritable(path);
     writeXlsx(*d_, path);
     d_->path = path;
 }

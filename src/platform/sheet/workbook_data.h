@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/sheet/workbook.h"
+#include "platform/sheet/zip_package.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -13,10 +14,6 @@ struct StyleHash {
     size_t operator()(const Style& s) const { return hashStyle(s); }
 };
 
-struct Part {
-    QString name;
-    QByteArray bytes;
-};
 
 struct WorkbookData {
     std::vector<std::unique_ptr<Sheet>> sheets;

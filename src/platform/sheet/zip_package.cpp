@@ -2,9 +2,9 @@
 #include "platform/sheet/zip_package.h"
 
 #include "platform/sheet/error.h"
-#include "platform/sheet/workbook_data.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <zip.h>
 
 namespace sheet {
@@ -35,6 +35,18 @@ std::vector<Part> readZip(const QString& path, const QString& damaged)
     if (!ok)
         throw Error(damaged);
     return parts;
+}
+
+void checkWritable(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString native = QDir::toNativeSeparators(path);
+    // LibreOffice marks a document it has open with a lock file beside it.
+    if (QFileInfo::exists(info.dir().filePath(QStringLiteral(".~lock.") + info.fileName() + u'#')))
+        throw Error(QStringLiteral("Файл %1 открыт в другой программе. Закройте его и повторите").arg(native));
+    // Checked by the permission bit too: a program run by root may write anything.
+    if (info.exists() && (!info.isWritable() || !info.permission(QFileDevice::WriteOwner)))
+        throw Error(QStringLiteral("Файл %1 доступен только для чтения").arg(native));
 }
 
 void writeZip(const QString& path, const std::vector<Part>& parts)

@@ -7,12 +7,17 @@
 
 namespace sheet {
 
-struct Part;
+struct Part {
+    QString name;
+    QByteArray bytes;
+};
 
 // Every entry in the archive's order; throws Error(damaged) when the file is no readable zip.
 std::vector<Part> readZip(const QString& path, const QString& damaged);
 // Writes the entries to a temporary file beside `path` and renames it over `path`; throws Error on failure.
-// An entry whose bytes are the same object as it was read keeps them; only compression is redone.
 void writeZip(const QString& path, const std::vector<Part>& parts);
+// Throws Error when `path` may not be written over: open in another program (its lock file lies beside it)
+// or read-only.
+void checkWritable(const QString& path);
 
 } // namespace sheet

@@ -2,6 +2,8 @@
 #include "platform/sheet/workbook.h"
 #include "support/temp_home.h"
 
+#include "platform/sheet/print_qstring.h"
+
 #include <gtest/gtest.h>
 
 using namespace sheet;

@@ -2,6 +2,8 @@
 #include "platform/sheet/error.h"
 #include "platform/sheet/workbook.h"
 
+#include "platform/sheet/print_qstring.h"
+
 #include <gtest/gtest.h>
 
 using namespace sheet;

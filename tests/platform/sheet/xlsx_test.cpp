@@ -9,6 +9,8 @@
 #include "support/temp_home.h"
 
 #include <QJsonObject>
+#include "platform/sheet/print_qstring.h"
+
 #include <gtest/gtest.h>
 
 using namespace sheet;
