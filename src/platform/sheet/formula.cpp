@@ -318,4 +318,39 @@ QString shiftRows(QStringView formula, const QString& sheetName, bool onSameShee
     });
 }
 
+QString renameSheet(QStringView f, const QString& oldName, const QString& newName)
+{
+    QString quoted = newName;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    quoted = u'\'' + quoted + QStringLiteral("'!");
+    QString out;
+    qsizetype i = 0;
+    while (i < f.size()) {
+        if (f[i] == u'"') {
+            i = copyQuoted(f, i, out);
+            continue;
+        }
+        const bool boundary = i == 0 || !isNameChar(f[i - 1]);
+        qsizetype j = i;
+        if (boundary && (f[i] == u'\'' || isNameChar(f[i]))) {
+            if (const auto name = readSheetPrefix(f, j)) {
+                out += name->compare(oldName, Qt::CaseInsensitive) == 0 ? quoted : f.mid(i, j - i).toString();
+                i = j;
+                continue;
+            }
+            if (f[i] == u'\'') {
+                i = copyQuoted(f, i, out);
+                continue;
+            }
+            while (j < f.size() && isNameChar(f[j]))
+                ++j;
+            out += f.mid(i, j - i);
+            i = j;
+            continue;
+        }
+        out += f[i++];
+    }
+    return out;
+}
+
 } // namespace sheet

@@ -45,4 +45,7 @@ QString translateFormula(QStringView formula, int rowDelta, int columnDelta);
 // references without a sheet name point there too.
 QString shiftRows(QStringView formula, const QString& sheetName, bool onSameSheet, int at, int count);
 
+// References naming the sheet `oldName` (any letter case, quoted or not) made to name `newName`.
+QString renameSheet(QStringView formula, const QString& oldName, const QString& newName);
+
 } // namespace sheet

@@ -96,6 +96,14 @@ void Sheet::rename(const QString& name)
     if (name == name_)
         return;
     book_->checkSheetName(name, this);
+    // Formulas follow the sheet to its new name, as the spreadsheet does.
+    for (auto& s : book_->sheets)
+        for (auto& line : s->rows_)
+            for (Cell& c : line)
+                if (!c.formula.isEmpty() && c.formula.contains(u'!')) {
+                    c.formula = renameSheet(c.formula, name_, name);
+                    s->changed_ = true;
+                }
     name_ = name;
     book_->sheetsChanged = true;
 }

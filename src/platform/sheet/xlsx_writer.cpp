@@ -1,5 +1,6 @@
 // Saving a workbook as .xlsx: changed sheets are written anew, every other part of the package is kept as read.
 #include "platform/sheet/error.h"
+#include "platform/sheet/formula.h"
 #include "platform/sheet/workbook_data.h"
 #include "platform/sheet/xlsx_package.h"
 #include "platform/sheet/xlsx_sheet.h"
@@ -108,6 +109,17 @@ void placeCalcPr(pugi::xml_node root)
     calc.append_attribute("fullCalcOnLoad") = 1;
 }
 
+// Print titles and other names keep pointing at a renamed sheet.
+void renameInDefinedNames(pugi::xml_node root, const QString& oldName, const QString& newName)
+{
+    for (pugi::xml_node n : root.child("definedNames").children("definedName")) {
+        const QString text = QString::fromUtf8(n.text().get());
+        const QString renamed = renameSheet(text, oldName, newName);
+        if (renamed != text)
+            n.text().set(renamed.toUtf8().constData());
+    }
+}
+
 void writeWorkbookPart(WorkbookData& book, const QString& workbookPart, Rels& rels)
 {
     Part* part = book.findPart(workbookPart);
@@ -115,6 +127,8 @@ void writeWorkbookPart(WorkbookData& book, const QString& workbookPart, Rels& re
     if (!part || !doc.load_buffer(part->bytes.constData(), size_t(part->bytes.size())))
         throw Error(QStringLiteral("Поврежден состав книги"));
     pugi::xml_node root = doc.child("workbook");
+    if (!root.attribute("xmlns:r"))
+        root.append_attribute("xmlns:r") = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     pugi::xml_node sheets = root.child("sheets");
     std::map<QString, pugi::xml_node> old;
     int nextId = 1;
@@ -127,6 +141,8 @@ void writeWorkbookPart(WorkbookData& book, const QString& workbookPart, Rels& re
         const QString id = rels.idOfTarget(s->partName);
         const auto it = old.find(id);
         pugi::xml_node n = it != old.end() ? fresh.append_copy(it->second) : fresh.append_child("sheet");
+        if (it != old.end() && s->name() != QString::fromUtf8(it->second.attribute("name").value()))
+            renameInDefinedNames(root, QString::fromUtf8(it->second.attribute("name").value()), s->name());
         n.remove_attribute("name");
         n.prepend_attribute("name") = s->name().toUtf8().constData();
         if (it == old.end()) {

@@ -61,3 +61,16 @@ TEST(Formula, SharedFormulaTranslated)
     EXPECT_EQ(translateFormula(u"=A1+$B$1+C$1+$D1", 2, 1), QStringLiteral("=B3+$B$1+D$1+$D3"));
     EXPECT_EQ(translateFormula(u"=A2", -2, 0), QStringLiteral("=#REF!"));
 }
+
+TEST(Formula, SheetRenamed)
+{
+    const struct { const char* formula; const char* expected; } cases[] = {
+        {"=Лист1!A1+лист1!B2", "='ДДС 1'!A1+'ДДС 1'!B2"},
+        {"='Лист1'!$1:$6", "='ДДС 1'!$1:$6"},
+        {"=Лист11!A1&\"Лист1!A1\"", "=Лист11!A1&\"Лист1!A1\""},
+        {"=SUM(A1:A3)", "=SUM(A1:A3)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(renameSheet(QString::fromUtf8(c.formula), QStringLiteral("Лист1"), QStringLiteral("ДДС 1")),
+                  QString::fromUtf8(c.expected));
+}

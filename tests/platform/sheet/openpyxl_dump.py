@@ -45,6 +45,7 @@ def dump(path):
             "rowLevels": {str(k): v.outline_level for k, v in ws.row_dimensions.items() if v.outline_level},
             "hiddenRows": sorted(k for k, v in ws.row_dimensions.items() if v.hidden),
             "heights": {str(k): v.height for k, v in ws.row_dimensions.items() if v.customHeight},
+            "printTitles": ws.print_title_rows,
         })
     return out
 

@@ -202,6 +202,30 @@ TEST(Xlsx, TemplateKeepsWhatWeDoNotTouch)
     EXPECT_EQ(cellOf(d, 1, "A3")["f"].toString(), QStringLiteral("=A2*2"));
 }
 
+TEST(Xlsx, TemplateSheetsRenamedAndAdded)
+{
+    testsupport::TempHome home;
+    const QString source = testsupport::fixturePath(QStringLiteral("sheet/template.xlsx"));
+    const QString file = home.file(QStringLiteral("bsv.xlsx"));
+    Workbook wb = Workbook::open(source);
+    wb.sheet(2).setFormula(5, 1, QStringLiteral("=Реестр!B2"), QStringLiteral("Заголовок шаблона"));
+    wb.sheet(1).rename(QStringLiteral("ДДС"));
+    wb.addSheet(QStringLiteral("Новый")).set(1, 1, 5);
+    wb.save(file);
+
+    QString error;
+    const QJsonArray d = openpyxlDump(file, &error);
+    ASSERT_EQ(d.size(), 3) << error.toStdString();
+    EXPECT_EQ(d[0].toObject()["name"].toString(), QStringLiteral("ДДС"));
+    EXPECT_EQ(d[1].toObject()["name"].toString(), QStringLiteral("Справка"));
+    EXPECT_EQ(d[2].toObject()["name"].toString(), QStringLiteral("Новый"));
+    EXPECT_EQ(d[0].toObject()["printTitles"].toString(), QStringLiteral("1:6"));
+    EXPECT_EQ(cellOf(d, 1, "A5")["f"].toString(), QStringLiteral("='ДДС'!B2"));
+    EXPECT_EQ(cellOf(d, 1, "A2")["v"].toDouble(), 3.25);
+    EXPECT_EQ(cellOf(d, 2, "A1")["v"].toDouble(), 5);
+    EXPECT_EQ(partOf(file, QStringLiteral("xl/theme/theme1.xml")), partOf(source, QStringLiteral("xl/theme/theme1.xml")));
+}
+
 TEST(Xlsx, UnchangedTemplateSavedPartForPart)
 {
     testsupport::TempHome home;
