@@ -244,7 +244,8 @@ QString Document::cell(int tableIndex, int row, int column) const
 void Document::save(const QString& path)
 {
     try {
-        sheet::checkWritable(path);
+        const QString file = docxPath(path);
+        sheet::checkWritable(file);
         std::vector<sheet::Part> parts = d_->parts;
         for (sheet::Part& p : parts)
             if (d_->changed[p.name]) {
@@ -252,7 +253,7 @@ void Document::save(const QString& path)
                 d_->xml.at(p.name)->save(os, "", pugi::format_raw);
                 p.bytes = QByteArray::fromStdString(os.str());
             }
-        sheet::writeZip(path, parts);
+        sheet::writeZip(file, parts);
     } catch (const sheet::Error& e) {
         throw Error(e.message());
     }

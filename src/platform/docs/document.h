@@ -41,7 +41,8 @@ public:
     std::vector<std::vector<QString>> table(int index) const;    // Error when there is no such table
     QString cell(int table, int row, int column) const;         // empty outside the table
 
-    // Throws Error when the file is open in another program, read-only or cannot be written.
+    // Saved as .docx: a name ending in ".doc" gets ".docx". Throws Error when the file is open in another
+    // program, read-only or cannot be written.
     void save(const QString& path);
 
 private:

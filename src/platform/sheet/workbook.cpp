@@ -348,7 +348,13 @@ void Sheet::adjustLines(std::map<int, LineProps>& lines, int first, int last,
 void Sheet::setColumnWidth(int column, double width)
 {
     checkCell(1, column);
-    adjustLines(colProps_, column, column, [width](LineProps& p) { p.size = width; });
+    // Width 0 hides the column, as in the spreadsheet.
+    adjustLines(colProps_, column, column, [width](LineProps& p) {
+        if (width > 0)
+            p.size = width;
+        else
+            p.hidden = true;
+    });
 }
 
 void Sheet::setColumnHidden(int column, bool hidden)
@@ -360,7 +366,12 @@ void Sheet::setColumnHidden(int column, bool hidden)
 void Sheet::setRowHeight(int row, double points)
 {
     checkCell(row, 1);
-    adjustLines(rowProps_, row, row, [points](LineProps& p) { p.size = points; });
+    adjustLines(rowProps_, row, row, [points](LineProps& p) {
+        if (points > 0)
+            p.size = points;
+        else
+            p.hidden = true;
+    });
 }
 
 void Sheet::setRowHidden(int row, bool hidden)
@@ -415,6 +426,8 @@ QString Sheet::comment(int row, int column) const
 
 // ---- Workbook
 
+Workbook::Workbook(std::unique_ptr<WorkbookData> d) : d_(std::move(d)) {}
+
 Workbook::Workbook() : d_(std::make_unique<WorkbookData>())
 {
     d_->parts = skeletonPackage();
@@ -437,8 +450,7 @@ Workbook Workbook::open(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Не удается открыть файл %1").arg(QDir::toNativeSeparators(path)));
     const QByteArray magic = f.read(8);
-    Workbook wb;
-    wb.d_ = std::make_unique<WorkbookData>();
+    Workbook wb(std::make_unique<WorkbookData>());
     wb.d_->path = path;
     if (magic.startsWith("PK\x03\x04"))
         readXlsx(*wb.d_, path);
@@ -505,9 +517,10 @@ Sheet& Workbook::addSheet(const QString& name)
 
 void Workbook::save(const QString& path)
 {
-    checkWritable(path);
-    writeXlsx(*d_, path);
-    d_->path = path;
+    const QString file = xlsxPath(path);
+    checkWritable(file);
+    writeXlsx(*d_, file);
+    d_->path = file;
 }
 
 const QString& Workbook::path() const

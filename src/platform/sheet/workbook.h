@@ -105,9 +105,9 @@ public:
     void unmerge(const Range& range);
     const std::vector<Range>& merges() const { return merges_; }
 
-    void setColumnWidth(int column, double width);
+    void setColumnWidth(int column, double width);     // width 0 hides the column
     void setColumnHidden(int column, bool hidden);
-    void setRowHeight(int row, double points);
+    void setRowHeight(int row, double points);         // height 0 hides the row
     void setRowHidden(int row, bool hidden);
     LineProps columnProps(int column) const;
     LineProps rowProps(int row) const;
@@ -178,15 +178,14 @@ public:
     Sheet* findSheet(const QString& name);
     Sheet& addSheet(const QString& name = {});   // after the last; "ЛистN" when no name is given
 
-    // Written through a temporary file, so a failed save leaves an old file whole. Throws Error when the file
-    // is open in another program, read-only, or cannot be written.
+    // Saved as .xlsx: a name ending in ".xls" gets ".xlsx" (see xlsxPath). Written through a temporary file,
+    // so a failed save leaves an old file whole. Throws Error when the file is open in another program,
+    // read-only, or cannot be written.
     void save(const QString& path);
-    const QString& path() const;
-
-    WorkbookData& data() { return *d_; }
-    const WorkbookData& data() const { return *d_; }
+    const QString& path() const;    // the file last opened or saved; empty for a new workbook or a template
 
 private:
+    explicit Workbook(std::unique_ptr<WorkbookData> d);
     std::unique_ptr<WorkbookData> d_;
 };
 

@@ -72,7 +72,7 @@ TEST(Document, PlaceholdersReplaced)
     };
     for (const auto& c : cases)
         EXPECT_EQ(doc.replace(QString::fromUtf8(c.placeholder), QString::fromUtf8(c.value)), c.count) << c.placeholder;
-    doc.save(out);
+    doc.save(out.chopped(1));                                        // "zayavka.doc" is written as .docx
 
     EXPECT_EQ(paragraphs(out, "word/document.xml"),
               (QStringList{QStringLiteral("Заявка № 15/2 от 15.03.2024"), QString(),

@@ -126,6 +126,8 @@ TEST(Workbook, MergesOutlineAndLines)
     s.setColumnHidden(2, true);
     EXPECT_EQ(s.columnProps(2).size, 17);
     EXPECT_TRUE(s.columnProps(2).hidden);
+    s.setColumnWidth(5, 0);                          // width 0 hides, as in the spreadsheet
+    EXPECT_TRUE(s.columnProps(5).hidden);
 }
 
 TEST(Workbook, InsertedAndDeletedRowsMoveEverything)

@@ -90,7 +90,9 @@ TEST(Xlsx, EveryFeatureReadBackByUs)
 {
     testsupport::TempHome home;
     const QString file = home.file(QStringLiteral("full.xlsx"));
-    fullWorkbook().save(file);
+    Workbook written = fullWorkbook();
+    written.save(home.file(QStringLiteral("full.xls")));      // the name a report gives keeps its base name
+    EXPECT_EQ(written.path(), file);
 
     Workbook wb = Workbook::open(file);
     ASSERT_EQ(wb.sheetCount(), 2);
