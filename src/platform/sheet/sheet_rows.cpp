@@ -26,24 +26,21 @@ std::map<int, LineProps> moveLines(const std::map<int, LineProps>& lines, int at
     return out;
 }
 
-// Moves every formula of the workbook that refers to `sheetName`.
-void shiftFormulas(WorkbookData& book, const Sheet& moved, int at, int count)
+} // namespace
+
+void Sheet::shiftFormulas(int at, int count)
 {
-    for (auto& s : book.sheets) {
-        const bool same = s.get() == &moved;
-        for (const auto& line : s->rows())
-            for (const Cell& c : line)
+    for (auto& s : book_->sheets)
+        for (auto& line : s->rows_)
+            for (Cell& c : line)
                 if (!c.formula.isEmpty()) {
-                    const QString changed = shiftRows(c.formula, moved.name(), same, at, count);
+                    const QString changed = shiftRows(c.formula, name_, s.get() == this, at, count);
                     if (changed != c.formula) {
-                        const_cast<Cell&>(c).formula = changed;
-                        s->touch();
+                        c.formula = changed;
+                        s->changed_ = true;
                     }
                 }
-    }
 }
-
-} // namespace
 
 void Sheet::insertRows(int before, int count)
 {
@@ -68,7 +65,7 @@ void Sheet::insertRows(int before, int count)
             comments[{r, rc.second}] = text;
     comments_ = std::move(comments);
     changed_ = true;
-    shiftFormulas(*book_, *this, before, count);
+    shiftFormulas(before, count);
 }
 
 void Sheet::deleteRows(int first, int count)
@@ -98,7 +95,7 @@ void Sheet::deleteRows(int first, int count)
             comments[{r, rc.second}] = text;
     comments_ = std::move(comments);
     changed_ = true;
-    shiftFormulas(*book_, *this, first, -count);
+    shiftFormulas(first, -count);
 }
 
 } // namespace sheet

@@ -128,6 +128,24 @@ const Cell* Sheet::find(int row, int column) const
     return &rows_[row - 1][column - 1];
 }
 
+namespace {
+
+bool isBlank(const Cell& c)
+{
+    return c.style == 0 && c.value.isEmpty() && c.formula.isEmpty();
+}
+
+} // namespace
+
+int Sheet::lineStyle(int row, int column) const
+{
+    if (const auto rp = rowProps_.find(row); rp != rowProps_.end() && rp->second.style >= 0)
+        return rp->second.style;
+    if (const auto cp = colProps_.find(column); cp != colProps_.end() && cp->second.style >= 0)
+        return cp->second.style;
+    return 0;
+}
+
 Cell& Sheet::cellForWrite(int row, int column)
 {
     checkCell(row, column);
@@ -135,20 +153,13 @@ Cell& Sheet::cellForWrite(int row, int column)
     if (row > int(rows_.size()))
         rows_.resize(row);
     auto& line = rows_[row - 1];
-    if (column > int(line.size())) {
-        const size_t old = line.size();
+    if (column > int(line.size()))
         line.resize(column);
-        // New cells take the row's format, or else the column's, as the spreadsheet does.
-        const auto rp = rowProps_.find(row);
-        for (size_t c = old; c < line.size(); ++c) {
-            const auto cp = colProps_.find(int(c) + 1);
-            if (rp != rowProps_.end() && rp->second.style >= 0)
-                line[c].style = uint32_t(rp->second.style);
-            else if (cp != colProps_.end() && cp->second.style >= 0)
-                line[c].style = uint32_t(cp->second.style);
-        }
-    }
-    return line[column - 1];
+    Cell& c = line[column - 1];
+    // A new cell takes the row's format, or else the column's, as the spreadsheet does.
+    if (isBlank(c))
+        c.style = uint32_t(lineStyle(row, column));
+    return c;
 }
 
 void Sheet::set(int row, int column, const Value& value)
@@ -251,13 +262,8 @@ uint32_t Sheet::intern(const Style& style)
 
 const Style& Sheet::style(int row, int column) const
 {
-    if (const Cell* c = find(row, column))
-        return styleAt(c->style);
-    if (const auto rp = rowProps_.find(row); rp != rowProps_.end() && rp->second.style >= 0)
-        return styleAt(uint32_t(rp->second.style));
-    if (const auto cp = colProps_.find(column); cp != colProps_.end() && cp->second.style >= 0)
-        return styleAt(uint32_t(cp->second.style));
-    return styleAt(0);
+    const Cell* c = find(row, column);
+    return styleAt(c && !isBlank(*c) ? c->style : uint32_t(lineStyle(row, column)));
 }
 
 void Sheet::format(const Range& range, const std::function<void(Style&)>& change)

@@ -129,7 +129,6 @@ public:
     const std::map<int, LineProps>& allRowProps() const { return rowProps_; }
     const std::map<int, LineProps>& allColumnProps() const { return colProps_; }
     Cell& cellForWrite(int row, int column);    // marks the sheet changed
-    void touch() { changed_ = true; }
     void markUnchanged() { changed_ = false; }
     std::map<int, LineProps>& rowPropsForWrite() { changed_ = true; return rowProps_; }
     std::map<int, LineProps>& columnPropsForWrite() { changed_ = true; return colProps_; }
@@ -142,6 +141,8 @@ private:
     friend struct WorkbookData;
     Sheet(WorkbookData* book, const QString& name) : book_(book), name_(name) {}
     Cell* at(int row, int column);
+    int lineStyle(int row, int column) const;    // the row's or column's style for a cell without its own
+    void shiftFormulas(int at, int count);        // every formula of the workbook, after rows moved here
     void checkCell(int row, int column) const;
     void adjustLines(std::map<int, LineProps>& lines, int first, int last, const std::function<void(LineProps&)>& f);
 
@@ -153,8 +154,9 @@ private:
     std::vector<Range> merges_;
     std::map<std::pair<int, int>, QString> comments_;
     bool changed_ = true;
+
 public:
-    QString partName;         // where the sheet lies in the file it came from; empty for a new sheet
+    QString partName;         // for the file layer: the sheet's part in the package; empty for a new sheet
 };
 
 class Workbook {

@@ -8,7 +8,6 @@ namespace sheet {
 
 // Appends s as UTF-8 with &, <, > and " escaped; control characters that XML forbids become _xHHHH_.
 void appendEscaped(std::string& out, QStringView s);
-inline void appendAscii(std::string& out, const char* s) { out += s; }
 void appendInt(std::string& out, long long v);
 void appendDouble(std::string& out, double v);
 // "<t>" or "<t xml:space=\"preserve\">" as the text needs, the text and "</t>".

@@ -68,6 +68,7 @@ TEST(Workbook, StylesEditAndReadBack)
     s.set(40, 6, 1.5);                                     // a new cell takes its column's format
     EXPECT_EQ(s.style(40, 6).numberFormat, QStringLiteral("#,##0.000"));
     EXPECT_EQ(s.style(41, 5).numberFormat, QStringLiteral("#,##0.000"));
+    EXPECT_EQ(s.style(40, 5).numberFormat, QStringLiteral("#,##0.000"));    // a gap left in row 40
 }
 
 TEST(Workbook, ColoursByRgbBgrAndPalette)
