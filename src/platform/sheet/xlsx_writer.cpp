@@ -246,10 +246,17 @@ void writeXlsx(WorkbookData& book, const QString& path)
             putPart(book, targets.first(), stringsPart(old ? &old->bytes : nullptr, strings));
         }
         if (book.styles.size() > book.fileStyleCount) {
-            Part* styles = book.findPart(rels.targetsOfType(
-                "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles").value(0));
-            if (!styles)
-                throw Error(QStringLiteral("Поврежден состав книги"));
+            const char* type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+            QString name = rels.targetsOfType(type).value(0);
+            if (!book.findPart(name)) {    // a package made without one: ours has the default format only
+                name = freePartName(book, QStringLiteral("xl/styles%1.xml"));
+                for (const Part& p : skeletonPackage())
+                    if (p.name == QLatin1String("xl/styles.xml"))
+                        book.parts.push_back(Part{name, p.bytes});
+                rels.add(type, name);
+                types.addOverride(name, "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
+            }
+            Part* styles = book.findPart(name);
             styles->bytes = appendStyles(book, styles->bytes);
         }
         // A calculation chain that lists changed formula cells makes the spreadsheet report a damaged file.
