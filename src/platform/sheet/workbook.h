@@ -51,6 +51,8 @@ struct Cell {
     QString formula;          // "=SUM(E4:E6)", empty when the cell holds a plain value
     uint32_t style = 0;       // index into the workbook's style table
     int32_t sharedString = -1; // a template's string entry, kept while the text is unchanged
+
+    bool isBlank() const { return style == 0 && value.isEmpty() && formula.isEmpty(); }
 };
 
 struct LineProps {            // a row or a column
