@@ -57,6 +57,8 @@ void splitLines(pugi::xml_node t, const QString& text)
 {
     QString normal = text;
     normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    // Control characters cannot stand in XML text; the word processor would refuse the file.
+    normal.removeIf([](QChar c) { return c < u' ' && c != u'\n' && c != u'\t'; });
     const QStringList lines = normal.split(u'\n');
     setText(t, lines.first());
     pugi::xml_node after = t;

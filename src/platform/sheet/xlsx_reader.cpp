@@ -208,8 +208,13 @@ void readXlsx(WorkbookData& book, const QString& path)
     const pugi::xml_document wb = parsePart(book, main.first(), path);
     const pugi::xml_node root = wb.child("workbook");
     book.date1904 = root.child("workbookPr").attribute("date1904").as_bool();
-    if (const QString styles = rels.targetsOfType(kStylesType).value(0); book.findPart(styles))
-        readStyles(book, book.findPart(styles)->bytes);
+    if (const QString styles = rels.targetsOfType(kStylesType).value(0); book.findPart(styles)) {
+        try {
+            readStyles(book, book.findPart(styles)->bytes);
+        } catch (const Error&) {
+            throw Error(damaged(path));
+        }
+    }
     if (book.styles.empty()) {
         book.intern(Style());
         book.fileStyleCount = 1;

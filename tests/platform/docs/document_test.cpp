@@ -65,7 +65,7 @@ TEST(Document, PlaceholdersReplaced)
         {"<SDR>", "15.03.2024", 1},
         {"<SERROR>", "", 1},                             // removed
         {"<NAZN>", "Оплата по счету <№ 7> & \"акт\"\nвторая строка", 1},
-        {"<DEP>", "Отдел", 2},
+        {"<DEP>", "От\x01дел", 2},                     // a control character is dropped
         {"<SUMZ1>", "1 234,50", 1},                      // in a table cell, split over runs
         {"<OTP>", "АО Организация", 1},                  // in the header
         {"<NONE>", "x", 0},
