@@ -62,11 +62,17 @@ void removePart(WorkbookData& book, const QString& name)
     std::erase_if(book.parts, [&](const Part& p) { return p.name == name; });
 }
 
+int freePartNumber(WorkbookData& book, const QString& pattern)
+{
+    int i = 1;
+    while (book.findPart(pattern.arg(i)))
+        ++i;
+    return i;
+}
+
 QString freePartName(WorkbookData& book, const QString& pattern)
 {
-    for (int i = 1;; ++i)
-        if (!book.findPart(pattern.arg(i)))
-            return pattern.arg(i);
+    return pattern.arg(freePartNumber(book, pattern));
 }
 
 Rels::Rels(WorkbookData& book, const QString& ownerPart) : book_(book), owner_(ownerPart)

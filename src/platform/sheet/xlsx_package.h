@@ -53,7 +53,8 @@ private:
 
 QByteArray saveXml(const pugi::xml_document& doc);
 void removePart(WorkbookData& book, const QString& name);
-// A part name like "xl/worksheets/sheet%1.xml" with the first free number.
+// The first number that makes a free part name of a pattern like "xl/worksheets/sheet%1.xml", and that name.
+int freePartNumber(WorkbookData& book, const QString& pattern);
 QString freePartName(WorkbookData& book, const QString& pattern);
 
 } // namespace sheet

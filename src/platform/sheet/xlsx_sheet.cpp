@@ -292,15 +292,15 @@ QByteArray commentsXml(const Sheet& sheet)
     return QByteArray::fromStdString(out);
 }
 
-QByteArray commentsVml(const Sheet& sheet)
+QByteArray commentsVml(const Sheet& sheet, int drawing)
 {
     std::string out =
         "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
         "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
-        "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>"
+        "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"" + std::to_string(drawing) + "\"/></o:shapelayout>"
         "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\">"
         "<v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>";
-    int shape = 1025;
+    int shape = drawing * 1024 + 1;
     for (const auto& [rc, text] : sheet.comments()) {
         const int row = rc.first - 1, col = rc.second - 1;
         char buf[160];

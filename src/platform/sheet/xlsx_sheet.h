@@ -22,6 +22,7 @@ struct StringTable {
 QByteArray worksheetXml(const Sheet& sheet, const QByteArray& original, StringTable& strings,
                         const QString& drawingRelId);
 QByteArray commentsXml(const Sheet& sheet);
-QByteArray commentsVml(const Sheet& sheet);
+// `drawing` numbers the drawing within the workbook; shape ids must not repeat across sheets.
+QByteArray commentsVml(const Sheet& sheet, int drawing);
 
 } // namespace sheet

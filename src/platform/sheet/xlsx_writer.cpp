@@ -85,8 +85,10 @@ void writeComments(WorkbookData& book, const Sheet& sheet, ContentTypes& types, 
     if (!sheet.comments().empty()) {
         const QString comments = freePartName(book, QStringLiteral("xl/comments%1.xml"));
         putPart(book, comments, commentsXml(sheet));
-        const QString vml = freePartName(book, QStringLiteral("xl/drawings/vmlDrawing%1.vml"));
-        putPart(book, vml, commentsVml(sheet));
+        const QString vmlPattern = QStringLiteral("xl/drawings/vmlDrawing%1.vml");
+        const int drawing = freePartNumber(book, vmlPattern);
+        const QString vml = vmlPattern.arg(drawing);
+        putPart(book, vml, commentsVml(sheet, drawing));
         rels.add(reltype::kComments, comments);
         drawingId = rels.add(reltype::kVml, vml);
         types.addOverride(comments, kCommentsType);

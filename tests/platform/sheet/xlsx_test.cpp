@@ -58,6 +58,7 @@ Workbook fullWorkbook()
     Sheet& t = wb.addSheet(QStringLiteral("Второй"));
     t.set(1, 1, QStringLiteral("Реестр платежных поручений\nот 15.03.2024 <№ 5> & \"ко\""));   // shared string
     t.setFormula(1, 2, QStringLiteral("='Реестр'!F10+1"), 24007);
+    t.setComment(1, 1, QStringLiteral("на втором листе"));
     return wb;
 }
 
@@ -163,6 +164,7 @@ TEST(Xlsx, EveryFeatureReadByOpenpyxl)
               (QJsonObject{{"7", 1}, {"8", 2}, {"9", 2}}));
     EXPECT_EQ(s["columnLevels"].toObject()["F"].toInt(), 1);
     EXPECT_EQ(cellOf(d, 1, "B1")["f"].toString(), QStringLiteral("='Реестр'!F10+1"));
+    EXPECT_EQ(cellOf(d, 1, "A1")["comment"].toString(), QStringLiteral("на втором листе"));
 }
 
 TEST(Xlsx, TemplateKeepsWhatWeDoNotTouch)
