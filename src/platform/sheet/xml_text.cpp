@@ -56,16 +56,12 @@ void appendDouble(std::string& out, double v)
     out.append(buf, r.ptr);
 }
 
-void appendTextElement(std::string& out, QStringView s, const char* tag)
+void appendTextElement(std::string& out, QStringView s)
 {
     const bool preserve = !s.isEmpty() && (s.front().isSpace() || s.back().isSpace() || s.contains(u'\n'));
-    out += '<';
-    out += tag;
-    out += preserve ? " xml:space=\"preserve\">" : ">";
+    out += preserve ? "<t xml:space=\"preserve\">" : "<t>";
     appendEscaped(out, s);
-    out += "</";
-    out += tag;
-    out += '>';
+    out += "</t>";
 }
 
 } // namespace sheet

@@ -11,6 +11,6 @@ void appendEscaped(std::string& out, QStringView s);
 void appendInt(std::string& out, long long v);
 void appendDouble(std::string& out, double v);
 // "<t>" or "<t xml:space=\"preserve\">" as the text needs, the text and "</t>".
-void appendTextElement(std::string& out, QStringView s, const char* tag = "t");
+void appendTextElement(std::string& out, QStringView s);
 
 } // namespace sheet
