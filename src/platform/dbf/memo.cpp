@@ -2,10 +2,10 @@
 #include "platform/dbf/memo.h"
 
 #include "platform/dbf/error.h"
+#include "platform/dbf/table_files.h"
 #include "platform/dbf/values.h"
+#include "platform/files/paths.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
@@ -49,22 +49,27 @@ std::optional<uint32_t> Memo::blockOf(std::string_view raw)
     return p == detail::Parsed::Blank ? 0 : uint32_t(v);
 }
 
+QByteArray Memo::reference(uint32_t block, int width)
+{
+    if (block == 0)
+        return QByteArray(width, ' ');
+    if (width == 4) {
+        QByteArray b(4, '\0');
+        putLE32(b.data(), block);
+        return b;
+    }
+    return QByteArray::number(block).rightJustified(width, ' ');
+}
+
 QString Memo::pathFor(const QString& dbfPath)
 {
-    const QFileInfo fi(dbfPath);
-    const QString base = fi.completeBaseName();
-    const QDir dir = fi.dir();
-    for (const QString& entry : dir.entryList(QDir::Files))
-        if (QFileInfo(entry).completeBaseName().compare(base, Qt::CaseInsensitive) == 0
-            && QFileInfo(entry).suffix().compare(QLatin1String("dbt"), Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    return dir.filePath(base + QStringLiteral(".dbt"));
+    return detail::companionPath(dbfPath, QStringLiteral("dbt"));
 }
 
 void Memo::create(const QString& dbfPath)
 {
     const QString path = pathFor(dbfPath);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(files::nativePath(path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         throw Error(QStringLiteral("Не удалось создать файл примечаний"), path);
     const QByteArray h = emptyHeader();
@@ -76,7 +81,7 @@ void Memo::create(const QString& dbfPath)
 
 Memo::Memo(const QString& dbfPath, bool dbase3, bool writable) : path_(pathFor(dbfPath)), dbase3_(dbase3)
 {
-    fd_ = ::open(QFile::encodeName(path_).constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    fd_ = ::open(files::nativePath(path_).constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd_ < 0)
         throw Error(QStringLiteral("Нет файла примечаний"), path_);
     char h[24];

@@ -26,6 +26,8 @@ public:
 
     // Block number stored in a memo field (10 ASCII digits, or 4 binary bytes); nullopt when malformed.
     static std::optional<uint32_t> blockOf(std::string_view raw);
+    // The bytes a memo field of `width` stores for `block` (blanks for 0).
+    static QByteArray reference(uint32_t block, int width);
 
     static QString pathFor(const QString& dbfPath);
     // A new, empty dBase IV memo file.

@@ -54,6 +54,14 @@ bool RecordView::isBlank(int field) const
     }
 }
 
+QDateTime RecordView::timestamp(int field) const
+{
+    const std::optional<QDateTime> t = detail::getTimestamp(data_ + layout_->field(field).offset);
+    if (!t)
+        fail(field, QStringLiteral("Неверная отметка времени"));
+    return *t;
+}
+
 std::optional<double> RecordView::number(int field) const
 {
     const FieldInfo& f = layout_->field(field);
@@ -88,7 +96,7 @@ std::optional<QDate> RecordView::date(int field) const
 {
     const FieldInfo& f = layout_->field(field);
     if (f.type == '@')
-        return isBlank(field) ? std::nullopt : std::optional<QDate>(detail::getTimestamp(data_ + f.offset).date());
+        return isBlank(field) ? std::nullopt : std::optional<QDate>(timestamp(field).date());
     if (f.type != 'D' && f.type != 'C')
         fail(field, QStringLiteral("Поле не дата"));
     QDate d;
@@ -127,7 +135,7 @@ QString RecordView::string(int field) const
     case 'D':
         return date(field)->toString(QStringLiteral("dd.MM.yyyy"));
     case '@':
-        return detail::getTimestamp(data_ + f.offset).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        return timestamp(field).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     case 'L':
         return *logical(field) ? QStringLiteral("T") : QStringLiteral("F");
     case 'M':

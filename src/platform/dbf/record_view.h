@@ -4,6 +4,7 @@
 #include "platform/dbf/layout.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 #include <string_view>
@@ -43,6 +44,8 @@ public:
     [[noreturn]] void fail(int field, const QString& fault) const;
 
 private:
+    QDateTime timestamp(int field) const;   // '@' fields that are not blank
+
     const Layout* layout_ = nullptr;
     const char* data_ = nullptr;
     qint64 recNo_ = 0;

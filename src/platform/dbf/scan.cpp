@@ -2,10 +2,11 @@
 #include "platform/dbf/scan.h"
 
 #include "platform/dbf/error.h"
+#include "platform/dbf/lock.h"
 #include "platform/dbf/memo.h"
 #include "platform/dbf/table_files.h"
+#include "platform/files/paths.h"
 
-#include <QFile>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -17,7 +18,7 @@ Scan::Scan(const QString& folder, const QString& name)
 {
     const QString path = detail::findTable(folder, name);
     if (path.isEmpty())
-        throw Error(QStringLiteral("Нет таблицы"), QDir(folder).filePath(name));
+        throw Error(QStringLiteral("Нет таблицы"), files::join(folder, name));
     openPath(path);
 }
 
@@ -26,11 +27,9 @@ Scan::Scan(const QString& path) { openPath(path); }
 Scan::~Scan() { release(); }
 
 Scan::Scan(Scan&& o) noexcept
-    : path_(std::move(o.path_)), layout_(std::move(o.layout_)), base_(o.base_), mapped_(o.mapped_),
-      memo_(std::move(o.memo_))
+    : path_(std::move(o.path_)), layout_(std::move(o.layout_)), base_(std::exchange(o.base_, nullptr)),
+      mapped_(std::exchange(o.mapped_, 0)), fd_(std::exchange(o.fd_, -1)), memo_(std::move(o.memo_))
 {
-    o.base_ = nullptr;
-    o.mapped_ = 0;
 }
 
 Scan& Scan::operator=(Scan&& o) noexcept
@@ -41,6 +40,7 @@ Scan& Scan::operator=(Scan&& o) noexcept
         layout_ = std::move(o.layout_);
         base_ = std::exchange(o.base_, nullptr);
         mapped_ = std::exchange(o.mapped_, 0);
+        fd_ = std::exchange(o.fd_, -1);
         memo_ = std::move(o.memo_);
     }
     return *this;
@@ -52,33 +52,47 @@ void Scan::release()
         ::munmap(const_cast<char*>(base_), mapped_);
     base_ = nullptr;
     mapped_ = 0;
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
 }
 
 void Scan::openPath(const QString& path)
 {
     path_ = path;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(files::nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw Error(QStringLiteral("Не удалось открыть таблицу"), path);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_size < 32) {
-        ::close(fd);
-        throw Error(QStringLiteral("Файл короче заголовка таблицы"), path);
+    fd_ = fd;
+    if (!detail::lockWithin(fd, detail::openLockByte, detail::LockKind::Read, 500)) {
+        release();
+        throw Error(QString::fromUtf8(tableInUseText), path);
     }
-    void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (p == MAP_FAILED)
-        throw Error(QStringLiteral("Не удалось прочитать таблицу"), path);
-    base_ = static_cast<const char*>(p);
-    mapped_ = size_t(st.st_size);
-    ::madvise(p, mapped_, MADV_SEQUENTIAL);
-    ::madvise(p, mapped_, MADV_WILLNEED);
+    // Header first, size after (see Table::open): the count read is then covered by the mapped bytes.
+    QByteArray header(32, '\0');
+    ssize_t got = ::pread(fd, header.data(), 32, 0);
+    struct stat st {};
     try {
-        layout_ = Layout::parse(std::string_view(base_, mapped_), path, qint64(mapped_));
+        const int headerSize = Layout::headerLength(std::string_view(header.constData(), size_t(std::max<ssize_t>(got, 0))), path);
+        header.resize(std::max(headerSize, 32));
+        got = ::pread(fd, header.data(), size_t(header.size()), 0);
+        if (::fstat(fd, &st) != 0)
+            throw Error(QStringLiteral("Не удалось прочитать таблицу"), path);
+        layout_ = Layout::parse(std::string_view(header.constData(), size_t(std::max<ssize_t>(got, 0))), path,
+                                qint64(st.st_size));
     } catch (...) {
         release();
         throw;
     }
+    void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) {
+        release();
+        throw Error(QStringLiteral("Не удалось прочитать таблицу"), path);
+    }
+    base_ = static_cast<const char*>(p);
+    mapped_ = size_t(st.st_size);
+    ::madvise(p, mapped_, MADV_SEQUENTIAL);
+    ::madvise(p, mapped_, MADV_WILLNEED);
     if (layout_.hasMemo()) {
         try {
             memo_ = std::make_unique<Memo>(path, layout_.version() == 0x83, false);

@@ -14,7 +14,8 @@ class Memo;
 class Scan {
 public:
     // Opens the table `name` (letter case ignored, ".dbf" added when missing) in `folder` for reading.
-    // Takes no lock: records appended while the scan runs are not seen. Throws Error on a missing or bad file.
+    // Holds the table open as a shared user (no exclusive pack or zap meanwhile) but locks no record:
+    // records appended after the scan opened are not seen. Throws Error on a missing, bad or exclusively held file.
     Scan(const QString& folder, const QString& name);
     explicit Scan(const QString& path);
     ~Scan();
@@ -61,6 +62,7 @@ private:
     Layout layout_;
     const char* base_ = nullptr;
     size_t mapped_ = 0;
+    int fd_ = -1;
     std::unique_ptr<Memo> memo_;
 };
 

@@ -4,9 +4,8 @@
 #include "platform/dbf/lock.h"
 #include "platform/dbf/table_files.h"
 #include "platform/dbf/table_impl.h"
+#include "platform/files/paths.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
@@ -24,10 +23,11 @@ constexpr int openWaitMs = 500;
 
 int openFile(const QString& path, bool* writable)
 {
-    int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    const QByteArray native = files::nativePath(path);
+    int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
     *writable = fd >= 0;
     if (fd < 0 && (errno == EACCES || errno == EROFS))
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     return fd;
 }
 
@@ -49,7 +49,7 @@ QString requireTable(const QString& folder, const QString& name)
 {
     const QString path = findTable(folder, name);
     if (path.isEmpty())
-        throw Error(QStringLiteral("Нет таблицы"), QDir(folder).filePath(name));
+        throw Error(QStringLiteral("Нет таблицы"), files::join(folder, name));
     return path;
 }
 
@@ -57,13 +57,13 @@ QString requireTable(const QString& folder, const QString& name)
 QString companionTarget(const QString& companion, const QString& toDbf)
 {
     const QFileInfo t(toDbf);
-    return t.dir().filePath(t.completeBaseName() + QLatin1Char('.') + QFileInfo(companion).suffix());
+    return files::join(t.path(), t.completeBaseName() + QLatin1Char('.') + QFileInfo(companion).suffix());
 }
 
 void removeFiles(const QStringList& files)
 {
     for (const QString& f : files)
-        if (QFileInfo::exists(f) && !QFile::remove(f))
+        if (files::exists(f) && !files::removeFile(f))
             throw Error(QStringLiteral("Не удалось удалить файл"), f);
 }
 
@@ -97,18 +97,21 @@ Table Table::open(const QString& folder, const QString& name, OpenMode mode)
     if (!lockWithin(d->fd, openLockByte, kind, openWaitMs))
         d->fail(QString::fromUtf8(tableInUseText));
 
+    // The header is read before the size is taken: other copies write a record before raising the count,
+    // so a count read first never exceeds the size read after.
     char first[32];
-    struct stat st {};
-    if (::fstat(d->fd, &st) != 0)
-        d->fail(QStringLiteral("Не удалось прочитать таблицу"));
     const ssize_t got = ::pread(d->fd, first, sizeof first, 0);
     const int headerSize = Layout::headerLength(std::string_view(first, size_t(std::max<ssize_t>(got, 0))), d->path);
     QByteArray header(std::max(headerSize, 32), '\0');
     const ssize_t n = ::pread(d->fd, header.data(), size_t(header.size()), 0);
+    struct stat st {};
+    if (::fstat(d->fd, &st) != 0)
+        d->fail(QStringLiteral("Не удалось прочитать таблицу"));
     d->layout = Layout::parse(std::string_view(header.constData(), size_t(std::max<ssize_t>(n, 0))), d->path,
                               qint64(st.st_size));
     if (d->layout.hasMemo())
         d->memo = std::make_unique<Memo>(d->path, d->layout.version() == 0x83, d->writable);
+    d->blank = blankRecord(d->layout);
     Table t(std::move(d));
     t.first();
     return t;
@@ -118,22 +121,23 @@ void Table::create(const QString& folder, const QString& name, const FieldList& 
 {
     const QString path = tablePath(folder, name);
     const QByteArray header = Layout::build(fields, path) + QByteArray(1, 0x1A);
-    const int guard = QFileInfo::exists(path) ? claimExclusive(path) : -1;
-    const QString tmp = path + QStringLiteral(".new");
-    QFile f(tmp);
-    const bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(header) == header.size()
-                    && f.flush();
-    f.close();
-    if (!ok) {
-        QFile::remove(tmp);
+    const int guard = files::exists(path) ? claimExclusive(path) : -1;
+    // Written beside the table and renamed over it, so a reader never sees half a header.
+    const QByteArray tmp = files::nativePath(path) + ".new";
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const bool ok = fd >= 0 && ::write(fd, header.constData(), size_t(header.size())) == header.size()
+                    && ::close(fd) == 0;
+    if (!ok || ::rename(tmp.constData(), files::nativePath(path).constData()) != 0) {
+        if (fd >= 0 && !ok)
+            ::close(fd);
+        ::unlink(tmp.constData());
         if (guard >= 0)
             ::close(guard);
         throw Error(QStringLiteral("Не удалось создать таблицу"), path);
     }
-    removeFiles(companions(path));
-    ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData());
     if (guard >= 0)
         ::close(guard);
+    removeFiles(companions(path));
     if (std::any_of(fields.begin(), fields.end(), [](const FieldDef& f) { return std::toupper(f.type) == 'M'; }))
         Memo::create(path);
 }
@@ -148,7 +152,7 @@ void Table::copy(const QString& fromFolder, const QString& fromName, const QStri
     const QString to = tablePath(toFolder, toName);
     if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath())
         throw Error(QStringLiteral("Таблица копируется сама в себя"), from);
-    const int guard = QFileInfo::exists(to) ? claimExclusive(to) : -1;
+    const int guard = files::exists(to) ? claimExclusive(to) : -1;
     QStringList sources = {from}, targets = {to};
     for (const QString& c : companions(from)) {
         sources << c;
@@ -158,8 +162,11 @@ void Table::copy(const QString& fromFolder, const QString& fromName, const QStri
         removeFiles(companions(to));
         removeFiles({to});
         for (qsizetype i = 0; i < sources.size(); ++i)
-            if (!QFile::copy(sources[i], targets[i]))
-                throw Error(QStringLiteral("Не удалось скопировать файл в %1").arg(targets[i]), sources[i]);
+            files::copyFile(sources[i], targets[i]);
+    } catch (const files::Error& e) {
+        if (guard >= 0)
+            ::close(guard);
+        throw Error(e.message(), from);
     } catch (...) {
         if (guard >= 0)
             ::close(guard);
@@ -178,13 +185,16 @@ void Table::rename(const QString& folder, const QString& name, const QString& ne
 {
     const QString from = requireTable(folder, name);
     const QString to = tablePath(folder, newName);
-    if (QFileInfo::exists(to) && QFileInfo(from).canonicalFilePath() != QFileInfo(to).canonicalFilePath())
+    if (files::exists(to) && QFileInfo(from).canonicalFilePath() != QFileInfo(to).canonicalFilePath())
         throw Error(QStringLiteral("Таблица с именем %1 уже есть").arg(QFileInfo(to).fileName()), from);
     const int guard = claimExclusive(from);
     const QStringList comps = companions(from);
-    bool ok = QFile::rename(from, to);
+    const auto move = [](const QString& a, const QString& b) {
+        return ::rename(files::nativePath(a).constData(), files::nativePath(b).constData()) == 0;
+    };
+    bool ok = move(from, to);
     for (const QString& c : comps)
-        ok = ok && QFile::rename(c, companionTarget(c, to));
+        ok = ok && move(c, companionTarget(c, to));
     ::close(guard);
     if (!ok)
         throw Error(QStringLiteral("Не удалось переименовать таблицу в %1").arg(QFileInfo(to).fileName()), from);

@@ -51,21 +51,19 @@ void Table::Impl::refreshCount()
     dropCache();
 }
 
-// Pointer to record r's bytes, valid until the next fetch. `ahead` reads a block of following records too.
+// Pointer to record r's bytes, valid until the next fetch. `ahead` reads a block of following records too;
+// the block is dropped whenever the cursor starts over (first, last, go, refresh) or writes.
 const char* Table::Impl::fetch(qint64 r, bool ahead)
 {
     if (r >= cacheFirst && r < cacheFirst + cacheCount)
         return cache.constData() + (r - cacheFirst) * layout.recordSize();
     const qint64 rs = layout.recordSize();
     const qint64 left = qint64(layout.recordCount()) - r + 1;
-    qint64 n = ahead ? std::min(left, std::max<qint64>(1, readAheadBytes / rs)) : 1;
-    qint64 first = r;
-    if (!ahead || n < 1)
-        n = 1;
+    const qint64 n = ahead ? std::clamp<qint64>(readAheadBytes / rs, 1, std::max<qint64>(left, 1)) : 1;
     if (cache.size() < n * rs)
         cache.resize(n * rs);
-    readExact(cache.data(), size_t(n * rs), recordOffset(first), r);
-    cacheFirst = first;
+    readExact(cache.data(), size_t(n * rs), recordOffset(r), r);
+    cacheFirst = r;
     cacheCount = n;
     return cache.constData();
 }
@@ -255,7 +253,7 @@ void Table::refresh()
 RecordView Table::current() const
 {
     if (d_->rec == 0 && d_->state != State::Insert)
-        d_->fail(QStringLiteral("Нет текущей записи"));
+        return d_->view(d_->blank.constData(), 0);
     return d_->view(d_->buf.constData(), d_->rec);
 }
 

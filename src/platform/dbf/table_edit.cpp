@@ -5,7 +5,6 @@
 #include "platform/dbf/values.h"
 
 #include <QDate>
-#include <QFile>
 #include <chrono>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -14,7 +13,6 @@ namespace dbf {
 
 using namespace detail;
 
-namespace {
 QByteArray blankRecord(const Layout& l)
 {
     QByteArray b(l.recordSize(), ' ');
@@ -23,6 +21,8 @@ QByteArray blankRecord(const Layout& l)
             std::fill_n(b.data() + f.offset, f.width, '\0');
     return b;
 }
+
+namespace {
 
 // Today's date for the header, looked up at most once a second: the lookup reads the time zone each time.
 QDate today()
@@ -36,17 +36,6 @@ QDate today()
         checked = now;
     }
     return date;
-}
-
-QByteArray memoRef(uint32_t block, int width)
-{
-    if (width == 4) {
-        QByteArray b(4, '\0');
-        for (int i = 0; i < 4; ++i, block >>= 8)
-            b[i] = char(block & 0xFF);
-        return b;
-    }
-    return QByteArray::number(block).rightJustified(width, ' ');
 }
 } // namespace
 
@@ -70,8 +59,7 @@ void Table::Impl::writeMemos()
 {
     for (const auto& [f, data] : memoPending) {
         const FieldInfo& info = layout.field(f);
-        const uint32_t block = data.isEmpty() ? 0 : memo->write(data);
-        const QByteArray ref = block ? memoRef(block, info.width) : QByteArray(info.width, ' ');
+        const QByteArray ref = Memo::reference(data.isEmpty() ? 0 : memo->write(data), info.width);
         std::copy(ref.begin(), ref.end(), buf.data() + info.offset);
     }
     memoPending.clear();
@@ -85,7 +73,7 @@ void Table::append()
         d_->fail(QStringLiteral("Таблица открыта только для чтения"));
     d_->saved = d_->buf;
     d_->savedRec = d_->rec;
-    d_->buf = blankRecord(d_->layout);
+    d_->buf = d_->blank;
     d_->memoPending.clear();
     d_->state = State::Insert;
     d_->eof = d_->bof = false;
@@ -208,6 +196,7 @@ void Table::remove()
     d.state = State::Browse;
     d.memoPending.clear();
     try {
+        d.clearIndexMark();
         d.writeExact("*", 1, d.recordOffset(r), r);
     } catch (...) {
         unlock(d.fd, recordLockByte(r));

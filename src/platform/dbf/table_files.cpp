@@ -1,6 +1,9 @@
 // Table file names: case-insensitive lookup (Cyrillic included) and companion files.
 #include "platform/dbf/table_files.h"
 
+#include "platform/dbf/error.h"
+#include "platform/files/paths.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -14,16 +17,14 @@ QString withSuffix(const QString& name)
     return name.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".dbf");
 }
 
-// The one place that matches a file name in a folder; swapped for the shared files helper when it lands.
+// The one place that matches a file name in a folder.
 QString resolveName(const QString& folder, const QString& fileName)
 {
-    const QDir dir(folder);
-    if (QFileInfo::exists(dir.filePath(fileName)))
-        return dir.filePath(fileName);
-    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden))
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    return {};
+    try {
+        return files::resolve(folder, fileName);
+    } catch (const files::Error& e) {
+        throw Error(e.message(), files::join(folder, fileName));
+    }
 }
 } // namespace
 
@@ -35,7 +36,15 @@ QString findTable(const QString& folder, const QString& name)
 QString tablePath(const QString& folder, const QString& name)
 {
     const QString found = findTable(folder, name);
-    return found.isEmpty() ? QDir(folder).filePath(withSuffix(name)) : found;
+    return found.isEmpty() ? files::join(folder, withSuffix(name)) : found;
+}
+
+QString companionPath(const QString& dbfPath, const QString& suffix)
+{
+    const QFileInfo fi(dbfPath);
+    const QString name = fi.completeBaseName() + QLatin1Char('.') + suffix;
+    const QString found = resolveName(fi.path(), name);
+    return found.isEmpty() ? files::join(fi.path(), name) : found;
 }
 
 QStringList companions(const QString& dbfPath)

@@ -12,5 +12,7 @@ QString findTable(const QString& folder, const QString& name);
 QString tablePath(const QString& folder, const QString& name);
 // Existing companions of a table file: same base name, any letter case.
 QStringList companions(const QString& dbfPath);
+// The companion `suffix` ("dbt") of a table file: the existing one in any letter case, else the path to make.
+QString companionPath(const QString& dbfPath, const QString& suffix);
 
 } // namespace dbf::detail

@@ -41,6 +41,7 @@ struct Table::Impl {
     bool eof = true;
     bool bof = true;
     QByteArray buf;
+    QByteArray blank;   // a record with every field blank: new records start so; read when there is no record
 
     State state = State::Browse;
     QByteArray saved;
@@ -89,5 +90,7 @@ struct Table::Impl {
     void clearIndexMark();
     void writeMemos();
 };
+
+QByteArray blankRecord(const Layout& layout);
 
 } // namespace dbf

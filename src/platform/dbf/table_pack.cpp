@@ -1,7 +1,7 @@
 // Pack: deleted records removed in place; memo texts still referenced move to a fresh memo file.
 #include "platform/dbf/table_impl.h"
+#include "platform/files/paths.h"
 
-#include <QFile>
 #include <cstdio>
 #include <unistd.h>
 
@@ -17,15 +17,7 @@ void moveMemos(const Layout& l, char* record, const Memo& from, Memo& to, const 
         const std::optional<uint32_t> block = Memo::blockOf(std::string_view(record + f.offset, size_t(f.width)));
         if (!block)
             throw Error(QStringLiteral("Неверная ссылка на примечание"), path, r, f.name);
-        QByteArray ref(f.width, ' ');
-        if (*block) {
-            const uint32_t moved = to.write(from.read(*block));
-            if (f.width == 4)
-                for (int i = 0; i < 4; ++i)
-                    ref[i] = char((moved >> (8 * i)) & 0xFF);
-            else
-                ref = QByteArray::number(moved).rightJustified(f.width, ' ');
-        }
+        const QByteArray ref = Memo::reference(*block ? to.write(from.read(*block)) : 0, f.width);
         std::copy(ref.begin(), ref.end(), record + f.offset);
     }
 }
@@ -76,7 +68,7 @@ void Table::pack()
         const QString memoPath = Memo::pathFor(d.path);
         newMemo.reset();
         d.memo.reset();
-        if (std::rename(QFile::encodeName(Memo::pathFor(tmpDbf)).constData(), QFile::encodeName(memoPath).constData()))
+        if (std::rename(files::nativePath(Memo::pathFor(tmpDbf)).constData(), files::nativePath(memoPath).constData()))
             d.fail(QStringLiteral("Не удалось заменить файл примечаний"));
         d.memo = std::make_unique<Memo>(d.path, d.layout.version() == 0x83, true);
     }

@@ -211,9 +211,13 @@ void putDouble(char* p, double v, bool level7)
     storeBE64(p, u);
 }
 
-QDateTime getTimestamp(const char* p)
+std::optional<QDateTime> getTimestamp(const char* p)
 {
-    const auto ms = qint64(getDouble(p, true));
+    const double v = getDouble(p, true);
+    constexpr double limit = 10000.0 * 366 * msPerDay;   // beyond the year 9999
+    if (!(v >= 0 && v < limit))
+        return std::nullopt;
+    const auto ms = qint64(v);
     const qint64 days = ms / msPerDay;
     return QDateTime(QDate::fromJulianDay(dayOneJulian + days), QTime(0, 0).addMSecs(int(ms % msPerDay)));
 }

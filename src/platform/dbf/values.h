@@ -30,7 +30,8 @@ void putLong(char* p, int32_t v, bool level7);
 double getDouble(const char* p, bool level7);
 void putDouble(char* p, double v, bool level7);
 // '@': milliseconds counted from 01.01.0001 (day 1) stored as a level-7 double.
-QDateTime getTimestamp(const char* p);
+// nullopt for a value no calendar date has.
+std::optional<QDateTime> getTimestamp(const char* p);
 void putTimestamp(char* p, const QDateTime& v);
 
 // A value's text as the cursor shows it: decimal comma, no exponent, no trailing zeros.

@@ -4,6 +4,7 @@
 #include "platform/dbf/scan.h"
 
 #include <set>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@ using namespace dbf;
 namespace {
 
 constexpr int processes = 4;
+constexpr int threads = 2;   // in this process, each with its own cursor, alongside the other processes
 constexpr int perProcess = 150;
+constexpr int writers = processes + threads;
 
 // Runs fn in a child process; the child's exit code is 0 when fn returned without an exception.
 pid_t spawn(const std::function<void()>& fn)
@@ -61,25 +64,39 @@ TEST(ConcurrencyTest, ProcessesAppendAndEditWithoutLosingAnything)
     Table::create(dir, "t", {types::text("WHO", 10), types::integer("N"), types::memo("M")});
     { Table t = Table::open(dir, "t"); dbftest::fill(t, {{"counter", 0}}); }
 
+    const auto work = [&](int who) {
+        Table t = Table::open(dir, "t");
+        for (int i = 0; i < perProcess; ++i) {
+            t.append();
+            t.field("WHO").set(QString::number(who));
+            t.field("N").set(i);
+            t.field("M").set(QStringLiteral("memo %1 %2").arg(who).arg(i));
+            t.post();
+            if (i % 5 == 0)
+                raiseCounter(t);
+        }
+    };
     std::vector<pid_t> children;
     for (int p = 0; p < processes; ++p)
-        children.push_back(spawn([&, p] {
-            Table t = Table::open(dir, "t");
-            for (int i = 0; i < perProcess; ++i) {
-                t.append();
-                t.field("WHO").set(QString::number(p));
-                t.field("N").set(i);
-                t.field("M").set(QStringLiteral("memo %1 %2").arg(p).arg(i));
-                t.post();
-                if (i % 5 == 0)
-                    raiseCounter(t);
+        children.push_back(spawn([&, p] { work(p); }));
+    std::vector<std::thread> workers;
+    std::atomic<int> threadFailures = 0;
+    for (int k = 0; k < threads; ++k)
+        workers.emplace_back([&, k] {
+            try {
+                work(processes + k);
+            } catch (const std::exception&) {
+                ++threadFailures;
             }
-        }));
+        });
+    for (std::thread& w : workers)
+        w.join();
     for (pid_t c : children)
         EXPECT_EQ(waitFor(c), 0);
+    EXPECT_EQ(threadFailures, 0);
 
     Table t = Table::open(dir, "t");
-    EXPECT_EQ(t.physicalCount(), 1 + processes * perProcess);
+    EXPECT_EQ(t.physicalCount(), 1 + writers * perProcess);
     EXPECT_EQ(QFileInfo(t.path()).size(), t.layout().headerSize() + t.physicalCount() * t.layout().recordSize() + 1);
     std::set<std::pair<int, int>> seen;
     for (t.go(2); !t.eof(); t.next()) {
@@ -87,9 +104,9 @@ TEST(ConcurrencyTest, ProcessesAppendAndEditWithoutLosingAnything)
         EXPECT_TRUE(seen.insert({p, i}).second) << "twice: " << p << " " << i;
         EXPECT_EQ(t.field("M").asString(), QStringLiteral("memo %1 %2").arg(p).arg(i));
     }
-    EXPECT_EQ(seen.size(), size_t(processes * perProcess));
+    EXPECT_EQ(seen.size(), size_t(writers * perProcess));
     t.go(1);
-    EXPECT_EQ(t.field("N").asInt(), processes * perProcess / 5);
+    EXPECT_EQ(t.field("N").asInt(), writers * perProcess / 5);
 }
 
 TEST(ConcurrencyTest, LockedRecordRefusesAnotherEditor)

@@ -207,6 +207,8 @@ TEST_F(TableTest, NavigationFlags)
     t.first();
     EXPECT_TRUE(t.eof() && t.bof());
     EXPECT_EQ(t.recNo(), 0);
+    EXPECT_TRUE(t.field("NAME").isBlank());   // an empty table reads as blank values
+    EXPECT_EQ(t.field("SUMZ").asDouble(), 0);
     fill(t, {{"a"}, {"b"}});
     t.first();
     EXPECT_TRUE(t.bof());
