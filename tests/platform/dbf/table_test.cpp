@@ -3,6 +3,8 @@
 
 #include "platform/dbf/scan.h"
 
+#include <limits>
+
 using namespace dbf;
 using dbftest::column;
 using dbftest::fill;
@@ -88,6 +90,8 @@ TEST_F(TableTest, NumberTooWideIsAnErrorAndNothingIsWritten)
         {"KV", -100000, false},         {"RATE", 99999.99, true},     {"RATE", 100000.0, false},
         {"RATE", 1.005, true},          {"SUMZ", 1e14, true},         {"SUMZ", 1e15, false},
         {"NUM", QStringLiteral("12,5"), true},                         {"NUM", QStringLiteral("x"), false},
+        {"NUM", QStringLiteral("1e3"), true},                          {"NUM", QStringLiteral("nan"), false},
+        {"SUMZ", std::numeric_limits<double>::infinity(), false},
     };
     for (const Case& c : cases) {
         t.append();
@@ -221,6 +225,19 @@ TEST_F(TableTest, NavigationFlags)
     t.go(1);
     EXPECT_EQ(t.field("NAME").asString(), "a");
     EXPECT_THROW(t.go(3), Error);
+}
+
+TEST_F(TableTest, RecordsAnotherCursorAppendedAreSeenAtTheEnd)
+{
+    Table a = make();
+    fill(a, {{"a"}});
+    Table b = Table::open(dir, "t");
+    a.first();
+    fill(b, {{"b"}});
+    a.next();
+    EXPECT_FALSE(a.eof());
+    EXPECT_EQ(a.field("NAME").asString(), QStringLiteral("b"));
+    EXPECT_EQ(a.physicalCount(), 2);
 }
 
 TEST_F(TableTest, FilterOverRawRecord)
