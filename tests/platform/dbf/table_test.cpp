@@ -227,6 +227,19 @@ TEST_F(TableTest, NavigationFlags)
     EXPECT_THROW(t.go(3), Error);
 }
 
+TEST_F(TableTest, RecordsAnotherCursorAppendedAreSeenAtTheEnd)
+{
+    Table a = make();
+    fill(a, {{"a"}});
+    Table b = Table::open(dir, "t");
+    a.first();
+    fill(b, {{"b"}});
+    a.next();
+    EXPECT_FALSE(a.eof());
+    EXPECT_EQ(a.field("NAME").asString(), QStringLiteral("b"));
+    EXPECT_EQ(a.physicalCount(), 2);
+}
+
 TEST_F(TableTest, FilterOverRawRecord)
 {
     Table t = make();
@@ -292,6 +305,22 @@ TEST_F(TableTest, ScanDecodesOnlyWhatItIsAskedFor)
     EXPECT_EQ(seen, QStringList({"a", "c"}));
     EXPECT_DOUBLE_EQ(sum, 1.5);
     EXPECT_EQ(scan.record(2).trimmed(n), "b");
+}
+
+TEST_F(TableTest, ScanOfATableHeldExclusivelyGoesThroughItsOwner)
+{
+    {
+        Table t = make();
+        fill(t, {{"a", 1.5}});
+    }
+    Table owner = Table::open(dir, "T", dbf::OpenMode::Exclusive);
+    owner.append();
+    owner.field("NAME").set(QStringLiteral("b"));
+    owner.post();
+    EXPECT_THROW(Scan(dir, "T"), dbf::Error);
+    Scan scan(owner);
+    ASSERT_EQ(scan.recordCount(), 2);
+    EXPECT_EQ(scan.record(2).trimmed(scan.layout().indexOf(u"NAME")), "b");
 }
 
 } // namespace
