@@ -65,7 +65,7 @@ Query::Query(const QString& folder, const QString& text, const Params& params)
     Select s = parseSelect(text);
     if (dbf::Table::resolve(folder, s.table).isEmpty())
         throw Error(QStringLiteral("Таблица «%1» не найдена").arg(s.table), text, s.tablePos);
-    const dbf::Scan scan(folder, s.table);
+    dbf::Scan scan(folder, s.table);
     TableSource source(scan);
     d_->live = sql::isLive(s);
     ResultSet rs = sql::run(s, source, params, text, d_->live);
@@ -83,6 +83,7 @@ Query::Query(const QString& folder, const QString& text, const Params& params)
     } else {
         d_->rows = std::move(rs.rows);
     }
+    release(std::move(scan));
     first();
 }
 

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <sys/mman.h>
+#include <thread>
 
 namespace sql {
 namespace {
@@ -125,8 +126,16 @@ constexpr int kPopulateRead = 22;   // MADV_POPULATE_READ (Linux 5.14); older ke
 constexpr int kLine = 64;
 constexpr qint64 kAhead = 12;       // records
 constexpr qint64 kChunk = 1 << 20;  // bytes mapped in one call
+constexpr qint64 kReleaseAside = qint64(32) << 20;
 
 } // namespace
+
+void release(dbf::Scan&& scan)
+{
+    if (scan.recordCount() * scan.layout().recordSize() < kReleaseAside)
+        return;
+    std::thread([s = std::move(scan)] {}).detach();
+}
 
 void TableSource::willRead(const std::vector<int>& columns)
 {

@@ -30,6 +30,10 @@ private:
     mutable std::vector<std::string> buffers_;   // text that had to be converted (memo, code page 866)
 };
 
+// Closes a scan. A large mapping is released on a side thread: unmapping half a gigabyte takes milliseconds that
+// the caller, who has its rows already, need not wait for.
+void release(dbf::Scan&& scan);
+
 // Records straight from the mapped file. Records lie far apart in a wide table, so the cache lines of the fields
 // a query reads are fetched a few records ahead of their use; ranges can be scanned on several threads.
 class TableSource : public Source {
