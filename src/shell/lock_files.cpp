@@ -1,14 +1,14 @@
 // Finding lock files in the database folder.
 #include "shell/lock_files.h"
 
-#include <QDir>
+#include "platform/files/paths.h"
+
 
 namespace shell {
 
 std::optional<QString> firstLockFile(const QString& dbPath)
 {
-    const QStringList found = QDir(dbPath).entryList({QStringLiteral("*.lck")},
-                                                    QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList found = files::findByMask(dbPath, QStringLiteral("*.lck"));
     if (found.isEmpty())
         return std::nullopt;
     return found.first();
@@ -18,6 +18,15 @@ QString lockFileQuestion(const QString& dbPath, const QString& fileName)
 {
     return QStringLiteral("Обнаружена блокировка базы данных ") + dbPath + u'/' + fileName
         + QStringLiteral("\r\nУДАЛЯЕМ ?");
+}
+
+void removeDbLock(const QString& dbPath, ui::Dialogs& dialogs)
+{
+    const auto name = firstLockFile(dbPath);
+    if (!name || !dialogs.confirm(lockFileQuestion(dbPath, *name)))
+        return;
+    if (!files::removeFile(files::join(dbPath, *name)))
+        dialogs.message(QString::fromUtf16(kLockFileNotDeleted), ui::MessageKind::Warning);
 }
 
 } // namespace shell

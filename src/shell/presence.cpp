@@ -2,8 +2,8 @@
 // listing "Кто в системе" never disturbs the lock it holds itself, and the system drops them when a copy dies.
 #include "shell/presence.h"
 
-#include <QDir>
-#include <QFile>
+#include "platform/files/paths.h"
+
 #include <QThread>
 
 #include <cerrno>
@@ -47,7 +47,7 @@ QString fileError(const QString& path, int err)
 // refused lock is tried again a few times before the file counts as held by another copy.
 int openLocked(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = files::nativePath(path);
     for (int attempt = 0; attempt < 20; ++attempt) {
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0)
@@ -70,7 +70,7 @@ int openLocked(const QString& path)
 // Deletes path when nobody holds it; false when it is held.
 bool deleteIfFree(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = files::nativePath(path);
     const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return ::unlink(native.constData()) == 0 || errno == ENOENT;
@@ -85,7 +85,7 @@ bool deleteIfFree(const QString& path)
 
 QString presenceFilePath(const QString& logsDir, const QString& userTag, int module)
 {
-    return QDir(logsDir).filePath(userTag + u'.' + QString::number(module));
+    return files::join(logsDir, userTag + u'.' + QString::number(module));
 }
 
 Presence::Presence(QString logsDir, QString userTag, bool enabled)
@@ -96,6 +96,14 @@ Presence::Presence(QString logsDir, QString userTag, bool enabled)
 Presence::~Presence()
 {
     release();
+}
+
+void Presence::reset(const QString& logsDir, const QString& userTag, bool enabled)
+{
+    release();
+    logsDir_ = logsDir;
+    userTag_ = userTag;
+    enabled_ = enabled;
 }
 
 void Presence::release()
@@ -126,16 +134,20 @@ void Presence::logsout(int module)
 QString whoIsIn(const QString& logsDir)
 {
     QString list;
-    const QDir dir(logsDir);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList names = files::findByMask(logsDir, QStringLiteral("*.*"));
     for (const QString& name : names) {
-        if (deleteIfFree(dir.filePath(name)))
+        if (deleteIfFree(files::join(logsDir, name)))
             continue;
         const int module = name.back().digitValue();
         if (module >= 0 && module < kPresenceModules)
             list += QStringLiteral("\r\n") + name.chopped(2) + QString::fromUtf16(kModuleTexts[module]);
     }
     return list;
+}
+
+void logscheck(const QString& dbPath, ui::Dialogs& dialogs)
+{
+    dialogs.message(whoIsIn(files::join(dbPath, QStringLiteral("logs"))));
 }
 
 } // namespace shell

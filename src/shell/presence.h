@@ -2,6 +2,8 @@
 // module, so that "Кто в системе" can tell held files (someone works there) from files left behind.
 #pragma once
 
+#include "ui/dialogs.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -33,6 +35,9 @@ public:
     Presence(const Presence&) = delete;
     Presence& operator=(const Presence&) = delete;
 
+    // Lets go of any file held and serves this user from now on (set at login).
+    void reset(const QString& logsDir, const QString& userTag, bool enabled);
+
     // Lets go of the file held (leaving it on disk, where the next list removes it) and takes the module's file.
     // Throws PresenceError when the file is held by another copy or cannot be made.
     void logsin(int module);
@@ -55,5 +60,8 @@ private:
 // "Кто в системе": deletes every file of the presence folder that nobody holds and returns, for each held file whose
 // name ends in a module digit 0..5, "\r\n" + the user's presence name + the module's text, in file-name order.
 QString whoIsIn(const QString& logsDir);
+
+// Twnd_main.logscheck: the list "Кто в системе" of the database folder, shown also when empty.
+void logscheck(const QString& dbPath, ui::Dialogs& dialogs);
 
 } // namespace shell

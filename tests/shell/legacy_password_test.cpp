@@ -1,6 +1,6 @@
 // The legacy stored password form: known values, round trips and texts that are not that form.
 #include "shell/legacy_password.h"
-#include "shell/qt_print.h"
+#include "support/gui_support.h"
 
 #include <gtest/gtest.h>
 

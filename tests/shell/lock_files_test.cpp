@@ -1,8 +1,8 @@
 // Lock files of the database folder: only the first one is treated.
 #include "shell/lock_files.h"
-#include "shell/qt_print.h"
 
 #include "support/temp_home.h"
+#include "support/gui_support.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The operation log: how a text is split, the month's table, and its first record written by two copies at once.
 #include "shell/operation_log.h"
-#include "shell/qt_print.h"
 
 #include "platform/dbf/table.h"
 #include "support/temp_home.h"
+#include "support/gui_support.h"
 
 #include <gtest/gtest.h>
 

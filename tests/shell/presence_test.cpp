@@ -1,8 +1,8 @@
 // Presence files between two running copies: the second copy is a forked process holding its file.
 #include "shell/presence.h"
-#include "shell/qt_print.h"
 
 #include "support/temp_home.h"
+#include "support/gui_support.h"
 
 #include <QDir>
 #include <QFile>

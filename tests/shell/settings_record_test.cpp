@@ -1,8 +1,8 @@
 // The settings record: what start-up reads, and counters raised by several copies at once.
 #include "shell/settings_record.h"
-#include "shell/qt_print.h"
 
 #include "shell/work_folder.h"
+#include "support/gui_support.h"
 
 #include <gtest/gtest.h>
 

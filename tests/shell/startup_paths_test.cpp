@@ -1,8 +1,8 @@
 // Start-up folder arithmetic on a table of working folders, and the folders made at start.
 #include "shell/startup_paths.h"
-#include "shell/qt_print.h"
 
 #include "support/temp_home.h"
+#include "support/gui_support.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Rights F1..F40 and the settings a login derives from them, on a table of users.
 #include "shell/user_rights.h"
-#include "shell/qt_print.h"
+#include "support/gui_support.h"
 
 #include <gtest/gtest.h>
 
