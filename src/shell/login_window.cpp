@@ -62,7 +62,13 @@ void Twnd_p::BitBtn1Click()
 {
     const QString password = Edit2->text();
     Edit2->clear(); // the password lives no longer than the check
-    const shell::LoginCheck check = shell::checkLogin(ws.state.db_path, Edit1->text(), password);
+    shell::LoginCheck check;
+    try {
+        check = shell::checkLogin(ws.state.db_path, Edit1->text(), password);
+    } catch (...) {
+        setModalResult(ui::ModalResult::Cancel); // a damaged user table ends the only attempt too
+        throw;
+    }
     if (check.status != shell::LoginCheck::Ok) {
         dialogs().message(check.message, ui::MessageKind::Warning);
         setModalResult(ui::ModalResult::Cancel);

@@ -39,8 +39,7 @@ bool sameFile(int fd, const QByteArray& path)
 
 QString fileError(const QString& path, int err)
 {
-    return QStringLiteral("Не удалось создать файл %1: %2").arg(path,
-                                                                 QString::fromLocal8Bit(strerror(err)));
+    return QStringLiteral("Не удалось создать файл %1: %2").arg(path, QString::fromLocal8Bit(strerror(err)));
 }
 
 // Opens and locks path. The list holds a file's lock only for the instant between its lock and its delete, so a
@@ -138,7 +137,7 @@ QString whoIsIn(const QString& logsDir)
     for (const QString& name : names) {
         if (deleteIfFree(files::join(logsDir, name)))
             continue;
-        const int module = name.back().digitValue();
+        const int module = name.size() > 2 ? name.back().digitValue() : -1;
         if (module >= 0 && module < kPresenceModules)
             list += QStringLiteral("\r\n") + name.chopped(2) + QString::fromUtf16(kModuleTexts[module]);
     }

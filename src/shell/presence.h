@@ -44,7 +44,6 @@ public:
     // Lets go of the file held and deletes the module's file; a failure to delete is ignored.
     void logsout(int module);
 
-    bool enabled() const { return enabled_; }
     int heldModule() const { return module_; } // -1 when none is held
 
 private:

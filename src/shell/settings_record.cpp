@@ -62,19 +62,6 @@ QString counterRefusal(const QString& text)
     return QStringLiteral("'%1' не является целым числом. Значение не изменено").arg(text);
 }
 
-void storeCounter(dbf::Table& data, const QString& field, qint64 value)
-{
-    data.first();
-    data.edit();
-    try {
-        setCounter(data.field(field), value);
-        data.post();
-    } catch (...) {
-        data.cancel();
-        throw;
-    }
-}
-
 qint64 raiseCounter(dbf::Table& data, const QString& field, qint64 step)
 {
     data.first();

@@ -30,9 +30,6 @@ std::optional<qint64> parseCounter(const QString& text);
 // Refusal shown for a counter text that is not a whole number.
 QString counterRefusal(const QString& text);
 
-// Stores value into the counter field of the settings record, under its lock (data stays on that record).
-void storeCounter(dbf::Table& data, const QString& field, qint64 value);
-
 // Raises the counter field (NUM, NUMPP1, NUMPP2 or the text counter R2) of the settings record by step under the
 // record's lock and returns the new value. Throws dbf::Error when the record is locked elsewhere past the wait, or
 // when a text counter does not hold a number.

@@ -1,9 +1,10 @@
-// Lock files of the database folder: only the first one is treated.
+// Lock files of the database folder: only the first one is treated, and only on Yes.
 #include "shell/lock_files.h"
 
-#include "support/temp_home.h"
 #include "support/gui_support.h"
+#include "support/temp_home.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -14,5 +15,19 @@ TEST(LockFiles, FirstInNameOrderWhateverTheCase)
     for (const char* name : {"pdoxusrs.net", "b.lck", "A.LCK"})
         QFile(home.file(name)).open(QIODevice::WriteOnly);
     EXPECT_EQ(shell::firstLockFile(home.path()), "A.LCK");
-    EXPECT_EQ(shell::lockFileQuestion("/w/db", "A.LCK"), "Обнаружена блокировка базы данных /w/db/A.LCK\r\nУДАЛЯЕМ ?");
+}
+
+TEST(LockFiles, OneRunRemovesOnlyTheFirstOnYes)
+{
+    testsupport::TempHome home;
+    for (const char* name : {"b.lck", "A.LCK"})
+        QFile(home.file(name)).open(QIODevice::WriteOnly);
+    const QString question = "Обнаружена блокировка базы данных " + home.path() + "/A.LCK\r\nУДАЛЯЕМ ?";
+    testsupport::TestDialogs dialogs;
+    dialogs.expectAsk(question, ui::Answer::No);
+    shell::removeDbLock(home.path(), dialogs);
+    dialogs.expectAsk(question, ui::Answer::Yes);
+    shell::removeDbLock(home.path(), dialogs);
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList{"b.lck"});
+    EXPECT_EQ(dialogs.shown().size(), 2); // the two questions, no failure message
 }

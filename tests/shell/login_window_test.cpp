@@ -88,6 +88,24 @@ TEST_F(LoginTest, EachFailureEndsTheOnlyAttempt)
     EXPECT_EQ(dialogs.shown(), QStringList{"Ошибка БД системы"});
 }
 
+TEST_F(LoginTest, DamagedUserTableEndsTheAttempt)
+{
+    QFile f(w.db + "/nms.dbf");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("not a table");
+    f.close();
+    QString fault;
+    try {
+        dbf::Table::open(w.db, "nms");
+    } catch (const dbf::Error& e) {
+        fault = e.text();
+    }
+    ASSERT_FALSE(fault.isEmpty());
+    scriptLogin("ivanov", "ПАРОЛЬ");
+    dialogs.expectError(fault);
+    EXPECT_FALSE(dostup());
+}
+
 TEST_F(LoginTest, EscapeCancels)
 {
     dialogs.expectModal("wnd_p", [](ui::Window& m) {

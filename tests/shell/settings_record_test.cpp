@@ -30,7 +30,7 @@ TEST(SettingsRecord, CounterTexts)
         EXPECT_FALSE(shell::parseCounter(QString::fromLatin1(bad))) << bad;
 }
 
-TEST(SettingsRecord, StoreAndRaiseNumberAndTextCounters)
+TEST(SettingsRecord, RaiseNumberAndTextCounters)
 {
     WorkFolder w;
     w.addSettings("", "", 41, "999");
@@ -38,8 +38,7 @@ TEST(SettingsRecord, StoreAndRaiseNumberAndTextCounters)
     dbf::Table data = shell::openSettings(w.db);
     EXPECT_EQ(shell::raiseCounter(data, "NUM"), 42);
     EXPECT_EQ(shell::raiseCounter(data, "R2"), 1000);
-    shell::storeCounter(data, "NUMPP2", 17);
-    EXPECT_EQ(shell::raiseCounter(w.db, "NUMPP2"), 18);
+    EXPECT_EQ(shell::raiseCounter(w.db, "NUMPP2", 5), 5);
     data.first();
     data.refresh();
     EXPECT_EQ(data.field("R2").asString(), "1000");

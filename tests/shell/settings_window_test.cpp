@@ -66,6 +66,13 @@ TEST_F(SettingsWindowTest, CounterStoredOrRefused)
     wnd_d->Button5->click();
     EXPECT_EQ(settings().field("NUMPP2").asInt(), 700);
 
+    // a counter raised by another copy meanwhile is not written back with its old value
+    EXPECT_EQ(shell::raiseCounter(w.db, "R2"), 1);
+    wnd_d->Edit2->setText("5");
+    wnd_d->Button4->click();
+    EXPECT_EQ(settings().field("R2").asString(), "1");
+    EXPECT_EQ(settings().field("NUMPP1").asInt(), 5);
+
     wnd_d->Edit1->setText("12а");
     wnd_d->Button3->click();
     EXPECT_EQ(dialogs.shown(), QStringList{"'12а' не является целым числом. Значение не изменено"});
