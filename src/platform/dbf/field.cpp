@@ -30,26 +30,28 @@ struct FieldAccess {
     static Table::Impl& d(Table* t) { return *t->d_; }
 };
 
-#define D (FieldAccess::d(table_))
+namespace {
+Table::Impl& impl(Table* t) { return FieldAccess::d(t); }
+} // namespace
 
-QString Field::name() const { return info(D, index_).name; }
-char Field::type() const { return info(D, index_).type; }
-int Field::width() const { return info(D, index_).width; }
-int Field::decimals() const { return info(D, index_).decimals; }
+QString Field::name() const { return info(impl(table_), index_).name; }
+char Field::type() const { return info(impl(table_), index_).type; }
+int Field::width() const { return info(impl(table_), index_).width; }
+int Field::decimals() const { return info(impl(table_), index_).decimals; }
 
 bool Field::isBlank() const
 {
-    const auto it = D.memoPending.find(index_);
-    if (it != D.memoPending.end())
+    const auto it = impl(table_).memoPending.find(index_);
+    if (it != impl(table_).memoPending.end())
         return it->second.isEmpty();
     return table_->current().isBlank(index_);
 }
 
 QString Field::asString() const
 {
-    const auto it = D.memoPending.find(index_);
-    if (it != D.memoPending.end())
-        return text::decode(it->second, D.layout.codePage());
+    const auto it = impl(table_).memoPending.find(index_);
+    if (it != impl(table_).memoPending.end())
+        return text::decode(it->second, impl(table_).layout.codePage());
     return table_->current().string(index_);
 }
 
@@ -133,7 +135,7 @@ void store(Table::Impl& d, int i, QByteArray bytes)
 
 void Field::set(const QString& value)
 {
-    Table::Impl& d = D;
+    Table::Impl& d = impl(table_);
     d.requireEditing(*this);
     const FieldInfo& f = info(d, index_);
     const QString trimmed = value.trimmed();
@@ -171,7 +173,7 @@ void Field::set(const QString& value)
 
 void Field::set(double value)
 {
-    Table::Impl& d = D;
+    Table::Impl& d = impl(table_);
     d.requireEditing(*this);
     const FieldInfo& f = info(d, index_);
     char* p = d.buf.data() + f.offset;
@@ -206,7 +208,7 @@ void Field::set(qint64 value)
 
 void Field::set(const QDate& value)
 {
-    Table::Impl& d = D;
+    Table::Impl& d = impl(table_);
     d.requireEditing(*this);
     const FieldInfo& f = info(d, index_);
     if (!value.isValid())
@@ -226,7 +228,7 @@ void Field::set(const QDate& value)
 
 void Field::set(bool value)
 {
-    Table::Impl& d = D;
+    Table::Impl& d = impl(table_);
     d.requireEditing(*this);
     const FieldInfo& f = info(d, index_);
     if (f.type == 'L' || f.type == 'C')
@@ -262,7 +264,7 @@ void Field::set(const QVariant& value)
 
 void Field::setBlank()
 {
-    Table::Impl& d = D;
+    Table::Impl& d = impl(table_);
     d.requireEditing(*this);
     const FieldInfo& f = info(d, index_);
     if (f.type == 'M') {
@@ -272,7 +274,5 @@ void Field::setBlank()
     char* p = d.buf.data() + f.offset;
     std::fill(p, p + f.width, isBinaryNumber(f.type) || f.type == '@' ? '\0' : ' ');
 }
-
-#undef D
 
 } // namespace dbf

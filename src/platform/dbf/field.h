@@ -9,9 +9,9 @@ namespace dbf {
 
 class Table;
 
-// A light handle (table + field position); valid while its table lives. Reads see the current record,
-// or the record being edited (blank values on an empty table, as a dBase cursor gives); set() needs the table
-// in Edit or Insert state.
+// A light handle (table + field position); valid while its table object lives and is not moved. Reads see
+// the current record, or the record being edited (blank values on an empty table, as a dBase cursor gives);
+// set() needs the table in Edit or Insert state.
 class Field {
 public:
     Field(Table* table, int index) : table_(table), index_(index) {}

@@ -37,6 +37,8 @@ public:
     static Table open(const QString& folder, const QString& name, OpenMode mode = OpenMode::Shared);
 
     // --- whole tables (companion files .dbt .mdx .ndx go along) ---
+    // Replacing, renaming or removing a table that another copy (or another cursor here) has open fails with
+    // tableInUseText; nothing is changed then.
     // Makes an empty dBase IV table (code page 1251) with exactly these fields, replacing an existing one.
     static void create(const QString& folder, const QString& name, const FieldList& fields);
     static bool exists(const QString& folder, const QString& name);
@@ -47,7 +49,7 @@ public:
     // A new table `name` as a copy of the template table (types and widths of the template kept).
     static void copyTemplate(const QString& folder, const QString& templateName, const QString& name);
     static void rename(const QString& folder, const QString& name, const QString& newName);
-    static void remove(const QString& folder, const QString& name);
+    static void remove(const QString& folder, const QString& name);   // no error when there is no such table
 
     Table(Table&&) noexcept;
     Table& operator=(Table&&) noexcept;
@@ -64,7 +66,8 @@ public:
     Field field(int index);
     Field operator[](QStringView name) { return field(name); }
 
-    // --- navigation: deleted records, records the filter refuses and keys outside the range are skipped ---
+    // --- navigation: deleted records, records the filter refuses and keys outside the range are skipped.
+    // Moving (and setting an order, filter or range, or a key search) posts a pending edit first. ---
     void first();
     void last();
     void next();
@@ -115,6 +118,7 @@ public:
 
 private:
     friend struct FieldAccess;
+    friend class Scan;
     explicit Table(std::unique_ptr<Impl> d);
     std::unique_ptr<Impl> d_;
 };

@@ -26,7 +26,8 @@ Parsed parseGeneral(std::string_view s, double* out)
     if (*b == '+')
         ++b;
     auto [end, ec] = std::from_chars(b, t.data() + t.size(), *out);
-    return ec == std::errc() && end == t.data() + t.size() ? Parsed::Ok : Parsed::Bad;
+    // from_chars also takes "inf" and "nan", which no dBase number is.
+    return ec == std::errc() && end == t.data() + t.size() && std::isfinite(*out) ? Parsed::Ok : Parsed::Bad;
 }
 } // namespace
 

@@ -123,8 +123,8 @@ TEST_F(CrossCheckTest, OgrinfoReadsOurFilesIdentically)
 // python3-dbf writes dBase III (with and without memo); each file must read here as the writer meant it.
 const char* dbfWriteScript = R"(
 import sys, datetime, dbf
-spec = 'NAME C(12); SUMZ N(12,2); D1 D; OK L' + ('; NOTE M' if sys.argv[2] == 'memo' else '')
-t = dbf.Table(sys.argv[1], spec, dbf_type='db3', codepage='cp1251')
+fields = 'NAME C(12); SUMZ N(12,2); D1 D; OK L' + ('; NOTE M' if sys.argv[2] == 'memo' else '')
+t = dbf.Table(sys.argv[1], fields, dbf_type='db3', codepage='cp1251')
 t.open(dbf.READ_WRITE)
 rows = [('Ёжик', 12.5, datetime.date(2023, 12, 31), True, 'памятка ' * 100),
         ('удалить', 1, None, None, ''), ('', None, None, False, None)]
@@ -180,6 +180,21 @@ TEST_F(CrossCheckTest, FilesWrittenByPythonDbfReadIdentically)
             EXPECT_EQ(out->split('\n').value(1), QStringLiteral("наша памятка"));
         }
     }
+}
+
+// The same kind of file checked in (written by python3-dbf), so the check runs even where it is absent.
+TEST(CrossCheckFixtureTest, CheckedInPythonDbfFileReads)
+{
+    Table t = Table::open(testsupport::fixturePath("dbf"), "DB3MEMO", OpenMode::Shared);
+    EXPECT_EQ(t.layout().version(), 0x83);
+    EXPECT_EQ(dbftest::column(t, "NAME"), QStringList({QStringLiteral("Ёжик"), QStringLiteral("второй")}));
+    t.first();
+    EXPECT_EQ(t.field("NOTE").asString(), QStringLiteral("памятка"));
+    EXPECT_EQ(t.field("D1").asDate(), QDate(2023, 12, 31));
+    t.next();
+    EXPECT_DOUBLE_EQ(t.field("SUMZ").asDouble(), -3);
+    EXPECT_TRUE(t.field("OK").isBlank());
+    EXPECT_TRUE(t.field("NOTE").isBlank());
 }
 
 } // namespace

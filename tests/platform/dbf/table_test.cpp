@@ -3,6 +3,8 @@
 
 #include "platform/dbf/scan.h"
 
+#include <limits>
+
 using namespace dbf;
 using dbftest::column;
 using dbftest::fill;
@@ -88,6 +90,8 @@ TEST_F(TableTest, NumberTooWideIsAnErrorAndNothingIsWritten)
         {"KV", -100000, false},         {"RATE", 99999.99, true},     {"RATE", 100000.0, false},
         {"RATE", 1.005, true},          {"SUMZ", 1e14, true},         {"SUMZ", 1e15, false},
         {"NUM", QStringLiteral("12,5"), true},                         {"NUM", QStringLiteral("x"), false},
+        {"NUM", QStringLiteral("1e3"), true},                          {"NUM", QStringLiteral("nan"), false},
+        {"SUMZ", std::numeric_limits<double>::infinity(), false},
     };
     for (const Case& c : cases) {
         t.append();
@@ -223,6 +227,19 @@ TEST_F(TableTest, NavigationFlags)
     EXPECT_THROW(t.go(3), Error);
 }
 
+TEST_F(TableTest, RecordsAnotherCursorAppendedAreSeenAtTheEnd)
+{
+    Table a = make();
+    fill(a, {{"a"}});
+    Table b = Table::open(dir, "t");
+    a.first();
+    fill(b, {{"b"}});
+    a.next();
+    EXPECT_FALSE(a.eof());
+    EXPECT_EQ(a.field("NAME").asString(), QStringLiteral("b"));
+    EXPECT_EQ(a.physicalCount(), 2);
+}
+
 TEST_F(TableTest, FilterOverRawRecord)
 {
     Table t = make();
@@ -288,6 +305,22 @@ TEST_F(TableTest, ScanDecodesOnlyWhatItIsAskedFor)
     EXPECT_EQ(seen, QStringList({"a", "c"}));
     EXPECT_DOUBLE_EQ(sum, 1.5);
     EXPECT_EQ(scan.record(2).trimmed(n), "b");
+}
+
+TEST_F(TableTest, ScanOfATableHeldExclusivelyGoesThroughItsOwner)
+{
+    {
+        Table t = make();
+        fill(t, {{"a", 1.5}});
+    }
+    Table owner = Table::open(dir, "T", dbf::OpenMode::Exclusive);
+    owner.append();
+    owner.field("NAME").set(QStringLiteral("b"));
+    owner.post();
+    EXPECT_THROW(Scan(dir, "T"), dbf::Error);
+    Scan scan(owner);
+    ASSERT_EQ(scan.recordCount(), 2);
+    EXPECT_EQ(scan.record(2).trimmed(scan.layout().indexOf(u"NAME")), "b");
 }
 
 } // namespace

@@ -1,0 +1,57 @@
+// Budget classifier list items and the windows each list kind fills.
+#include "shell/classifier_lists.h"
+
+namespace shell {
+namespace {
+
+constexpr int kBranchExchangeKind = 5;
+constexpr int kCorrectionsKind = 4;
+
+constexpr ClassifierTarget kTargets[] = {
+    {"wnd_z", "ccb1", "ccb2", "ccb3", "ccb4", ""},
+    {"w_ns", "CB1", "CB2", "CB4", "CB3", ""},
+    {"wnd_pos", "cb4", "cb1", "cb2", "cb3", ""},
+    {"wnd_kv", "ccb1", "ccb2", "ccb3", "ccb4", ""},
+    {"wnd_ar", "ccb4", "ccb1", "ccb3", "ccb2", ""},
+    {"w_felk", "", "cb1", "", "", ""},
+    {"w_plan", "cb11", "cb10", "cb13", "cb12", ""},
+    {"W_osvayn", "cb2", "cb1", "cb4", "cb3", ""},
+    {"w_r", "", "cb10", "cb12", "cb11", ""},
+    {"wnd_doc", "", "ccb1", "ccb2", "ccb3", "ccbz"},
+    {"w_bqel", "", "cb1000", "cb1001", "cb1002", ""},
+};
+
+QString activityCode(const QString& code)
+{
+    bool numeric = false;
+    const int value = code.trimmed().toInt(&numeric);
+    return numeric ? QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')) : code;
+}
+
+} // namespace
+
+QStringList classifierItems(Classifier which, int kind, const QList<ClassifierRow>& rows)
+{
+    QStringList items;
+    for (const ClassifierRow& row : rows) {
+        if (which == Classifier::Departments) {
+            items << row.code;
+            continue;
+        }
+        const bool underscored = row.name.contains(u'_');
+        const bool wanted = (kind == kBranchExchangeKind && which == Classifier::Cfo) ? underscored : !underscored;
+        if (!wanted)
+            continue;
+        QString code = which == Classifier::ActivityKinds ? activityCode(row.code) : row.code;
+        QString name = (which == Classifier::Projects && kind == kCorrectionsKind) ? row.name.toUpper() : row.name;
+        items << code + u'/' + name;
+    }
+    return items;
+}
+
+const ClassifierTarget* classifierTarget(int kind)
+{
+    return kind >= 0 && kind < int(std::size(kTargets)) ? &kTargets[kind] : nullptr;
+}
+
+} // namespace shell

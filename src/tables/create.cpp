@@ -1,0 +1,70 @@
+// Field lists of the layouts and the tables of a new installation.
+#include "tables/create.h"
+
+#include "platform/dbf/table.h"
+#include "tables/names.h"
+
+namespace tables {
+
+dbf::FieldList fieldList(const Layout& layout)
+{
+    dbf::FieldList list;
+    list.reserve(qsizetype(layout.fields.size()));
+    for (const Field& f : layout.fields) {
+        const Physical p = physicalOf(f);
+        list.append({QString::fromUtf8(f.name.data(), qsizetype(f.name.size())), p.type, p.width, p.decimals});
+    }
+    return list;
+}
+
+void createTable(const QString& folder, const QString& name, const Layout& layout)
+{
+    dbf::Table::create(folder, name, fieldList(layout));
+}
+
+QList<InstalledTable> installedTables(int year)
+{
+    QList<InstalledTable> list = {
+        {{}, QStringLiteral("data"), &settingsRecord},
+        {{}, QStringLiteral("nms"), &userRecord},
+        {{}, QStringLiteral("tabnr"), &registerJournal},
+        {{}, QStringLiteral("docz"), &paydocRecord},
+        {{}, QStringLiteral("doc"), &paydocRecord},
+        {{}, QStringLiteral("docdel"), &paydocRecord},
+        {{}, QStringLiteral("etdoc"), &paydocRecord},
+        {{}, QStringLiteral("docp"), &receiptRecord},
+        {{}, QStringLiteral("etdocp"), &receiptRecord},
+        {{}, QStringLiteral("etbud"), &budgetRow},
+        // The branch workstation's fixed article lists of the expense and receipt budgets.
+        {{}, QStringLiteral("b20123"), &budgetRow},
+        {{}, QStringLiteral("bp20123"), &budgetRow},
+        {{}, QStringLiteral("koracc"), &accountRecord},
+        {{}, QStringLiteral("arxkacc"), &accountHistory},
+        {{}, QStringLiteral("gppn"), &schedulePeriods},
+        {{}, QStringLiteral("gp"), &paymentSchedule},
+        {{}, QStringLiteral("BNKSEEK"), &bankDirectory},
+        {{}, QStringLiteral("TNP"), &placeKinds},
+        {{}, QStringLiteral("bc"), &banksOnControl},
+        {{}, QStringLiteral("kl"), &counterparty},
+        {{}, QStringLiteral("kla"), &counterparty},
+        {{}, QStringLiteral("dep"), &departments},
+        {{}, QStringLiteral("bizp"), &businessUnits},
+        {{}, QStringLiteral("VAL"), &currencies},
+        {{}, QStringLiteral("valdn"), &dailyRates},
+        {{}, QStringLiteral("spl"), &payers},
+        {{}, QStringLiteral("finn"), &taxpayersOnControl},
+        {{}, QStringLiteral("finn0"), &taxpayersOnControl},
+        {{}, QStringLiteral("prioritet"), &paymentPriorities},
+        {{}, QStringLiteral("kbkf"), &kbkDirectory},
+        {{}, QStringLiteral("okato"), &okatoDirectory},
+    };
+    for (const char* name : {"spre", "sprn", "sprb", "sprdep", "sprruk", "sprsot", "sprvidr", "spretap"})
+        list.append({{}, QString::fromLatin1(name), &textList});
+    const QString spr = dictionaryFolderName(year);
+    list.append({spr, QStringLiteral("ЦФО_Казн"), &responsibilityCentres});
+    list.append({spr, QStringLiteral("Проекты_Казн"), &projects});
+    list.append({spr, QStringLiteral("VIDDT_Казн"), &activityKinds});
+    return list;
+}
+
+} // namespace tables

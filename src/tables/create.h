@@ -1,0 +1,30 @@
+// Tables made from the shared layouts: their dBase field lists, and the list of tables an installation holds.
+#pragma once
+
+#include "platform/dbf/field_def.h"
+#include "tables/layouts.h"
+
+#include <QList>
+#include <QString>
+
+namespace tables {
+
+// The layout's fields in the engine's form, in stored order.
+dbf::FieldList fieldList(const Layout& layout);
+
+// Makes (or replaces) the empty table `name` of `layout` in `folder`. Throws dbf::Error.
+void createTable(const QString& folder, const QString& name, const Layout& layout);
+
+// A table that a new installation holds: its folder under the database folder (empty for the database
+// folder itself), its name and its layout.
+struct InstalledTable {
+    QString folder;
+    QString name;
+    const Layout* layout;
+};
+
+// Every table and template of a new installation's database folder; the year names the folder of the
+// budget dictionaries (spr<yyyy>). Monthly archives, logs and quarter budgets are made later, on first use.
+QList<InstalledTable> installedTables(int year);
+
+} // namespace tables

@@ -1,0 +1,31 @@
+// Field lookup in a layout and the list of every layout.
+#include "tables/layouts.h"
+
+#include <QtGlobal>
+
+namespace tables {
+
+int Layout::indexOf(std::string_view fieldName) const
+{
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const std::string_view n = fields[i].name;
+        if (n.size() == fieldName.size() && qstrnicmp(n.data(), fieldName.data(), qsizetype(n.size())) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+std::span<const Layout* const> allLayouts()
+{
+    static const Layout* const all[] = {
+        &settingsRecord, &userRecord, &operationLog, &periodCollection, &registerJournal,
+        &paydocRecord, &receiptRecord, &budgetRow, &accountRecord, &accountHistory,
+        &schedulePeriods, &paymentSchedule,
+        &bankDirectory, &placeKinds, &banksOnControl, &counterparty, &departments, &businessUnits,
+        &currencies, &dailyRates, &payers, &taxpayersOnControl, &paymentPriorities, &textList,
+        &kbkDirectory, &okatoDirectory, &responsibilityCentres, &projects, &activityKinds,
+    };
+    return all;
+}
+
+} // namespace tables

@@ -1,0 +1,49 @@
+// The record layouts shared by several subsystems, field by field in stored order.
+// Which files use which layout is in installed.h (tables made at installation) and names.h (families by period).
+#pragma once
+
+#include "tables/field.h"
+
+namespace tables {
+
+// Shell
+extern const Layout settingsRecord;    // DATA: business date, counters, exchange folders
+extern const Layout userRecord;        // nms: users, passwords, forty rights
+extern const Layout operationLog;      // lg<yymm>
+extern const Layout periodCollection;  // docot, the work table of the local folder
+extern const Layout registerJournal;   // tabnr
+
+// Documents and budget
+extern const Layout paydocRecord;      // docz, doc, doc<yymm>, docdel, etdoc
+extern const Layout receiptRecord;     // docp, docp<yymm>, etdocp
+extern const Layout budgetRow;         // b<yyyy><q>, bp<yyyy><q>, etbud
+extern const Layout accountRecord;     // koracc
+extern const Layout accountHistory;    // arxkacc
+
+// Payment schedule
+extern const Layout schedulePeriods;   // gppn: the four weeks of each month
+extern const Layout paymentSchedule;   // gp: plan and booked amounts per week and centre
+
+// Reference books
+extern const Layout bankDirectory;     // BNKSEEK
+extern const Layout placeKinds;        // TNP
+extern const Layout banksOnControl;    // bc
+extern const Layout counterparty;      // kl, kla
+extern const Layout departments;       // dep
+extern const Layout businessUnits;     // bizp
+extern const Layout currencies;        // VAL
+extern const Layout dailyRates;        // valdn
+extern const Layout payers;            // spl
+extern const Layout taxpayersOnControl;// finn, finn0
+extern const Layout paymentPriorities; // prioritet
+extern const Layout textList;          // spre, sprn, sprb, sprdep, sprruk, sprsot, sprvidr, spretap
+extern const Layout kbkDirectory;      // kbkf
+extern const Layout okatoDirectory;    // okato
+extern const Layout responsibilityCentres; // ЦФО_Казн in spr<yyyy>
+extern const Layout projects;          // Проекты_Казн in spr<yyyy>
+extern const Layout activityKinds;     // VIDDT_Казн in spr<yyyy>
+
+// Every layout above, for code that walks them all.
+std::span<const Layout* const> allLayouts();
+
+} // namespace tables

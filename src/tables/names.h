@@ -1,0 +1,32 @@
+// Naming rules of the tables made per period or per department: archives, logs, quarter budgets, dictionaries.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace tables {
+
+// Quarter 1..4 of a month 1..12.
+int quarterOfMonth(int month);
+
+// Monthly tables by the year and month of a date ("yymm"); empty for a null date.
+QString paymentArchiveName(const QDate& date);   // doc<yymm>, made from etdoc
+QString receiptArchiveName(const QDate& date);   // docp<yymm>, made from etdocp
+QString operationLogName(const QDate& date);     // lg<yymm>
+
+// Quarter budget tables: b<yyyy><q> for payments, bp<yyyy><q> for receipts.
+QString expenseBudgetName(int year, int quarter);
+QString receiptBudgetName(int year, int quarter);
+QString expenseBudgetName(const QDate& date);
+QString receiptBudgetName(const QDate& date);
+// The receipts twin of a payments quarter table name: "p" after its first letter (b20063 -> bp20063).
+QString receiptBudgetTwin(const QString& expenseBudgetName);
+
+// Folder of the year's budget dictionaries under the database folder: spr<yyyy>.
+QString dictionaryFolderName(int year);
+
+// Department request table of a department in the plan folder: docdpz<ND>. The number is trimmed and must
+// be digits only; anything else gives an empty name, so a stored value can never point outside the folder.
+QString departmentRequestName(const QString& departmentNumber);
+
+} // namespace tables

@@ -1,0 +1,248 @@
+// Data source: cursor moves and edits with their notifications.
+#include "ui/data_source.h"
+
+#include "ui/field_link.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ui {
+
+DataSource::DataSource(QObject* parent) : QObject(parent) {}
+
+DataSource::~DataSource()
+{
+    for (FieldLink* link : links_)
+        link->detach();
+}
+
+void DataSource::open(std::unique_ptr<Cursor> cursor)
+{
+    if (cursor_ && cursor_->state() != EditState::Browse)
+        cursor_->cancel();
+    cursor_ = std::move(cursor);
+    fields_ = cursor_ ? cursor_->fields() : QList<CursorField>();
+    fieldIndex_.clear();
+    for (int i = 0; i < fields_.size(); ++i)
+        fieldIndex_.insert(fields_[i].name.toUpper(), i);
+    emit rowsReset();
+    emit stateChanged(state());
+    emit currentRowChanged(currentRow());
+    emit dataChanged();
+}
+
+void DataSource::close()
+{
+    open(nullptr);
+}
+
+Cursor& DataSource::need() const
+{
+    if (!cursor_)
+        throw std::runtime_error("Набор данных закрыт");
+    return *cursor_;
+}
+
+int DataSource::fieldIndex(const QString& name) const
+{
+    return fieldIndex_.value(name.toUpper(), -1);
+}
+
+int DataSource::rowCount() const
+{
+    return cursor_ ? cursor_->rowCount() : 0;
+}
+
+int DataSource::currentRow() const
+{
+    return cursor_ ? cursor_->currentRow() : -1;
+}
+
+void DataSource::moveTo(int row)
+{
+    Cursor& c = need();
+    if (c.rowCount() == 0)
+        return;
+    row = std::clamp(row, 0, c.rowCount() - 1);
+    if (c.state() != EditState::Browse)
+        post();
+    if (row == c.currentRow())
+        return;
+    c.setCurrentRow(row);
+    emit currentRowChanged(c.currentRow());
+    emit dataChanged();
+}
+
+QVariant DataSource::value(int field) const
+{
+    return cursor_ ? cursor_->currentValue(field) : QVariant();
+}
+
+int DataSource::requireField(const QString& name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw std::runtime_error(QStringLiteral("Поле %1 не найдено").arg(name).toStdString());
+    return index;
+}
+
+QVariant DataSource::value(const QString& field) const
+{
+    return value(requireField(field));
+}
+
+QVariant DataSource::value(int row, int field) const
+{
+    return cursor_ ? cursor_->value(row, field) : QVariant();
+}
+
+void DataSource::setValue(const QString& field, const QVariant& value)
+{
+    setValue(requireField(field), value);
+}
+
+void DataSource::setValue(int field, const QVariant& value)
+{
+    if (state() == EditState::Browse)
+        edit();
+    cursor_->setValue(field, value);
+    emit dataChanged();
+}
+
+EditState DataSource::state() const
+{
+    return cursor_ ? cursor_->state() : EditState::Browse;
+}
+
+bool DataSource::canModify() const
+{
+    return cursor_ && !readOnly_ && cursor_->canModify();
+}
+
+void DataSource::setReadOnly(bool on)
+{
+    readOnly_ = on;
+}
+
+void DataSource::edit()
+{
+    Cursor& c = need();
+    if (c.state() != EditState::Browse)
+        return;
+    if (!canModify())
+        throw std::runtime_error("Набор данных только для чтения");
+    if (c.currentRow() < 0) {
+        insert();
+        return;
+    }
+    if (events_.beforeEdit)
+        events_.beforeEdit();
+    c.edit();
+    emit stateChanged(c.state());
+    emit dataChanged();
+}
+
+void DataSource::insert()
+{
+    Cursor& c = need();
+    if (c.state() != EditState::Browse)
+        post();
+    if (!canModify())
+        throw std::runtime_error("Набор данных только для чтения");
+    if (events_.beforeInsert)
+        events_.beforeInsert();
+    c.insert();
+    emit stateChanged(c.state());
+    emit dataChanged();
+}
+
+void DataSource::commitLinks()
+{
+    for (FieldLink* link : std::vector<FieldLink*>(links_))
+        link->commit();
+}
+
+void DataSource::post()
+{
+    Cursor& c = need();
+    if (c.state() == EditState::Browse)
+        return;
+    commitLinks();
+    if (events_.beforePost) {
+        try {
+            events_.beforePost();
+        } catch (...) {
+            cancel();
+            throw;
+        }
+    }
+    const bool inserting = c.state() == EditState::Insert;
+    const int rowsBefore = c.rowCount();
+    const int rowBefore = inserting ? -2 : c.currentRow();
+    c.post();
+    afterWrite(rowsBefore, rowBefore);
+}
+
+void DataSource::cancel()
+{
+    Cursor& c = need();
+    if (c.state() == EditState::Browse)
+        return;
+    const int rowsBefore = c.rowCount();
+    const int rowBefore = c.state() == EditState::Insert ? -2 : c.currentRow();
+    c.cancel();
+    afterWrite(rowsBefore, rowBefore);
+}
+
+void DataSource::remove()
+{
+    Cursor& c = need();
+    if (c.state() == EditState::Insert) {
+        cancel();
+        return;
+    }
+    if (c.currentRow() < 0)
+        return;
+    if (!canModify())
+        throw std::runtime_error("Набор данных только для чтения");
+    if (events_.beforeDelete)
+        events_.beforeDelete();
+    if (c.state() == EditState::Edit)
+        c.cancel();
+    c.remove();
+    afterWrite(-1, -2);
+}
+
+void DataSource::refresh()
+{
+    Cursor& c = need();
+    if (c.state() != EditState::Browse)
+        post();
+    c.reload();
+    afterWrite(-1, -2);
+}
+
+void DataSource::afterWrite(int rowsBefore, int rowBefore)
+{
+    const int row = currentRow();
+    if (rowsBefore == rowCount() && rowBefore == row && row >= 0) {
+        emit rowChanged(row);
+    } else {
+        emit rowsReset();
+        emit currentRowChanged(row);
+    }
+    emit stateChanged(state());
+    emit dataChanged();
+}
+
+void DataSource::addLink(FieldLink* link)
+{
+    links_.push_back(link);
+}
+
+void DataSource::removeLink(FieldLink* link)
+{
+    links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end());
+}
+
+} // namespace ui

@@ -1,0 +1,103 @@
+// A data source: the one place a window's data-aware widgets meet their cursor. It moves the current row,
+// edits, posts and cancels through the cursor and tells every bound widget and grid what changed.
+#pragma once
+
+#include "ui/cursor.h"
+
+#include <QHash>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ui {
+
+class FieldLink;
+
+// Checks a window runs in its table's own events (BeforePost, BeforeDelete, ...). A check that refuses shows
+// its message and throws (ui::Abort when the message was already shown): a refused post cancels the edit, a
+// refused edit, insert or delete is not begun, and the operation that asked for it stops.
+struct DataEvents {
+    std::function<void()> beforeEdit;
+    std::function<void()> beforeInsert;
+    std::function<void()> beforePost;
+    std::function<void()> beforeDelete;
+};
+
+class DataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit DataSource(QObject* parent = nullptr);
+    ~DataSource() override;
+
+    // Binds the source to a cursor (a pending edit of the previous one is cancelled); null closes it.
+    void open(std::unique_ptr<Cursor> cursor);
+    void close();
+    bool active() const { return cursor_ != nullptr; }
+    Cursor* cursor() const { return cursor_.get(); }
+    const QList<CursorField>& fields() const { return fields_; }
+    int fieldIndex(const QString& name) const;   // letter case ignored; -1 when absent
+    int requireField(const QString& name) const;  // the same, but throws std::runtime_error when absent
+
+    int rowCount() const;
+    int currentRow() const;
+    bool isEmpty() const { return rowCount() == 0; }
+    // Moving posts a pending edit first, as a data-aware form does.
+    void moveTo(int row);
+    void first() { moveTo(0); }
+    void prior() { moveTo(currentRow() - 1); }
+    void next() { moveTo(currentRow() + 1); }
+    void last() { moveTo(rowCount() - 1); }
+
+    // Values of the current row (the edited values while editing); invalid when blank or inactive.
+    QVariant value(int field) const;
+    QVariant value(const QString& field) const;
+    QVariant value(int row, int field) const;
+    // Starts editing the current row when browsing (inserting into an empty source).
+    void setValue(const QString& field, const QVariant& value);
+    void setValue(int field, const QVariant& value);
+
+    EditState state() const;
+    bool editing() const { return state() != EditState::Browse; }
+    bool canModify() const;
+    void setEvents(DataEvents events) { events_ = std::move(events); }
+    void setReadOnly(bool on);   // bound widgets then never start an edit
+    bool readOnly() const { return readOnly_; }
+    void edit();
+    void insert();
+    // Bound widgets hand over what was typed, then the cursor writes the row.
+    void post();
+    void cancel();
+    void remove();
+    // Re-reads rows and position after the cursor was changed or moved behind the source's back.
+    void refresh();
+
+    // Bound widgets register so that post() takes what they hold; done by the bind() functions.
+    void addLink(FieldLink* link);
+    void removeLink(FieldLink* link);
+
+signals:
+    // Rows were re-read: opened, closed, refreshed, a row added, removed or moved by the order.
+    void rowsReset();
+    // One row was rewritten in place.
+    void rowChanged(int row);
+    // The current row changed (-1 when none).
+    void currentRowChanged(int row);
+    // The current row's values may differ (moved, edited, posted, cancelled, reset).
+    void dataChanged();
+    void stateChanged(ui::EditState state);
+
+private:
+    Cursor& need() const;
+    void commitLinks();
+    void afterWrite(int rowsBefore, int rowBefore);
+
+    std::unique_ptr<Cursor> cursor_;
+    QList<CursorField> fields_;
+    QHash<QString, int> fieldIndex_;   // upper-case name -> position
+    std::vector<FieldLink*> links_;
+    bool readOnly_ = false;
+    DataEvents events_;
+};
+
+} // namespace ui

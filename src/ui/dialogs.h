@@ -1,0 +1,40 @@
+// How a window talks to the user: messages, questions, text input, file and folder pickers and modal runs.
+// The program uses QtDialogs; tests use ScriptedDialogs, so no handler ever calls QMessageBox itself.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace ui {
+
+class Window;
+
+enum class MessageKind { Information, Warning, Error };
+enum class Answer { Yes, No, Cancel };
+enum class AskButtons { YesNo, YesNoCancel };
+// The result a modal run ends with; None while the window is still open.
+enum class ModalResult { None, Ok, Cancel, Yes, No };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    virtual void message(const QString& text, MessageKind kind = MessageKind::Information) = 0;
+    // Closing the question without choosing answers No (Yes/No) or Cancel (Yes/No/Cancel).
+    virtual Answer ask(const QString& question, AskButtons buttons = AskButtons::YesNo) = 0;
+    // The typed text, or nothing when cancelled.
+    virtual std::optional<QString> input(const QString& caption, const QString& prompt,
+                                         const QString& value = {}) = 0;
+    // Filters are Qt's form: "Таблицы (*.dbf);;Все файлы (*)". Nothing when cancelled.
+    virtual std::optional<QString> openFile(const QString& caption, const QString& filter,
+                                            const QString& folder) = 0;
+    virtual std::optional<QString> saveFile(const QString& caption, const QString& filter,
+                                            const QString& folder) = 0;
+    virtual std::optional<QString> pickFolder(const QString& caption, const QString& folder) = 0;
+    // Shows the window modally and returns when it closes, with its modal result.
+    virtual ModalResult runModal(Window& window) = 0;
+
+    bool confirm(const QString& question) { return ask(question) == Answer::Yes; }
+};
+
+} // namespace ui

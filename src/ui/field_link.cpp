@@ -1,0 +1,197 @@
+// Bound widgets: each kind of widget says how it shows a value and how it reads one back.
+#include "ui/field_link.h"
+
+#include "platform/text/dates.h"
+#include "ui/display_format.h"
+#include "ui/radio_group.h"
+#include "ui/window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+namespace ui {
+
+void runGuarded(QWidget* widget, const std::function<void()>& fn)
+{
+    if (auto* window = widget ? qobject_cast<Window*>(widget->window()) : nullptr) {
+        window->dispatch(fn);
+        return;
+    }
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+    }
+}
+
+FieldLink::FieldLink(QWidget* widget, DataSource& source, const QString& field, Read read, Show show)
+    : QObject(widget), widget_(widget), source_(&source), field_(field), read_(std::move(read)),
+      show_(std::move(show))
+{
+    source.addLink(this);
+    auto reset = [this] {
+        modified_ = false;
+        load();
+    };
+    connect(&source, &DataSource::currentRowChanged, this, reset);
+    connect(&source, &DataSource::rowsReset, this, reset);
+    connect(&source, &DataSource::stateChanged, this, [this, reset](EditState s) {
+        if (s == EditState::Browse)
+            reset();
+    });
+    connect(&source, &DataSource::dataChanged, this, [this] {
+        if (!modified_)
+            load();
+    });
+    load();
+}
+
+FieldLink::~FieldLink()
+{
+    if (source_)
+        source_->removeLink(this);
+}
+
+void FieldLink::detach()
+{
+    source_ = nullptr;
+}
+
+void FieldLink::load()
+{
+    if (!widget_ || !source_)
+        return;
+    const int index = source_->fieldIndex(field_);
+    const CursorField f = index >= 0 ? source_->fields()[index] : CursorField{field_};
+    QVariant value;
+    try {
+        value = index >= 0 ? source_->value(index) : QVariant();
+    } catch (const std::exception& e) {
+        // Loads run from the source's signals, which no exception may cross; the widget shows blank.
+        qWarning("%s", e.what());
+    }
+    loading_ = true;
+    show_(value, f);
+    loading_ = false;
+}
+
+void FieldLink::userChanged()
+{
+    if (loading_ || !source_)
+        return;
+    // Marked first: starting the edit re-shows the row, which must not wipe what was just typed.
+    const bool wasModified = modified_;
+    modified_ = true;
+    runGuarded(widget_, [this, wasModified] {
+        try {
+            if (!source_->editing())
+                source_->edit();
+        } catch (...) {
+            modified_ = wasModified;
+            load();
+            throw;
+        }
+    });
+}
+
+void FieldLink::commit()
+{
+    if (!modified_ || !widget_ || !source_ || !source_->editing())
+        return;
+    const int index = source_->requireField(field_);
+    const QVariant value = read_(source_->fields()[index]);
+    modified_ = false;
+    source_->setValue(index, value);
+}
+
+namespace {
+
+// Takes the change at once (check boxes, lists, pickers) rather than when the row is posted.
+void commitNow(FieldLink* link, QWidget* widget)
+{
+    link->userChanged();
+    runGuarded(widget, [link] { link->commit(); });
+}
+
+QDate dateOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    return text::parseDate(value.toString().trimmed());
+}
+
+} // namespace
+
+FieldLink* bind(QLineEdit* edit, DataSource& source, const QString& field)
+{
+    auto* link = new FieldLink(
+        edit, source, field, [edit](const CursorField& f) { return parseInput(edit->text(), f); },
+        [edit](const QVariant& v, const CursorField&) { edit->setText(displayText(v)); });
+    QObject::connect(edit, &QLineEdit::textEdited, link, &FieldLink::userChanged);
+    QObject::connect(edit, &QLineEdit::editingFinished, link, [link, edit] { runGuarded(edit, [link] { link->commit(); }); });
+    return link;
+}
+
+FieldLink* bind(QCheckBox* box, DataSource& source, const QString& field)
+{
+    auto* link = new FieldLink(
+        box, source, field, [box](const CursorField&) { return QVariant(box->isChecked()); },
+        [box](const QVariant& v, const CursorField&) { box->setChecked(v.toBool()); });
+    QObject::connect(box, &QCheckBox::clicked, link, [link, box] { commitNow(link, box); });
+    return link;
+}
+
+FieldLink* bind(QComboBox* box, DataSource& source, const QString& field)
+{
+    auto* link = new FieldLink(
+        box, source, field, [box](const CursorField& f) { return parseInput(box->currentText(), f); },
+        [box](const QVariant& v, const CursorField&) {
+            const QString text = displayText(v);
+            const int index = box->findText(text);
+            if (box->isEditable())
+                box->setEditText(text);
+            else
+                box->setCurrentIndex(index);
+        });
+    QObject::connect(box, &QComboBox::activated, link, [link, box] { commitNow(link, box); });
+    if (box->lineEdit())
+        QObject::connect(box->lineEdit(), &QLineEdit::textEdited, link, &FieldLink::userChanged);
+    return link;
+}
+
+FieldLink* bind(QDateEdit* picker, DataSource& source, const QString& field)
+{
+    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    if (picker->specialValueText().isEmpty())
+        picker->setSpecialValueText(QStringLiteral(" "));   // the minimum date stands for a blank field
+    auto* link = new FieldLink(
+        picker, source, field,
+        [picker](const CursorField& f) -> QVariant {
+            const QDate d = picker->date();
+            if (d == picker->minimumDate())
+                return {};
+            if (f.type == 'D' || f.type == '@')
+                return d;
+            return text::formatDate(d);
+        },
+        [picker](const QVariant& v, const CursorField&) {
+            const QDate d = dateOf(v);
+            picker->setDate(d.isValid() ? d : picker->minimumDate());
+        });
+    QObject::connect(picker, &QDateEdit::dateChanged, link, [link, picker] { commitNow(link, picker); });
+    return link;
+}
+
+FieldLink* bind(RadioGroup* group, DataSource& source, const QString& field)
+{
+    auto* link = new FieldLink(
+        group, source, field,
+        [group](const CursorField& f) { return parseInput(group->valueOf(group->itemIndex()), f); },
+        [group](const QVariant& v, const CursorField&) { group->setItemIndex(group->indexOfValue(displayText(v))); });
+    QObject::connect(group, &RadioGroup::changed, link, [link, group] { commitNow(link, group); });
+    return link;
+}
+
+} // namespace ui

@@ -1,0 +1,63 @@
+// Widgets bound to one field of a data source: they show the current row's value, start an edit when the
+// user changes them, and hand the value over when the row is posted.
+//   ui::bind(DBEdit1, DataSource1, "SIM");
+#pragma once
+
+#include "ui/data_source.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+
+namespace ui {
+
+class RadioGroup;
+
+class FieldLink : public QObject {
+    Q_OBJECT
+public:
+    // Reads the widget's value in the field's terms (may throw on bad input) / shows a value in the widget.
+    using Read = std::function<QVariant(const CursorField&)>;
+    using Show = std::function<void(const QVariant&, const CursorField&)>;
+
+    FieldLink(QWidget* widget, DataSource& source, const QString& field, Read read, Show show);
+    ~FieldLink() override;
+
+    const QString& field() const { return field_; }
+    // The user changed the widget: start editing the row (a refusal is shown by the window's dispatch).
+    void userChanged();
+    // Writes what the widget holds into the row being edited, when the user changed it.
+    void commit();
+    // Shows the current row's value (empty and disabled input when the source is closed or the field absent).
+    void load();
+    // The data source is going away.
+    void detach();
+
+private:
+    QPointer<QWidget> widget_;
+    DataSource* source_;
+    QString field_;
+    Read read_;
+    Show show_;
+    bool modified_ = false;
+    bool loading_ = false;
+};
+
+FieldLink* bind(QLineEdit* edit, DataSource& source, const QString& field);
+FieldLink* bind(QCheckBox* box, DataSource& source, const QString& field);
+// The field holds the chosen item's text (an editable combo box takes typed text too).
+FieldLink* bind(QComboBox* box, DataSource& source, const QString& field);
+// A date field, or a text field holding "dd.mm.yyyy".
+FieldLink* bind(QDateEdit* picker, DataSource& source, const QString& field);
+// The field holds the value of the chosen item (see RadioGroup::setValues).
+FieldLink* bind(RadioGroup* group, DataSource& source, const QString& field);
+
+// Runs fn as a handler of the window that holds `widget`, so a failure is shown and stops only fn.
+void runGuarded(QWidget* widget, const std::function<void()>& fn);
+
+} // namespace ui

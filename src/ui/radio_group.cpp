@@ -1,0 +1,76 @@
+// Radio group: buttons made from the item list, one column.
+#include "ui/radio_group.h"
+
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+RadioGroup::RadioGroup(const QString& title, const QStringList& items, QWidget* parent)
+    : QGroupBox(title, parent), buttons_(new QButtonGroup(this))
+{
+    new QVBoxLayout(this);
+    connect(buttons_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            emit changed(id);
+    });
+    setItems(items);
+}
+
+void RadioGroup::setItems(const QStringList& items)
+{
+    for (QAbstractButton* b : buttons_->buttons()) {
+        buttons_->removeButton(b);
+        delete b;
+    }
+    items_ = items;
+    for (int i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(items[i], this);
+        buttons_->addButton(button, i);
+        layout()->addWidget(button);
+    }
+}
+
+void RadioGroup::setValues(const QStringList& values)
+{
+    values_ = values;
+}
+
+QString RadioGroup::valueOf(int index) const
+{
+    if (index < 0 || index >= items_.size())
+        return {};
+    return index < values_.size() ? values_[index] : items_[index];
+}
+
+int RadioGroup::indexOfValue(const QString& value) const
+{
+    for (int i = 0; i < items_.size(); ++i)
+        if (valueOf(i) == value)
+            return i;
+    return -1;
+}
+
+int RadioGroup::itemIndex() const
+{
+    return buttons_->checkedId();
+}
+
+void RadioGroup::setItemIndex(int index)
+{
+    if (index == itemIndex())
+        return;
+    if (QAbstractButton* button = buttons_->button(index)) {
+        button->setChecked(true);
+        return;
+    }
+    // No item: every button off (an exclusive group would keep one on).
+    buttons_->setExclusive(false);
+    for (QAbstractButton* b : buttons_->buttons())
+        b->setChecked(false);
+    buttons_->setExclusive(true);
+    emit changed(-1);
+}
+
+} // namespace ui

@@ -1,0 +1,37 @@
+// A titled group of radio buttons chosen by index, as list and mode selectors use them; a bound group
+// stores the chosen item's value (its caption unless values are given).
+#pragma once
+
+#include <QGroupBox>
+#include <QStringList>
+
+class QButtonGroup;
+
+namespace ui {
+
+class RadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit RadioGroup(const QString& title = {}, const QStringList& items = {}, QWidget* parent = nullptr);
+
+    void setItems(const QStringList& items);
+    QStringList items() const { return items_; }
+    void setValues(const QStringList& values);
+    QString valueOf(int index) const;
+    int indexOfValue(const QString& value) const;   // -1 when no item has it
+
+    int itemIndex() const;            // -1 when nothing is chosen
+    // Emits changed() when the choice differs, as a click would.
+    void setItemIndex(int index);
+
+signals:
+    // The choice changed, by the user or by setItemIndex.
+    void changed(int index);
+
+private:
+    QButtonGroup* buttons_;
+    QStringList items_;
+    QStringList values_;
+};
+
+} // namespace ui

@@ -1,0 +1,102 @@
+// Base of every window of the workstation: caption, named widgets, handlers run through one dispatch
+// that turns a failure into an error message, the create/show/hide/close handlers and modal runs.
+#pragma once
+
+#include "ui/dialogs.h"
+
+#include <QWidget>
+#include <exception>
+#include <functional>
+
+namespace ui {
+
+class Workstation;
+
+// Thrown by a handler (or anything it calls) to stop the operation silently: the refusal's own message
+// has already been shown.
+struct Abort : std::exception {
+    const char* what() const noexcept override { return "operation aborted"; }
+};
+
+class Window : public QWidget {
+    Q_OBJECT
+public:
+    // `name` is the instance name (`wnd_z`), kept as the objectName.
+    Window(Workstation& ws, const QString& name, const QString& caption = {});
+    ~Window() override;
+
+    Workstation& ws;
+
+    // Handlers every window may override. FormCreate runs once, when the workstation creates the window;
+    // FormShow and FormHide each time the window is shown or hidden; FormClose when the user closes it.
+    virtual void FormCreate() {}
+    virtual void FormShow() {}
+    virtual void FormHide() {}
+    virtual void FormClose() {}
+
+    Dialogs& dialogs() const;
+
+    // Runs a handler: an exception is shown as an error message (Abort silently) and the window stays
+    // usable. Returns false when the handler failed. A dispatch inside another handler's dispatch reports
+    // its own failure, since an exception may not cross Qt's signal delivery.
+    bool dispatch(const std::function<void()>& handler);
+
+    // Connects a widget's signal to a handler of this window, through dispatch:
+    //   on(Button2, &QPushButton::clicked, &Twnd_main::Button2Click);
+    template <class Sender, class Signal, class W>
+    void on(Sender* sender, Signal signal, void (W::*handler)())
+    {
+        connect(sender, signal, this, [this, handler] { dispatch([&] { (static_cast<W*>(this)->*handler)(); }); });
+    }
+    template <class Sender, class Signal, class F>
+        requires std::is_invocable_v<F>
+    void on(Sender* sender, Signal signal, F handler)
+    {
+        connect(sender, signal, this, [this, handler] { dispatch(handler); });
+    }
+
+    // Makes a child widget with its objectName set: Edit1 = make<QLineEdit>("Edit1");
+    template <class T, class... Args>
+    T* make(const QString& name, Args&&... args)
+    {
+        auto* widget = new T(std::forward<Args>(args)...);
+        widget->setObjectName(name);
+        widget->setParent(this);
+        return widget;
+    }
+
+    // Esc hides the window (or ends its modal run as cancelled).
+    void setCloseOnEscape(bool on) { closeOnEscape_ = on; }
+
+    // Modal runs: showModal() runs the window through Dialogs::runModal; setModalResult() ends the run.
+    ModalResult showModal();
+    void setModalResult(ModalResult result);
+    ModalResult modalResult() const { return modalResult_; }
+    bool inModalRun() const { return inModalRun_; }
+    // Used by Dialogs implementations around a modal run.
+    void beginModalRun();
+    ModalResult endModalRun();
+
+    // Runs FormCreate through dispatch; called once by the workstation.
+    void create();
+
+    void setVisible(bool visible) override;
+
+signals:
+    void modalRunEnded();
+    // The user closed the window (after FormClose).
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Esc reaches the window when the focused widget has no use for it.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool closeOnEscape_ = false;
+    bool inModalRun_ = false;
+    bool created_ = false;
+    ModalResult modalResult_ = ModalResult::None;
+};
+
+} // namespace ui

@@ -1,0 +1,68 @@
+// One running copy of the program: the shared working state, the Dialogs in use and every window, each
+// created once and living until the end. Windows reach each other through it: ws.wnd_main->lgop(...).
+#pragma once
+
+#include "ui/dialogs.h"
+#include "ui/window.h"
+#include "ui/working_state.h"
+
+#include <memory>
+#include <vector>
+
+// Window classes live in the subsystem folders; a window not built yet simply has no member here.
+// To add one: declare its class below (class Twnd_z;), add its member in the order of creation
+// (Twnd_z* wnd_z = nullptr;), and add its line to app/create_windows.cpp.
+
+namespace ui {
+
+class Workstation {
+public:
+    // `workingFolder` is the folder the program was started in; `dialogs` must outlive the workstation.
+    Workstation(const QString& workingFolder, Dialogs& dialogs);
+    ~Workstation();
+    Workstation(const Workstation&) = delete;
+    Workstation& operator=(const Workstation&) = delete;
+
+    WorkingState state;
+
+    // Windows, in creation order, each null until created (or when the program stopped before it):
+    //   Twnd_main* wnd_main = nullptr;
+
+    // The first window created: the main window, whose closing ends the program.
+    Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }
+
+    const QString& workingFolder() const { return workingFolder_; }
+    Dialogs& dialogs() const { return dialogs_; }
+
+    // Creates a window into its member and runs its FormCreate; a window is created only once.
+    //   ws.create(ws.wnd_z);
+    template <class W>
+    W& create(W*& slot)
+    {
+        if (!slot) {
+            auto window = std::make_unique<W>(*this);
+            slot = window.get();
+            windows_.push_back(std::move(window));
+            slot->create();
+        }
+        return *slot;
+    }
+
+    // Ends the program with `code`: the event loop stops, and a start-up that is still creating windows
+    // stops creating them. Tests read quitRequested() instead.
+    void quit(int code = 0);
+    bool quitRequested() const { return quitRequested_; }
+    int exitCode() const { return exitCode_; }
+    // The program sets this; tests never do, so a quitting window cannot end the test program.
+    void setQuitsApplication(bool on) { quitsApplication_ = on; }
+
+private:
+    QString workingFolder_;
+    Dialogs& dialogs_;
+    std::vector<std::unique_ptr<Window>> windows_;
+    bool quitRequested_ = false;
+    bool quitsApplication_ = false;
+    int exitCode_ = 0;
+};
+
+} // namespace ui

@@ -1,0 +1,125 @@
+// The login dialog: one attempt, its three messages, the state a good login leaves, and a user already working in
+// another copy.
+#include "shell/login_window.h"
+
+#include "shell/work_folder.h"
+#include "support/gui_support.h"
+#include "ui/workstation.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using shelltest::WorkFolder;
+
+namespace {
+
+struct LoginTest : ::testing::Test {
+    LoginTest()
+    {
+        w.addUser("ivanov", "Иванов И.И.", *shell::legacyPasswordEncode("ПАРОЛЬ"), {1, 21, 33});
+        ws.state.db_path = w.db;
+        QDir().mkpath(w.db + "/logs");
+    }
+
+    // Scripts one login run typing kod and password.
+    void scriptLogin(const QString& kod, const QString& password)
+    {
+        dialogs.expectModal("wnd_p", [kod, password](ui::Window& m) {
+            auto& p = static_cast<Twnd_p&>(m);
+            p.Edit1->clear();
+            testsupport::typeText(p.Edit1, kod);
+            testsupport::typeText(p.Edit2, password);
+            p.BitBtn1->click();
+        });
+    }
+    bool dostup() { return shell::dostup(ws, ws.create(wnd_p), presence); }
+    bool login(const QString& kod, const QString& password)
+    {
+        scriptLogin(kod, password);
+        return dostup();
+    }
+
+    WorkFolder w;
+    testsupport::TestDialogs dialogs;
+    ui::Workstation ws{"/tmp", dialogs};
+    Twnd_p* wnd_p = nullptr;
+    shell::Presence presence;
+};
+
+} // namespace
+
+TEST_F(LoginTest, GoodLoginSetsUserRightsAndPresence)
+{
+    ASSERT_TRUE(login("ivanov", "ПАРОЛЬ"));
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(ws.state.user_fio, "Иванов И.И.");
+    EXPECT_TRUE(ws.state.dorn_mode);
+    EXPECT_TRUE(ws.state.presence_on);
+    EXPECT_TRUE(wnd_p->settings().visible.value("wnd_main.Button2"));
+    EXPECT_TRUE(wnd_p->Edit2->text().isEmpty());
+    EXPECT_TRUE(QFile::exists(w.db + "/logs/Иванов_ИИ.0"));
+    EXPECT_TRUE(tables::isPasswordHash(w.storedPassword("ivanov").toLatin1()));
+}
+
+TEST_F(LoginTest, EachFailureEndsTheOnlyAttempt)
+{
+    struct Case {
+        const char* kod;
+        const char* password;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ivanov", "пароль", "Неверный пароль"},
+        {"sidorov", "ПАРОЛЬ", "Пользователь sidorov не найден"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kod);
+        dialogs.clearShown();
+        EXPECT_FALSE(login(QString::fromUtf8(c.kod), QString::fromUtf8(c.password)));
+        EXPECT_EQ(dialogs.shown(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_TRUE(ws.state.user_fio.isEmpty());
+    }
+    QFile::remove(w.db + "/nms.dbf");
+    dialogs.clearShown();
+    EXPECT_FALSE(login("ivanov", "ПАРОЛЬ"));
+    EXPECT_EQ(dialogs.shown(), QStringList{"Ошибка БД системы"});
+}
+
+TEST_F(LoginTest, DamagedUserTableEndsTheAttempt)
+{
+    QFile f(w.db + "/nms.dbf");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("not a table");
+    f.close();
+    QString fault;
+    try {
+        dbf::Table::open(w.db, "nms");
+    } catch (const dbf::Error& e) {
+        fault = e.text();
+    }
+    ASSERT_FALSE(fault.isEmpty());
+    scriptLogin("ivanov", "ПАРОЛЬ");
+    dialogs.expectError(fault);
+    EXPECT_FALSE(dostup());
+}
+
+TEST_F(LoginTest, EscapeCancels)
+{
+    dialogs.expectModal("wnd_p", [](ui::Window& m) {
+        QTest::keyClick(static_cast<Twnd_p&>(m).Edit1, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(dostup());
+}
+
+TEST_F(LoginTest, SameUserInAnotherCopyEndsTheLogin)
+{
+    shell::Presence otherCopy(w.db + "/logs", "Иванов_ИИ", true);
+    otherCopy.logsin(0);
+    scriptLogin("ivanov", "ПАРОЛЬ");
+    dialogs.expectError(QStringLiteral("Не удалось создать файл %1/logs/Иванов_ИИ.0: файл занят другой копией программы")
+                            .arg(w.db));
+    EXPECT_FALSE(dostup());
+}

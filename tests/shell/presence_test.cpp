@@ -1,0 +1,146 @@
+// Presence files between two running copies: the second copy is a forked process holding its file.
+#include "shell/presence.h"
+
+#include "support/temp_home.h"
+#include "support/gui_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using shell::Presence;
+
+namespace {
+
+// Another copy of the program: takes the presence file of tag/module in a child process and holds it until
+// stopped (or killed, like a copy that crashed). A later copy inherits the earlier ones' pipe ends, so copies are
+// stopped in reverse order of making.
+class OtherCopy {
+public:
+    OtherCopy(const QString& logs, const QString& tag, int module)
+    {
+        int ready[2], quit[2];
+        if (pipe(ready) != 0 || pipe(quit) != 0)
+            throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(quit[1]); // so that the parent closing its end is seen as the order to stop
+            char ok = 'n';
+            try {
+                Presence p(logs, tag, true);
+                p.logsin(module);
+                ok = 'y';
+                (void)!write(ready[1], &ok, 1);
+                char c;
+                (void)!read(quit[0], &c, 1);
+            } catch (...) {
+                (void)!write(ready[1], &ok, 1);
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(quit[0]);
+        quit_ = quit[1];
+        char c = 'n';
+        (void)!read(ready[0], &c, 1);
+        close(ready[0]);
+        holding_ = c == 'y';
+    }
+    ~OtherCopy() { stop(); }
+    bool holding() const { return holding_; }
+    void stop()
+    {
+        if (pid_ <= 0)
+            return;
+        close(quit_);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    void crash()
+    {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        close(quit_);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int quit_ = -1;
+    bool holding_ = false;
+};
+
+class PresenceTest : public ::testing::Test {
+protected:
+    void SetUp() override { QDir().mkpath(logs); }
+    void touch(const QString& name) { QFile(logs + "/" + name).open(QIODevice::WriteOnly); }
+    QStringList files() const { return QDir(logs).entryList(QDir::Files, QDir::Name); }
+
+    testsupport::TempHome home;
+    const QString logs = home.file("db/logs");
+};
+
+} // namespace
+
+TEST_F(PresenceTest, ListsHeldFilesAndDeletesTheRest)
+{
+    OtherCopy other(logs, QStringLiteral("Петров_ПП"), 1);
+    OtherCopy odd(logs, QStringLiteral("Сидоров"), 7);
+    ASSERT_TRUE(other.holding());
+    ASSERT_TRUE(odd.holding());
+    touch(QStringLiteral("Старый.0")); // left by a copy that ended without cleaning up
+    touch(QStringLiteral("junk.7"));
+    Presence mine(logs, QStringLiteral("Иванов_ИИ"), true);
+    mine.logsin(0);
+    mine.logsin(4); // leaves Иванов_ИИ.0 on disk, no longer held
+
+    EXPECT_EQ(shell::whoIsIn(logs),
+              QStringLiteral("\r\nИванов_ИИ- в модуле бюджета\r\nПетров_ПП- в модуле заявок "));
+    EXPECT_EQ(files(), (QStringList{"Иванов_ИИ.4", "Петров_ПП.1", "Сидоров.7"}));
+}
+
+TEST_F(PresenceTest, CopyThatCrashedIsCleanedUp)
+{
+    OtherCopy other(logs, QStringLiteral("Петров_ПП"), 2);
+    ASSERT_TRUE(other.holding());
+    EXPECT_EQ(shell::whoIsIn(logs), QStringLiteral("\r\nПетров_ПП- в модуле п.п "));
+    other.crash();
+    EXPECT_EQ(shell::whoIsIn(logs), QString());
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(PresenceTest, SameUserTwiceIsRefused)
+{
+    OtherCopy first(logs, QStringLiteral("Иванов_ИИ"), 0);
+    ASSERT_TRUE(first.holding());
+    Presence second(logs, QStringLiteral("Иванов_ИИ"), true);
+    EXPECT_THROW(second.logsin(0), shell::PresenceError);
+    // leaving a module this copy does not hold never deletes the other copy's file
+    second.logsout(0);
+    EXPECT_EQ(files(), QStringList{"Иванов_ИИ.0"});
+    first.stop();
+    EXPECT_NO_THROW(second.logsin(0));
+}
+
+TEST_F(PresenceTest, LeavingAModuleDeletesItsFile)
+{
+    Presence p(logs, QStringLiteral("Иванов_ИИ"), true);
+    p.logsin(5);
+    p.logsout(5);
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(p.heldModule(), -1);
+}
+
+TEST_F(PresenceTest, OffTouchesNoFile)
+{
+    touch(QStringLiteral("Иванов_ИИ.1"));
+    Presence p(logs, QStringLiteral("Иванов_ИИ"), false);
+    p.logsin(0);
+    p.logsout(1);
+    EXPECT_EQ(files(), QStringList{"Иванов_ИИ.1"});
+}

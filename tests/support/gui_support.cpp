@@ -1,0 +1,43 @@
+// Window test helpers.
+#include "support/gui_support.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPixmap>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+TestDialogs::TestDialogs()
+    : ui::ScriptedDialogs([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); })
+{
+}
+
+bool saveWindowPng(QWidget& widget, const QString& path)
+{
+    widget.ensurePolished();
+    if (!widget.isVisible()) {
+        // A hidden window has not been laid out yet: size it as showing it would.
+        if (QLayout* layout = widget.layout())
+            layout->activate();
+        if (widget.size().isEmpty() || !widget.testAttribute(Qt::WA_Resized))
+            widget.resize(widget.sizeHint().expandedTo(widget.minimumSizeHint()));
+    }
+    return widget.grab().save(path, "PNG");
+}
+
+void typeText(QWidget* widget, const QString& text)
+{
+    QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget;
+    for (QChar ch : text) {
+        const QString one(ch);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, one);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, one);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+} // namespace testsupport

@@ -1,0 +1,132 @@
+// The demo folder: valid bank details, requests in every state, a budget that agrees with its requests.
+#include "dbf_read.h"
+#include "demo.h"
+#include "installation.h"
+#include "support/temp_home.h"
+#include "tables/layouts.h"
+#include "tables/password.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace newdb;
+
+namespace {
+
+// The central bank's control key of an account at a credit institution, written from the rule itself.
+bool accountKeyValid(const QString& bic, const QString& account)
+{
+    const QString digits = bic.right(3) + account;
+    const int weights[] = {7, 1, 3};
+    int sum = 0;
+    for (int i = 0; i < digits.size(); ++i) {
+        const int v = digits[i].isDigit() ? digits[i].digitValue() : 0;
+        sum += v * weights[i % 3] % 10;
+    }
+    return account.size() == 20 && (sum % 10) * 3 % 10 == 0;
+}
+
+bool innValid(const QString& inn)
+{
+    const int weights[] = {2, 4, 10, 3, 5, 9, 4, 6, 8};
+    int sum = 0;
+    for (int i = 0; i < 9; ++i)
+        sum += inn[i].digitValue() * weights[i];
+    return inn.size() == 10 && sum % 11 % 10 == inn[9].digitValue();
+}
+
+struct DemoFolder {
+    testsupport::TempHome home;
+    QString db = home.file(QStringLiteral("demo/db"));
+    QDate today{2026, 8, 20};
+
+    DemoFolder()
+    {
+        makeInstallation(home.file(QStringLiteral("demo")), today, Existing::Refuse,
+                         [] { return QString::fromLatin1(demoPassword); });
+        addDemoData(home.file(QStringLiteral("demo")), today);
+    }
+    QList<QJsonObject> rows(const char* table) const
+    {
+        return testsupport::readBackRecords(db + QLatin1Char('/') + QLatin1String(table) + QStringLiteral(".dbf"));
+    }
+};
+
+QString str(const QJsonObject& o, const char* field) { return o[QLatin1String(field)].toString(); }
+
+} // namespace
+
+TEST(DemoFolder, GeneratedKeysPassTheirChecks)
+{
+    EXPECT_EQ(withAccountKey(QStringLiteral("041234123"), QStringLiteral("40702810000000000001")),
+              QLatin1String("40702810300000000001"));
+    EXPECT_EQ(withInnCheckDigit(QStringLiteral("770708389")), QLatin1String("7707083893"));
+}
+
+TEST(DemoFolder, BankDetailsRequestsAndBudgetAgree)
+{
+    const DemoFolder demo;
+
+    const QList<QJsonObject> payees = demo.rows("kl");
+    ASSERT_GE(payees.size(), 3);
+    for (const QJsonObject& c : payees) {
+        EXPECT_TRUE(accountKeyValid(str(c, "BICBPOL"), str(c, "ACCPOL"))) << str(c, "ACCPOL").toStdString();
+        EXPECT_TRUE(innValid(str(c, "INNPOL"))) << str(c, "INNPOL").toStdString();
+    }
+    for (const QJsonObject& a : demo.rows("koracc"))
+        EXPECT_TRUE(accountKeyValid(str(a, "BIC"), str(a, "ACC"))) << str(a, "ACC").toStdString();
+
+    QSet<QString> inRequests, inDocuments, numbers;
+    std::map<QString, double> booked;
+    const auto collect = [&](const QList<QJsonObject>& list, QSet<QString>& states) {
+        for (const QJsonObject& r : list) {
+            states.insert(str(r, "KVIT"));
+            if (str(r, "KVIT").isEmpty())
+                continue;
+            EXPECT_FALSE(numbers.contains(str(r, "N"))) << str(r, "N").toStdString();
+            numbers.insert(str(r, "N"));
+            booked[str(r, "NBAL")] += r[QStringLiteral("SUMZ")].toDouble();
+        }
+    };
+    collect(demo.rows("docz"), inRequests);
+    collect(demo.rows("doc"), inDocuments);
+    EXPECT_EQ(inRequests, (QSet<QString>{QString(), QStringLiteral("А"), QStringLiteral("П")}));
+    EXPECT_EQ(inDocuments, (QSet<QString>{QStringLiteral("O"), QStringLiteral("B"), QStringLiteral("S"),
+                                          QStringLiteral("V"), QStringLiteral("X"), QStringLiteral("Z")}));
+    EXPECT_EQ(demo.rows("data").value(0)[QStringLiteral("NUM")].toInt(), numbers.size() + 1);
+
+    // Every prepared request is booked into its article of the current quarter, and the plan covers it.
+    const QList<QJsonObject> budget = demo.rows("b20263");
+    ASSERT_FALSE(budget.isEmpty());
+    for (const QJsonObject& row : budget) {
+        if (row[QStringLiteral("T")].toInt() != 0)
+            continue;
+        const double prepared = row[QStringLiteral("S1T")].toDouble();
+        EXPECT_DOUBLE_EQ(prepared, booked[str(row, "TPB")]) << str(row, "TPB").toStdString();
+        const double plan = row[QStringLiteral("SM1T")].toDouble() + row[QStringLiteral("SM2T")].toDouble()
+                            + row[QStringLiteral("SM3T")].toDouble();
+        EXPECT_LE(prepared, plan * 1000) << str(row, "TPB").toStdString();
+    }
+    EXPECT_FALSE(demo.rows("bp20263").isEmpty());
+
+    // Accepting a request looks for exactly four weeks of its month.
+    int weeks = 0;
+    for (const QJsonObject& p : demo.rows("gppn"))
+        weeks += str(p, "PN").startsWith(QLatin1String("202608"));
+    EXPECT_EQ(weeks, 4);
+
+    const QMap<QString, QStringList> fields = testsupport::readBackFields(demo.db);
+    EXPECT_EQ(fields.value(QStringLiteral("b20263")), testsupport::expectedFields(tables::budgetRow));
+}
+
+TEST(DemoFolder, DemoAndAdministratorLogInWithTheDemoPassword)
+{
+    const DemoFolder demo;
+    QSet<QString> logins;
+    for (const QJsonObject& u : demo.rows("nms")) {
+        logins.insert(str(u, "KOD"));
+        EXPECT_TRUE(tables::verifyPassword(QString::fromLatin1(demoPassword), str(u, "P").toLatin1()));
+    }
+    EXPECT_EQ(logins, (QSet<QString>{QString::fromLatin1(adminLogin), QString::fromLatin1(demoLogin)}));
+}

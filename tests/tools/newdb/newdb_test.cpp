@@ -1,0 +1,97 @@
+// A new working folder: its folders, every table with its layout, the settings record and the administrator.
+#include "dbf_read.h"
+#include "installation.h"
+#include "support/temp_home.h"
+#include "tables/create.h"
+#include "tables/password.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace newdb;
+
+namespace {
+
+const QDate today(2026, 5, 14);
+
+QString fixedPassword() { return QStringLiteral("Пароль-1"); }
+
+QString unexpectedAsk()
+{
+    ADD_FAILURE() << "the password was asked for";
+    return QStringLiteral("x");
+}
+
+QMap<QString, QStringList> expectedTables()
+{
+    QMap<QString, QStringList> expected;
+    for (const tables::InstalledTable& t : tables::installedTables(today.year()))
+        expected[t.folder.isEmpty() ? t.name : t.folder + QLatin1Char('/') + t.name] =
+            testsupport::expectedFields(*t.layout);
+    return expected;
+}
+
+} // namespace
+
+TEST(NewInstallation, FoldersTablesSettingsAndAdministrator)
+{
+    testsupport::TempHome home;
+    const QString folder = home.file(QStringLiteral("work"));
+    const Made made = makeInstallation(folder, today, Existing::Refuse, fixedPassword);
+    EXPECT_TRUE(made.settingsRecord);
+    EXPECT_TRUE(made.administrator);
+
+    for (const char* sub : {"db/logs", "db/tmp", "db/log", "in_out", "out_sbud/doc", "out_sbud/kor", "out_sbud/arh"})
+        EXPECT_TRUE(QDir(folder).exists(QLatin1String(sub))) << sub;
+
+    const QString db = folder + QStringLiteral("/db");
+    EXPECT_EQ(testsupport::readBackFields(db), expectedTables());
+
+    const QList<QJsonObject> settings = testsupport::readBackRecords(db + QStringLiteral("/data.dbf"));
+    ASSERT_EQ(settings.size(), 1);
+    EXPECT_EQ(settings[0][QStringLiteral("DT")].toString(), QLatin1String("14.05.2026"));
+    EXPECT_EQ(settings[0][QStringLiteral("R2")].toString(), QLatin1String("0"));
+    for (const char* counter : {"NUM", "NUMPP1", "NUMPP2"})
+        EXPECT_EQ(settings[0][QLatin1String(counter)].toInt(), 1) << counter;
+
+    const QList<QJsonObject> users = testsupport::readBackRecords(db + QStringLiteral("/nms.dbf"));
+    ASSERT_EQ(users.size(), 1);
+    const QJsonObject admin = users[0];
+    EXPECT_EQ(admin[QStringLiteral("KOD")].toString(), QLatin1String("ADMIN"));
+    const QByteArray stored = admin[QStringLiteral("P")].toString().toLatin1();
+    EXPECT_FALSE(stored.contains(fixedPassword().toUtf8()));
+    EXPECT_TRUE(tables::verifyPassword(fixedPassword(), stored));
+    for (int i = 1; i <= 40; ++i)
+        EXPECT_TRUE(admin[QStringLiteral("F%1").arg(i)].toBool()) << "F" << i;
+}
+
+TEST(NewInstallation, ExistingFolderRefusedUnlessAddingWhatIsMissing)
+{
+    testsupport::TempHome home;
+    const QString folder = home.file(QStringLiteral("work"));
+    makeInstallation(folder, today, Existing::Refuse, fixedPassword);
+
+    EXPECT_THROW(makeInstallation(folder, today, Existing::Refuse, unexpectedAsk), std::runtime_error);
+
+    const QString db = folder + QStringLiteral("/db");
+    ASSERT_TRUE(QFile::remove(db + QStringLiteral("/kl.dbf")));
+    ASSERT_TRUE(QDir(db + QStringLiteral("/spr2026")).removeRecursively());
+    const Made made = makeInstallation(folder, today, Existing::AddMissing, unexpectedAsk);
+    EXPECT_EQ(made.tables, (QStringList{QStringLiteral("kl"), QStringLiteral("spr2026/ЦФО_Казн"),
+                                        QStringLiteral("spr2026/Проекты_Казн"), QStringLiteral("spr2026/VIDDT_Казн")}));
+    EXPECT_FALSE(made.settingsRecord);
+    EXPECT_FALSE(made.administrator);
+    EXPECT_EQ(testsupport::readBackRecords(db + QStringLiteral("/nms.dbf")).size(), 1);
+    EXPECT_EQ(testsupport::readBackRecords(db + QStringLiteral("/data.dbf")).size(), 1);
+    EXPECT_EQ(testsupport::readBackFields(db), expectedTables());
+}
+
+TEST(NewInstallation, EmptyFolderIsTakenAndEmptyPasswordRefusedBeforeWriting)
+{
+    testsupport::TempHome home;
+    const QString folder = home.file(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_THROW(makeInstallation(folder, today, Existing::Refuse, [] { return QString(); }), std::runtime_error);
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    EXPECT_TRUE(makeInstallation(folder, today, Existing::Refuse, fixedPassword).administrator);
+}

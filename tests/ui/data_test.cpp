@@ -1,0 +1,423 @@
+// Data-aware widgets over a real table: the grid and the cursor follow each other, bound widgets edit and
+// post into the file or cancel, calculated and lookup columns show their values, and a large table opens
+// without its rows being decoded.
+#include "platform/dbf/scan.h"
+#include "platform/dbf/table.h"
+#include "support/gui_support.h"
+#include "support/temp_home.h"
+#include "ui/field_link.h"
+#include "ui/grid.h"
+#include "ui/navigator.h"
+#include "ui/query_cursor.h"
+#include "ui/radio_group.h"
+#include "ui/table_cursor.h"
+#include "ui/window.h"
+#include "ui/workstation.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+using dbf::types::date;
+using dbf::types::floating;
+using dbf::types::logical;
+using dbf::types::smallInt;
+using dbf::types::text;
+
+class Twnd_pay : public ui::Window {
+public:
+    explicit Twnd_pay(ui::Workstation& ws) : Window(ws, "wnd_pay", "Заявки")
+    {
+        auto* layout = new QVBoxLayout(this);
+        DataSource1 = new ui::DataSource(this);
+        DBNavigator1 = make<ui::Navigator>("DBNavigator1");
+        DBGrid1 = make<ui::Grid>("DBGrid1");
+        DBEdit1 = make<QLineEdit>("DBEdit1");
+        DBEdit2 = make<QLineEdit>("DBEdit2");
+        DBCheckBox1 = make<QCheckBox>("DBCheckBox1", "Срочно");
+        DBComboBox1 = make<QComboBox>("DBComboBox1");
+        DBComboBox1->addItems({"RUR", "USD", "EUR"});
+        dtp1 = make<QDateEdit>("dtp1");
+        rg1 = make<ui::RadioGroup>("rg1", "Вид", QStringList{"ДОРН", "ЛЮМА"});
+        rg1->setValues({"0", "1"});
+        for (QWidget* w : std::initializer_list<QWidget*>{DBNavigator1, DBGrid1, DBEdit1, DBEdit2, DBCheckBox1,
+                                                         DBComboBox1, dtp1, rg1})
+            layout->addWidget(w);
+        DBNavigator1->setDataSource(DataSource1);
+        DBGrid1->setDataSource(DataSource1);
+        ui::bind(DBEdit1, *DataSource1, "NMPOL");
+        ui::bind(DBEdit2, *DataSource1, "SUMZ");
+        ui::bind(DBCheckBox1, *DataSource1, "SROCH");
+        ui::bind(DBComboBox1, *DataSource1, "VAL");
+        ui::bind(dtp1, *DataSource1, "D1");
+        ui::bind(rg1, *DataSource1, "TYPE");
+    }
+
+    ui::DataSource* DataSource1;
+    ui::Navigator* DBNavigator1;
+    ui::Grid* DBGrid1;
+    QLineEdit* DBEdit1;
+    QLineEdit* DBEdit2;
+    QCheckBox* DBCheckBox1;
+    QComboBox* DBComboBox1;
+    QDateEdit* dtp1;
+    ui::RadioGroup* rg1;
+};
+
+struct Row {
+    const char* n;
+    const char* payee;
+    double sum;
+};
+const Row kRows[] = {{"1/26", "ООО Альфа", 100.5}, {"2/26", "ИП Петров", 2000}, {"3/26", "АО Гамма", 1234567.891}};
+
+struct DataTest : ::testing::Test {
+    testsupport::TempHome home;
+    testsupport::TestDialogs dialogs;
+    ui::Workstation ws{home.path(), dialogs};
+    Twnd_pay* wnd = nullptr;
+    std::optional<dbf::Table> table;
+
+    void SetUp() override
+    {
+        dbf::Table::create(home.path(), "pay", {text("N", 10), text("NMPOL", 40), floating("SUMZ"), text("VAL", 3),
+                                                logical("SROCH"), date("D1"), smallInt("TYPE")});
+        table.emplace(dbf::Table::open(home.path(), "pay"));
+        for (const Row& r : kRows) {
+            table->append();
+            table->field("N").set(r.n);
+            table->field("NMPOL").set(r.payee);
+            table->field("SUMZ").set(r.sum);
+            table->field("VAL").set("RUR");
+            table->post();
+        }
+        table->first();
+        ws.create(wnd);
+        wnd->DataSource1->open(std::make_unique<ui::TableCursor>(*table));
+        wnd->resize(700, 600);
+        wnd->show();
+    }
+    void TearDown() override { wnd->DataSource1->close(); }
+
+    // The stored value as another copy of the program would read it.
+    QVariant stored(int recNo, const char* field)
+    {
+        dbf::Table other = dbf::Table::open(home.path(), "pay");
+        other.go(recNo);
+        return other.field(field).value();
+    }
+    QString cell(int row, int column) const
+    {
+        return wnd->DBGrid1->model()->index(row, column).data().toString();
+    }
+};
+
+TEST_F(DataTest, GridSelectionMovesTheCursorAndTheCursorMovesTheGrid)
+{
+    ui::Grid& grid = *wnd->DBGrid1;
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(wnd->DBEdit1->text(), "ООО Альфа");
+
+    grid.setCurrentIndex(grid.model()->index(2, 1));
+    EXPECT_EQ(table->recNo(), 3);
+    EXPECT_EQ(wnd->DBEdit1->text(), "АО Гамма");
+
+    wnd->DataSource1->prior();
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_EQ(grid.currentIndex().column(), 1);
+
+    // A handler moves the table itself, then tells the source.
+    table->first();
+    wnd->DataSource1->refresh();
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(wnd->DBEdit1->text(), "ООО Альфа");
+}
+
+TEST_F(DataTest, TypingAndPostingWritesTheTable)
+{
+    wnd->DataSource1->moveTo(1);
+    testsupport::typeText(wnd->DBEdit1, " и сын");
+    EXPECT_EQ(wnd->DataSource1->state(), ui::EditState::Edit);
+    wnd->DBEdit2->selectAll();
+    testsupport::typeText(wnd->DBEdit2, "1 234,5");
+    EXPECT_FALSE(wnd->DBNavigator1->button(ui::Navigator::Edit)->isEnabled());
+    EXPECT_TRUE(wnd->DBNavigator1->button(ui::Navigator::Post)->isEnabled());
+    wnd->DBNavigator1->press(ui::Navigator::Post);
+
+    EXPECT_EQ(wnd->DataSource1->state(), ui::EditState::Browse);
+    EXPECT_EQ(stored(2, "NMPOL"), "ИП Петров и сын");
+    EXPECT_EQ(stored(2, "SUMZ"), 1234.5);
+    EXPECT_EQ(cell(1, 1), "ИП Петров и сын");
+    EXPECT_EQ(wnd->DBEdit2->text(), "1234,5");
+}
+
+TEST_F(DataTest, CancelLeavesTheTableAsItWas)
+{
+    testsupport::typeText(wnd->DBEdit1, "ЗЗЗ");
+    wnd->DBNavigator1->press(ui::Navigator::Cancel);
+    EXPECT_EQ(wnd->DataSource1->state(), ui::EditState::Browse);
+    EXPECT_EQ(wnd->DBEdit1->text(), "ООО Альфа");
+    EXPECT_EQ(stored(1, "NMPOL"), "ООО Альфа");
+    EXPECT_EQ(cell(0, 1), "ООО Альфа");
+}
+
+TEST_F(DataTest, TableEventsRefusePostAndDelete)
+{
+    QStringList ran;
+    ui::DataEvents events;
+    events.beforePost = [&] { ran << "post"; throw ui::Abort(); };
+    events.beforeDelete = [&] { ran << "delete"; throw ui::Abort(); };
+    wnd->DataSource1->setEvents(events);
+    testsupport::typeText(wnd->DBEdit1, "ЗЗЗ");
+    wnd->DBNavigator1->press(ui::Navigator::Post);
+    EXPECT_EQ(wnd->DataSource1->state(), ui::EditState::Browse); // the refused edit is cancelled
+    EXPECT_EQ(stored(1, "NMPOL"), "ООО Альфа");
+
+    dialogs.expectAsk(QStringLiteral("Удалить запись?"), ui::Answer::Yes);
+    wnd->DBNavigator1->press(ui::Navigator::Delete);
+    EXPECT_EQ(wnd->DBGrid1->model()->rowCount(), 3);
+    EXPECT_EQ(ran, (QStringList{"post", "delete"}));
+}
+
+TEST_F(DataTest, EditingACellOfTheGrid)
+{
+    QAbstractItemModel& m = *wnd->DBGrid1->model();
+    EXPECT_TRUE(m.flags(m.index(1, 2)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(m.setData(m.index(1, 2), "2500,25"));
+    EXPECT_EQ(wnd->DataSource1->currentRow(), 1);
+    EXPECT_EQ(wnd->DBEdit2->text(), "2500,25");
+    // Moving to another row posts the edit.
+    wnd->DataSource1->first();
+    EXPECT_EQ(stored(2, "SUMZ"), 2500.25);
+
+    wnd->DBGrid1->setReadOnly(true);
+    EXPECT_FALSE(m.flags(m.index(1, 2)) & Qt::ItemIsEditable);
+}
+
+TEST_F(DataTest, DamagedRecordShowsInItsCellOnly)
+{
+    {
+        const dbf::Scan scan(home.path(), "pay");
+        const dbf::FieldInfo& sum = scan.layout().field(2);
+        QFile file(table->path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(scan.layout().headerSize() + scan.layout().recordSize() + sum.offset);
+        file.write(QByteArray(sum.width, 'x'));
+    }
+    wnd->DataSource1->refresh();
+    EXPECT_EQ(cell(1, 2), "#ОШИБКА");
+    EXPECT_EQ(cell(1, 1), "ИП Петров");
+    EXPECT_EQ(cell(2, 1), "АО Гамма");
+    EXPECT_TRUE(testsupport::saveWindowPng(*wnd, home.file("damaged.png")));
+}
+
+TEST_F(DataTest, BadNumberIsRefusedAndTheEditStays)
+{
+    wnd->DBEdit2->selectAll();
+    testsupport::typeText(wnd->DBEdit2, "сто");
+    dialogs.expectError("'сто' не является числом");
+    wnd->DBNavigator1->press(ui::Navigator::Post);
+    dialogs.verifyDone();
+    EXPECT_EQ(wnd->DataSource1->state(), ui::EditState::Edit);
+    wnd->DBNavigator1->press(ui::Navigator::Cancel);
+    EXPECT_EQ(stored(1, "SUMZ"), 100.5);
+}
+
+TEST_F(DataTest, OtherBoundWidgetsWriteTheirFields)
+{
+    wnd->DataSource1->moveTo(2);
+    wnd->DBCheckBox1->click();
+    wnd->DBComboBox1->setCurrentIndex(1);
+    emit wnd->DBComboBox1->activated(1);
+    wnd->dtp1->setDate(QDate(2026, 3, 31));
+    wnd->rg1->findChildren<QRadioButton*>()[1]->click();
+    wnd->DataSource1->post();
+
+    EXPECT_EQ(stored(3, "SROCH"), true);
+    EXPECT_EQ(stored(3, "VAL"), "USD");
+    EXPECT_EQ(stored(3, "D1"), QDate(2026, 3, 31));
+    EXPECT_EQ(stored(3, "TYPE"), qint64(1));
+
+    // Moving back shows the other row's values, blanks included.
+    wnd->DataSource1->first();
+    EXPECT_FALSE(wnd->DBCheckBox1->isChecked());
+    EXPECT_EQ(wnd->DBComboBox1->currentText(), "RUR");
+    EXPECT_EQ(wnd->dtp1->date(), wnd->dtp1->minimumDate());
+    EXPECT_EQ(wnd->rg1->itemIndex(), -1);
+}
+
+TEST_F(DataTest, InsertAndDeleteThroughTheNavigator)
+{
+    wnd->DBNavigator1->press(ui::Navigator::Insert);
+    EXPECT_EQ(wnd->DBEdit1->text(), "");
+    testsupport::typeText(wnd->DBEdit1, "ООО Дельта");
+    wnd->DBNavigator1->press(ui::Navigator::Post);
+    EXPECT_EQ(wnd->DataSource1->rowCount(), 4);
+    EXPECT_EQ(wnd->DBGrid1->currentIndex().row(), 3);
+    EXPECT_EQ(stored(4, "NMPOL"), "ООО Дельта");
+
+    dialogs.expectAsk("Удалить запись?", ui::Answer::No);
+    wnd->DBNavigator1->press(ui::Navigator::Delete);
+    EXPECT_EQ(wnd->DataSource1->rowCount(), 4);
+
+    wnd->DataSource1->moveTo(1);
+    dialogs.expectAsk("Удалить запись?", ui::Answer::Yes);
+    wnd->DBNavigator1->press(ui::Navigator::Delete);
+    EXPECT_EQ(wnd->DataSource1->rowCount(), 3);
+    EXPECT_EQ(wnd->DBEdit1->text(), "АО Гамма");
+    EXPECT_EQ(cell(1, 1), "АО Гамма");
+}
+
+TEST_F(DataTest, ColumnsWithCaptionsFormatsCalculationsAndLookups)
+{
+    dbf::Table::create(home.path(), "val", {text("KOD", 3), text("NAME", 30)});
+    {
+        dbf::Table val = dbf::Table::open(home.path(), "val");
+        for (auto [kod, name] : {std::pair{"RUR", "Рубль"}, std::pair{"USD", "Доллар США"}}) {
+            val.append();
+            val.field("KOD").set(kod);
+            val.field("NAME").set(name);
+            val.post();
+        }
+    }
+    auto lookup = std::make_shared<ui::Lookup>(
+        std::make_unique<ui::TableCursor>(dbf::Table::open(home.path(), "val")), "KOD", "NAME");
+
+    ui::Column sum;
+    sum.field = "SUMZ";
+    sum.caption = "Сумма";
+    sum.format = "#,#.00";
+    ui::Column payee;
+    payee.field = "NMPOL";
+    payee.caption = "Получатель";
+    payee.width = 200;
+    wnd->DBGrid1->setColumns({sum, payee,
+                              ui::Column::calculated(
+                                  "НДС", [](const ui::RowValues& r) { return r["SUMZ"].toDouble() * 0.2; }, "0.00"),
+                              ui::Column::lookup("Валюта", "VAL", lookup)});
+
+    QAbstractItemModel& m = *wnd->DBGrid1->model();
+    ASSERT_EQ(m.columnCount(), 4);
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), "Сумма");
+    EXPECT_EQ(m.headerData(2, Qt::Horizontal).toString(), "НДС");
+    EXPECT_EQ(cell(2, 0), QString("1\u00a0234\u00a0567,89"));
+    EXPECT_EQ(cell(0, 2), "20,10");
+    EXPECT_EQ(cell(1, 3), "Рубль");
+    EXPECT_EQ(wnd->DBGrid1->columnWidth(1), 200);
+
+    wnd->DBGrid1->setColumnVisible("NMPOL", false);
+    EXPECT_EQ(m.columnCount(), 3);
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "НДС");
+    wnd->DBGrid1->setCurrentField("SUMZ");
+    EXPECT_EQ(wnd->DBGrid1->currentField(), "SUMZ");
+
+    // The calculation follows an edit of the field it reads.
+    wnd->DataSource1->setValue("SUMZ", 10.0);
+    EXPECT_EQ(cell(0, 1), "2,00");
+    wnd->DataSource1->cancel();
+    EXPECT_EQ(cell(0, 1), "20,10");
+    EXPECT_TRUE(testsupport::saveWindowPng(*wnd, home.file("wnd_pay.png")));
+}
+
+TEST_F(DataTest, LiveQueryRowsEditTheTable)
+{
+    wnd->DataSource1->open(std::make_unique<ui::QueryCursor>(
+        sql::Query(home.path(), "select n, nmpol, sumz from pay where sumz > :least order by nmpol",
+                   sql::Params().set("least", 150))));
+    ui::Grid& grid = *wnd->DBGrid1;
+    ASSERT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_EQ(cell(0, 1), "АО Гамма");
+    EXPECT_EQ(cell(1, 1), "ИП Петров");
+    EXPECT_TRUE(wnd->DataSource1->canModify());
+
+    grid.setCurrentIndex(grid.model()->index(1, 0));
+    EXPECT_EQ(wnd->DBEdit1->text(), "ИП Петров");
+    testsupport::typeText(wnd->DBEdit1, " и сын");
+    wnd->DBNavigator1->press(ui::Navigator::Post);
+    EXPECT_EQ(stored(2, "NMPOL"), "ИП Петров и сын");
+    EXPECT_EQ(cell(1, 1), "ИП Петров и сын");
+    EXPECT_EQ(cell(0, 1), "АО Гамма");
+
+    dialogs.expectAsk("Удалить запись?", ui::Answer::Yes);
+    wnd->DBNavigator1->press(ui::Navigator::Delete);
+    EXPECT_EQ(grid.model()->rowCount(), 1);
+    EXPECT_EQ(wnd->DBEdit1->text(), "АО Гамма");
+    EXPECT_EQ(dbf::Table::open(home.path(), "pay").recordCount(), 2);
+}
+
+TEST_F(DataTest, GroupedQueryIsShownReadOnly)
+{
+    table->go(2);
+    table->edit();
+    table->field("VAL").set("USD");
+    table->post();
+    wnd->DataSource1->open(std::make_unique<ui::QueryCursor>(
+        sql::Query(home.path(), "select val, sum(sumz) as total, count(*) as cnt from pay group by val order by val")));
+    ASSERT_EQ(wnd->DBGrid1->model()->rowCount(), 2);
+    EXPECT_EQ(cell(0, 0), "RUR");
+    EXPECT_EQ(cell(0, 1), "1234668,391");
+    EXPECT_EQ(cell(1, 0), "USD");
+    EXPECT_EQ(cell(1, 2), "1");
+    EXPECT_FALSE(wnd->DataSource1->canModify());
+    EXPECT_FALSE(wnd->DBNavigator1->button(ui::Navigator::Insert)->isEnabled());
+    wnd->DataSource1->last();
+    EXPECT_EQ(wnd->DBGrid1->currentIndex().row(), 1);
+    EXPECT_EQ(wnd->DataSource1->value("TOTAL"), 2000.0);
+}
+
+// Counts the rows whose fields were read.
+class CountingCursor : public ui::TableCursor {
+public:
+    using TableCursor::TableCursor;
+    QVariant value(int row, int field) const override
+    {
+        rows.insert(row);
+        return TableCursor::value(row, field);
+    }
+    mutable std::set<int> rows;
+};
+
+TEST(LargeTable, OpensWithoutDecodingEveryRow)
+{
+    testsupport::TempHome home;
+    testsupport::TestDialogs dialogs;
+    ui::Workstation ws(home.path(), dialogs);
+    constexpr int rows = 100000;
+    dbf::Table::create(home.path(), "big", {text("N", 10), floating("SUMZ")});
+    dbf::Table table = dbf::Table::open(home.path(), "big", dbf::OpenMode::Exclusive);
+    for (int i = 1; i <= rows; ++i) {
+        table.append();
+        table.field("N").set(QString::number(i));
+        table.field("SUMZ").set(i * 1.5);
+        table.post();
+    }
+    Twnd_pay* wnd = nullptr;
+    ws.create(wnd);
+    auto counting = std::make_unique<CountingCursor>(table);
+    CountingCursor* cursor = counting.get();
+    wnd->DataSource1->open(std::move(counting));
+    wnd->resize(700, 600);
+    wnd->show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(wnd->DBGrid1->model()->rowCount(), rows);
+    EXPECT_LT(cursor->rows.size(), 200u);
+
+    wnd->DataSource1->last();
+    QApplication::processEvents();
+    EXPECT_EQ(wnd->DBGrid1->model()->index(rows - 1, 0).data().toString(), QString::number(rows));
+    EXPECT_EQ(wnd->DBGrid1->currentIndex().row(), rows - 1);
+    EXPECT_LT(cursor->rows.size(), 400u);
+    wnd->DataSource1->close();
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// Window base: handlers run once or on each show/hide, a failing handler is shown and the window stays
+// usable, modal runs end with their result, Esc closes when asked; the workstation creates each window once.
+#include "support/temp_home.h"
+#include "support/gui_support.h"
+#include "ui/qt_dialogs.h"
+#include "ui/window.h"
+#include "ui/workstation.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+class Twnd_test : public ui::Window {
+public:
+    explicit Twnd_test(ui::Workstation& ws) : Window(ws, "wnd_test", "Проверка")
+    {
+        auto* layout = new QVBoxLayout(this);
+        Edit1 = make<QLineEdit>("Edit1");
+        Button1 = make<QPushButton>("Button1", "Сбой");
+        Button2 = make<QPushButton>("Button2", "Счет");
+        Button3 = make<QPushButton>("Button3", "Отказ");
+        CheckBox1 = make<QCheckBox>("CheckBox1", "Признак");
+        for (QWidget* w : {(QWidget*)Edit1, (QWidget*)Button1, (QWidget*)Button2, (QWidget*)Button3,
+                           (QWidget*)CheckBox1})
+            layout->addWidget(w);
+        on(Button1, &QPushButton::clicked, &Twnd_test::Button1Click);
+        on(Button2, &QPushButton::clicked, &Twnd_test::Button2Click);
+        on(Button3, &QPushButton::clicked, [this] {
+            dialogs().message("Операция отменяется", ui::MessageKind::Warning);
+            throw ui::Abort();
+        });
+        on(CheckBox1, &QCheckBox::toggled, [this] { ++toggles; });
+    }
+
+    QLineEdit* Edit1;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QCheckBox* CheckBox1;
+
+    int creates = 0, shows = 0, hides = 0, clicks = 0, toggles = 0, closes = 0;
+    bool quitOnCreate = false;
+
+    void FormCreate() override
+    {
+        ++creates;
+        if (quitOnCreate)
+            ws.quit(0);
+    }
+    void FormShow() override { ++shows; }
+    void FormHide() override { ++hides; }
+    void FormClose() override { ++closes; }
+    void Button1Click() { throw std::runtime_error("Файл doc.dbf: запись 7 повреждена"); }
+    void Button2Click() { ++clicks; }
+};
+
+struct WindowTest : ::testing::Test {
+    testsupport::TestDialogs dialogs;
+    ui::Workstation ws{"/tmp", dialogs};
+    Twnd_test* wnd = nullptr;
+};
+
+TEST_F(WindowTest, CreatedOnceWithNamedWidgets)
+{
+    Twnd_test& w = ws.create(wnd);
+    EXPECT_EQ(&ws.create(wnd), &w);
+    EXPECT_EQ(w.creates, 1);
+    EXPECT_EQ(w.objectName(), "wnd_test");
+    EXPECT_EQ(w.windowTitle(), "Проверка");
+    EXPECT_EQ(w.findChild<QPushButton*>("Button2"), w.Button2);
+    EXPECT_EQ(ws.mainWindow(), &w);
+}
+
+TEST_F(WindowTest, ShowAndHideHandlersRunOnEachChange)
+{
+    Twnd_test& w = ws.create(wnd);
+    w.show();
+    w.show();
+    w.hide();
+    w.hide();
+    w.show();
+    EXPECT_EQ(w.shows, 2);
+    EXPECT_EQ(w.hides, 1);
+    w.close();
+    EXPECT_EQ(w.closes, 1);
+    EXPECT_EQ(w.hides, 2);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(WindowTest, FailingHandlerIsShownAndWindowStaysUsable)
+{
+    Twnd_test& w = ws.create(wnd);
+    w.show();
+    dialogs.expectError("Файл doc.dbf: запись 7 повреждена");
+    w.Button1->click();
+    dialogs.verifyDone();
+    w.Button2->click();
+    w.CheckBox1->click();
+    EXPECT_EQ(w.clicks, 1);
+    EXPECT_EQ(w.toggles, 1);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Button2->isEnabled());
+}
+
+TEST_F(WindowTest, AbortStopsSilentlyAfterItsOwnMessage)
+{
+    Twnd_test& w = ws.create(wnd);
+    w.Button3->click();
+    EXPECT_EQ(dialogs.shown(), QStringList{"Операция отменяется"});
+}
+
+TEST_F(WindowTest, EscapeClosesOnlyWhenAsked)
+{
+    Twnd_test& w = ws.create(wnd);
+    w.show();
+    QTest::keyClick(w.Edit1, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    w.setCloseOnEscape(true);
+    QTest::keyClick(w.Edit1, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(WindowTest, EscapeEndsModalRunAsCancelled)
+{
+    Twnd_test& w = ws.create(wnd);
+    w.setCloseOnEscape(true);
+    dialogs.expectModal("wnd_test", [](ui::Window& m) {
+        testsupport::typeText(m.findChild<QLineEdit*>("Edit1"), "Иванов И.И.");
+        QTest::keyClick(m.findChild<QLineEdit*>("Edit1"), Qt::Key_Escape);
+    });
+    EXPECT_EQ(w.showModal(), ui::ModalResult::Cancel);
+    EXPECT_EQ(w.Edit1->text(), "Иванов И.И.");
+    EXPECT_EQ(w.shows, 1);
+    EXPECT_EQ(w.hides, 1);
+}
+
+TEST_F(WindowTest, QuitDuringCreateIsRecordedNotExecuted)
+{
+    Twnd_test& w = ws.create(wnd);
+    EXPECT_FALSE(ws.quitRequested());
+    Twnd_test* second = nullptr;
+    ui::Workstation other("/tmp", dialogs);
+    auto& s = other.create(second);
+    (void)w;
+    (void)s;
+    ws.quit(3);
+    EXPECT_TRUE(ws.quitRequested());
+    EXPECT_EQ(ws.exitCode(), 3);
+    EXPECT_FALSE(other.quitRequested());
+}
+
+TEST(QtDialogs, ModalRunEndsWithTheResultSet)
+{
+    ui::QtDialogs dialogs("ZELTO - Казначейство");
+    ui::Workstation ws("/tmp", dialogs);
+    Twnd_test* wnd = nullptr;
+    Twnd_test& w = ws.create(wnd);
+    QTimer::singleShot(0, &w, [&w] { w.setModalResult(ui::ModalResult::Ok); });
+    EXPECT_EQ(w.showModal(), ui::ModalResult::Ok);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.windowModality(), Qt::NonModal);
+
+    QTimer::singleShot(0, &w, [&w] { w.close(); });
+    EXPECT_EQ(w.showModal(), ui::ModalResult::Cancel);
+}
+
+TEST(UiSupport, TypesCyrillicAndSavesPng)
+{
+    testsupport::TempHome home;
+    testsupport::TestDialogs dialogs;
+    ui::Workstation ws(home.path(), dialogs);
+    Twnd_test* wnd = nullptr;
+    Twnd_test& w = ws.create(wnd);
+    testsupport::typeText(w.Edit1, "Счёт №5 ЁЖ");
+    EXPECT_EQ(w.Edit1->text(), "Счёт №5 ЁЖ");
+
+    const QString png = home.file("wnd_test.png");
+    ASSERT_TRUE(testsupport::saveWindowPng(w, png));
+    QImage image(png);
+    EXPECT_GE(image.width(), w.Button1->sizeHint().width());
+    EXPECT_GE(image.height(), 5 * w.Button1->sizeHint().height());
+    EXPECT_EQ(w.shows, 0);
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+// Reference books, the own account, the year's dictionaries and the demo user of the demo folder.
+#include "demo.h"
+
+#include "demo_data.h"
+#include "installation.h"
+#include "platform/dbf/table.h"
+#include "tables/names.h"
+#include "tables/password.h"
+
+#include <QDir>
+#include <QVariant>
+#include <initializer_list>
+#include <utility>
+
+namespace newdb {
+
+namespace {
+
+using Values = std::initializer_list<std::pair<const char*, QVariant>>;
+
+void appendRows(const QString& folder, const QString& table, std::initializer_list<Values> rows)
+{
+    dbf::Table t = dbf::Table::open(folder, table);
+    for (const Values& row : rows) {
+        t.append();
+        for (const auto& [field, value] : row)
+            t.field(field).set(value);
+        t.post();
+    }
+}
+
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+
+void addUnitsAndDepartments(const QString& db)
+{
+    dbf::Table units = dbf::Table::open(db, QStringLiteral("bizp"));
+    for (const demo::Unit& u : demo::units) {
+        units.append();
+        units.field("NUM").set(s(u.num));
+        units.field("NAME").set(s(u.name));
+        units.post();
+    }
+    dbf::Table deps = dbf::Table::open(db, QStringLiteral("dep"));
+    for (const demo::Department& d : demo::departmentList) {
+        deps.append();
+        deps.field("ND").set(s(d.nd));
+        deps.field("DEP").set(s(d.name));
+        deps.field("R1").set(s(d.unit));
+        deps.post();
+    }
+}
+
+void addCurrencies(const QString& db, const QDate& today)
+{
+    appendRows(db, QStringLiteral("VAL"), {
+        {{"VAL", s("RUR")}, {"NVAL", s("Российский рубль")}, {"R3", s("1")}, {"ID", 0}},
+        {{"VAL", s("USD")}, {"NVAL", s("Доллар США")}, {"R3", s("92,4500")}, {"ID", 1}},
+        {{"VAL", s("EUR")}, {"NVAL", s("Евро")}, {"R3", s("100,1200")}, {"ID", 2}},
+    });
+    // New rows of the daily rates start as "yy-mm-dd"; the demo follows that form.
+    const QString day = today.toString(QStringLiteral("yy-MM-dd"));
+    appendRows(db, QStringLiteral("valdn"), {
+        {{"DATA", day}, {"VAL", s("840")}, {"R3", s("92,4500")}},
+        {{"DATA", day}, {"VAL", s("978")}, {"R3", s("100,1200")}},
+    });
+}
+
+void addBanks(const QString& db, const QDate& today)
+{
+    appendRows(db, QStringLiteral("TNP"), {{{"VKEY", s("1")}, {"TNP", s("1")}, {"FULLNAME", s("ГОРОД")}, {"SHORTNAME", s("Г")}}});
+    dbf::Table t = dbf::Table::open(db, QStringLiteral("BNKSEEK"));
+    for (const demo::Bank& b : demo::banks) {
+        t.append();
+        t.field("NEWNUM").set(s(b.bic));
+        t.field("NAMEP").set(s(b.name));
+        t.field("NNP").set(s(b.place));
+        t.field("TNP").set(s("1"));
+        t.field("KSNP").set(s(b.corrAccount));
+        t.field("VKEYDEL").set(today.toString(QStringLiteral("yyMMdd")));
+        t.post();
+    }
+}
+
+// The full bank name as the bank book writes it into documents: name, kind of place, place.
+QString fullBankName(const demo::Bank& b) { return s(b.name) + s(" Г.") + s(b.place); }
+
+void addCounterparties(const QString& db, const QDate& today)
+{
+    dbf::Table t = dbf::Table::open(db, QStringLiteral("kl"));
+    for (const demo::Counterparty& c : demo::counterparties) {
+        const demo::Bank& b = demo::banks[c.bank];
+        t.append();
+        t.field("COMMENT").set(s(c.comment));
+        t.field("INNPOL").set(withInnCheckDigit(s(c.innBase)));
+        t.field("NMPOL").set(s(c.name));
+        t.field("ACCPOL").set(withAccountKey(s(b.bic), s(c.account)));
+        t.field("BNKPOL").set(fullBankName(b));
+        t.field("BICBPOL").set(s(b.bic));
+        t.field("KABP").set(s(b.corrAccount));
+        t.field("N").set(s("0"));
+        t.field("R2").set(s(c.kpp));
+        t.field("R1").set(today.toString(QStringLiteral("dd.MM.yyyy")));
+        t.post();
+    }
+}
+
+void addOwnAccount(const QString& db)
+{
+    const demo::Bank& b = demo::banks[0];
+    dbf::Table t = dbf::Table::open(db, QStringLiteral("koracc"));
+    t.append();
+    t.field("TP").set(s("3"));
+    t.field("NAME").set(fullBankName(b));
+    t.field("ACC").set(withAccountKey(s(b.bic), s(demo::companyAccount)));
+    t.field("VAL").set(s("RUR"));
+    t.field("SUM3").set(s("0"));
+    t.field("N").set(1);
+    t.field("R4").set(1);
+    t.field("BIC").set(s(b.bic));
+    t.field("KC").set(s(b.corrAccount));
+    t.field("INN").set(withInnCheckDigit(s(demo::companyInnBase)));
+    t.field("NMPL").set(s(demo::companyName));
+    t.field("KPPP").set(s(demo::companyKpp));
+    t.field("VIP").set(s("укажите путь к файлу выписки"));
+    t.post();
+}
+
+void addDictionaries(const QString& db, int year)
+{
+    const QString folder = QDir(db).filePath(tables::dictionaryFolderName(year));
+    dbf::Table centres = dbf::Table::open(folder, QStringLiteral("ЦФО_Казн"));
+    for (const demo::Code& c : demo::centres) {
+        centres.append();
+        centres.field("ZFO").set(s(c.code));
+        centres.field("ZFON").set(s(c.name));
+        centres.post();
+    }
+    dbf::Table projects = dbf::Table::open(folder, QStringLiteral("Проекты_Казн"));
+    for (const demo::Code& p : demo::projectList) {
+        projects.append();
+        projects.field("PROEKT").set(s(p.code));
+        projects.field("PROEKTN").set(s(p.name));
+        projects.post();
+    }
+    dbf::Table kinds = dbf::Table::open(folder, QStringLiteral("VIDDT_Казн"));
+    for (const demo::Activity& a : demo::activities) {
+        kinds.append();
+        kinds.field("VIDDT").set(double(a.code));
+        kinds.field("VIDDTN").set(s(a.name));
+        kinds.post();
+    }
+}
+
+// The demo user works in the central company mode: every right but the regional-branch and the
+// engineering-subsidiary modes, which would change how the budget reads.
+void addDemoUser(const QString& db)
+{
+    Rights rights = allRights();
+    rights[31 - 1] = false;
+    rights[35 - 1] = false;
+    dbf::Table users = dbf::Table::open(db, QStringLiteral("nms"));
+    appendUser(users, QString::fromLatin1(demoLogin), s("Иванова А.П."),
+               tables::hashPassword(QString::fromLatin1(demoPassword)), rights);
+}
+
+// Value of an account character for the key check: its digit, or 0 for anything else.
+int keyValue(QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9') ? c.digitValue() : 0; }
+
+int keySum(const QString& bic, const QString& account)
+{
+    static constexpr int weights[] = {7, 1, 3};
+    const QString digits = bic.right(3) + account;
+    int sum = 0;
+    for (int i = 0; i < digits.size(); ++i)
+        sum += keyValue(digits[i]) * weights[i % 3] % 10;
+    return sum;
+}
+
+} // namespace
+
+QString withAccountKey(const QString& bic, const QString& account)
+{
+    QString result = account;
+    for (int key = 0; key <= 9; ++key) {
+        result[8] = QChar(u'0' + key);
+        if (keySum(bic, result) % 10 == 0)
+            break;
+    }
+    return result;
+}
+
+QString withInnCheckDigit(const QString& nineDigits)
+{
+    static constexpr int weights[] = {2, 4, 10, 3, 5, 9, 4, 6, 8};
+    int sum = 0;
+    for (int i = 0; i < 9; ++i)
+        sum += nineDigits[i].digitValue() * weights[i];
+    return nineDigits + QChar(u'0' + sum % 11 % 10);
+}
+
+void addDemoData(const QString& folder, const QDate& today)
+{
+    const QString db = QDir(folder).filePath(QStringLiteral("db"));
+    addUnitsAndDepartments(db);
+    addCurrencies(db, today);
+    addBanks(db, today);
+    addCounterparties(db, today);
+    addOwnAccount(db);
+    addDictionaries(db, today.year());
+    addDemoUser(db);
+    demo::addBudgetsAndRequests(db, today);
+}
+
+} // namespace newdb

@@ -1,0 +1,24 @@
+// The demo data set of `newdb --demo`: a few of everything a first look needs, consistent with itself.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace newdb {
+
+// The demo folder's user of the central company mode and the fixed password of both its users (a throwaway
+// folder, so the password is printed on every run).
+inline const char* const demoLogin = "DEMO";
+inline const char* const demoPassword = "DEMO";
+
+// Fills a working folder just made by makeInstallation: departments, business units, currencies with today's
+// rates, banks, counterparties, the own account, the year's dictionaries, the current quarter's budgets with
+// plans, payment requests in every state and the demo user. Throws dbf::Error.
+void addDemoData(const QString& folder, const QDate& today);
+
+// An account with its control key (ninth character) set so that the key check against the BIC passes.
+QString withAccountKey(const QString& bic, const QString& account);
+// A ten-digit taxpayer number: nine digits followed by their check digit.
+QString withInnCheckDigit(const QString& nineDigits);
+
+} // namespace newdb

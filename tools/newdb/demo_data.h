@@ -1,0 +1,104 @@
+// Fixed contents of the demo folder shared by its two writers (reference books, and budgets with requests).
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace newdb::demo {
+
+struct Bank { const char* bic; const char* name; const char* place; const char* corrAccount; };
+inline constexpr Bank banks[] = {
+    {"044525101", "АО \"БАНК СЕВЕРНЫЙ\"", "МОСКВА", "30101810100000000101"},
+    {"046015202", "ПАО \"ЮЖНЫЙ КРЕДИТ\"", "РОСТОВ-НА-ДОНУ", "30101810200000000202"},
+    {"040407303", "АО \"СИБИРСКИЙ РАСЧЕТНЫЙ БАНК\"", "КРАСНОЯРСК", "30101810300000000303"},
+};
+
+// Accounts are written without their key (ninth character 0); the writer sets it.
+struct Counterparty { const char* comment; const char* innBase; const char* name; int bank; const char* account; const char* kpp; };
+inline constexpr Counterparty counterparties[] = {
+    {"ЭНЕРГОСНАБ", "770412345", "ООО \"Энергоснаб\"", 0, "40702810000000000101", "770401001"},
+    {"ТРАНСФОРМАТОРНЫЙ ЗАВОД", "616398765", "АО \"Трансформаторный завод\"", 1, "40702810000000000202", "616301001"},
+    {"ИТ-СЕРВИС", "246512340", "ООО \"ИТ-Сервис\"", 2, "40702810000000000303", "246501001"},
+    {"КАБЕЛЬНЫЕ СИСТЕМЫ", "771055501", "ПАО \"Кабельные системы\"", 0, "40702810000000000404", "771001001"},
+};
+
+// The company itself: payer of every order, holder of the own account at the first bank.
+inline constexpr const char* companyName = "АО \"Северная сетевая компания\"";
+inline constexpr const char* companyInnBase = "770100123";
+inline constexpr const char* companyKpp = "770101001";
+inline constexpr const char* companyAccount = "40702810000000001001";
+
+struct Unit { const char* num; const char* name; };
+inline constexpr Unit units[] = {
+    {"1", "АО \"Северная сетевая компания\""},
+    {"2", "Филиал \"Южные электросети\""},
+    {"3", "Филиал \"Восточные электросети\""},
+};
+
+struct Department { const char* nd; const char* name; const char* unit; };
+inline constexpr Department departmentList[] = {
+    {"1", "Казначейство", "1"},
+    {"2", "Департамент капитального строительства", "1"},
+    {"3", "Департамент эксплуатации сетей", "2"},
+    {"4", "Департамент информационных технологий", "1"},
+    {"5", "Служба персонала", "3"},
+};
+
+struct Code { const char* code; const char* name; };
+inline constexpr Code centres[] = {
+    {"1301", "Казначейство"}, {"1302", "Капитальное строительство"}, {"1303", "Эксплуатация сетей"},
+};
+inline constexpr Code projectList[] = {
+    {"0101100000", "Текущая деятельность"}, {"0102000000", "Ремонтная программа"},
+    {"0200000000", "Инвестиционная программа"},
+};
+struct Activity { int code; const char* name; };
+inline constexpr Activity activities[] = {{5, "Операционная деятельность"}, {42, "Инвестиционная деятельность"}};
+
+// Budget articles of the current quarter: type, code, name, classification, plan by month (thousands).
+struct Article {
+    int type; const char* tpb; const char* name;
+    const char* centre; const char* project; const char* activity; const char* unit; const char* department;
+    double plan[3];
+};
+inline constexpr Article expenseArticles[] = {
+    {8, "10000000000000000", "РАСХОДЫ", "", "", "", "", "", {}},
+    {7, "10100000000000000", "Операционные расходы", "", "", "", "", "", {}},
+    {0, "10101000000000000", "Оплата поставщикам материалов", "1302", "0102000000", "05", "1", "2", {400, 300, 300}},
+    {0, "10102000000000000", "Оплата подрядчикам", "1303", "0101100000", "05", "2", "3", {250, 250, 250}},
+    {7, "10200000000000000", "Информационные технологии", "", "", "", "", "", {}},
+    {0, "10201000000000000", "Сопровождение программ", "1301", "0101100000", "05", "1", "4", {100, 100, 50}},
+    {7, "10300000000000000", "Капитальные вложения", "", "", "", "", "", {}},
+    {0, "10301000000000000", "Строительство подстанций", "1302", "0200000000", "42", "1", "2", {500, 500, 1000}},
+};
+inline constexpr Article receiptArticles[] = {
+    {8, "20000000000000000", "ПОСТУПЛЕНИЯ", "", "", "", "", "", {}},
+    {0, "20101000000000000", "Выручка от передачи электроэнергии", "1301", "0101100000", "05", "1", "1", {9000, 9500, 9800}},
+    {0, "20102000000000000", "Прочие поступления", "1301", "0101100000", "05", "1", "1", {150, 150, 150}},
+};
+
+// Payment requests: state, leaf article (index in expenseArticles), payee, amount, offset, basis.
+struct Request { const char* state; int article; int payee; double amount; bool offset; const char* basis; };
+inline constexpr Request requests[] = {
+    {"", 2, 0, 150000.00, false, "Оплата по договору поставки № 15 за трансформаторное масло"},
+    {"", 5, 2, 48000.00, false, "Абонентское обслуживание программ за месяц"},
+    {"А", 7, 1, 320000.00, false, "Аванс по договору № 7-КС на поставку трансформаторов"},
+    {"А", 3, 3, 75500.50, false, "Оплата работ по ремонту кабельной линии"},
+    {"П", 2, 0, 210000.00, false, "Оплата по счету № 112 за изоляторы"},
+    {"П", 5, 2, 36000.00, false, "Оплата лицензий на рабочие места"},
+    {"O", 7, 1, 540000.00, false, "Оплата по договору № 7-КС, второй этап"},
+    {"B", 3, 3, 100000.00, false, "Оплата работ векселем по договору № 21"},
+    {"X", 2, 0, 88000.00, true, "Зачет встречных требований по договору № 15"},
+    {"S", 5, 2, 64000.00, false, "Оплата технической поддержки серверов"},
+    {"V", 3, 3, 120000.00, false, "Передача векселя по акту за работы по договору № 21"},
+    {"Z", 2, 0, 45000.00, true, "Зачет по акту сверки за квартал"},
+};
+// The one order sent to the bank (state S) carries this number and amount in words.
+inline constexpr const char* sentOrderNumber = "1";
+inline constexpr const char* sentOrderWords = " Шестьдесят четыре тысячи рублей 00 копеек";
+
+// Writes the current quarter's budgets, the requests and the schedule into the database folder `db`, and moves
+// the settings counters past the numbers used (demo_records.cpp).
+void addBudgetsAndRequests(const QString& db, const QDate& today);
+
+} // namespace newdb::demo

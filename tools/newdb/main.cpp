@@ -1,0 +1,111 @@
+// newdb [--demo] [--add-missing] [--password PASSWORD] FOLDER: makes a new working folder of the workstation.
+#include "demo.h"
+#include "installation.h"
+#include "platform/dbf/error.h"
+#include "tables/create.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream& err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+// One line from the terminal without echo, or from standard input when it is not a terminal.
+QString readSecret(const QString& prompt)
+{
+    static QTextStream in(stdin);
+    const bool tty = isatty(STDIN_FILENO);
+    termios saved{};
+    if (tty) {
+        err() << prompt << Qt::flush;
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    const QString line = in.readLine();
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        err() << Qt::endl;
+    }
+    return line;
+}
+
+QString askAdminPassword()
+{
+    const QString first = readSecret(QStringLiteral("Пароль администратора ADMIN: "));
+    if (isatty(STDIN_FILENO) && readSecret(QStringLiteral("Повторите пароль: ")) != first)
+        throw std::runtime_error("Пароли не совпадают");
+    return first;
+}
+
+int usage()
+{
+    err() << "Использование: newdb [--demo] [--add-missing] [--password ПАРОЛЬ] ПАПКА" << Qt::endl;
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    bool demo = false;
+    newdb::Existing existing = newdb::Existing::Refuse;
+    QString password;
+    bool passwordGiven = false;
+    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
+        const QString option = args.takeFirst();
+        if (option == QLatin1String("--demo"))
+            demo = true;
+        else if (option == QLatin1String("--add-missing"))
+            existing = newdb::Existing::AddMissing;
+        else if (option == QLatin1String("--password") && !args.isEmpty()) {
+            password = args.takeFirst();
+            passwordGiven = true;
+        } else
+            return usage();
+    }
+    if (args.size() != 1 || (demo && passwordGiven))
+        return usage();
+    const QString folder = args.first();
+    const QDate today = QDate::currentDate();
+
+    try {
+        const auto ask = [&] {
+            if (demo)
+                return QString::fromLatin1(newdb::demoPassword);
+            return passwordGiven ? password : askAdminPassword();
+        };
+        const newdb::Made made = newdb::makeInstallation(folder, today, existing, ask);
+        const bool fresh = made.tables.size() == tables::installedTables(today.year()).size();
+        if (demo && fresh)
+            newdb::addDemoData(folder, today);
+        out() << "Рабочая папка " << folder << ": создано таблиц " << made.tables.size() << Qt::endl;
+        if (demo)
+            out() << "Вход: " << newdb::demoLogin << ", пароль " << newdb::demoPassword << " (администратор "
+                  << newdb::adminLogin << ", тот же пароль)" << Qt::endl;
+        else if (made.administrator)
+            out() << "Администратор: " << newdb::adminLogin << Qt::endl;
+    } catch (const std::exception& e) {
+        err() << "newdb: " << QString::fromUtf8(e.what()) << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
