@@ -68,13 +68,15 @@ Query::Query(const QString& folder, const QString& text, const Params& params)
     Select s = parseSelect(text);
     if (dbf::Table::resolve(folder, s.table).isEmpty())
         throw Error(QStringLiteral("Таблица «%1» не найдена").arg(s.table), text, s.tablePos);
-    dbf::Scan scan(folder, s.table);
-    TableSource source(scan);
+    // A live query holds the table open and reads it through that cursor's own open.
     d_->live = sql::isLive(s);
+    if (d_->live)
+        d_->table = std::make_unique<dbf::Table>(dbf::Table::open(folder, s.table));
+    dbf::Scan scan = d_->live ? dbf::Scan(*d_->table) : dbf::Scan(folder, s.table);
+    TableSource source(scan);
     ResultSet rs = sql::run(s, source, params, text, d_->live);
     d_->columns = std::move(rs.columns);
     if (d_->live) {
-        d_->table = std::make_unique<dbf::Table>(dbf::Table::open(folder, s.table));
         for (const SelectItem& it : s.items) {
             if (it.expr)
                 d_->tableField.push_back(it.expr->column);
