@@ -1,8 +1,7 @@
-// Finding lock files in the database folder.
+// Finding and removing lock files of the database folder.
 #include "shell/lock_files.h"
 
 #include "platform/files/paths.h"
-
 
 namespace shell {
 

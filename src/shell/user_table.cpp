@@ -37,7 +37,7 @@ void upgradeLegacy(const QString& dbPath, const QString& kod, const QString& pas
         dbf::Table users = dbf::Table::open(dbPath, kUserTable);
         if (findUser(users, kod))
             storePassword(users, password);
-    } catch (const dbf::Error&) {
+    } catch (const std::exception&) {
         // the login stands; the legacy form keeps working until the next one
     }
 }

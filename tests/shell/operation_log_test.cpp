@@ -66,7 +66,8 @@ TEST(OperationLog, TwoCopiesStartTheMonthTogether)
             (void)!read(go[0], &x, 1); // all start when the parent closes the pipe
             try {
                 shell::writeLog(home.path(), shell::logRecord("op", "copy", QString::number(c), kNoon));
-            } catch (...) {
+            } catch (const std::exception& e) {
+                fprintf(stderr, "copy %d: %s\n", c, e.what());
                 _exit(1);
             }
             _exit(0);
