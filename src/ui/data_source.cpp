@@ -135,6 +135,8 @@ void DataSource::edit()
         insert();
         return;
     }
+    if (events_.beforeEdit)
+        events_.beforeEdit();
     c.edit();
     emit stateChanged(c.state());
     emit dataChanged();
@@ -147,6 +149,8 @@ void DataSource::insert()
         post();
     if (!canModify())
         throw std::runtime_error("Набор данных только для чтения");
+    if (events_.beforeInsert)
+        events_.beforeInsert();
     c.insert();
     emit stateChanged(c.state());
     emit dataChanged();
@@ -164,6 +168,14 @@ void DataSource::post()
     if (c.state() == EditState::Browse)
         return;
     commitLinks();
+    if (events_.beforePost) {
+        try {
+            events_.beforePost();
+        } catch (...) {
+            cancel();
+            throw;
+        }
+    }
     const bool inserting = c.state() == EditState::Insert;
     const int rowsBefore = c.rowCount();
     const int rowBefore = inserting ? -2 : c.currentRow();
@@ -193,6 +205,8 @@ void DataSource::remove()
         return;
     if (!canModify())
         throw std::runtime_error("Набор данных только для чтения");
+    if (events_.beforeDelete)
+        events_.beforeDelete();
     if (c.state() == EditState::Edit)
         c.cancel();
     c.remove();

@@ -6,12 +6,23 @@
 
 #include <QHash>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace ui {
 
 class FieldLink;
+
+// Checks a window runs in its table's own events (BeforePost, BeforeDelete, ...). A check that refuses shows
+// its message and throws (ui::Abort when the message was already shown): a refused post cancels the edit, a
+// refused edit, insert or delete is not begun, and the operation that asked for it stops.
+struct DataEvents {
+    std::function<void()> beforeEdit;
+    std::function<void()> beforeInsert;
+    std::function<void()> beforePost;
+    std::function<void()> beforeDelete;
+};
 
 class DataSource : public QObject {
     Q_OBJECT
@@ -49,6 +60,7 @@ public:
     EditState state() const;
     bool editing() const { return state() != EditState::Browse; }
     bool canModify() const;
+    void setEvents(DataEvents events) { events_ = std::move(events); }
     void setReadOnly(bool on);   // bound widgets then never start an edit
     bool readOnly() const { return readOnly_; }
     void edit();
@@ -85,6 +97,7 @@ private:
     QHash<QString, int> fieldIndex_;   // upper-case name -> position
     std::vector<FieldLink*> links_;
     bool readOnly_ = false;
+    DataEvents events_;
 };
 
 } // namespace ui

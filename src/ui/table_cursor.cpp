@@ -67,7 +67,7 @@ const dbf::Scan& TableCursor::scan(qint64 rec) const
 {
     // Records appended since the view was mapped lie beyond it: map the file again.
     if (!scan_ || rec > scan_->recordCount())
-        scan_.emplace(table_.path());
+        scan_.emplace(table_);
     return *scan_;
 }
 

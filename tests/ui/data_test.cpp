@@ -170,6 +170,24 @@ TEST_F(DataTest, CancelLeavesTheTableAsItWas)
     EXPECT_EQ(cell(0, 1), "ООО Альфа");
 }
 
+TEST_F(DataTest, TableEventsRefusePostAndDelete)
+{
+    QStringList ran;
+    ui::DataEvents events;
+    events.beforePost = [&] { ran << "post"; throw ui::Abort(); };
+    events.beforeDelete = [&] { ran << "delete"; throw ui::Abort(); };
+    wnd->DataSource1->setEvents(events);
+    testsupport::typeText(wnd->DBEdit1, "ЗЗЗ");
+    wnd->DBNavigator1->press(ui::Navigator::Post);
+    EXPECT_EQ(wnd->DataSource1->state(), ui::EditState::Browse); // the refused edit is cancelled
+    EXPECT_EQ(stored(1, "NMPOL"), "ООО Альфа");
+
+    dialogs.expectAsk(QStringLiteral("Удалить запись?"), ui::Answer::Yes);
+    wnd->DBNavigator1->press(ui::Navigator::Delete);
+    EXPECT_EQ(wnd->DBGrid1->model()->rowCount(), 3);
+    EXPECT_EQ(ran, (QStringList{"post", "delete"}));
+}
+
 TEST_F(DataTest, EditingACellOfTheGrid)
 {
     QAbstractItemModel& m = *wnd->DBGrid1->model();

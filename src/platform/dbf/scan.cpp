@@ -5,6 +5,7 @@
 #include "platform/dbf/lock.h"
 #include "platform/dbf/memo.h"
 #include "platform/dbf/table_files.h"
+#include "platform/dbf/table_impl.h"
 #include "platform/files/paths.h"
 
 #include <fcntl.h>
@@ -23,6 +24,16 @@ Scan::Scan(const QString& folder, const QString& name)
 }
 
 Scan::Scan(const QString& path) { openPath(path); }
+
+Scan::Scan(const Table& table)
+{
+    path_ = table.d_->path;
+    // A duplicate shares the table's open file description, and so the lock it already holds.
+    fd_ = ::fcntl(table.d_->fd, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0)
+        throw Error(QStringLiteral("Не удалось открыть таблицу"), path_);
+    mapOpenFile();
+}
 
 Scan::~Scan() { release(); }
 
@@ -68,6 +79,13 @@ void Scan::openPath(const QString& path)
         release();
         throw Error(QString::fromUtf8(tableInUseText), path);
     }
+    mapOpenFile();
+}
+
+void Scan::mapOpenFile()
+{
+    const int fd = fd_;
+    const QString& path = path_;
     // Header first, size after (see Table::open): the count read is then covered by the mapped bytes.
     QByteArray header(32, '\0');
     ssize_t got = ::pread(fd, header.data(), 32, 0);

@@ -1,6 +1,8 @@
 // Fast read-only walk over every record of a table as raw bytes (memory-mapped); decode only what you use.
 #pragma once
 
+#include "platform/dbf/table.h"
+
 #include "platform/dbf/layout.h"
 #include "platform/dbf/record_view.h"
 
@@ -18,6 +20,8 @@ public:
     // records appended after the scan opened are not seen. Throws Error on a missing, bad or exclusively held file.
     Scan(const QString& folder, const QString& name);
     explicit Scan(const QString& path);
+    // Maps the file of a table this process holds open, shared or exclusive, under that table's own open lock.
+    explicit Scan(const Table& table);
     ~Scan();
     Scan(Scan&&) noexcept;
     Scan& operator=(Scan&&) noexcept;
@@ -56,6 +60,7 @@ public:
 
 private:
     void openPath(const QString& path);
+    void mapOpenFile();
     void release();
 
     QString path_;

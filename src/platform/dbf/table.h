@@ -118,6 +118,7 @@ public:
 
 private:
     friend struct FieldAccess;
+    friend class Scan;
     explicit Table(std::unique_ptr<Impl> d);
     std::unique_ptr<Impl> d_;
 };

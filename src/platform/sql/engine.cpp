@@ -2,10 +2,11 @@
 #include "platform/sql/engine.h"
 
 #include "platform/sql/error.h"
+#include "platform/sql/grouping.h"
 
 #include <cmath>
 #include <numeric>
-#include <unordered_map>
+#include <thread>
 #include <unordered_set>
 
 namespace sql {
@@ -57,53 +58,13 @@ bool hasAggregate(Expr& e)
     return found;
 }
 
-// Group and distinct keys: each value as type, then length-prefixed bytes or the number's bits.
-void appendKey(std::string& key, const Value& v)
-{
-    key += char(v.type);
-    if (v.type == Type::Text) {
-        const std::string_view t = trimRight(v.text);
-        const auto n = quint32(t.size());
-        key.append(reinterpret_cast<const char*>(&n), sizeof n);
-        key.append(t);
-    } else if (v.type == Type::Number || v.type == Type::Date) {
-        const double d = v.number == 0 ? 0.0 : v.number;
-        key.append(reinterpret_cast<const char*>(&d), sizeof d);
-    } else if (v.type == Type::Bool) {
-        key += char(v.flag);
-    }
-}
+// Below this many records a query runs on the calling thread alone; above, on at most this many threads.
+constexpr qint64 kParallelFrom = 50000;
+constexpr size_t kMaxThreads = 4;
 
 struct Item {
     Expr* expr = nullptr;
     ColumnInfo info;
-    bool hidden = false;
-};
-
-struct Accumulator {
-    double sum = 0;
-    qint64 count = 0;
-    Cell best;
-};
-
-struct Group {
-    std::vector<Cell> key;
-    std::vector<Accumulator> acc;
-};
-
-// A group seen as a row: the grouped fields give the group's key values.
-class GroupRow : public Row {
-public:
-    GroupRow(const std::vector<int>& keyOfColumn, const Group& g) : keyOfColumn_(keyOfColumn), group_(g) {}
-    Value value(int column) const override
-    {
-        const int k = keyOfColumn_[size_t(column)];
-        return k < 0 ? Value::null() : group_.key[size_t(k)].view();
-    }
-
-private:
-    const std::vector<int>& keyOfColumn_;
-    const Group& group_;
 };
 
 class Runner {
@@ -126,6 +87,7 @@ public:
             || std::any_of(items_.begin(), items_.end(), [](const Item& i) { return hasAggregate(*i.expr); });
         prepareGroups();
         prepareOrder();
+        announceColumns();
         if (grouped_)
             runGrouped();
         else
@@ -149,7 +111,7 @@ private:
     size_t visible_ = 0;
     bool grouped_ = false;
     std::vector<std::pair<size_t, bool>> order_;   // item, descending
-    std::vector<int> keyOfColumn_;
+    std::vector<bool> groupedColumn_;
     std::vector<Expr*> aggregates_;
     ResultSet out_;
 
@@ -176,9 +138,9 @@ private:
         visible_ = items_.size();
     }
 
-    void addItem(Expr* e, const QString& alias, bool hidden = false)
+    void addItem(Expr* e, const QString& alias)
     {
-        Item item{e, infoOf(*e, cols_), hidden};
+        Item item{e, infoOf(*e, cols_)};
         const QString base = alias.isEmpty() ? derivedName(*e) : alias;
         item.info.name = base;
         for (int n = 1; std::any_of(items_.begin(), items_.end(), [&](const Item& i) {
@@ -191,13 +153,13 @@ private:
 
     void prepareGroups()
     {
-        keyOfColumn_.assign(cols_.size(), -1);
+        groupedColumn_.assign(cols_.size(), false);
         for (size_t k = 0; k < s_.groupBy.size(); ++k) {
             Expr& g = *s_.groupBy[k];
             sql::bind(g, cols_, params_, options_, text_);
             if (g.op != Op::Column)
                 fail(QStringLiteral("В GROUP BY допускаются только поля"), g.pos);
-            keyOfColumn_[size_t(g.column)] = int(k);
+            groupedColumn_[size_t(g.column)] = true;
         }
     }
 
@@ -226,7 +188,7 @@ private:
             if (!found) {
                 if (s_.distinct)
                     fail(QStringLiteral("Столбец ORDER BY должен входить в список DISTINCT"), e.pos);
-                addItem(&e, QStringLiteral("ORDER"), true);
+                addItem(&e, QStringLiteral("ORDER")); // hidden: after the visible ones
                 found = items_.size() - 1;
             }
             order_.emplace_back(*found, t.descending);
@@ -244,7 +206,7 @@ private:
                     aggregates_.push_back(&n);
                     return;
                 }
-                if (n.op == Op::Column && keyOfColumn_[size_t(n.column)] < 0)
+                if (n.op == Op::Column && !groupedColumn_[size_t(n.column)])
                     fail(QStringLiteral("Поле «%1» должно входить в GROUP BY").arg(n.source), n.pos);
                 for (auto& a : n.args)
                     check(*a);
@@ -253,99 +215,103 @@ private:
         }
     }
 
+    void announceColumns()
+    {
+        std::vector<int> used;
+        auto collect = [&](Expr& e) {
+            walk(e, [&](Expr& n) {
+                if (n.op == Op::Column && std::find(used.begin(), used.end(), n.column) == used.end())
+                    used.push_back(n.column);
+            });
+        };
+        if (s_.where)
+            collect(*s_.where);
+        for (const Item& it : items_)
+            collect(*it.expr);
+        for (const auto& g : s_.groupBy)
+            collect(*g);
+        source_.willRead(used);
+    }
+
+    // Runs fn(chunk, first, last) over the records: one range, or for a large concurrent source one range per
+    // thread; the first error of any range is thrown here.
+    template <class Fn> size_t inChunks(Fn&& fn)
+    {
+        const qint64 n = source_.recordCount();
+        size_t chunks = 1;
+        if (source_.concurrent() && n >= kParallelFrom)
+            chunks = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
+        std::vector<std::exception_ptr> errors(chunks);
+        auto work = [&](size_t c) {
+            try {
+                fn(c, n * qint64(c) / qint64(chunks) + 1, n * qint64(c + 1) / qint64(chunks));
+            } catch (...) {
+                errors[c] = std::current_exception();
+            }
+        };
+        std::vector<std::thread> threads;
+        for (size_t c = 1; c < chunks; ++c)
+            threads.emplace_back(work, c);
+        work(0);
+        for (auto& t : threads)
+            t.join();
+        for (auto& e : errors)
+            if (e)
+                std::rethrow_exception(e);
+        return chunks;
+    }
+
     void runGrouped()
     {
-        std::unordered_map<std::string, size_t> index;
-        std::vector<Group> groups;
-        std::string key;
+        std::vector<Grouping> parts;
+        for (size_t c = 0; c < kMaxThreads; ++c)
+            parts.emplace_back(s_.groupBy, aggregates_, cols_.size());
         const EvalContext ctx;
-        if (s_.groupBy.empty())
-            groups.push_back({{}, std::vector<Accumulator>(aggregates_.size())});
-        source_.scan([&](const Row& row, qint64) {
-            if (s_.where && !test(*s_.where, row, ctx))
-                return;
-            size_t g = 0;
-            if (!s_.groupBy.empty()) {
-                key.clear();
-                for (const auto& e : s_.groupBy)
-                    appendKey(key, row.value(e->column));
-                auto [it, added] = index.try_emplace(key, groups.size());
-                if (added) {
-                    Group fresh{{}, std::vector<Accumulator>(aggregates_.size())};
-                    for (const auto& e : s_.groupBy)
-                        fresh.key.push_back(Cell::of(row.value(e->column)));
-                    groups.push_back(std::move(fresh));
-                }
-                g = it->second;
-            }
-            accumulate(groups[g], row, ctx);
+        const size_t chunks = inChunks([&](size_t c, qint64 first, qint64 last) {
+            source_.scan(first, last, [&](const Row& row, qint64) {
+                if (!s_.where || test(*s_.where, row, ctx))
+                    parts[c].add(row, ctx);
+            });
         });
-        for (const Group& g : groups) {
-            std::vector<Cell> finished;
-            for (size_t k = 0; k < aggregates_.size(); ++k)
-                finished.push_back(result(aggregates_[k]->agg, g.acc[k]));
-            const EvalContext out{false, &finished};
-            const GroupRow row(keyOfColumn_, g);
+        for (size_t c = 1; c < chunks; ++c)
+            parts[0].merge(parts[c]);
+        parts[0].finish([&](const Row& row, const std::vector<Cell>& aggregates) {
+            const EvalContext out{false, &aggregates};
             std::vector<Cell> cells;
             for (const Item& it : items_)
                 cells.push_back(Cell::of(eval(*it.expr, row, out)));
             out_.rows.push_back(std::move(cells));
-        }
-    }
-
-    void accumulate(Group& g, const Row& row, const EvalContext& ctx)
-    {
-        for (size_t k = 0; k < aggregates_.size(); ++k) {
-            const Expr& a = *aggregates_[k];
-            Accumulator& acc = g.acc[k];
-            if (a.agg == Agg::CountAll) {
-                ++acc.count;
-                continue;
-            }
-            const Value v = eval(*a.args[0], row, ctx);
-            if (v.isNull())
-                continue;
-            if (a.agg == Agg::Sum || a.agg == Agg::Avg) {
-                const auto n = v.type == Type::Text ? parseNumber(v.text) : std::optional<double>(v.number);
-                if (!n)
-                    continue;
-                acc.sum += *n;
-            } else if (a.agg == Agg::Min || a.agg == Agg::Max) {
-                const int c = acc.count == 0 ? 0 : sortCompare(v, acc.best.view());
-                if (acc.count == 0 || (a.agg == Agg::Min ? c < 0 : c > 0))
-                    acc.best = Cell::of(v);
-            }
-            ++acc.count;
-        }
-    }
-
-    static Cell result(Agg agg, const Accumulator& acc)
-    {
-        switch (agg) {
-        case Agg::CountAll:
-        case Agg::Count: return {Type::Number, false, double(acc.count), {}};
-        case Agg::Sum: return acc.count ? Cell{Type::Number, false, acc.sum, {}} : Cell{};
-        case Agg::Avg: return acc.count ? Cell{Type::Number, false, acc.sum / double(acc.count), {}} : Cell{};
-        default: return acc.best;
-        }
+        });
     }
 
     void runPlain(bool recordsOnly)
     {
+        // Without cells (live rows) only the order keys are kept, each row holding just those.
         std::vector<size_t> needed;
         for (size_t i = 0; i < items_.size(); ++i)
             if (!recordsOnly || std::any_of(order_.begin(), order_.end(), [&](const auto& o) { return o.first == i; }))
                 needed.push_back(i);
+        if (recordsOnly)
+            for (auto& o : order_)
+                o.first = size_t(std::find(needed.begin(), needed.end(), o.first) - needed.begin());
+        std::vector<ResultSet> parts(kMaxThreads);
         const EvalContext ctx;
-        source_.scan([&](const Row& row, qint64 recNo) {
-            if (s_.where && !test(*s_.where, row, ctx))
-                return;
-            std::vector<Cell> cells(items_.size());
-            for (size_t i : needed)
-                cells[i] = Cell::of(eval(*items_[i].expr, row, ctx));
-            out_.rows.push_back(std::move(cells));
-            out_.recNos.push_back(recNo);
+        const size_t chunks = inChunks([&](size_t c, qint64 first, qint64 last) {
+            ResultSet& part = parts[c];
+            source_.scan(first, last, [&](const Row& row, qint64 recNo) {
+                if (s_.where && !test(*s_.where, row, ctx))
+                    return;
+                std::vector<Cell> cells(recordsOnly ? needed.size() : items_.size());
+                for (size_t k = 0; k < needed.size(); ++k)
+                    cells[recordsOnly ? k : needed[k]] = Cell::of(eval(*items_[needed[k]].expr, row, ctx));
+                part.rows.push_back(std::move(cells));
+                part.recNos.push_back(recNo);
+            });
         });
+        for (size_t c = 0; c < chunks; ++c) {
+            std::move(parts[c].rows.begin(), parts[c].rows.end(), std::back_inserter(out_.rows));
+            out_.recNos.insert(out_.recNos.end(), parts[c].recNos.begin(), parts[c].recNos.end());
+        }
     }
 
     void removeDuplicates()
@@ -379,7 +345,7 @@ private:
         std::iota(perm.begin(), perm.end(), 0);
         std::stable_sort(perm.begin(), perm.end(), [&](size_t a, size_t b) {
             for (const auto& [item, desc] : order_) {
-                const int c = sortCompare(out_.rows[a][item].view(), out_.rows[b][item].view());
+                const int c = sortCompare(out_.rows[a][item], out_.rows[b][item]);
                 if (c != 0)
                     return desc ? c > 0 : c < 0;
             }

@@ -1,5 +1,5 @@
-// Runs a parsed SELECT over any row source: where on each row as it is read, grouping in a hash table,
-// distinct, order by. The dbf adapter and the tests provide the sources.
+// Runs a parsed SELECT over any row source: where on each row as it is read, grouping in a hash table (large
+// tables in a few ranges on their own threads), distinct, order by. The dbf adapter and the tests provide the sources.
 #pragma once
 
 #include "platform/sql/ast.h"
@@ -13,8 +13,14 @@ class Source {
 public:
     virtual ~Source() = default;
     virtual const Columns& columns() const = 0;
-    // Calls visit for every record, in file order, with its record number; the row is valid during the call.
-    virtual void scan(const std::function<void(const Row&, qint64 recNo)>& visit) = 0;
+    virtual qint64 recordCount() const = 0;
+    // Calls visit for every record from `first` to `last` (1-based, inclusive), in file order, with its record
+    // number; the row is valid during the call.
+    virtual void scan(qint64 first, qint64 last, const std::function<void(const Row&, qint64 recNo)>& visit) const = 0;
+    // True when scan may run on several threads at once over separate ranges.
+    virtual bool concurrent() const { return false; }
+    // The columns the query will read, told before scanning so a source can fetch just those ahead of use.
+    virtual void willRead(const std::vector<int>& columns) { (void)columns; }
 };
 
 struct ResultSet {

@@ -51,7 +51,7 @@ void coerceLiteral(Expr& lit, Type to, const QString& text)
     v = to == Type::Bool ? Cell{Type::Bool, *n != 0, 0, {}} : Cell{to, false, *n, {}};
 }
 
-// In a comparison, LIKE, IN or BETWEEN the first argument that is a field gives its type to the literals.
+// In a comparison, IN or BETWEEN the first argument that is a field gives its type to the literals.
 void coerceArguments(Expr& e, const Columns& columns, const QString& text)
 {
     const bool applies = isComparison(e.op) || e.op == Op::In || e.op == Op::Between;
@@ -71,30 +71,27 @@ void rewrite(Expr& e, const Columns& columns, const BindOptions& options)
 {
     if (e.op != Op::Eq && e.op != Op::Ne)
         return;
-    const bool negated = e.op == Op::Ne;
     for (size_t i = 0; i < 2; ++i) {
-        Expr& lit = *e.args[i];
-        ExprPtr other = std::move(e.args[1 - i]);
-        if (lit.op == Op::Literal && lit.value.type == Type::Null) {
-            e.op = Op::IsNull;
-        } else if (options.partialCompare && lit.op == Op::Literal && lit.value.type == Type::Text
-            && other->op == Op::Column && columns[size_t(other->column)].type == Type::Text
-            && !lit.value.text.empty() && lit.value.text.back() == '*') {
-            lit.value.text.pop_back();
-            e.op = Op::Prefix;
-            ExprPtr prefix = std::move(e.args[i]);
-            e.args.clear();
-            e.args.push_back(std::move(other));
-            e.args.push_back(std::move(prefix));
-            e.negated = negated;
-            return;
-        } else {
-            e.args[1 - i] = std::move(other);
+        const Expr& lit = *e.args[i];
+        const Expr& other = *e.args[1 - i];
+        if (lit.op != Op::Literal)
             continue;
-        }
+        const bool isNull = lit.value.type == Type::Null;
+        const bool isPrefix = options.partialCompare && lit.value.type == Type::Text && !lit.value.text.empty()
+            && lit.value.text.back() == '*' && other.op == Op::Column
+            && columns[size_t(other.column)].type == Type::Text;
+        if (!isNull && !isPrefix)
+            continue;
+        ExprPtr operand = std::move(e.args[1 - i]);
+        ExprPtr literal = std::move(e.args[i]);
         e.args.clear();
-        e.args.push_back(std::move(other));
-        e.negated = negated;
+        e.args.push_back(std::move(operand));
+        if (isPrefix) {
+            literal->value.text.pop_back();
+            e.args.push_back(std::move(literal));
+        }
+        e.negated = e.op == Op::Ne;
+        e.op = isPrefix ? Op::Prefix : Op::IsNull;
         return;
     }
 }

@@ -18,6 +18,10 @@ struct AggName {
 const AggName kAggregates[] = {{"count", Agg::Count}, {"sum", Agg::Sum}, {"min", Agg::Min}, {"max", Agg::Max},
     {"avg", Agg::Avg}};
 
+// Bounds that keep the recursive parser and evaluator far from the end of the stack, whatever the text.
+constexpr int kMaxNesting = 200;
+constexpr int kMaxNodes = 5000;
+
 struct Comparison {
     Tok tok;
     Op op;
@@ -75,6 +79,19 @@ private:
     const QString& text_;
     std::vector<Token> toks_;
     size_t at_ = 0;
+    int nesting_ = 0;
+    int nodes_ = 0;
+
+    // Counts one level of nesting for as long as it lives.
+    struct Nested {
+        Parser& p;
+        explicit Nested(Parser& parser, int pos) : p(parser)
+        {
+            if (++p.nesting_ > kMaxNesting)
+                throw Error(QStringLiteral("Слишком глубокая вложенность"), p.text_, pos);
+        }
+        ~Nested() { --p.nesting_; }
+    };
 
     const Token& peek(size_t ahead = 0) const { return toks_[std::min(at_ + ahead, toks_.size() - 1)]; }
     const Token& take() { return toks_[at_ < toks_.size() - 1 ? at_++ : at_]; }
@@ -110,6 +127,8 @@ private:
 
     ExprPtr node(Op op, int pos)
     {
+        if (++nodes_ > kMaxNodes)
+            throw Error(QStringLiteral("Слишком длинное выражение"), text_, pos);
         auto e = std::make_unique<Expr>();
         e->op = op;
         e->pos = pos;
@@ -182,6 +201,7 @@ private:
     {
         if (peek().is("not")) {
             const int pos = take().pos;
+            const Nested nested(*this, pos);
             return node(Op::Not, pos, negation());
         }
         return predicate();
@@ -253,6 +273,7 @@ private:
 
     ExprPtr unary()
     {
+        const Nested nested(*this, peek().pos);
         if (peek().kind == Tok::Minus) {
             const int pos = take().pos;
             return node(Op::Neg, pos, unary());
@@ -285,7 +306,7 @@ private:
             return e;
         }
         case Tok::LParen: {
-            take();
+            const Nested nested(*this, take().pos);
             auto e = expr();
             expect(Tok::RParen, "«)»");
             return e;

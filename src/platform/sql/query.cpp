@@ -13,24 +13,6 @@
 namespace sql {
 namespace {
 
-class ScanSource : public Source {
-public:
-    explicit ScanSource(const dbf::Scan& scan) : scan_(scan), columns_(columnsOf(scan.layout())) {}
-    const Columns& columns() const override { return columns_; }
-    void scan(const std::function<void(const Row&, qint64)>& visit) override
-    {
-        RecordRow row(scan_.layout());
-        scan_.forEach([&](const dbf::RecordView& r) {
-            row.setRecord(&r);
-            visit(row, r.recNo());
-        });
-    }
-
-private:
-    const dbf::Scan& scan_;
-    Columns columns_;
-};
-
 // As the table cursor shows numbers: decimal comma, no exponent, no trailing zeros.
 QString numberText(double d)
 {
@@ -68,6 +50,9 @@ struct Query::Impl {
         if (live && pos < count())
             table->go(recNos[size_t(pos)]);
     }
+    // A live column reads the table while the cursor is on a row of the query or a record being edited; with
+    // no such row it reads as blank, like a read-only one.
+    bool onRecord() const { return live && (pos < count() || table->state() != dbf::State::Browse); }
     dbf::Field field(int column) const { return table->field(tableField[size_t(column)]); }
     const Cell& cell(int column) const
     {
@@ -83,13 +68,15 @@ Query::Query(const QString& folder, const QString& text, const Params& params)
     Select s = parseSelect(text);
     if (dbf::Table::resolve(folder, s.table).isEmpty())
         throw Error(QStringLiteral("Таблица «%1» не найдена").arg(s.table), text, s.tablePos);
-    const dbf::Scan scan(folder, s.table);
-    ScanSource source(scan);
+    // A live query holds the table open and reads it through that cursor's own open.
     d_->live = sql::isLive(s);
+    if (d_->live)
+        d_->table = std::make_unique<dbf::Table>(dbf::Table::open(folder, s.table));
+    dbf::Scan scan = d_->live ? dbf::Scan(*d_->table) : dbf::Scan(folder, s.table);
+    TableSource source(scan);
     ResultSet rs = sql::run(s, source, params, text, d_->live);
     d_->columns = std::move(rs.columns);
     if (d_->live) {
-        d_->table = std::make_unique<dbf::Table>(dbf::Table::open(folder, s.table));
         for (const SelectItem& it : s.items) {
             if (it.expr)
                 d_->tableField.push_back(it.expr->column);
@@ -101,6 +88,7 @@ Query::Query(const QString& folder, const QString& text, const Params& params)
     } else {
         d_->rows = std::move(rs.rows);
     }
+    release(std::move(scan));
     first();
 }
 
@@ -223,7 +211,7 @@ QString QueryField::name() const
 bool QueryField::isBlank() const
 {
     auto& d = *query_->d_;
-    if (d.live)
+    if (d.onRecord())
         return d.field(column_).isBlank();
     const Cell& c = d.cell(column_);
     return c.type == Type::Null || (c.type == Type::Text && trimRight(c.text).empty());
@@ -232,7 +220,7 @@ bool QueryField::isBlank() const
 QString QueryField::asString() const
 {
     auto& d = *query_->d_;
-    if (d.live)
+    if (d.onRecord())
         return d.field(column_).asString();
     const Cell& c = d.cell(column_);
     switch (c.type) {
@@ -248,7 +236,7 @@ QString QueryField::asString() const
 double QueryField::asDouble() const
 {
     auto& d = *query_->d_;
-    if (d.live)
+    if (d.onRecord())
         return d.field(column_).asDouble();
     const Cell& c = d.cell(column_);
     if (c.type == Type::Text)
@@ -259,7 +247,7 @@ double QueryField::asDouble() const
 qint64 QueryField::asInt() const
 {
     auto& d = *query_->d_;
-    if (d.live)
+    if (d.onRecord())
         return d.field(column_).asInt();
     return qint64(std::llround(asDouble()));
 }
@@ -267,7 +255,7 @@ qint64 QueryField::asInt() const
 QDate QueryField::asDate() const
 {
     auto& d = *query_->d_;
-    if (d.live)
+    if (d.onRecord())
         return d.field(column_).asDate();
     const Cell& c = d.cell(column_);
     if (c.type == Type::Date)
@@ -281,7 +269,7 @@ QDate QueryField::asDate() const
 bool QueryField::asBool() const
 {
     auto& d = *query_->d_;
-    if (d.live)
+    if (d.onRecord())
         return d.field(column_).asBool();
     const Cell& c = d.cell(column_);
     return c.type == Type::Bool ? c.flag : asDouble() != 0;
@@ -290,7 +278,7 @@ bool QueryField::asBool() const
 QVariant QueryField::value() const
 {
     auto& d = *query_->d_;
-    if (d.live)
+    if (d.onRecord())
         return d.field(column_).value();
     const Cell& c = d.cell(column_);
     switch (c.type) {

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace sql {
 namespace {
@@ -175,6 +176,17 @@ std::optional<int> compare(const Value& a, const Value& b, bool fold)
     if ((a.type == Type::Number || a.type == Type::Date) && (b.type == Type::Number || b.type == Type::Date))
         return sign(a.number - b.number);
     return std::nullopt;
+}
+
+Cell Cell::of(const Value& v) { return {v.type, v.flag, v.number, std::string(trimRight(v.text))}; }
+
+int sortCompare(const Cell& a, const Cell& b)
+{
+    if (a.type == Type::Text && b.type == Type::Text) {
+        const int c = std::memcmp(a.text.data(), b.text.data(), std::min(a.text.size(), b.text.size()));
+        return c != 0 ? (c < 0 ? -1 : 1) : a.text.size() == b.text.size() ? 0 : a.text.size() < b.text.size() ? -1 : 1;
+    }
+    return sortCompare(a.view(), b.view());
 }
 
 int sortCompare(const Value& a, const Value& b)

@@ -34,7 +34,8 @@ struct Cell {
     double number = 0;
     std::string text;
 
-    static Cell of(const Value& v) { return {v.type, v.flag, v.number, std::string(v.text)}; }
+    // Trailing blanks never count, so a cell keeps its text without them.
+    static Cell of(const Value& v);
     Value view() const { return {type, flag, number, text}; }
 };
 
@@ -61,5 +62,7 @@ std::optional<int> compare(const Value& a, const Value& b, bool fold);
 
 // Total order for sorting and grouping: NULL first, then by type, then by value.
 int sortCompare(const Value& a, const Value& b);
+// The same order for cells, whose text is already without trailing blanks.
+int sortCompare(const Cell& a, const Cell& b);
 
 } // namespace sql

@@ -307,4 +307,20 @@ TEST_F(TableTest, ScanDecodesOnlyWhatItIsAskedFor)
     EXPECT_EQ(scan.record(2).trimmed(n), "b");
 }
 
+TEST_F(TableTest, ScanOfATableHeldExclusivelyGoesThroughItsOwner)
+{
+    {
+        Table t = make();
+        fill(t, {{"a", 1.5}});
+    }
+    Table owner = Table::open(dir, "T", dbf::OpenMode::Exclusive);
+    owner.append();
+    owner.field("NAME").set(QStringLiteral("b"));
+    owner.post();
+    EXPECT_THROW(Scan(dir, "T"), dbf::Error);
+    Scan scan(owner);
+    ASSERT_EQ(scan.recordCount(), 2);
+    EXPECT_EQ(scan.record(2).trimmed(scan.layout().indexOf(u"NAME")), "b");
+}
+
 } // namespace

@@ -146,6 +146,29 @@ TEST(Expr, MalformedInputNamesTheFaultAndItsPlace)
     }
 }
 
+TEST(Expr, TextTooDeepOrTooLongIsRefusedNotOverflowingTheStack)
+{
+    const QString deep = QString(300, u'(') + "kvit='S'" + QString(300, u')');
+    const QString nots = QString("not ").repeated(300) + "kvit='S'";
+    QString chain = "kvit='S'";
+    for (int i = 0; i < 3000; ++i)
+        chain += " or kvit='O'";
+    const struct {
+        QString filter;
+        const char* detail;
+    } cases[] = {{deep, "Слишком глубокая вложенность"}, {nots, "Слишком глубокая вложенность"},
+        {chain, "Слишком длинное выражение"}};
+    for (const auto& c : cases) {
+        try {
+            evaluate(c.filter);
+            ADD_FAILURE() << "no error";
+        } catch (const sql::Error& e) {
+            EXPECT_EQ(e.detail(), QString::fromUtf8(c.detail));
+        }
+    }
+    EXPECT_EQ(evaluate(QString(60, u'(') + "kvit='S'" + QString(60, u')')), "T");
+}
+
 TEST(Expr, ValueReading)
 {
     EXPECT_EQ(sql::parseNumber(" -12,5 "), -12.5);

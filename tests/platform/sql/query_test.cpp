@@ -184,6 +184,21 @@ TEST_F(QueryTest, LiveQueryEditsAppendsAndDeletesInTheTable)
         QStringList({"0015|100|", "0016|250,5|X", "0019|777|edited", "0030||"}));
 }
 
+TEST_F(QueryTest, EmptyLiveQueryReadsBlankUntilARowIsAppended)
+{
+    sql::Query q(folder, "select nmpol as payee, sumz from docs where np='9999'");
+    ASSERT_TRUE(q.isLive());
+    EXPECT_TRUE(q.eof());
+    EXPECT_TRUE(q.field("payee").isBlank());
+    EXPECT_EQ(q.field("sumz").asDouble(), 0);
+    q.append();
+    q.field("payee").set(QString("Новый"));
+    q.field("np").set(QString("9999"));
+    q.post();
+    EXPECT_EQ(q.field("payee").asString(), "Новый");
+    EXPECT_EQ(rows("select nmpol from docs where np='9999'"), QStringList{"Новый"});
+}
+
 TEST_F(QueryTest, GroupedResultsAreReadOnly)
 {
     sql::Query q(folder, "select nbal, count(*) from docs group by nbal");

@@ -1,0 +1,59 @@
+// Word-processor documents (.docx): placeholders in the text replaced, the cells of its tables read, saved as a
+// new file. The package is kept in memory; parts the program does not change are written back as they were.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace docs {
+
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+class Document {
+public:
+    ~Document();
+    Document(Document&&) noexcept;
+    Document& operator=(Document&&) noexcept;
+
+    // Throws Error naming the file when it is missing, damaged or not a .docx document.
+    static Document open(const QString& path);
+    // A template as the program names it ("zin.doc"): the .docx of that base name. A missing template is an
+    // Error naming it.
+    static Document openTemplate(const QString& path);
+
+    // Replaces every occurrence of `placeholder` ("<NUMZ>") in the body, headers and footers, also where the
+    // word processor split it over several runs. Line breaks in `value` become line breaks; an empty value
+    // removes the placeholder. Returns the number of occurrences replaced.
+    int replace(const QString& placeholder, const QString& value);
+
+    // Tables of the body in document order (nested tables are part of their cell's text only), from 1;
+    // rows and cells from 1 as the word processor counts them. A cell's paragraphs are joined by "\n".
+    int tableCount() const;
+    std::vector<std::vector<QString>> table(int index) const;    // Error when there is no such table
+    QString cell(int table, int row, int column) const;         // empty outside the table
+
+    // Saved as .docx: a name ending in ".doc" gets ".docx". Throws Error when the file is open in another
+    // program, read-only or cannot be written.
+    void save(const QString& path);
+
+private:
+    Document();
+    struct Data;
+    std::unique_ptr<Data> d_;
+};
+
+// The name a document written as "name.doc" is saved under: "name.docx".
+QString docxPath(const QString& path);
+// Opens the file in the desktop's program for it (xdg-open); does not wait.
+void show(const QString& path);
+
+} // namespace docs

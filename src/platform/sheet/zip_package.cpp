@@ -1,0 +1,78 @@
+// libzip behind two calls: read every entry, write every entry.
+#include "platform/sheet/zip_package.h"
+
+#include "platform/sheet/error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <zip.h>
+
+namespace sheet {
+
+std::vector<Part> readZip(const QString& path, const QString& damaged)
+{
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!za)
+        throw Error(damaged);
+    std::vector<Part> parts;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    bool ok = true;
+    for (zip_int64_t i = 0; i < n && ok; ++i) {
+        zip_stat_t st;
+        zip_file_t* zf = nullptr;
+        ok = zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
+            && st.size < (zip_uint64_t(1) << 31) && (zf = zip_fopen_index(za, zip_uint64_t(i), 0)) != nullptr;
+        if (!ok)
+            break;
+        Part p{QString::fromUtf8(st.name), QByteArray(qsizetype(st.size), Qt::Uninitialized)};
+        ok = zip_fread(zf, p.bytes.data(), st.size) == zip_int64_t(st.size);
+        zip_fclose(zf);
+        if (!p.name.endsWith(u'/'))
+            parts.push_back(std::move(p));
+    }
+    zip_discard(za);
+    if (!ok)
+        throw Error(damaged);
+    return parts;
+}
+
+void checkWritable(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString native = QDir::toNativeSeparators(path);
+    // LibreOffice marks a document it has open with a lock file beside it.
+    if (QFileInfo::exists(info.dir().filePath(QStringLiteral(".~lock.") + info.fileName() + u'#')))
+        throw Error(QStringLiteral("Файл %1 открыт в другой программе. Закройте его и повторите").arg(native));
+    // Checked by the permission bit too: a program run by root may write anything.
+    if (info.exists() && (!info.isWritable() || !info.permission(QFileDevice::WriteOwner)))
+        throw Error(QStringLiteral("Файл %1 доступен только для чтения").arg(native));
+}
+
+void writeZip(const QString& path, const std::vector<Part>& parts)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!za)
+        throw Error(QStringLiteral("Не удается записать файл %1").arg(native));
+    for (const Part& p : parts) {
+        zip_source_t* src = zip_source_buffer(za, p.bytes.constData(), zip_uint64_t(p.bytes.size()), 0);
+        const zip_int64_t idx = src ? zip_file_add(za, p.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) : -1;
+        if (idx < 0) {
+            if (src)
+                zip_source_free(src);
+            zip_discard(za);
+            throw Error(QStringLiteral("Не удается записать файл %1").arg(native));
+        }
+        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, 6);
+        zip_file_set_mtime(za, zip_uint64_t(idx), 315532800 + 86400 * 367, 0);
+    }
+    if (zip_close(za) != 0) {
+        const QString reason = QString::fromLocal8Bit(zip_strerror(za));
+        zip_discard(za);
+        throw Error(QStringLiteral("Не удается записать файл %1: %2").arg(native, reason));
+    }
+}
+
+} // namespace sheet

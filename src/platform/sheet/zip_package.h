@@ -1,0 +1,23 @@
+// Zip packages (.xlsx, .docx) read whole into memory and written back entry by entry through libzip.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace sheet {
+
+struct Part {
+    QString name;
+    QByteArray bytes;
+};
+
+// Every entry in the archive's order; throws Error(damaged) when the file is no readable zip.
+std::vector<Part> readZip(const QString& path, const QString& damaged);
+// Writes the entries to a temporary file beside `path` and renames it over `path`; throws Error on failure.
+void writeZip(const QString& path, const std::vector<Part>& parts);
+// Throws Error when `path` may not be written over: open in another program (its lock file lies beside it)
+// or read-only.
+void checkWritable(const QString& path);
+
+} // namespace sheet

@@ -1,0 +1,186 @@
+// The requests window "Заявки": requests in work, payment documents, the archives and deleted requests in
+// one grid with a detail panel, in the five modes the main window opens it in.
+#pragma once
+
+#include "platform/dbf/table.h"
+#include "requests/kvartal.h"
+#include "requests/request_lists.h"
+#include "requests/shell_link.h"
+#include "ui/data_source.h"
+#include "ui/grid.h"
+#include "ui/navigator.h"
+#include "ui/radio_group.h"
+#include "ui/window.h"
+
+#include <QHash>
+#include <QSet>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class Tw_sr;
+
+class Twnd_z : public ui::Window {
+    Q_OBJECT
+public:
+    explicit Twnd_z(ui::Workstation& ws);
+    ~Twnd_z() override;
+
+    // --- shared with the main window and other windows ---
+    void setShellLink(requests::ShellLink* link) { shell_ = link; }
+    bool from_plan_page = false;      // opened from the budget page: report buttons hidden
+    int req_silent_delete = 0;        // deletions without question or copy (restore, refused ВИРС request)
+    int req_confirm_delete = 1;       // cleared by the operations that move or merge records
+    // Results of the last kvartal().
+    QString cur_quarter;
+    int quarter_month = 0;
+    int kvartal_month = 0;
+    QString budget_table;
+    requests::Quarter kvartal(const QDate& date);
+
+    // --- tables and data ---
+    std::optional<dbf::Table> Tabz;   // the window's table: docz, doc, docdel or an archive
+    std::optional<dbf::Table> tabzb;  // the second table, for moves: doc, or docz while Tabz is doc
+    ui::DataSource* DataSource1;
+    ui::Grid* DBGrid2;
+    ui::Grid* DBGrid1;                // department grid (its report fills it)
+
+    // --- selectors, panels, edits ---
+    ui::RadioGroup* rg1;
+    ui::RadioGroup* rg14;
+    QFrame* Panel1;
+    QLabel* titleLabel;
+    QPlainTextEdit* Memo1;
+    QFrame* Panel3;
+    QFrame* Panel4;
+    QFrame* Panel6;
+    QFrame* Panel8;
+    QFrame* Panel9;
+    QFrame* Panel11;
+    QFrame* Panel12;
+    QFrame* p1;
+    QLabel* Label25;
+    QLabel* labelCfo;                 // "Код ЦФО ГАЛЬТ"
+    QLineEdit* Edit1;
+    QComboBox* cbf;
+    QDateEdit* dp1;
+    QDateEdit* dp2;
+    QDateEdit* termPicker;            // payment term picker
+    QLabel* termLabel;                // "Срок к опл."
+    QComboBox* ccb1;
+    QComboBox* ccb2;
+    QComboBox* ccb3;
+    QComboBox* ccb4;
+    QTabWidget* tabs;
+    QLineEdit* DBEdit54;              // the forecast mark field
+    QLabel* sumzCaption;
+    QLabel* sum0Caption;
+    ui::RadioGroup* tbudGroup;
+    ui::RadioGroup* zzGroup;
+    ui::RadioGroup* zr1Group;
+    QComboBox* kprogBox;
+    ui::Navigator* DBNavigator1;      // archive panel
+    ui::Navigator* DBNavigator2;      // entry row
+    ui::Navigator* DBNavigator3;      // acceptance row
+    ui::Navigator* DBNavigator4;      // deleted requests
+
+    // --- buttons ---
+    QPushButton *BitBtn1, *BitBtn16, *BitBtn17, *BitBtn2, *BitBtn3, *Button31;
+    QPushButton *BitBtn5, *BitBtn11, *BitBtn12, *BitBtn6, *Button12, *Button45, *markButton, *b1;
+    QPushButton *Button2, *Button6, *BitBtn14, *BitBtn15, *Button11, *Button25, *Button42, *Button43, *Button7;
+    QPushButton *Button10, *Button5, *Button20, *Button36, *Button26, *Button41, *Button21;
+    QPushButton *Button4, *Button16, *Button22, *Button28, *Button23, *Button19, *Button24, *Button47, *Button29;
+    QPushButton *Button14, *Button15, *Button32, *Button35, *Button13, *accountsButton, *Button1, *Button49;
+    QPushButton *Button30, *Button37, *Button46, *vdButton;
+    QPushButton *budgetArticleButton, *departmentButton, *requestCurrencyButton, *paymentCurrencyButton;
+    QPushButton *payeeButton, *contractButton, *noteButton, *basisButton, *requestTypeButton, *standardTextButton;
+
+    // --- handlers ---
+    void FormCreate() override;
+    void FormShow() override;
+    void FormHide() override;
+    void ff14();
+    void rg1Click() { ff14(); }
+    void rg14Click() { ff14(); }
+    void DataSource1DataChange();
+    void TabzAfterOpen();
+    void TabzAfterClose();
+    void TabzBeforePost();
+    // Runs before a row of Tabz is deleted through the window; false: the deletion is abandoned, or it was done
+    // here by moving the row into docdel.
+    bool TabzBeforeDelete();
+    void Button1Click();
+    void BitBtn3Click();
+    void Button4Click();
+    void Button2Click();
+    void Action3Execute();            // register mark
+    void Pnotp();                     // forecast mark
+    void DBEdit54Click() { Pnotp(); }
+    void Action5Execute();            // every mark of the list cleared
+    void Action4Execute();            // payment term dialog
+    void Button30Click();
+    void Button37Click();
+    void Button49Click();
+    void Button41Click();
+    void termPickerChange();
+    void termLabelDblClick();
+    void classificationChosen(int box);
+    void classificationFieldDblClick(const QString& field);
+    void labelCfoDblClick();
+    void titleDblClick();
+    void hintDblClick(const QString& field, int length);
+
+    // The list the selector shows, and the filter last applied (for tests and the show-filter switch).
+    requests::RequestList currentList() const;
+    QString filterText() const { return filter_; }
+    // Marks buttons whose operation exists, so that the list rules may enable them.
+    void setImplemented(QWidget* button, bool on = true);
+    Tw_sr& w_sr() { return *w_sr_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void buildDetail();
+    void buildShortcuts();
+    void setupGrid();
+    void openTable(const QString& name, const QString& filter);
+    void closeTable();
+    void setAvailable(QWidget* widget, bool on);
+    void showModeLayout();
+    void applyEditRights();
+    void chooseList();
+    void searchReset();
+    void loadDictionaries(int year);
+    QString userFio() const;
+    QDate businessDate() const;
+    dbf::Table& table();
+
+    requests::ShellLink* shell_ = nullptr;
+    QSet<QWidget*> implemented_;
+    QString orgCondition_;
+    QString listCondition_;
+    QString filter_;
+    bool showFilter_ = false;
+    int presenceModule_ = 0;
+    QString tableName_;
+    QList<QWidget*> guarded_;         // read-only unless the mode allows editing the detail panel
+    QList<QPushButton*> pickers_;     // picker buttons, disabled with the detail panel
+    QLineEdit* numberEdit = nullptr;
+    QLineEdit* dogfinEdit = nullptr;
+    QLineEdit* osnEdit = nullptr;
+    QLineEdit* r3Edit = nullptr;
+    QLineEdit* stateEdit = nullptr;
+    QHash<QWidget*, QString> clearOnDblClick_;
+    QHash<QString, QHash<QString, QString>> names_;   // business units and the year's dictionaries by code
+    std::unique_ptr<Tw_sr> w_sr_;
+    bool filling_ = false;
+};

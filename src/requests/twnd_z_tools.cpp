@@ -1,0 +1,306 @@
+// Tools of the requests window: search, archive view, marks, payment term, classification, contract check,
+// control-sum remainder, scanned documents, copy of an archived document, the store and delete rules and
+// the hidden switches.
+#include "platform/files/programs.h"
+#include "platform/text/dates.h"
+#include "requests/request_rules.h"
+#include "requests/request_tools.h"
+#include "requests/tw_sr.h"
+#include "requests/twnd_z.h"
+#include "shell/archive_names.h"
+#include "tables/names.h"
+#include "ui/workstation.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolTip>
+
+void Twnd_z::TabzBeforePost()
+{
+    if (Tabz && requests::storeStampsAuthor(ws.state.req_mode))
+        Tabz->field("FIOKV").set(userFio());
+}
+
+bool Twnd_z::TabzBeforeDelete()
+{
+    dbf::Table& t = table();
+    const QString number = t.field("N").asString();
+    const requests::DeletePlan plan = requests::planDelete({req_silent_delete != 0, req_confirm_delete != 0,
+                                                            tableName_ == u"docdel", number,
+                                                            t.field("ZR3").asString(), ws.state.dorn_mode});
+    if (plan.ask && !dialogs().confirm(requests::deleteQuestion(number)))
+        return false;
+    if (!plan.copyToDocdel)
+        return true;
+    dbf::Table docdel = dbf::Table::open(ws.state.db_path, QStringLiteral("docdel"));
+    requests::moveRecord(t, docdel, {{QStringLiteral("R1"), requests::deletedBy(userFio())}});
+    return false;
+}
+
+// --- search ---
+
+void Twnd_z::searchReset()
+{
+    Button4->setText(QStringLiteral("Поиск"));
+}
+
+void Twnd_z::Button4Click()
+{
+    if (!DataSource1->active())
+        return;
+    QString field = DBGrid2->currentField();
+    if (field.isEmpty())
+        field = cbf->currentData().toString();
+    const int index = DataSource1->fieldIndex(field);
+    if (index < 0)
+        return;
+    const ui::CursorField& f = DataSource1->fields()[index];
+    const bool isFloat = f.type == 'F' || (f.type == 'N' && f.decimals > 0);
+    const QString typed = Edit1->text().trimmed();
+    const bool again = Button4->text() == u"Далее";
+    const int from = again ? DataSource1->currentRow() - 1 : DataSource1->rowCount() - 1;
+
+    // The grid is not repainted row by row while the search walks it.
+    DBGrid2->setUpdatesEnabled(false);
+    int found = -1;
+    for (int row = from; row >= 0 && found < 0; --row)
+        if (requests::searchMatches(DataSource1->value(row, index), isFloat, typed))
+            found = row;
+    DBGrid2->setUpdatesEnabled(true);
+    if (found < 0) {
+        searchReset();
+        dialogs().message(QStringLiteral("Не найдено"));
+        return;
+    }
+    DataSource1->moveTo(found);
+    DBGrid2->setCurrentField(field);
+    Button4->setText(QStringLiteral("Далее"));
+}
+
+// --- archive view ---
+
+void Twnd_z::Button2Click()
+{
+    const shell::ArchiveViewEnd end = shell::archiveViewEnd(true, dp1->date(), dp2->date());
+    if (end.cut) {
+        dialogs().message(shell::kArchiveOneMonthMessage);
+        dp2->setDate(end.end);
+    }
+    if (ws.state.dorn_mode)
+        loadDictionaries(dp1->date().year());
+    const QString base = shell::archiveTableBase(shell::ArchiveKind::Payments, dp1->date());
+    requests::ensurePaymentArchive(ws.state.db_path, base);
+    openTable(base, requests::archiveFilter(dp1->date(), dp2->date()));
+    dialogs().message(requests::archiveDoneMessage(DataSource1->rowCount()));
+}
+
+// --- marks ---
+
+void Twnd_z::Action3Execute()
+{
+    if (!DataSource1->active() || DataSource1->currentRow() < 0)
+        return;
+    const std::optional<QString> mark =
+        requests::toggledRegisterMark(DataSource1->value(QStringLiteral("PRINT")).toString(),
+                                      currentList() == requests::RequestList::Ready, ws.state.right_forecast_requests);
+    if (!mark) {
+        dialogs().message(requests::forecastRefusal);
+        return;
+    }
+    DataSource1->setValue(QStringLiteral("PRINT"), *mark);
+    DataSource1->post();
+}
+
+void Twnd_z::Pnotp()
+{
+    if (!ws.state.right_forecast_requests || !DataSource1->active() || DataSource1->currentRow() < 0)
+        return;
+    DataSource1->setValue(QStringLiteral("PRINT"), requests::toggledForecastMark(DataSource1->value(QStringLiteral("PRINT")).toString()));
+    DataSource1->setValue(QStringLiteral("FPROG"), userFio());
+    DataSource1->post();
+}
+
+void Twnd_z::Action5Execute()
+{
+    if (!DataSource1->active())
+        return;
+    if (DataSource1->editing())
+        DataSource1->post();
+    dbf::Table& t = table();
+    // Register marks go; a forecast mark is not a register mark and stays.
+    for (t.first(); !t.eof(); t.next()) {
+        const QString mark = t.field("PRINT").asString().trimmed();
+        if (mark.isEmpty() || mark == u"П")
+            continue;
+        t.edit();
+        t.field("PRINT").setBlank();
+        t.post();
+    }
+    DataSource1->refresh();
+    dialogs().message(QStringLiteral("У всех заявок сняты реестровые отметки"));
+}
+
+// --- payment term ---
+
+void Twnd_z::termPickerChange()
+{
+    if (!DataSource1->active() || DataSource1->currentRow() < 0 || DataSource1->readOnly())
+        return;
+    DataSource1->setValue(QStringLiteral("SROKZ"), text::formatDate(termPicker->date()));
+}
+
+void Twnd_z::termLabelDblClick()
+{
+    if (DataSource1->active() && DataSource1->currentRow() >= 0 && !DataSource1->readOnly())
+        DataSource1->setValue(QStringLiteral("SROKZ"), QVariant());
+}
+
+void Twnd_z::Action4Execute()
+{
+    if (!DataSource1->active() || DataSource1->currentRow() < 0 || DataSource1->value(QStringLiteral("N")).toString().trimmed().isEmpty())
+        return;
+    const QDate term = text::parseDate(DataSource1->value(QStringLiteral("SROKZ")).toString());
+    w_sr_->DateTimePicker1->setDate(term.isValid() ? term : QDate::currentDate());
+    if (w_sr_->showModal() != ui::ModalResult::Ok)
+        return;
+    DataSource1->setValue(QStringLiteral("SROKZ"), text::formatDate(w_sr_->DateTimePicker1->date(), u"dd/mm/yyyy"));
+    DataSource1->post();
+}
+
+// --- classification ---
+
+namespace {
+const char* const classificationFields[] = {"VAYN", "ZFO", "PROEKT", "VIDDT"};
+}
+
+void Twnd_z::classificationChosen(int box)
+{
+    QComboBox* boxes[] = {ccb1, ccb2, ccb3, ccb4};
+    const QString item = boxes[box - 1]->currentText();
+    if (!DataSource1->active() || DataSource1->currentRow() < 0 || item.isEmpty())
+        return;
+    DataSource1->setValue(QString::fromLatin1(classificationFields[box - 1]), item.section(u'/', 0, 0));
+    DataSource1->post();
+}
+
+void Twnd_z::classificationFieldDblClick(const QString& field)
+{
+    if (!DataSource1->active() || DataSource1->currentRow() < 0 || DataSource1->readOnly() || !p1->isEnabled())
+        return;
+    DataSource1->setValue(field, QVariant());
+    DataSource1->post();
+}
+
+// --- contract check, control sum, scan, copy ---
+
+void Twnd_z::Button30Click()
+{
+    if (!DataSource1->active() || DataSource1->currentRow() < 0)
+        return;
+    const requests::ContractCheck check = requests::checkContract(
+        ws.state.db_path, DataSource1->value(QStringLiteral("KDG")).toDouble(), ws.state.dorn_mode, QDate::currentDate());
+    if (!check.lastNumber.isEmpty())
+        Edit1->setText(check.lastNumber);
+    dialogs().message(check.message());
+}
+
+void Twnd_z::Button37Click()
+{
+    if (!DataSource1->active() || DataSource1->currentRow() < 0)
+        return;
+    const auto v = [this](const char* f) { return DataSource1->value(QString::fromLatin1(f)).toString(); };
+    dialogs().message(requests::controlSumRemainder(
+        ws.state.db_path, {v("KPROG"), v("OSN"), v("INNPOL"), v("ACCPOL"), v("NMPOL"), v("BICBPOL"), v("BNKPOL")}));
+}
+
+void Twnd_z::Button49Click()
+{
+    const QString number = DataSource1->active() ? DataSource1->value(QStringLiteral("N")).toString() : QString();
+    const requests::ScanFile scan =
+        requests::scanFile(ws.workingFolder(), number, DataSource1->value(QStringLiteral("D1")).toDate());
+    if (!scan.refusal.isEmpty()) {
+        dialogs().message(scan.refusal);
+        return;
+    }
+    files::openDocument(scan.path);
+}
+
+void Twnd_z::Button41Click()
+{
+    if (!DataSource1->active() || DataSource1->currentRow() < 0)
+        return;
+    dbf::Table docz = dbf::Table::open(ws.state.db_path, QStringLiteral("docz"));
+    requests::copyRecord(table(), docz,
+                         requests::archivedCopyChanges(userFio(), businessDate(), table().field("R3").asString()));
+    dialogs().message(QStringLiteral("Копия документа создана в НОВЫХ"));
+}
+
+// --- hidden switches and hints ---
+
+// Unlocks the ЦФО code of the department request, for users who may edit requests in this mode at all.
+void Twnd_z::labelCfoDblClick()
+{
+    if (!DataSource1->readOnly())
+        dogfinEdit->setReadOnly(false);
+}
+
+// The show-filter switch, and "Замена" for users who hold the archive correction right.
+void Twnd_z::titleDblClick()
+{
+    showFilter_ = !showFilter_;
+    if (ws.state.right_archive_replace && !ws.state.luma_mode)
+        setAvailable(Button26, true);
+}
+
+void Twnd_z::hintDblClick(const QString& field, int length)
+{
+    QLineEdit* edit = field == u"OSN" ? osnEdit : r3Edit;
+    edit->setToolTip(DataSource1->value(field).toString().left(length));
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), edit->toolTip(), edit);
+}
+
+bool Twnd_z::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (watched == Panel1 || watched == titleLabel)
+            dispatch([this] { titleDblClick(); });
+        else if (watched == labelCfo)
+            dispatch([this] { labelCfoDblClick(); });
+        else if (watched == termLabel)
+            dispatch([this] { termLabelDblClick(); });
+        else if (watched == osnEdit)
+            dispatch([this] { hintDblClick(QStringLiteral("OSN"), 40); });
+        else if (watched == r3Edit)
+            dispatch([this] { hintDblClick(QStringLiteral("R3"), 50); });
+        else if (clearOnDblClick_.contains(widget))
+            dispatch([this, widget] { classificationFieldDblClick(clearOnDblClick_.value(widget)); });
+        break;
+    case QEvent::MouseButtonPress:
+        if (watched == DBEdit54)
+            dispatch([this] { DBEdit54Click(); });
+        break;
+    case QEvent::FocusIn:
+        if (watched == termPicker) {
+            filling_ = true;
+            termPicker->setDate(businessDate());
+            filling_ = false;
+        }
+        break;
+    case QEvent::FocusOut:
+        if (watched == Button4)
+            searchReset();
+        else if (watched == osnEdit || watched == r3Edit)
+            widget->setToolTip(QString());
+        break;
+    default:
+        break;
+    }
+    return ui::Window::eventFilter(watched, event);
+}

@@ -1,0 +1,400 @@
+// The requests window in its five modes: lists and their filters, buttons by mode, search, the archive
+// view and its one-month limit, deletion into docdel, marks, presence files and the hidden switches.
+#include "platform/dbf/scan.h"
+#include "requests/tw_sr.h"
+#include "requests/twnd_z.h"
+#include "support/gui_support.h"
+#include "support/temp_home.h"
+#include "tables/create.h"
+#include "ui/workstation.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QToolButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Row {
+    const char* n;
+    const char* kvit;
+    const char* payee = "";
+    const char* nomdoc = "";
+    const char* z = "1";
+    const char* zr3 = "";
+    QDate d3 = {};
+};
+
+class FakeShell : public requests::ShellLink {
+public:
+    QStringList calls;
+    void logsin(int module) override { calls << QString("in %1").arg(module); }
+    void logsout(int module) override { calls << QString("out %1").arg(module); }
+    void sbudp(int kind) override { calls << QString("sbudp %1").arg(kind); }
+};
+
+class RequestsWindow : public ::testing::Test {
+protected:
+    RequestsWindow() : db(QDir(home.path()).filePath("db")), ws(home.path(), dialogs)
+    {
+        QDir().mkpath(db);
+        for (const char* t : {"docz", "doc", "docdel", "etdoc"})
+            tables::createTable(db, t, tables::paydocRecord);
+        ws.state.db_path = db;
+        ws.state.work_date = "15.03.2006";
+        ws.state.user_fio = "Петрова А.А.";
+        window = std::make_unique<Twnd_z>(ws);
+        window->setShellLink(&shell);
+        window->create();
+    }
+    ~RequestsWindow() override { window->hide(); }
+
+    void add(const QString& table, std::initializer_list<Row> rows)
+    {
+        dbf::Table t = dbf::Table::open(db, table);
+        for (const Row& r : rows) {
+            t.append();
+            t.field("Z").set(QString::fromUtf8(r.z));
+            t.field("N").set(QString::fromUtf8(r.n));
+            t.field("KVIT").set(QString::fromUtf8(r.kvit));
+            t.field("NMPOL").set(QString::fromUtf8(r.payee));
+            t.field("NOMDOC").set(QString::fromUtf8(r.nomdoc));
+            t.field("ZR3").set(QString::fromUtf8(r.zr3));
+            t.field("D3").set(r.d3);
+            t.field("SUMZ").set(100.0);
+            t.post();
+        }
+    }
+
+    void open(int mode)
+    {
+        ws.state.req_mode = mode;
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());   // shortcut keys reach the active window only
+    }
+
+    QStringList numbers() const
+    {
+        QStringList out;
+        for (int r = 0; r < window->DataSource1->rowCount(); ++r)
+            out << window->DataSource1->value(r, window->DataSource1->fieldIndex(QStringLiteral("N"))).toString();
+        return out;
+    }
+
+    QStringList column(const QString& table, const char* field) const
+    {
+        QStringList out;
+        dbf::Scan scan(db, table);
+        const int i = scan.layout().indexOf(QString::fromLatin1(field));
+        scan.forEach([&](const dbf::RecordView& r) { out << r.string(i); });
+        return out;
+    }
+
+    testsupport::TempHome home;
+    QString db;
+    testsupport::TestDialogs dialogs;
+    FakeShell shell;
+    ui::Workstation ws;
+    std::unique_ptr<Twnd_z> window;
+};
+
+bool shown(QWidget* w) { return w->isVisibleTo(w->window()); }
+
+} // namespace
+
+TEST_F(RequestsWindow, EachModeOpensItsListWithItsButtons)
+{
+    add("docz", {{"", ""}, {"1/06", "А"}, {"2/06", "П"}, {"3/06", "П"}, {"4/06", "П", "", "", ""}});
+    add("docdel", {{"9/06", "А"}});
+    struct Case {
+        int mode;
+        const char* title;
+        const char* filter;
+        QStringList rows;
+        bool accept, pay, entry, archivePanel, deletedNavigator;
+    };
+    const Case cases[] = {
+        {0, "Заявки на оплату", "((kvit='')and(z='1'))", {""}, true, true, true, false, false},
+        {2, "Заявки на оплату", "((kvit='А')and(z='1'))", {"1/06"}, true, false, false, false, false},
+        {3, "Заявки на оплату", "((kvit='П')and(z='1'))", {"2/06", "3/06"}, false, true, false, false, false},
+        {4, "Архив оплаченных заявок", "", {}, false, false, false, true, false},
+        {5, "Удаленные заявки", "", {"9/06"}, false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        open(c.mode);
+        EXPECT_EQ(window->titleLabel->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(window->filterText(), QString::fromUtf8(c.filter));
+        EXPECT_EQ(numbers(), c.rows);
+        EXPECT_EQ(shown(window->rg1), c.mode <= 3);
+        EXPECT_EQ(shown(window->BitBtn5), c.accept);
+        for (QWidget* b : {window->BitBtn11, window->BitBtn12, window->Button12})
+            EXPECT_EQ(shown(b), c.pay);
+        EXPECT_EQ(shown(window->BitBtn16), c.entry);
+        EXPECT_EQ(shown(window->BitBtn3), c.mode <= 3);
+        EXPECT_EQ(shown(window->Panel8), c.archivePanel);
+        EXPECT_EQ(shown(window->DBNavigator4), c.deletedNavigator);
+        EXPECT_EQ(window->Label25->text(), c.mode == 4 ? QString() : QString("%1 шт.").arg(c.rows.size()));
+        window->hide();
+    }
+    EXPECT_EQ(shell.calls, (QStringList{"in 1", "out 1", "in 1", "out 1", "in 1", "out 1", "in 3", "out 3", "in 1",
+                                        "out 1"}));
+}
+
+// Buttons of operations not built yet stay disabled; once an operation exists the list rules decide.
+TEST_F(RequestsWindow, EntryListsEnableTheirOperations)
+{
+    open(0);
+    EXPECT_FALSE(window->BitBtn16->isEnabled());
+    EXPECT_TRUE(window->Panel4->isEnabled());
+    window->hide();
+    window->setImplemented(window->BitBtn16);
+    open(0);
+    EXPECT_TRUE(window->BitBtn16->isEnabled());
+    EXPECT_FALSE(shown(window->BitBtn17));
+    window->rg1->setItemIndex(2);
+    EXPECT_FALSE(window->BitBtn16->isEnabled());
+    EXPECT_TRUE(shown(window->BitBtn17));
+    EXPECT_FALSE(window->Panel4->isEnabled());
+}
+
+TEST_F(RequestsWindow, OrganisationAndReadyLists)
+{
+    add("doc", {{"1/06", "O"}, {"2/06", "S"}, {"3/06", "O", "", "", ""}});
+    ws.state.org_kind_set = true;
+    ws.state.org_kind = 0;
+    open(3);
+    window->rg14->setItemIndex(2);
+    EXPECT_EQ(window->filterText(), "(nomdoc='2') and ((kvit='П')and(z='1'))");
+    window->rg14->setItemIndex(0);
+
+    dialogs.expectAsk(requests::readyQuestion, ui::Answer::No);
+    window->rg1->setItemIndex(4);
+    EXPECT_EQ(window->filterText(), "(z='1')");
+    EXPECT_EQ(numbers(), (QStringList{"1/06", "2/06"}));
+    dialogs.expectAsk(requests::readyQuestion, ui::Answer::Yes);
+    window->rg1->setItemIndex(3);
+    window->rg1->setItemIndex(4);
+    EXPECT_EQ(numbers(), QStringList{"1/06"});
+}
+
+TEST_F(RequestsWindow, SearchGoesBackwardsAndAgain)
+{
+    add("docz", {{"1/06", "П", "ООО \"Д'Арт\""}, {"2/06", "П", "ЗАО Ромашка"}, {"3/06", "П", "ООО \"Д'Арт\" филиал"}});
+    open(3);
+    window->cbf->setCurrentIndex(7);   // "Наимен.получ"
+    emit window->cbf->activated(7);
+    window->Edit1->setText(" Д'АРТ ");
+    auto number = [this] { return window->DataSource1->value(QStringLiteral("N")).toString(); };
+    window->Button4->click();
+    EXPECT_EQ(number(), "3/06");
+    EXPECT_EQ(window->Button4->text(), "Далее");
+    window->Button4->click();
+    EXPECT_EQ(number(), "1/06");
+    window->Button4->click();
+    EXPECT_EQ(dialogs.lastShown(), "Не найдено");
+    EXPECT_EQ(window->Button4->text(), "Поиск");
+
+    dialogs.clearShown();
+    window->Edit1->setText("д'арт");   // values are compared in capitals
+    window->Button4->click();
+    EXPECT_EQ(dialogs.lastShown(), "Не найдено");
+}
+
+TEST_F(RequestsWindow, ArchiveViewKeepsToOneMonth)
+{
+    add("etdoc", {});
+    tables::createTable(db, "doc0603", tables::paydocRecord);
+    add("doc0603", {{"1/06", "S", "", "", "1", "", QDate(2006, 3, 12)}, {"2/06", "S", "", "", "1", "", QDate(2006, 3, 2)}});
+    open(4);
+    window->dp1->setDate(QDate(2006, 3, 10));
+    window->dp2->setDate(QDate(2006, 4, 5));
+    window->Button2->click();
+    EXPECT_EQ(dialogs.shown(), (QStringList{"Просмотр архивных документов возможен только в пределах одного месяца ",
+                                            "Операция завершена . Отобрано 1 заявок."}));
+    EXPECT_EQ(window->dp2->date(), QDate(2006, 3, 31));
+    EXPECT_EQ(numbers(), QStringList{"1/06"});
+
+    dialogs.clearShown();
+    window->dp1->setDate(QDate(2006, 5, 1));
+    window->dp2->setDate(QDate(2006, 5, 31));
+    window->Button2->click();
+    EXPECT_EQ(dialogs.shown(), QStringList{"Операция завершена . Отобрано 0 заявок."});
+}
+
+TEST_F(RequestsWindow, DeletionCopiesNumberedRequestsIntoDocdel)
+{
+    ws.state.right_delete_requests = true;
+    add("docz", {{"", "", "без номера"}, {"5/06", "", "с номером"}, {"", "", "из департамента", "", "1", "77"}});
+    open(0);
+    window->rg1->setItemIndex(0);
+    auto removeRow = [this](int row) {
+        window->DataSource1->moveTo(row);
+        window->DBNavigator2->press(ui::Navigator::Delete);
+    };
+    dialogs.expectAsk("Удаляем заявку ? Номер 5/06", ui::Answer::No);
+    removeRow(1);
+    EXPECT_EQ(column("docz", "NMPOL").size(), 3);
+
+    dialogs.expectAsk("Удаляем заявку ? Номер 5/06", ui::Answer::Yes);
+    removeRow(1);
+    dialogs.expectAsk("Удаляем заявку ? Номер ", ui::Answer::Yes);
+    removeRow(0);
+    dialogs.expectAsk("Удаляем заявку ? Номер ", ui::Answer::Yes);
+    removeRow(0);
+    EXPECT_TRUE(column("docz", "N").isEmpty());
+    EXPECT_EQ(column("docdel", "NMPOL"), (QStringList{"с номером", "из департамента"}));
+    EXPECT_EQ(column("docdel", "R1"), (QStringList{"--Петрова А.А.", "--Петрова А.А."}));
+}
+
+TEST_F(RequestsWindow, EntryModeStampsTheAuthor)
+{
+    add("docz", {{"", ""}, {"7/06", "П"}});
+    for (int mode : {3, 0}) {
+        open(mode);
+        window->DataSource1->setValue(QStringLiteral("R3"), QString("режим %1").arg(mode));
+        window->BitBtn3->click();
+        window->hide();
+    }
+    EXPECT_EQ(column("docz", "FIOKV"), (QStringList{"Петрова А.А.", ""}));
+}
+
+TEST_F(RequestsWindow, RegisterAndForecastMarks)
+{
+    add("docz", {{"1/06", "П"}, {"2/06", "П"}});
+    open(3);
+    window->DataSource1->moveTo(0);
+    window->markButton->click();
+    EXPECT_EQ(column("docz", "PRINT"), (QStringList{"V", ""}));
+    window->Pnotp();   // no forecast right: nothing
+    EXPECT_EQ(column("docz", "PRINT"), (QStringList{"V", ""}));
+
+    ws.state.right_forecast_requests = true;
+    window->DataSource1->moveTo(1);
+    window->Pnotp();
+    EXPECT_EQ(column("docz", "PRINT"), (QStringList{"V", "П"}));
+    EXPECT_EQ(column("docz", "FPROG"), (QStringList{"", "Петрова А."}));
+    ws.state.right_forecast_requests = false;
+    window->markButton->click();
+    EXPECT_EQ(dialogs.lastShown(), requests::forecastRefusal);
+
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(column("docz", "PRINT"), (QStringList{"", "П"}));
+    EXPECT_EQ(dialogs.lastShown(), "У всех заявок сняты реестровые отметки");
+}
+
+// The hidden switches reveal only what the user's rights allow.
+TEST_F(RequestsWindow, HiddenSwitchesFollowRights)
+{
+    open(4);
+    window->setImplemented(window->Button26);
+    QTest::mouseDClick(window->titleLabel, Qt::LeftButton);
+    EXPECT_FALSE(window->Button26->isEnabled());
+    QTest::mouseDClick(window->labelCfo, Qt::LeftButton);
+    EXPECT_TRUE(window->findChild<QLineEdit*>("editDOGFIN")->isReadOnly());
+    window->hide();
+
+    ws.state.right_archive_replace = true;
+    ws.state.right_delete_requests = true;
+    open(4);
+    QTest::mouseDClick(window->titleLabel, Qt::LeftButton);
+    EXPECT_TRUE(window->Button26->isEnabled());
+    QTest::mouseDClick(window->labelCfo, Qt::LeftButton);
+    EXPECT_FALSE(window->findChild<QLineEdit*>("editDOGFIN")->isReadOnly());
+}
+
+TEST_F(RequestsWindow, PaymentTermDialogOnNumberedRequests)
+{
+    add("docz", {{"", "П"}, {"8/06", "П"}});
+    open(3);
+    window->DataSource1->moveTo(0);
+    window->Action4Execute();   // no number: no dialog
+    window->DataSource1->moveTo(1);
+    dialogs.expectModal("w_sr", [](ui::Window& w) {
+        auto& sr = static_cast<Tw_sr&>(w);
+        sr.DateTimePicker1->setDate(QDate(2006, 4, 7));
+        sr.Button1->click();
+    });
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(column("docz", "SROKZ"), (QStringList{"", "07.04.2006"}));
+
+    QTest::mouseDClick(window->termLabel, Qt::LeftButton);
+    window->BitBtn3->click();
+    EXPECT_EQ(column("docz", "SROKZ"), (QStringList{"", ""}));
+}
+
+
+TEST_F(RequestsWindow, CentralCompanyClassification)
+{
+    ws.state.dorn_mode = true;
+    add("docz", {{"1/06", "П"}});
+    open(3);
+    EXPECT_TRUE(shell.calls.contains("sbudp 0"));
+    EXPECT_TRUE(shown(window->p1));
+    EXPECT_FALSE(shown(window->tbudGroup));
+    EXPECT_EQ(window->DBGrid2->gridModel()->columnOf("ZR3"), -1);
+    EXPECT_GE(window->DBGrid2->gridModel()->columnOf("ZFO"), 0);
+
+    window->ccb2->addItems({"Ц01/Центр затрат", "Ц02/Другой центр"});   // as the main window fills it
+    window->ccb2->setCurrentIndex(1);
+    emit window->ccb2->activated(1);
+    EXPECT_EQ(column("docz", "ZFO"), QStringList{"Ц02"});
+    QTest::mouseDClick(window->findChild<QLineEdit*>("editZFO"), Qt::LeftButton);
+    EXPECT_EQ(column("docz", "ZFO"), QStringList{""});
+}
+
+TEST_F(RequestsWindow, DeletedRequestsLeaveForGoodOnlyWithTheRight)
+{
+    add("docdel", {{"9/06", "А"}});
+    open(5);
+    EXPECT_FALSE(window->DBNavigator4->button(ui::Navigator::Delete)->isVisibleTo(window.get()));
+    window->hide();
+    ws.state.right_delete_requests = true;
+    open(5);
+    dialogs.expectAsk("Удаляем заявку ? Номер 9/06", ui::Answer::Yes);
+    window->DBNavigator4->press(ui::Navigator::Delete);
+    EXPECT_TRUE(column("docdel", "N").isEmpty());
+}
+
+TEST_F(RequestsWindow, ArchivedDocumentCopiedIntoNewRequests)
+{
+    ws.state.luma_mode = true;
+    tables::createTable(db, "doc0603", tables::paydocRecord);
+    {
+        dbf::Table t = dbf::Table::open(db, "doc0603");
+        t.append();
+        t.field("N").set("4/06");
+        t.field("KVIT").set("S");
+        t.field("D3").set(QDate(2006, 3, 5));
+        t.field("SUM").set(250.0);
+        t.field("ZZ").set(1);
+        t.field("NMPOL").set("ООО Ромашка");
+        t.field("R3").set("за март");
+        t.post();
+    }
+    open(4);
+    EXPECT_TRUE(shown(window->Button41));
+    window->dp1->setDate(QDate(2006, 3, 1));
+    window->dp2->setDate(QDate(2006, 3, 31));
+    window->Button2->click();
+    window->Button41->click();
+    EXPECT_EQ(dialogs.lastShown(), "Копия документа создана в НОВЫХ");
+    dbf::Table docz = dbf::Table::open(db, "docz");
+    docz.first();
+    EXPECT_EQ(docz.field("N").asString(), "4/06");
+    EXPECT_EQ(docz.field("Z").asString(), "1");
+    EXPECT_TRUE(docz.field("KVIT").isBlank());
+    EXPECT_TRUE(docz.field("SUM").isBlank());
+    EXPECT_TRUE(docz.field("D3").isBlank());
+    EXPECT_EQ(docz.field("ZZ").asInt(), 1);
+    EXPECT_EQ(docz.field("D1").asDate(), QDate(2006, 3, 15));
+    EXPECT_EQ(docz.field("R1").asString(), "--Петрова А.А.");
+    EXPECT_EQ(docz.field("R3").asString(), "ПОВТОРНО за март");
+    EXPECT_EQ(column("doc0603", "N"), QStringList{"4/06"});
+}
