@@ -2,21 +2,38 @@
 // other window points its tables at, and may end the program before any other window exists.
 #include "app/create_windows.h"
 
+#include "requests/shell_link.h"
+#include "requests/twnd_z.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
 #include "shell/settings_window.h"
 #include "shell/users_window.h"
 
 namespace app {
+namespace {
+
+// The requests window reaches the main window's presence files and classifier lists through this link; it is
+// a child of the main window, which is taken down after every other window.
+class RequestsShellLink : public QObject, public requests::ShellLink {
+public:
+    explicit RequestsShellLink(Twnd_main& main) : QObject(&main), main_(main) {}
+    void logsin(int module) override { main_.logsin(module); }
+    void logsout(int module) override { main_.logsout(module); }
+    void sbudp(int kind) override { main_.sbudp(kind); }
+
+private:
+    Twnd_main& main_;
+};
+
+} // namespace
 
 void createWindows(ui::Workstation& ws)
 {
-    // One line per window, in start-up order, each followed by the stop check:
-    //     ws.create(ws.wnd_main);
-    //     if (ws.quitRequested()) return;
+    // One line per window, in start-up order; the main window may end the program before the others exist.
     ws.create(ws.wnd_main);
     if (ws.quitRequested())
         return;
+    ws.create(ws.wnd_z).setShellLink(new RequestsShellLink(*ws.wnd_main));
     ws.create(ws.wnd_d);
     ws.create(ws.wnd_p);
     ws.create(ws.wnd_padm);

@@ -13,6 +13,7 @@
 // To add one: declare its class below (class Twnd_z;), add its member in the order of creation
 // (Twnd_z* wnd_z = nullptr;), and add its line to app/create_windows.cpp.
 class Twnd_main;
+class Twnd_z;
 class Twnd_d;
 class Twnd_p;
 class Twnd_padm;
@@ -31,6 +32,7 @@ public:
 
     // Windows, in creation order, each null until created (or when the program stopped before it).
     Twnd_main* wnd_main = nullptr;
+    Twnd_z* wnd_z = nullptr;
     Twnd_d* wnd_d = nullptr;
     Twnd_p* wnd_p = nullptr;
     Twnd_padm* wnd_padm = nullptr;

@@ -1,0 +1,81 @@
+// The whole workstation over a new working folder: the windows created in their order, and the main window's
+// openers reaching the windows that exist.
+#include "app/create_windows.h"
+#include "platform/dbf/table.h"
+#include "requests/twnd_z.h"
+#include "shell/main_window.h"
+#include "support/gui_support.h"
+#include "support/temp_home.h"
+#include "tables/create.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NewWorkstation {
+    testsupport::TempHome home;
+    testsupport::TestDialogs dialogs;
+    std::unique_ptr<ui::Workstation> ws;
+
+    NewWorkstation()
+    {
+        const QString db = home.file(QStringLiteral("db"));
+        for (const tables::InstalledTable& t : tables::installedTables(QDate::currentDate().year())) {
+            const QString folder = t.folder.isEmpty() ? db : QDir(db).filePath(t.folder);
+            QDir().mkpath(folder);
+            tables::createTable(folder, t.name, *t.layout);
+        }
+        dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
+        data.append();
+        data.post();
+        ws = std::make_unique<ui::Workstation>(home.path(), dialogs);
+        app::createWindows(*ws);
+    }
+};
+
+shell::UserRecord rights(std::initializer_list<int> numbers)
+{
+    shell::UserRecord user;
+    for (int n : numbers)
+        user.f[size_t(n - 1)] = true;
+    return user;
+}
+
+} // namespace
+
+TEST(Workstation, MainWindowFirstAndItsOpenersFollowTheBuiltWindows)
+{
+    NewWorkstation station;
+    ui::Workstation& ws = *station.ws;
+    ASSERT_NE(ws.wnd_main, nullptr);
+    EXPECT_EQ(ws.mainWindow(), ws.wnd_main);
+    ws.wnd_main->layoutPages(rights({1, 4, 8, 12, 14, 21}));
+    for (const char* built : {"Button2", "Button16", "Button14", "Button12", "Button10"})
+        EXPECT_TRUE(ws.wnd_main->button(QString::fromLatin1(built))->isEnabled()) << built;
+    EXPECT_FALSE(ws.wnd_main->button(u"Button4")->isEnabled()); // the rouble orders come later
+}
+
+TEST(Workstation, EntryOpensTheRequestsWindowInEntryMode)
+{
+    NewWorkstation station;
+    ui::Workstation& ws = *station.ws;
+    ws.state.dorn_mode = true;
+    {
+        dbf::Table units = dbf::Table::open(ws.state.db_path, QStringLiteral("bizp"));
+        units.append();
+        units.field("NUM").set("0101");
+        units.field("NAME").set("Управление");
+        units.post();
+    }
+    ws.wnd_main->layoutPages(rights({1, 21}));
+    ws.wnd_main->button(u"Button2")->click();
+    EXPECT_TRUE(ws.wnd_z->isVisible());
+    EXPECT_EQ(ws.state.req_mode, 0);
+    EXPECT_TRUE(ws.wnd_z->p1->isEnabled());
+    // The requests window filled its classification lists through the main window.
+    ASSERT_EQ(ws.wnd_z->ccb1->count(), 1);
+    EXPECT_EQ(ws.wnd_z->ccb1->itemText(0), QStringLiteral("0101/Управление"));
+}
