@@ -162,7 +162,8 @@ MainLayout mainLayout(const UserRecord& u)
             layout.visible.remove(QString::fromLatin1(page));
         layout.activePage = QStringLiteral("TS6");
         layout.label4Reveals = revealedBy(u, {{"Button55", 12}, {"Button56", 14}, {"Button61", 15}});
-        layout.label4Reveals << QStringLiteral("TabSheet1") << QStringLiteral("TabSheet2") << QStringLiteral("TabSheet3");
+        for (const char* page : {"TabSheet1", "TabSheet2", "TabSheet3"})
+            layout.label4Reveals << QString::fromLatin1(page);
     } else {
         layout.visible.remove(QStringLiteral("TS6"));
     }

@@ -205,7 +205,8 @@ TEST(MainWindowActions, PerformanceTestOverTheQuarterBudget)
     bench.ws->state.work_date = QStringLiteral("15.01.2006");
     bench.main->layoutPages(user({}));
     bench.main->button(u"Button27")->click();
-    EXPECT_EQ(bench.dialogs.lastShown(), QStringLiteral("Нет таблицы бюджета b20061: тест производительности не выполнен"));
+    EXPECT_EQ(bench.dialogs.lastShown(),
+              QStringLiteral("Нет таблицы бюджета b20061: тест производительности не выполнен"));
 
     tables::createTable(bench.db, QStringLiteral("b20061"), tables::budgetRow);
     addRows(bench.db, QStringLiteral("b20061"), QList<QStringList>(1000, QStringList{"1"}));
@@ -257,7 +258,8 @@ TEST_F(DepartmentOpeners, PlanInputListsTheLoggedInUsersDepartment)
     bench.ws->state.user_login = QStringLiteral("PETROV");
     bench.ws->state.user_fio = QStringLiteral("Петров");
     bench.dialogs.expectModal(QStringLiteral("wg_plan"), [](ui::Window& w) { w.setModalResult(ui::ModalResult::Ok); });
-    bench.dialogs.expectModal(QStringLiteral("wg_inplan"), [](ui::Window& w) { w.setModalResult(ui::ModalResult::Ok); });
+    bench.dialogs.expectModal(QStringLiteral("wg_inplan"),
+                              [](ui::Window& w) { w.setModalResult(ui::ModalResult::Ok); });
     bench.main->button(u"Button35")->click();
     auto* list = bench.of("wg_plan").findChild<QComboBox*>("cb4");
     ASSERT_EQ(list->count(), 1);
