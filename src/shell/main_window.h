@@ -36,7 +36,6 @@ public:
     // Lays the pages out for the logged-in user; run once after the login. Openers whose target window is
     // not built are disabled.
     void layoutPages(const shell::UserRecord& user);
-    const shell::MainLayout& layout() const { return layout_; }
 
     // --- widgets, named as the rest of the program knows them ---
     QFrame* Panel1 = nullptr;       // header
