@@ -35,7 +35,6 @@ public:
 
     // --- shared with the main window and other windows ---
     void setShellLink(requests::ShellLink* link) { shell_ = link; }
-    bool from_plan_page = false;      // opened from the budget page: report buttons hidden
     int req_silent_delete = 0;        // deletions without question or copy (restore, refused ВИРС request)
     int req_confirm_delete = 1;       // cleared by the operations that move or merge records
     // Results of the last kvartal().

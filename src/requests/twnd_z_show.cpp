@@ -188,7 +188,7 @@ void Twnd_z::showModeLayout()
     else if (mode == 0)
         tabs->setCurrentIndex(2);   // "Первичные документы"
 
-    if (from_plan_page) {
+    if (ws.state.from_plan_page) {
         for (QWidget* w : std::initializer_list<QWidget*>{Button13, Button6, Button5, Button25, Button14, Button15,
                                                          Button36, Button29, Button10, standardTextButton})
             w->hide();

@@ -147,6 +147,18 @@ TEST_F(RequestsWindow, EachModeOpensItsListWithItsButtons)
                                         "out 1"}));
 }
 
+TEST_F(RequestsWindow, OpenedFromThePlanPageHidesTheReportButtons)
+{
+    for (bool fromPlan : {false, true}) { // once hidden they stay hidden for the run
+        SCOPED_TRACE(fromPlan);
+        ws.state.from_plan_page = fromPlan;
+        open(0);
+        for (QWidget* b : {window->Button13, window->Button6, window->Button5, window->Button14})
+            EXPECT_EQ(shown(b), !fromPlan);
+        window->hide();
+    }
+}
+
 // Buttons of operations not built yet stay disabled; once an operation exists the list rules decide.
 TEST_F(RequestsWindow, EntryListsEnableTheirOperations)
 {
