@@ -149,14 +149,15 @@ TEST_F(RequestsWindow, EachModeOpensItsListWithItsButtons)
 
 TEST_F(RequestsWindow, OpenedFromThePlanPageHidesTheReportButtons)
 {
-    for (bool fromPlan : {false, true}) { // once hidden they stay hidden for the run
-        SCOPED_TRACE(fromPlan);
-        ws.state.from_plan_page = fromPlan;
-        open(0);
-        for (QWidget* b : {window->Button13, window->Button6, window->Button5, window->Button14})
-            EXPECT_EQ(shown(b), !fromPlan);
-        window->hide();
-    }
+    const QList<QWidget*> reports = {window->Button13, window->Button6, window->Button14, window->Button15};
+    open(4);
+    for (QWidget* b : reports)
+        EXPECT_TRUE(shown(b)) << b->objectName().toStdString();
+    window->hide();
+    ws.state.from_plan_page = true;
+    open(4);
+    for (QWidget* b : reports)
+        EXPECT_FALSE(shown(b)) << b->objectName().toStdString();
 }
 
 // Buttons of operations not built yet stay disabled; once an operation exists the list rules decide.
