@@ -56,6 +56,8 @@ void Twnd_z::buildLayout()
 {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
+    // The list, the detail panel and the tools need the whole screen; the grid takes what is left.
+    setWindowState(Qt::WindowMaximized);
 
     auto button = [this](const char* name, const QString& caption, QFrame* into) {
         auto* b = make<QPushButton>(QString::fromLatin1(name), caption);
