@@ -80,35 +80,7 @@ void readShowSettings(ui::WorkingState& s)
 
 void applyUserSettings(ui::WorkingState& s, const UserSettings& u)
 {
-    s.user_fio = u.user_fio;
-    s.user_tag = u.user_tag;
-    s.user_deps = u.user_deps;
-    s.dorn_mode = u.dorn_mode;
-    s.vayn_mode = u.vayn_mode;
-    s.luma_mode = u.luma_mode;
-    s.right_simple_control = u.right_simple_control;
-    s.right_delete_requests = u.right_delete_requests;
-    s.right_edit_budget = u.right_edit_budget;
-    s.right_budget_overrun = u.right_budget_overrun;
-    s.no_summary_payee = u.no_summary_payee;
-    s.right_budget_dims = u.right_budget_dims;
-    s.right_archive_replace = u.right_archive_replace;
-    s.old_sim_format = u.old_sim_format;
-    s.right_articles_0305 = u.right_articles_0305;
-    s.right_unblock_orders = u.right_unblock_orders;
-    s.right_contracts = u.right_contracts;
-    s.right_forecast_requests = u.right_forecast_requests;
-    s.presence_on = u.presence_on;
-    s.right_send_accounting = u.right_send_accounting;
-    s.right_budget_restrict = u.right_budget_restrict;
-    s.right_order_status = u.right_order_status;
-    s.right_plan_input = u.right_plan_input;
-    s.right_fin_workstation = u.right_fin_workstation;
-    s.schedule_edit = u.schedule_edit;
-    s.budget_scale = u.budget_scale;
-    s.bills_access = u.bills_access;
-    s.org_kind = u.org_kind;
-    s.org_kind_set = u.org_kind_set;
+    static_cast<ui::LoginState&>(s) = u;
 }
 
 void afterLogin(ui::WorkingState& s, ui::Dialogs& dialogs)

@@ -1,6 +1,8 @@
 // A user's record of the user table turned into the shared right flags, working modes and button states of a login.
 #pragma once
 
+#include "ui/working_state.h"
+
 #include <QMap>
 #include <QString>
 #include <array>
@@ -22,36 +24,7 @@ struct UserRecord {
 
 // Everything a login sets from the user record. Buttons are keyed "window.button" ("wnd_main.Button2",
 // "wnd_rpp.BitBtn5"); a button without an entry keeps the state it was designed with.
-struct UserSettings {
-    QString user_fio;
-    QString user_tag;
-    QString user_deps;
-    bool dorn_mode = false;
-    bool vayn_mode = false;
-    bool luma_mode = false;
-    bool right_simple_control = false;
-    bool right_delete_requests = false;
-    bool right_edit_budget = false;
-    bool right_budget_overrun = false;
-    bool no_summary_payee = false;
-    bool right_budget_dims = false;
-    bool right_archive_replace = false;
-    bool old_sim_format = false;
-    bool right_articles_0305 = false;
-    bool right_unblock_orders = false;
-    bool right_contracts = false;
-    bool right_forecast_requests = false;
-    bool presence_on = false;
-    bool right_send_accounting = false;
-    bool right_budget_restrict = false;
-    bool right_order_status = false;
-    bool right_plan_input = false;
-    bool right_fin_workstation = false;
-    bool schedule_edit = true;
-    int budget_scale = 1000;
-    int bills_access = 0;
-    int org_kind = -1;
-    bool org_kind_set = false;
+struct UserSettings : ui::LoginState {
     QMap<QString, bool> visible;
     QMap<QString, bool> enabled;
 };

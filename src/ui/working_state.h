@@ -6,29 +6,8 @@
 
 namespace ui {
 
-struct WorkingState {
-    // Folders (set at start).
-    QString db_path;          // database folder: the working folder's db (the working folder itself until then)
-    QString out_sbud_dir;     // export folder out_sbud of the working folder
-    QString tmp_dir;          // tmp of the database folder
-    QString local_db_dir;     // work-table folder ~/qel/db of this machine
-    QString inplan_dir;       // plan folder shared with the planning installation
-    QString plan_db_path;     // database folder of the planning installation
-    QString org_type_text;    // text of typeORG.txt
-
-    // From the settings record.
-    QString work_date;        // business date "dd.mm.yyyy"
-    QString inout_dir;
-    QString mail_dir;         // mail module folder, ends with the folder separator
-    QString extra_values;
-    QString kpp_code;
-    QString virs_import_dir;
-    QString exchange_dir;
-    QString accounting_dir;
-    QString scan_dir;
-
-    // The user (set at login).
-    QString user_login;       // login name KOD: the key to the user's own record
+// What a login sets from the user's record: the user, the working modes and the rights.
+struct LoginState {
     QString user_fio;         // display name, at most 40 characters
     QString user_tag;         // display name as presence files are named
     QString user_deps;        // the user's department list
@@ -62,6 +41,31 @@ struct WorkingState {
     bool right_order_status = false;
     bool right_plan_input = false;
     bool right_fin_workstation = false;
+};
+
+struct WorkingState : LoginState {
+    // Folders (set at start).
+    QString db_path;          // database folder: the working folder's db (the working folder itself until then)
+    QString out_sbud_dir;     // export folder out_sbud of the working folder
+    QString tmp_dir;          // tmp of the database folder
+    QString local_db_dir;     // work-table folder ~/qel/db of this machine
+    QString inplan_dir;       // plan folder shared with the planning installation
+    QString plan_db_path;     // database folder of the planning installation
+    QString org_type_text;    // text of typeORG.txt
+
+    // From the settings record.
+    QString work_date;        // business date "dd.mm.yyyy"
+    QString inout_dir;
+    QString mail_dir;         // mail module folder, ends with the folder separator
+    QString extra_values;
+    QString kpp_code;
+    QString virs_import_dir;
+    QString exchange_dir;
+    QString accounting_dir;
+    QString scan_dir;
+
+    // The user (set at login, with the rights and modes of LoginState).
+    QString user_login;       // login name KOD: the key to the user's own record
 
     // Mode variables and picker selectors set by openers.
     int req_mode = 0;         // requests window: 0 entry, 2 acceptance, 3 payment, 4 archive, 5 deleted
