@@ -1,5 +1,5 @@
 // The record layouts shared by several subsystems, field by field in stored order.
-// Which files use which layout is in installed.h (tables made at installation) and names.h (families by period).
+// Which files use which layout is in create.h (tables made at installation) and names.h (families by period).
 #pragma once
 
 #include "tables/field.h"
