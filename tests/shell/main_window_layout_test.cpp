@@ -353,3 +353,17 @@ TEST(MainWindow, UnreadableSettingsEndTheProgramBeforeAnyMenu)
     ws.create(ws.wnd_main);
     EXPECT_TRUE(ws.quitRequested());
 }
+
+TEST(MainWindow, RightsShowTheButtonsOfModuleWindows)
+{
+    // F18 shows the rouble orders' send button, F19 the reconciliation's "В архив"; the login hides them otherwise.
+    for (const bool rights : {true, false}) {
+        SCOPED_TRACE(rights);
+        Bench bench;
+        QWidget& send = *bench.standIn(QStringLiteral("wnd_rpp")).findChild<QWidget*>(QStringLiteral("BitBtn5"));
+        QWidget& archive = *bench.standIn(QStringLiteral("wnd_kv")).findChild<QWidget*>(QStringLiteral("BitBtn4"));
+        bench.main->layoutPages(rights ? user({18, 19}) : user({}));
+        EXPECT_EQ(send.isHidden(), !rights);
+        EXPECT_EQ(archive.isHidden(), !rights);
+    }
+}
