@@ -101,7 +101,8 @@ AmountInWords amountInWords(const QString& amountText, bool noKopecks)
     const QString text = amountText.trimmed();
     const QStringView kopecks = QStringView(text).right(2);
     QStringView roubles = QStringView(text).left(text.size() - 3);
-    if (text.size() < 4 || !allDigits(kopecks) || !allDigits(roubles))
+    // A digit where the separator stands would be a rouble digit read as nothing: "123450" is not 1234,50.
+    if (text.size() < 4 || !allDigits(kopecks) || !allDigits(roubles) || text[text.size() - 3].isDigit())
         throw std::invalid_argument(QStringLiteral("Сумма \"%1\" не может быть записана прописью: ожидаются рубли, "
                                                    "разделитель и две цифры копеек")
                                         .arg(amountText)

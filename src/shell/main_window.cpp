@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <QTextOption>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace {
 
@@ -269,6 +270,27 @@ void Twnd_main::layoutPages(const shell::UserRecord& user)
     if (layout_.branch)
         renameAdministrationLabel();
     placeAllButtons();
+    showModuleButtons(user);
+}
+
+// The buttons of module windows that rights show (the rouble orders' send, the reconciliation's archive move).
+// A window not built yet has nothing to show; a built one without its button would leave a right unchecked.
+void Twnd_main::showModuleButtons(const shell::UserRecord& user)
+{
+    const shell::UserSettings settings = shell::userSettings(user);
+    for (auto it = settings.visible.cbegin(); it != settings.visible.cend(); ++it) {
+        const QString window = it.key().section(u'.', 0, 0);
+        if (window == u"wnd_main")
+            continue;
+        ui::Window* w = ws.window(window);
+        if (!w)
+            continue;
+        QWidget* button = w->findChild<QWidget*>(it.key().section(u'.', 1));
+        if (!button)
+            throw std::logic_error(
+                QStringLiteral("В окне %1 нет кнопки %2").arg(window, it.key().section(u'.', 1)).toStdString());
+        button->setVisible(it.value());
+    }
 }
 
 bool Twnd_main::openerAvailable(const shell::MainButton& b) const

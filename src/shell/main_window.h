@@ -189,6 +189,7 @@ private:
     // Openers.
     bool openerAvailable(const shell::MainButton& b) const;
     void renameAdministrationLabel();
+    void showModuleButtons(const shell::UserRecord& user);
     ui::Window& target(QStringView buttonName) const;
     void open(QStringView buttonName);
     void openRequests(int mode);

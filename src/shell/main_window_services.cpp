@@ -16,7 +16,14 @@
 
 void Twnd_main::FormCreate()
 {
-    const shell::Startup start = shell::startUp(ws.state, ws.workingFolder(), dialogs());
+    shell::Startup start;
+    try {
+        start = shell::startUp(ws.state, ws.workingFolder(), dialogs());
+    } catch (...) {
+        // A settings record that cannot be read leaves nothing to run on: the failure is shown, the program ends.
+        ws.quit(1);
+        throw;
+    }
     if (!start.ok) {
         ws.quit(0);
         return;
@@ -37,15 +44,23 @@ void Twnd_main::FormShow()
     if (shownOnce_)
         return;
     shownOnce_ = true;
-    shell::readShowSettings(ws.state);
-    DOSTUP();
-    if (ws.quitRequested())
-        return;
-    shell::afterLogin(ws.state, dialogs());
-    if (ws.wnd_d)
-        connect(ws.wnd_d, &Twnd_d::workDateSet, this,
-                [this](const QString& workDate) { Label2->setText(shell::businessDateLabel(workDate)); });
-    layoutPages(ws.wnd_p->user());
+    // No menu without a login: a failure anywhere before the pages are laid out for the user ends the program,
+    // since the buttons as designed would otherwise stand open to whoever sits at the screen.
+    try {
+        shell::readShowSettings(ws.state);
+        DOSTUP();
+        if (ws.quitRequested())
+            return;
+        shell::afterLogin(ws.state, dialogs());
+        if (ws.wnd_d)
+            connect(ws.wnd_d, &Twnd_d::workDateSet, this,
+                    [this](const QString& workDate) { Label2->setText(shell::businessDateLabel(workDate)); });
+        layoutPages(ws.wnd_p->user());
+    } catch (...) {
+        close();
+        ws.quit(1);
+        throw;
+    }
 }
 
 // One login attempt; a failed or cancelled one closes the main window and so ends the program.

@@ -21,11 +21,12 @@ const char16_t* const kModuleTexts[kPresenceModules] = {
     u"- в архиве заяв-пост ", u"- в модуле бюджета", u"- в модуле договоров",
 };
 
-// Takes the exclusive lock on fd without waiting; false when another open file holds it.
-bool tryLock(int fd)
+// Takes a lock on fd without waiting (exclusive for holding a file, shared for testing one that this account
+// may only read); false when another open file holds the exclusive lock.
+bool tryLock(int fd, short type = F_WRLCK)
 {
     struct flock fl {};
-    fl.l_type = F_WRLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
@@ -42,6 +43,8 @@ QString fileError(const QString& path, int err)
     return QStringLiteral("Не удалось создать файл %1: %2").arg(path, QString::fromLocal8Bit(strerror(err)));
 }
 
+bool deleteIfFree(const QString& path);
+
 // Opens and locks path. The list holds a file's lock only for the instant between its lock and its delete, so a
 // refused lock is tried again a few times before the file counts as held by another copy.
 int openLocked(const QString& path)
@@ -49,8 +52,11 @@ int openLocked(const QString& path)
     const QByteArray native = files::nativePath(path);
     for (int attempt = 0; attempt < 20; ++attempt) {
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const int openError = errno;
+        if (fd < 0 && openError == EACCES && deleteIfFree(path))
+            continue; // left by a copy of another account: nobody holds it, so it is made anew as ours
         if (fd < 0)
-            throw PresenceError(fileError(path, errno));
+            throw PresenceError(fileError(path, openError));
         if (tryLock(fd)) {
             if (sameFile(fd, native))
                 return fd;
@@ -66,14 +72,21 @@ int openLocked(const QString& path)
                             .arg(path));
 }
 
-// Deletes path when nobody holds it; false when it is held.
+// Deletes path when nobody holds it; false when it is held. A file of another account that this one may only
+// read is tested with a shared lock, which the holder's exclusive lock refuses; one it cannot open at all is
+// taken as held, since nothing tells that it is not.
 bool deleteIfFree(const QString& path)
 {
     const QByteArray native = files::nativePath(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    short lockType = F_WRLCK;
+    int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) {
+        lockType = F_RDLCK;
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    }
     if (fd < 0)
-        return ::unlink(native.constData()) == 0 || errno == ENOENT;
-    const bool free = tryLock(fd);
+        return errno == ENOENT;
+    const bool free = tryLock(fd, lockType);
     if (free)
         ::unlink(native.constData());
     ::close(fd);

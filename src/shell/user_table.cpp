@@ -65,6 +65,9 @@ UserRecord readUser(dbf::Table& users)
 bool findUser(dbf::Table& users, const QString& kod)
 {
     const QString wanted = trimmedRight(kod);
+    // A record whose login name was never filled in ("Новый" left as it was) is nobody's account.
+    if (wanted.isEmpty())
+        return false;
     for (users.first(); !users.eof(); users.next())
         if (users.field("KOD").asString() == wanted)
             return true;

@@ -17,7 +17,8 @@ QString userNotFoundText(const QString& kod);
 // The user record at the table's current record.
 UserRecord readUser(dbf::Table& users);
 
-// Moves to the user whose login name is kod (trailing blanks ignored, letter case kept); false when none.
+// Moves to the user whose login name is kod (trailing blanks ignored, letter case kept); false when none, and
+// always for a blank kod.
 bool findUser(dbf::Table& users, const QString& kod);
 
 // True when password is the one stored in P, in the one-way form or in the legacy form.

@@ -52,7 +52,7 @@ TEST(AmountInWords, NoKopecksLeavesThemOut)
 
 TEST(AmountInWords, RefusesWhatItCannotSay)
 {
-    for (const char* bad : {"1000000000000.00", "", "5", "12.5", "1a.00", "-5.00", "12.3x"})
+    for (const char* bad : {"1000000000000.00", "", "5", "12.5", "1a.00", "-5.00", "12.3x", "123450"})
         EXPECT_THROW(shell::amountInWords(QString::fromUtf8(bad)), std::invalid_argument) << bad;
     try {
         shell::amountInWords(QStringLiteral("1000000000000.00"));

@@ -74,6 +74,10 @@ inline void addParts(StandIn& w)
     } else if (name == u"wnd_pos") {
         w.add<QLabel>(QStringLiteral("Panel1"));
         combos({"cb1", "cb2", "cb3", "cb4"});
+    } else if (name == u"wnd_rpp") {
+        widgets({"BitBtn5"});
+    } else if (name == u"wnd_kv") {
+        widgets({"BitBtn4"});
     } else if (name == u"wnd_vks") {
         w.add<QLabel>(QStringLiteral("Panel7"));
     } else if (name == u"w_bqel") {

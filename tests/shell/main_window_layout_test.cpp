@@ -5,6 +5,7 @@
 #include "shell/login_window.h"
 #include "tables/password.h"
 
+#include <QFile>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -310,4 +311,59 @@ TEST(MainWindow, MissingSettingsRecordStopsAtCreation)
     ws.create(ws.wnd_main);
     EXPECT_TRUE(ws.quitRequested());
     EXPECT_TRUE(QDir(home.path()).exists(QStringLiteral("out_sbud/kor")));
+}
+
+namespace {
+
+// Overwrites the settings table with bytes no engine reads; returns the engine's error for it.
+QString damageSettings(const QString& db)
+{
+    QFile f(dbf::Table::resolve(db, QStringLiteral("data")));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("not a table");
+    f.close();
+    try {
+        dbf::Table::open(db, QStringLiteral("data"));
+    } catch (const dbf::Error& e) {
+        return e.text();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(MainWindow, UnreadableSettingsEndTheProgramBeforeAnyMenu)
+{
+    // Damaged after the start: the show fails before the login, and no menu may be left without one.
+    Bench bench;
+    bench.ws->create(bench.ws->wnd_p);
+    bench.dialogs.expectError(damageSettings(bench.db));
+    bench.main->show();
+    EXPECT_TRUE(bench.ws->quitRequested());
+    EXPECT_TRUE(bench.ws->state.user_fio.isEmpty());
+
+    // Damaged before the start: the program ends at the main window's creation.
+    testsupport::TempHome home;
+    testsupport::TestDialogs dialogs;
+    const QString db = QDir(home.path()).filePath(QStringLiteral("db"));
+    QDir().mkpath(db);
+    tables::createTable(db, QStringLiteral("data"), tables::settingsRecord);
+    dialogs.expectError(damageSettings(db));
+    ui::Workstation ws(home.path(), dialogs);
+    ws.create(ws.wnd_main);
+    EXPECT_TRUE(ws.quitRequested());
+}
+
+TEST(MainWindow, RightsShowTheButtonsOfModuleWindows)
+{
+    // F18 shows the rouble orders' send button, F19 the reconciliation's "В архив"; the login hides them otherwise.
+    for (const bool rights : {true, false}) {
+        SCOPED_TRACE(rights);
+        Bench bench;
+        QWidget& send = *bench.standIn(QStringLiteral("wnd_rpp")).findChild<QWidget*>(QStringLiteral("BitBtn5"));
+        QWidget& archive = *bench.standIn(QStringLiteral("wnd_kv")).findChild<QWidget*>(QStringLiteral("BitBtn4"));
+        bench.main->layoutPages(rights ? user({18, 19}) : user({}));
+        EXPECT_EQ(send.isHidden(), !rights);
+        EXPECT_EQ(archive.isHidden(), !rights);
+    }
 }

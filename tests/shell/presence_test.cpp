@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,4 +145,65 @@ TEST_F(PresenceTest, OffTouchesNoFile)
     p.logsin(0);
     p.logsout(1);
     EXPECT_EQ(files(), QStringList{"Иванов_ИИ.1"});
+}
+
+namespace {
+
+// Runs work in a child process under another system account (nobody) and returns what it answered.
+QByteArray asAnotherAccount(const std::function<QByteArray()>& work)
+{
+    int answer[2];
+    if (pipe(answer) != 0)
+        return "pipe";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(answer[0]);
+        QByteArray out = "no account";
+        if (setgid(65534) == 0 && setuid(65534) == 0) {
+            try {
+                out = work();
+            } catch (const std::exception& e) {
+                out = e.what();
+            }
+        }
+        (void)!write(answer[1], out.constData(), size_t(out.size()));
+        _exit(0);
+    }
+    close(answer[1]);
+    QByteArray got;
+    char buffer[256];
+    for (ssize_t n; (n = read(answer[0], buffer, sizeof buffer)) > 0;)
+        got.append(buffer, n);
+    close(answer[0]);
+    waitpid(pid, nullptr, 0);
+    return got;
+}
+
+} // namespace
+
+TEST_F(PresenceTest, CopyOfAnotherAccountSeesHeldFilesAndTakesOverFreeOnes)
+{
+    // Copies on other machines run under other accounts, which may not open another's presence file for writing.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "switching accounts needs root";
+    for (const QString& dir : {home.path(), home.file("db"), logs})
+        chmod(QFile::encodeName(dir).constData(), 0777);
+    Presence mine(logs, QStringLiteral("Иванов_ИИ"), true);
+    mine.logsin(0);
+    touch(QStringLiteral("Петров_ПП.0")); // left by a copy of Петров that ended without cleaning up
+    for (const QString& name : files())
+        chmod(QFile::encodeName(logs + "/" + name).constData(), 0644);
+
+    EXPECT_EQ(asAnotherAccount([&] { return shell::whoIsIn(logs).toUtf8(); }),
+              QStringLiteral("\r\nИванов_ИИ- в программе ").toUtf8());
+    EXPECT_EQ(files(), QStringList{"Иванов_ИИ.0"});
+
+    touch(QStringLiteral("Петров_ПП.0"));
+    chmod(QFile::encodeName(logs + "/Петров_ПП.0").constData(), 0644);
+    EXPECT_EQ(asAnotherAccount([&] {
+                  Presence p(logs, QStringLiteral("Петров_ПП"), true);
+                  p.logsin(0);
+                  return QByteArray("held");
+              }),
+              "held");
 }

@@ -18,6 +18,7 @@ TEST(Login, Failures)
     w.addUser("petrov", "Петров П.П.", "", {});
     w.addUser("kuznetsov", "Кузнецов К.К.", QString::fromLatin1(tables::hashPassword("СЕКРЕТ")), {});
     w.addUser("broken", "Сломанный", "12x", {});
+    w.addUser("", "", "", {}); // a user added and never filled in
     struct Case {
         const char* kod;
         const char* password;
@@ -35,6 +36,8 @@ TEST(Login, Failures)
         {"kuznetsov", "СЕКРЕТ", LoginCheck::Ok, ""},
         {"kuznetsov", "секрет", LoginCheck::WrongPassword, "Неверный пароль"},
         {"broken", "", LoginCheck::WrongPassword, "Неверный пароль"},
+        {"", "", LoginCheck::UnknownUser, "Пользователь  не найден"},
+        {" ", "", LoginCheck::UnknownUser, "Пользователь   не найден"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kod) + " / " + c.password);
