@@ -156,12 +156,20 @@ void Twnd_main::openDocument(const QString& fileName)
         dialogs().message(QStringLiteral("Не удалось открыть документ %1").arg(path), ui::MessageKind::Warning);
 }
 
-// Reads three fields of every record of the test table b20051 three times over; a missing table is the
-// engine's error.
+// Reads three fields of every record of the business quarter's budget table three times over.
 void Twnd_main::performanceTest()
 {
+    QDate businessDate = text::parseDate(ws.state.work_date);
+    if (!businessDate.isValid())
+        businessDate = QDate::currentDate();
+    const QString name = tables::expenseBudgetName(businessDate);
+    if (!dbf::Table::exists(ws.state.db_path, name)) {
+        dialogs().message(QStringLiteral("Нет таблицы бюджета %1: тест производительности не выполнен").arg(name),
+                          ui::MessageKind::Warning);
+        return;
+    }
     const QDateTime op_start_time = QDateTime::currentDateTime();
-    dbf::Table test = dbf::Table::open(ws.state.db_path, QStringLiteral("b20051"));
+    dbf::Table test = dbf::Table::open(ws.state.db_path, name);
     double sink = 0;
     for (int pass = 0; pass < 3; ++pass)
         for (test.first(); !test.eof(); test.next())

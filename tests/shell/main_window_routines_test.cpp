@@ -199,24 +199,17 @@ TEST_F(Classifiers, MissingClassifierTableFails)
     EXPECT_THROW(bench.main->sbudp(0), dbf::Error);
 }
 
-TEST(MainWindowActions, PerformanceTestOverItsTable)
+TEST(MainWindowActions, PerformanceTestOverTheQuarterBudget)
 {
     Bench bench;
     bench.ws->state.work_date = QStringLiteral("15.01.2006");
     bench.main->layoutPages(user({}));
-    QString missing;
-    try {
-        dbf::Table::open(bench.db, QStringLiteral("b20051"));
-    } catch (const dbf::Error& e) {
-        missing = e.text();
-    }
-    bench.dialogs.expectError(missing);
     bench.main->button(u"Button27")->click();
+    EXPECT_EQ(bench.dialogs.lastShown(),
+              QStringLiteral("Нет таблицы бюджета b20061: тест производительности не выполнен"));
 
-    // Always the same table, whatever the business date: results of different days compare.
     tables::createTable(bench.db, QStringLiteral("b20061"), tables::budgetRow);
-    tables::createTable(bench.db, QStringLiteral("b20051"), tables::budgetRow);
-    addRows(bench.db, QStringLiteral("b20051"), QList<QStringList>(1000, QStringList{"1"}));
+    addRows(bench.db, QStringLiteral("b20061"), QList<QStringList>(1000, QStringList{"1"}));
     bench.main->button(u"Button27")->click();
     EXPECT_TRUE(bench.dialogs.lastShown().startsWith(u"Время обработки запроса "));
     EXPECT_TRUE(bench.dialogs.lastShown().endsWith(u" Обработано записей 3000"));
