@@ -169,6 +169,7 @@ private:
     QString listCondition_;
     QString filter_;
     bool showFilter_ = false;
+    bool planPageSeen_ = false;       // opened from the plan page at least once this run
     int presenceModule_ = 0;
     QString tableName_;
     QList<QWidget*> guarded_;         // read-only unless the mode allows editing the detail panel

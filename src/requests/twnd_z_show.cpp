@@ -188,7 +188,9 @@ void Twnd_z::showModeLayout()
     else if (mode == 0)
         tabs->setCurrentIndex(2);   // "Первичные документы"
 
-    if (ws.state.from_plan_page) {
+    // Once the window was opened from the plan page its report buttons stay hidden until the program ends.
+    planPageSeen_ = planPageSeen_ || ws.state.from_plan_page;
+    if (planPageSeen_) {
         for (QWidget* w : std::initializer_list<QWidget*>{Button13, Button6, Button5, Button25, Button14, Button15,
                                                          Button36, Button29, Button10, standardTextButton})
             w->hide();

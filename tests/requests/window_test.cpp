@@ -158,6 +158,12 @@ TEST_F(RequestsWindow, OpenedFromThePlanPageHidesTheReportButtons)
     open(4);
     for (QWidget* b : reports)
         EXPECT_FALSE(shown(b)) << b->objectName().toStdString();
+    // Once opened from the plan page they stay hidden for the run, whichever page opens the window next.
+    window->hide();
+    ws.state.from_plan_page = false;
+    open(4);
+    for (QWidget* b : reports)
+        EXPECT_FALSE(shown(b)) << b->objectName().toStdString();
 }
 
 // Buttons of operations not built yet stay disabled; once an operation exists the list rules decide.
