@@ -127,7 +127,8 @@ void Twnd_z::Pnotp()
 
 void Twnd_z::Action5Execute()
 {
-    if (!DataSource1->active())
+    // Writes straight into the table: a list the user may not edit keeps its marks.
+    if (!DataSource1->active() || DataSource1->readOnly())
         return;
     if (DataSource1->editing())
         DataSource1->post();

@@ -308,6 +308,27 @@ TEST_F(RequestsWindow, RegisterAndForecastMarks)
     EXPECT_EQ(dialogs.lastShown(), "У всех заявок сняты реестровые отметки");
 }
 
+// The archive is read-only for users without the right to delete requests: Ctrl+Q leaves its marks alone.
+TEST_F(RequestsWindow, ReadOnlyArchiveKeepsItsMarks)
+{
+    tables::createTable(db, "doc0603", tables::paydocRecord);
+    add("doc0603", {{"1/06", "S", "", "", "1", "", QDate(2006, 3, 12)}});
+    {
+        dbf::Table t = dbf::Table::open(db, "doc0603");
+        t.first();
+        t.edit();
+        t.field("PRINT").set("V");
+        t.post();
+    }
+    open(4);
+    window->dp1->setDate(QDate(2006, 3, 1));
+    window->Button2->click();
+    dialogs.clearShown();
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(column("doc0603", "PRINT"), QStringList{"V"});
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
 // The hidden switches reveal only what the user's rights allow.
 TEST_F(RequestsWindow, HiddenSwitchesFollowRights)
 {
