@@ -2,6 +2,7 @@
 // captions that follow the current request.
 #include "platform/dbf/scan.h"
 #include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 #include "platform/text/dates.h"
 #include "requests/paydoc_states.h"
 #include "requests/request_numbers.h"
@@ -23,12 +24,13 @@ using requests::RequestList;
 
 namespace {
 
+// A text file of code page 1251 with CRLF lines.
 QString readLines(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromLocal8Bit(f.readAll());
+    return text::decode(f.readAll()).remove(u'\r');
 }
 
 // Code -> name of a small dictionary table; empty when the table is missing.

@@ -1,6 +1,7 @@
 // The requests window in its five modes: lists and their filters, buttons by mode, search, the archive
 // view and its one-month limit, deletion into docdel, marks, presence files and the hidden switches.
 #include "platform/dbf/scan.h"
+#include "platform/text/codepage.h"
 #include "requests/tw_sr.h"
 #include "requests/twnd_z.h"
 #include "support/gui_support.h"
@@ -13,6 +14,7 @@
 #include <QDateEdit>
 #include <QToolButton>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -327,6 +329,17 @@ TEST_F(RequestsWindow, ReadOnlyArchiveKeepsItsMarks)
     QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(column("doc0603", "PRINT"), QStringList{"V"});
     EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+// typeORG.txt is a text of code page 1251, shown in the banner under the title.
+TEST_F(RequestsWindow, BannerReadsTypeOrgInCodePage1251)
+{
+    QFile f(QDir(db).filePath("typeORG.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text::encode(u"ОАО ДОРН\r\nфилиал"));
+    f.close();
+    window->FormCreate();
+    EXPECT_EQ(window->Memo1->toPlainText(), QString("ОАО ДОРН\nфилиал"));
 }
 
 // The hidden switches reveal only what the user's rights allow.
