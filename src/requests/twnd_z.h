@@ -112,8 +112,8 @@ public:
     void TabzAfterOpen();
     void TabzAfterClose();
     void TabzBeforePost();
-    // Runs before a row of Tabz is deleted through the window; false: the deletion is abandoned, or it was done
-    // here by moving the row into docdel.
+    // Runs before a row of Tabz is deleted through the window. True: delete the row; false: it was moved into
+    // docdel here. Throws ui::Abort when the user refuses, leaving the row.
     bool TabzBeforeDelete();
     void Button1Click();
     void BitBtn3Click();

@@ -33,8 +33,9 @@ bool Twnd_z::TabzBeforeDelete()
     const requests::DeletePlan plan = requests::planDelete({req_silent_delete != 0, req_confirm_delete != 0,
                                                             tableName_ == u"docdel", number,
                                                             t.field("ZR3").asString(), ws.state.dorn_mode});
+    // No: the row stays and the operation that asked for the deletion stops there.
     if (plan.ask && !dialogs().confirm(requests::deleteQuestion(number)))
-        return false;
+        throw ui::Abort();
     if (!plan.copyToDocdel)
         return true;
     dbf::Table docdel = dbf::Table::open(ws.state.db_path, QStringLiteral("docdel"));

@@ -262,6 +262,11 @@ TEST_F(RequestsWindow, DeletionCopiesNumberedRequestsIntoDocdel)
     dialogs.expectAsk("Удаляем заявку ? Номер 5/06", ui::Answer::No);
     removeRow(1);
     EXPECT_EQ(column("docz", "NMPOL").size(), 3);
+    // A refused deletion stops the operation that asked for it (a return of several positions stops there).
+    dialogs.expectAsk("Удаляем заявку ? Номер 5/06", ui::Answer::No);
+    EXPECT_THROW(window->DataSource1->remove(), ui::Abort);
+    EXPECT_EQ(column("docz", "NMPOL").size(), 3);
+    EXPECT_EQ(window->DataSource1->rowCount(), 3);
 
     dialogs.expectAsk("Удаляем заявку ? Номер 5/06", ui::Answer::Yes);
     removeRow(1);
