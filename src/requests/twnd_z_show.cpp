@@ -112,7 +112,8 @@ void Twnd_z::FormShow()
         Panel8->setVisible(mode == 4);
         DBNavigator4->setVisible(mode == 5);
         titleLabel->setText(mode == 4 ? QStringLiteral("Архив оплаченных заявок") : QStringLiteral("Удаленные заявки"));
-        for (QWidget* w : std::initializer_list<QWidget*>{p1, paymentCurrencyButton, requestCurrencyButton,
+        // No list rule runs here to unlock the detail panel; the edit rights below decide what may change.
+        for (QWidget* w : std::initializer_list<QWidget*>{Panel4, p1, paymentCurrencyButton, requestCurrencyButton,
                                                          budgetArticleButton, departmentButton, BitBtn3})
             setAvailable(w, true);
         if (mode == 5)

@@ -185,6 +185,19 @@ TEST_F(RequestsWindow, EntryListsEnableTheirOperations)
     EXPECT_FALSE(window->Panel4->isEnabled());
 }
 
+// Deleted requests are editable whatever list the window showed before.
+TEST_F(RequestsWindow, DeletedRequestsEditableAfterAnyList)
+{
+    add("docdel", {{"9/06", "А"}});
+    open(0);
+    window->rg1->setItemIndex(0);   // "Все (3 вида)" locks the detail panel
+    EXPECT_FALSE(window->Panel4->isEnabled());
+    window->hide();
+    open(5);
+    EXPECT_TRUE(window->Panel4->isEnabled());
+    EXPECT_FALSE(window->findChild<QLineEdit*>("editN")->isReadOnly());
+}
+
 TEST_F(RequestsWindow, OrganisationAndReadyLists)
 {
     add("doc", {{"1/06", "O"}, {"2/06", "S"}, {"3/06", "O", "", "", ""}});
