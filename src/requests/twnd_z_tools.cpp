@@ -229,7 +229,8 @@ void Twnd_z::Button49Click()
         dialogs().message(scan.refusal);
         return;
     }
-    files::openDocument(scan.path);
+    if (!files::openDocument(scan.path))
+        dialogs().message(QStringLiteral("Не удалось открыть документ ") + scan.path, ui::MessageKind::Warning);
 }
 
 void Twnd_z::Button41Click()

@@ -360,6 +360,29 @@ TEST_F(RequestsWindow, BannerReadsTypeOrgInCodePage1251)
     EXPECT_EQ(window->Memo1->toPlainText(), QString("ОАО ДОРН\nфилиал"));
 }
 
+// A scanned document whose reader cannot be started says so instead of doing nothing.
+TEST_F(RequestsWindow, ScanReaderThatCannotStartIsReported)
+{
+    ws.state.dorn_mode = ws.state.luma_mode = true;
+    add("docz", {{"5/06", "П"}});
+    {
+        dbf::Table t = dbf::Table::open(db, "docz");
+        t.first();
+        t.edit();
+        t.field("D1").set(QDate(2006, 3, 1));
+        t.post();
+    }
+    QDir(home.path()).mkpath("scan/06");
+    QFile(home.file("scan/06/5.pdf")).open(QIODevice::WriteOnly);
+    open(3);
+    ASSERT_TRUE(shown(window->Button49));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", home.file("scan").toLocal8Bit());   // no program to open documents with
+    window->Button49->click();
+    qputenv("PATH", path);
+    EXPECT_EQ(dialogs.lastShown(), "Не удалось открыть документ " + home.file("scan/06/5.pdf"));
+}
+
 // The hidden switches reveal only what the user's rights allow.
 TEST_F(RequestsWindow, HiddenSwitchesFollowRights)
 {
