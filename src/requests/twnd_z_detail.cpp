@@ -231,6 +231,7 @@ void Twnd_z::buildDetail()
     vdButton = make<QPushButton>(QStringLiteral("vdButton"), QStringLiteral("ВД/"));
     vdButton->setParent(p1);
     classes->addWidget(vdButton);
+    pickers_.append(vdButton);   // the shared reference picker writes VAYN
     grid->addWidget(p1, row + 4, 0, 1, 7);
 
     on(Button30, &QPushButton::clicked, &Twnd_z::Button30Click);

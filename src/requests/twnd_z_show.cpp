@@ -113,8 +113,9 @@ void Twnd_z::FormShow()
         DBNavigator4->setVisible(mode == 5);
         titleLabel->setText(mode == 4 ? QStringLiteral("Архив оплаченных заявок") : QStringLiteral("Удаленные заявки"));
         // No list rule runs here to unlock the detail panel; the edit rights below decide what may change.
-        for (QWidget* w : std::initializer_list<QWidget*>{Panel4, p1, paymentCurrencyButton, requestCurrencyButton,
-                                                         budgetArticleButton, departmentButton, BitBtn3})
+        for (QWidget* w : std::initializer_list<QWidget*>{Panel4, p1, vdButton, paymentCurrencyButton,
+                                                         requestCurrencyButton, budgetArticleButton, departmentButton,
+                                                         BitBtn3})
             setAvailable(w, true);
         if (mode == 5)
             openTable(QStringLiteral("docdel"), QString());
@@ -262,7 +263,7 @@ void Twnd_z::ff14()
         return;
 
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn5, BitBtn6, BitBtn11, BitBtn12, Button12, BitBtn16, Panel4,
-                                                     numberEdit, budgetArticleButton, departmentButton,
+                                                     numberEdit, vdButton, departmentButton,
                                                      requestCurrencyButton, tbudGroup, zzGroup})
         setAvailable(w, false);
     BitBtn17->hide();
@@ -275,7 +276,7 @@ void Twnd_z::ff14()
         break;
     case RequestList::New:
         if (mode == 0)
-            for (QWidget* w : std::initializer_list<QWidget*>{numberEdit, budgetArticleButton, departmentButton,
+            for (QWidget* w : std::initializer_list<QWidget*>{numberEdit, vdButton, departmentButton,
                                                              requestCurrencyButton, tbudGroup, zzGroup, BitBtn16, Panel4})
                 setAvailable(w, true);
         break;

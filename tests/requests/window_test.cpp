@@ -185,6 +185,20 @@ TEST_F(RequestsWindow, EntryListsEnableTheirOperations)
     EXPECT_FALSE(window->Panel4->isEnabled());
 }
 
+// The business-unit button ("ВД/", "МВЗ") follows the lists like the number field; the article button does not.
+TEST_F(RequestsWindow, BusinessUnitButtonFollowsTheLists)
+{
+    ws.state.dorn_mode = true;
+    window->setImplemented(window->vdButton);
+    window->setImplemented(window->budgetArticleButton);
+    open(2);
+    EXPECT_FALSE(window->vdButton->isEnabled());
+    EXPECT_TRUE(window->budgetArticleButton->isEnabled());
+    window->hide();
+    open(0);
+    EXPECT_TRUE(window->vdButton->isEnabled());
+}
+
 // Deleted requests are editable whatever list the window showed before.
 TEST_F(RequestsWindow, DeletedRequestsEditableAfterAnyList)
 {
