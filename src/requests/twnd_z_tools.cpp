@@ -252,11 +252,12 @@ void Twnd_z::labelCfoDblClick()
         dogfinEdit->setReadOnly(false);
 }
 
-// The show-filter switch, and "Замена" for users who hold the archive correction right.
+// The show-filter switch, and "Замена" (locked in the engineering-subsidiary mode) for users who hold the
+// archive correction right.
 void Twnd_z::titleDblClick()
 {
     showFilter_ = !showFilter_;
-    if (ws.state.right_archive_replace && !ws.state.luma_mode)
+    if (ws.state.right_archive_replace)
         setAvailable(Button26, true);
 }
 

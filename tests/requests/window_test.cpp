@@ -400,8 +400,9 @@ TEST_F(RequestsWindow, ScanReaderThatCannotStartIsReported)
 // The hidden switches reveal only what the user's rights allow.
 TEST_F(RequestsWindow, HiddenSwitchesFollowRights)
 {
-    open(4);
+    ws.state.luma_mode = true;   // where "Замена" opens locked
     window->setImplemented(window->Button26);
+    open(4);
     QTest::mouseDClick(window->titleLabel, Qt::LeftButton);
     EXPECT_FALSE(window->Button26->isEnabled());
     QTest::mouseDClick(window->labelCfo, Qt::LeftButton);
@@ -411,6 +412,7 @@ TEST_F(RequestsWindow, HiddenSwitchesFollowRights)
     ws.state.right_archive_replace = true;
     ws.state.right_delete_requests = true;
     open(4);
+    EXPECT_FALSE(window->Button26->isEnabled());
     QTest::mouseDClick(window->titleLabel, Qt::LeftButton);
     EXPECT_TRUE(window->Button26->isEnabled());
     QTest::mouseDClick(window->labelCfo, Qt::LeftButton);
