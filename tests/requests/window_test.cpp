@@ -73,6 +73,16 @@ protected:
         }
     }
 
+    // Sets a field the rows of add() leave blank, on the first record of the table.
+    void setFirst(const QString& table, const char* field, const QVariant& value)
+    {
+        dbf::Table t = dbf::Table::open(db, table);
+        t.first();
+        t.edit();
+        t.field(QString::fromLatin1(field)).set(value);
+        t.post();
+    }
+
     void open(int mode)
     {
         ws.state.req_mode = mode;
@@ -347,13 +357,7 @@ TEST_F(RequestsWindow, ReadOnlyArchiveKeepsItsMarks)
 {
     tables::createTable(db, "doc0603", tables::paydocRecord);
     add("doc0603", {{"1/06", "S", "", "", "1", "", QDate(2006, 3, 12)}});
-    {
-        dbf::Table t = dbf::Table::open(db, "doc0603");
-        t.first();
-        t.edit();
-        t.field("PRINT").set("V");
-        t.post();
-    }
+    setFirst("doc0603", "PRINT", "V");
     open(4);
     window->dp1->setDate(QDate(2006, 3, 1));
     window->Button2->click();
@@ -379,13 +383,7 @@ TEST_F(RequestsWindow, ScanReaderThatCannotStartIsReported)
 {
     ws.state.dorn_mode = ws.state.luma_mode = true;
     add("docz", {{"5/06", "П"}});
-    {
-        dbf::Table t = dbf::Table::open(db, "docz");
-        t.first();
-        t.edit();
-        t.field("D1").set(QDate(2006, 3, 1));
-        t.post();
-    }
+    setFirst("docz", "D1", QDate(2006, 3, 1));
     QDir(home.path()).mkpath("scan/06");
     QFile(home.file("scan/06/5.pdf")).open(QIODevice::WriteOnly);
     open(3);
