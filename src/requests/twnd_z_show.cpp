@@ -41,9 +41,11 @@ QHash<QString, QString> namesOf(const QString& folder, const QString& table)
         return out;
     const dbf::Scan scan(folder, table);
     scan.forEach([&](const dbf::RecordView& r) {
+        // Text codes are kept as they are ("Ц01"); numeric ones are named by their digits.
         QString code = r.string(0).trimmed();
-        if (const auto n = r.number(0); n && r.layout().field(0).type != 'C')
-            code = QString::number(qint64(*n));
+        if (r.layout().field(0).type != 'C')
+            if (const auto n = r.number(0))
+                code = QString::number(qint64(*n));
         out.insert(code, r.string(1).trimmed());
     });
     return out;

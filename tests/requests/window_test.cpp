@@ -7,6 +7,8 @@
 #include "support/gui_support.h"
 #include "support/temp_home.h"
 #include "tables/create.h"
+#include "tables/layouts.h"
+#include "tables/names.h"
 #include "ui/workstation.h"
 
 #include <QApplication>
@@ -455,6 +457,41 @@ TEST_F(RequestsWindow, CentralCompanyClassification)
     EXPECT_EQ(column("docz", "ZFO"), QStringList{"Ц02"});
     QTest::mouseDClick(window->findChild<QLineEdit*>("editZFO"), Qt::LeftButton);
     EXPECT_EQ(column("docz", "ZFO"), QStringList{""});
+}
+
+// The year's dictionaries name the classification codes in the grid: text codes and numeric activity kinds.
+TEST_F(RequestsWindow, CentralCompanyDictionariesNameTheCodes)
+{
+    ws.state.dorn_mode = true;
+    const QString spr = QDir(db).filePath(tables::dictionaryFolderName(2006));
+    QDir().mkpath(spr);
+    tables::createTable(spr, "ЦФО_Казн", tables::responsibilityCentres);
+    tables::createTable(spr, "VIDDT_Казн", tables::activityKinds);
+    {
+        dbf::Table t = dbf::Table::open(spr, "ЦФО_Казн");
+        t.append();
+        t.field("ZFO").set("Ц01");
+        t.field("ZFON").set("Центр затрат");
+        t.post();
+        dbf::Table v = dbf::Table::open(spr, "VIDDT_Казн");
+        v.append();
+        v.field("VIDDT").set(42);
+        v.field("VIDDTN").set("Инвестиции");
+        v.post();
+    }
+    add("docz", {{"1/06", "П"}});
+    setFirst("docz", "ZFO", "Ц01");
+    setFirst("docz", "VIDDT", "42");
+    open(3);
+    const ui::GridModel& grid = *window->DBGrid2->gridModel();
+    auto cell = [&](const char* caption) {
+        for (int c = 0; c < grid.columnCount(); ++c)
+            if (grid.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QString::fromUtf8(caption))
+                return grid.data(grid.index(0, c), Qt::DisplayRole).toString();
+        return QStringLiteral("нет столбца");
+    };
+    EXPECT_EQ(cell("ЦФО наим."), "Центр затрат");
+    EXPECT_EQ(cell("Вид наим."), "Инвестиции");
 }
 
 TEST_F(RequestsWindow, DeletedRequestsLeaveForGoodOnlyWithTheRight)
