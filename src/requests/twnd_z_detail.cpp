@@ -258,6 +258,8 @@ namespace {
 QString nameIn(const QHash<QString, QHash<QString, QString>>& names, const char* which, const QVariant& code)
 {
     const QString key = code.toString().trimmed();
+    if (key.isEmpty())
+        return {};
     const auto& table = names.value(QString::fromLatin1(which));
     // Kinds of activity are stored as numbers in their dictionary and as two-digit text in documents.
     return table.value(key, table.value(QString::number(key.toInt())));

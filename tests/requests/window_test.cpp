@@ -473,25 +473,30 @@ TEST_F(RequestsWindow, CentralCompanyDictionariesNameTheCodes)
         t.field("ZFO").set("Ц01");
         t.field("ZFON").set("Центр затрат");
         t.post();
+        t.append();
+        t.field("ZFO").set("0");
+        t.field("ZFON").set("Все центры");
+        t.post();
         dbf::Table v = dbf::Table::open(spr, "VIDDT_Казн");
         v.append();
         v.field("VIDDT").set(42);
         v.field("VIDDTN").set("Инвестиции");
         v.post();
     }
-    add("docz", {{"1/06", "П"}});
+    add("docz", {{"1/06", "П"}, {"2/06", "П"}});
     setFirst("docz", "ZFO", "Ц01");
     setFirst("docz", "VIDDT", "42");
     open(3);
     const ui::GridModel& grid = *window->DBGrid2->gridModel();
-    auto cell = [&](const char* caption) {
+    auto cell = [&](int row, const char* caption) {
         for (int c = 0; c < grid.columnCount(); ++c)
             if (grid.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QString::fromUtf8(caption))
-                return grid.data(grid.index(0, c), Qt::DisplayRole).toString();
+                return grid.data(grid.index(row, c), Qt::DisplayRole).toString();
         return QStringLiteral("нет столбца");
     };
-    EXPECT_EQ(cell("ЦФО наим."), "Центр затрат");
-    EXPECT_EQ(cell("Вид наим."), "Инвестиции");
+    EXPECT_EQ(cell(0, "ЦФО наим."), "Центр затрат");
+    EXPECT_EQ(cell(0, "Вид наим."), "Инвестиции");
+    EXPECT_EQ(cell(1, "ЦФО наим."), "");   // a blank code names nothing, not the code "0"
 }
 
 TEST_F(RequestsWindow, DeletedRequestsLeaveForGoodOnlyWithTheRight)
