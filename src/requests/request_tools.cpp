@@ -9,6 +9,8 @@
 #include "requests/request_rules.h"
 #include "shell/archive_names.h"
 
+#include <stdexcept>
+
 namespace requests {
 
 void ensurePaymentArchive(const QString& dbPath, const QString& base)
@@ -78,7 +80,10 @@ QString controlSumRemainder(const QString& dbPath, const ControlRequest& request
     const QString controlText = control.field(1).asString().trimmed();
     if (controlText.isEmpty())
         return QStringLiteral("НЕ УКАЗАНА контрольная сумма для контроля заявки");
-    const double controlSum = text::parseNumber(controlText).value_or(0);
+    const std::optional<double> controlSum = text::parseNumber(controlText);
+    if (!controlSum)
+        throw std::runtime_error(
+            QStringLiteral("Контрольная сумма '%1' не является числом").arg(controlText).toStdString());
 
     sql::Query total(dbPath, salary ? QStringLiteral("select sum(sumz) from docz where (kprog='зарплата')") +
                                           QString::fromLatin1(payeeCondition)
@@ -86,7 +91,7 @@ QString controlSumRemainder(const QString& dbPath, const ControlRequest& request
                      params);
     total.first();
     const double used = total.eof() ? 0 : total.field(0).asDouble();
-    return QStringLiteral("Остаток контрольной суммы ") + text::formatNumber(controlSum - used, u"#,#.00");
+    return QStringLiteral("Остаток контрольной суммы ") + text::formatNumber(*controlSum - used, u"#,#.00");
 }
 
 ScanFile scanFile(const QString& workingFolder, const QString& number, const QDate& d1)

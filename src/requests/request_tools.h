@@ -32,7 +32,8 @@ struct ControlRequest {
 };
 
 // The message of "Остаток": the refusal when the control sum is not found or empty, otherwise
-// "Остаток контрольной суммы " with the control sum less the requests of the same kind in docz.
+// "Остаток контрольной суммы " with the control sum less the requests of the same kind in docz. Throws
+// std::runtime_error when the control sum found is not a number.
 QString controlSumRemainder(const QString& dbPath, const ControlRequest& request);
 
 // The social-tax code of a basis: its text from the fifth character up to the first ".".

@@ -112,8 +112,8 @@ public:
     void TabzAfterOpen();
     void TabzAfterClose();
     void TabzBeforePost();
-    // Runs before a row of Tabz is deleted through the window; false: the deletion is abandoned, or it was done
-    // here by moving the row into docdel.
+    // Runs before a row of Tabz is deleted through the window. True: delete the row; false: it was moved into
+    // docdel here. Throws ui::Abort when the user refuses, leaving the row.
     bool TabzBeforeDelete();
     void Button1Click();
     void BitBtn3Click();
@@ -169,6 +169,7 @@ private:
     QString listCondition_;
     QString filter_;
     bool showFilter_ = false;
+    bool planPageSeen_ = false;       // opened from the plan page at least once this run
     int presenceModule_ = 0;
     QString tableName_;
     QList<QWidget*> guarded_;         // read-only unless the mode allows editing the detail panel

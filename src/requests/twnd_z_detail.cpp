@@ -231,6 +231,7 @@ void Twnd_z::buildDetail()
     vdButton = make<QPushButton>(QStringLiteral("vdButton"), QStringLiteral("ВД/"));
     vdButton->setParent(p1);
     classes->addWidget(vdButton);
+    pickers_.append(vdButton);   // the shared reference picker writes VAYN
     grid->addWidget(p1, row + 4, 0, 1, 7);
 
     on(Button30, &QPushButton::clicked, &Twnd_z::Button30Click);
@@ -257,6 +258,8 @@ namespace {
 QString nameIn(const QHash<QString, QHash<QString, QString>>& names, const char* which, const QVariant& code)
 {
     const QString key = code.toString().trimmed();
+    if (key.isEmpty())
+        return {};
     const auto& table = names.value(QString::fromLatin1(which));
     // Kinds of activity are stored as numbers in their dictionary and as two-digit text in documents.
     return table.value(key, table.value(QString::number(key.toInt())));

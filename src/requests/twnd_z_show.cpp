@@ -2,6 +2,7 @@
 // captions that follow the current request.
 #include "platform/dbf/scan.h"
 #include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 #include "platform/text/dates.h"
 #include "requests/paydoc_states.h"
 #include "requests/request_numbers.h"
@@ -23,12 +24,13 @@ using requests::RequestList;
 
 namespace {
 
+// A text file of code page 1251 with CRLF lines.
 QString readLines(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromLocal8Bit(f.readAll());
+    return text::decode(f.readAll()).remove(u'\r');
 }
 
 // Code -> name of a small dictionary table; empty when the table is missing.
@@ -39,9 +41,11 @@ QHash<QString, QString> namesOf(const QString& folder, const QString& table)
         return out;
     const dbf::Scan scan(folder, table);
     scan.forEach([&](const dbf::RecordView& r) {
+        // Text codes are kept as they are ("Ц01"); numeric ones are named by their digits.
         QString code = r.string(0).trimmed();
-        if (const auto n = r.number(0); n && r.layout().field(0).type != 'C')
-            code = QString::number(qint64(*n));
+        if (r.layout().field(0).type != 'C')
+            if (const auto n = r.number(0))
+                code = QString::number(qint64(*n));
         out.insert(code, r.string(1).trimmed());
     });
     return out;
@@ -110,8 +114,10 @@ void Twnd_z::FormShow()
         Panel8->setVisible(mode == 4);
         DBNavigator4->setVisible(mode == 5);
         titleLabel->setText(mode == 4 ? QStringLiteral("Архив оплаченных заявок") : QStringLiteral("Удаленные заявки"));
-        for (QWidget* w : std::initializer_list<QWidget*>{p1, paymentCurrencyButton, requestCurrencyButton,
-                                                         budgetArticleButton, departmentButton, BitBtn3})
+        // No list rule runs here to unlock the detail panel; the edit rights below decide what may change.
+        for (QWidget* w : std::initializer_list<QWidget*>{Panel4, p1, vdButton, paymentCurrencyButton,
+                                                         requestCurrencyButton, budgetArticleButton, departmentButton,
+                                                         BitBtn3})
             setAvailable(w, true);
         if (mode == 5)
             openTable(QStringLiteral("docdel"), QString());
@@ -188,7 +194,9 @@ void Twnd_z::showModeLayout()
     else if (mode == 0)
         tabs->setCurrentIndex(2);   // "Первичные документы"
 
-    if (ws.state.from_plan_page) {
+    // Once the window was opened from the plan page its report buttons stay hidden until the program ends.
+    planPageSeen_ = planPageSeen_ || ws.state.from_plan_page;
+    if (planPageSeen_) {
         for (QWidget* w : std::initializer_list<QWidget*>{Button13, Button6, Button5, Button25, Button14, Button15,
                                                          Button36, Button29, Button10, standardTextButton})
             w->hide();
@@ -257,7 +265,7 @@ void Twnd_z::ff14()
         return;
 
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn5, BitBtn6, BitBtn11, BitBtn12, Button12, BitBtn16, Panel4,
-                                                     numberEdit, budgetArticleButton, departmentButton,
+                                                     numberEdit, vdButton, departmentButton,
                                                      requestCurrencyButton, tbudGroup, zzGroup})
         setAvailable(w, false);
     BitBtn17->hide();
@@ -270,7 +278,7 @@ void Twnd_z::ff14()
         break;
     case RequestList::New:
         if (mode == 0)
-            for (QWidget* w : std::initializer_list<QWidget*>{numberEdit, budgetArticleButton, departmentButton,
+            for (QWidget* w : std::initializer_list<QWidget*>{numberEdit, vdButton, departmentButton,
                                                              requestCurrencyButton, tbudGroup, zzGroup, BitBtn16, Panel4})
                 setAvailable(w, true);
         break;

@@ -33,8 +33,9 @@ bool Twnd_z::TabzBeforeDelete()
     const requests::DeletePlan plan = requests::planDelete({req_silent_delete != 0, req_confirm_delete != 0,
                                                             tableName_ == u"docdel", number,
                                                             t.field("ZR3").asString(), ws.state.dorn_mode});
+    // No: the row stays and the operation that asked for the deletion stops there.
     if (plan.ask && !dialogs().confirm(requests::deleteQuestion(number)))
-        return false;
+        throw ui::Abort();
     if (!plan.copyToDocdel)
         return true;
     dbf::Table docdel = dbf::Table::open(ws.state.db_path, QStringLiteral("docdel"));
@@ -127,7 +128,8 @@ void Twnd_z::Pnotp()
 
 void Twnd_z::Action5Execute()
 {
-    if (!DataSource1->active())
+    // Writes straight into the table: a list the user may not edit keeps its marks.
+    if (!DataSource1->active() || DataSource1->readOnly())
         return;
     if (DataSource1->editing())
         DataSource1->post();
@@ -227,7 +229,8 @@ void Twnd_z::Button49Click()
         dialogs().message(scan.refusal);
         return;
     }
-    files::openDocument(scan.path);
+    if (!files::openDocument(scan.path))
+        dialogs().message(QStringLiteral("Не удалось открыть документ ") + scan.path, ui::MessageKind::Warning);
 }
 
 void Twnd_z::Button41Click()
@@ -249,11 +252,12 @@ void Twnd_z::labelCfoDblClick()
         dogfinEdit->setReadOnly(false);
 }
 
-// The show-filter switch, and "Замена" for users who hold the archive correction right.
+// The show-filter switch, and "Замена" (locked in the engineering-subsidiary mode) for users who hold the
+// archive correction right.
 void Twnd_z::titleDblClick()
 {
     showFilter_ = !showFilter_;
-    if (ws.state.right_archive_replace && !ws.state.luma_mode)
+    if (ws.state.right_archive_replace)
         setAvailable(Button26, true);
 }
 

@@ -107,6 +107,15 @@ TEST(RequestTools, ControlSumRemainder)
     ControlRequest salary = esn;
     salary.kprog = "зарплата";
     EXPECT_EQ(controlSumRemainder(db, salary), "Остаток контрольной суммы 3\u00A0749,50");
+    // A control sum that is no number stops the check instead of showing a remainder from zero.
+    {
+        dbf::Table k = dbf::Table::open(db, "kbkf");
+        k.first();
+        k.edit();
+        k.field("R1").set("10 тыс.");
+        k.post();
+    }
+    EXPECT_THROW(controlSumRemainder(db, esn), std::runtime_error);
     salary.nmpol = "ЗАО 'Д'Арт' или другое";
     EXPECT_EQ(controlSumRemainder(db, salary),
               "Контрольная сумма не обнаружена (в заявке неверно указан получатель или КБК)");

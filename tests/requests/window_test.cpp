@@ -1,11 +1,14 @@
 // The requests window in its five modes: lists and their filters, buttons by mode, search, the archive
 // view and its one-month limit, deletion into docdel, marks, presence files and the hidden switches.
 #include "platform/dbf/scan.h"
+#include "platform/text/codepage.h"
 #include "requests/tw_sr.h"
 #include "requests/twnd_z.h"
 #include "support/gui_support.h"
 #include "support/temp_home.h"
 #include "tables/create.h"
+#include "tables/layouts.h"
+#include "tables/names.h"
 #include "ui/workstation.h"
 
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QDateEdit>
 #include <QToolButton>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -69,6 +73,16 @@ protected:
             t.field("SUMZ").set(100.0);
             t.post();
         }
+    }
+
+    // Sets a field the rows of add() leave blank, on the first record of the table.
+    void setFirst(const QString& table, const char* field, const QVariant& value)
+    {
+        dbf::Table t = dbf::Table::open(db, table);
+        t.first();
+        t.edit();
+        t.field(QString::fromLatin1(field)).set(value);
+        t.post();
     }
 
     void open(int mode)
@@ -158,6 +172,12 @@ TEST_F(RequestsWindow, OpenedFromThePlanPageHidesTheReportButtons)
     open(4);
     for (QWidget* b : reports)
         EXPECT_FALSE(shown(b)) << b->objectName().toStdString();
+    // Once opened from the plan page they stay hidden for the run, whichever page opens the window next.
+    window->hide();
+    ws.state.from_plan_page = false;
+    open(4);
+    for (QWidget* b : reports)
+        EXPECT_FALSE(shown(b)) << b->objectName().toStdString();
 }
 
 // Buttons of operations not built yet stay disabled; once an operation exists the list rules decide.
@@ -175,6 +195,33 @@ TEST_F(RequestsWindow, EntryListsEnableTheirOperations)
     EXPECT_FALSE(window->BitBtn16->isEnabled());
     EXPECT_TRUE(shown(window->BitBtn17));
     EXPECT_FALSE(window->Panel4->isEnabled());
+}
+
+// The business-unit button ("ВД/", "МВЗ") follows the lists like the number field; the article button does not.
+TEST_F(RequestsWindow, BusinessUnitButtonFollowsTheLists)
+{
+    ws.state.dorn_mode = true;
+    window->setImplemented(window->vdButton);
+    window->setImplemented(window->budgetArticleButton);
+    open(2);
+    EXPECT_FALSE(window->vdButton->isEnabled());
+    EXPECT_TRUE(window->budgetArticleButton->isEnabled());
+    window->hide();
+    open(0);
+    EXPECT_TRUE(window->vdButton->isEnabled());
+}
+
+// Deleted requests are editable whatever list the window showed before.
+TEST_F(RequestsWindow, DeletedRequestsEditableAfterAnyList)
+{
+    add("docdel", {{"9/06", "А"}});
+    open(0);
+    window->rg1->setItemIndex(0);   // "Все (3 вида)" locks the detail panel
+    EXPECT_FALSE(window->Panel4->isEnabled());
+    window->hide();
+    open(5);
+    EXPECT_TRUE(window->Panel4->isEnabled());
+    EXPECT_FALSE(window->findChild<QLineEdit*>("editN")->isReadOnly());
 }
 
 TEST_F(RequestsWindow, OrganisationAndReadyLists)
@@ -254,6 +301,11 @@ TEST_F(RequestsWindow, DeletionCopiesNumberedRequestsIntoDocdel)
     dialogs.expectAsk("Удаляем заявку ? Номер 5/06", ui::Answer::No);
     removeRow(1);
     EXPECT_EQ(column("docz", "NMPOL").size(), 3);
+    // A refused deletion stops the operation that asked for it (a return of several positions stops there).
+    dialogs.expectAsk("Удаляем заявку ? Номер 5/06", ui::Answer::No);
+    EXPECT_THROW(window->DataSource1->remove(), ui::Abort);
+    EXPECT_EQ(column("docz", "NMPOL").size(), 3);
+    EXPECT_EQ(window->DataSource1->rowCount(), 3);
 
     dialogs.expectAsk("Удаляем заявку ? Номер 5/06", ui::Answer::Yes);
     removeRow(1);
@@ -302,11 +354,55 @@ TEST_F(RequestsWindow, RegisterAndForecastMarks)
     EXPECT_EQ(dialogs.lastShown(), "У всех заявок сняты реестровые отметки");
 }
 
+// The archive is read-only for users without the right to delete requests: Ctrl+Q leaves its marks alone.
+TEST_F(RequestsWindow, ReadOnlyArchiveKeepsItsMarks)
+{
+    tables::createTable(db, "doc0603", tables::paydocRecord);
+    add("doc0603", {{"1/06", "S", "", "", "1", "", QDate(2006, 3, 12)}});
+    setFirst("doc0603", "PRINT", "V");
+    open(4);
+    window->dp1->setDate(QDate(2006, 3, 1));
+    window->Button2->click();
+    dialogs.clearShown();
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(column("doc0603", "PRINT"), QStringList{"V"});
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+// typeORG.txt is a text of code page 1251, shown in the banner under the title.
+TEST_F(RequestsWindow, BannerReadsTypeOrgInCodePage1251)
+{
+    QFile f(QDir(db).filePath("typeORG.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text::encode(u"ОАО ДОРН\r\nфилиал"));
+    f.close();
+    window->FormCreate();
+    EXPECT_EQ(window->Memo1->toPlainText(), QString("ОАО ДОРН\nфилиал"));
+}
+
+// A scanned document whose reader cannot be started says so instead of doing nothing.
+TEST_F(RequestsWindow, ScanReaderThatCannotStartIsReported)
+{
+    ws.state.dorn_mode = ws.state.luma_mode = true;
+    add("docz", {{"5/06", "П"}});
+    setFirst("docz", "D1", QDate(2006, 3, 1));
+    QDir(home.path()).mkpath("scan/06");
+    QFile(home.file("scan/06/5.pdf")).open(QIODevice::WriteOnly);
+    open(3);
+    ASSERT_TRUE(shown(window->Button49));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", home.file("scan").toLocal8Bit());   // no program to open documents with
+    window->Button49->click();
+    qputenv("PATH", path);
+    EXPECT_EQ(dialogs.lastShown(), "Не удалось открыть документ " + home.file("scan/06/5.pdf"));
+}
+
 // The hidden switches reveal only what the user's rights allow.
 TEST_F(RequestsWindow, HiddenSwitchesFollowRights)
 {
-    open(4);
+    ws.state.luma_mode = true;   // where "Замена" opens locked
     window->setImplemented(window->Button26);
+    open(4);
     QTest::mouseDClick(window->titleLabel, Qt::LeftButton);
     EXPECT_FALSE(window->Button26->isEnabled());
     QTest::mouseDClick(window->labelCfo, Qt::LeftButton);
@@ -316,6 +412,7 @@ TEST_F(RequestsWindow, HiddenSwitchesFollowRights)
     ws.state.right_archive_replace = true;
     ws.state.right_delete_requests = true;
     open(4);
+    EXPECT_FALSE(window->Button26->isEnabled());
     QTest::mouseDClick(window->titleLabel, Qt::LeftButton);
     EXPECT_TRUE(window->Button26->isEnabled());
     QTest::mouseDClick(window->labelCfo, Qt::LeftButton);
@@ -360,6 +457,46 @@ TEST_F(RequestsWindow, CentralCompanyClassification)
     EXPECT_EQ(column("docz", "ZFO"), QStringList{"Ц02"});
     QTest::mouseDClick(window->findChild<QLineEdit*>("editZFO"), Qt::LeftButton);
     EXPECT_EQ(column("docz", "ZFO"), QStringList{""});
+}
+
+// The year's dictionaries name the classification codes in the grid: text codes and numeric activity kinds.
+TEST_F(RequestsWindow, CentralCompanyDictionariesNameTheCodes)
+{
+    ws.state.dorn_mode = true;
+    const QString spr = QDir(db).filePath(tables::dictionaryFolderName(2006));
+    QDir().mkpath(spr);
+    tables::createTable(spr, "ЦФО_Казн", tables::responsibilityCentres);
+    tables::createTable(spr, "VIDDT_Казн", tables::activityKinds);
+    {
+        dbf::Table t = dbf::Table::open(spr, "ЦФО_Казн");
+        t.append();
+        t.field("ZFO").set("Ц01");
+        t.field("ZFON").set("Центр затрат");
+        t.post();
+        t.append();
+        t.field("ZFO").set("0");
+        t.field("ZFON").set("Все центры");
+        t.post();
+        dbf::Table v = dbf::Table::open(spr, "VIDDT_Казн");
+        v.append();
+        v.field("VIDDT").set(42);
+        v.field("VIDDTN").set("Инвестиции");
+        v.post();
+    }
+    add("docz", {{"1/06", "П"}, {"2/06", "П"}});
+    setFirst("docz", "ZFO", "Ц01");
+    setFirst("docz", "VIDDT", "42");
+    open(3);
+    const ui::GridModel& grid = *window->DBGrid2->gridModel();
+    auto cell = [&](int row, const char* caption) {
+        for (int c = 0; c < grid.columnCount(); ++c)
+            if (grid.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QString::fromUtf8(caption))
+                return grid.data(grid.index(row, c), Qt::DisplayRole).toString();
+        return QStringLiteral("нет столбца");
+    };
+    EXPECT_EQ(cell(0, "ЦФО наим."), "Центр затрат");
+    EXPECT_EQ(cell(0, "Вид наим."), "Инвестиции");
+    EXPECT_EQ(cell(1, "ЦФО наим."), "");   // a blank code names nothing, not the code "0"
 }
 
 TEST_F(RequestsWindow, DeletedRequestsLeaveForGoodOnlyWithTheRight)
