@@ -3,6 +3,7 @@
 // the hidden switches.
 #include "platform/files/programs.h"
 #include "platform/text/dates.h"
+#include "requests/paydoc_states.h"
 #include "requests/request_rules.h"
 #include "requests/request_tools.h"
 #include "requests/tw_sr.h"
@@ -134,10 +135,11 @@ void Twnd_z::Action5Execute()
     if (DataSource1->editing())
         DataSource1->post();
     dbf::Table& t = table();
-    // Register marks go; a forecast mark is not a register mark and stays.
+    // Every mark goes; a forecast mark only for users who may change forecasts, as with Ctrl+A.
+    const bool forecastRight = ws.state.right_forecast_requests;
     for (t.first(); !t.eof(); t.next()) {
         const QString mark = t.field("PRINT").asString().trimmed();
-        if (mark.isEmpty() || mark == u"П")
+        if (mark.isEmpty() || (mark == requests::printMark::Forecast && !forecastRight))
             continue;
         t.edit();
         t.field("PRINT").setBlank();

@@ -350,8 +350,11 @@ TEST_F(RequestsWindow, RegisterAndForecastMarks)
     EXPECT_EQ(dialogs.lastShown(), requests::forecastRefusal);
 
     QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_EQ(column("docz", "PRINT"), (QStringList{"", "П"}));
+    EXPECT_EQ(column("docz", "PRINT"), (QStringList{"", "П"})); // the forecast mark needs the forecast right
     EXPECT_EQ(dialogs.lastShown(), "У всех заявок сняты реестровые отметки");
+    ws.state.right_forecast_requests = true;
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(column("docz", "PRINT"), (QStringList{"", ""}));
 }
 
 // The archive is read-only for users without the right to delete requests: Ctrl+Q leaves its marks alone.
