@@ -5,7 +5,6 @@
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -155,12 +154,3 @@ void BM_KeyedFind(benchmark::State& state)
 BENCHMARK(BM_KeyedFind);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

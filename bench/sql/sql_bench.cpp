@@ -6,7 +6,6 @@
 #include "platform/sql/filter.h"
 #include "platform/sql/query.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -182,12 +181,3 @@ void BM_SqliteQueryAlone(benchmark::State& state)
 BENCHMARK(BM_SqliteQueryAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
