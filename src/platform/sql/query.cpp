@@ -26,7 +26,9 @@ QString numberText(double d)
 } // namespace
 
 struct Query::Impl {
+    QString folder;
     QString text;
+    Params params;
     Columns columns;
     bool live = false;
     std::unique_ptr<dbf::Table> table;
@@ -37,6 +39,7 @@ struct Query::Impl {
     bool eof = true;
     bool bof = true;
 
+    void run();
     qint64 count() const { return live ? qint64(recNos.size()) : qint64(rows.size()); }
     [[noreturn]] void fail(const QString& what) const { throw Error(what, text, -1); }
     dbf::Table& liveTable() const
@@ -61,34 +64,52 @@ struct Query::Impl {
     }
 };
 
+// Runs the text over the table: a live query through its own open of the table, kept between runs.
+void Query::Impl::run()
+{
+    Select s = parseSelect(text);
+    if (!table && dbf::Table::resolve(folder, s.table).isEmpty())
+        throw Error(QStringLiteral("Таблица «%1» не найдена").arg(s.table), text, s.tablePos);
+    if (!table) {
+        live = sql::isLive(s);
+        if (live)
+            table = std::make_unique<dbf::Table>(dbf::Table::open(folder, s.table));
+    }
+    dbf::Scan scan = live ? dbf::Scan(*table) : dbf::Scan(folder, s.table);
+    TableSource source(scan);
+    ResultSet rs = sql::run(s, source, params, text, live);
+    columns = std::move(rs.columns);
+    // The listed columns map to the same fields on every run of the same text over the same open table; fields
+    // that field() added after them stay.
+    if (live && tableField.empty()) {
+        for (const SelectItem& it : s.items) {
+            if (it.expr)
+                tableField.push_back(it.expr->column);
+            else
+                for (int f = 0; f < scan.layout().fieldCount(); ++f)
+                    tableField.push_back(f);
+        }
+    }
+    recNos = std::move(rs.recNos);
+    rows = std::move(rs.rows);
+    release(std::move(scan));
+}
+
 Query::Query(const QString& folder, const QString& text, const Params& params)
     : d_(std::make_unique<Impl>())
 {
+    d_->folder = folder;
     d_->text = text;
-    Select s = parseSelect(text);
-    if (dbf::Table::resolve(folder, s.table).isEmpty())
-        throw Error(QStringLiteral("Таблица «%1» не найдена").arg(s.table), text, s.tablePos);
-    // A live query holds the table open and reads it through that cursor's own open.
-    d_->live = sql::isLive(s);
-    if (d_->live)
-        d_->table = std::make_unique<dbf::Table>(dbf::Table::open(folder, s.table));
-    dbf::Scan scan = d_->live ? dbf::Scan(*d_->table) : dbf::Scan(folder, s.table);
-    TableSource source(scan);
-    ResultSet rs = sql::run(s, source, params, text, d_->live);
-    d_->columns = std::move(rs.columns);
-    if (d_->live) {
-        for (const SelectItem& it : s.items) {
-            if (it.expr)
-                d_->tableField.push_back(it.expr->column);
-            else
-                for (int f = 0; f < scan.layout().fieldCount(); ++f)
-                    d_->tableField.push_back(f);
-        }
-        d_->recNos = std::move(rs.recNos);
-    } else {
-        d_->rows = std::move(rs.rows);
-    }
-    release(std::move(scan));
+    d_->params = params;
+    d_->run();
+    first();
+}
+
+void Query::rerun()
+{
+    if (d_->live && d_->table->state() != dbf::State::Browse)
+        d_->table->post();
+    d_->run();
     first();
 }
 
@@ -141,6 +162,25 @@ void Query::prior()
     } else {
         d_->bof = true;
     }
+}
+
+void Query::go(qint64 row)
+{
+    if (row < 0 || row >= d_->count())
+        d_->fail(QStringLiteral("Нет строки %1 в результате запроса").arg(row + 1));
+    d_->pos = row;
+    d_->eof = d_->bof = false;
+    d_->sync();
+}
+
+qint64 Query::recNo(qint64 row) const
+{
+    return d_->live && row >= 0 && row < d_->count() ? d_->recNos[size_t(row)] : 0;
+}
+
+int Query::tableField(int column) const
+{
+    return d_->live && column >= 0 && size_t(column) < d_->tableField.size() ? d_->tableField[size_t(column)] : -1;
 }
 
 QueryField Query::field(QStringView name)

@@ -1,5 +1,6 @@
 // sql::Query: a SELECT over one table of a folder. Without grouping, distinct, aggregates or computed columns
-// the query is live: its rows are the table's records, and editing them edits the table.
+// the query is live: its rows are the table's records, and editing them edits the table. The rows are those
+// found when the query ran, in its order, until it runs again.
 #pragma once
 
 #include "platform/dbf/table.h"
@@ -58,6 +59,12 @@ public:
     bool eof() const;
     bool bof() const;
     qint64 position() const;   // 0-based row of the cursor
+    // To any row at once (0-based; sql::Error outside the result); clears eof and bof. A live query reads that
+    // record, posting a pending edit first, as any move does.
+    void go(qint64 row);
+    // Runs the same text with the same parameters again and goes to the first row: rows added, changed or removed
+    // since are seen. A live query keeps its table open (a pending edit is posted first).
+    void rerun();
 
     QueryField field(QStringView name);   // throws sql::Error naming the field when absent
     QueryField field(const char* name) { return field(QString::fromUtf8(name)); }
@@ -71,6 +78,12 @@ public:
     void post();
     void cancel();
     void remove();   // the row leaves the query and the table
+
+    // Live queries: the table's record behind a row (0 outside the result) and the table's field behind a column
+    // (-1 when absent), so that rows can be read straight from the file without moving the query. A read-only
+    // query answers 0 and -1.
+    qint64 recNo(qint64 row) const;
+    int tableField(int column) const;
 
 private:
     friend class QueryField;
