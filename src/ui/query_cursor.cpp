@@ -1,4 +1,4 @@
-// Query cursor: rows of a live query come from its table's records; other rows are read by moving the query.
+// Query cursor: a live query's rows come from its table's records, a grouped result's by jumping to them.
 #include "ui/query_cursor.h"
 
 #include "ui/table_cursor.h"
@@ -31,77 +31,52 @@ QueryCursor::QueryCursor(sql::Query&& query) : owned_(std::move(query)), query_(
 
 void QueryCursor::describe()
 {
-    for (const sql::ColumnInfo& c : query_.columns()) {
-        const int f = query_.isLive() ? query_.table().fieldIndex(c.name) : -1;
-        tableField_.push_back(f);
+    fields_.clear();
+    for (int c = 0; c < int(query_.columns().size()); ++c) {
+        const sql::ColumnInfo& info = query_.columns()[size_t(c)];
+        const int f = query_.tableField(c);
         if (f >= 0) {
             const dbf::FieldDef def = query_.table().fields()[f];
-            fields_.append({c.name, def.type, def.width, def.decimals});
+            fields_.append({info.name, def.type, def.width, def.decimals});
         } else {
-            fields_.append({c.name, typeLetter(c), c.width, c.decimals});
+            fields_.append({info.name, typeLetter(info), info.width, info.decimals});
         }
     }
-    collectRecords();
-}
-
-void QueryCursor::collectRecords()
-{
-    recs_.clear();
-    rows_.clear();
-    scan_.reset();
-    if (!query_.isLive())
-        return;
-    const int keep = currentRow();
-    for (query_.first(); !query_.eof(); query_.next())
-        recs_.push_back(query_.table().recNo());
-    step(keep);
-}
-
-void QueryCursor::step(int row) const
-{
-    const int n = rowCount();
-    if (row < 0 || row >= n || row == currentRow())
-        return;
-    const int here = currentRow();
-    if (row <= std::abs(row - here))
-        query_.first();
-    else if (n - 1 - row < std::abs(row - here))
-        query_.last();
-    while (query_.position() < row)
-        query_.next();
-    while (query_.position() > row)
-        query_.prior();
-}
-
-QVariantList QueryCursor::readRow(int row) const
-{
-    if (auto it = rows_.constFind(row); it != rows_.constEnd())
-        return *it;
-    QVariantList values;
-    // Moving a live query while its row is edited would post the edit: such rows wait until it ends.
-    if (state() != EditState::Browse)
-        return values;
-    const int keep = currentRow();
-    step(row);
-    for (int c = 0; c < fields_.size(); ++c)
-        values.append(query_.field(c).value());
-    step(keep);
-    rows_.insert(row, values);
-    return values;
 }
 
 QVariant QueryCursor::value(int row, int field) const
 {
     if (row < 0 || row >= rowCount() || field < 0 || field >= fields_.size())
         return {};
-    if (query_.isLive() && tableField_[size_t(field)] >= 0 && size_t(row) < recs_.size()) {
-        const qint64 rec = recs_[size_t(row)];
-        if (!scan_ || rec > scan_->recordCount())
-            scan_.emplace(query_.table().path());
-        return recordValue(scan_->record(rec), tableField_[size_t(field)]);
-    }
-    const QVariantList values = readRow(row);
-    return field < values.size() ? values[field] : QVariant();
+    return query_.isLive() ? liveValue(row, field) : keptValue(row, field);
+}
+
+// Every column of a live query is a field of its table, read from the raw record.
+QVariant QueryCursor::liveValue(int row, int field) const
+{
+    const qint64 rec = query_.recNo(row);
+    // Records appended since the view was mapped lie beyond it: map the file again.
+    if (!scan_ || rec > scan_->recordCount())
+        scan_.emplace(query_.table());
+    return recordValue(scan_->record(rec), query_.tableField(field));
+}
+
+// Going to a kept row and back reads no file; the owner finds its query as it left it, eof and bof included
+// (eof is only ever set on the last row, bof on the first).
+QVariant QueryCursor::keptValue(int row, int field) const
+{
+    const qint64 here = query_.position();
+    const bool eof = query_.eof();
+    const bool bof = query_.bof();
+    query_.go(row);
+    const QVariant v = query_.field(field).value();
+    if (eof)
+        query_.last();
+    else if (bof)
+        query_.first();
+    else
+        query_.go(here);
+    return v;
 }
 
 QVariant QueryCursor::currentValue(int field) const
@@ -120,7 +95,8 @@ int QueryCursor::currentRow() const
 
 void QueryCursor::setCurrentRow(int row)
 {
-    step(row);
+    if (row >= 0 && row < rowCount() && row != currentRow())
+        query_.go(row);
 }
 
 EditState QueryCursor::state() const
@@ -149,11 +125,7 @@ void QueryCursor::setValue(int field, const QVariant& value)
 
 void QueryCursor::post()
 {
-    const bool inserting = state() == EditState::Insert;
     query_.post();
-    rows_.remove(currentRow());
-    if (inserting)
-        recs_.push_back(query_.table().recNo());
 }
 
 void QueryCursor::cancel()
@@ -163,18 +135,26 @@ void QueryCursor::cancel()
 
 void QueryCursor::remove()
 {
-    const int row = currentRow();
     query_.remove();
-    if (row >= 0 && size_t(row) < recs_.size())
-        recs_.erase(recs_.begin() + row);
-    rows_.clear();
 }
 
+// The current record stays current when the query finds it again; otherwise the same row number, or the last.
 void QueryCursor::reload()
 {
-    if (query_.isLive())
-        query_.table().refresh();
-    collectRecords();
+    const int row = currentRow();
+    const qint64 rec = query_.recNo(row);
+    query_.rerun();
+    describe();
+    scan_.reset();
+    int to = std::min(row, rowCount() - 1);
+    for (int r = 0; rec > 0 && r < rowCount(); ++r) {
+        if (query_.recNo(r) == rec) {
+            to = r;
+            break;
+        }
+    }
+    if (to > 0)
+        query_.go(to);
 }
 
 } // namespace ui

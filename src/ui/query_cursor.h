@@ -1,6 +1,6 @@
 // A query result as a data source's cursor. A live query's rows are read by record number from a
-// memory-mapped view of its table (showing a row never moves the query); a grouped result's rows are read
-// once and kept, since they never change.
+// memory-mapped view of its table (showing a row never moves the query); a grouped result's rows are read by
+// jumping to them in the query's kept rows and back.
 //   DataSource1.open(std::make_unique<ui::QueryCursor>(sql::Query(ws.state.db_path, text, params)));
 #pragma once
 
@@ -8,9 +8,7 @@
 #include "platform/sql/query.h"
 #include "ui/cursor.h"
 
-#include <QHash>
 #include <optional>
-#include <vector>
 
 namespace ui {
 
@@ -41,17 +39,13 @@ public:
 
 private:
     void describe();
-    void collectRecords();
-    void step(int row) const;   // moves the query to `row` one row at a time from the nearest end
-    QVariantList readRow(int row) const;
+    QVariant liveValue(int row, int field) const;
+    QVariant keptValue(int row, int field) const;
 
     std::optional<sql::Query> owned_;
     sql::Query& query_;
     QList<CursorField> fields_;
-    std::vector<int> tableField_;          // live: column -> field of the table, -1 when it has an alias
-    std::vector<qint64> recs_;             // live: record number of each row
     mutable std::optional<dbf::Scan> scan_;
-    mutable QHash<int, QVariantList> rows_;   // rows read by moving the query
     int insertFrom_ = -1;
 };
 

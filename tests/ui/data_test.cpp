@@ -374,50 +374,101 @@ TEST_F(DataTest, GroupedQueryIsShownReadOnly)
     EXPECT_EQ(wnd->DataSource1->value("TOTAL"), 2000.0);
 }
 
+// A live query with a renamed column: rows other than the one edited still show while it is edited, and a
+// refresh runs the query again, keeping its record current where the order now puts it.
+TEST_F(DataTest, LiveQueryWithAliasesShowsEveryRowAndRunsAgainOnRefresh)
+{
+    wnd->DataSource1->open(std::make_unique<ui::QueryCursor>(
+        sql::Query(home.path(), "select nmpol as payee, sumz as total from pay order by sumz desc")));
+    ui::Grid& grid = *wnd->DBGrid1;
+    grid.setCurrentIndex(grid.model()->index(1, 0));
+    wnd->DataSource1->edit();
+    wnd->DataSource1->setValue("TOTAL", 7.0);
+    EXPECT_EQ(cell(0, 0), "АО Гамма");
+    EXPECT_EQ(cell(2, 0), "ООО Альфа");
+    EXPECT_EQ(cell(1, 0), "ИП Петров");
+    wnd->DataSource1->cancel();
+
+    table->append();
+    table->field("NMPOL").set("ЗАО Дельта");
+    table->field("SUMZ").set(5000.0);
+    table->post();
+    EXPECT_EQ(grid.model()->rowCount(), 3);   // the rows found when it ran
+    wnd->DataSource1->refresh();
+    ASSERT_EQ(grid.model()->rowCount(), 4);
+    EXPECT_EQ(cell(1, 0), "ЗАО Дельта");
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_EQ(wnd->DataSource1->value("PAYEE"), "ИП Петров");
+}
+
 // Counts the rows whose fields were read.
-class CountingCursor : public ui::TableCursor {
+template <class Base>
+class Counting : public Base {
 public:
-    using TableCursor::TableCursor;
+    using Base::Base;
     QVariant value(int row, int field) const override
     {
         rows.insert(row);
-        return TableCursor::value(row, field);
+        return Base::value(row, field);
     }
     mutable std::set<int> rows;
 };
 
-TEST(LargeTable, OpensWithoutDecodingEveryRow)
-{
+// Records 1..100000 with N = "1".."100000" and SUMZ = 1,5 N.
+struct LargeData : ::testing::Test {
+    static constexpr int kRows = 100000;
     testsupport::TempHome home;
     testsupport::TestDialogs dialogs;
-    ui::Workstation ws(home.path(), dialogs);
-    constexpr int rows = 100000;
-    dbf::Table::create(home.path(), "big", {text("N", 10), floating("SUMZ")});
-    dbf::Table table = dbf::Table::open(home.path(), "big", dbf::OpenMode::Exclusive);
-    for (int i = 1; i <= rows; ++i) {
-        table.append();
-        table.field("N").set(QString::number(i));
-        table.field("SUMZ").set(i * 1.5);
-        table.post();
-    }
+    ui::Workstation ws{home.path(), dialogs};
     Twnd_pay* wnd = nullptr;
-    ws.create(wnd);
-    auto counting = std::make_unique<CountingCursor>(table);
-    CountingCursor* cursor = counting.get();
-    wnd->DataSource1->open(std::move(counting));
-    wnd->resize(700, 600);
-    wnd->show();
-    QApplication::processEvents();
 
-    EXPECT_EQ(wnd->DBGrid1->model()->rowCount(), rows);
-    EXPECT_LT(cursor->rows.size(), 200u);
+    void SetUp() override
+    {
+        dbf::Table::create(home.path(), "big", {text("N", 10), floating("SUMZ")});
+        dbf::Table table = dbf::Table::open(home.path(), "big", dbf::OpenMode::Exclusive);
+        for (int i = 1; i <= kRows; ++i) {
+            table.append();
+            table.field("N").set(QString::number(i));
+            table.field("SUMZ").set(i * 1.5);
+            table.post();
+        }
+        ws.create(wnd);
+    }
+    void TearDown() override { wnd->DataSource1->close(); }
 
-    wnd->DataSource1->last();
-    QApplication::processEvents();
-    EXPECT_EQ(wnd->DBGrid1->model()->index(rows - 1, 0).data().toString(), QString::number(rows));
-    EXPECT_EQ(wnd->DBGrid1->currentIndex().row(), rows - 1);
-    EXPECT_LT(cursor->rows.size(), 400u);
-    wnd->DataSource1->close();
+    // Shows the grid over `cursor`, then goes to its last row, which must show N = lastN; only rows on screen
+    // may have been read.
+    template <class Base>
+    void showFirstAndLast(std::unique_ptr<Counting<Base>> counting, const QString& lastN)
+    {
+        Counting<Base>* cursor = counting.get();
+        wnd->DataSource1->open(std::move(counting));
+        wnd->resize(700, 600);
+        wnd->show();
+        QApplication::processEvents();
+        EXPECT_EQ(wnd->DBGrid1->model()->rowCount(), kRows);
+        EXPECT_LT(cursor->rows.size(), 200u);
+
+        wnd->DataSource1->last();
+        QApplication::processEvents();
+        EXPECT_EQ(wnd->DBGrid1->model()->index(kRows - 1, 0).data().toString(), lastN);
+        EXPECT_EQ(wnd->DBGrid1->currentIndex().row(), kRows - 1);
+        EXPECT_EQ(wnd->DataSource1->value(0), lastN);
+        EXPECT_LT(cursor->rows.size(), 400u);
+    }
+};
+
+TEST_F(LargeData, TableOpensWithoutDecodingEveryRow)
+{
+    showFirstAndLast(std::make_unique<Counting<ui::TableCursor>>(dbf::Table::open(home.path(), "big")),
+                     QString::number(kRows));
+}
+
+TEST_F(LargeData, LiveQueryOpensWithoutReadingEveryRow)
+{
+    showFirstAndLast(std::make_unique<Counting<ui::QueryCursor>>(
+                         sql::Query(home.path(), "select n as num, sumz from big where sumz > 0 order by sumz desc")),
+                     QStringLiteral("1"));
 }
 
 } // namespace
