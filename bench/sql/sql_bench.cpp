@@ -124,6 +124,30 @@ void BM_LiveQueryOrdered(benchmark::State& state)
 }
 BENCHMARK(BM_LiveQueryOrdered)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same live query, run once: each iteration goes to a random row and reads one field of its record.
+void BM_LiveQueryGo(benchmark::State& state)
+{
+    sql::Query q(folder(), "select * from arx where (kvit='S')and(sumz>=100000) order by nbal, np");
+    std::mt19937_64 rng(11);
+    for (auto _ : state) {
+        q.go(qint64(rng() % quint64(q.recordCount())));
+        benchmark::DoNotOptimize(q.field("NP").asString());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LiveQueryGo);
+
+// The same live query run again on its open table.
+void BM_LiveQueryRerun(benchmark::State& state)
+{
+    sql::Query q(folder(), "select * from arx where (kvit='S')and(sumz>=100000) order by nbal, np");
+    for (auto _ : state) {
+        q.rerun();
+        benchmark::DoNotOptimize(q.recordCount());
+    }
+}
+BENCHMARK(BM_LiveQueryRerun)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A dataset filter in the cursor's predicate hook: counting the accepted records walks the whole table.
 void BM_FilterRecordCount(benchmark::State& state)
 {
