@@ -1,6 +1,6 @@
 // Data-aware widgets over a real table: the grid and the cursor follow each other, bound widgets edit and
-// post into the file or cancel, calculated and lookup columns show their values, and a large table opens
-// without its rows being decoded.
+// post into the file or cancel, calculated and lookup columns show their values, query results show and run
+// again, and a large table or live query opens without its rows being read.
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "support/gui_support.h"
