@@ -272,6 +272,7 @@ void Twnd_z::fitDetailPanel()
     sizes[detail] = std::min(Panel4->sizeHint().height(), height / 2);
     sizes[grid] = height - sizes[detail];
     splitter_->setSizes(sizes);
+    DBGrid2->scrollTo(DBGrid2->currentIndex());
 }
 
 // Radio groups are laid out in one line, so that a selector costs the grid a single row.

@@ -118,6 +118,7 @@ void Twnd_z::addTermLine(QGridLayout* grid, int row)
     termLabel->installEventFilter(this);
     auto* termEdit = make<QLineEdit>(QStringLiteral("editSROKZ"));
     termEdit->setInputMask(QStringLiteral("##.##.####"));
+    termEdit->setMinimumWidth(termEdit->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")));
     ui::bind(termEdit, *DataSource1, QStringLiteral("SROKZ"));
     guarded_.append(termEdit);
     termPicker = make<QDateEdit>(QStringLiteral("DateTimePicker1"));
@@ -157,8 +158,8 @@ void Twnd_z::addTermLine(QGridLayout* grid, int row)
         lieFlat(g);
     grid->addWidget(termLabel, row, 0);
     grid->addLayout(term, row, 1);
-    grid->addWidget(tbudGroup, row, 2, 1, 4);
-    grid->addWidget(zzGroup, row, 6, 1, 2);
+    grid->addWidget(tbudGroup, row, 2, 1, 4, Qt::AlignLeft);
+    grid->addWidget(zzGroup, row, 6, 1, 2, Qt::AlignLeft);
     grid->addLayout(type, row, 8, 1, 2, Qt::AlignVCenter);
 }
 
