@@ -115,7 +115,7 @@ void Twnd_z::buildLayout()
     rg14 = make<ui::RadioGroup>(QStringLiteral("rg14"), QStringLiteral("организация"), requests::organisationItems());
     Label25 = make<QLabel>(QStringLiteral("Label25"));
     for (ui::RadioGroup* group : {rg1, rg14}) {
-        lieFlat(group);
+        layInOneLine(group);
         header->addWidget(group);
     }
     header->addWidget(Label25);
@@ -225,7 +225,7 @@ void Twnd_z::buildLayout()
     DBGrid1->hide();
     for (ui::Grid* grid : {DBGrid2, DBGrid1})
         splitter_->addWidget(grid);
-    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(splitter_->indexOf(DBGrid2), 1);
 
     // Handlers of this window; the operations of the other request Parts connect theirs when they exist.
     on(Button1, &QPushButton::clicked, &Twnd_z::Button1Click);
@@ -266,6 +266,8 @@ void Twnd_z::showEvent(QShowEvent* event)
 // of the window, and the grid the rest, until the user moves the border.
 void Twnd_z::fitDetailPanel()
 {
+    if (!detailArea_)
+        return;   // not built yet
     QList<int> sizes = splitter_->sizes();
     const int grid = splitter_->indexOf(DBGrid2), detail = splitter_->indexOf(detailArea_);
     const int height = sizes[grid] + sizes[detail];
@@ -276,7 +278,7 @@ void Twnd_z::fitDetailPanel()
 }
 
 // Radio groups are laid out in one line, so that a selector costs the grid a single row.
-void Twnd_z::lieFlat(ui::RadioGroup* group)
+void Twnd_z::layInOneLine(ui::RadioGroup* group)
 {
     if (auto* box = qobject_cast<QBoxLayout*>(group->layout())) {
         box->setDirection(QBoxLayout::LeftToRight);

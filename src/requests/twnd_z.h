@@ -149,16 +149,16 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void fitDetailPanel();
 
 private:
     void buildLayout();
     void buildDetail();
+    void fitDetailPanel();
     int addDetailFields(QGridLayout* grid);   // returns the number of lines used
     void addTermLine(QGridLayout* grid, int row);
     void addTextsAndPickers(QGridLayout* grid, int row);
     void addCentralLines(QGridLayout* grid, int row);
-    static void lieFlat(ui::RadioGroup* group);
+    static void layInOneLine(ui::RadioGroup* group);
     void buildShortcuts();
     void setupGrid();
     void openTable(const QString& name, const QString& filter);
