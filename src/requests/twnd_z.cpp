@@ -2,6 +2,7 @@
 #include "requests/twnd_z.h"
 
 #include "platform/sql/filter.h"
+#include "requests/flow_layout.h"
 #include "requests/request_cursor.h"
 #include "requests/tw_sr.h"
 #include "ui/workstation.h"
@@ -9,26 +10,47 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
 
+// A framed button panel whose buttons wrap onto a second line only when the window is too narrow for one.
 QFrame* panel(Twnd_z& w, const char* name, QBoxLayout* into)
 {
     auto* frame = w.make<QFrame>(QString::fromLatin1(name));
     frame->setFrameShape(QFrame::StyledPanel);
-    auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(2, 2, 2, 2);
+    auto* flow = new requests::FlowLayout(frame);
+    flow->setContentsMargins(2, 2, 2, 2);
     into->addWidget(frame);
     return frame;
 }
+
+// A vertical splitter that tells the window when its height changed, once its own sizes are laid out.
+class ResizeAwareSplitter : public QSplitter {
+public:
+    ResizeAwareSplitter(QWidget* parent, std::function<void()> resized)
+        : QSplitter(Qt::Vertical, parent), resized_(std::move(resized))
+    {
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QSplitter::resizeEvent(event);
+        resized_();
+    }
+
+private:
+    std::function<void()> resized_;
+};
 
 } // namespace
 
@@ -56,8 +78,14 @@ void Twnd_z::buildLayout()
 {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
+    root->setSpacing(2);
     // The list, the detail panel and the tools need the whole screen; the grid takes what is left.
     setWindowState(Qt::WindowMaximized);
+    // Title and selectors share the first line; the button panels of every mode share the second.
+    auto* header = new QHBoxLayout;
+    auto* buttonRow = new QHBoxLayout;
+    root->addLayout(header);
+    root->addLayout(buttonRow);
 
     auto button = [this](const char* name, const QString& caption, QFrame* into) {
         auto* b = make<QPushButton>(QString::fromLatin1(name), caption);
@@ -66,10 +94,14 @@ void Twnd_z::buildLayout()
         return b;
     };
 
-    Panel1 = panel(*this, "Panel1", root);
+    Panel1 = make<QFrame>(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    auto* title = new QHBoxLayout(Panel1);
+    title->setContentsMargins(2, 2, 2, 2);
+    header->addWidget(Panel1, 1);
     Button46 = button("Button46", QStringLiteral("Шрифт"), Panel1);
     titleLabel = make<QLabel>(QStringLiteral("titleLabel"));
-    static_cast<QBoxLayout*>(Panel1->layout())->addWidget(titleLabel, 1);
+    title->addWidget(titleLabel, 1);
     Button46->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Memo1 = make<QPlainTextEdit>(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
@@ -79,19 +111,18 @@ void Twnd_z::buildLayout()
     Panel1->installEventFilter(this);
     titleLabel->installEventFilter(this);
 
-    auto* selectors = new QHBoxLayout;
-    root->addLayout(selectors);
     rg1 = make<ui::RadioGroup>(QStringLiteral("rg1"), QStringLiteral("Заявки"), requests::listItems());
     rg14 = make<ui::RadioGroup>(QStringLiteral("rg14"), QStringLiteral("организация"), requests::organisationItems());
     Label25 = make<QLabel>(QStringLiteral("Label25"));
-    selectors->addWidget(rg1);
-    selectors->addWidget(rg14);
-    selectors->addWidget(Label25);
-    selectors->addStretch();
+    for (ui::RadioGroup* group : {rg1, rg14}) {
+        layInOneLine(group);
+        header->addWidget(group);
+    }
+    header->addWidget(Label25);
     connect(rg1, &ui::RadioGroup::changed, this, [this] { dispatch([this] { rg1Click(); }); });
     connect(rg14, &ui::RadioGroup::changed, this, [this] { dispatch([this] { rg14Click(); }); });
 
-    Panel3 = panel(*this, "Panel3", root);
+    Panel3 = panel(*this, "Panel3", buttonRow);
     BitBtn1 = button("BitBtn1", QStringLiteral("Новая"), Panel3);
     BitBtn16 = button("BitBtn16", QStringLiteral("Оформить"), Panel3);
     BitBtn17 = button("BitBtn17", QStringLiteral("Отмена"), Panel3);
@@ -101,7 +132,7 @@ void Twnd_z::buildLayout()
     DBNavigator2 = make<ui::Navigator>(QStringLiteral("DBNavigator2"));
     Panel3->layout()->addWidget(DBNavigator2);
 
-    Panel6 = panel(*this, "Panel6", root);
+    Panel6 = panel(*this, "Panel6", buttonRow);
     BitBtn5 = button("BitBtn5", QStringLiteral("Принять"), Panel6);
     BitBtn12 = button("BitBtn12", QStringLiteral("Част"), Panel6);
     BitBtn11 = button("BitBtn11", QStringLiteral("Оплата"), Panel6);
@@ -113,7 +144,7 @@ void Twnd_z::buildLayout()
     DBNavigator3 = make<ui::Navigator>(QStringLiteral("DBNavigator3"));
     Panel6->layout()->addWidget(DBNavigator3);
 
-    Panel8 = panel(*this, "Panel8", root);
+    Panel8 = panel(*this, "Panel8", buttonRow);
     dp1 = make<QDateEdit>(QStringLiteral("dp1"));
     dp2 = make<QDateEdit>(QStringLiteral("dp2"));
     for (QDateEdit* d : {dp1, dp2}) {
@@ -145,6 +176,7 @@ void Twnd_z::buildLayout()
     for (const requests::SearchField& f : requests::searchFields())
         cbf->addItem(f.caption, f.field);
     Edit1 = make<QLineEdit>(QStringLiteral("Edit1"));
+    Edit1->setMinimumWidth(Edit1->fontMetrics().averageCharWidth() * 30);
     Panel9->layout()->addWidget(cbf);
     Panel9->layout()->addWidget(Edit1);
     Button4 = button("Button4", QStringLiteral("Поиск"), Panel9);
@@ -168,7 +200,8 @@ void Twnd_z::buildLayout()
     Button1 = button("Button1", QStringLiteral("Выход"), Panel9);
 
     DBNavigator4 = make<ui::Navigator>(QStringLiteral("DBNavigator4"));
-    root->addWidget(DBNavigator4);
+    buttonRow->addWidget(DBNavigator4);
+    buttonRow->addStretch();
     for (ui::Navigator* n : {DBNavigator1, DBNavigator2, DBNavigator3, DBNavigator4}) {
         n->setDataSource(DataSource1);
         n->setConfirmDelete(false);   // the before-delete rule asks its own question
@@ -176,13 +209,23 @@ void Twnd_z::buildLayout()
     DBNavigator1->setVisibleButtons({ui::Navigator::First, ui::Navigator::Prior, ui::Navigator::Next,
                                      ui::Navigator::Last, ui::Navigator::Refresh});
 
+    // The grid over the detail panel of its current request; the grid gets the height the panel leaves,
+    // and the user may move the border between them.
+    splitter_ = new ResizeAwareSplitter(this, [this] {
+        if (!splitterMoved_)
+            fitDetailPanel();
+    });
+    splitter_->setChildrenCollapsible(false);
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] { splitterMoved_ = true; });
+    root->addWidget(splitter_, 1);
     DBGrid2 = make<ui::Grid>(QStringLiteral("DBGrid2"));
     DBGrid2->setDataSource(DataSource1);
     DBGrid2->setReadOnly(true);
-    root->addWidget(DBGrid2, 1);
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     DBGrid1->hide();
-    root->addWidget(DBGrid1);
+    for (ui::Grid* grid : {DBGrid2, DBGrid1})
+        splitter_->addWidget(grid);
+    splitter_->setStretchFactor(splitter_->indexOf(DBGrid2), 1);
 
     // Handlers of this window; the operations of the other request Parts connect theirs when they exist.
     on(Button1, &QPushButton::clicked, &Twnd_z::Button1Click);
@@ -210,6 +253,37 @@ void Twnd_z::setAvailable(QWidget* widget, bool on)
 {
     const bool isButton = qobject_cast<QPushButton*>(widget) != nullptr;
     widget->setEnabled(on && (!isButton || implemented_.contains(widget)));
+}
+
+void Twnd_z::showEvent(QShowEvent* event)
+{
+    ui::Window::showEvent(event);
+    splitterMoved_ = false;
+    fitDetailPanel();
+}
+
+// Each mode and working mode shows other lines of the detail panel: it gets the height they need, at most half
+// of the window, and the grid the rest, until the user moves the border.
+void Twnd_z::fitDetailPanel()
+{
+    if (!detailArea_)
+        return;   // not built yet
+    QList<int> sizes = splitter_->sizes();
+    const int grid = splitter_->indexOf(DBGrid2), detail = splitter_->indexOf(detailArea_);
+    const int height = sizes[grid] + sizes[detail];
+    sizes[detail] = std::min(Panel4->sizeHint().height(), height / 2);
+    sizes[grid] = height - sizes[detail];
+    splitter_->setSizes(sizes);
+    DBGrid2->scrollTo(DBGrid2->currentIndex());
+}
+
+// Radio groups are laid out in one line, so that a selector costs the grid a single row.
+void Twnd_z::layInOneLine(ui::RadioGroup* group)
+{
+    if (auto* box = qobject_cast<QBoxLayout*>(group->layout())) {
+        box->setDirection(QBoxLayout::LeftToRight);
+        box->setContentsMargins(6, 2, 6, 2);
+    }
 }
 
 dbf::Table& Twnd_z::table()

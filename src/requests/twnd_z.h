@@ -20,10 +20,13 @@
 class QComboBox;
 class QDateEdit;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
+class QSplitter;
 class QTabWidget;
 class Tw_sr;
 
@@ -145,10 +148,17 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildLayout();
     void buildDetail();
+    void fitDetailPanel();
+    int addDetailFields(QGridLayout* grid);   // returns the number of lines used
+    void addTermLine(QGridLayout* grid, int row);
+    void addTextsAndPickers(QGridLayout* grid, int row);
+    void addCentralLines(QGridLayout* grid, int row);
+    static void layInOneLine(ui::RadioGroup* group);
     void buildShortcuts();
     void setupGrid();
     void openTable(const QString& name, const QString& filter);
@@ -164,6 +174,9 @@ private:
     dbf::Table& table();
 
     requests::ShellLink* shell_ = nullptr;
+    QSplitter* splitter_ = nullptr;   // the grid over the detail panel
+    QScrollArea* detailArea_ = nullptr;
+    bool splitterMoved_ = false;      // by the user since the window was shown: keep the sizes they chose
     QSet<QWidget*> implemented_;
     QString orgCondition_;
     QString listCondition_;

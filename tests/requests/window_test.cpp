@@ -551,3 +551,66 @@ TEST_F(RequestsWindow, ArchivedDocumentCopiedIntoNewRequests)
     EXPECT_EQ(docz.field("R3").asString(), "ПОВТОРНО за март");
     EXPECT_EQ(column("doc0603", "N"), QStringList{"4/06"});
 }
+
+// At a usual screen size the list keeps most of the height: the detail panel and the button rows stay compact.
+// Pictures of each case are left beside the test program, to be looked at after a run.
+TEST_F(RequestsWindow, GridTakesTheFreeHeight)
+{
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("requests_window_pictures");
+    QDir().mkpath(folder);
+    tables::createTable(db, "doc0603", tables::paydocRecord);
+    for (int i = 1; i <= 30; ++i) {
+        const QByteArray n = QByteArray::number(i) + "/06";
+        add("docz", {{n.constData(), "", "ООО Ромашка"}, {n.constData(), "П", "ЗАО Василёк"}});
+        add("doc0603", {{n.constData(), "S", "ИП Сидоров", "", "1", "", QDate(2006, 3, 12)}});
+    }
+    struct Case {
+        const char* picture;
+        int mode;
+        bool central;   // the central company's extra lines, with the forecast right
+    };
+    const Case cases[] = {{"mode0", 0, false}, {"mode3", 3, false}, {"mode3-central", 3, true}, {"mode4", 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        ws.state.dorn_mode = ws.state.right_forecast_requests = c.central;
+        open(c.mode);
+        if (c.mode == 4) {
+            window->dp1->setDate(QDate(2006, 3, 1));
+            window->Button2->click();
+        }
+        window->setWindowState(Qt::WindowNoState);
+        window->resize(1280, 800);
+        QApplication::processEvents();
+        const QString path = QDir(folder).filePath(QString::fromLatin1(c.picture) + ".png");
+        EXPECT_TRUE(testsupport::saveWindowPng(*window, path)) << path.toStdString();
+        EXPECT_EQ(window->width(), 1280);
+        ASSERT_EQ(window->DataSource1->rowCount(), 30);
+        EXPECT_GE(window->DBGrid2->viewport()->height() / window->DBGrid2->rowHeight(0), 12);
+        window->hide();
+    }
+}
+
+// Tab goes through the fields of the detail panel line by line, as they are read.
+TEST_F(RequestsWindow, TabFollowsTheDetailFieldsLineByLine)
+{
+    add("docz", {{"1/06", ""}});
+    for (bool central : {false, true}) {
+        SCOPED_TRACE(central);
+        ws.state.dorn_mode = central;
+        open(0);
+        QList<QWidget*> fields;
+        for (QLineEdit* e : window->Panel4->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+            if (e->isVisible())
+                fields << e;
+        QList<QWidget*> visited;
+        for (QWidget* w = window->nextInFocusChain(); w != window.get(); w = w->nextInFocusChain())
+            if (fields.contains(w))
+                visited << w;
+        QList<QWidget*> read = fields;
+        std::sort(read.begin(), read.end(), [](QWidget* a, QWidget* b) {
+            return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+        });
+        EXPECT_EQ(visited, read);
+        window->hide();
+    }
+}

@@ -1,0 +1,131 @@
+// The columns of the requests window's grid and its shortcut keys.
+#include "requests/paydoc_states.h"
+#include "requests/twnd_z.h"
+#include "ui/workstation.h"
+
+#include <QShortcut>
+
+void Twnd_z::buildShortcuts()
+{
+    auto key = [this](const QKeySequence& sequence, void (Twnd_z::*handler)()) {
+        auto* s = new QShortcut(sequence, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this, handler] { dispatch([this, handler] { (this->*handler)(); }); });
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_A), &Twnd_z::Action3Execute);
+    key(QKeySequence(Qt::CTRL | Qt::Key_P), &Twnd_z::Pnotp);
+    key(QKeySequence(Qt::CTRL | Qt::Key_Q), &Twnd_z::Action5Execute);
+    key(QKeySequence(Qt::CTRL | Qt::Key_S), &Twnd_z::Action4Execute);
+}
+
+namespace {
+
+QString nameIn(const QHash<QString, QHash<QString, QString>>& names, const char* which, const QVariant& code)
+{
+    const QString key = code.toString().trimmed();
+    if (key.isEmpty())
+        return {};
+    const auto& table = names.value(QString::fromLatin1(which));
+    // Kinds of activity are stored as numbers in their dictionary and as two-digit text in documents.
+    return table.value(key, table.value(QString::number(key.toInt())));
+}
+
+} // namespace
+
+void Twnd_z::setupGrid()
+{
+    using ui::Column;
+    const bool central = ws.state.dorn_mode;
+    auto field = [](const char* name, const char* caption, const char* format = "") {
+        Column c;
+        c.field = QString::fromLatin1(name);
+        c.caption = QString::fromUtf8(caption);
+        c.format = QString::fromLatin1(format);
+        return c;
+    };
+    auto calc = [](const char* caption, std::function<QVariant(const ui::RowValues&)> f, const char* format = "") {
+        return Column::calculated(QString::fromUtf8(caption), std::move(f), QString::fromLatin1(format));
+    };
+    auto named = [this](const char* which, const char* codeField) {
+        return [this, which, codeField](const ui::RowValues& r) {
+            return QVariant(nameIn(names_, which, r[QString::fromLatin1(codeField)]));
+        };
+    };
+    QList<Column> columns{
+        field("PRINT", "п"),
+        field("N", "№ заявки"),
+        calc("состояние", [](const ui::RowValues& r) { return QVariant(requests::stateWord(r[QStringLiteral("KVIT")].toString())); }),
+        field("D1", "Дата з."),
+        field("SUMZ", "сумма заявки", "#,#.00"),
+        field("VALZ", "вал.з"),
+        field("SUM0", "Остаток ", "#,#.00"),
+        field("NMPOL", "получатель"),
+        field("INNPOL", "инн получ."),
+        field("ACCPOL", "сч.получ."),
+        field("NBAL", "ст.бюджета"),
+        field("NMBAL", "наименование статьи"),
+        field("FIOZ", "заказчик"),
+        field("OSN", "основание"),
+        field("GROUND", "назначение"),
+        field("SUM", "сумма п.п.", "#,#.00"),
+        field("VAL", "вал.о"),
+        field("KURSO", "Курс опл."),
+        calc("Оплата в RUR",
+             [](const ui::RowValues& r) {
+                 const QVariant sum = r[QStringLiteral("SUM")];
+                 const auto rub = requests::paymentInRoubles(sum.isValid() ? std::optional(sum.toDouble()) : std::nullopt,
+                                                             r[QStringLiteral("KURSO")].toString());
+                 return rub ? QVariant(*rub) : QVariant();
+             },
+             "#,#.00"),
+        calc("тип опл", [](const ui::RowValues& r) { return QVariant(requests::paymentKindWord(r[QStringLiteral("TPOPL")].toString())); }),
+        field("NP", "N п.п."),
+        field("D2", "Дт. к опл"),
+        field("D3", "Дт.опл."),
+        field("D4", "Дт п.п."),
+        field("D5", "Дт. приема"),
+        field("SROKZ", "Срок опл."),
+        field("FIOKV", "Готовил"),
+        field("R1", "Бухгалтер"),
+        field("R3", "Примечание"),
+        field("BUD", "перерасход БДДС"),
+        calc("МВЗ", named("bizp", "VAYN")),
+        field("ZFO", "ЦФО"),
+        calc("ЦФО наим.", named("zfo", "ZFO")),
+        field("PROEKT", "Проект"),
+        calc("Проект наим.", named("proekt", "PROEKT")),
+        field("VIDDT", "Вид"),
+        calc("Вид наим.", named("viddt", "VIDDT")),
+        field("NOMDOC", "ОРГ"),
+        field("ZR3", "Код заявки"),
+        field("SEMN", "З.ВИРС"),
+        field("SEMP", "П.ВИРС"),
+        field("NOMDOG", "Дог.ВИРС"),
+        field("KDG", "Код дог."),
+        field("EDG", "Этап дог."),
+        field("VDG", "Вид дог."),
+        field("ZR2", "Первичные документы"),
+        field("SPROG", "Прогнозная сумма", "#,#.00"),
+        field("FPROG", "фсп"),
+        calc("прогноз", [](const ui::RowValues& r) { return QVariant(requests::forecastWord(r[QStringLiteral("PRINT")].toString())); }),
+        field("KPROG", "Тип заявки"),
+        field("NDS", "% ндс"),
+        field("SNDS", "НДС", "#,#.00"),
+        field("TIPP", "Выгр."),
+        field("KL", "-"),
+    };
+    // Central company mode shows the classification with its names and hides the department request code;
+    // the other modes the other way round.
+    for (Column& c : columns) {
+        const bool classification = c.caption.startsWith(QStringLiteral("ЦФО")) ||
+                                    c.caption.startsWith(QStringLiteral("Проект")) ||
+                                    (c.caption.startsWith(QStringLiteral("Вид")) && c.caption != QStringLiteral("Вид дог."));
+        if (classification)
+            c.visible = central;
+        if (c.field == u"ZR3")
+            c.visible = !central;
+        if (c.field == u"FPROG")
+            c.visible = central;
+    }
+    DBGrid2->setColumns(columns);
+}
