@@ -13,9 +13,9 @@
 #include "platform/dbf/table_impl.h"
 #include "platform/files/paths.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -29,18 +29,29 @@ namespace {
 
 using detail::PackStep;
 
+[[noreturn]] void packFailed(const Table::Impl& d)
+{
+    d.fail(QStringLiteral("Не удалось сжать таблицу"));
+}
+
 void reached(PackStep step)
 {
     if (detail::packStepHook)
         detail::packStepHook(step);
 }
 
-// A file built beside the table; removed again unless it was renamed into place.
+// "<file>.pack", built beside `file` with its permissions; removed again unless it was renamed into place.
 class TempFile {
 public:
-    explicit TempFile(QByteArray path) : path_(std::move(path))
+    explicit TempFile(const QString& file) : target_(files::nativePath(file)), path_(target_ + ".pack")
     {
         fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // The folder is shared: the new file gets the old one's mode, and its group where we may set it.
+        struct stat old {};
+        if (fd_ >= 0 && ::stat(target_.constData(), &old) == 0) {
+            ::fchmod(fd_, old.st_mode & 07777);
+            [[maybe_unused]] const int ignored = ::fchown(fd_, uid_t(-1), old.st_gid);
+        }
     }
     ~TempFile()
     {
@@ -54,10 +65,11 @@ public:
     TempFile& operator=(const TempFile&) = delete;
 
     int fd() const { return fd_; }
-    // Renames the file over `target`; afterwards the file is no longer removed and the caller owns the fd.
-    bool moveTo(const QByteArray& target)
+    QString path() const { return QFile::decodeName(path_); }
+    // Renames the file over the one it was built for; from then on it is no longer removed.
+    bool replace()
     {
-        if (::rename(path_.constData(), target.constData()) != 0)
+        if (::rename(path_.constData(), target_.constData()) != 0)
             return false;
         path_.clear();
         return true;
@@ -65,7 +77,7 @@ public:
     int releaseFd() { return std::exchange(fd_, -1); }
 
 private:
-    QByteArray path_;
+    QByteArray target_, path_;
     int fd_ = -1;
 };
 
@@ -81,13 +93,6 @@ bool writeAll(int fd, const char* data, size_t n)
         n -= size_t(w);
     }
     return true;
-}
-
-// The new file gets the old one's permissions (and its group where we may set it): the folder is shared.
-void copyAccess(const struct stat& old, int fd)
-{
-    ::fchmod(fd, old.st_mode & 07777);
-    [[maybe_unused]] const int ignored = ::fchown(fd, uid_t(-1), old.st_gid);
 }
 
 // A rename is durable, and ordered before the next one, only once the folder itself is synced.
@@ -115,6 +120,47 @@ void collectMemoBlocks(const Layout& l, const char* record, const QString& path,
     }
 }
 
+// Writes the table's live records to `fd` and syncs it, collecting the memo blocks they refer to; returns
+// their count. Records go out in large sequential writes, each handed to the disk at once so that the final
+// sync has little left to wait for; the header, with the count now known, is written last.
+qint64 writeLiveRecords(Table::Impl& d, int fd, std::vector<uint32_t>& memoBlocks)
+{
+    const qint64 rs = d.layout.recordSize();
+    constexpr qsizetype chunk = 1 << 20;
+    QByteArray header(d.layout.headerSize(), '\0');
+    d.readExact(header.data(), size_t(header.size()), 0, 0);
+    QByteArray out = header;
+    out.reserve(chunk + 2 * rs);
+    qint64 kept = 0;
+    off_t written = 0;
+    const auto flush = [&] {
+        if (!writeAll(fd, out.constData(), size_t(out.size())))
+            packFailed(d);
+        ::sync_file_range(fd, written, out.size(), SYNC_FILE_RANGE_WRITE);
+        written += out.size();
+        out.truncate(0);
+    };
+    for (qint64 r = 1; r <= qint64(d.layout.recordCount()); ++r) {
+        const char* record = d.fetch(r, true);
+        if (record[0] == '*')
+            continue;
+        ++kept;
+        if (d.memo)
+            collectMemoBlocks(d.layout, record, d.path, r, memoBlocks);
+        out.append(record, qsizetype(rs));
+        if (out.size() >= chunk)
+            flush();
+    }
+    out.append('\x1A');
+    flush();
+    for (int i = 0; i < 4; ++i)
+        header[Layout::countOffset + i] = char((uint64_t(kept) >> (8 * i)) & 0xFF);
+    header[Layout::mdxFlagOffset] = 0;   // no index file describes the new file
+    if (::pwrite(fd, header.constData(), size_t(header.size()), 0) != header.size() || ::fsync(fd) != 0)
+        packFailed(d);
+    return kept;
+}
+
 } // namespace
 
 void Table::pack()
@@ -126,65 +172,27 @@ void Table::pack()
         d.fail(QStringLiteral("Таблица открыта только для чтения"));
     cancel();
     d.refreshCount();
-    const qint64 rs = d.layout.recordSize();
-    const qint64 n = d.layout.recordCount();
-    const QByteArray dbfPath = files::nativePath(d.path);
-    const auto failed = [&d] { d.fail(QStringLiteral("Не удалось сжать таблицу")); };
 
-    struct stat old {};
-    TempFile newDbf(dbfPath + ".pack");
-    if (newDbf.fd() < 0 || ::fstat(d.fd, &old) != 0)
-        failed();
-    copyAccess(old, newDbf.fd());
-
-    // Records go out in large sequential writes; the header, with the count now known, is written last.
-    QByteArray header(d.layout.headerSize(), '\0');
-    d.readExact(header.data(), size_t(header.size()), 0, 0);
-    QByteArray out = header;
-    constexpr qsizetype chunk = 1 << 20;
+    TempFile newDbf(d.path);
+    if (newDbf.fd() < 0)
+        packFailed(d);
     std::vector<uint32_t> memoBlocks;
-    qint64 kept = 0;
-    for (qint64 r = 1; r <= n; ++r) {
-        const char* record = d.fetch(r, true);
-        if (record[0] == '*')
-            continue;
-        ++kept;
-        if (d.memo)
-            collectMemoBlocks(d.layout, record, d.path, r, memoBlocks);
-        out.append(record, qsizetype(rs));
-        if (out.size() >= chunk) {
-            if (!writeAll(newDbf.fd(), out.constData(), size_t(out.size())))
-                failed();
-            out.clear();
-        }
-    }
-    out.append('\x1A');
-    for (int i = 0; i < 4; ++i)
-        header[Layout::countOffset + i] = char((uint64_t(kept) >> (8 * i)) & 0xFF);
-    header[Layout::mdxFlagOffset] = 0;   // no index file describes the new file
-    if (!writeAll(newDbf.fd(), out.constData(), size_t(out.size()))
-        || ::pwrite(newDbf.fd(), header.constData(), size_t(header.size()), 0) != header.size()
-        || ::fsync(newDbf.fd()) != 0)
-        failed();
-
-    const QString memoPath = d.memo ? Memo::pathFor(d.path) : QString();
+    const qint64 kept = writeLiveRecords(d, newDbf.fd(), memoBlocks);
     std::optional<TempFile> newMemo;
     if (d.memo) {
-        newMemo.emplace(files::nativePath(memoPath) + ".pack");
-        struct stat oldMemo {};
-        if (newMemo->fd() < 0 || ::stat(files::nativePath(memoPath).constData(), &oldMemo) != 0)
-            failed();
-        copyAccess(oldMemo, newMemo->fd());
-        d.memo->copyKept(std::move(memoBlocks), newMemo->fd(), memoPath + QStringLiteral(".pack"));
+        newMemo.emplace(Memo::pathFor(d.path));
+        if (newMemo->fd() < 0)
+            packFailed(d);
+        d.memo->copyKept(std::move(memoBlocks), newMemo->fd(), newMemo->path());
         if (::fsync(newMemo->fd()) != 0)
-            failed();
+            packFailed(d);
     }
     reached(PackStep::FilesBuilt);
 
     // The exclusive open lock is taken on the new file before it appears under the table's name, and the old
     // one is let go only after: no other copy can open the table in between.
-    if (!detail::tryLock(newDbf.fd(), detail::openLockByte, detail::LockKind::Write) || !newDbf.moveTo(dbfPath))
-        failed();
+    if (!detail::tryLock(newDbf.fd(), detail::openLockByte, detail::LockKind::Write) || !newDbf.replace())
+        packFailed(d);
     syncFolder(d.path);
     ::close(d.fd);
     d.fd = newDbf.releaseFd();
@@ -194,7 +202,7 @@ void Table::pack()
     reached(PackStep::TableReplaced);
 
     // Should this rename fail, the old .dbt stays: the new .dbf reads right with it, only the space is not freed.
-    if (newMemo && newMemo->moveTo(files::nativePath(memoPath))) {
+    if (newMemo && newMemo->replace()) {
         syncFolder(d.path);
         reached(PackStep::MemoReplaced);
         d.memo = std::make_unique<Memo>(d.path, d.layout.version() == 0x83, true);
