@@ -23,7 +23,7 @@
 
 namespace dbf {
 
-void (*detail::packStepHook)(detail::PackStep) = nullptr;
+std::function<void(detail::PackStep)> detail::packStepHook;
 
 namespace {
 

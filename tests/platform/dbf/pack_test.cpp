@@ -1,10 +1,13 @@
-// Pack: memo texts read back exactly, the table stays usable and exclusive, and a process ended at any step
-// of the pack leaves a table that reads either fully as before or fully as after.
+// Pack: memo texts read back exactly, the table stays usable and exclusive, a copy waiting to open it ends up on
+// the packed file, and a process ended at any step of the pack leaves a table that reads fully before or after.
 #include "dbf_test_util.h"
 
 #include "platform/dbf/table_pack.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <optional>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,9 +120,41 @@ TEST_F(PackTest, TableStaysUsableAndExclusiveAfterPack)
     EXPECT_EQ(everyRecord(t), expectedRecords(true, true) << QStringLiteral(" g|новая после сжатия"));
 }
 
-// The process packing ends right after the step; what it leaves must open and read whole.
-PackStep stopAt;
+// A copy that opened the table just before the pack replaced it, and waited for the lock meanwhile, must end up
+// on the packed file: on the old one it would read records that are gone and lose what it writes.
+TEST_F(PackTest, CopyWaitingToOpenDuringPackGetsThePackedTable)
+{
+    makeSample(dir);
+    std::optional<qint64> seen;
+    {
+        std::thread waiter;
+        // Runs after the table below is closed, which lets the waiter in.
+        const auto joinWaiter = qScopeGuard([&] {
+            detail::packStepHook = nullptr;
+            if (waiter.joinable())
+                waiter.join();
+        });
+        Table t = Table::open(dir, "t", OpenMode::Exclusive);
+        detail::packStepHook = [&](PackStep step) {
+            if (step != PackStep::FilesBuilt)
+                return;
+            waiter = std::thread([&] {
+                try {
+                    seen = Table::open(dir, "t").physicalCount();
+                } catch (const Error& e) {
+                    ADD_FAILURE() << e.what();
+                }
+            });
+            // Time for the waiter to open the old file and queue for its lock: only the order of events
+            // depends on it, never the result.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        };
+        t.pack();
+    }
+    EXPECT_EQ(seen, 3);
+}
 
+// The process packing ends right after the step; what it leaves must open and read whole.
 TEST_F(PackTest, ProcessEndedBetweenStepsLeavesTableBeforeOrAfter)
 {
     const struct {
@@ -139,12 +174,11 @@ TEST_F(PackTest, ProcessEndedBetweenStepsLeavesTableBeforeOrAfter)
         const QString folder = home.file(QString::number(++n));
         ASSERT_TRUE(QDir().mkpath(folder));
         makeSample(folder, c.memo);
-        stopAt = c.step;
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            detail::packStepHook = [](PackStep s) {
-                if (s == stopAt)
+            detail::packStepHook = [&c](PackStep step) {
+                if (step == c.step)
                     ::_exit(0);
             };
             try {
