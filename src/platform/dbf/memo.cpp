@@ -1,4 +1,4 @@
-// Memo file access: blocks are read by number and new memos are always added at the end.
+// Memo file access: blocks are read by number, new memos are added at the end, pack copies the kept ones.
 #include "platform/dbf/memo.h"
 
 #include "platform/dbf/error.h"

@@ -4,9 +4,10 @@
 // Why the memos keep their block numbers: the .dbf and the .dbt are two files and cannot be replaced by one
 // rename. Whichever goes first, a crash between the two renames would pair a .dbf with a .dbt it was not
 // written for, if pack moved memos to new blocks. So the new .dbt holds each surviving memo byte for byte at
-// its old block number; the blocks of deleted memos become holes (their disk space is freed) and the file
-// ends after the last memo kept. The new .dbf then reads correctly with the old .dbt as with the new one, and
-// it is renamed first: the old .dbf never meets the new .dbt, whose holes would be its deleted records' memos.
+// its old block number; the blocks of deleted memos become holes (the file system frees their space where
+// it keeps sparse files) and the file ends after the last memo kept. The new .dbf then reads correctly with
+// the old .dbt as with the new one, and it is renamed first: the old .dbf never meets the new .dbt, whose
+// holes would be its deleted records' memos. A .dbt left beside the table by a crash is never used.
 #include "platform/dbf/table_pack.h"
 
 #include "platform/dbf/lock.h"
