@@ -1,5 +1,5 @@
 // Speed of the table engine on a monthly archive of payment documents (200,000 rows unless
-// ZELTO_BENCH_ROWS says otherwise): grouped scan, predicate scan, cursor walk, append, open + keyed find.
+// ZELTO_BENCH_ROWS says otherwise): grouped scan, predicate scan, cursor walk, append, open + keyed find, pack.
 #include "paydoc_layout.h"
 
 #include "platform/dbf/scan.h"
@@ -152,5 +152,23 @@ void BM_KeyedFind(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_KeyedFind);
+
+// Pack of a copy of the archive (its deleted records dropped), files synced and renamed into place.
+void BM_Pack(benchmark::State& state)
+{
+    QTemporaryDir tmp;
+    qint64 rows = 0, bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dbf::Table::copy(archiveFolder(), "doc2403", tmp.path(), "packed");
+        state.ResumeTiming();
+        dbf::Table t = dbf::Table::open(tmp.path(), "packed", dbf::OpenMode::Exclusive);
+        rows = t.physicalCount();
+        bytes = QFileInfo(t.path()).size();
+        t.pack();
+    }
+    setCounters(state, rows, bytes);
+}
+BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

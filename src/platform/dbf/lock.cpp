@@ -1,10 +1,15 @@
-// Open-file-description byte locks with a short bounded wait.
+// Open-file-description byte locks with a short bounded wait, and taking the open lock of a table file.
 #include "platform/dbf/lock.h"
+
+#include "platform/dbf/error.h"
+#include "platform/files/paths.h"
 
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace dbf::detail {
 
@@ -45,5 +50,26 @@ bool lockWithin(int fd, off_t at, LockKind kind, int waitMs)
 }
 
 void unlock(int fd, off_t at) { setLock(fd, at, F_UNLCK); }
+
+int openLocked(const QString& path, const std::function<int()>& openFile, LockKind kind, int waitMs)
+{
+    const QByteArray native = files::nativePath(path);
+    // A table is replaced once per pack or create, so a few tries are plenty.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = openFile();
+        if (fd < 0)
+            return -1;
+        if (!lockWithin(fd, openLockByte, kind, waitMs)) {
+            ::close(fd);
+            break;
+        }
+        struct stat named {}, held {};
+        if (::stat(native.constData(), &named) == 0 && ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev
+            && named.st_ino == held.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    throw Error(QString::fromUtf8(tableInUseText), path);
+}
 
 } // namespace dbf::detail

@@ -2,7 +2,9 @@
 // one process exclude each other as two processes do). Locked bytes lie far beyond any real file.
 #pragma once
 
+#include <QString>
 #include <cstdint>
+#include <functional>
 #include <sys/types.h>
 
 namespace dbf::detail {
@@ -18,5 +20,11 @@ bool tryLock(int fd, off_t at, LockKind kind);
 // Tries again every few milliseconds until waitMs have passed.
 bool lockWithin(int fd, off_t at, LockKind kind, int waitMs);
 void unlock(int fd, off_t at);
+
+// Opens the table file at `path` with `openFile` and takes its open lock within waitMs. A table replaced by
+// rename while we waited (pack, create) would leave us locking the old file, so then the name is opened
+// again. Returns the descriptor, or -1 when the file cannot be opened; throws Error tableInUseText when the
+// lock is not had in time.
+int openLocked(const QString& path, const std::function<int()>& openFile, LockKind kind, int waitMs);
 
 } // namespace dbf::detail

@@ -1,4 +1,4 @@
-// Memo file access: blocks are read by number and new memos are always added at the end.
+// Memo file access: blocks are read by number, new memos are added at the end, pack copies the kept ones.
 #include "platform/dbf/memo.h"
 
 #include "platform/dbf/error.h"
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dbf {
@@ -26,6 +27,12 @@ uint32_t getLE32(const char* p)
 {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
     return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
+}
+
+// The dBase IV form of a memo: a length header at the start of its first block.
+bool sizedMemo(const char* head, ssize_t got)
+{
+    return got == 8 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xFF && head[2] == 0x08 && head[3] == 0;
 }
 
 QByteArray emptyHeader()
@@ -109,7 +116,7 @@ QByteArray Memo::read(uint32_t block) const
     const ssize_t got = ::pread(fd_, head, sizeof head, at);
     if (got <= 0)
         throw Error(QStringLiteral("Ссылка на блок %1 за концом файла примечаний").arg(block), path_);
-    if (got == 8 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xFF && head[2] == 0x08 && head[3] == 0) {
+    if (sizedMemo(head, got)) {
         const uint32_t len = getLE32(head + 4);
         if (len < 8 || len > maxMemo)
             throw Error(QStringLiteral("Неверная длина примечания в блоке %1").arg(block), path_);
@@ -169,6 +176,46 @@ void Memo::clear()
     const QByteArray h = emptyHeader();
     if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, h.constData(), size_t(h.size()), 0) != h.size())
         throw Error(QStringLiteral("Не удалось очистить файл примечаний"), path_);
+}
+
+// End of the bytes the memo at `block` occupies (its text, its length header in the dBase IV form and the two
+// end marks written after it), rounded up to whole blocks and never past the end of the file.
+off_t Memo::storedEnd(uint32_t block, off_t fileSize) const
+{
+    const off_t at = off_t(block) * blockSize_;
+    char head[8];
+    const bool sized = sizedMemo(head, ::pread(fd_, head, sizeof head, at));
+    const off_t bytes = read(block).size() + (sized ? 8 : 0) + 2;
+    return std::min(fileSize, at + (bytes + blockSize_ - 1) / blockSize_ * blockSize_);
+}
+
+void Memo::copyKept(std::vector<uint32_t> blocks, int to, const QString& toPath) const
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        throw Error(QStringLiteral("Не удалось прочитать файл примечаний"), path_);
+    const off_t size = st.st_size;
+    // Copies are byte for byte at the same offsets, so memos sharing blocks come out as they were.
+    const auto copy = [&](off_t from, off_t end) {
+        QByteArray bytes(qsizetype(end - from), '\0');
+        if (::pread(fd_, bytes.data(), size_t(bytes.size()), from) != bytes.size())
+            throw Error(QStringLiteral("Не удалось прочитать файл примечаний"), path_);
+        if (::pwrite(to, bytes.constData(), size_t(bytes.size()), from) != bytes.size())
+            throw Error(QStringLiteral("Не удалось записать файл примечаний"), toPath);
+    };
+    off_t end = std::min<off_t>(size, std::max<off_t>(defaultBlock, blockSize_));
+    copy(0, end);
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    for (const uint32_t block : blocks) {
+        const off_t stop = storedEnd(block, size);
+        copy(off_t(block) * blockSize_, stop);
+        end = std::max(end, stop);
+    }
+    char next[4];
+    putLE32(next, uint32_t((end + blockSize_ - 1) / blockSize_));
+    if (::pwrite(to, next, 4, 0) != 4)
+        throw Error(QStringLiteral("Не удалось записать заголовок файла примечаний"), toPath);
 }
 
 } // namespace dbf

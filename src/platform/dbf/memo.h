@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace dbf {
 
@@ -23,6 +24,10 @@ public:
     uint32_t write(const QByteArray& data);
     // Empties the memo file (zap).
     void clear();
+    // Fills the new, empty file `to` with the memos at `blocks`, each byte for byte at its own block number;
+    // the blocks of every other memo stay holes and the file ends after the last memo kept (pack). Throws
+    // Error naming `toPath` when it cannot be written, or this file when a block is unreadable.
+    void copyKept(std::vector<uint32_t> blocks, int to, const QString& toPath) const;
 
     // Block number stored in a memo field (10 ASCII digits, or 4 binary bytes); nullopt when malformed.
     static std::optional<uint32_t> blockOf(std::string_view raw);
@@ -34,6 +39,8 @@ public:
     static void create(const QString& dbfPath);
 
 private:
+    off_t storedEnd(uint32_t block, off_t fileSize) const;
+
     QString path_;
     int fd_ = -1;
     bool dbase3_;

@@ -71,14 +71,11 @@ void Scan::release()
 void Scan::openPath(const QString& path)
 {
     path_ = path;
-    const int fd = ::open(files::nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const QByteArray native = files::nativePath(path);
+    fd_ = detail::openLocked(path, [&] { return ::open(native.constData(), O_RDONLY | O_CLOEXEC); },
+                             detail::LockKind::Read, 500);
+    if (fd_ < 0)
         throw Error(QStringLiteral("Не удалось открыть таблицу"), path);
-    fd_ = fd;
-    if (!detail::lockWithin(fd, detail::openLockByte, detail::LockKind::Read, 500)) {
-        release();
-        throw Error(QString::fromUtf8(tableInUseText), path);
-    }
     mapOpenFile();
 }
 

@@ -35,14 +35,7 @@ int openFile(const QString& path, bool* writable)
 int claimExclusive(const QString& path)
 {
     bool writable = false;
-    const int fd = openFile(path, &writable);
-    if (fd < 0)
-        return -1;
-    if (!tryLock(fd, openLockByte, LockKind::Write)) {
-        ::close(fd);
-        throw Error(QString::fromUtf8(tableInUseText), path);
-    }
-    return fd;
+    return openLocked(path, [&] { return openFile(path, &writable); }, LockKind::Write, 0);
 }
 
 QString requireTable(const QString& folder, const QString& name)
@@ -90,12 +83,10 @@ Table Table::open(const QString& folder, const QString& name, OpenMode mode)
     auto d = std::make_unique<Impl>();
     d->path = requireTable(folder, name);
     d->mode = mode;
-    d->fd = openFile(d->path, &d->writable);
+    const LockKind kind = mode == OpenMode::Exclusive ? LockKind::Write : LockKind::Read;
+    d->fd = openLocked(d->path, [&] { return openFile(d->path, &d->writable); }, kind, openWaitMs);
     if (d->fd < 0)
         d->fail(QStringLiteral("Не удалось открыть таблицу"));
-    const LockKind kind = mode == OpenMode::Exclusive ? LockKind::Write : LockKind::Read;
-    if (!lockWithin(d->fd, openLockByte, kind, openWaitMs))
-        d->fail(QString::fromUtf8(tableInUseText));
 
     // The header is read before the size is taken: other copies write a record before raising the count,
     // so a count read first never exceeds the size read after.

@@ -91,7 +91,9 @@ public:
     void cancel();
     void remove();    // marks the current record deleted (under its lock) and moves to the next one
     void zap();       // every record gone; needs the table open exclusively
-    void pack();      // deleted records and unused memo blocks gone; needs the table open exclusively
+    // Deleted records gone, and the disk space of their memos freed (memos keep their block numbers); needs the
+    // table open exclusively. Done in new files renamed into place: a crash leaves the table before or after.
+    void pack();
 
     // Into the record being edited: every field of this table from the source field of the same name
     // (fields the source lacks are left alone), or field i from the source's field i for the positions both have.

@@ -1,15 +1,114 @@
-// Pack: deleted records removed in place; memo texts still referenced move to a fresh memo file.
+// Pack: the live records and the memos they refer to are written to new files beside the table, which then
+// replace the old ones by rename, so a crash at any moment leaves a table that reads fully before or after.
+//
+// Why the memos keep their block numbers: the .dbf and the .dbt are two files and cannot be replaced by one
+// rename. Whichever goes first, a crash between the two renames would pair a .dbf with a .dbt it was not
+// written for, if pack moved memos to new blocks. So the new .dbt holds each surviving memo byte for byte at
+// its old block number; the blocks of deleted memos become holes (the file system frees their space where
+// it keeps sparse files) and the file ends after the last memo kept. The new .dbf then reads correctly with
+// the old .dbt as with the new one, and it is renamed first: the old .dbf never meets the new .dbt, whose
+// holes would be its deleted records' memos. A .dbt left beside the table by a crash is never used.
+#include "platform/dbf/table_pack.h"
+
+#include "platform/dbf/lock.h"
 #include "platform/dbf/table_impl.h"
 #include "platform/files/paths.h"
 
-#include <cstdio>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dbf {
 
+std::function<void(detail::PackStep)> detail::packStepHook;
+
 namespace {
-// Rewrites the memo references of one record into `to`, reading the texts from `from`.
-void moveMemos(const Layout& l, char* record, const Memo& from, Memo& to, const QString& path, qint64 r)
+
+using detail::PackStep;
+
+[[noreturn]] void packFailed(const Table::Impl& d)
+{
+    d.fail(QStringLiteral("Не удалось сжать таблицу"));
+}
+
+void reached(PackStep step)
+{
+    if (detail::packStepHook)
+        detail::packStepHook(step);
+}
+
+// "<file>.pack", built beside `file` with its permissions; removed again unless it was renamed into place.
+class TempFile {
+public:
+    explicit TempFile(const QString& file) : target_(files::nativePath(file)), path_(target_ + ".pack")
+    {
+        fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // The folder is shared: the new file gets the old one's mode, and its group where we may set it.
+        struct stat old {};
+        if (fd_ >= 0 && ::stat(target_.constData(), &old) == 0) {
+            ::fchmod(fd_, old.st_mode & 07777);
+            [[maybe_unused]] const int ignored = ::fchown(fd_, uid_t(-1), old.st_gid);
+        }
+    }
+    ~TempFile()
+    {
+        if (fd_ < 0)
+            return;
+        ::close(fd_);
+        if (!path_.isEmpty())
+            ::unlink(path_.constData());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    int fd() const { return fd_; }
+    QString path() const { return QFile::decodeName(path_); }
+    // Renames the file over the one it was built for; from then on it is no longer removed.
+    bool replace()
+    {
+        if (::rename(path_.constData(), target_.constData()) != 0)
+            return false;
+        path_.clear();
+        return true;
+    }
+    int releaseFd() { return std::exchange(fd_, -1); }
+
+private:
+    QByteArray target_, path_;
+    int fd_ = -1;
+};
+
+bool writeAll(int fd, const char* data, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        data += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// A rename is durable, and ordered before the next one, only once the folder itself is synced.
+void syncFolder(const QString& file)
+{
+    const int dir = ::open(files::nativePath(QFileInfo(file).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// Memo blocks the record refers to (none blank); a malformed reference stops the pack.
+void collectMemoBlocks(const Layout& l, const char* record, const QString& path, qint64 r,
+                       std::vector<uint32_t>& blocks)
 {
     for (const FieldInfo& f : l.fields()) {
         if (f.type != 'M')
@@ -17,10 +116,52 @@ void moveMemos(const Layout& l, char* record, const Memo& from, Memo& to, const 
         const std::optional<uint32_t> block = Memo::blockOf(std::string_view(record + f.offset, size_t(f.width)));
         if (!block)
             throw Error(QStringLiteral("Неверная ссылка на примечание"), path, r, f.name);
-        const QByteArray ref = Memo::reference(*block ? to.write(from.read(*block)) : 0, f.width);
-        std::copy(ref.begin(), ref.end(), record + f.offset);
+        if (*block)
+            blocks.push_back(*block);
     }
 }
+
+// Writes the table's live records to `fd` and syncs it, collecting the memo blocks they refer to; returns
+// their count. Records go out in large sequential writes, each handed to the disk at once so that the final
+// sync has little left to wait for; the header, with the count now known, is written last.
+qint64 writeLiveRecords(Table::Impl& d, int fd, std::vector<uint32_t>& memoBlocks)
+{
+    const qint64 rs = d.layout.recordSize();
+    constexpr qsizetype chunk = 1 << 20;
+    QByteArray header(d.layout.headerSize(), '\0');
+    d.readExact(header.data(), size_t(header.size()), 0, 0);
+    QByteArray out = header;
+    out.reserve(chunk + 2 * rs);
+    qint64 kept = 0;
+    off_t written = 0;
+    const auto flush = [&] {
+        if (!writeAll(fd, out.constData(), size_t(out.size())))
+            packFailed(d);
+        ::sync_file_range(fd, written, out.size(), SYNC_FILE_RANGE_WRITE);
+        written += out.size();
+        out.truncate(0);
+    };
+    for (qint64 r = 1; r <= qint64(d.layout.recordCount()); ++r) {
+        const char* record = d.fetch(r, true);
+        if (record[0] == '*')
+            continue;
+        ++kept;
+        if (d.memo)
+            collectMemoBlocks(d.layout, record, d.path, r, memoBlocks);
+        out.append(record, qsizetype(rs));
+        if (out.size() >= chunk)
+            flush();
+    }
+    out.append('\x1A');
+    flush();
+    for (int i = 0; i < 4; ++i)
+        header[Layout::countOffset + i] = char((uint64_t(kept) >> (8 * i)) & 0xFF);
+    header[Layout::mdxFlagOffset] = 0;   // no index file describes the new file
+    if (::pwrite(fd, header.constData(), size_t(header.size()), 0) != header.size() || ::fsync(fd) != 0)
+        packFailed(d);
+    return kept;
+}
+
 } // namespace
 
 void Table::pack()
@@ -28,48 +169,43 @@ void Table::pack()
     Impl& d = *d_;
     if (d.mode != OpenMode::Exclusive)
         d.fail(QStringLiteral("Для сжатия таблица должна быть открыта монопольно"));
+    if (!d.writable)
+        d.fail(QStringLiteral("Таблица открыта только для чтения"));
     cancel();
     d.refreshCount();
-    const qint64 rs = d.layout.recordSize();
-    const qint64 n = d.layout.recordCount();
 
-    // Memo texts are first copied to a new file beside the table; it replaces the old one only at the end.
-    const QString tmpDbf = d.path + QStringLiteral(".pack");
-    std::unique_ptr<Memo> newMemo;
+    TempFile newDbf(d.path);
+    if (newDbf.fd() < 0)
+        packFailed(d);
+    std::vector<uint32_t> memoBlocks;
+    const qint64 kept = writeLiveRecords(d, newDbf.fd(), memoBlocks);
+    std::optional<TempFile> newMemo;
     if (d.memo) {
-        Memo::create(tmpDbf);
-        newMemo = std::make_unique<Memo>(tmpDbf, d.layout.version() == 0x83, true);
+        newMemo.emplace(Memo::pathFor(d.path));
+        if (newMemo->fd() < 0)
+            packFailed(d);
+        d.memo->copyKept(std::move(memoBlocks), newMemo->fd(), newMemo->path());
+        if (::fsync(newMemo->fd()) != 0)
+            packFailed(d);
     }
-    qint64 kept = 0;
-    QByteArray record(int(rs), '\0');
-    for (qint64 r = 1; r <= n; ++r) {
-        std::copy_n(d.fetch(r, true), rs, record.data());
-        if (record[0] == '*')
-            continue;
-        ++kept;
-        if (newMemo)
-            moveMemos(d.layout, record.data(), *d.memo, *newMemo, d.path, r);
-        if (kept != r || newMemo)
-            d.writeExact(record.constData(), size_t(rs), d.recordOffset(kept), kept);
-    }
-    // The count is lowered before the file is cut, so the header never promises records beyond the end.
-    unsigned char count[4];
-    for (int i = 0; i < 4; ++i)
-        count[i] = uchar((uint64_t(kept) >> (8 * i)) & 0xFF);
-    d.writeExact(reinterpret_cast<const char*>(count), 4, Layout::countOffset, 0);
-    d.writeExact("\x1A", 1, d.recordOffset(kept + 1), 0);
-    if (::ftruncate(d.fd, d.recordOffset(kept + 1) + 1) != 0)
-        d.fail(QStringLiteral("Не удалось сжать таблицу"));
-    d.clearIndexMark();
-    ::fdatasync(d.fd);
+    reached(PackStep::FilesBuilt);
+
+    // The exclusive open lock is taken on the new file before it appears under the table's name, and the old
+    // one is let go only after: no other copy can open the table in between.
+    if (!detail::tryLock(newDbf.fd(), detail::openLockByte, detail::LockKind::Write) || !newDbf.replace())
+        packFailed(d);
+    syncFolder(d.path);
+    ::close(d.fd);
+    d.fd = newDbf.releaseFd();
     d.layout.setRecordCount(uint32_t(kept));
+    d.layout.clearProductionIndexMark();
     d.dropCache();
-    if (newMemo) {
-        const QString memoPath = Memo::pathFor(d.path);
-        newMemo.reset();
-        d.memo.reset();
-        if (std::rename(files::nativePath(Memo::pathFor(tmpDbf)).constData(), files::nativePath(memoPath).constData()))
-            d.fail(QStringLiteral("Не удалось заменить файл примечаний"));
+    reached(PackStep::TableReplaced);
+
+    // Should this rename fail, the old .dbt stays: the new .dbf reads right with it, only the space is not freed.
+    if (newMemo && newMemo->replace()) {
+        syncFolder(d.path);
+        reached(PackStep::MemoReplaced);
         d.memo = std::make_unique<Memo>(d.path, d.layout.version() == 0x83, true);
     }
     if (d.order)

@@ -89,16 +89,21 @@ TEST_F(CrossCheckTest, DbfreadReadsOurFilesIdentically)
     if (!hasModule("dbfread"))
         GTEST_SKIP() << "python3-dbfread is not installed (scripts/install-deps installs it)";
     const QString path = writeSample();
-    QString why;
-    const auto out = run(python, {"-c", dbfreadScript, path}, &why);
-    ASSERT_TRUE(out) << why.toStdString();
-    Table t = Table::open(dir, "sample");
-    QStringList ours;
-    for (t.first(); !t.eof(); t.next())
-        ours << ourLine(t);
-    EXPECT_EQ(out->trimmed().split('\n'), ours);
-    // F values print as Python floats ("1234.5"); the integer N as an int.
-    EXPECT_EQ(ours.first(), QStringLiteral("Ёжик «Ъ»|1234.5|7|-0.5|29.02.2024|T|примечание"));
+    for (const bool packed : {false, true}) {
+        SCOPED_TRACE(packed ? "packed" : "as written");
+        if (packed)
+            Table::open(dir, "sample", OpenMode::Exclusive).pack();
+        QString why;
+        const auto out = run(python, {"-c", dbfreadScript, path}, &why);
+        ASSERT_TRUE(out) << why.toStdString();
+        Table t = Table::open(dir, "sample");
+        QStringList ours;
+        for (t.first(); !t.eof(); t.next())
+            ours << ourLine(t);
+        EXPECT_EQ(out->trimmed().split('\n'), ours);
+        // F values print as Python floats ("1234.5"); the integer N as an int.
+        EXPECT_EQ(ours.first(), QStringLiteral("Ёжик «Ъ»|1234.5|7|-0.5|29.02.2024|T|примечание"));
+    }
 }
 
 TEST_F(CrossCheckTest, OgrinfoReadsOurFilesIdentically)

@@ -150,28 +150,6 @@ TEST_F(TableTest, DeletedRecordsAreSkippedUntilPack)
     EXPECT_EQ(QFileInfo(t.path()).size(), t.layout().headerSize() + 2 * t.layout().recordSize() + 1);
 }
 
-TEST_F(TableTest, PackKeepsMemoTextsAndDropsTheDeletedOnes)
-{
-    {
-        Table t = make();
-        for (int i = 0; i < 3; ++i) {
-            t.append();
-            t.field("NAME").set(QString::number(i));
-            t.field("NOTE").set(QString(600 + i, QChar(u'ж')));
-            t.post();
-        }
-        t.go(2);
-        t.remove();
-    }
-    Table t = Table::open(dir, "t", OpenMode::Exclusive);
-    const qint64 before = QFileInfo(t.path().chopped(3) + "dbt").size();
-    t.pack();
-    EXPECT_LT(QFileInfo(t.path().chopped(3) + "dbt").size(), before);
-    EXPECT_EQ(column(t, "NAME"), QStringList({"0", "2"}));
-    t.last();
-    EXPECT_EQ(t.field("NOTE").asString(), QString(602, QChar(u'ж')));
-}
-
 TEST_F(TableTest, ZapEmptiesTableAndMemo)
 {
     { Table t = make(); fill(t, {{"a", 1.0}, {"b", 2.0}}); }
