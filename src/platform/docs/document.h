@@ -2,6 +2,8 @@
 // new file. The package is kept in memory; parts the program does not change are written back as they were.
 #pragma once
 
+#include "platform/message_error.h"
+
 #include <QString>
 #include <memory>
 #include <stdexcept>
@@ -9,13 +11,9 @@
 
 namespace docs {
 
-class Error : public std::runtime_error {
+class Error : public platform::MessageError {
 public:
-    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using MessageError::MessageError;
 };
 
 class Document {

@@ -1,18 +1,13 @@
 // The one exception type of the file layer: a Russian message naming the files involved.
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "platform/message_error.h"
 
 namespace files {
 
-class Error : public std::runtime_error {
+class Error : public platform::MessageError {
 public:
-    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using MessageError::MessageError;
 };
 
 } // namespace files

@@ -2,6 +2,8 @@
 // snapshot of one row that bands read while the report is laid out.
 #pragma once
 
+#include "platform/message_error.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -16,13 +18,9 @@ namespace report {
 
 // Every failure of the report layer: an unknown field, a missing font, a file that cannot be written.
 // The message is Russian and names what failed, so the window layer can show it as it is.
-class Error : public std::runtime_error {
+class Error : public platform::MessageError {
 public:
-    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using MessageError::MessageError;
 };
 
 // A forward-only dataset. A dBase cursor or a query adapts to it; field names match whatever their letter case.

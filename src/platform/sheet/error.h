@@ -1,18 +1,13 @@
 // The one exception type of the workbook layer: its message is Russian and names the file or sheet at fault.
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "platform/message_error.h"
 
 namespace sheet {
 
-class Error : public std::runtime_error {
+class Error : public platform::MessageError {
 public:
-    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using MessageError::MessageError;
 };
 
 } // namespace sheet
