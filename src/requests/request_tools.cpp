@@ -15,8 +15,7 @@ namespace requests {
 
 void ensurePaymentArchive(const QString& dbPath, const QString& base)
 {
-    if (!dbf::Table::exists(dbPath, base))
-        dbf::Table::copyTemplate(dbPath, QStringLiteral("etdoc"), base);
+    shell::ensureArchiveTable(dbPath, QStringLiteral("etdoc"), base);
 }
 
 QString ContractCheck::message() const
