@@ -1,15 +1,8 @@
 // Archive table naming and period lists.
 #include "shell/archive_names.h"
 
-#include "platform/dbf/error.h"
 #include "platform/dbf/table.h"
-#include "platform/files/paths.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <cerrno>
-#include <unistd.h>
+#include "shell/table_once.h"
 
 namespace shell {
 
@@ -52,27 +45,9 @@ ArchiveViewEnd archiveViewEnd(bool check, QDate start, QDate end)
 
 bool ensureArchiveTable(const QString& folder, const QString& templateName, const QString& name)
 {
-    if (dbf::Table::exists(folder, name))
-        return false;
-    // The copy is made under a name of this process and linked into place: link() refuses an existing
-    // name, so a table another copy made meanwhile (and may already have written to) stays as it is.
-    const QString scratch = QStringLiteral("~%1_%2").arg(QCoreApplication::applicationPid()).arg(name);
-    dbf::Table::copy(folder, templateName, folder, scratch);
-    const QString from = dbf::Table::resolve(folder, scratch);
-    const QString to = files::join(folder, name + QStringLiteral(".dbf"));
-    const bool linked = ::link(files::nativePath(from).constData(), files::nativePath(to).constData()) == 0;
-    const int linkError = errno;
-    const QString scratchStem = QFileInfo(from).completeBaseName();
-    for (const QFileInfo& part : QDir(folder).entryInfoList({scratchStem + QStringLiteral(".*")}, QDir::Files)) {
-        // Companions (a memo file) follow the table; the scratch table itself goes.
-        if (linked && part.filePath() != from)
-            QFile::rename(part.filePath(), files::join(folder, name + u'.' + part.suffix()));
-        else
-            QFile::remove(part.filePath());
-    }
-    if (!linked && linkError != EEXIST)
-        throw dbf::Error(QStringLiteral("Не удалось создать таблицу архива %1").arg(name), to);
-    return linked;
+    return createTableOnce(folder, name, [&](const QString& scratch) {
+        dbf::Table::copy(folder, templateName, folder, scratch);
+    });
 }
 
 } // namespace shell

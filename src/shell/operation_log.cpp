@@ -2,15 +2,10 @@
 #include "shell/operation_log.h"
 
 #include "platform/dbf/table.h"
-#include "platform/files/paths.h"
 #include "platform/text/dates.h"
+#include "shell/table_once.h"
 #include "tables/create.h"
 #include "tables/names.h"
-
-#include <QCoreApplication>
-
-#include <cerrno>
-#include <unistd.h>
 
 namespace shell {
 
@@ -18,24 +13,6 @@ namespace {
 
 constexpr int kKomWidth = 50;
 constexpr int kR2Width = 25;
-
-// Makes the table under a name of this process and links it into place: link() fails when the name is taken,
-// so of two copies making the month's table at once one wins and the other uses the winner's table.
-void ensureLogTable(const QString& dbPath, const QString& name)
-{
-    if (dbf::Table::exists(dbPath, name))
-        return;
-    const QString temp = QStringLiteral("%1_%2").arg(name).arg(QCoreApplication::applicationPid());
-    tables::createTable(dbPath, temp, tables::operationLog);
-    const QString tempPath = dbf::Table::resolve(dbPath, temp);
-    const QString finalPath = files::join(dbPath, name + QStringLiteral(".dbf"));
-    const int rc = ::link(files::nativePath(tempPath).constData(), files::nativePath(finalPath).constData());
-    const int err = errno;
-    files::removeFile(tempPath);
-    if (rc != 0 && err != EEXIST)
-        throw dbf::Error(QStringLiteral("не удалось создать таблицу: %1").arg(QString::fromLocal8Bit(strerror(err))),
-                         finalPath);
-}
 
 } // namespace
 
@@ -54,7 +31,10 @@ LogRecord logRecord(const QString& op, const QString& userFio, const QString& te
 void writeLog(const QString& dbPath, const LogRecord& r)
 {
     const QString name = tables::operationLogName(r.dt);
-    ensureLogTable(dbPath, name);
+    // Of two copies making the month's table at once one makes it and both write into it.
+    createTableOnce(dbPath, name, [&](const QString& scratch) {
+        tables::createTable(dbPath, scratch, tables::operationLog);
+    });
     dbf::Table log = dbf::Table::open(dbPath, name);
     log.append();
     log.field("op").set(r.op);
