@@ -3,13 +3,13 @@
 
 #include "platform/dbf/table.h"
 #include "shell/table_once.h"
+#include "tables/names.h"
 
 namespace shell {
 
 QString archiveTableBase(ArchiveKind kind, QDate date)
 {
-    return (kind == ArchiveKind::Payments ? QStringLiteral("doc") : QStringLiteral("docp")) +
-           date.toString(QStringLiteral("yyMM"));
+    return kind == ArchiveKind::Payments ? tables::paymentArchiveName(date) : tables::receiptArchiveName(date);
 }
 
 QString archiveList(ArchiveKind kind, QDate start, QDate end, const std::function<void(const QString&)>& ensureTable)
