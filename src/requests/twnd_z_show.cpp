@@ -2,17 +2,16 @@
 // captions that follow the current request.
 #include "platform/dbf/scan.h"
 #include "platform/files/paths.h"
-#include "platform/text/codepage.h"
 #include "platform/text/dates.h"
 #include "requests/paydoc_states.h"
 #include "requests/request_numbers.h"
 #include "requests/twnd_z.h"
+#include "shell/startup.h"
 #include "tables/names.h"
 #include "ui/workstation.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,15 +22,6 @@
 using requests::RequestList;
 
 namespace {
-
-// A text file of code page 1251 with CRLF lines.
-QString readLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return text::decode(f.readAll()).remove(u'\r');
-}
 
 // Code -> name of a small dictionary table; empty when the table is missing.
 QHash<QString, QString> namesOf(const QString& folder, const QString& table)
@@ -63,8 +53,7 @@ void Twnd_z::loadDictionaries(int year)
 
 void Twnd_z::FormCreate()
 {
-    const QString path = files::resolve(ws.state.db_path, QStringLiteral("typeORG.txt"));
-    const QString memo = path.isEmpty() ? QString() : readLines(path);
+    const QString memo = shell::readTextFile(ws.state.db_path, QStringLiteral("typeORG.txt")).value_or(QString());
     Memo1->setPlainText(memo);
     Memo1->setVisible(!memo.isEmpty());
     showFilter_ = false;

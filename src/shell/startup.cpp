@@ -13,10 +13,7 @@
 
 namespace shell {
 
-namespace {
-
-// A text file of code page 1251 as a memo's text; nothing when the file is missing or unreadable.
-std::optional<QString> readText(const QString& folder, const QString& name)
+std::optional<QString> readTextFile(const QString& folder, const QString& name)
 {
     const QString path = files::resolve(folder, name);
     QFile f(path);
@@ -26,8 +23,6 @@ std::optional<QString> readText(const QString& folder, const QString& name)
     t.remove(u'\r');
     return t;
 }
-
-} // namespace
 
 QString businessDateLabel(const QString& workDate)
 {
@@ -47,9 +42,9 @@ Startup startUp(ui::WorkingState& s, const QString& workDir, ui::Dialogs& dialog
 
     Startup r;
     r.planningInstallation = paths.planningInstallation;
-    r.texts.helpGalt = readText(s.inplan_dir, QStringLiteral("help_galt.txt"));
-    r.texts.helpFil = readText(s.db_path, QStringLiteral("help_fil.txt"));
-    r.texts.typeOrg = readText(s.db_path, QStringLiteral("typeORG.txt"));
+    r.texts.helpGalt = readTextFile(s.inplan_dir, QStringLiteral("help_galt.txt"));
+    r.texts.helpFil = readTextFile(s.db_path, QStringLiteral("help_fil.txt"));
+    r.texts.typeOrg = readTextFile(s.db_path, QStringLiteral("typeORG.txt"));
     s.org_type_text = r.texts.typeOrg.value_or(QString());
 
     if (!dbf::Table::exists(s.db_path, QStringLiteral("data"))) {

@@ -29,6 +29,10 @@ struct Startup {
     StartupTexts texts;
 };
 
+// A text file of code page 1251 in `folder` (name in any letter case) as a memo shows it, without carriage
+// returns; nothing when the file is missing or unreadable.
+std::optional<QString> readTextFile(const QString& folder, const QString& name);
+
 // The header label of the business date.
 QString businessDateLabel(const QString& workDate);
 
