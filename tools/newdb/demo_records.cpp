@@ -65,9 +65,8 @@ QString centreName(const char* code)
     return {};
 }
 
-void setPayee(dbf::Table& t, const QString& db, int payee)
+void setPayee(dbf::Table& t, dbf::Table& kl, int payee)
 {
-    dbf::Table kl = dbf::Table::open(db, QStringLiteral("kl"));
     kl.go(payee + 1);
     for (const char* f : {"NMPOL", "INNPOL", "ACCPOL", "BNKPOL", "BICBPOL", "KABP"})
         t.field(f).set(kl.field(f).asString());
@@ -75,9 +74,8 @@ void setPayee(dbf::Table& t, const QString& db, int payee)
 }
 
 // Payer details of an order come from the own account, as the accounts window's pick writes them.
-void setPayer(dbf::Table& t, const QString& db)
+void setPayer(dbf::Table& t, dbf::Table& acc)
 {
-    dbf::Table acc = dbf::Table::open(db, QStringLiteral("koracc"));
     acc.first();
     t.field("BNKPL").set(acc.field("NAME").asString());
     t.field("ACCPL").set(acc.field("ACC").asString());
@@ -91,7 +89,13 @@ void setPayer(dbf::Table& t, const QString& db)
 
 struct Dates { QDate entered, prepared, accepted, handed; };
 
-void writeRequest(dbf::Table& t, const QString& db, const Request& r, const QString& number, int quarter,
+// The reference tables a request copies its payee and payer from, opened once for every request.
+struct Sources {
+    dbf::Table kl;
+    dbf::Table koracc;
+};
+
+void writeRequest(dbf::Table& t, Sources& from, const Request& r, const QString& number, int quarter,
                   const Dates& d)
 {
     const Article& a = expenseArticles[r.article];
@@ -110,7 +114,7 @@ void writeRequest(dbf::Table& t, const QString& db, const Request& r, const QStr
     t.field("OSN").set(s(r.basis));
     t.field("VPL").set(s("ЭЛЕКТРОННО"));
     t.field("OPL").set(s("5"));
-    setPayee(t, db, r.payee);
+    setPayee(t, from.kl, r.payee);
     t.field("KVIT").set(state);
     t.field("FIOKV").set(s("Иванова А.П."));
     t.field("D1").set(d.entered);
@@ -139,7 +143,7 @@ void writeRequest(dbf::Table& t, const QString& db, const Request& r, const QStr
         t.field("SUM").set(r.amount);
         t.field("KURSO").set(s("1"));
         t.field("D2").set(d.handed);
-        setPayer(t, db);
+        setPayer(t, from.koracc);
     }
     if (state == s("S")) {
         t.field("NP").set(s(sentOrderNumber));
@@ -200,6 +204,7 @@ void addBudgetsAndRequests(const QString& db, const QDate& today)
     int counter = 1;
     dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
     dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
+    Sources sources{dbf::Table::open(db, QStringLiteral("kl")), dbf::Table::open(db, QStringLiteral("koracc"))};
     for (const Request& r : requests) {
         const QString state = s(r.state);
         QString number;
@@ -210,7 +215,7 @@ void addBudgetsAndRequests(const QString& db, const QDate& today)
         const bool inRequests = state.isEmpty() || state == s("А") || state == s("П");
         if (!state.isEmpty() && state != s("А"))
             acceptedByWeek[{weekCode(dates.accepted), s(expenseArticles[r.article].centre)}] += r.amount / 1000;
-        writeRequest(inRequests ? docz : doc, db, r, number, quarter, dates);
+        writeRequest(inRequests ? docz : doc, sources, r, number, quarter, dates);
     }
     writeBudget(db, tables::expenseBudgetName(today), quarter, expenseArticles, prepared);
     writeBudget(db, tables::receiptBudgetName(today), quarter, receiptArticles, {});
