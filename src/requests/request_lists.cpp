@@ -3,9 +3,9 @@
 
 #include "platform/sql/quote.h"
 #include "platform/text/case.h"
-#include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "requests/paydoc_states.h"
+#include "ui/display_format.h"
 
 namespace requests {
 
@@ -100,23 +100,11 @@ const QList<SearchField>& searchFields()
     return fields;
 }
 
-namespace {
-QString plainText(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::UnknownType: return {};
-    case QMetaType::QDate: return text::formatDate(value.toDate());
-    case QMetaType::Double: return text::formatGeneral(value.toDouble());
-    default: return value.toString();
-    }
-}
-} // namespace
-
 bool searchMatches(const QVariant& value, bool isFloat, const QString& typed)
 {
     if (isFloat)
         return value.isValid() && text::formatNumber(value.toDouble(), u"0.00").contains(typed);
-    return text::upper(plainText(value)).contains(typed);
+    return text::upper(ui::displayText(value)).contains(typed);
 }
 
 } // namespace requests

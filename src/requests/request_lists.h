@@ -47,7 +47,7 @@ struct SearchField {
 };
 const QList<SearchField>& searchFields();
 // A float value matches when its "0.00" form contains the text; any other value when its text in capitals
-// contains the text as typed (so small letters never match a text column).
+// contains the text as typed (so small letters never match a text column); the text is the one the grid shows.
 bool searchMatches(const QVariant& value, bool isFloat, const QString& typed);
 
 } // namespace requests
