@@ -61,8 +61,7 @@ void Twnd_z::FormCreate()
 
 QDate Twnd_z::businessDate() const
 {
-    const QDate d = text::parseDate(ws.state.work_date);
-    return d.isValid() ? d : QDate::currentDate();
+    return shell::businessDate(ws.state);
 }
 
 void Twnd_z::FormShow()

@@ -11,6 +11,7 @@
 #include "shell/archive_names.h"
 #include "shell/classifier_lists.h"
 #include "shell/inn.h"
+#include "shell/startup.h"
 #include "tables/names.h"
 #include "ui/workstation.h"
 
@@ -115,9 +116,7 @@ void Twnd_main::sbudp(int kind)
     ui::Window* window = ws.window(QString::fromLatin1(target->window));
     if (!window)
         return;
-    QDate businessDate = text::parseDate(ws.state.work_date);
-    if (!businessDate.isValid())
-        businessDate = QDate::currentDate();
+    const QDate businessDate = shell::businessDate(ws.state);
     const QString db = ws.state.db_path;
     const QString spr = files::join(db, tables::dictionaryFolderName(businessDate.year()));
     const struct {
@@ -159,9 +158,7 @@ void Twnd_main::openDocument(const QString& fileName)
 // Reads three fields of every record of the business quarter's budget table three times over.
 void Twnd_main::performanceTest()
 {
-    QDate businessDate = text::parseDate(ws.state.work_date);
-    if (!businessDate.isValid())
-        businessDate = QDate::currentDate();
+    const QDate businessDate = shell::businessDate(ws.state);
     const QString name = tables::expenseBudgetName(businessDate);
     if (!dbf::Table::exists(ws.state.db_path, name)) {
         dialogs().message(QStringLiteral("Нет таблицы бюджета %1: тест производительности не выполнен").arg(name),

@@ -24,6 +24,12 @@ std::optional<QString> readTextFile(const QString& folder, const QString& name)
     return t;
 }
 
+QDate businessDate(const ui::WorkingState& state)
+{
+    const QDate d = text::parseDate(state.work_date);
+    return d.isValid() ? d : QDate::currentDate();
+}
+
 QString businessDateLabel(const QString& workDate)
 {
     return QStringLiteral("Текущая бизнес-дата ") + workDate;

@@ -33,6 +33,9 @@ struct Startup {
 // returns; nothing when the file is missing or unreadable.
 std::optional<QString> readTextFile(const QString& folder, const QString& name);
 
+// The business date of `state` (work_date), or today while none is set.
+QDate businessDate(const ui::WorkingState& state);
+
 // The header label of the business date.
 QString businessDateLabel(const QString& workDate);
 
