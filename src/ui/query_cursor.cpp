@@ -54,11 +54,7 @@ QVariant QueryCursor::value(int row, int field) const
 // Every column of a live query is a field of its table, read from the raw record.
 QVariant QueryCursor::liveValue(int row, int field) const
 {
-    const qint64 rec = query_.recNo(row);
-    // Records appended since the view was mapped lie beyond it: map the file again.
-    if (!scan_ || rec > scan_->recordCount())
-        scan_.emplace(query_.table());
-    return recordValue(scan_->record(rec), query_.tableField(field));
+    return recordValue(mappedRecord(scan_, query_.table(), query_.recNo(row)), query_.tableField(field));
 }
 
 // Going to a kept row and back reads no file; the owner finds its query as it left it, eof and bof included

@@ -29,6 +29,13 @@ QVariant recordValue(const dbf::RecordView& r, int field)
     }
 }
 
+dbf::RecordView mappedRecord(std::optional<dbf::Scan>& view, const dbf::Table& table, qint64 rec)
+{
+    if (!view || rec > view->recordCount())
+        view.emplace(table);
+    return view->record(rec);
+}
+
 TableCursor::TableCursor(dbf::Table& table) : table_(table)
 {
     walk();
@@ -63,19 +70,12 @@ void TableCursor::walk()
     scan_.reset();
 }
 
-const dbf::Scan& TableCursor::scan(qint64 rec) const
-{
-    // Records appended since the view was mapped lie beyond it: map the file again.
-    if (!scan_ || rec > scan_->recordCount())
-        scan_.emplace(table_);
-    return *scan_;
-}
 
 QVariant TableCursor::value(int row, int field) const
 {
     if (row < 0 || row >= rowCount())
         return {};
-    return recordValue(scan(recs_[size_t(row)]).record(recs_[size_t(row)]), field);
+    return recordValue(mappedRecord(scan_, table_, recs_[size_t(row)]), field);
 }
 
 QVariant TableCursor::currentValue(int field) const

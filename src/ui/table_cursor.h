@@ -16,6 +16,10 @@ namespace ui {
 // A field of a raw record as a cursor value (invalid when blank), decoded as dbf::Field::value() does.
 QVariant recordValue(const dbf::RecordView& record, int field);
 
+// Record `rec` of `table` read through the mapped view `view`, which is mapped (again) when it is missing or
+// the record lies beyond it (appended since).
+dbf::RecordView mappedRecord(std::optional<dbf::Scan>& view, const dbf::Table& table, qint64 rec);
+
 class TableCursor : public Cursor {
 public:
     // The table stays the window's; it must outlive the cursor (close the data source before the table).
@@ -42,7 +46,6 @@ public:
     void reload() override;
 
 private:
-    const dbf::Scan& scan(qint64 rec) const;
     void walk();
 
     std::optional<dbf::Table> owned_;
