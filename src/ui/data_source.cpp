@@ -96,6 +96,11 @@ QVariant DataSource::value(int row, int field) const
     return cursor_ ? cursor_->value(row, field) : QVariant();
 }
 
+QVariant DataSource::shownValue(int row, int field) const
+{
+    return row == currentRow() && editing() ? value(field) : value(row, field);
+}
+
 void DataSource::setValue(const QString& field, const QVariant& value)
 {
     setValue(requireField(field), value);

@@ -53,6 +53,8 @@ public:
     QVariant value(int field) const;
     QVariant value(const QString& field) const;
     QVariant value(int row, int field) const;
+    // A row's value as the grid shows it: the edited value for the row being edited, the stored one otherwise.
+    QVariant shownValue(int row, int field) const;
     // Starts editing the current row when browsing (inserting into an empty source).
     void setValue(const QString& field, const QVariant& value);
     void setValue(int field, const QVariant& value);

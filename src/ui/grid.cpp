@@ -103,11 +103,7 @@ QVariant GridModel::valueAt(int row, const Column& column, int field) const
 {
     if (column.calculate)
         return column.calculate(RowValues(*source_, row));
-    if (field < 0)
-        return {};
-    if (row == source_->currentRow() && source_->editing())
-        return source_->value(field);
-    return source_->value(row, field);
+    return field < 0 ? QVariant() : source_->shownValue(row, field);
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const

@@ -19,11 +19,7 @@ QString keyText(const QVariant& key)
 QVariant RowValues::operator[](const QString& field) const
 {
     const int index = source_.fieldIndex(field);
-    if (index < 0)
-        return {};
-    if (row_ == source_.currentRow() && source_.editing())
-        return source_.value(index);
-    return source_.value(row_, index);
+    return index < 0 ? QVariant() : source_.shownValue(row_, index);
 }
 
 Lookup::Lookup(std::unique_ptr<Cursor> cursor, const QString& keyField, const QString& resultField)
