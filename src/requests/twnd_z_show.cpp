@@ -1,11 +1,12 @@
 // Showing and hiding the requests window: what each mode and working mode shows, the list choice and the
 // captions that follow the current request.
-#include "platform/dbf/scan.h"
+#include "platform/dbf/table.h"
 #include "platform/files/paths.h"
 #include "platform/text/dates.h"
 #include "requests/paydoc_states.h"
 #include "requests/request_numbers.h"
 #include "requests/twnd_z.h"
+#include "shell/classifier_lists.h"
 #include "shell/startup.h"
 #include "tables/names.h"
 #include "ui/workstation.h"
@@ -29,15 +30,8 @@ QHash<QString, QString> namesOf(const QString& folder, const QString& table)
     QHash<QString, QString> out;
     if (!dbf::Table::exists(folder, table))
         return out;
-    const dbf::Scan scan(folder, table);
-    scan.forEach([&](const dbf::RecordView& r) {
-        // Text codes are kept as they are ("Ц01"); numeric ones are named by their digits.
-        QString code = r.string(0).trimmed();
-        if (r.layout().field(0).type != 'C')
-            if (const auto n = r.number(0))
-                code = QString::number(qint64(*n));
-        out.insert(code, r.string(1).trimmed());
-    });
+    for (const shell::ClassifierRow& row : shell::classifierRows(folder, table))
+        out.insert(row.code, row.name);
     return out;
 }
 

@@ -14,6 +14,10 @@ struct ClassifierRow {
     QString name; // second column
 };
 
+// The code and name (first two columns) of every record of the classifier table `table` in `folder`; numeric
+// codes are written plainly ("5"). Throws dbf::Error when the table is missing or unreadable.
+QList<ClassifierRow> classifierRows(const QString& folder, const QString& table);
+
 // The items "code/name" of one classifier for the list kind `kind` (0 to 10): kinds of activity get a
 // two-digit code, kind 4 writes project names in capitals, rows whose name holds "_" are left out except
 // in kind 5, whose ЦФО list takes exactly those rows; departments give their number alone.

@@ -30,24 +30,6 @@ QDate readDate(const QString& text)
     return date;
 }
 
-// The first two columns of every record: a classifier's code and name. Numeric codes are written plainly.
-QList<shell::ClassifierRow> classifierRows(const QString& folder, const QString& table)
-{
-    dbf::Table t = dbf::Table::open(folder, table);
-    const auto column = [&t](int i) {
-        if (i >= t.fieldCount())
-            return QString();
-        dbf::Field f = t.field(i);
-        if (QByteArrayView("NFIB+O").contains(f.type()) && !f.isBlank())
-            return text::formatGeneral(f.asDouble());
-        return f.asString().trimmed();
-    };
-    QList<shell::ClassifierRow> rows;
-    for (t.first(); !t.eof(); t.next())
-        rows.append({column(0), column(1)});
-    return rows;
-}
-
 } // namespace
 
 void Twnd_main::propis()
@@ -139,7 +121,7 @@ void Twnd_main::sbudp(int kind)
             throw std::logic_error(QStringLiteral("В окне %1 нет списка %2")
                                        .arg(window->objectName(), QString::fromLatin1(list.combo))
                                        .toStdString());
-        combo->addItems(shell::classifierItems(list.which, kind, classifierRows(list.folder, list.table)));
+        combo->addItems(shell::classifierItems(list.which, kind, shell::classifierRows(list.folder, list.table)));
     }
 }
 
