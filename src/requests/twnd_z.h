@@ -178,8 +178,6 @@ private:
     QScrollArea* detailArea_ = nullptr;
     bool splitterMoved_ = false;      // by the user since the window was shown: keep the sizes they chose
     QSet<QWidget*> implemented_;
-    QString orgCondition_;
-    QString listCondition_;
     QString filter_;
     bool showFilter_ = false;
     bool planPageSeen_ = false;       // opened from the plan page at least once this run

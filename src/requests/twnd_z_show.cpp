@@ -242,7 +242,6 @@ void Twnd_z::ff14()
 {
     const ui::WorkingState& s = ws.state;
     const int mode = s.req_mode;
-    orgCondition_ = s.org_kind_set && mode != 4 ? requests::organisationCondition(rg14->itemIndex()) : QString();
     if (mode == 4)
         return;
 
@@ -285,10 +284,10 @@ void Twnd_z::ff14()
             setAvailable(BitBtn6, true);
         break;
     }
-    listCondition_ = requests::listCondition(list, onlyUnsent);
+    const QString orgCondition = s.org_kind_set ? requests::organisationCondition(rg14->itemIndex()) : QString();
     const bool payments = requests::listShowsPayments(list);
     openTable(payments ? QStringLiteral("doc") : QStringLiteral("docz"),
-              requests::joinConditions(orgCondition_, listCondition_));
+              requests::joinConditions(orgCondition, requests::listCondition(list, onlyUnsent)));
     tabzb.emplace(dbf::Table::open(s.db_path, payments ? QStringLiteral("docz") : QStringLiteral("doc")));
     if (showFilter_ && s.dorn_mode && !s.luma_mode)
         dialogs().message(filter_);
