@@ -4,6 +4,7 @@
 #include "demo_data.h"
 #include "installation.h"
 #include "platform/dbf/table.h"
+#include "platform/text/dates.h"
 #include "tables/names.h"
 #include "tables/password.h"
 
@@ -99,7 +100,7 @@ void addCounterparties(const QString& db, const QDate& today)
         t.field("KABP").set(s(b.corrAccount));
         t.field("N").set(s("0"));
         t.field("R2").set(s(c.kpp));
-        t.field("R1").set(today.toString(QStringLiteral("dd.MM.yyyy")));
+        t.field("R1").set(text::formatDate(today));
         t.post();
     }
 }

@@ -3,6 +3,7 @@
 #include "demo_data.h"
 
 #include "platform/dbf/table.h"
+#include "platform/text/dates.h"
 #include "tables/names.h"
 
 #include <QDir>
@@ -172,8 +173,8 @@ void writeSchedule(const QString& db, const QDate& quarterStart, const std::map<
             const QString code = weekCode(first);
             periods.append();
             periods.field("PN").set(code);
-            periods.field("D1").set(first.toString(QStringLiteral("dd.MM.yyyy")));
-            periods.field("D2").set(last.toString(QStringLiteral("dd.MM.yyyy")));
+            periods.field("D1").set(text::formatDate(first));
+            periods.field("D2").set(text::formatDate(last));
             periods.post();
             for (const Code& c : centres) {
                 const auto it = booked.find({code, s(c.code)});

@@ -2,6 +2,7 @@
 #include "installation.h"
 
 #include "platform/dbf/table.h"
+#include "platform/text/dates.h"
 #include "tables/create.h"
 #include "tables/password.h"
 
@@ -49,7 +50,7 @@ void appendSettingsRecord(const QString& db, const QDate& today)
 {
     dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
     data.append();
-    data.field("DT").set(today.toString(QStringLiteral("dd.MM.yyyy")));
+    data.field("DT").set(text::formatDate(today));
     data.field("R2").set(QStringLiteral("0"));   // raised before each use: the first identifier is 1
     data.field("NUM").set(1);
     data.field("NUMPP1").set(1);
