@@ -15,7 +15,7 @@ namespace requests {
 
 void ensurePaymentArchive(const QString& dbPath, const QString& base)
 {
-    shell::ensureArchiveTable(dbPath, QStringLiteral("etdoc"), base);
+    shell::ensureArchiveTable(dbPath, shell::archiveTemplate(shell::ArchiveKind::Payments), base);
 }
 
 QString ContractCheck::message() const

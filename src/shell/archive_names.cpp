@@ -12,6 +12,11 @@ QString archiveTableBase(ArchiveKind kind, QDate date)
     return kind == ArchiveKind::Payments ? tables::paymentArchiveName(date) : tables::receiptArchiveName(date);
 }
 
+QString archiveTemplate(ArchiveKind kind)
+{
+    return kind == ArchiveKind::Payments ? QStringLiteral("etdoc") : QStringLiteral("etdocp");
+}
+
 QString archiveList(ArchiveKind kind, QDate start, QDate end, const std::function<void(const QString&)>& ensureTable)
 {
     const QString separator = kind == ArchiveKind::Payments ? QStringLiteral(" ,") : QStringLiteral(",");

@@ -12,6 +12,9 @@ enum class ArchiveKind { Payments, Receipts };
 // "doc0601" or "docp0601": the archive table of the date's month, without extension.
 QString archiveTableBase(ArchiveKind kind, QDate date);
 
+// The template a month's archive table is made from: "etdoc" or "etdocp".
+QString archiveTemplate(ArchiveKind kind);
+
 // The archive list of a period as callers cut it: nine characters per table ("doc0601 ,doc0602 " or
 // "docp0601,docp0602"). It covers the months from the start's month through the month of end + 31 days
 // (exclusive of that date); `ensureTable` is called with each table's base name so that missing tables get made.

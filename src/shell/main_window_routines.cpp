@@ -30,6 +30,16 @@ QDate readDate(const QString& text)
     return date;
 }
 
+// The file name of the month's archive table of `date` (made from its template when missing); empty for no date.
+QString monthArchive(const QString& dbPath, shell::ArchiveKind kind, const QString& date)
+{
+    if (date.trimmed().isEmpty())
+        return {};
+    const QString name = shell::archiveTableBase(kind, readDate(date));
+    shell::ensureArchiveTable(dbPath, shell::archiveTemplate(kind), name);
+    return name + QStringLiteral(".dbf");
+}
+
 } // namespace
 
 void Twnd_main::propis()
@@ -57,28 +67,19 @@ bool Twnd_main::INN12(const QString& inn) const { return shell::inn12(inn); }
 
 QString Twnd_main::varhiv(const QString& date)
 {
-    if (date.trimmed().isEmpty())
-        return {};
-    const QString name = tables::paymentArchiveName(readDate(date));
-    shell::ensureArchiveTable(ws.state.db_path, QStringLiteral("etdoc"), name);
-    return name + QStringLiteral(".dbf");
+    return monthArchive(ws.state.db_path, shell::ArchiveKind::Payments, date);
 }
 
 QString Twnd_main::pvarhiv(const QString& date)
 {
-    if (date.trimmed().isEmpty())
-        return {};
-    const QString name = tables::receiptArchiveName(readDate(date));
-    shell::ensureArchiveTable(ws.state.db_path, QStringLiteral("etdocp"), name);
-    return name + QStringLiteral(".dbf");
+    return monthArchive(ws.state.db_path, shell::ArchiveKind::Receipts, date);
 }
 
 QString Twnd_main::datsql(bool payments, const QDate& start, const QDate& end)
 {
     const auto kind = payments ? shell::ArchiveKind::Payments : shell::ArchiveKind::Receipts;
-    const QString templ = payments ? QStringLiteral("etdoc") : QStringLiteral("etdocp");
     return shell::archiveList(kind, start, end, [&](const QString& base) {
-        shell::ensureArchiveTable(ws.state.db_path, templ, base);
+        shell::ensureArchiveTable(ws.state.db_path, shell::archiveTemplate(kind), base);
     });
 }
 
