@@ -40,9 +40,9 @@ QHash<QString, QString> namesOf(const QString& folder, const QString& table)
 void Twnd_z::loadDictionaries(int year)
 {
     const QString spr = files::join(ws.state.db_path, tables::dictionaryFolderName(year));
-    names_[QStringLiteral("zfo")] = namesOf(spr, QStringLiteral("ЦФО_Казн"));
-    names_[QStringLiteral("proekt")] = namesOf(spr, QStringLiteral("Проекты_Казн"));
-    names_[QStringLiteral("viddt")] = namesOf(spr, QStringLiteral("VIDDT_Казн"));
+    names_[QStringLiteral("zfo")] = namesOf(spr, tables::centresDictionary);
+    names_[QStringLiteral("proekt")] = namesOf(spr, tables::projectsDictionary);
+    names_[QStringLiteral("viddt")] = namesOf(spr, tables::activityKindsDictionary);
 }
 
 void Twnd_z::FormCreate()

@@ -109,9 +109,9 @@ void Twnd_main::sbudp(int kind)
         QString table;
     } lists[] = {
         {shell::Classifier::BusinessUnits, target->businessUnits, db, QStringLiteral("bizp")},
-        {shell::Classifier::Cfo, target->cfo, spr, QStringLiteral("ЦФО_Казн")},
-        {shell::Classifier::Projects, target->projects, spr, QStringLiteral("Проекты_Казн")},
-        {shell::Classifier::ActivityKinds, target->activityKinds, spr, QStringLiteral("VIDDT_Казн")},
+        {shell::Classifier::Cfo, target->cfo, spr, tables::centresDictionary},
+        {shell::Classifier::Projects, target->projects, spr, tables::projectsDictionary},
+        {shell::Classifier::ActivityKinds, target->activityKinds, spr, tables::activityKindsDictionary},
         {shell::Classifier::Departments, target->departments, db, QStringLiteral("dep")},
     };
     for (const auto& list : lists) {

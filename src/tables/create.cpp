@@ -61,9 +61,9 @@ QList<InstalledTable> installedTables(int year)
     for (const char* name : {"spre", "sprn", "sprb", "sprdep", "sprruk", "sprsot", "sprvidr", "spretap"})
         list.append({{}, QString::fromLatin1(name), &textList});
     const QString spr = dictionaryFolderName(year);
-    list.append({spr, QStringLiteral("ЦФО_Казн"), &responsibilityCentres});
-    list.append({spr, QStringLiteral("Проекты_Казн"), &projects});
-    list.append({spr, QStringLiteral("VIDDT_Казн"), &activityKinds});
+    list.append({spr, centresDictionary, &responsibilityCentres});
+    list.append({spr, projectsDictionary, &projects});
+    list.append({spr, activityKindsDictionary, &activityKinds});
     return list;
 }
 

@@ -24,6 +24,10 @@ QString receiptBudgetTwin(const QString& expenseBudgetName);
 
 // Folder of the year's budget dictionaries under the database folder: spr<yyyy>.
 QString dictionaryFolderName(int year);
+// The tables of the year's budget dictionaries in that folder.
+inline const QString centresDictionary = QStringLiteral("ЦФО_Казн");
+inline const QString projectsDictionary = QStringLiteral("Проекты_Казн");
+inline const QString activityKindsDictionary = QStringLiteral("VIDDT_Казн");
 
 // Department request table of a department in the plan folder: docdpz<ND>. The number is trimmed and must
 // be digits only; anything else gives an empty name, so a stored value can never point outside the folder.

@@ -129,21 +129,21 @@ void addOwnAccount(const QString& db)
 void addDictionaries(const QString& db, int year)
 {
     const QString folder = QDir(db).filePath(tables::dictionaryFolderName(year));
-    dbf::Table centres = dbf::Table::open(folder, QStringLiteral("ЦФО_Казн"));
+    dbf::Table centres = dbf::Table::open(folder, tables::centresDictionary);
     for (const demo::Code& c : demo::centres) {
         centres.append();
         centres.field("ZFO").set(s(c.code));
         centres.field("ZFON").set(s(c.name));
         centres.post();
     }
-    dbf::Table projects = dbf::Table::open(folder, QStringLiteral("Проекты_Казн"));
+    dbf::Table projects = dbf::Table::open(folder, tables::projectsDictionary);
     for (const demo::Code& p : demo::projectList) {
         projects.append();
         projects.field("PROEKT").set(s(p.code));
         projects.field("PROEKTN").set(s(p.name));
         projects.post();
     }
-    dbf::Table kinds = dbf::Table::open(folder, QStringLiteral("VIDDT_Казн"));
+    dbf::Table kinds = dbf::Table::open(folder, tables::activityKindsDictionary);
     for (const demo::Activity& a : demo::activities) {
         kinds.append();
         kinds.field("VIDDT").set(double(a.code));
