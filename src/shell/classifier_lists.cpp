@@ -1,4 +1,4 @@
-// Budget classifier list items and the windows each list kind fills.
+// Classifier table rows, budget classifier list items and the windows each list kind fills.
 #include "shell/classifier_lists.h"
 
 #include "platform/dbf/table.h"

@@ -1,4 +1,5 @@
-// Items of the budget classification drop-down lists, in one form for every window that offers them.
+// Items of the budget classification drop-down lists, in one form for every window that offers them, and the
+// code/name rows of the classifier tables they come from.
 #pragma once
 
 #include <QList>
