@@ -3,27 +3,16 @@
 #include "platform/sql/query.h"
 
 #include "platform/dbf/scan.h"
+#include "platform/dbf/values.h"
 #include "platform/sql/engine.h"
 #include "platform/sql/error.h"
 #include "platform/sql/record_row.h"
 #include "platform/text/codepage.h"
+#include "platform/text/dates.h"
 
 #include <cmath>
 
 namespace sql {
-namespace {
-
-// As the table cursor shows numbers: decimal comma, no exponent, no trailing zeros.
-QString numberText(double d)
-{
-    QString s = QString::number(d, 'g', 15);
-    if (s.contains(u'e'))
-        s = QString::number(d, 'f', 0);
-    s.replace(u'.', u',');
-    return s;
-}
-
-} // namespace
 
 struct Query::Impl {
     QString folder;
@@ -266,8 +255,8 @@ QString QueryField::asString() const
     switch (c.type) {
     case Type::Null: return {};
     case Type::Text: return text::decode(trimRight(c.text));
-    case Type::Number: return numberText(c.number);
-    case Type::Date: return QDate::fromJulianDay(qint64(c.number)).toString(QStringLiteral("dd.MM.yyyy"));
+    case Type::Number: return dbf::detail::numberText(c.number);   // as the table cursor shows it
+    case Type::Date: return text::formatDate(QDate::fromJulianDay(qint64(c.number)));
     case Type::Bool: return c.flag ? QStringLiteral("T") : QStringLiteral("F");
     }
     return {};
