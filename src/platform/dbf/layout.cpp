@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QSet>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dbf {
 
@@ -71,6 +73,23 @@ int Layout::headerLength(std::string_view first32, const QString& file)
     if (first32.size() < 32)
         throw Error(QStringLiteral("Файл короче заголовка таблицы"), file);
     return le16(first32.data() + 8);
+}
+
+Layout Layout::read(int fd, const QString& file, qint64* fileSize)
+{
+    // The header is read before the size is taken: other copies write a record before raising the count,
+    // so a count read first never exceeds the size read after.
+    char first[32];
+    const ssize_t got = ::pread(fd, first, sizeof first, 0);
+    const int headerSize = headerLength(std::string_view(first, size_t(std::max<ssize_t>(got, 0))), file);
+    QByteArray header(std::max(headerSize, 32), '\0');
+    const ssize_t n = ::pread(fd, header.data(), size_t(header.size()), 0);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw Error(QStringLiteral("Не удалось прочитать таблицу"), file);
+    if (fileSize)
+        *fileSize = qint64(st.st_size);
+    return parse(std::string_view(header.constData(), size_t(std::max<ssize_t>(n, 0))), file, qint64(st.st_size));
 }
 
 Layout Layout::parse(std::string_view bytes, const QString& file, qint64 fileSize)

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dbf {
@@ -17,9 +16,6 @@ namespace dbf {
 using namespace detail;
 
 namespace {
-
-// A copy that is just opening or closing the table gets this long before the open is refused.
-constexpr int openWaitMs = 500;
 
 int openFile(const QString& path, bool* writable)
 {
@@ -36,14 +32,6 @@ int claimExclusive(const QString& path)
 {
     bool writable = false;
     return openLocked(path, [&] { return openFile(path, &writable); }, LockKind::Write, 0);
-}
-
-QString requireTable(const QString& folder, const QString& name)
-{
-    const QString path = findTable(folder, name);
-    if (path.isEmpty())
-        throw Error(QStringLiteral("Нет таблицы"), files::join(folder, name));
-    return path;
 }
 
 // companion of `from` renamed to sit next to the table file `toDbf`
@@ -88,18 +76,7 @@ Table Table::open(const QString& folder, const QString& name, OpenMode mode)
     if (d->fd < 0)
         d->fail(QStringLiteral("Не удалось открыть таблицу"));
 
-    // The header is read before the size is taken: other copies write a record before raising the count,
-    // so a count read first never exceeds the size read after.
-    char first[32];
-    const ssize_t got = ::pread(d->fd, first, sizeof first, 0);
-    const int headerSize = Layout::headerLength(std::string_view(first, size_t(std::max<ssize_t>(got, 0))), d->path);
-    QByteArray header(std::max(headerSize, 32), '\0');
-    const ssize_t n = ::pread(d->fd, header.data(), size_t(header.size()), 0);
-    struct stat st {};
-    if (::fstat(d->fd, &st) != 0)
-        d->fail(QStringLiteral("Не удалось прочитать таблицу"));
-    d->layout = Layout::parse(std::string_view(header.constData(), size_t(std::max<ssize_t>(n, 0))), d->path,
-                              qint64(st.st_size));
+    d->layout = Layout::read(d->fd, d->path);
     if (d->layout.hasMemo())
         d->memo = std::make_unique<Memo>(d->path, d->layout.version() == 0x83, d->writable);
     d->blank = blankRecord(d->layout);
