@@ -57,14 +57,16 @@ struct Query::Impl {
 void Query::Impl::run()
 {
     Select s = parseSelect(text);
-    if (!table && dbf::Table::resolve(folder, s.table).isEmpty())
-        throw Error(QStringLiteral("Таблица «%1» не найдена").arg(s.table), text, s.tablePos);
+    QString path;   // looked up once: a folder of many tables is listed for each lookup
     if (!table) {
+        path = dbf::Table::resolve(folder, s.table);
+        if (path.isEmpty())
+            throw Error(QStringLiteral("Таблица «%1» не найдена").arg(s.table), text, s.tablePos);
         live = sql::isLive(s);
         if (live)
             table = std::make_unique<dbf::Table>(dbf::Table::open(folder, s.table));
     }
-    dbf::Scan scan = live ? dbf::Scan(*table) : dbf::Scan(folder, s.table);
+    dbf::Scan scan = live ? dbf::Scan(*table) : dbf::Scan(path);
     TableSource source(scan);
     ResultSet rs = sql::run(s, source, params, text, live);
     columns = std::move(rs.columns);
