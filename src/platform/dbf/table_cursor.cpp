@@ -205,12 +205,7 @@ void Table::go(qint64 recNo)
     d_->refreshCount();
     if (recNo < 1 || recNo > qint64(d_->layout.recordCount()))
         d_->fail(QStringLiteral("Нет записи с номером %1").arg(recNo));
-    qint64 p = -1;
-    if (d_->order) {
-        const auto it = std::find(d_->order->recs.begin(), d_->order->recs.end(), recNo);
-        p = it == d_->order->recs.end() ? -1 : qint64(it - d_->order->recs.begin());
-    }
-    d_->settle(recNo, p, d_->fetch(recNo, false));
+    d_->settle(recNo, d_->order ? d_->orderPosition(recNo) : -1, d_->fetch(recNo, false));
 }
 
 qint64 Table::recordCount()
@@ -238,13 +233,8 @@ void Table::refresh()
         d_->buildOrder();
     if (keep > 0 && keep <= qint64(d_->layout.recordCount())) {
         const char* data = d_->fetch(keep, false);
-        qint64 p = -1;
-        if (d_->order) {
-            const auto it = std::find(d_->order->recs.begin(), d_->order->recs.end(), keep);
-            p = it == d_->order->recs.end() ? -1 : qint64(it - d_->order->recs.begin());
-        }
         const bool eof = d_->eof, bof = d_->bof;
-        d_->settle(keep, p, data);
+        d_->settle(keep, d_->order ? d_->orderPosition(keep) : -1, data);
         d_->eof = eof;
         d_->bof = bof;
     }
