@@ -53,6 +53,8 @@ private:
 
 QByteArray saveXml(const pugi::xml_document& doc);
 void removePart(WorkbookData& book, const QString& name);
+// Replaces the bytes of the part `name`, or adds the part.
+void putPart(WorkbookData& book, const QString& name, const QByteArray& bytes);
 // The first number that makes a free part name of a pattern like "xl/worksheets/sheet%1.xml", and that name.
 int freePartNumber(WorkbookData& book, const QString& pattern);
 QString freePartName(WorkbookData& book, const QString& pattern);

@@ -64,14 +64,6 @@ QByteArray stringsPart(const QByteArray* old, const StringTable& strings)
     return xml;
 }
 
-void putPart(WorkbookData& book, const QString& name, const QByteArray& bytes)
-{
-    if (Part* p = book.findPart(name))
-        p->bytes = bytes;
-    else
-        book.parts.push_back(Part{name, bytes});
-}
-
 void writeComments(WorkbookData& book, const Sheet& sheet, ContentTypes& types, QString& drawingId)
 {
     Rels rels(book, sheet.partName);
