@@ -25,8 +25,7 @@ const char* const kWorkbookOrder[] = {"fileVersion", "fileSharing", "workbookPr"
 
 QString workbookPartName(WorkbookData& book)
 {
-    const QStringList t = Rels(book, QString()).targetsOfType(
-        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument");
+    const QStringList t = Rels(book, QString()).targetsOfType(reltype::kOfficeDocument);
     if (t.isEmpty())
         throw Error(QStringLiteral("Поврежден состав книги"));
     return t.first();
@@ -240,7 +239,7 @@ void writeXlsx(WorkbookData& book, const QString& path)
             putPart(book, targets.first(), stringsPart(old ? &old->bytes : nullptr, strings));
         }
         if (book.styles.size() > book.fileStyleCount) {
-            const char* type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+            const char* type = reltype::kStyles;
             QString name = rels.targetsOfType(type).value(0);
             if (!book.findPart(name)) {    // a package made without one: ours has the default format only
                 name = freePartName(book, QStringLiteral("xl/styles%1.xml"));
