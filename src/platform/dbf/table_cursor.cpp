@@ -8,7 +8,18 @@ namespace dbf {
 
 namespace {
 constexpr qint64 readAheadBytes = 256 * 1024;
+
+// A walk from either end starts over: the edit is posted (as any move does), records other copies appended
+// are counted, and an order that lacks them is rebuilt.
+void startOver(Table& table, Table::Impl& d)
+{
+    if (d.state != State::Browse)
+        table.post();
+    d.refreshCount();
+    if (d.order && d.order->recs.size() != d.layout.recordCount())
+        d.buildOrder();
 }
+} // namespace
 
 void Table::Impl::readExact(char* into, size_t n, off_t at, qint64 r) const
 {
@@ -129,11 +140,7 @@ bool Table::Impl::seekBackward(qint64 from)
 // Moving while editing posts the edit first, as a dBase cursor does.
 void Table::first()
 {
-    if (d_->state != State::Browse)
-        post();
-    d_->refreshCount();
-    if (d_->order && d_->order->recs.size() != d_->layout.recordCount())
-        d_->buildOrder();
+    startOver(*this, *d_);
     const bool found = d_->seekForward(d_->order ? d_->order->lo : 1);
     if (!found) {
         d_->rec = 0;
@@ -145,11 +152,7 @@ void Table::first()
 
 void Table::last()
 {
-    if (d_->state != State::Browse)
-        post();
-    d_->refreshCount();
-    if (d_->order && d_->order->recs.size() != d_->layout.recordCount())
-        d_->buildOrder();
+    startOver(*this, *d_);
     const bool found = d_->seekBackward(d_->order ? d_->order->hi - 1 : qint64(d_->layout.recordCount()));
     if (!found) {
         d_->rec = 0;
