@@ -3,6 +3,7 @@
 
 #include "platform/sheet/error.h"
 #include "platform/sheet/workbook.h"
+#include "platform/sheet/xlsx_package.h"
 #include "platform/sheet/zip_package.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QRegularExpression>
 #include <map>
 #include <pugixml.hpp>
-#include <sstream>
 
 namespace docs {
 
@@ -250,11 +250,8 @@ void Document::save(const QString& path)
         sheet::checkWritable(file);
         std::vector<sheet::Part> parts = d_->parts;
         for (sheet::Part& p : parts)
-            if (d_->changed[p.name]) {
-                std::ostringstream os;
-                d_->xml.at(p.name)->save(os, "", pugi::format_raw);
-                p.bytes = QByteArray::fromStdString(os.str());
-            }
+            if (d_->changed[p.name])
+                p.bytes = sheet::saveXml(*d_->xml.at(p.name));
         sheet::writeZip(file, parts);
     } catch (const sheet::Error& e) {
         throw Error(e.message());
