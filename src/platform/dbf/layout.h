@@ -37,6 +37,7 @@ public:
     uint8_t version() const { return version_; }
     bool level7() const { return level7_; }
     bool hasMemo() const { return hasMemo_; }
+    bool dbase3Memo() const { return version_ == 0x83; }   // memos in the dBase III block form
     text::CodePage codePage() const { return codePage_; }
     int headerSize() const { return headerSize_; }
     int recordSize() const { return recordSize_; }

@@ -93,7 +93,7 @@ void Scan::mapOpenFile()
     ::madvise(p, mapped_, MADV_WILLNEED);
     if (layout_.hasMemo()) {
         try {
-            memo_ = std::make_unique<Memo>(path_, layout_.version() == 0x83, false);
+            memo_ = std::make_unique<Memo>(path_, layout_.dbase3Memo(), false);
         } catch (const Error&) {
             // Without its .dbt only the memo fields are unreadable; RecordView says so when asked.
         }

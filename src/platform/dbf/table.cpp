@@ -78,7 +78,7 @@ Table Table::open(const QString& folder, const QString& name, OpenMode mode)
 
     d->layout = Layout::read(d->fd, d->path);
     if (d->layout.hasMemo())
-        d->memo = std::make_unique<Memo>(d->path, d->layout.version() == 0x83, d->writable);
+        d->memo = std::make_unique<Memo>(d->path, d->layout.dbase3Memo(), d->writable);
     d->blank = blankRecord(d->layout);
     Table t(std::move(d));
     t.first();

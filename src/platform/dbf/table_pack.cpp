@@ -206,7 +206,7 @@ void Table::pack()
     if (newMemo && newMemo->replace()) {
         syncFolder(d.path);
         reached(PackStep::MemoReplaced);
-        d.memo = std::make_unique<Memo>(d.path, d.layout.version() == 0x83, true);
+        d.memo = std::make_unique<Memo>(d.path, d.layout.dbase3Memo(), true);
     }
     if (d.order)
         d.buildOrder();
