@@ -13,11 +13,6 @@
 namespace sheet {
 namespace {
 
-QString damaged(const QString& path)
-{
-    return QStringLiteral("Файл %1 поврежден или не является книгой EXCEL").arg(QDir::toNativeSeparators(path));
-}
-
 // Undoes the file format's _xHHHH_ escapes of characters XML cannot hold.
 QString unescape(const char* utf8)
 {
