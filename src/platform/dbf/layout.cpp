@@ -2,6 +2,7 @@
 #include "platform/dbf/layout.h"
 
 #include "platform/dbf/error.h"
+#include "platform/dbf/values.h"
 
 #include <QDate>
 #include <QSet>
@@ -41,11 +42,6 @@ const TypeRule* ruleFor(char type)
     return nullptr;
 }
 
-uint32_t le32(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
-}
 uint16_t le16(const char* p)
 {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
@@ -106,7 +102,7 @@ Layout Layout::parse(std::string_view bytes, const QString& file, qint64 fileSiz
     if (!v)
         throw Error(QStringLiteral("Неизвестная версия таблицы 0x%1").arg(l.version_, 2, 16, QLatin1Char('0')), file);
     l.level7_ = v->level7;
-    l.recordCount_ = le32(h + 4);
+    l.recordCount_ = detail::getLE32(h + countOffset);
     l.headerSize_ = le16(h + 8);
     l.recordSize_ = le16(h + 10);
     l.mdxFlag_ = h[mdxFlagOffset] != 0;

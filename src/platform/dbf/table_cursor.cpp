@@ -1,6 +1,7 @@
 // Moving the cursor: file order or key order, skipping deleted records, filtered-out records and the range.
 #include "platform/dbf/lock.h"
 #include "platform/dbf/table_impl.h"
+#include "platform/dbf/values.h"
 
 #include <unistd.h>
 
@@ -47,9 +48,9 @@ void Table::Impl::writeExact(const char* from, size_t n, off_t at, qint64 r) con
 
 uint32_t Table::Impl::readCount() const
 {
-    unsigned char c[4];
-    readExact(reinterpret_cast<char*>(c), 4, Layout::countOffset, 0);
-    return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+    char c[4];
+    readExact(c, 4, Layout::countOffset, 0);
+    return detail::getLE32(c);
 }
 
 void Table::Impl::refreshCount()

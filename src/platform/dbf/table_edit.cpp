@@ -148,14 +148,13 @@ void Table::post()
         iovec parts[2] = {{d.buf.data(), size_t(d.buf.size())}, {&eofMark, 1}};
         if (!d.writable || ::pwritev(d.fd, parts, 2, d.recordOffset(r)) != d.buf.size() + 1)
             d.fail(QStringLiteral("Не удалось записать в таблицу"), r);
-        unsigned char h[7];
+        char h[7];
         const QDate date = today();
-        h[0] = uchar(date.year() - 1900);
-        h[1] = uchar(date.month());
-        h[2] = uchar(date.day());
-        for (int i = 0; i < 4; ++i)
-            h[3 + i] = uchar((uint32_t(r) >> (8 * i)) & 0xFF);
-        d.writeExact(reinterpret_cast<const char*>(h), sizeof h, Layout::dateOffset, 0);
+        h[0] = char(date.year() - 1900);
+        h[1] = char(date.month());
+        h[2] = char(date.day());
+        putLE32(h + Layout::countOffset - Layout::dateOffset, uint32_t(r));
+        d.writeExact(h, sizeof h, Layout::dateOffset, 0);
         d.layout.setRecordCount(uint32_t(r));
         d.rec = r;
     }
