@@ -203,16 +203,19 @@ void Table::clearOrder()
 
 bool Table::hasOrder() const { return bool(d_->order); }
 
+qint64 Table::Impl::firstAtOrAfter(const Key& key) const
+{
+    const Order& o = *order;
+    return std::lower_bound(o.keys.begin() + o.lo, o.keys.begin() + o.hi, key, KeyLess{key.size()}) - o.keys.begin();
+}
+
 bool Table::findKey(const QVariantList& values)
 {
     if (d_->state != State::Browse)
         post();
     const Key key = d_->keyOfValues(values);
-    Order& o = *d_->order;
-    const size_t parts = key.size();
-    auto it = std::lower_bound(o.keys.begin() + o.lo, o.keys.begin() + o.hi, key, KeyLess{parts});
-    for (; it != o.keys.begin() + o.hi && Impl::compare(*it, key, parts) == 0; ++it) {
-        const qint64 p = it - o.keys.begin();
+    const Order& o = *d_->order;
+    for (qint64 p = d_->firstAtOrAfter(key); p < o.hi && Impl::compare(o.keys[size_t(p)], key, key.size()) == 0; ++p) {
         const qint64 r = o.recs[size_t(p)];
         const char* data = d_->fetch(r, false);
         if (d_->accepts(data, r)) {
@@ -227,11 +230,7 @@ void Table::findNearest(const QVariantList& values)
 {
     if (d_->state != State::Browse)
         post();
-    const Key key = d_->keyOfValues(values);
-    Order& o = *d_->order;
-    const size_t parts = key.size();
-    const auto it = std::lower_bound(o.keys.begin() + o.lo, o.keys.begin() + o.hi, key, KeyLess{parts});
-    d_->eof = !d_->seekForward(it - o.keys.begin());
+    d_->eof = !d_->seekForward(d_->firstAtOrAfter(d_->keyOfValues(values)));
 }
 
 void Table::setRange(const QVariantList& low, const QVariantList& high)
