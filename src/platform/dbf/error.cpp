@@ -6,7 +6,7 @@
 namespace dbf {
 
 namespace {
-std::string compose(const QString& fault, const QString& file, qint64 record, const QString& field)
+QString compose(const QString& fault, const QString& file, qint64 record, const QString& field)
 {
     QString s = fault;
     QStringList where;
@@ -18,12 +18,12 @@ std::string compose(const QString& fault, const QString& file, qint64 record, co
         where << QStringLiteral("поле %1").arg(field);
     if (!where.isEmpty())
         s += QStringLiteral(" (") + where.join(QStringLiteral(", ")) + QStringLiteral(")");
-    return s.toStdString();
+    return s;
 }
 } // namespace
 
 Error::Error(const QString& fault, const QString& file, qint64 record, const QString& field)
-    : std::runtime_error(compose(fault, file, record, field)), fault_(fault), file_(file), record_(record),
+    : MessageError(compose(fault, file, record, field)), fault_(fault), file_(file), record_(record),
       field_(field)
 {
 }

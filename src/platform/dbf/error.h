@@ -1,12 +1,12 @@
 // The one exception of the table engine: a fault of a file, a record or a field, named in its text.
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "platform/message_error.h"
 
 namespace dbf {
 
-class Error : public std::runtime_error {
+// message() is the fault followed by the file, record and field it names.
+class Error : public platform::MessageError {
 public:
     // record is 1-based, 0 when the fault is not tied to a record; field empty when not tied to a field.
     explicit Error(const QString& fault, const QString& file = {}, qint64 record = 0, const QString& field = {});
@@ -15,7 +15,7 @@ public:
     QString file() const { return file_; }
     qint64 record() const { return record_; }
     QString field() const { return field_; }
-    QString text() const { return QString::fromUtf8(what()); }
+    QString text() const { return message(); }
 
 private:
     QString fault_;

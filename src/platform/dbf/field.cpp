@@ -3,6 +3,7 @@
 
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/values.h"
+#include "platform/text/dates.h"
 
 #include <cmath>
 
@@ -220,7 +221,7 @@ void Field::set(const QDate& value)
         return putTimestamp(d.buf.data() + f.offset, QDateTime(value, QTime(0, 0)));
     case 'C':
     case 'M':
-        return set(value.toString(QStringLiteral("dd.MM.yyyy")));
+        return set(text::formatDate(value));
     default:
         d.fail(QStringLiteral("Дата в поле другого типа"), d.rec, f.name);
     }

@@ -2,10 +2,13 @@
 #include "platform/dbf/layout.h"
 
 #include "platform/dbf/error.h"
+#include "platform/dbf/values.h"
 
 #include <QDate>
 #include <QSet>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dbf {
 
@@ -39,11 +42,6 @@ const TypeRule* ruleFor(char type)
     return nullptr;
 }
 
-uint32_t le32(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
-}
 uint16_t le16(const char* p)
 {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
@@ -73,6 +71,23 @@ int Layout::headerLength(std::string_view first32, const QString& file)
     return le16(first32.data() + 8);
 }
 
+Layout Layout::read(int fd, const QString& file, qint64* fileSize)
+{
+    // The header is read before the size is taken: other copies write a record before raising the count,
+    // so a count read first never exceeds the size read after.
+    char first[32];
+    const ssize_t got = ::pread(fd, first, sizeof first, 0);
+    const int headerSize = headerLength(std::string_view(first, size_t(std::max<ssize_t>(got, 0))), file);
+    QByteArray header(std::max(headerSize, 32), '\0');
+    const ssize_t n = ::pread(fd, header.data(), size_t(header.size()), 0);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw Error(QStringLiteral("Не удалось прочитать таблицу"), file);
+    if (fileSize)
+        *fileSize = qint64(st.st_size);
+    return parse(std::string_view(header.constData(), size_t(std::max<ssize_t>(n, 0))), file, qint64(st.st_size));
+}
+
 Layout Layout::parse(std::string_view bytes, const QString& file, qint64 fileSize)
 {
     if (bytes.size() < 32)
@@ -87,7 +102,7 @@ Layout Layout::parse(std::string_view bytes, const QString& file, qint64 fileSiz
     if (!v)
         throw Error(QStringLiteral("Неизвестная версия таблицы 0x%1").arg(l.version_, 2, 16, QLatin1Char('0')), file);
     l.level7_ = v->level7;
-    l.recordCount_ = le32(h + 4);
+    l.recordCount_ = detail::getLE32(h + countOffset);
     l.headerSize_ = le16(h + 8);
     l.recordSize_ = le16(h + 10);
     l.mdxFlag_ = h[mdxFlagOffset] != 0;

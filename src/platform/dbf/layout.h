@@ -27,8 +27,9 @@ public:
     // Checks and reads a header from its first bytes (the whole header must be in `bytes`).
     // fileSize, when known (>= 0), is checked against the record count. Throws Error naming `file`.
     static Layout parse(std::string_view bytes, const QString& file, qint64 fileSize = -1);
-    // Bytes needed to parse: call with the first 32 bytes, returns the header length they announce.
-    static int headerLength(std::string_view first32, const QString& file);
+    // Reads and checks the header of the open table file `fd`; *fileSize, when given, gets the size the header
+    // was checked against. Throws Error naming `file`.
+    static Layout read(int fd, const QString& file, qint64* fileSize = nullptr);
 
     // The header of a new, empty dBase IV table in code page 1251; throws Error on a bad field list.
     static QByteArray build(const FieldList& fields, const QString& file);
@@ -36,6 +37,7 @@ public:
     uint8_t version() const { return version_; }
     bool level7() const { return level7_; }
     bool hasMemo() const { return hasMemo_; }
+    bool dbase3Memo() const { return version_ == 0x83; }   // memos in the dBase III block form
     text::CodePage codePage() const { return codePage_; }
     int headerSize() const { return headerSize_; }
     int recordSize() const { return recordSize_; }
@@ -59,6 +61,9 @@ public:
     void clearProductionIndexMark() { mdxFlag_ = false; }
 
 private:
+    // Bytes needed to parse: call with the first 32 bytes, returns the header length they announce.
+    static int headerLength(std::string_view first32, const QString& file);
+
     uint8_t version_ = 0;
     bool level7_ = false;
     bool hasMemo_ = false;

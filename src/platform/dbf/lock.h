@@ -16,6 +16,9 @@ inline off_t recordLockByte(int64_t recNo) { return lockBase + 1 + recNo; }
 
 enum class LockKind { Read, Write };
 
+// A copy that is just opening or closing the table gets this long before the open is refused.
+constexpr int openWaitMs = 500;
+
 bool tryLock(int fd, off_t at, LockKind kind);
 // Tries again every few milliseconds until waitMs have passed.
 bool lockWithin(int fd, off_t at, LockKind kind, int waitMs);

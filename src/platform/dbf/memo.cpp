@@ -18,16 +18,8 @@ namespace {
 constexpr uint32_t defaultBlock = 512;
 constexpr uint32_t maxMemo = 64 * 1024 * 1024;
 
-void putLE32(char* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i, v >>= 8)
-        p[i] = char(v & 0xFF);
-}
-uint32_t getLE32(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
-}
+using detail::getLE32;
+using detail::putLE32;
 
 // The dBase IV form of a memo: a length header at the start of its first block.
 bool sizedMemo(const char* head, ssize_t got)

@@ -4,6 +4,7 @@
 #include "platform/dbf/error.h"
 #include "platform/dbf/memo.h"
 #include "platform/dbf/values.h"
+#include "platform/text/dates.h"
 
 namespace dbf {
 
@@ -133,9 +134,9 @@ QString RecordView::string(int field) const
         return {};
     switch (f.type) {
     case 'D':
-        return date(field)->toString(QStringLiteral("dd.MM.yyyy"));
+        return text::formatDate(*date(field));
     case '@':
-        return timestamp(field).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        return text::formatDateTime(timestamp(field), u"dd.mm.yyyy hh:nn:ss");
     case 'L':
         return *logical(field) ? QStringLiteral("T") : QStringLiteral("F");
     case 'M':

@@ -10,18 +10,11 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dbf {
 
-Scan::Scan(const QString& folder, const QString& name)
-{
-    const QString path = detail::findTable(folder, name);
-    if (path.isEmpty())
-        throw Error(QStringLiteral("Нет таблицы"), files::join(folder, name));
-    openPath(path);
-}
+Scan::Scan(const QString& folder, const QString& name) { openPath(detail::requireTable(folder, name)); }
 
 Scan::Scan(const QString& path) { openPath(path); }
 
@@ -73,7 +66,7 @@ void Scan::openPath(const QString& path)
     path_ = path;
     const QByteArray native = files::nativePath(path);
     fd_ = detail::openLocked(path, [&] { return ::open(native.constData(), O_RDONLY | O_CLOEXEC); },
-                             detail::LockKind::Read, 500);
+                             detail::LockKind::Read, detail::openWaitMs);
     if (fd_ < 0)
         throw Error(QStringLiteral("Не удалось открыть таблицу"), path);
     mapOpenFile();
@@ -81,36 +74,26 @@ void Scan::openPath(const QString& path)
 
 void Scan::mapOpenFile()
 {
-    const int fd = fd_;
-    const QString& path = path_;
-    // Header first, size after (see Table::open): the count read is then covered by the mapped bytes.
-    QByteArray header(32, '\0');
-    ssize_t got = ::pread(fd, header.data(), 32, 0);
-    struct stat st {};
+    // The size the header was checked against covers every record it counts, so that much is mapped.
+    qint64 size = 0;
     try {
-        const int headerSize = Layout::headerLength(std::string_view(header.constData(), size_t(std::max<ssize_t>(got, 0))), path);
-        header.resize(std::max(headerSize, 32));
-        got = ::pread(fd, header.data(), size_t(header.size()), 0);
-        if (::fstat(fd, &st) != 0)
-            throw Error(QStringLiteral("Не удалось прочитать таблицу"), path);
-        layout_ = Layout::parse(std::string_view(header.constData(), size_t(std::max<ssize_t>(got, 0))), path,
-                                qint64(st.st_size));
+        layout_ = Layout::read(fd_, path_, &size);
     } catch (...) {
         release();
         throw;
     }
-    void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    void* p = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd_, 0);
     if (p == MAP_FAILED) {
         release();
-        throw Error(QStringLiteral("Не удалось прочитать таблицу"), path);
+        throw Error(QStringLiteral("Не удалось прочитать таблицу"), path_);
     }
     base_ = static_cast<const char*>(p);
-    mapped_ = size_t(st.st_size);
+    mapped_ = size_t(size);
     ::madvise(p, mapped_, MADV_SEQUENTIAL);
     ::madvise(p, mapped_, MADV_WILLNEED);
     if (layout_.hasMemo()) {
         try {
-            memo_ = std::make_unique<Memo>(path, layout_.version() == 0x83, false);
+            memo_ = std::make_unique<Memo>(path_, layout_.dbase3Memo(), false);
         } catch (const Error&) {
             // Without its .dbt only the memo fields are unreadable; RecordView says so when asked.
         }

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dbf {
@@ -17,9 +16,6 @@ namespace dbf {
 using namespace detail;
 
 namespace {
-
-// A copy that is just opening or closing the table gets this long before the open is refused.
-constexpr int openWaitMs = 500;
 
 int openFile(const QString& path, bool* writable)
 {
@@ -38,13 +34,25 @@ int claimExclusive(const QString& path)
     return openLocked(path, [&] { return openFile(path, &writable); }, LockKind::Write, 0);
 }
 
-QString requireTable(const QString& folder, const QString& name)
-{
-    const QString path = findTable(folder, name);
-    if (path.isEmpty())
-        throw Error(QStringLiteral("Нет таблицы"), files::join(folder, name));
-    return path;
-}
+// A table file held exclusively (claimExclusive) until the scope ends, however it ends. With `ifExists`, a
+// file not there yet is not claimed.
+class Claim {
+public:
+    explicit Claim(const QString& path, bool ifExists = false)
+        : fd_(ifExists && !files::exists(path) ? -1 : claimExclusive(path))
+    {
+    }
+    ~Claim()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Claim(const Claim&) = delete;
+    Claim& operator=(const Claim&) = delete;
+
+private:
+    int fd_;
+};
 
 // companion of `from` renamed to sit next to the table file `toDbf`
 QString companionTarget(const QString& companion, const QString& toDbf)
@@ -88,20 +96,9 @@ Table Table::open(const QString& folder, const QString& name, OpenMode mode)
     if (d->fd < 0)
         d->fail(QStringLiteral("Не удалось открыть таблицу"));
 
-    // The header is read before the size is taken: other copies write a record before raising the count,
-    // so a count read first never exceeds the size read after.
-    char first[32];
-    const ssize_t got = ::pread(d->fd, first, sizeof first, 0);
-    const int headerSize = Layout::headerLength(std::string_view(first, size_t(std::max<ssize_t>(got, 0))), d->path);
-    QByteArray header(std::max(headerSize, 32), '\0');
-    const ssize_t n = ::pread(d->fd, header.data(), size_t(header.size()), 0);
-    struct stat st {};
-    if (::fstat(d->fd, &st) != 0)
-        d->fail(QStringLiteral("Не удалось прочитать таблицу"));
-    d->layout = Layout::parse(std::string_view(header.constData(), size_t(std::max<ssize_t>(n, 0))), d->path,
-                              qint64(st.st_size));
+    d->layout = Layout::read(d->fd, d->path);
     if (d->layout.hasMemo())
-        d->memo = std::make_unique<Memo>(d->path, d->layout.version() == 0x83, d->writable);
+        d->memo = std::make_unique<Memo>(d->path, d->layout.dbase3Memo(), d->writable);
     d->blank = blankRecord(d->layout);
     Table t(std::move(d));
     t.first();
@@ -112,22 +109,20 @@ void Table::create(const QString& folder, const QString& name, const FieldList& 
 {
     const QString path = tablePath(folder, name);
     const QByteArray header = Layout::build(fields, path) + QByteArray(1, 0x1A);
-    const int guard = files::exists(path) ? claimExclusive(path) : -1;
-    // Written beside the table and renamed over it, so a reader never sees half a header.
-    const QByteArray tmp = files::nativePath(path) + ".new";
-    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    const bool ok = fd >= 0 && ::write(fd, header.constData(), size_t(header.size())) == header.size()
-                    && ::close(fd) == 0;
-    if (!ok || ::rename(tmp.constData(), files::nativePath(path).constData()) != 0) {
-        if (fd >= 0 && !ok)
-            ::close(fd);
-        ::unlink(tmp.constData());
-        if (guard >= 0)
-            ::close(guard);
-        throw Error(QStringLiteral("Не удалось создать таблицу"), path);
+    {
+        const Claim claim(path, true);
+        // Written beside the table and renamed over it, so a reader never sees half a header.
+        const QByteArray tmp = files::nativePath(path) + ".new";
+        const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const bool ok = fd >= 0 && ::write(fd, header.constData(), size_t(header.size())) == header.size()
+                        && ::close(fd) == 0;
+        if (!ok || ::rename(tmp.constData(), files::nativePath(path).constData()) != 0) {
+            if (fd >= 0 && !ok)
+                ::close(fd);
+            ::unlink(tmp.constData());
+            throw Error(QStringLiteral("Не удалось создать таблицу"), path);
+        }
     }
-    if (guard >= 0)
-        ::close(guard);
     removeFiles(companions(path));
     if (std::any_of(fields.begin(), fields.end(), [](const FieldDef& f) { return std::toupper(f.type) == 'M'; }))
         Memo::create(path);
@@ -143,7 +138,7 @@ void Table::copy(const QString& fromFolder, const QString& fromName, const QStri
     const QString to = tablePath(toFolder, toName);
     if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath())
         throw Error(QStringLiteral("Таблица копируется сама в себя"), from);
-    const int guard = files::exists(to) ? claimExclusive(to) : -1;
+    const Claim claim(to, true);
     QStringList sources = {from}, targets = {to};
     for (const QString& c : companions(from)) {
         sources << c;
@@ -155,16 +150,8 @@ void Table::copy(const QString& fromFolder, const QString& fromName, const QStri
         for (qsizetype i = 0; i < sources.size(); ++i)
             files::copyFile(sources[i], targets[i]);
     } catch (const files::Error& e) {
-        if (guard >= 0)
-            ::close(guard);
         throw Error(e.message(), from);
-    } catch (...) {
-        if (guard >= 0)
-            ::close(guard);
-        throw;
     }
-    if (guard >= 0)
-        ::close(guard);
 }
 
 void Table::copyTemplate(const QString& folder, const QString& templateName, const QString& name)
@@ -178,15 +165,17 @@ void Table::rename(const QString& folder, const QString& name, const QString& ne
     const QString to = tablePath(folder, newName);
     if (files::exists(to) && QFileInfo(from).canonicalFilePath() != QFileInfo(to).canonicalFilePath())
         throw Error(QStringLiteral("Таблица с именем %1 уже есть").arg(QFileInfo(to).fileName()), from);
-    const int guard = claimExclusive(from);
-    const QStringList comps = companions(from);
     const auto move = [](const QString& a, const QString& b) {
         return ::rename(files::nativePath(a).constData(), files::nativePath(b).constData()) == 0;
     };
-    bool ok = move(from, to);
-    for (const QString& c : comps)
-        ok = ok && move(c, companionTarget(c, to));
-    ::close(guard);
+    bool ok = false;
+    {
+        const Claim claim(from);
+        const QStringList comps = companions(from);
+        ok = move(from, to);
+        for (const QString& c : comps)
+            ok = ok && move(c, companionTarget(c, to));
+    }
     if (!ok)
         throw Error(QStringLiteral("Не удалось переименовать таблицу в %1").arg(QFileInfo(to).fileName()), from);
 }
@@ -196,15 +185,9 @@ void Table::remove(const QString& folder, const QString& name)
     const QString path = findTable(folder, name);
     if (path.isEmpty())
         return;
-    const int guard = claimExclusive(path);
-    try {
-        removeFiles(companions(path));
-        removeFiles({path});
-    } catch (...) {
-        ::close(guard);
-        throw;
-    }
-    ::close(guard);
+    const Claim claim(path);
+    removeFiles(companions(path));
+    removeFiles({path});
 }
 
 const QString& Table::path() const { return d_->path; }

@@ -1,6 +1,7 @@
 // Moving the cursor: file order or key order, skipping deleted records, filtered-out records and the range.
 #include "platform/dbf/lock.h"
 #include "platform/dbf/table_impl.h"
+#include "platform/dbf/values.h"
 
 #include <unistd.h>
 
@@ -8,7 +9,18 @@ namespace dbf {
 
 namespace {
 constexpr qint64 readAheadBytes = 256 * 1024;
+
+// A walk from either end starts over: the edit is posted (as any move does), records other copies appended
+// are counted, and an order that lacks them is rebuilt.
+void startOver(Table& table, Table::Impl& d)
+{
+    if (d.state != State::Browse)
+        table.post();
+    d.refreshCount();
+    if (d.order && d.order->recs.size() != d.layout.recordCount())
+        d.buildOrder();
 }
+} // namespace
 
 void Table::Impl::readExact(char* into, size_t n, off_t at, qint64 r) const
 {
@@ -36,9 +48,9 @@ void Table::Impl::writeExact(const char* from, size_t n, off_t at, qint64 r) con
 
 uint32_t Table::Impl::readCount() const
 {
-    unsigned char c[4];
-    readExact(reinterpret_cast<char*>(c), 4, Layout::countOffset, 0);
-    return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+    char c[4];
+    readExact(c, 4, Layout::countOffset, 0);
+    return detail::getLE32(c);
 }
 
 void Table::Impl::refreshCount()
@@ -129,11 +141,7 @@ bool Table::Impl::seekBackward(qint64 from)
 // Moving while editing posts the edit first, as a dBase cursor does.
 void Table::first()
 {
-    if (d_->state != State::Browse)
-        post();
-    d_->refreshCount();
-    if (d_->order && d_->order->recs.size() != d_->layout.recordCount())
-        d_->buildOrder();
+    startOver(*this, *d_);
     const bool found = d_->seekForward(d_->order ? d_->order->lo : 1);
     if (!found) {
         d_->rec = 0;
@@ -145,11 +153,7 @@ void Table::first()
 
 void Table::last()
 {
-    if (d_->state != State::Browse)
-        post();
-    d_->refreshCount();
-    if (d_->order && d_->order->recs.size() != d_->layout.recordCount())
-        d_->buildOrder();
+    startOver(*this, *d_);
     const bool found = d_->seekBackward(d_->order ? d_->order->hi - 1 : qint64(d_->layout.recordCount()));
     if (!found) {
         d_->rec = 0;
@@ -205,12 +209,7 @@ void Table::go(qint64 recNo)
     d_->refreshCount();
     if (recNo < 1 || recNo > qint64(d_->layout.recordCount()))
         d_->fail(QStringLiteral("Нет записи с номером %1").arg(recNo));
-    qint64 p = -1;
-    if (d_->order) {
-        const auto it = std::find(d_->order->recs.begin(), d_->order->recs.end(), recNo);
-        p = it == d_->order->recs.end() ? -1 : qint64(it - d_->order->recs.begin());
-    }
-    d_->settle(recNo, p, d_->fetch(recNo, false));
+    d_->settle(recNo, d_->order ? d_->orderPosition(recNo) : -1, d_->fetch(recNo, false));
 }
 
 qint64 Table::recordCount()
@@ -238,13 +237,8 @@ void Table::refresh()
         d_->buildOrder();
     if (keep > 0 && keep <= qint64(d_->layout.recordCount())) {
         const char* data = d_->fetch(keep, false);
-        qint64 p = -1;
-        if (d_->order) {
-            const auto it = std::find(d_->order->recs.begin(), d_->order->recs.end(), keep);
-            p = it == d_->order->recs.end() ? -1 : qint64(it - d_->order->recs.begin());
-        }
         const bool eof = d_->eof, bof = d_->bof;
-        d_->settle(keep, p, data);
+        d_->settle(keep, d_->order ? d_->orderPosition(keep) : -1, data);
         d_->eof = eof;
         d_->bof = bof;
     }

@@ -37,6 +37,19 @@ QDate today()
     }
     return date;
 }
+
+// Lets a byte lock go when the scope ends, however it ends.
+class HeldLock {
+public:
+    HeldLock(int fd, off_t at) : fd_(fd), at_(at) {}
+    ~HeldLock() { unlock(fd_, at_); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+private:
+    int fd_;
+    off_t at_;
+};
 } // namespace
 
 void Table::Impl::lockHeader()
@@ -116,45 +129,34 @@ void Table::post()
     if (d.state == State::Edit) {
         if (!d.memoPending.empty()) {
             d.lockHeader();
-            try {
-                d.writeMemos();
-            } catch (...) {
-                unlock(d.fd, headerLockByte);
-                throw;
-            }
-            unlock(d.fd, headerLockByte);
+            const HeldLock header(d.fd, headerLockByte);
+            d.writeMemos();
         }
         d.clearIndexMark();
         d.writeExact(d.buf.constData(), size_t(d.buf.size()), d.recordOffset(d.rec), d.rec);
         unlock(d.fd, recordLockByte(d.rec));
     } else {
         d.lockHeader();
-        try {
-            const uint32_t count = d.readCount();
-            const qint64 r = qint64(count) + 1;
-            d.writeMemos();
-            d.clearIndexMark();
-            // Record (and the end-of-file mark) first, the count after: a crash in between leaves a table
-            // that simply does not have the new record yet.
-            char eofMark = 0x1A;
-            iovec parts[2] = {{d.buf.data(), size_t(d.buf.size())}, {&eofMark, 1}};
-            if (!d.writable || ::pwritev(d.fd, parts, 2, d.recordOffset(r)) != d.buf.size() + 1)
-                d.fail(QStringLiteral("Не удалось записать в таблицу"), r);
-            unsigned char h[7];
-            const QDate date = today();
-            h[0] = uchar(date.year() - 1900);
-            h[1] = uchar(date.month());
-            h[2] = uchar(date.day());
-            for (int i = 0; i < 4; ++i)
-                h[3 + i] = uchar((uint32_t(r) >> (8 * i)) & 0xFF);
-            d.writeExact(reinterpret_cast<const char*>(h), sizeof h, Layout::dateOffset, 0);
-            d.layout.setRecordCount(uint32_t(r));
-            d.rec = r;
-        } catch (...) {
-            unlock(d.fd, headerLockByte);
-            throw;
-        }
-        unlock(d.fd, headerLockByte);
+        const HeldLock header(d.fd, headerLockByte);
+        const uint32_t count = d.readCount();
+        const qint64 r = qint64(count) + 1;
+        d.writeMemos();
+        d.clearIndexMark();
+        // Record (and the end-of-file mark) first, the count after: a crash in between leaves a table
+        // that simply does not have the new record yet.
+        char eofMark = 0x1A;
+        iovec parts[2] = {{d.buf.data(), size_t(d.buf.size())}, {&eofMark, 1}};
+        if (!d.writable || ::pwritev(d.fd, parts, 2, d.recordOffset(r)) != d.buf.size() + 1)
+            d.fail(QStringLiteral("Не удалось записать в таблицу"), r);
+        char h[7];
+        const QDate date = today();
+        h[0] = char(date.year() - 1900);
+        h[1] = char(date.month());
+        h[2] = char(date.day());
+        putLE32(h + Layout::countOffset - Layout::dateOffset, uint32_t(r));
+        d.writeExact(h, sizeof h, Layout::dateOffset, 0);
+        d.layout.setRecordCount(uint32_t(r));
+        d.rec = r;
     }
     d.dropCache();
     const bool inserted = d.state == State::Insert;
@@ -195,14 +197,11 @@ void Table::remove()
         d.fail(QString::fromUtf8(recordLockedText), r);
     d.state = State::Browse;
     d.memoPending.clear();
-    try {
+    {
+        const HeldLock record(d.fd, recordLockByte(r));
         d.clearIndexMark();
         d.writeExact("*", 1, d.recordOffset(r), r);
-    } catch (...) {
-        unlock(d.fd, recordLockByte(r));
-        throw;
     }
-    unlock(d.fd, recordLockByte(r));
     d.dropCache();
     qint64 from = r;
     if (d.order) {

@@ -33,6 +33,14 @@ QString findTable(const QString& folder, const QString& name)
     return resolveName(folder, withSuffix(name));
 }
 
+QString requireTable(const QString& folder, const QString& name)
+{
+    const QString path = findTable(folder, name);
+    if (path.isEmpty())
+        throw Error(QStringLiteral("Нет таблицы"), files::join(folder, name));
+    return path;
+}
+
 QString tablePath(const QString& folder, const QString& name)
 {
     const QString found = findTable(folder, name);

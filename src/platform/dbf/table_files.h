@@ -8,6 +8,8 @@ namespace dbf::detail {
 
 // "name" or "name.dbf" in folder, matched whatever the letter case; empty when there is no such file.
 QString findTable(const QString& folder, const QString& name);
+// As findTable, but a missing table is an Error naming it.
+QString requireTable(const QString& folder, const QString& name);
 // The path a new table `name` gets in folder (an existing file of another letter case is reused).
 QString tablePath(const QString& folder, const QString& name);
 // Existing companions of a table file: same base name, any letter case.

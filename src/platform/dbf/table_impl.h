@@ -83,6 +83,8 @@ struct Table::Impl {
     static int compare(const Key& a, const Key& b, size_t parts);
     void buildOrder();
     void applyRange();
+    qint64 firstAtOrAfter(const Key& key) const;   // first place in the range whose key is not below `key`
+    qint64 orderPosition(qint64 r) const;   // place of record r in the order, -1 when not there
     void orderErase(qint64 r);
     void orderInsert(qint64 r);
 

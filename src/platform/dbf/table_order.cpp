@@ -25,6 +25,12 @@ KeyPart numberPart(std::optional<double> v)
 }
 
 bool isText(char type) { return type == 'C' || type == 'M'; }
+
+// Orders keys by their first `parts` parts, for the binary searches over an order.
+struct KeyLess {
+    size_t parts;
+    bool operator()(const Key& a, const Key& b) const { return Table::Impl::compare(a, b, parts) < 0; }
+};
 } // namespace
 
 Key Table::Impl::keyOf(const RecordView& r) const
@@ -33,14 +39,17 @@ Key Table::Impl::keyOf(const RecordView& r) const
     key.reserve(order->fields.size());
     for (int f : order->fields) {
         const char type = layout.field(f).type;
-        if (isText(type))
+        if (isText(type)) {
             key.push_back(textPart(r.string(f), order->key.upper));
-        else if (type == 'D' || type == '@')
-            key.push_back(numberPart(r.date(f) ? std::optional<double>(double(r.date(f)->toJulianDay())) : std::nullopt));
-        else if (type == 'L')
-            key.push_back(numberPart(r.logical(f) ? std::optional<double>(*r.logical(f)) : std::nullopt));
-        else
+        } else if (type == 'D' || type == '@') {
+            const std::optional<QDate> d = r.date(f);
+            key.push_back(numberPart(d ? std::optional<double>(double(d->toJulianDay())) : std::nullopt));
+        } else if (type == 'L') {
+            const std::optional<bool> b = r.logical(f);
+            key.push_back(numberPart(b ? std::optional<double>(*b) : std::nullopt));
+        } else {
             key.push_back(numberPart(r.number(f)));
+        }
     }
     return key;
 }
@@ -127,25 +136,24 @@ void Table::Impl::applyRange()
     o.hi = qint64(o.recs.size());
     if (!ranged)
         return;
-    const auto below = [](size_t parts) {
-        return [parts](const Key& k, const Key& v) { return Impl::compare(k, v, parts) < 0; };
-    };
-    const auto above = [](size_t parts) {
-        return [parts](const Key& v, const Key& k) { return Impl::compare(v, k, parts) < 0; };
-    };
-    o.lo = std::lower_bound(o.keys.begin(), o.keys.end(), rangeLow, below(rangeLow.size())) - o.keys.begin();
-    o.hi = std::upper_bound(o.keys.begin(), o.keys.end(), rangeHigh, above(rangeHigh.size())) - o.keys.begin();
+    o.lo = std::lower_bound(o.keys.begin(), o.keys.end(), rangeLow, KeyLess{rangeLow.size()}) - o.keys.begin();
+    o.hi = std::upper_bound(o.keys.begin(), o.keys.end(), rangeHigh, KeyLess{rangeHigh.size()}) - o.keys.begin();
     o.hi = std::max(o.hi, o.lo);
+}
+
+qint64 Table::Impl::orderPosition(qint64 r) const
+{
+    const auto it = std::find(order->recs.begin(), order->recs.end(), r);
+    return it == order->recs.end() ? -1 : qint64(it - order->recs.begin());
 }
 
 void Table::Impl::orderErase(qint64 r)
 {
     Order& o = *order;
-    const auto it = std::find(o.recs.begin(), o.recs.end(), r);
-    if (it == o.recs.end())
+    const qint64 i = orderPosition(r);
+    if (i < 0)
         return;
-    const auto i = it - o.recs.begin();
-    o.recs.erase(it);
+    o.recs.erase(o.recs.begin() + i);
     o.keys.erase(o.keys.begin() + i);
 }
 
@@ -155,8 +163,7 @@ void Table::Impl::orderInsert(qint64 r)
     Order& o = *order;
     Key key = keyOf(view(buf.constData(), r));
     const size_t parts = o.fields.size();
-    auto it = std::upper_bound(o.keys.begin(), o.keys.end(), key,
-                               [parts](const Key& v, const Key& k) { return Impl::compare(v, k, parts) < 0; });
+    auto it = std::upper_bound(o.keys.begin(), o.keys.end(), key, KeyLess{parts});
     while (it != o.keys.end() && Impl::compare(*it, key, parts) == 0 && o.recs[size_t(it - o.keys.begin())] < r)
         ++it;
     const auto i = it - o.keys.begin();
@@ -196,17 +203,19 @@ void Table::clearOrder()
 
 bool Table::hasOrder() const { return bool(d_->order); }
 
+qint64 Table::Impl::firstAtOrAfter(const Key& key) const
+{
+    const Order& o = *order;
+    return std::lower_bound(o.keys.begin() + o.lo, o.keys.begin() + o.hi, key, KeyLess{key.size()}) - o.keys.begin();
+}
+
 bool Table::findKey(const QVariantList& values)
 {
     if (d_->state != State::Browse)
         post();
     const Key key = d_->keyOfValues(values);
-    Order& o = *d_->order;
-    const size_t parts = key.size();
-    auto it = std::lower_bound(o.keys.begin() + o.lo, o.keys.begin() + o.hi, key,
-                               [parts](const Key& k, const Key& v) { return Impl::compare(k, v, parts) < 0; });
-    for (; it != o.keys.begin() + o.hi && Impl::compare(*it, key, parts) == 0; ++it) {
-        const qint64 p = it - o.keys.begin();
+    const Order& o = *d_->order;
+    for (qint64 p = d_->firstAtOrAfter(key); p < o.hi && Impl::compare(o.keys[size_t(p)], key, key.size()) == 0; ++p) {
         const qint64 r = o.recs[size_t(p)];
         const char* data = d_->fetch(r, false);
         if (d_->accepts(data, r)) {
@@ -221,12 +230,7 @@ void Table::findNearest(const QVariantList& values)
 {
     if (d_->state != State::Browse)
         post();
-    const Key key = d_->keyOfValues(values);
-    Order& o = *d_->order;
-    const size_t parts = key.size();
-    const auto it = std::lower_bound(o.keys.begin() + o.lo, o.keys.begin() + o.hi, key,
-                                     [parts](const Key& k, const Key& v) { return Impl::compare(k, v, parts) < 0; });
-    d_->eof = !d_->seekForward(it - o.keys.begin());
+    d_->eof = !d_->seekForward(d_->firstAtOrAfter(d_->keyOfValues(values)));
 }
 
 void Table::setRange(const QVariantList& low, const QVariantList& high)

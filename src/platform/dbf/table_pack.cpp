@@ -12,6 +12,7 @@
 
 #include "platform/dbf/lock.h"
 #include "platform/dbf/table_impl.h"
+#include "platform/dbf/values.h"
 #include "platform/files/paths.h"
 
 #include <QFile>
@@ -154,8 +155,7 @@ qint64 writeLiveRecords(Table::Impl& d, int fd, std::vector<uint32_t>& memoBlock
     }
     out.append('\x1A');
     flush();
-    for (int i = 0; i < 4; ++i)
-        header[Layout::countOffset + i] = char((uint64_t(kept) >> (8 * i)) & 0xFF);
+    detail::putLE32(header.data() + Layout::countOffset, uint32_t(kept));
     header[Layout::mdxFlagOffset] = 0;   // no index file describes the new file
     if (::pwrite(fd, header.constData(), size_t(header.size()), 0) != header.size() || ::fsync(fd) != 0)
         packFailed(d);
@@ -206,7 +206,7 @@ void Table::pack()
     if (newMemo && newMemo->replace()) {
         syncFolder(d.path);
         reached(PackStep::MemoReplaced);
-        d.memo = std::make_unique<Memo>(d.path, d.layout.version() == 0x83, true);
+        d.memo = std::make_unique<Memo>(d.path, d.layout.dbase3Memo(), true);
     }
     if (d.order)
         d.buildOrder();

@@ -150,6 +150,18 @@ QByteArray formatDate(const QDate& d)
     return QByteArray(buf, 8);
 }
 
+uint32_t getLE32(const char* p)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
+}
+
+void putLE32(char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i, v >>= 8)
+        p[i] = char(v & 0xFF);
+}
+
 namespace {
 uint32_t loadBE32(const char* p)
 {

@@ -23,6 +23,10 @@ bool allOf(std::string_view s, std::string_view chars);
 Parsed parseDate(std::string_view s, QDate* out);
 QByteArray formatDate(const QDate& d);   // 8 blanks for a null date
 
+// The little-endian 32-bit numbers of headers and memo files.
+uint32_t getLE32(const char* p);
+void putLE32(char* p, uint32_t v);
+
 // Level-7 binary forms (big-endian, sign flipped so bytes sort like values) and the little-endian forms
 // other writers use for I and O in older versions.
 int32_t getLong(const char* p, bool level7);

@@ -3,6 +3,7 @@
 
 #include "platform/sheet/error.h"
 #include "platform/sheet/workbook.h"
+#include "platform/sheet/xlsx_package.h"
 #include "platform/sheet/zip_package.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QRegularExpression>
 #include <map>
 #include <pugixml.hpp>
-#include <sstream>
 
 namespace docs {
 
@@ -141,6 +141,13 @@ void collectTables(pugi::xml_node n, std::vector<pugi::xml_node>& out)
     }
 }
 
+std::vector<pugi::xml_node> bodyTables(const pugi::xml_document& document)
+{
+    std::vector<pugi::xml_node> tables;
+    collectTables(document.child("w:document").child("w:body"), tables);
+    return tables;
+}
+
 QString damaged(const QString& path)
 {
     return QStringLiteral("Файл %1 поврежден или не является документом WORD").arg(QDir::toNativeSeparators(path));
@@ -215,15 +222,12 @@ int Document::replace(const QString& placeholder, const QString& value)
 
 int Document::tableCount() const
 {
-    std::vector<pugi::xml_node> tables;
-    collectTables(d_->xml.at(QStringLiteral("word/document.xml"))->child("w:document").child("w:body"), tables);
-    return int(tables.size());
+    return int(bodyTables(*d_->xml.at(QStringLiteral("word/document.xml"))).size());
 }
 
 std::vector<std::vector<QString>> Document::table(int index) const
 {
-    std::vector<pugi::xml_node> tables;
-    collectTables(d_->xml.at(QStringLiteral("word/document.xml"))->child("w:document").child("w:body"), tables);
+    const std::vector<pugi::xml_node> tables = bodyTables(*d_->xml.at(QStringLiteral("word/document.xml")));
     if (index < 1 || index > int(tables.size()))
         throw Error(QStringLiteral("В документе нет таблицы %1").arg(index));
     std::vector<std::vector<QString>> rows;
@@ -250,11 +254,8 @@ void Document::save(const QString& path)
         sheet::checkWritable(file);
         std::vector<sheet::Part> parts = d_->parts;
         for (sheet::Part& p : parts)
-            if (d_->changed[p.name]) {
-                std::ostringstream os;
-                d_->xml.at(p.name)->save(os, "", pugi::format_raw);
-                p.bytes = QByteArray::fromStdString(os.str());
-            }
+            if (d_->changed[p.name])
+                p.bytes = sheet::saveXml(*d_->xml.at(p.name));
         sheet::writeZip(file, parts);
     } catch (const sheet::Error& e) {
         throw Error(e.message());

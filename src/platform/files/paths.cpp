@@ -208,14 +208,17 @@ bool matchesMask(const QString& name, const QString& mask)
 
 QStringList findByMask(const QString& folder, const QString& mask)
 {
-    QStringList names;
+    // Each name upper-cased once, not at every comparison of the sort.
+    std::vector<std::pair<QString, QString>> found;   // upper case, name
     for (const Entry& e : listFolder(folder)) {
         if (e.file && matchesMask(e.name, mask))
-            names.append(e.name);
+            found.emplace_back(text::upper(e.name), e.name);
     }
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return text::compare1251(text::upper(a), text::upper(b)) < 0;
-    });
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return text::compare1251(a.first, b.first) < 0; });
+    QStringList names;
+    for (const auto& [upper, name] : found)
+        names.append(name);
     return names;
 }
 

@@ -28,9 +28,9 @@ public:
     {
         openPage();
         const int groups = int(layout_.groups.size());
+        int opened = 0;   // the break before a row is the one found after the row before it
         for (size_t i = 0; i < rows_.size(); ++i) {
             current_ = &rows_[i];
-            const int opened = i == 0 ? 0 : firstBreak(rows_[i - 1], rows_[i]);
             keepHeadersWithRow(opened);
             for (int g = opened; g < groups; ++g)
                 flow(layout_.groups[size_t(g)].header);
@@ -45,6 +45,7 @@ public:
                 flow(layout_.groups[size_t(g)].footer);
                 reset(Total::Reset::Group, g);
             }
+            opened = closed;
         }
         flow(layout_.summary);
         closePage();

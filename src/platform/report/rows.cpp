@@ -10,6 +10,15 @@ QString foldName(const QString& name)
     return name.trimmed().toCaseFolded();
 }
 
+// Position of `field` in a dataset; Error when the dataset has no such field.
+int position(const QHash<QString, int>* index, const QString& field)
+{
+    if (index)
+        if (const auto it = index->constFind(foldName(field)); it != index->constEnd())
+            return *it;
+    throw Error(QStringLiteral("В наборе данных отчета нет поля %1").arg(field));
+}
+
 } // namespace
 
 MemoryRowSource::MemoryRowSource(QStringList fields, std::vector<QVariantList> rows)
@@ -32,10 +41,7 @@ QVariant MemoryRowSource::value(const QString& field) const
 {
     if (current_ < 0 || current_ >= qsizetype(rows_.size()))
         throw Error(QStringLiteral("Набор данных отчета не стоит на строке (поле %1)").arg(field));
-    const auto it = index_->constFind(foldName(field));
-    if (it == index_->constEnd())
-        throw Error(QStringLiteral("В наборе данных отчета нет поля %1").arg(field));
-    return rows_[size_t(current_)][*it];
+    return rows_[size_t(current_)][position(index_.get(), field)];
 }
 
 std::shared_ptr<const QHash<QString, int>> Row::indexOf(const QStringList& fields)
@@ -56,12 +62,8 @@ Row::Row(const RowSource& source, const QStringList& fields, std::shared_ptr<con
 
 QVariant Row::value(const QString& field) const
 {
-    if (!index_)
-        throw Error(QStringLiteral("В наборе данных отчета нет поля %1").arg(field));
-    const auto it = index_->constFind(foldName(field));
-    if (it == index_->constEnd())
-        throw Error(QStringLiteral("В наборе данных отчета нет поля %1").arg(field));
-    return values_.isEmpty() ? QVariant() : values_[*it];
+    const int i = position(index_.get(), field);
+    return values_.isEmpty() ? QVariant() : values_[i];
 }
 
 } // namespace report

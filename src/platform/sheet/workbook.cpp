@@ -334,6 +334,11 @@ const QString& Workbook::path() const
     return d_->path;
 }
 
+QString damaged(const QString& path)
+{
+    return QStringLiteral("Файл %1 поврежден или не является книгой EXCEL").arg(QDir::toNativeSeparators(path));
+}
+
 QString xlsxPath(const QString& path)
 {
     if (path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))

@@ -37,6 +37,8 @@ struct WorkbookData {
 };
 
 // File layers.
+// The refusal of a workbook file the readers cannot make sense of.
+QString damaged(const QString& path);
 void readXlsx(WorkbookData& book, const QString& path);
 void readXls(WorkbookData& book, const QString& path);
 void writeXlsx(WorkbookData& book, const QString& path);

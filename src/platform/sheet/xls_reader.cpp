@@ -48,10 +48,10 @@ void readXls(WorkbookData& book, const QString& path)
     };
     XlsHandle xls;
     if (freexl_open(QFile::encodeName(path).constData(), &xls.h) != FREEXL_OK)
-        throw Error(QStringLiteral("Файл %1 поврежден или не является книгой EXCEL").arg(native));
+        throw Error(damaged(path));
     unsigned int count = 0;
     if (freexl_get_info(xls.h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-        throw Error(QStringLiteral("Файл %1 поврежден или не является книгой EXCEL").arg(native));
+        throw Error(damaged(path));
     for (unsigned short i = 0; i < count; ++i) {
         const char* name = nullptr;
         unsigned int rows = 0;

@@ -40,15 +40,15 @@ void load(WorkbookData& book, pugi::xml_document& doc, const QString& name, cons
         throw Error(QStringLiteral("Поврежден состав книги (%1)").arg(name));
 }
 
-void store(WorkbookData& book, const QString& name, const QByteArray& bytes)
+} // namespace
+
+void putPart(WorkbookData& book, const QString& name, const QByteArray& bytes)
 {
     if (Part* p = book.findPart(name))
         p->bytes = bytes;
     else
         book.parts.push_back(Part{name, bytes});
 }
-
-} // namespace
 
 QByteArray saveXml(const pugi::xml_document& doc)
 {
@@ -135,7 +135,7 @@ void Rels::removeType(const char* type)
 void Rels::save()
 {
     if (changed_)
-        store(book_, relsPathOf(owner_), saveXml(doc_));
+        putPart(book_, relsPathOf(owner_), saveXml(doc_));
 }
 
 ContentTypes::ContentTypes(WorkbookData& book) : book_(book)
@@ -180,7 +180,7 @@ void ContentTypes::remove(const QString& partName)
 void ContentTypes::save()
 {
     if (changed_)
-        store(book_, QStringLiteral("[Content_Types].xml"), saveXml(doc_));
+        putPart(book_, QStringLiteral("[Content_Types].xml"), saveXml(doc_));
 }
 
 } // namespace sheet

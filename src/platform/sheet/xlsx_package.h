@@ -8,6 +8,8 @@
 namespace sheet {
 
 namespace reltype {
+inline constexpr const char* kOfficeDocument = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+inline constexpr const char* kStyles = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
 inline constexpr const char* kWorksheet = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
 inline constexpr const char* kStrings = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
 inline constexpr const char* kComments = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
@@ -53,6 +55,8 @@ private:
 
 QByteArray saveXml(const pugi::xml_document& doc);
 void removePart(WorkbookData& book, const QString& name);
+// Replaces the bytes of the part `name`, or adds the part.
+void putPart(WorkbookData& book, const QString& name, const QByteArray& bytes);
 // The first number that makes a free part name of a pattern like "xl/worksheets/sheet%1.xml", and that name.
 int freePartNumber(WorkbookData& book, const QString& pattern);
 QString freePartName(WorkbookData& book, const QString& pattern);

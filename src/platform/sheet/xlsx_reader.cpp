@@ -13,13 +13,6 @@
 namespace sheet {
 namespace {
 
-const char kStylesType[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
-
-QString damaged(const QString& path)
-{
-    return QStringLiteral("Файл %1 поврежден или не является книгой EXCEL").arg(QDir::toNativeSeparators(path));
-}
-
 // Undoes the file format's _xHHHH_ escapes of characters XML cannot hold.
 QString unescape(const char* utf8)
 {
@@ -199,8 +192,7 @@ void readXlsx(WorkbookData& book, const QString& path)
 {
     book.parts = readZip(path, damaged(path));
     const QStringList main = book.findPart(QStringLiteral("_rels/.rels"))
-        ? Rels(book, QString()).targetsOfType(
-              "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument")
+        ? Rels(book, QString()).targetsOfType(reltype::kOfficeDocument)
         : QStringList();
     if (main.isEmpty() || !book.findPart(main.first()))
         throw Error(damaged(path));
@@ -208,7 +200,7 @@ void readXlsx(WorkbookData& book, const QString& path)
     const pugi::xml_document wb = parsePart(book, main.first(), path);
     const pugi::xml_node root = wb.child("workbook");
     book.date1904 = root.child("workbookPr").attribute("date1904").as_bool();
-    if (const QString styles = rels.targetsOfType(kStylesType).value(0); book.findPart(styles)) {
+    if (const QString styles = rels.targetsOfType(reltype::kStyles).value(0); book.findPart(styles)) {
         try {
             readStyles(book, book.findPart(styles)->bytes);
         } catch (const Error&) {

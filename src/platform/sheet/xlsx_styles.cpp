@@ -2,6 +2,7 @@
 #include "platform/sheet/xlsx_styles.h"
 
 #include "platform/sheet/error.h"
+#include "platform/sheet/xlsx_package.h"
 
 #include <QHash>
 #include <pugixml.hpp>
@@ -268,9 +269,7 @@ QByteArray appendStyles(const WorkbookData& book, const QByteArray& xml)
         root.remove_child(numFmts);
     else
         setCount(numFmts, int(count));
-    std::ostringstream os;
-    doc.save(os, "", pugi::format_raw);
-    return QByteArray::fromStdString(os.str());
+    return saveXml(doc);
 }
 
 } // namespace sheet

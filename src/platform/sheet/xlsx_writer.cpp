@@ -25,8 +25,7 @@ const char* const kWorkbookOrder[] = {"fileVersion", "fileSharing", "workbookPr"
 
 QString workbookPartName(WorkbookData& book)
 {
-    const QStringList t = Rels(book, QString()).targetsOfType(
-        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument");
+    const QStringList t = Rels(book, QString()).targetsOfType(reltype::kOfficeDocument);
     if (t.isEmpty())
         throw Error(QStringLiteral("Поврежден состав книги"));
     return t.first();
@@ -62,14 +61,6 @@ QByteArray stringsPart(const QByteArray* old, const StringTable& strings)
     tag += QStringLiteral(" count=\"%1\" uniqueCount=\"%1\"").arg(total);
     xml.replace(open, close - open, tag.toUtf8());
     return xml;
-}
-
-void putPart(WorkbookData& book, const QString& name, const QByteArray& bytes)
-{
-    if (Part* p = book.findPart(name))
-        p->bytes = bytes;
-    else
-        book.parts.push_back(Part{name, bytes});
 }
 
 void writeComments(WorkbookData& book, const Sheet& sheet, ContentTypes& types, QString& drawingId)
@@ -248,7 +239,7 @@ void writeXlsx(WorkbookData& book, const QString& path)
             putPart(book, targets.first(), stringsPart(old ? &old->bytes : nullptr, strings));
         }
         if (book.styles.size() > book.fileStyleCount) {
-            const char* type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+            const char* type = reltype::kStyles;
             QString name = rels.targetsOfType(type).value(0);
             if (!book.findPart(name)) {    // a package made without one: ours has the default format only
                 name = freePartName(book, QStringLiteral("xl/styles%1.xml"));

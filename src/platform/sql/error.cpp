@@ -4,19 +4,19 @@
 namespace sql {
 namespace {
 
-std::string compose(const QString& detail, const QString& text, int position)
+QString compose(const QString& detail, const QString& text, int position)
 {
     QString s = detail;
     if (position >= 0)
         s += QStringLiteral(" (позиция %1)").arg(position + 1);
     s += QStringLiteral(": ") + text;
-    return s.toStdString();
+    return s;
 }
 
 } // namespace
 
 Error::Error(const QString& detail, const QString& text, int position)
-    : std::runtime_error(compose(detail, text, position))
+    : MessageError(compose(detail, text, position))
     , detail_(detail)
     , text_(text)
     , position_(position)

@@ -1,12 +1,12 @@
 // Failure of a query or filter text: what went wrong, where in the text, and the text itself.
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "platform/message_error.h"
 
 namespace sql {
 
-class Error : public std::runtime_error {
+// message() is the detail, the place and the text together.
+class Error : public platform::MessageError {
 public:
     // position: 0-based offset of the offending character in text, or -1 when no place applies.
     Error(const QString& detail, const QString& text, int position);

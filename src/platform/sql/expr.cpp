@@ -3,6 +3,7 @@
 
 #include "platform/sql/error.h"
 #include "platform/text/codepage.h"
+#include "platform/text/dates.h"
 
 #include <QDate>
 #include <cmath>
@@ -167,7 +168,7 @@ std::string likeText(const Value& v)
     if (v.type == Type::Number)
         return QString::number(v.number, 'g', 15).toStdString();
     if (v.type == Type::Date)
-        return QDate::fromJulianDay(qint64(v.number)).toString(QStringLiteral("dd.MM.yyyy")).toStdString();
+        return text::formatDate(QDate::fromJulianDay(qint64(v.number))).toStdString();
     return v.flag ? "T" : "F";
 }
 

@@ -3,27 +3,16 @@
 #include "platform/sql/query.h"
 
 #include "platform/dbf/scan.h"
+#include "platform/dbf/values.h"
 #include "platform/sql/engine.h"
 #include "platform/sql/error.h"
 #include "platform/sql/record_row.h"
 #include "platform/text/codepage.h"
+#include "platform/text/dates.h"
 
 #include <cmath>
 
 namespace sql {
-namespace {
-
-// As the table cursor shows numbers: decimal comma, no exponent, no trailing zeros.
-QString numberText(double d)
-{
-    QString s = QString::number(d, 'g', 15);
-    if (s.contains(u'e'))
-        s = QString::number(d, 'f', 0);
-    s.replace(u'.', u',');
-    return s;
-}
-
-} // namespace
 
 struct Query::Impl {
     QString folder;
@@ -68,14 +57,16 @@ struct Query::Impl {
 void Query::Impl::run()
 {
     Select s = parseSelect(text);
-    if (!table && dbf::Table::resolve(folder, s.table).isEmpty())
-        throw Error(QStringLiteral("Таблица «%1» не найдена").arg(s.table), text, s.tablePos);
+    QString path;   // looked up once: a folder of many tables is listed for each lookup
     if (!table) {
+        path = dbf::Table::resolve(folder, s.table);
+        if (path.isEmpty())
+            throw Error(QStringLiteral("Таблица «%1» не найдена").arg(s.table), text, s.tablePos);
         live = sql::isLive(s);
         if (live)
             table = std::make_unique<dbf::Table>(dbf::Table::open(folder, s.table));
     }
-    dbf::Scan scan = live ? dbf::Scan(*table) : dbf::Scan(folder, s.table);
+    dbf::Scan scan = live ? dbf::Scan(*table) : dbf::Scan(path);
     TableSource source(scan);
     ResultSet rs = sql::run(s, source, params, text, live);
     columns = std::move(rs.columns);
@@ -266,8 +257,8 @@ QString QueryField::asString() const
     switch (c.type) {
     case Type::Null: return {};
     case Type::Text: return text::decode(trimRight(c.text));
-    case Type::Number: return numberText(c.number);
-    case Type::Date: return QDate::fromJulianDay(qint64(c.number)).toString(QStringLiteral("dd.MM.yyyy"));
+    case Type::Number: return dbf::detail::numberText(c.number);   // as the table cursor shows it
+    case Type::Date: return text::formatDate(QDate::fromJulianDay(qint64(c.number)));
     case Type::Bool: return c.flag ? QStringLiteral("T") : QStringLiteral("F");
     }
     return {};

@@ -1,6 +1,8 @@
 // Literal quoting for query and filter text.
 #include "platform/sql/quote.h"
 
+#include "platform/text/dates.h"
+
 namespace sql {
 
 QString quote(const QString& value)
@@ -12,7 +14,7 @@ QString quote(const QString& value)
 
 QString quote(const QDate& value)
 {
-    return quote(value.isValid() ? value.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+    return quote(text::formatDate(value));
 }
 
 } // namespace sql

@@ -2,6 +2,7 @@
 // through the table engine's own decoding), and the scan of a whole table for queries.
 #include "platform/sql/record_row.h"
 
+#include "platform/dbf/values.h"
 #include "platform/text/codepage.h"
 
 #include <charconv>
@@ -19,28 +20,6 @@ Type typeOf(char dbfType)
     case 'L': return Type::Bool;
     default: return Type::Text;
     }
-}
-
-std::string_view trimmedBoth(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    return trimRight(s);
-}
-
-std::optional<qint64> dateDigits(std::string_view s)
-{
-    int v[3] = {0, 0, 0};
-    const int len[3] = {4, 2, 2};
-    size_t k = 0;
-    for (int part = 0; part < 3; ++part)
-        for (int i = 0; i < len[part]; ++i, ++k) {
-            if (s[k] < '0' || s[k] > '9')
-                return std::nullopt;
-            v[part] = v[part] * 10 + (s[k] - '0');
-        }
-    const QDate d(v[0], v[1], v[2]);
-    return d.isValid() ? std::optional<qint64>(d.toJulianDay()) : std::nullopt;
 }
 
 } // namespace
@@ -70,7 +49,7 @@ Value RecordRow::value(int column) const
         return Value::str(keep(column, text::encode(text::decode(trimRight(raw), text::CodePage::Cp866)).toStdString()));
     case 'N':
     case 'F': {
-        const std::string_view s = trimmedBoth(raw);
+        const std::string_view s = trimBoth(raw);
         if (s.empty())
             return Value::null();
         double d = 0;
@@ -80,11 +59,12 @@ Value RecordRow::value(int column) const
         break;
     }
     case 'D': {
-        if (trimmedBoth(raw).empty())
+        QDate d;
+        const dbf::detail::Parsed p = dbf::detail::parseDate(raw, &d);
+        if (p == dbf::detail::Parsed::Blank)
             return Value::null();
-        if (raw.size() == 8)
-            if (const auto jd = dateDigits(raw))
-                return Value::date(*jd);
+        if (p == dbf::detail::Parsed::Ok)
+            return Value::date(d.toJulianDay());
         break;
     }
     default:

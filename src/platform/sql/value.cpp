@@ -25,13 +25,6 @@ inline unsigned char byteAt(std::string_view s, size_t i, bool fold)
     return fold ? kUpper[c] : c;
 }
 
-std::string_view trimBoth(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    return trimRight(s);
-}
-
 int sign(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
 
 bool likeFrom(std::string_view v, std::string_view p, bool fold)
@@ -64,6 +57,13 @@ std::string_view trimRight(std::string_view s)
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
         s.remove_suffix(1);
     return s;
+}
+
+std::string_view trimBoth(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    return trimRight(s);
 }
 
 unsigned char upper1251(unsigned char c) { return kUpper[c]; }

@@ -40,6 +40,8 @@ struct Cell {
 };
 
 std::string_view trimRight(std::string_view s);
+// Leading blanks and trailing blanks (and NULs) cut.
+std::string_view trimBoth(std::string_view s);
 
 // Upper case of one 1251 byte, as text::upperByte.
 unsigned char upper1251(unsigned char c);
