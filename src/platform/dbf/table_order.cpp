@@ -163,7 +163,8 @@ void Table::Impl::orderInsert(qint64 r)
     Order& o = *order;
     Key key = keyOf(view(buf.constData(), r));
     const size_t parts = o.fields.size();
-    auto it = std::upper_bound(o.keys.begin(), o.keys.end(), key, KeyLess{parts});
+    // Equal keys stay in file order: start at the first equal key and pass those of earlier records.
+    auto it = std::lower_bound(o.keys.begin(), o.keys.end(), key, KeyLess{parts});
     while (it != o.keys.end() && Impl::compare(*it, key, parts) == 0 && o.recs[size_t(it - o.keys.begin())] < r)
         ++it;
     const auto i = it - o.keys.begin();

@@ -83,6 +83,17 @@ TEST_F(OrderTest, RangeAndWritesKeepTheOrderRight)
     EXPECT_EQ(column(t, "NAME"), QStringList({"Анна", "Борис", "Дина", "вера"}));
 }
 
+TEST_F(OrderTest, EditedKeyJoinsItsTiesInFileOrder)
+{
+    t.setOrder({{"NAME"}, true});
+    t.findKey({QStringLiteral("АННА")});   // record 2 becomes a third "борис" between records 1 and 3
+    t.edit();
+    t.field("NAME").set(QStringLiteral("БОРИС"));
+    t.post();
+    EXPECT_EQ(t.recNo(), 2);
+    EXPECT_EQ(column(t, "NAME"), QStringList({"борис", "БОРИС", "Борис", "вера"}));
+}
+
 TEST_F(OrderTest, FilterAppliesInKeyOrderToo)
 {
     t.setOrder({{"NAME"}, true});
