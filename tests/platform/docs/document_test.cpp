@@ -5,6 +5,8 @@
 
 #include "platform/sheet/print_qstring.h"
 
+#include "support/message_of.h"
+
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -41,16 +43,6 @@ QStringList paragraphs(const QString& file, const char* part)
         out << text;
     }
     return out;
-}
-
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const docs::Error& e) {
-        return e.message();
-    }
-    return QStringLiteral("(no error)");
 }
 
 } // namespace
@@ -98,7 +90,7 @@ TEST(Document, TablesRead)
     EXPECT_EQ(doc.cell(1, 2, 2), QStringLiteral("строка 1\nстрока 2"));
     EXPECT_EQ(doc.cell(1, 2, 3), QStringLiteral("вложенная\n<SUMZ1>"));
     EXPECT_EQ(doc.cell(1, 3, 1), QString());
-    EXPECT_EQ(errorOf([&] { doc.table(2); }), QStringLiteral("В документе нет таблицы 2"));
+    EXPECT_EQ(testsupport::messageOf<docs::Error>([&] { doc.table(2); }), QStringLiteral("В документе нет таблицы 2"));
 }
 
 TEST(Document, BadInputIsAClearError)
@@ -119,6 +111,6 @@ TEST(Document, BadInputIsAClearError)
          QStringLiteral("Не удается записать файл %1").arg(home.file(QStringLiteral("нет/out.docx")))},
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(errorOf(c.f).startsWith(c.message)) << errorOf(c.f).toStdString();
+        EXPECT_TRUE(testsupport::messageOf<docs::Error>(c.f).startsWith(c.message)) << testsupport::messageOf<docs::Error>(c.f).toStdString();
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("нет"))));
 }

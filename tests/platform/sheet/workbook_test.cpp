@@ -4,23 +4,11 @@
 
 #include "platform/sheet/print_qstring.h"
 
+#include "support/message_of.h"
+
 #include <gtest/gtest.h>
 
 using namespace sheet;
-
-namespace {
-
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return QStringLiteral("(no error)");
-}
-
-} // namespace
 
 TEST(Workbook, ValuesFormulasAndDatesReadBack)
 {
@@ -191,7 +179,7 @@ TEST(Workbook, SheetsByNumberAndName)
         {[&] { Workbook::openTemplate(QStringLiteral("/nowhere/rstz.xls")); }, "Не найден шаблон /nowhere/rstz.xlsx"},
     };
     for (const auto& r : refusals)
-        EXPECT_EQ(errorOf(r.f), QString::fromUtf8(r.message));
+        EXPECT_EQ(testsupport::messageOf<Error>(r.f), QString::fromUtf8(r.message));
     EXPECT_EQ(xlsxPath(QStringLiteral("/q/rstztmp.XLS")), QStringLiteral("/q/rstztmp.xlsx"));
     EXPECT_EQ(xlsxPath(QStringLiteral("/q/plan.xlsx")), QStringLiteral("/q/plan.xlsx"));
 }

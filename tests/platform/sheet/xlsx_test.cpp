@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include "platform/sheet/print_qstring.h"
 
+#include "support/message_of.h"
+
 #include <gtest/gtest.h>
 
 using namespace sheet;
@@ -73,16 +75,6 @@ QByteArray partOf(const QString& file, const QString& name)
         if (p.name == name)
             return p.bytes;
     return "(missing)";
-}
-
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return QStringLiteral("(no error)");
 }
 
 } // namespace
@@ -270,9 +262,9 @@ TEST(Xlsx, DamagedInputIsAClearError)
         {home.file(QStringLiteral("none.xlsx")), QStringLiteral("Не удается открыть файл %1").arg(home.file(QStringLiteral("none.xlsx")))},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(errorOf([&] { Workbook::open(c.path); }), c.message);
+        EXPECT_EQ(testsupport::messageOf<Error>([&] { Workbook::open(c.path); }), c.message);
     Workbook wb = Workbook::open(testsupport::fixturePath(QStringLiteral("sheet/values.xlsx")));
-    EXPECT_EQ(errorOf([&] { wb.sheet(QStringLiteral("Третий")); }), QStringLiteral("В книге нет листа \"Третий\""));
+    EXPECT_EQ(testsupport::messageOf<Error>([&] { wb.sheet(QStringLiteral("Третий")); }), QStringLiteral("В книге нет листа \"Третий\""));
 }
 
 TEST(Xlsx, SaveRefusedWhenFileIsOpenOrReadOnly)
@@ -288,11 +280,11 @@ TEST(Xlsx, SaveRefusedWhenFileIsOpenOrReadOnly)
     QFile(home.file(QStringLiteral(".~lock.rgalt.xlsx#"))).open(QIODevice::WriteOnly);
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
     Workbook wb;
-    EXPECT_EQ(errorOf([&] { wb.save(locked); }),
+    EXPECT_EQ(testsupport::messageOf<Error>([&] { wb.save(locked); }),
               QStringLiteral("Файл %1 открыт в другой программе. Закройте его и повторите").arg(locked));
-    EXPECT_EQ(errorOf([&] { wb.save(readOnly); }), QStringLiteral("Файл %1 доступен только для чтения").arg(readOnly));
+    EXPECT_EQ(testsupport::messageOf<Error>([&] { wb.save(readOnly); }), QStringLiteral("Файл %1 доступен только для чтения").arg(readOnly));
     const QString noFolder = home.file(QStringLiteral("нет/отчет.xlsx"));
-    EXPECT_TRUE(errorOf([&] { wb.save(noFolder); }).startsWith(QStringLiteral("Не удается записать файл %1").arg(noFolder)));
+    EXPECT_TRUE(testsupport::messageOf<Error>([&] { wb.save(noFolder); }).startsWith(QStringLiteral("Не удается записать файл %1").arg(noFolder)));
     for (const QString& f : {locked, readOnly}) {
         QFile file(f);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -37,9 +37,8 @@ void writeDocs(const QString& folder)
     t.remove();
 }
 
-QStringList rows(const QString& folder, const QString& query)
+QStringList rowsOf(sql::Query& q)
 {
-    sql::Query q(folder, query);
     QStringList out;
     for (q.first(); !q.eof(); q.next()) {
         QStringList cells;
@@ -48,6 +47,12 @@ QStringList rows(const QString& folder, const QString& query)
         out << cells.join(u'|');
     }
     return out;
+}
+
+QStringList rows(const QString& folder, const QString& query)
+{
+    sql::Query q(folder, query);
+    return rowsOf(q);
 }
 
 } // namespace sqltest

@@ -2,6 +2,8 @@
 // two payees whose names differ only by a quote and a percent sign.
 #pragma once
 
+#include "platform/sql/query.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +12,8 @@ namespace sqltest {
 // Writes docs.dbf into `folder`.
 void writeDocs(const QString& folder);
 
-// Each row as its fields' asString joined by '|'.
+// Each row from the first, its fields' asString joined by '|'.
+QStringList rowsOf(sql::Query& query);
 QStringList rows(const QString& folder, const QString& query);
 
 } // namespace sqltest

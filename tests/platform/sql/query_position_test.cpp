@@ -12,19 +12,6 @@
 
 namespace {
 
-// Every row from the first, fields joined by '|'.
-QStringList rowsOf(sql::Query& q)
-{
-    QStringList out;
-    for (q.first(); !q.eof(); q.next()) {
-        QStringList cells;
-        for (int c = 0; c < int(q.columns().size()); ++c)
-            cells << q.field(c).asString();
-        out << cells.join(u'|');
-    }
-    return out;
-}
-
 class QueryPositionTest : public ::testing::Test {
 protected:
     static constexpr int kRows = 10000;
@@ -103,7 +90,7 @@ TEST(QueryRerun, SeesRowsChangedSinceWithTheSameParameters)
     const sql::Params params = sql::Params().set("k", "S");
     sql::Query live(folder, "select np, sumz from docs where kvit = :k order by np", params);
     sql::Query grouped(folder, "select kvit, sum(sumz) from docs where kvit = :k group by kvit", params);
-    ASSERT_EQ(rowsOf(live), QStringList({"0015|100", "0016|250,5", "0019|1000", "0020|10"}));
+    ASSERT_EQ(sqltest::rowsOf(live), QStringList({"0015|100", "0016|250,5", "0019|1000", "0020|10"}));
 
     // Another copy appends a row and takes one out of the where clause.
     dbf::Table other = dbf::Table::open(folder, "docs");
@@ -122,8 +109,8 @@ TEST(QueryRerun, SeesRowsChangedSinceWithTheSameParameters)
     live.rerun();
     grouped.rerun();
     EXPECT_EQ(live.position(), 0);
-    EXPECT_EQ(rowsOf(live), QStringList({"0014|14", "0015|100", "0019|1000", "0020|10"}));
-    EXPECT_EQ(rowsOf(grouped), QStringList{"S|1124"});
+    EXPECT_EQ(sqltest::rowsOf(live), QStringList({"0014|14", "0015|100", "0019|1000", "0020|10"}));
+    EXPECT_EQ(sqltest::rowsOf(grouped), QStringList{"S|1124"});
 
     // A pending edit is posted before the query runs again, and its table stays open for editing.
     live.go(3);
