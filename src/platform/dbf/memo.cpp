@@ -170,6 +170,12 @@ void Memo::clear()
         throw Error(QStringLiteral("Не удалось очистить файл примечаний"), path_);
 }
 
+void Memo::sync() const
+{
+    if (::fdatasync(fd_) != 0)
+        throw Error(QStringLiteral("Не удалось записать файл примечаний на диск"), path_);
+}
+
 // End of the bytes the memo at `block` occupies (its text, its length header in the dBase IV form and the two
 // end marks written after it), rounded up to whole blocks and never past the end of the file.
 off_t Memo::storedEnd(uint32_t block, off_t fileSize) const

@@ -24,6 +24,8 @@ public:
     uint32_t write(const QByteArray& data);
     // Empties the memo file (zap).
     void clear();
+    // Writes what was written so far through to the disk; throws Error when the disk refuses.
+    void sync() const;
     // Fills the new, empty file `to` with the memos at `blocks`, each byte for byte at its own block number;
     // the blocks of every other memo stay holes and the file ends after the last memo kept (pack). Throws
     // Error naming `toPath` when it cannot be written, or this file when a block is unreadable.

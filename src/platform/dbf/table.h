@@ -90,6 +90,9 @@ public:
     void post();      // writes the record (append: under the header lock, record first, then the count)
     void cancel();
     void remove();    // marks the current record deleted (under its lock) and moves to the next one
+    // Writes every record posted so far (and their memos) through to the disk, so that a power cut cannot
+    // take them back; throws Error when the disk refuses.
+    void sync();
     void zap();       // every record gone; needs the table open exclusively
     // Deleted records gone, and the disk space of their memos freed (memos keep their block numbers); needs the
     // table open exclusively. Done in new files renamed into place: a crash leaves the table before or after.

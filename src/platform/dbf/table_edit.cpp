@@ -68,6 +68,30 @@ void Table::Impl::clearIndexMark()
     layout.clearProductionIndexMark();
 }
 
+// The date of last update (and, for an append, the new count, written in the same call).
+void Table::Impl::stampHeader(const QDate& date, uint32_t count)
+{
+    char h[7];
+    h[0] = char(date.year() - 1900);
+    h[1] = char(date.month());
+    h[2] = char(date.day());
+    putLE32(h + Layout::countOffset - Layout::dateOffset, count);
+    writeExact(h, sizeof h, Layout::dateOffset, 0);
+    stamped = date;
+}
+
+// An edit or a deletion dates the header too, as dBase does, so other tools see that the table changed. The
+// date alone is written (the count beside it belongs to appends under the header lock), once a day per cursor.
+void Table::Impl::stampHeader()
+{
+    const QDate date = today();
+    if (stamped == date)
+        return;
+    const char h[3] = {char(date.year() - 1900), char(date.month()), char(date.day())};
+    writeExact(h, sizeof h, Layout::dateOffset, 0);
+    stamped = date;
+}
+
 void Table::Impl::writeMemos()
 {
     for (const auto& [f, data] : memoPending) {
@@ -135,6 +159,7 @@ void Table::post()
         d.clearIndexMark();
         d.writeExact(d.buf.constData(), size_t(d.buf.size()), d.recordOffset(d.rec), d.rec);
         unlock(d.fd, recordLockByte(d.rec));
+        d.stampHeader();
     } else {
         d.lockHeader();
         const HeldLock header(d.fd, headerLockByte);
@@ -148,13 +173,7 @@ void Table::post()
         iovec parts[2] = {{d.buf.data(), size_t(d.buf.size())}, {&eofMark, 1}};
         if (!d.writable || ::pwritev(d.fd, parts, 2, d.recordOffset(r)) != d.buf.size() + 1)
             d.fail(QStringLiteral("Не удалось записать в таблицу"), r);
-        char h[7];
-        const QDate date = today();
-        h[0] = char(date.year() - 1900);
-        h[1] = char(date.month());
-        h[2] = char(date.day());
-        putLE32(h + Layout::countOffset - Layout::dateOffset, uint32_t(r));
-        d.writeExact(h, sizeof h, Layout::dateOffset, 0);
+        d.stampHeader(today(), uint32_t(r));
         d.layout.setRecordCount(uint32_t(r));
         d.rec = r;
     }
@@ -202,6 +221,7 @@ void Table::remove()
         d.clearIndexMark();
         d.writeExact("*", 1, d.recordOffset(r), r);
     }
+    d.stampHeader();
     d.dropCache();
     qint64 from = r;
     if (d.order) {
@@ -219,6 +239,14 @@ void Table::remove()
     d.rec = 0;
     d.pos = -1;
     d.eof = d.bof = true;
+}
+
+void Table::sync()
+{
+    if (::fdatasync(d_->fd) != 0)
+        d_->fail(QStringLiteral("Не удалось записать таблицу на диск"));
+    if (d_->memo)
+        d_->memo->sync();
 }
 
 void Table::zap()

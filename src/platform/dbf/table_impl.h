@@ -4,6 +4,8 @@
 #include "platform/dbf/memo.h"
 #include "platform/dbf/table.h"
 
+#include <QDate>
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -87,6 +89,10 @@ struct Table::Impl {
     qint64 orderPosition(qint64 r) const;   // place of record r in the order, -1 when not there
     void orderErase(qint64 r);
     void orderInsert(qint64 r);
+
+    QDate stamped;   // the date of last update this cursor last wrote into the header
+    void stampHeader(const QDate& date, uint32_t count);
+    void stampHeader();
 
     void lockHeader();
     void clearIndexMark();

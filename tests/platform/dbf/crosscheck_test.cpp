@@ -203,3 +203,29 @@ TEST(CrossCheckFixtureTest, CheckedInPythonDbfFileReads)
 }
 
 } // namespace
+
+// An edit or a deletion dates the header as an append does, so other tools see that the table changed.
+TEST_F(CrossCheckTest, EditAndDeletionDateTheHeader)
+{
+    if (!hasModule("dbfread"))
+        GTEST_SKIP() << "python3-dbfread is not installed (scripts/install-deps installs it)";
+    const std::pair<const char*, std::function<void(Table&)>> writes[] = {
+        {"edit", [](Table& t) { t.edit(); t.field("NAME").set("правка"); t.post(); }},
+        {"deletion", [](Table& t) { t.remove(); }},
+    };
+    for (const auto& [what, change] : writes) {
+        SCOPED_TRACE(what);
+        const QString path = writeSample();
+        {
+            QFile f(path);   // a header last dated 1 January 2001
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.seek(1) && f.write("\x65\x01\x01", 3) == 3);
+        }
+        Table t = Table::open(dir, "sample");
+        t.first();
+        change(t);
+        QString why;
+        const auto out = run(python, {"-c", "import sys, dbfread; print(dbfread.DBF(sys.argv[1]).date)", path}, &why);
+        ASSERT_TRUE(out) << why.toStdString();
+        EXPECT_EQ(out->trimmed(), QDate::currentDate().toString(Qt::ISODate));
+    }
+}
