@@ -110,9 +110,9 @@ ScanFile scanFile(const QString& workingFolder, const QString& number, const QDa
     return {path, {}};
 }
 
-FieldChanges archivedCopyChanges(const QString& userFio, const QDate& businessDate, const QString& r3)
+tables::FieldChanges archivedCopyChanges(const QString& userFio, const QDate& businessDate, const QString& r3)
 {
-    FieldChanges changes{{QStringLiteral("R1"), deletedBy(userFio)}};
+    tables::FieldChanges changes{{QStringLiteral("R1"), deletedBy(userFio)}};
     for (const char* field : {"KVIT", "TPOPL", "NP", "D2", "D3", "D4", "D5", "KL", "SUMPR", "FIOKV", "SUM", "SUM0",
                               "SNDS", "TIPP", "ID", "R2", "BUD", "PRINT"})
         changes.append({QString::fromLatin1(field), QVariant()});

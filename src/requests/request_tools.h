@@ -3,7 +3,7 @@
 // changes of a copied archive document.
 #pragma once
 
-#include "requests/record_move.h"
+#include "tables/record_move.h"
 
 #include <QDate>
 #include <QString>
@@ -49,6 +49,6 @@ struct ScanFile {
 ScanFile scanFile(const QString& workingFolder, const QString& number, const QDate& d1);
 
 // The changes that make an archived document a new request again ("Коп.в нов.").
-FieldChanges archivedCopyChanges(const QString& userFio, const QDate& businessDate, const QString& r3);
+tables::FieldChanges archivedCopyChanges(const QString& userFio, const QDate& businessDate, const QString& r3);
 
 } // namespace requests

@@ -40,7 +40,7 @@ bool Twnd_z::TabzBeforeDelete()
     if (!plan.copyToDocdel)
         return true;
     dbf::Table docdel = dbf::Table::open(ws.state.db_path, QStringLiteral("docdel"));
-    requests::moveRecord(t, docdel, {{QStringLiteral("R1"), requests::deletedBy(userFio())}});
+    tables::moveRecord(t, docdel, {{QStringLiteral("R1"), requests::deletedBy(userFio())}});
     return false;
 }
 
@@ -240,7 +240,7 @@ void Twnd_z::Button41Click()
     if (!DataSource1->active() || DataSource1->currentRow() < 0)
         return;
     dbf::Table docz = dbf::Table::open(ws.state.db_path, QStringLiteral("docz"));
-    requests::copyRecord(table(), docz,
+    tables::copyRecord(table(), docz,
                          requests::archivedCopyChanges(userFio(), businessDate(), table().field("R3").asString()));
     dialogs().message(QStringLiteral("Копия документа создана в НОВЫХ"));
 }

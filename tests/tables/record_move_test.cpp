@@ -1,7 +1,7 @@
 // Moving a record between tables: one record after a move, after a second mover, and after a move that
 // stopped half-way and was repeated.
 #include "platform/dbf/scan.h"
-#include "requests/record_move.h"
+#include "tables/record_move.h"
 #include "support/temp_home.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-using namespace requests;
+using namespace tables;
 
 namespace {
 
@@ -94,7 +94,7 @@ TEST_F(RecordMove, FailureBeforeTheSourceIsDeletedLeavesTheTablesAsTheyWere)
 {
     addRequest("1/06");
     MoveOptions failing;
-    failing.afterTargetWritten = [] { throw dbf::Error("диск переполнен"); };
+    failing.afterTargetSynced = [] { throw dbf::Error("диск переполнен"); };
     dbf::Table docz = dbf::Table::open(home.path(), "docz");
     dbf::Table doc = dbf::Table::open(home.path(), "doc");
     docz.first();
@@ -116,7 +116,7 @@ TEST_F(RecordMove, InterruptedMoveRepeatedEndsWithOneRecord)
         addRequest("1/06");
         addRequest("2/06");
         MoveOptions stop;
-        stop.afterTargetWritten = [] { std::_Exit(0); };
+        stop.afterTargetSynced = [] { std::_Exit(0); };
         EXPECT_EXIT(moveOne("2/06", "O", stop), ::testing::ExitedWithCode(0), "");
         EXPECT_EQ(rows("docz"), (QStringList{"1/06/П", "2/06/П"}));
         EXPECT_EQ(rows("doc"), QStringList{"2/06/O"});
@@ -133,7 +133,7 @@ TEST_F(RecordMove, InterruptedMoveThenAnotherTarget)
     tables::createTable(home.path(), "docdel", tables::paydocRecord);
     addRequest("1/06");
     MoveOptions stop;
-    stop.afterTargetWritten = [] { std::_Exit(0); };
+    stop.afterTargetSynced = [] { std::_Exit(0); };
     EXPECT_EXIT(moveOne("1/06", "O", stop), ::testing::ExitedWithCode(0), "");
     dbf::Table docz = dbf::Table::open(home.path(), "docz");
     dbf::Table docdel = dbf::Table::open(home.path(), "docdel");
@@ -151,7 +151,7 @@ TEST_F(RecordMove, IdenticalRecordsStayTwo)
     addRequest("");
     addRequest("");
     MoveOptions stop;
-    stop.afterTargetWritten = [] { std::_Exit(0); };
+    stop.afterTargetSynced = [] { std::_Exit(0); };
     EXPECT_EXIT(moveOne("", "O", stop), ::testing::ExitedWithCode(0), "");
     // The second twin moves on its own; then the first one's move is repeated.
     {
@@ -164,6 +164,70 @@ TEST_F(RecordMove, IdenticalRecordsStayTwo)
     }
     EXPECT_TRUE(rows("docz").isEmpty());
     EXPECT_EQ(rows("doc"), (QStringList{"/O", "/O"}));
+}
+
+// The start-up pass over the notes an interrupted move left: it finishes the move where the target record is
+// there, and otherwise leaves the source as it is; only a move under way elsewhere keeps its note.
+TEST_F(RecordMove, FinishMovesSortsOutEveryNote)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& folder)> meanwhile;
+        MoveNotesOutcome outcome;
+        QStringList docz, doc;
+    };
+    const auto removeLast = [](const QString& folder, const char* table) {
+        dbf::Table t = dbf::Table::open(folder, table);
+        t.last();
+        t.remove();
+    };
+    const Case cases[] = {
+        {"target written", [](const QString&) {}, {1, 0, 0}, {"1/06/П"}, {"2/06/O"}},
+        {"source deleted since", [&](const QString& f) { removeLast(f, "docz"); }, {0, 1, 0}, {"1/06/П"},
+         {"2/06/O"}},
+        {"target record gone", [&](const QString& f) { removeLast(f, "doc"); }, {0, 1, 0},
+         {"1/06/П", "2/06/П"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        addRequest("1/06");
+        addRequest("2/06");
+        MoveOptions stop;
+        stop.afterTargetSynced = [] { std::_Exit(0); };
+        EXPECT_EXIT(moveOne("2/06", "O", stop), ::testing::ExitedWithCode(0), "");
+        EXPECT_TRUE(hasMoveNotes(home.path(), "DOCZ"));
+        EXPECT_TRUE(hasMoveNotes(home.path(), "doc"));   // the note's count of target records must hold
+        c.meanwhile(home.path());
+
+        const MoveNotesOutcome done = finishMoves(home.path(), "docz");
+        EXPECT_EQ(std::tie(done.finished, done.cleared, done.left),
+                  std::tie(c.outcome.finished, c.outcome.cleared, c.outcome.left));
+        EXPECT_EQ(rows("docz"), c.docz);
+        EXPECT_EQ(rows("doc"), c.doc);
+        EXPECT_FALSE(hasMoveNotes(home.path(), "docz"));
+        EXPECT_FALSE(hasMoveNotes(home.path(), "doc"));
+    }
+}
+
+TEST_F(RecordMove, FinishMovesLeavesAMoveUnderWayElsewhere)
+{
+    addRequest("1/06");
+    MoveOptions stop;
+    stop.afterTargetSynced = [] { std::_Exit(0); };
+    EXPECT_EXIT(moveOne("1/06", "O", stop), ::testing::ExitedWithCode(0), "");
+    dbf::Table mover = dbf::Table::open(home.path(), "docz");
+    mover.first();
+    mover.edit();   // the record's lock, as a move in another copy holds it
+
+    const MoveNotesOutcome done = finishMoves(home.path(), "docz");
+    EXPECT_EQ(done.left, 1);
+    EXPECT_TRUE(hasMoveNotes(home.path(), "docz"));
+    EXPECT_EQ(rows("docz"), QStringList{"1/06/П"});
+    mover.cancel();
+    EXPECT_EQ(finishMoves(home.path(), "docz").finished, 1);
+    EXPECT_TRUE(rows("docz").isEmpty());
+    EXPECT_FALSE(hasMoveNotes(home.path(), "docz"));
 }
 
 TEST_F(RecordMove, CopyWithinOneTableKeepsTheSource)

@@ -1,5 +1,5 @@
 // The safe move of a record between tables of one folder tree, with its note of a move in progress.
-#include "requests/record_move.h"
+#include "tables/record_move.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <QSaveFile>
 #include <optional>
 
-namespace requests {
+namespace tables {
 
 namespace {
 
@@ -35,30 +35,38 @@ struct MoveNote {
     QByteArray written;
 };
 
+std::optional<MoveNote> readNote(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    if (lines.size() < 4)
+        return std::nullopt;   // a note cut short was written by a move that never reached its target
+    return MoveNote{QString::fromUtf8(lines[0]), lines[1].toLongLong(), QByteArray::fromHex(lines[2]),
+                    QByteArray::fromHex(lines[3])};
+}
+
+// The notes of one source table: "moves/<table>.<record number>" beside it.
 class MoveJournal {
 public:
     MoveJournal(const QString& sourcePath, qint64 recNo)
+        : MoveJournal(QFileInfo(sourcePath).absolutePath(), QFileInfo(sourcePath).completeBaseName(), recNo)
     {
-        const QFileInfo info(sourcePath);
-        folder_ = info.absolutePath();
-        path_ = folder_ + QStringLiteral("/moves/") + info.completeBaseName().toLower() + u'.' +
-                QString::number(recNo);
     }
+
+    MoveJournal(const QString& folder, const QString& table, qint64 recNo)
+        : folder_(folder), path_(notesFolder(folder) + u'/' + notePrefix(table) + QString::number(recNo))
+    {
+    }
+
+    static QString notesFolder(const QString& folder) { return folder + QStringLiteral("/moves"); }
+    static QString notePrefix(const QString& table) { return table.toLower() + u'.'; }
 
     QString relative(const QString& targetPath) const { return QDir(folder_).relativeFilePath(targetPath); }
     QString absolute(const QString& relativePath) const { return QDir(folder_).absoluteFilePath(relativePath); }
 
-    std::optional<MoveNote> read() const
-    {
-        QFile f(path_);
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QList<QByteArray> lines = f.readAll().split('\n');
-        if (lines.size() < 4)
-            return std::nullopt;   // a note cut short was written by a move that never reached its target
-        return MoveNote{QString::fromUtf8(lines[0]), lines[1].toLongLong(), QByteArray::fromHex(lines[2]),
-                        QByteArray::fromHex(lines[3])};
-    }
+    std::optional<MoveNote> read() const { return readNote(path_); }
 
     void write(const MoveNote& note) const
     {
@@ -76,6 +84,20 @@ private:
     QString folder_;
     QString path_;
 };
+
+// The record numbers of the notes beside table `table` (its base name) in `folder`.
+QList<qint64> notedRecords(const QString& folder, const QString& table)
+{
+    const QString prefix = MoveJournal::notePrefix(table);
+    QList<qint64> out;
+    for (const QString& name : QDir(MoveJournal::notesFolder(folder)).entryList(QDir::Files)) {
+        bool number = false;
+        const qint64 rec = name.startsWith(prefix) ? name.mid(prefix.size()).toLongLong(&number) : 0;
+        if (number && rec > 0)
+            out.append(rec);
+    }
+    return out;
+}
 
 // The first live record after `after` whose content is `content`, or 0.
 qint64 findWritten(dbf::Table& table, qint64 after, const QByteArray& content)
@@ -173,8 +195,11 @@ MoveOutcome moveRecord(dbf::Table& source, dbf::Table& target, const FieldChange
         target.go(written);
         if (target.isDeleted() || contentOf(target.current()) != expected)
             throw dbf::Error(QStringLiteral("Перенесенная запись не прочитана из таблицы"), target.path(), written);
-        if (options.afterTargetWritten)
-            options.afterTargetWritten();
+        // The target record reaches the disk before the source record is marked deleted: a power cut in
+        // between leaves the record in both places (and the note to sort it out), never in neither.
+        target.sync();
+        if (options.afterTargetSynced)
+            options.afterTargetSynced();
         source.remove();
     } catch (...) {
         target.cancel();
@@ -193,6 +218,72 @@ MoveOutcome moveRecord(dbf::Table& source, dbf::Table& target, const FieldChange
     }
     journal.remove();
     return MoveOutcome::Moved;
+}
+
+MoveNotesOutcome finishMoves(const QString& folder, const QString& table)
+{
+    const QString path = dbf::Table::resolve(folder, table);
+    MoveNotesOutcome outcome;
+    if (path.isEmpty())
+        return outcome;
+    const QString base = QFileInfo(path).completeBaseName();
+    const QList<qint64> records = notedRecords(folder, base);
+    if (records.isEmpty())
+        return outcome;
+    dbf::Table source = dbf::Table::open(folder, table);
+    source.setLockWait(200);
+    for (const qint64 recNo : records) {
+        const MoveJournal journal(folder, base, recNo);
+        const std::optional<MoveNote> note = journal.read();
+        if (note && recNo <= source.physicalCount()) {
+            source.go(recNo);
+            if (!source.isDeleted()) {
+                try {
+                    source.edit();
+                } catch (const dbf::Error&) {
+                    source.go(recNo);
+                    if (!source.isDeleted()) {
+                        ++outcome.left;   // a move under way in another copy holds the record
+                        continue;
+                    }
+                }
+            }
+        }
+        bool finished = false;
+        if (note && source.state() == dbf::State::Edit && contentOf(source.current()) == note->source) {
+            const QFileInfo target(journal.absolute(note->target));
+            if (target.exists()) {
+                dbf::Table written = dbf::Table::open(target.absolutePath(), target.fileName());
+                if (findWritten(written, note->countBefore, note->written)) {
+                    written.sync();
+                    source.remove();
+                    finished = true;
+                }
+            }
+        }
+        source.cancel();
+        journal.remove();
+        ++(finished ? outcome.finished : outcome.cleared);
+    }
+    return outcome;
+}
+
+bool hasMoveNotes(const QString& folder, const QString& table)
+{
+    const QString path = dbf::Table::resolve(folder, table);
+    if (path.isEmpty())
+        return false;
+    if (!notedRecords(folder, QFileInfo(path).completeBaseName()).isEmpty())
+        return true;
+    // Notes of moves into this table from its neighbours: their count of records before would go wrong.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QDir notes(MoveJournal::notesFolder(folder));
+    for (const QString& name : notes.entryList(QDir::Files)) {
+        const std::optional<MoveNote> note = readNote(notes.filePath(name));
+        if (note && QFileInfo(QDir(folder).absoluteFilePath(note->target)).canonicalFilePath() == canonical)
+            return true;
+    }
+    return false;
 }
 
 void copyRecord(dbf::Table& source, dbf::Table& target, const FieldChanges& changes)
@@ -215,4 +306,4 @@ void copyRecord(dbf::Table& source, dbf::Table& target, const FieldChanges& chan
     target.post();
 }
 
-} // namespace requests
+} // namespace tables
