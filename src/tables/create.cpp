@@ -40,6 +40,8 @@ QList<InstalledTable> installedTables(int year)
         {{}, QStringLiteral("bp20123"), &budgetRow},
         {{}, QStringLiteral("koracc"), &accountRecord},
         {{}, QStringLiteral("arxkacc"), &accountHistory},
+        {{}, operationsPoolName, &statementLine},
+        {{}, QStringLiteral("NVIP"), &statementSettings},
         {{}, QStringLiteral("gppn"), &schedulePeriods},
         {{}, QStringLiteral("gp"), &paymentSchedule},
         {{}, QStringLiteral("BNKSEEK"), &bankDirectory},

@@ -20,6 +20,7 @@ std::span<const Layout* const> allLayouts()
     static const Layout* const all[] = {
         &settingsRecord, &userRecord, &operationLog, &periodCollection, &registerJournal,
         &paydocRecord, &receiptRecord, &budgetRow, &accountRecord, &accountHistory,
+        &statementLine, &statementBalance, &statementSettings,
         &schedulePeriods, &paymentSchedule,
         &bankDirectory, &placeKinds, &banksOnControl, &counterparty, &departments, &businessUnits,
         &currencies, &dailyRates, &payers, &taxpayersOnControl, &paymentPriorities, &textList,

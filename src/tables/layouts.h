@@ -20,6 +20,11 @@ extern const Layout budgetRow;         // b<yyyy><q>, bp<yyyy><q>, etbud
 extern const Layout accountRecord;     // koracc
 extern const Layout accountHistory;    // arxkacc
 
+// Bank statements
+extern const Layout statementLine;     // <ACC> (an account's loaded statement) and the pool zelto005
+extern const Layout statementBalance;  // o<ACC>: date and balances of an account's loaded statement
+extern const Layout statementSettings; // NVIP: files and positions of the statement formats
+
 // Payment schedule
 extern const Layout schedulePeriods;   // gppn: the four weeks of each month
 extern const Layout paymentSchedule;   // gp: plan and booked amounts per week and centre

@@ -1,6 +1,10 @@
 // Naming rules of the per-period and per-department tables.
 #include "tables/names.h"
 
+#include "platform/files/error.h"
+
+#include <algorithm>
+
 namespace tables {
 
 namespace {
@@ -63,5 +67,17 @@ QString departmentRequestName(const QString& departmentNumber)
             return {};
     return QStringLiteral("docdpz") + nd;
 }
+
+QString statementLinesName(const QString& account)
+{
+    const QString acc = account.trimmed();
+    const auto bad = [](QChar c) { return c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20; };
+    if (acc.isEmpty() || acc == QLatin1String(".") || acc == QLatin1String("..") ||
+        std::any_of(acc.begin(), acc.end(), bad))
+        throw files::Error(QStringLiteral("Недопустимое имя файла: %1").arg(account));
+    return acc;
+}
+
+QString statementBalanceName(const QString& account) { return QLatin1Char('o') + statementLinesName(account); }
 
 } // namespace tables

@@ -33,4 +33,13 @@ inline const QString activityKindsDictionary = QStringLiteral("VIDDT_Казн");
 // be digits only; anything else gives an empty name, so a stored value can never point outside the folder.
 QString departmentRequestName(const QString& departmentNumber);
 
+// Work tables of an account's loaded statement, named by its account number: the lines <ACC> and the balance
+// o<ACC>. The number is trimmed; one that is not a plain file name (empty, "." or "..", a folder separator or
+// a control character) throws files::Error "Недопустимое имя файла: …", so an account never names a file
+// outside the database folder.
+QString statementLinesName(const QString& account);
+QString statementBalanceName(const QString& account);
+// The pool of posted statement lines of every account.
+inline const QString operationsPoolName = QStringLiteral("zelto005");
+
 } // namespace tables

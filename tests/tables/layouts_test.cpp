@@ -49,6 +49,8 @@ TEST(Layouts, PositionsThatReadersRelyOn)
         {&budgetRow, 51, 3, "NMB"},       {&budgetRow, 51, 50, "TIPP"},
         // The daily statement reads the third and fifth fields of the history.
         {&accountHistory, 18, 2, "DT"},   {&accountHistory, 18, 4, "SUM1"},
+        // The branch processing grid shows the statement line's 25 fields in stored order.
+        {&statementLine, 25, 0, "DK"},    {&statementLine, 25, 9, "NMPL"}, {&statementLine, 25, 24, "R6"},
         // Counterparties move to and from the archive by position.
         {&counterparty, 12, 0, "COMMENT"}, {&counterparty, 12, 11, "KPPP"},
         {&receiptRecord, 33, 32, "EDG"},

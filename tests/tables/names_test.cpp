@@ -1,4 +1,5 @@
 // Names of the per-period and per-department tables.
+#include "platform/files/error.h"
 #include "tables/names.h"
 
 #include <gtest/gtest.h>
@@ -60,4 +61,18 @@ TEST(TableNames, DepartmentRequestTableOnlyForDigits)
     };
     for (const Case& c : cases)
         EXPECT_EQ(departmentRequestName(QString::fromUtf8(c.number)), QLatin1String(c.name)) << c.number;
+}
+
+TEST(TableNames, StatementWorkTablesOnlyFromPlainAccountNumbers)
+{
+    EXPECT_EQ(statementLinesName(QStringLiteral(" 40702810400000000001 ")), QLatin1String("40702810400000000001"));
+    EXPECT_EQ(statementBalanceName(QStringLiteral("40702810400000000001")), QLatin1String("o40702810400000000001"));
+    for (const char* bad : {"", "   ", ".", "..", "../data", "a/b", "a\\b", "c:x", "a\tb"}) {
+        try {
+            statementLinesName(QString::fromUtf8(bad));
+            ADD_FAILURE() << "accepted: " << bad;
+        } catch (const files::Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Недопустимое имя файла: "))) << bad;
+        }
+    }
 }
