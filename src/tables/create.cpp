@@ -59,6 +59,11 @@ QList<InstalledTable> installedTables(int year)
         {{}, QStringLiteral("prioritet"), &paymentPriorities},
         {{}, QStringLiteral("kbkf"), &kbkDirectory},
         {{}, QStringLiteral("okato"), &okatoDirectory},
+        {{}, QStringLiteral("vek_f"), &billRecord},
+        {{}, QStringLiteral("v_emit"), &billIssuers},
+        {{}, QStringLiteral("vek_s"), &billDeals},
+        // The empty template the bill appendices copy into the local folder as their work table.
+        {QStringLiteral("vks"), QStringLiteral("vek_f0"), &billWorkCopy},
     };
     for (const char* name : {"spre", "sprn", "sprb", "sprdep", "sprruk", "sprsot", "sprvidr", "spretap"})
         list.append({{}, QString::fromLatin1(name), &textList});

@@ -25,6 +25,7 @@ std::span<const Layout* const> allLayouts()
         &bankDirectory, &placeKinds, &banksOnControl, &counterparty, &departments, &businessUnits,
         &currencies, &dailyRates, &payers, &taxpayersOnControl, &paymentPriorities, &textList,
         &kbkDirectory, &okatoDirectory, &responsibilityCentres, &projects, &activityKinds,
+        &billRecord, &billWorkCopy, &billIssuers, &billDeals,
     };
     return all;
 }

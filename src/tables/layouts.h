@@ -48,6 +48,12 @@ extern const Layout responsibilityCentres; // ЦФО_Казн in spr<yyyy>
 extern const Layout projects;          // Проекты_Казн in spr<yyyy>
 extern const Layout activityKinds;     // VIDDT_Казн in spr<yyyy>
 
+// Securities
+extern const Layout billRecord;        // vek_f: second-generation bills
+extern const Layout billWorkCopy;      // vek_f0: the appendices' work copy of vek_f (wider R1 for sort keys)
+extern const Layout billIssuers;       // v_emit: issuers and counterparties of bill deals
+extern const Layout billDeals;         // vek_s: deals with bills
+
 // Every layout above, for code that walks them all.
 std::span<const Layout* const> allLayouts();
 

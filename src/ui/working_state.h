@@ -96,6 +96,7 @@ struct WorkingState : LoginState {
     QString mz_dep_name;
     bool mz_reception = false;      // department requests opened by the treasury's reception
     bool plan_admin = false;        // plan input for every department
+    int em_pick_target = 0;         // issuer book writes into: 0 the bill register's bill, 1 the deals window's deal
 };
 
 } // namespace ui

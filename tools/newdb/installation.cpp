@@ -1,6 +1,7 @@
 // The folder tree, the empty tables, the settings record and the administrator of a new working folder.
 #include "installation.h"
 
+#include "bill_files.h"
 #include "platform/dbf/table.h"
 #include "platform/text/dates.h"
 #include "tables/create.h"
@@ -111,6 +112,7 @@ Made makeInstallation(const QString& folder, const QDate& today, Existing existi
         tables::createTable(QDir(db).filePath(t.folder), t.name, *t.layout);
         made.tables.append(t.folder.isEmpty() ? t.name : t.folder + QLatin1Char('/') + t.name);
     }
+    made.files = writeBillFiles(db);
     if (isMissing("data")) {
         appendSettingsRecord(db, today);
         made.settingsRecord = true;

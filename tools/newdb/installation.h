@@ -18,6 +18,7 @@ enum class Existing { Refuse, AddMissing };
 
 struct Made {
     QStringList tables;   // tables made now, "folder/name" relative to the database folder
+    QStringList files;    // other files made now (lists, templates), relative to the database folder
     bool settingsRecord = false;
     bool administrator = false;
 };

@@ -1,11 +1,14 @@
 // A new working folder: its folders, every table with its layout, the settings record and the administrator.
 #include "dbf_read.h"
 #include "installation.h"
+#include "platform/sheet/workbook.h"
+#include "platform/text/codepage.h"
 #include "support/temp_home.h"
 #include "tables/create.h"
 #include "tables/password.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace newdb;
@@ -94,4 +97,25 @@ TEST(NewInstallation, EmptyFolderIsTakenAndEmptyPasswordRefusedBeforeWriting)
     EXPECT_THROW(makeInstallation(folder, today, Existing::Refuse, [] { return QString(); }), std::runtime_error);
     EXPECT_TRUE(QDir(folder).isEmpty());
     EXPECT_TRUE(makeInstallation(folder, today, Existing::Refuse, fixedPassword).administrator);
+}
+
+TEST(NewInstallation, BillRegisterFilesBesideItsTables)
+{
+    testsupport::TempHome home;
+    const QString folder = home.file(QStringLiteral("work"));
+    const Made made = makeInstallation(folder, today, Existing::Refuse, fixedPassword);
+    EXPECT_EQ(made.files, (QStringList{"vks_s.txt", "vks/pr1.xlsx", "vks/pr2.xlsx", "vks/pr3.xlsx", "vks/pr4.xlsx",
+                                       "vks/pr5.xlsx"}));
+    QFile kinds(folder + QStringLiteral("/db/vks_s.txt"));
+    ASSERT_TRUE(kinds.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kinds.readAll(), text::encode(u"+ покупка\r\n- продажа\r\n- погашение\r\n. залог\r\n"));
+    // Column titles stand over the rows the appendices write: row 6 in the first, rows 7-8 in the others.
+    const sheet::Workbook first = sheet::Workbook::openTemplate(folder + QStringLiteral("/db/vks/pr1.xls"));
+    EXPECT_EQ(first.sheet(1).value(6, 2).text(), QStringLiteral("Эмитент"));
+    const sheet::Workbook fifth = sheet::Workbook::openTemplate(folder + QStringLiteral("/db/vks/pr5.xls"));
+    EXPECT_EQ(fifth.sheet(1).value(7, 10).text(), QStringLiteral("Платежные поручения"));
+    EXPECT_EQ(fifth.sheet(1).value(8, 10).number(), 10);
+
+    const Made again = makeInstallation(folder, today, Existing::AddMissing, unexpectedAsk);
+    EXPECT_TRUE(again.files.isEmpty());
 }

@@ -1,0 +1,47 @@
+// Layouts of the second-generation bill register, its issuers and counterparties, and the deals with bills.
+#include "tables/layouts.h"
+
+#include <array>
+
+namespace tables {
+
+namespace {
+
+// The register and the appendix work copy share one field list; only the width of R1 differs (the work copy
+// keeps its sort keys there).
+constexpr std::array<Field, 24> billFields(int r1Width)
+{
+    return {{
+        text("ID", 10),   text("T", 1),     text("TP", 15),   text("VV", 15),      text("EMIT", 60),
+        text("SN", 30),   real("S1"),       real("S2"),       real("S3"),          text("UP", 25),
+        text("ST", 18),   date("D1"),       date("D2"),       date("D3"),          date("D4"),
+        date("D5"),       text("IDS", 10),  text("IDN", 25),  text("R1", r1Width), text("R2", 25),
+        text("R3", 250),  text("IDS1", 10), text("IDN1", 25), text("R4", 250),
+    }};
+}
+
+constexpr auto billRegisterFields = billFields(100);
+constexpr auto billWorkFields = billFields(120);
+
+constexpr Field issuerFields[] = {text("INN", 12), text("NM", 60)};
+
+// Dates of the deal's documents are text, as the user types them; V1..V20 hold the codes of attached bills.
+constexpr Field dealFields[] = {
+    text("ID", 10),  text("T", 1),    text("TP", 25),  text("INN", 12), text("NM", 50),  real("S1"),
+    real("S2"),      text("NA", 10),  text("DA", 10),  text("NP", 10),  text("NP1", 10), text("NP2", 10),
+    text("NP3", 10), text("NP4", 10), text("DP", 10),  text("DP1", 10), text("DP2", 10), text("DP3", 10),
+    text("DP4", 10), text("NF", 10),  text("NF1", 10), text("DF", 10),  text("DF1", 10), text("R1", 25),
+    text("R2", 25),  text("R3", 60),  text("V1", 7),   text("V2", 7),   text("V3", 7),   text("V4", 7),
+    text("V5", 7),   text("V6", 7),   text("V7", 7),   text("V8", 7),   text("V9", 7),   text("V10", 7),
+    text("V11", 7),  text("V12", 7),  text("V13", 7),  text("V14", 7),  text("V15", 7),  text("V16", 7),
+    text("V17", 7),  text("V18", 7),  text("V19", 7),  text("V20", 7),
+};
+
+} // namespace
+
+const Layout billRecord{"vek_f", billRegisterFields};
+const Layout billWorkCopy{"vek_f0", billWorkFields};
+const Layout billIssuers{"v_emit", issuerFields};
+const Layout billDeals{"vek_s", dealFields};
+
+} // namespace tables
