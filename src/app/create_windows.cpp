@@ -7,6 +7,9 @@
 #include "shell/login_window.h"
 #include "shell/main_window.h"
 #include "shell/settings_window.h"
+#include "shell/ts_v.h"
+#include "shell/twnd_spr.h"
+#include "shell/twnd_valdn.h"
 #include "shell/users_window.h"
 
 namespace app {
@@ -35,8 +38,11 @@ void createWindows(ui::Workstation& ws)
         return;
     ws.create(ws.wnd_z).setShellLink(new RequestsShellLink(*ws.wnd_main));
     ws.create(ws.wnd_d);
+    ws.create(ws.wnd_spr);
     ws.create(ws.wnd_p);
     ws.create(ws.wnd_padm);
+    ws.create(ws.wnd_valdn);
+    ws.create(ws.s_v);
 }
 
 } // namespace app

@@ -78,6 +78,7 @@ void setFlags(UserSettings& s, const UserRecord& u)
     s.right_order_status = u.right(37);
     s.right_plan_input = u.right(38);
     s.right_fin_workstation = u.right(39);
+    s.right_users = u.right(14);
 }
 
 void setDerived(UserSettings& s, const UserRecord& u)

@@ -41,6 +41,7 @@ struct LoginState {
     bool right_order_status = false;
     bool right_plan_input = false;
     bool right_fin_workstation = false;
+    bool right_users = false;  // F14: user administration; also guards the renumbering of departments
 };
 
 struct WorkingState : LoginState {
@@ -97,6 +98,15 @@ struct WorkingState : LoginState {
     bool mz_reception = false;      // department requests opened by the treasury's reception
     bool plan_admin = false;        // plan input for every department
     int em_pick_target = 0;         // issuer book writes into: 0 the bill register's bill, 1 the deals window's deal
+
+    // Department and currency book (wnd_spr) and the shared reference picker (s_v).
+    QString spr_search;             // search text of the department list on its next showing
+    bool dep_pick_to_note = false;  // a department picked for a request goes into its note R3
+    bool ost_pick_first = false;    // the payment dialog's payment-currency button asked (else its request row)
+    QString ref_pick_text;          // initial search text of the shared reference picker
+    QString picked_dep_name;        // the department picked for the reconciliation window
+    QString picked_dep_no;          // its business unit number R1
+    QString post_org;               // business unit of the department or budget row picked last
 };
 
 } // namespace ui

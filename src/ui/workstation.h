@@ -15,8 +15,11 @@
 class Twnd_main;
 class Twnd_z;
 class Twnd_d;
+class Twnd_spr;
 class Twnd_p;
 class Twnd_padm;
+class Twnd_valdn;
+class Ts_v;
 
 namespace ui {
 
@@ -34,8 +37,11 @@ public:
     Twnd_main* wnd_main = nullptr;
     Twnd_z* wnd_z = nullptr;
     Twnd_d* wnd_d = nullptr;
+    Twnd_spr* wnd_spr = nullptr;
     Twnd_p* wnd_p = nullptr;
     Twnd_padm* wnd_padm = nullptr;
+    Twnd_valdn* wnd_valdn = nullptr;
+    Ts_v* s_v = nullptr;
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }

@@ -1,0 +1,53 @@
+// Targets of the reference books' picks, found by instance name and component name.
+#include "shell/pick_targets.h"
+
+#include "ui/workstation.h"
+
+namespace shell {
+
+ui::Window& targetWindow(const ui::Workstation& ws, const QString& name)
+{
+    ui::Window* w = ws.window(name);
+    if (!w)
+        throw std::logic_error(QStringLiteral("Окно %1 еще не построено").arg(name).toStdString());
+    return *w;
+}
+
+ui::DataSource& targetSource(const ui::Workstation& ws, const QString& window, const QString& source)
+{
+    return component<ui::DataSource>(targetWindow(ws, window), source);
+}
+
+ui::DataSource& currentRecord(const ui::Workstation& ws, const QString& window, const QString& source)
+{
+    ui::DataSource& s = targetSource(ws, window, source);
+    if (!s.active() || (s.isEmpty() && !s.editing()))
+        refuse(ws, QString::fromUtf16(kNoTargetRecord));
+    return s;
+}
+
+void writeRecord(ui::DataSource& record, FieldValues values, bool post)
+{
+    const bool started = !record.editing();
+    if (started)
+        record.edit();
+    try {
+        for (const auto& [field, value] : values)
+            record.setValue(QString::fromLatin1(field), value);
+        if (post)
+            record.post();
+    } catch (...) {
+        // An edit this pick began is taken back, so the record stays as it was; an edit of the caller's stays.
+        if (started && record.editing())
+            record.cancel();
+        throw;
+    }
+}
+
+void refuse(const ui::Workstation& ws, const QString& text)
+{
+    ws.dialogs().message(text, ui::MessageKind::Warning);
+    throw ui::Abort();
+}
+
+} // namespace shell
