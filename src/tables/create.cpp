@@ -44,6 +44,13 @@ QList<InstalledTable> installedTables(int year)
         {{}, QStringLiteral("NVIP"), &statementSettings},
         {{}, QStringLiteral("gppn"), &schedulePeriods},
         {{}, QStringLiteral("gp"), &paymentSchedule},
+        // Register 0 of the contracts, its journal, and the spending limits.
+        {{}, QStringLiteral("dgvr"), &contractRecord},
+        {{}, QStringLiteral("edgvr"), &contractRecord},
+        {{}, QStringLiteral("aclog"), &contractJournal},
+        {{}, QStringLiteral("limit"), &limits},
+        {{}, QStringLiteral("limst"), &limitMasks},
+        {{}, QStringLiteral("limin"), &investmentLinks},
         {{}, QStringLiteral("BNKSEEK"), &bankDirectory},
         {{}, QStringLiteral("TNP"), &placeKinds},
         {{}, QStringLiteral("bc"), &banksOnControl},

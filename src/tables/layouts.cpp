@@ -22,6 +22,7 @@ std::span<const Layout* const> allLayouts()
         &paydocRecord, &receiptRecord, &budgetRow, &accountRecord, &accountHistory,
         &statementLine, &statementBalance, &statementSettings,
         &schedulePeriods, &paymentSchedule,
+        &contractRecord, &contractJournal, &limits, &limitMasks, &investmentLinks, &projectStatement,
         &bankDirectory, &placeKinds, &banksOnControl, &counterparty, &departments, &businessUnits,
         &currencies, &dailyRates, &payers, &taxpayersOnControl, &paymentPriorities, &textList,
         &kbkDirectory, &okatoDirectory, &responsibilityCentres, &projects, &activityKinds,

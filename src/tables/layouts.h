@@ -29,6 +29,14 @@ extern const Layout statementSettings; // NVIP: files and positions of the state
 extern const Layout schedulePeriods;   // gppn: the four weeks of each month
 extern const Layout paymentSchedule;   // gp: plan and booked amounts per week and centre
 
+// Contracts and limits
+extern const Layout contractRecord;    // dgvr, dgvr<n>, their archives (+"a") and stage tables ("e"+)
+extern const Layout contractJournal;   // aclog: where each contract lives
+extern const Layout limits;            // limit
+extern const Layout limitMasks;        // limst: which articles, centres, projects and activities a limit counts
+extern const Layout investmentLinks;   // limin: request articles covered by a main investment article
+extern const Layout projectStatement;  // shod, the work table of the project statement in the local folder
+
 // Reference books
 extern const Layout bankDirectory;     // BNKSEEK
 extern const Layout placeKinds;        // TNP

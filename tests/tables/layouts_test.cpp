@@ -59,6 +59,10 @@ TEST(Layouts, PositionsThatReadersRelyOn)
         {&paymentSchedule, 13, 4, "SPD"}, {&paymentSchedule, 13, 5, "SO"},  {&paymentSchedule, 13, 7, "KOD"},
         {&paymentSchedule, 13, 10, "SPP"}, {&paymentSchedule, 13, 11, "SPO"},
         {&userRecord, 47, 25, "VKS"},     {&userRecord, 47, 46, "DEPS"},
+        // The limit statement reads the masks by position.
+        {&limitMasks, 9, 0, "IDL"},       {&limitMasks, 9, 1, "DK"},       {&limitMasks, 9, 2, "TPB"},
+        {&limitMasks, 9, 3, "ZFO"},       {&limitMasks, 9, 4, "PROEKT"},   {&limitMasks, 9, 5, "VIDDT"},
+        {&contractRecord, 28, 1, "COD"},  {&contractRecord, 28, 27, "SR1"},
         // The branch and dictionary viewers hide the third column: the article code, the level.
         {&responsibilityCentres, 3, 0, "ZFO"}, {&activityKinds, 2, 0, "VIDDT"},
     };

@@ -1,0 +1,55 @@
+// Layouts of the contracts registers and their journal, and of the spending limits with their mask rows.
+#include "tables/layouts.h"
+
+namespace tables {
+
+namespace {
+
+// One layout for contract heads and stages, current and archived (dgvr, dgvr<n>, their "a" archives and "e"
+// stage tables). Where the card and the stage views show a field with different widths, the widest is kept.
+constexpr Field contractFields[] = {
+    real("RNUM"),     real("COD"),      small("ET"),      logical("OZ"),    text("NDOG", 45),
+    text("NMPOL", 80), text("TIPD", 150), date("DST"),     date("DED"),      real("SPLAN"),
+    real("SPOD"),     real("SOPL"),     text("FIOZ", 60), small("VD"),      text("VAL", 3),
+    text("R1", 10),   text("R2", 20),   text("R3", 80),   text("PELS", 20), text("KLT", 20),
+    text("R4", 40),   text("DOP1", 60), text("DOP2", 10), text("DK", 1),    real("SRUR"),
+    text("RS1", 60),  text("RS2", 10),  real("SR1"),
+};
+
+// One row per operation on a contract; the latest row of a code tells where the contract lives.
+constexpr Field journalFields[] = {
+    date("DT"), small("RG"), real("NUM"), text("R1", 10), text("OZ", 2),
+};
+
+constexpr Field limitFields[] = {
+    small("IDL"),  text("NML", 40), real("STEK"), date("DTT"),  real("SST"),
+    date("DTST"),  text("DG", 40),  small("BD"),  date("DTR"),  date("DTP"),
+    real("DOCR"),  real("DOCP"),    text("R1", 10), real("R2"), text("R3", 40),
+};
+
+// The limit statement reads the masks by position: IDL, DK, TPB, ZFO, PROEKT, VIDDT.
+constexpr Field limitMaskFields[] = {
+    small("IDL"), text("DK", 1), text("TPB", 20), text("ZFO", 20), text("PROEKT", 20), text("VIDDT", 20),
+    text("R1", 20), text("R2", 40), text("R3", 10),
+};
+
+constexpr Field investmentLinkFields[] = {
+    text("S1", 20), text("Z1", 20), text("P1", 20), text("V1", 10), text("S2", 20),
+    text("Z2", 20), text("P2", 20), text("V2", 10), text("R1", 20), text("R2", 10),
+};
+
+constexpr Field projectStatementFields[] = {
+    text("PR", 10), small("tp"), text("R1", 10), text("PRN", 120), text("R2", 250),
+    real("fpl"),    real("fmn"), text("r3", 80),
+};
+
+} // namespace
+
+const Layout contractRecord{"contract_record", contractFields};
+const Layout contractJournal{"aclog", journalFields};
+const Layout limits{"limit", limitFields};
+const Layout limitMasks{"limst", limitMaskFields};
+const Layout investmentLinks{"limin", investmentLinkFields};
+const Layout projectStatement{"shod", projectStatementFields};
+
+} // namespace tables
