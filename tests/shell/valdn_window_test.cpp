@@ -1,0 +1,73 @@
+// The daily rates window: its three orders, the forms a new row starts with, and a rate that is no number.
+#include "shell/twnd_valdn.h"
+
+#include "pick_fixture.h"
+#include "shell/currency_rates.h"
+#include "tables/create.h"
+#include "ui/navigator.h"
+#include "ui/radio_group.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ValdnWindow : ::testing::Test {
+    ValdnWindow()
+    {
+        tables::createTable(b.db, "valdn", tables::dailyRates);
+        dbf::Table t = dbf::Table::open(b.db, "valdn");
+        for (auto [day, val, rate] : {std::tuple{"24-03-02", "978", "99,10"}, {"24-03-01", "840", "91,20"},
+                                      {"24-03-02", "840", "91,30"}}) {
+            t.append();
+            t.field("DATA").set(day);
+            t.field("VAL").set(val);
+            t.field("R3").set(rate);
+            t.post();
+        }
+        b.ws.create(wnd);
+    }
+    QStringList column(const char* field)
+    {
+        QStringList out;
+        for (int row = 0; row < wnd->Qvval->rowCount(); ++row)
+            out << wnd->Qvval->value(row, wnd->Qvval->fieldIndex(field)).toString();
+        return out;
+    }
+
+    picktest::PickBench b;
+    Twnd_valdn* wnd = nullptr;
+};
+
+TEST_F(ValdnWindow, ThreeOrdersFirstOnShow)
+{
+    wnd->rg1->setItemIndex(2);
+    wnd->show();
+    EXPECT_EQ(wnd->rg1->itemIndex(), 0);
+    EXPECT_EQ(column("R3"), (QStringList{"99,10", "91,20", "91,30"}));
+    wnd->rg1->setItemIndex(1);
+    EXPECT_EQ(column("DATA"), (QStringList{"24-03-01", "24-03-02", "24-03-02"}));
+    wnd->rg1->setItemIndex(2);
+    EXPECT_EQ(column("VAL"), (QStringList{"840", "840", "978"}));
+    wnd->Button1->click();
+    EXPECT_FALSE(wnd->Qvval->active());
+}
+
+TEST_F(ValdnWindow, NewRowStartsWithFormsAndNeedsANumberForRate)
+{
+    wnd->show();
+    wnd->DBNavigator1->press(ui::Navigator::Insert);
+    EXPECT_EQ(wnd->Qvval->value("DATA").toString(), "yy-mm-dd");
+    EXPECT_EQ(wnd->Qvval->value("R3").toString(), "#,#");
+    EXPECT_EQ(wnd->Qvval->value("VAL").toString(), "840");
+    wnd->DBNavigator1->press(ui::Navigator::First);
+    EXPECT_EQ(b.dialogs.shown(), QStringList{shell::rateNotNumberText("#,#")});
+    EXPECT_EQ(wnd->Qvval->rowCount(), 3);
+
+    wnd->DBNavigator1->press(ui::Navigator::Insert);
+    wnd->Qvval->setValue("DATA", "24-03-03");
+    wnd->Qvval->setValue("R3", "92,05");
+    wnd->DBNavigator1->press(ui::Navigator::First);
+    EXPECT_EQ(wnd->Qvval->rowCount(), 4);
+}
+
+} // namespace
