@@ -4,8 +4,10 @@
 
 #include "requests/shell_link.h"
 #include "requests/twnd_z.h"
+#include "shell/export_mode_dialog.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
+#include "shell/maintenance_window.h"
 #include "shell/settings_window.h"
 #include "shell/ts_v.h"
 #include "shell/twnd_spr.h"
@@ -43,6 +45,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_padm);
     ws.create(ws.wnd_valdn);
     ws.create(ws.s_v);
+    ws.create(ws.wnd_bz1);
+    ws.create(ws.wnd_esim);
 }
 
 } // namespace app

@@ -1,6 +1,7 @@
 // The main window's widgets, its page layout by the user's rights, the hidden switches and its lifecycle.
 #include "shell/main_window.h"
 
+#include "platform/dbf/table.h"
 #include "ui/data_source.h"
 #include "ui/workstation.h"
 
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -41,6 +43,10 @@ Twnd_main::Twnd_main(ui::Workstation& ws)
         if (state == ui::EditState::Insert)
             dispatch([this] { TAfterInsert(); });
     });
+    Tout = new QTimer(this);
+    Tout->setObjectName(QStringLiteral("Tout"));
+    Tout->setInterval(5000);
+    connect(Tout, &QTimer::timeout, this, [this] { dispatch([this] { ToutTimer(); }); });
     setWindowState(Qt::WindowMaximized);
 }
 

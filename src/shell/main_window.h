@@ -7,8 +7,14 @@
 #include "ui/window.h"
 
 #include <QHash>
+#include <QDate>
 #include <QString>
+#include <memory>
 #include <optional>
+
+namespace dbf {
+class Table;
+}
 
 class QFrame;
 class QGridLayout;
@@ -16,6 +22,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 
 namespace ui {
 class DataSource;
@@ -172,6 +179,21 @@ public:
     // The text of the department picker's query (the picker's data source reads it).
     static QString departmentPickerQuery();
 
+    // --- exchange files and the transfer to the accounting system ---
+    // Sets exp_file, exp_send_copy and exp_archive_copy for an export named `name` with the archive copy
+    // `archiveName` (both begin with "\"), by export_for_accounting.
+    void nfilesim(const QString& name, const QString& archiveName);
+    // The accounting system's code of an activity kind when `forAccounting`, else the code unchanged.
+    QString sap_vd0(const QString& code, bool forAccounting) const;
+    // Fills doc_sap of the local folder with the documents paid from `start` to `end` and leaves it open in
+    // Tsap1 (closed when it could not be made, after "ошибка создания " and its path). Always false.
+    bool getdoc_sap(const QDate& start, const QDate& end);
+    std::unique_ptr<dbf::Table> Tsap1;
+    // Starts sending transfer_file through the mail module; Tout then waits for its result log.
+    void outr3();
+    void ToutTimer();
+    QTimer* Tout = nullptr;
+
 private:
     struct ButtonGrid {
         int page;
@@ -210,6 +232,8 @@ private:
     // hand one user another's departments); nothing when the user has no record.
     std::optional<QString> userDepartments() const;
     void reveal(const QStringList& names);
+    void chooseTransferFile();
+    bool transferAwaited();
 
     QHash<QString, QPushButton*> buttons_;
     QList<ButtonGrid> grids_;

@@ -346,9 +346,8 @@ void Twnd_main::Button61Click()
     open(u"Button61");
 }
 
-// The transfer to the accounting system is built with the exchange files; its buttons stay disabled until then.
-void Twnd_main::Button34Click() {}
-void Twnd_main::Button53Click() {}
+void Twnd_main::Button34Click() { chooseTransferFile(); }
+void Twnd_main::Button53Click() { chooseTransferFile(); }
 
 // --- the main window's own actions ---
 

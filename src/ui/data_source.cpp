@@ -186,6 +186,8 @@ void DataSource::post()
     const int rowBefore = inserting ? -2 : c.currentRow();
     c.post();
     afterWrite(rowsBefore, rowBefore);
+    if (events_.afterPost)
+        events_.afterPost();
 }
 
 void DataSource::cancel()

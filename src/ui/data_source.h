@@ -22,6 +22,8 @@ struct DataEvents {
     std::function<void()> beforeInsert;
     std::function<void()> beforePost;
     std::function<void()> beforeDelete;
+    // After a row was written; what it throws is reported, the row stays written.
+    std::function<void()> afterPost;
 };
 
 class DataSource : public QObject {

@@ -107,6 +107,14 @@ struct WorkingState : LoginState {
     QString picked_dep_name;        // the department picked for the reconciliation window
     QString picked_dep_no;          // its business unit number R1
     QString post_org;               // business unit of the department or budget row picked last
+    // Transfer to the accounting system and the export files of requests and receipts.
+    QString transfer_file;          // full path of the file being sent
+    bool export_for_accounting = false; // the export goes to the accounting system (else the finance exchange)
+    QString exp_file;               // the file written, in the local folder (set by Twnd_main.nfilesim)
+    QString exp_send_copy;          // its copy for the receiving system
+    QString exp_archive_copy;       // its archive copy
+    QString exp_message;            // completion text of the last export
+    QString exp_status;             // status codes of its copies ("ОК бух ", "ERR арх " ...)
 };
 
 } // namespace ui

@@ -20,6 +20,8 @@ class Twnd_p;
 class Twnd_padm;
 class Twnd_valdn;
 class Ts_v;
+class Twnd_bz1;
+class Twnd_esim;
 
 namespace ui {
 
@@ -42,6 +44,8 @@ public:
     Twnd_padm* wnd_padm = nullptr;
     Twnd_valdn* wnd_valdn = nullptr;
     Ts_v* s_v = nullptr;
+    Twnd_bz1* wnd_bz1 = nullptr;
+    Twnd_esim* wnd_esim = nullptr;
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }

@@ -236,7 +236,7 @@ TEST(MainWindow, OpenerEnabledOnceItsWindowsExist)
     EXPECT_TRUE(bench.main->button(u"Button14")->isEnabled());
     EXPECT_FALSE(bench.main->button(u"Button35")->isEnabled()); // plan input needs wg_inplan too
     EXPECT_FALSE(bench.main->button(u"Button4")->isEnabled());
-    EXPECT_FALSE(bench.main->button(u"Button53")->isEnabled()); // the transfer comes later
+    EXPECT_TRUE(bench.main->button(u"Button53")->isEnabled()); // the transfer is the main window's own
 }
 
 TEST(MainWindow, PicturesForEachKindOfUser)
