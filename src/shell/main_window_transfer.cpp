@@ -31,12 +31,13 @@ bool Twnd_main::getdoc_sap(const QDate& start, const QDate& end)
     const QString folder = ws.state.local_db_dir;
     const QString path = files::join(folder, QStringLiteral("doc_sap.dbf"));
     Tsap1.reset();
+    // The previous extract goes first (refused while another copy reads it), so that a template that cannot
+    // be copied leaves no extract rather than the old one.
+    dbf::Table::remove(folder, QStringLiteral("doc_sap"));
     try {
         dbf::Table::copy(ws.state.db_path, QStringLiteral("etdoc"), folder, QStringLiteral("doc_sap"));
     } catch (const dbf::Error&) {
-        // A missing template leaves no extract; an extract another copy holds open is that copy's error.
-        if (dbf::Table::exists(folder, QStringLiteral("doc_sap")))
-            throw;
+        // reported below as the extract not made
     }
     if (!dbf::Table::exists(folder, QStringLiteral("doc_sap"))) {
         dialogs().message(QStringLiteral("ошибка создания ") + path, ui::MessageKind::Warning);

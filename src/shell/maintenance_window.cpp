@@ -176,7 +176,6 @@ void Twnd_bz1::pak()
 void Twnd_bz1::TabAfterOpen()
 {
     Label2->setText(QString::number(Tab.rowCount()));
-    DBGrid1->setColumnVisible(QStringLiteral("P"), !isUserTable());
 }
 
 void Twnd_bz1::TabAfterPost()
@@ -200,6 +199,15 @@ void Twnd_bz1::openTab(const QString& filter)
     // A filter the parser refuses is reported, and the table stays closed.
     sql::setFilter(table, filter);
     filter_ = filter;
+    QList<ui::Column> columns;   // none: every field
+    if (isUserTable())
+        for (const dbf::FieldDef& f : table.fields())
+            if (f.name.compare(u"P", Qt::CaseInsensitive) != 0) {
+                ui::Column column;
+                column.field = f.name;
+                columns << column;
+            }
+    DBGrid1->setColumns(columns);
     Tab.open(std::make_unique<ui::TableCursor>(std::move(table)));
     TabAfterOpen();
 }
