@@ -2,6 +2,8 @@
 #include "shell/db_maintenance.h"
 
 #include "platform/dbf/table.h"
+#include "platform/files/paths.h"
+#include "tables/record_move.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -49,6 +51,15 @@ const QStringList& scheduledPackTables()
     return list;
 }
 
+QString packRefusal(const QString& folder, const QString& table)
+{
+    if (!tables::hasMoveNotes(folder, table))
+        return {};
+    return QStringLiteral("не сжата: в папке %1 есть запись о незавершенном переносе записей этой таблицы. "
+                          "Сжатие изменило бы номера записей, на которые она указывает")
+        .arg(files::join(folder, QStringLiteral("moves")));
+}
+
 QString scheduledPack(const QString& dbPath, const std::function<void(const QString&)>& showError)
 {
     QString report = QStringLiteral("Итоги упаковки \r\n");
@@ -82,17 +93,6 @@ QString scheduledPack(const QString& dbPath, const std::function<void(const QStr
         report += "\r\n" + name + "-" + QString::number(freed);
     }
     return report;
-}
-
-} // namespace shell
-
-namespace shell {
-
-QString packRefusal(const QString& folder, const QString& table)
-{
-    Q_UNUSED(folder);
-    Q_UNUSED(table);
-    return {}; // PENDING: the move notes' reader lands in tables
 }
 
 } // namespace shell

@@ -165,7 +165,7 @@ void Twnd_bz1::pak()
         Tab.post();
     const QString refusal = shell::packRefusal(folder_, name_);
     if (!refusal.isEmpty()) {
-        dialogs().message(refusal, ui::MessageKind::Warning);
+        dialogs().message(QStringLiteral("Таблица %1 ").arg(name_) + refusal, ui::MessageKind::Warning);
         throw ui::Abort();
     }
     static_cast<ui::TableCursor*>(Tab.cursor())->table().pack();

@@ -11,6 +11,7 @@
 #include "platform/sql/error.h"
 #include "platform/sql/filter.h"
 #include "tables/names.h"
+#include "tables/record_move.h"
 #include "ui/navigator.h"
 #include "ui/table_cursor.h"
 
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -288,6 +290,52 @@ TEST_F(MaintenanceTest, ScheduledPackingReport)
     EXPECT_EQ(shell::scheduledPackTables().size(), 30);
     EXPECT_EQ(liveValues(bench.db, QStringLiteral("doc")).size(), 75);
     EXPECT_EQ(logLines(), QStringList{"упаковка БД|"});
+}
+
+// A move from doc into docz stopped after the target was written leaves a note naming records by number:
+// neither table is packed, by the button or by the scheduled packing, until the move is finished.
+TEST_F(MaintenanceTest, PackRefusedBesideAnInterruptedMove)
+{
+    makeTable(bench.db, QStringLiteral("doc"), 6, 2);
+    makeTable(bench.db, QStringLiteral("docz"), 4, 2);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dbf::Table doc = dbf::Table::open(bench.db, QStringLiteral("doc"));
+        dbf::Table docz = dbf::Table::open(bench.db, QStringLiteral("docz"));
+        doc.last();
+        tables::MoveOptions stop;
+        stop.afterTargetSynced = [] { ::_exit(0); };
+        tables::moveRecord(doc, docz, {}, stop);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QString refusal = QStringLiteral("не сжата: в папке %1/moves есть запись о незавершенном переносе записей "
+                                           "этой таблицы. Сжатие изменило бы номера записей, на которые она указывает")
+                                .arg(bench.db);
+
+    open(bench.db + QStringLiteral("/docz.dbf"));
+    wnd->Button3->click();
+    EXPECT_EQ(bench.dialogs.shown(), QStringList{QStringLiteral("Таблица docz.dbf ") + refusal});
+    wnd->Button1->click();
+
+    bench.dialogs.clearShown();
+    wnd->Button7->click();
+    const QStringList lines = bench.dialogs.lastShown().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.mid(2, 3), (QStringList{"zelto005-0", "doc-" + refusal, "docz-" + refusal}));
+    EXPECT_EQ(dbf::Table::open(bench.db, QStringLiteral("doc")).physicalCount(), 6);
+    EXPECT_EQ(dbf::Table::open(bench.db, QStringLiteral("docz")).physicalCount(), 5);
+
+    // Once the move is finished the tables pack as usual.
+    tables::finishMoves(bench.db, QStringLiteral("doc"));
+    bench.dialogs.clearShown();
+    wnd->Button7->click();
+    for (const QString& line : bench.dialogs.lastShown().split(QStringLiteral("\r\n")).mid(3, 2))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^docz?-[0-9]+$")).match(line).hasMatch()) << line;
+    EXPECT_EQ(dbf::Table::open(bench.db, QStringLiteral("doc")).physicalCount(), 2);
+    EXPECT_EQ(dbf::Table::open(bench.db, QStringLiteral("docz")).physicalCount(), 3);
 }
 
 TEST(ScheduledPacking, StopAtAnyStepLeavesEveryTableWhole)
