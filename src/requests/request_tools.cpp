@@ -7,7 +7,7 @@
 #include "platform/text/numbers.h"
 #include "requests/request_numbers.h"
 #include "requests/request_rules.h"
-#include "shell/archive_names.h"
+#include "tables/archive_names.h"
 
 #include <stdexcept>
 
@@ -15,7 +15,7 @@ namespace requests {
 
 void ensurePaymentArchive(const QString& dbPath, const QString& base)
 {
-    shell::ensureArchiveTable(dbPath, shell::archiveTemplate(shell::ArchiveKind::Payments), base);
+    tables::ensureArchiveTable(dbPath, tables::archiveTemplate(tables::ArchiveKind::Payments), base);
 }
 
 QString ContractCheck::message() const
@@ -27,13 +27,13 @@ QString ContractCheck::message() const
 
 ContractCheck checkContract(const QString& dbPath, double kdg, bool dornMode, const QDate& today)
 {
-    const QString list = shell::archiveList(shell::ArchiveKind::Payments, text::addMonths(today, -6), today,
+    const QString list = tables::archiveList(tables::ArchiveKind::Payments, text::addMonths(today, -6), today,
                                             [&](const QString& base) { ensurePaymentArchive(dbPath, base); });
     QString where = QStringLiteral(" where (kdg=:kdg)and (zr2='')");
     if (!dornMode)
         where += QStringLiteral("and ((zr1='0')or (vdg like('Аванс%')))");
     ContractCheck result;
-    for (const QString& table : shell::archiveListNames(list)) {
+    for (const QString& table : tables::archiveListNames(list)) {
         sql::Query q(dbPath, QStringLiteral("select * from ") + table + where, sql::Params().set("kdg", kdg));
         for (q.first(); !q.eof(); q.next()) {
             result.lastNumber = q.field("N").asString();

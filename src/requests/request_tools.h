@@ -12,7 +12,7 @@
 namespace requests {
 
 // Makes the monthly payment archive `base` (doc<yymm>) from the template etdoc when it is missing, so that two
-// copies making it at once end with one table (shell::ensureArchiveTable).
+// copies making it at once end with one table (tables::ensureArchiveTable).
 void ensurePaymentArchive(const QString& dbPath, const QString& base);
 
 struct ContractCheck {

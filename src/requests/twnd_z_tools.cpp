@@ -8,7 +8,7 @@
 #include "requests/request_tools.h"
 #include "requests/tw_sr.h"
 #include "requests/twnd_z.h"
-#include "shell/archive_names.h"
+#include "tables/archive_names.h"
 #include "tables/names.h"
 #include "ui/workstation.h"
 
@@ -88,14 +88,14 @@ void Twnd_z::Button4Click()
 
 void Twnd_z::Button2Click()
 {
-    const shell::ArchiveViewEnd end = shell::archiveViewEnd(true, dp1->date(), dp2->date());
+    const tables::ArchiveViewEnd end = tables::archiveViewEnd(true, dp1->date(), dp2->date());
     if (end.cut) {
-        dialogs().message(shell::kArchiveOneMonthMessage);
+        dialogs().message(tables::kArchiveOneMonthMessage);
         dp2->setDate(end.end);
     }
     if (ws.state.dorn_mode)
         loadDictionaries(dp1->date().year());
-    const QString base = shell::archiveTableBase(shell::ArchiveKind::Payments, dp1->date());
+    const QString base = tables::archiveTableBase(tables::ArchiveKind::Payments, dp1->date());
     requests::ensurePaymentArchive(ws.state.db_path, base);
     openTable(base, requests::archiveFilter(dp1->date(), dp2->date()));
     dialogs().message(requests::archiveDoneMessage(DataSource1->rowCount()));

@@ -8,7 +8,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "shell/amount_words.h"
-#include "shell/archive_names.h"
+#include "tables/archive_names.h"
 #include "shell/classifier_lists.h"
 #include "shell/inn.h"
 #include "shell/startup.h"
@@ -31,12 +31,12 @@ QDate readDate(const QString& text)
 }
 
 // The file name of the month's archive table of `date` (made from its template when missing); empty for no date.
-QString monthArchive(const QString& dbPath, shell::ArchiveKind kind, const QString& date)
+QString monthArchive(const QString& dbPath, tables::ArchiveKind kind, const QString& date)
 {
     if (date.trimmed().isEmpty())
         return {};
-    const QString name = shell::archiveTableBase(kind, readDate(date));
-    shell::ensureArchiveTable(dbPath, shell::archiveTemplate(kind), name);
+    const QString name = tables::archiveTableBase(kind, readDate(date));
+    tables::ensureArchiveTable(dbPath, tables::archiveTemplate(kind), name);
     return name + QStringLiteral(".dbf");
 }
 
@@ -67,27 +67,27 @@ bool Twnd_main::INN12(const QString& inn) const { return shell::inn12(inn); }
 
 QString Twnd_main::varhiv(const QString& date)
 {
-    return monthArchive(ws.state.db_path, shell::ArchiveKind::Payments, date);
+    return monthArchive(ws.state.db_path, tables::ArchiveKind::Payments, date);
 }
 
 QString Twnd_main::pvarhiv(const QString& date)
 {
-    return monthArchive(ws.state.db_path, shell::ArchiveKind::Receipts, date);
+    return monthArchive(ws.state.db_path, tables::ArchiveKind::Receipts, date);
 }
 
 QString Twnd_main::datsql(bool payments, const QDate& start, const QDate& end)
 {
-    const auto kind = payments ? shell::ArchiveKind::Payments : shell::ArchiveKind::Receipts;
-    return shell::archiveList(kind, start, end, [&](const QString& base) {
-        shell::ensureArchiveTable(ws.state.db_path, shell::archiveTemplate(kind), base);
+    const auto kind = payments ? tables::ArchiveKind::Payments : tables::ArchiveKind::Receipts;
+    return tables::archiveList(kind, start, end, [&](const QString& base) {
+        tables::ensureArchiveTable(ws.state.db_path, tables::archiveTemplate(kind), base);
     });
 }
 
 QDate Twnd_main::dataar(bool check, const QDate& start, const QDate& end)
 {
-    const shell::ArchiveViewEnd view = shell::archiveViewEnd(check, start, end);
+    const tables::ArchiveViewEnd view = tables::archiveViewEnd(check, start, end);
     if (view.cut)
-        dialogs().message(shell::kArchiveOneMonthMessage, ui::MessageKind::Warning);
+        dialogs().message(tables::kArchiveOneMonthMessage, ui::MessageKind::Warning);
     return view.end;
 }
 

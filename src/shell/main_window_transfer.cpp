@@ -5,7 +5,7 @@
 #include "platform/dbf/table.h"
 #include "platform/files/paths.h"
 #include "platform/files/programs.h"
-#include "shell/archive_names.h"
+#include "tables/archive_names.h"
 #include "shell/exchange_files.h"
 #include "ui/workstation.h"
 
@@ -45,7 +45,7 @@ bool Twnd_main::getdoc_sap(const QDate& start, const QDate& end)
     }
     Tsap1 = std::make_unique<dbf::Table>(dbf::Table::open(folder, QStringLiteral("doc_sap")));
     const QDate after = end.addDays(1);
-    const QStringList archives = shell::archiveListNames(datsql(true, start, after));
+    const QStringList archives = tables::archiveListNames(datsql(true, start, after));
     shell::appendPaidDocuments(*Tsap1, ws.state.db_path, archives, start, end);
     return false;
 }

@@ -3,7 +3,7 @@
 
 #include "platform/dbf/table.h"
 #include "platform/text/dates.h"
-#include "shell/table_once.h"
+#include "tables/table_once.h"
 #include "tables/create.h"
 #include "tables/names.h"
 
@@ -32,7 +32,7 @@ void writeLog(const QString& dbPath, const LogRecord& r)
 {
     const QString name = tables::operationLogName(r.dt);
     // Of two copies making the month's table at once one makes it and both write into it.
-    createTableOnce(dbPath, name, [&](const QString& scratch) {
+    tables::createTableOnce(dbPath, name, [&](const QString& scratch) {
         tables::createTable(dbPath, scratch, tables::operationLog);
     });
     dbf::Table log = dbf::Table::open(dbPath, name);

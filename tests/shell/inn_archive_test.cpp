@@ -1,5 +1,5 @@
 // Taxpayer-number checks, archive naming and the one-month limit of archive viewing.
-#include "shell/archive_names.h"
+#include "tables/archive_names.h"
 #include "shell/inn.h"
 
 #include "support/qt_printers.h"
@@ -44,18 +44,18 @@ TEST(Inn, Verdicts)
 TEST(ArchiveList, CoversThePeriodAndTheFollowingMonth)
 {
     QStringList made;
-    const QString payments = shell::archiveList(shell::ArchiveKind::Payments, d("15.01.2006"), d("20.01.2006"),
+    const QString payments = tables::archiveList(tables::ArchiveKind::Payments, d("15.01.2006"), d("20.01.2006"),
                                                 [&](const QString& base) { made << base; });
     EXPECT_EQ(payments, QStringLiteral("doc0601 ,doc0602 "));
     EXPECT_EQ(made, (QStringList{"doc0601", "doc0602"}));
 
-    const QString receipts = shell::archiveList(shell::ArchiveKind::Receipts, d("31.01.2006"), d("31.03.2006"));
+    const QString receipts = tables::archiveList(tables::ArchiveKind::Receipts, d("31.01.2006"), d("31.03.2006"));
     EXPECT_EQ(receipts, QStringLiteral("docp0601,docp0602,docp0603,docp0604"));
-    EXPECT_EQ(shell::archiveListNames(receipts), (QStringList{"docp0601", "docp0602", "docp0603", "docp0604"}));
-    EXPECT_EQ(shell::archiveListNames(payments), (QStringList{"doc0601", "doc0602"}));
+    EXPECT_EQ(tables::archiveListNames(receipts), (QStringList{"docp0601", "docp0602", "docp0603", "docp0604"}));
+    EXPECT_EQ(tables::archiveListNames(payments), (QStringList{"doc0601", "doc0602"}));
 
     // Across the year's end.
-    EXPECT_EQ(shell::archiveList(shell::ArchiveKind::Payments, d("20.12.2006"), d("05.01.2007")),
+    EXPECT_EQ(tables::archiveList(tables::ArchiveKind::Payments, d("20.12.2006"), d("05.01.2007")),
               QStringLiteral("doc0612 ,doc0701 "));
 }
 
@@ -75,7 +75,7 @@ TEST(ArchiveViewEnd, OneMonthLimit)
         {false, "10.03.2006", "05.04.2006", "05.04.2006", false},
     };
     for (const auto& c : cases) {
-        const auto r = shell::archiveViewEnd(c.check, d(c.start), d(c.end));
+        const auto r = tables::archiveViewEnd(c.check, d(c.start), d(c.end));
         EXPECT_EQ(r.end, d(c.expectedEnd)) << c.start << " " << c.end;
         EXPECT_EQ(r.cut, c.cut) << c.start << " " << c.end;
     }

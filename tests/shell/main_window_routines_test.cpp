@@ -2,7 +2,7 @@
 // archives, classifier lists; and its own actions: performance test, documents, plan input, department requests.
 #include "main_window_fixture.h"
 
-#include "shell/archive_names.h"
+#include "tables/archive_names.h"
 #include "shell/lock_files.h"
 #include "tables/names.h"
 
@@ -98,7 +98,7 @@ TEST(MainWindowRoutines, ArchiveTablesMadeFromTemplatesOnlyWhenMissing)
     addRows(bench.db, QStringLiteral("doc0601"), {{QStringLiteral("1/06")}});
     EXPECT_EQ(w.varhiv(QStringLiteral("31.01.2006")), QStringLiteral("doc0601.dbf"));
     EXPECT_EQ(records(bench.db, QStringLiteral("doc0601")), 1);
-    EXPECT_FALSE(shell::ensureArchiveTable(bench.db, QStringLiteral("etdoc"), QStringLiteral("doc0601")));
+    EXPECT_FALSE(tables::ensureArchiveTable(bench.db, QStringLiteral("etdoc"), QStringLiteral("doc0601")));
     EXPECT_EQ(records(bench.db, QStringLiteral("doc0601")), 1);
     EXPECT_EQ(QDir(bench.db).entryList({QStringLiteral("~*")}, QDir::Files), QStringList());
 
@@ -123,7 +123,7 @@ TEST(MainWindowRoutines, ArchiveViewCutToOneMonth)
 {
     Bench bench;
     EXPECT_EQ(bench.main->dataar(true, QDate(2006, 3, 10), QDate(2007, 3, 5)), QDate(2006, 3, 31));
-    EXPECT_EQ(bench.dialogs.lastShown(), shell::kArchiveOneMonthMessage);
+    EXPECT_EQ(bench.dialogs.lastShown(), tables::kArchiveOneMonthMessage);
     bench.dialogs.clearShown();
     EXPECT_EQ(bench.main->dataar(false, QDate(2006, 3, 10), QDate(2006, 4, 5)), QDate(2006, 4, 5));
     EXPECT_EQ(bench.main->dataar(true, QDate(2006, 3, 10), QDate(2006, 3, 25)), QDate(2006, 3, 25));

@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-namespace shell {
+namespace tables {
 
 // Makes the table `name` in `folder` unless a table of that name exists: `make` writes it (with its companion
 // files) under the scratch name it is given, and the finished table is linked into place. link() refuses an
@@ -14,4 +14,4 @@ namespace shell {
 bool createTableOnce(const QString& folder, const QString& name,
                      const std::function<void(const QString& scratchName)>& make);
 
-} // namespace shell
+} // namespace tables

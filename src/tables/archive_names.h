@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-namespace shell {
+namespace tables {
 
 enum class ArchiveKind { Payments, Receipts };
 
@@ -40,4 +40,4 @@ bool ensureArchiveTable(const QString& folder, const QString& templateName, cons
 inline const QString kArchiveOneMonthMessage =
     QStringLiteral("Просмотр архивных документов возможен только в пределах одного месяца ");
 
-} // namespace shell
+} // namespace tables

@@ -1,5 +1,5 @@
 // A table written under a name of this process and linked into place.
-#include "shell/table_once.h"
+#include "tables/table_once.h"
 
 #include "platform/dbf/error.h"
 #include "platform/dbf/table.h"
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace shell {
+namespace tables {
 
 bool createTableOnce(const QString& folder, const QString& name,
                      const std::function<void(const QString& scratchName)>& make)
@@ -40,4 +40,4 @@ bool createTableOnce(const QString& folder, const QString& name,
     return linked;
 }
 
-} // namespace shell
+} // namespace tables

@@ -1,11 +1,11 @@
 // Archive table naming and period lists.
-#include "shell/archive_names.h"
+#include "tables/archive_names.h"
 
 #include "platform/dbf/table.h"
-#include "shell/table_once.h"
+#include "tables/table_once.h"
 #include "tables/names.h"
 
-namespace shell {
+namespace tables {
 
 QString archiveTableBase(ArchiveKind kind, QDate date)
 {
@@ -55,4 +55,4 @@ bool ensureArchiveTable(const QString& folder, const QString& templateName, cons
     });
 }
 
-} // namespace shell
+} // namespace tables
