@@ -61,6 +61,7 @@ Twnd_z::Twnd_z(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("wnd_z"), QS
     buildLayout();
     buildDetail();
     buildShortcuts();
+    connectReferenceBooks();
     w_sr_ = std::make_unique<Tw_sr>(ws);
     connect(DataSource1, &ui::DataSource::rowsReset, this, [this] {
         if (DataSource1->active())

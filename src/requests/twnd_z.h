@@ -138,6 +138,13 @@ public:
     void labelCfoDblClick();
     void titleDblClick();
     void hintDblClick(const QString& field, int length);
+    // The reference books of the shell: daily rates, the shared picker for the business unit, the department
+    // and currency book for the current request.
+    void Button13Click();
+    void vdButtonClick();
+    void departmentButtonClick();
+    void requestCurrencyButtonClick();
+    void paymentCurrencyButtonClick();
 
     // The list the selector shows, and the filter last applied (for tests and the show-filter switch).
     requests::RequestList currentList() const;
@@ -160,6 +167,7 @@ private:
     void addCentralLines(QGridLayout* grid, int row);
     static void layInOneLine(ui::RadioGroup* group);
     void buildShortcuts();
+    void connectReferenceBooks();
     void setupGrid();
     void openTable(const QString& name, const QString& filter);
     void closeTable();

@@ -1,0 +1,76 @@
+// The requests window's openers of the shell's reference books; the books write the chosen row into the
+// current request themselves (shell/spr_picks.h, shell/ref_pick_modes.h).
+#include "requests/twnd_z.h"
+
+#include "shell/ts_v.h"
+#include "shell/twnd_spr.h"
+#include "shell/twnd_valdn.h"
+#include "ui/workstation.h"
+
+#include <QPushButton>
+
+namespace {
+
+// A book already open for another purpose is shown anew, so it takes the selectors just set.
+void bringUp(ui::Window* w)
+{
+    if (!w)
+        return;
+    if (w->isVisible())
+        w->hide();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+} // namespace
+
+void Twnd_z::connectReferenceBooks()
+{
+    on(Button13, &QPushButton::clicked, &Twnd_z::Button13Click);
+    on(vdButton, &QPushButton::clicked, &Twnd_z::vdButtonClick);
+    on(departmentButton, &QPushButton::clicked, &Twnd_z::departmentButtonClick);
+    on(requestCurrencyButton, &QPushButton::clicked, &Twnd_z::requestCurrencyButtonClick);
+    on(paymentCurrencyButton, &QPushButton::clicked, &Twnd_z::paymentCurrencyButtonClick);
+    for (QWidget* b : std::initializer_list<QWidget*>{Button13, vdButton, departmentButton, requestCurrencyButton,
+                                                      paymentCurrencyButton})
+        implemented_.insert(b);
+}
+
+void Twnd_z::Button13Click()
+{
+    bringUp(ws.wnd_valdn);
+}
+
+void Twnd_z::vdButtonClick()
+{
+    ws.state.ref_pick_mode = 21;
+    bringUp(ws.s_v);
+}
+
+void Twnd_z::departmentButtonClick()
+{
+    auto& st = ws.state;
+    st.spr_kind = 0;
+    st.pick_caller = 0;
+    st.dep_pick_to_note = false;
+    const QString customer = DataSource1->active() ? DataSource1->value(QStringLiteral("FIOZ")).toString().trimmed()
+                                                   : QString();
+    if (!customer.isEmpty())
+        st.spr_search = customer;
+    bringUp(ws.wnd_spr);
+}
+
+void Twnd_z::requestCurrencyButtonClick()
+{
+    ws.state.spr_kind = 2;
+    ws.state.pick_caller = 0;
+    bringUp(ws.wnd_spr);
+}
+
+void Twnd_z::paymentCurrencyButtonClick()
+{
+    ws.state.spr_kind = 3;
+    ws.state.pick_caller = 0;
+    bringUp(ws.wnd_spr);
+}
