@@ -1,0 +1,116 @@
+// The positional statement text: an NVIP row says on which lines and in which columns the balances, the
+// amounts, the number, the date and the purpose stand. The file is in code page 866.
+#include "statements/readers.h"
+#include "statements/statement_text.h"
+
+namespace statements {
+
+namespace {
+
+// Bytes of `line` from 1-based column `from`, `length` of them.
+QByteArray columns(const QByteArray& line, int from, int length)
+{
+    const int start = std::max(from, 1) - 1;
+    return start >= line.size() ? QByteArray() : line.mid(start, length);
+}
+
+QString latin(const QByteArray& b) { return text::decode(b, text::CodePage::Cp1251); }
+QString dos(const QByteArray& b) { return text::decode(b, text::CodePage::Cp866); }
+
+void checkSettings(const PositionalSettings& s, int code, const QString& file)
+{
+    const struct { const char* name; int value; int least; } limits[] = {
+        {"X0", s.X0, 1}, {"Y0", s.Y0, 1}, {"X1", s.X1, 0}, {"Y1", s.Y1, 1}, {"D0", s.D0, 1}, {"K0", s.K0, 1},
+        {"KOM", s.KOM, 0}, {"DT", s.DT, 1}, {"LD", s.LD, 0}, {"LN", s.LN, 1}, {"STR", s.STR, 1}, {"B", s.B, 0},
+        {"E", s.E, 0},
+    };
+    for (const auto& l : limits)
+        if (l.value < l.least)
+            refuseLine(file, 0, QStringLiteral("в строке настройки формата %1 (таблица NVIP) поле %2 = %3, а должно быть не "
+                                               "меньше %4")
+                                    .arg(code).arg(QLatin1String(l.name)).arg(l.value).arg(l.least));
+}
+
+double balanceAt(const QList<QByteArray>& lines, int n, int column, const QString& file, const char* what)
+{
+    if (n < 1 || n > lines.size())
+        refuseLine(file, lines.size(), QStringLiteral("нет строки %1 с %2: файл выписки короче, чем указано в "
+                                                      "настройке").arg(n).arg(QString::fromUtf8(what)));
+    const QByteArray text = columns(lines[n - 1], column, 18);
+    const std::optional<double> v = kopecks(latin(text));
+    if (!v)
+        refuseLine(file, n, QStringLiteral("в колонке %1 нет суммы (%2): «%3»").arg(column)
+                                .arg(QString::fromUtf8(what), dos(text).trimmed()));
+    return *v;
+}
+
+} // namespace
+
+StatementRead readPositional(const QByteArray& bytes, const StatementAccount& account,
+                             const PositionalSettings& s, const QString& file)
+{
+    checkSettings(s, account.code, file);
+    requireEncoding(bytes, text::CodePage::Cp866, file);
+    const QList<QByteArray> lines = splitLines(bytes);
+    const int count = int(lines.size());
+    const bool code70 = account.code == 70;
+
+    StatementRead out;
+    StatementBalance balance;
+    balance.SIN = balanceAt(lines, s.X0, s.Y0, file, "входящим остатком");
+    const int dateLine = std::max(s.X0, s.B) + 1;
+    if (dateLine > count)
+        refuseLine(file, count, QStringLiteral("нет строки %1 с датой выписки: файл выписки короче, чем указано в "
+                                               "настройке").arg(dateLine));
+    QString date;
+    if (code70) {
+        const QString d = latin(columns(lines[dateLine - 1], 1, s.LD));
+        const std::optional<QString> v = d.size() == 10 ? joinDate(piece(d, 9, 2), piece(d, 4, 2), piece(d, 1, 2))
+                                                        : std::nullopt;
+        if (!v)
+            refuseLine(file, dateLine, QStringLiteral("неверная дата выписки «%1»").arg(d.trimmed()));
+        date = *v;
+    }
+    QList<int> lineOf;
+    for (int n = dateLine + s.STR; n <= count; n += s.STR) {
+        const QByteArray& raw = lines[n - 1];
+        if (date.isEmpty()) {
+            const QString d = latin(columns(raw, s.DT, s.LD));
+            const std::optional<QString> v = joinDate(piece(d, 7, 2), piece(d, 4, 2), piece(d, 1, 2));
+            if (!v)
+                refuseLine(file, n, QStringLiteral("неверная дата «%1» в колонке %2").arg(d.trimmed()).arg(s.DT));
+            date = *v;
+        }
+        StatementLine line = newLine(account, date);
+        line.DEB = latin(columns(raw, s.D0, 18)).trimmed();
+        line.KRE = latin(columns(raw, s.K0, 18)).trimmed();
+        line.OSN = dos(columns(raw, s.LN, 60));
+        const QString num = latin(columns(raw, s.KOM + 1, 5)).trimmed();
+        line.NUM = num.isEmpty() ? QStringLiteral("Б/Н") : num;
+        if (code70)
+            line.nmpl = dos(columns(raw, 142, 80));
+        out.lines << line;
+        lineOf << n;
+    }
+    balance.DATA = date;
+    balance.SOUT = balanceAt(lines, count - (s.X1 + 1), s.Y1, file, "исходящим остатком");
+    const int keep = std::max(0, int(out.lines.size()) - s.E);
+    out.lines.resize(keep);
+    for (int i = 0; i < keep; ++i) {
+        StatementLine& line = out.lines[i];
+        for (auto [text, sign] : {std::pair{&line.DEB, "-"}, std::pair{&line.KRE, "+"}}) {
+            if (text->isEmpty())
+                continue;
+            const std::optional<double> v = kopecks(*text);
+            if (!v)
+                refuseLine(file, lineOf[i], QStringLiteral("в колонке суммы нет цифр: «%1»").arg(*text));
+            *text = amountText(*v);
+            if (*v > 0.001)
+                line.DK = QString::fromLatin1(sign);
+        }
+    }
+    out.balance = balance;
+    return out;
+}
+
+} // namespace statements

@@ -1,0 +1,374 @@
+// The statement readers on small bank files: balance row and lines per format, conversions, and refusals of
+// cut, garbled and wrongly encoded files naming the line.
+#include "platform/text/codepage.h"
+#include "statements/readers.h"
+#include "statements/statement_source.h"
+#include "statements/statement_text.h"
+#include "printing.h"
+#include "support/gui_support.h"
+#include "support/temp_home.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace statements;
+
+namespace {
+
+const QString kAcc = QStringLiteral("40702810900000000001");
+
+QByteArray fixture(const QString& name)
+{
+    QFile f(testsupport::fixturePath(QStringLiteral("statements/") + name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+StatementAccount account(int code)
+{
+    StatementAccount a;
+    a.acc = kAcc;
+    a.name = QStringLiteral("ПАО БАНК ТЕСТ");
+    a.code = code;
+    return a;
+}
+
+// The fields that tell lines apart, joined by "|": DK DATA NUM KRE DEB dpp R2 nmpl KPP PAC POL OSN.
+QString summary(const StatementLine& l)
+{
+    return QStringList{l.DK, l.DATA, l.NUM, l.KRE, l.DEB, l.dpp, l.R2, l.nmpl, l.KPP, l.PAC, l.POL, l.OSN}.join(u'|');
+}
+
+// One line per statement line, so a failure shows which differs.
+QString summaries(const StatementRead& r)
+{
+    QStringList out;
+    for (const StatementLine& l : r.lines)
+        out << summary(l);
+    return out.join(u'\n');
+}
+
+QString balanceOf(const StatementRead& r)
+{
+    return r.balance ? QStringLiteral("%1 %2 %3").arg(r.balance->DATA).arg(r.balance->SIN).arg(r.balance->SOUT)
+                     : QStringLiteral("none");
+}
+
+QString refusal(const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const StatementError& e) {
+        return e.message();
+    }
+    return QStringLiteral("(read)");
+}
+
+PositionalSettings posSettings()
+{
+    PositionalSettings s;
+    s.X0 = 3; s.Y0 = 30; s.X1 = 0; s.Y1 = 30; s.D0 = 20; s.K0 = 40; s.KOM = 10;
+    s.DT = 1; s.LD = 8; s.LN = 60; s.STR = 1; s.B = 5; s.E = 3;
+    return s;
+}
+
+} // namespace
+
+TEST(StatementConversions, DatesAndAmounts)
+{
+    struct DateCase { const char* in; const char* out; };
+    for (const DateCase& c : std::initializer_list<DateCase>{
+             {"01.02.2008", "08-02-01"}, {"31.12.1999", "99-12-31"}, {"05.02.08", "08-02-05"},
+             {"01.02.2008  ", "08-02-01"}, {"", "--"}, {"  ", "--"}, {"31.02.2008", nullptr}, {"1.2.2008", nullptr},
+             {"xx.02.2008", nullptr}}) {
+        const std::optional<QString> d = statementDate(QString::fromUtf8(c.in));
+        EXPECT_EQ(d.value_or(QStringLiteral("refused")), c.out ? QString::fromUtf8(c.out) : QStringLiteral("refused"))
+            << c.in;
+    }
+    struct AmountCase { const char* in; const char* out; };
+    for (const AmountCase& c : std::initializer_list<AmountCase>{
+             {"-150.00", "150,00"}, {"1000.5", "1000,50"}, {"250", "250,00"}, {"12,34", "12,34"},
+             {"0.005", "0,01"}, {"1.234.56", nullptr}, {"abc", nullptr}, {"", nullptr}, {"1e300", nullptr}}) {
+        const std::optional<double> n = statementNumber(QString::fromUtf8(c.in));
+        EXPECT_EQ(n ? amountText(*n) : QStringLiteral("refused"), c.out ? QString::fromUtf8(c.out) : QStringLiteral("refused"))
+            << c.in;
+    }
+    EXPECT_EQ(kopecks(QStringLiteral(" 1 234,56")), 1234.56);
+    EXPECT_EQ(kopecks(QStringLiteral("1234")), 12.34);
+    EXPECT_FALSE(kopecks(QStringLiteral("  --  ")));
+}
+
+TEST(StatementText, LinesEndAtLfWithOrWithoutCrAndAreCut)
+{
+    EXPECT_EQ(splitLines("a\r\nb\nc"), (QList<QByteArray>{"a", "b", "c"}));
+    EXPECT_EQ(splitLines("a\r\n\r\n"), (QList<QByteArray>{"a", ""}));   // a final line end starts no line
+    EXPECT_EQ(splitLines("a\rb\n"), (QList<QByteArray>{"a\rb"}));
+    EXPECT_EQ(splitLines("abcdef\nxy\n", 4), (QList<QByteArray>{"abcd", "xy"}));
+    EXPECT_TRUE(splitLines("").isEmpty());
+}
+
+TEST(KeyReader99, OwnSectionsTransitReceiptsAndTheClosingCount)
+{
+    StatementAccount a = account(99);
+    a.transit = QStringLiteral("40702810000000000099");
+    const StatementRead r = read1cKeys(fixture("k99.txt"), a, QStringLiteral("k99.txt"));
+    EXPECT_EQ(balanceOf(r), QStringLiteral("08-02-01 1000.5 900.5"));
+    EXPECT_EQ(summaries(r), QStringList({
+        "-|08-02-05|15|0|150,00|08-02-01||||40702810500000000777|ООО Поставщик|Оплата по договору 12 за январь",
+        "+|08-02-01|7|250,00|0|08-01-31|40702810300000000333|~7703000003 ЗАО Покупатель|770301001|||"
+        "Оплата за электроэнергию",
+        "+|08-02-01|8|50,00|0|08-02-01|" + kAcc + "|~7701000001 ОАО Энергия||||Перевод собственных средств",
+    }).join(u'\n'));
+    EXPECT_EQ(r.lines[0].PAC, QStringLiteral("40702810500000000777"));
+    EXPECT_EQ(r.lines[0].PKS, QStringLiteral("30101810400000000225"));
+    EXPECT_EQ(r.lines[0].PBN, QStringLiteral("ПАО СБЕРБАНК"));
+    EXPECT_EQ(r.lines[0].NAZN, QStringLiteral("ПАО БАНК ТЕСТ"));
+    EXPECT_EQ(r.closingMessage, QStringLiteral("По выбранному счету загружено 3 документов\nвключая поступления по "
+                                               "транзитному счету.\n\nВсего в этом файле содержатся документы\nпо "
+                                               "счетам :\n\n") + kAcc + QStringLiteral("\n40702810100000000002"));
+    // Without the transit account the receipt on it is not the account's.
+    EXPECT_EQ(read1cKeys(fixture("k99.txt"), account(99), QStringLiteral("k99.txt")).lines.size(), 2);
+}
+
+TEST(KeyReader99, OnlyDocumentsAfterTheAccountsOwnSectionAndNoBalanceWithoutOne)
+{
+    StatementAccount a = account(99);
+    a.acc = QStringLiteral("40702810100000000002");
+    const StatementRead r = read1cKeys(fixture("k99.txt"), a, QStringLiteral("k99.txt"));
+    EXPECT_EQ(balanceOf(r), QStringLiteral("08-02-01 5 5"));
+    EXPECT_EQ(summaries(r), QStringLiteral("+|08-02-01|10|10,00|0|08-02-01|40702810900000000001|~ ||||"));
+    a.acc = QStringLiteral("40702810700000000009");
+    const StatementRead none = read1cKeys(fixture("k99.txt"), a, QStringLiteral("k99.txt"));
+    EXPECT_EQ(balanceOf(none), QStringLiteral("none"));
+    EXPECT_TRUE(none.lines.isEmpty());
+}
+
+TEST(KeyReader88, FirstOwnIncomingLastOwnOutgoingEveryDocumentRead)
+{
+    const StatementRead r = read1cKeys(fixture("k88.txt"), account(88), QStringLiteral("k88.txt"));
+    EXPECT_EQ(balanceOf(r), QStringLiteral("08-02-03 1000 1100"));
+    EXPECT_EQ(summaries(r), QStringList({
+        "-|08-02-01|21|0|200,00|08-02-01||||40702810500000000777|ООО Поставщик|Аренда",
+        // read after another account's section; ПолучательРасчСчет= is not a key of this format
+        "+|08-02-01|22|300,00|0|08-02-02|40702810300000000333|~7703000003 ЗАО Покупатель||||Оплата",
+    }).join(u'\n'));
+    EXPECT_TRUE(r.closingMessage.startsWith(QStringLiteral("По выбранному счету загружено 2 документов.\n\n")));
+    EXPECT_TRUE(r.closingMessage.endsWith(QStringLiteral("\nВх.остаток (проверьте правильность) 1000")));
+}
+
+TEST(LineOrderReaders, Code90ByFixedLinesAndTheOwnAccountSwitch)
+{
+    StatementAccount a = account(90);
+    const StatementRead all = read1cLines(fixture("l90.txt"), a, QStringLiteral("l90.txt"));
+    EXPECT_EQ(balanceOf(all), QStringLiteral("08-02-01 0 0"));
+    ASSERT_EQ(all.lines.size(), 3);
+    EXPECT_EQ(summary(all.lines[0]),
+              QStringLiteral("-|08-02-04|101|0|1250,00|08-02-01||||40702810500000000777|ООО Поставщик|Оплата услуг связи"));
+    // line 15 is not "СтатусСоставителя=": the KPP stands on line 17
+    EXPECT_EQ(summary(all.lines[1]), QStringLiteral("+|08-02-01|102|1250,00|0|08-01-30|40702810300000000333|"
+                                                    "~7703000003  ЗАО Покупатель|770301001|||Возврат займа"));
+    EXPECT_EQ(all.lines[0].PBIC, QStringLiteral("044525225"));
+    EXPECT_EQ(all.lines[0].PBN, QStringLiteral("ПАО БАНК"));
+    EXPECT_TRUE(all.closingMessage.isEmpty());
+    a.ownOnly = true;
+    const StatementRead own = read1cLines(fixture("l90.txt"), a, QStringLiteral("l90.txt"));
+    EXPECT_EQ(own.lines.size(), 2);
+    EXPECT_EQ(own.closingMessage, QStringLiteral("Загружено 2 документов"));
+}
+
+TEST(LineOrderReaders, Code91ExpenseAndReceiptWithItsNameOverSeveralLines)
+{
+    const StatementRead r = read1cOld(fixture("o91.txt"), account(91), QStringLiteral("o91.txt"));
+    EXPECT_EQ(balanceOf(r), QStringLiteral("08-02-01 1000 1200"));
+    EXPECT_EQ(summaries(r), QStringList({
+        "-|08-02-04|31|0,00|100,00|||||||Оплата по счету 5за февраль",
+        "+|08-01-31|32|300,00|0,00||40702810300000000333| ЗАО Покупатель||||Оплата по договору 7",
+    }).join(u'\n'));
+}
+
+TEST(LineOrderReaders, ImpexAsksPerDocumentAfterTheWholeFileWasRead)
+{
+    QStringList asked;
+    const StatementRead r = readImpex(fixture("impex92.txt"), account(92), QStringLiteral("impex92.txt"),
+                                      [&](const QString& q) {
+                                          asked << q;
+                                          return asked.size() == 1;
+                                      });
+    EXPECT_EQ(asked.join(u'#'), QStringList({
+        "Обнаружен документ на сумму 500.00 Счет корреспонденции 40702810300000000333/30102810900000000762 БИК "
+        "Банка-корреспондента 044525225\n ЭТО ПОСТУПЛЕНИЕ СРЕДСТВ ?.ВЫ УВЕРЕНЫ?",
+        "Обнаружен документ на сумму 75.50 Счет корреспонденции 40702810500000000777 БИК Банка-корреспондента \n"
+        " ЭТО ПОСТУПЛЕНИЕ СРЕДСТВ ?.ВЫ УВЕРЕНЫ?",
+    }).join(u'#'));
+    EXPECT_EQ(balanceOf(r), QStringLiteral("08-02-02 0 0"));
+    EXPECT_EQ(summaries(r), QStringList({
+        "+|08-02-01|41|500,00|0,00||40702810300000000333|044525225 40702810300000000333/30102810900000000762||||",
+        "-|08-02-02|42|0,00|75,50|||||||",
+    }).join(u'\n'));
+    // A cut block is refused before any question.
+    QByteArray cut = fixture("impex92.txt");
+    cut.chop(40);
+    asked.clear();
+    EXPECT_EQ(refusal([&] {
+                  readImpex(cut, account(92), QStringLiteral("i.txt"), [&](const QString& q) {
+                      asked << q;
+                      return true;
+                  });
+              }),
+              QStringLiteral("Выписка i.txt, строка 15: документ обрывается: файл кончился раньше, чем он"));
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST(PositionalReader, ColumnsLinesKopecksAndDroppedTrailingLines)
+{
+    const StatementRead r = readPositional(fixture("pos866.txt"), account(10), posSettings(), QStringLiteral("p.txt"));
+    EXPECT_EQ(balanceOf(r), QStringLiteral("08-02-01 1000 253.1"));
+    EXPECT_EQ(summaries(r), QStringList({
+        "-|08-02-01|00015||1234,56|||||||Оплата по договору поставки",
+        "+|08-02-01|00016|500,00||||||||Поступление от покупателя",
+        "-|08-02-01|Б/Н||12,34|||||||Комиссия банка",
+    }).join(u'\n'));
+    // The same statement saved in 1251 or UTF-8 is refused, naming the first line with Cyrillic text.
+    for (const char* name : {"pos1251.txt", "pos_utf8.txt"}) {
+        const QString m = refusal([&] { readPositional(fixture(name), account(10), posSettings(), QStringLiteral("p.txt")); });
+        EXPECT_TRUE(m.startsWith(QStringLiteral("Выписка p.txt, строка 1: текст записан в кодировке "))) << m;
+        EXPECT_TRUE(m.endsWith(QStringLiteral("читается в кодировке DOS (866)"))) << m;
+    }
+}
+
+TEST(PositionalReader, Code70TakesTheDateLineAndTheSender)
+{
+    const QByteArray sender = text::encode(QStringLiteral("ООО Отправитель"), text::CodePage::Cp866);
+    QByteArray file = "in 12345\r\n15.03.2008\r\n";
+    file += QByteArray("x").leftJustified(9, ' ') + "00001" + QByteArray(5, ' ') + "100" +
+            QByteArray(141 - 22, ' ') + sender + "\r\nout 777\r\nend\r\n";
+    PositionalSettings s;
+    s.X0 = 1; s.Y0 = 4; s.X1 = 0; s.Y1 = 5; s.D0 = 20; s.K0 = 60; s.KOM = 9; s.DT = 1; s.LD = 10; s.LN = 100;
+    s.STR = 1; s.E = 2;
+    const StatementRead r = readPositional(file, account(70), s, QStringLiteral("p70.txt"));
+    EXPECT_EQ(balanceOf(r), QStringLiteral("08-03-15 123.45 7.77"));
+    ASSERT_EQ(r.lines.size(), 1);
+    EXPECT_EQ(r.lines[0].nmpl.trimmed(), QStringLiteral("ООО Отправитель"));
+    EXPECT_EQ(r.lines[0].DEB, QStringLiteral("1,00"));
+    EXPECT_EQ(r.lines[0].NUM, QStringLiteral("00001"));
+}
+
+TEST(PositionalReader, BadSettingsAndShortFilesAreRefused)
+{
+    PositionalSettings s = posSettings();
+    s.STR = 0;
+    EXPECT_EQ(refusal([&] { readPositional(fixture("pos866.txt"), account(10), s, QStringLiteral("p.txt")); }),
+              QStringLiteral("Выписка p.txt: в строке настройки формата 10 (таблица NVIP) поле STR = 0, а должно быть "
+                             "не меньше 1"));
+    s = posSettings();
+    s.X0 = 40;
+    EXPECT_EQ(refusal([&] { readPositional(fixture("pos866.txt"), account(10), s, QStringLiteral("p.txt")); }),
+              QStringLiteral("Выписка p.txt, строка 12: нет строки 40 с входящим остатком: файл выписки короче, чем "
+                             "указано в настройке"));
+    s = posSettings();
+    s.Y0 = 1;   // the balance column holds words, no digit
+    EXPECT_EQ(refusal([&] { readPositional(fixture("pos866.txt"), account(10), s, QStringLiteral("p.txt")); }),
+              QStringLiteral("Выписка p.txt, строка 3: в колонке 1 нет суммы (входящим остатком): «Входящий остаток»"));
+}
+
+TEST(BankTables, Statmnt98)
+{
+    const QString path = testsupport::fixturePath(QStringLiteral("statements/statmnt.dbf"));
+    const StatementRead r = readStatmnt(path, account(98));
+    EXPECT_EQ(balanceOf(r), QStringLiteral("08-02-01 10000 9000"));
+    EXPECT_EQ(summaries(r), QStringList({
+        "-|08-02-01|0015|0,00|1500,50|31.01.2008|40702810500000000777|044525225 40702810500000000777||||Оплата по счету 15",
+        "+|08-02-01|16|500,00|0,00|01.02.2008|40702810300000000333|044525225 40702810300000000333||||"
+        "Поступление от покупателя",
+    }).join(u'\n'));
+    const QString noOper = testsupport::fixturePath(QStringLiteral("statements/statmnt_no_oper.dbf"));
+    EXPECT_EQ(refusal([&] { readStatmnt(noOper, account(98)); }),
+              QStringLiteral("Выписка %1: в таблице банка нет поля OPER0").arg(noOper));
+}
+
+TEST(BankTables, Statment80And81)
+{
+    const StatementRead r = readStatment(testsupport::fixturePath(QStringLiteral("statements/statment80")), account(80));
+    EXPECT_EQ(balanceOf(r), QStringLiteral("08-02-01 10000 9500"));
+    EXPECT_EQ(summaries(r), QStringList({
+        "-|08-02-01|12|0,00|1500,50|||||||Оплата по счету 12",
+        "+|08-02-01|Б/Н|1000,00|0,00|||40702810300000000333||||Поступление",
+    }).join(u'\n'));
+    EXPECT_EQ(r.closingMessage, QStringLiteral("Не забудьте вручную указать вх и исх остатки по счету"));
+}
+
+TEST(StatementSources, MissingFilesAndSettingsSayWhich)
+{
+    testsupport::TempHome home;
+    const QString missing = home.path() + QStringLiteral("/nope.txt");
+    const auto no = [](const QString&) { return false; };
+    FormatSettings settings{missing, posSettings()};
+    struct Case { int code; bool withSettings; QString message; };
+    const Case cases[] = {
+        {99, false, "Выписка в формате 1С не найдена " + missing},
+        {88, false, "Выписка в формате 1С не найдена " + missing},
+        {90, false, "Выписка в формате 1С не найдена " + missing},
+        {91, true, "Выписка в формате 1С не найдена " + missing},
+        {92, true, "Выписка в формате ИМПЕКС не найдена " + missing},
+        {10, true, "Не найден файл выписки " + missing},
+        {10, false, noSettingsText(kAcc, QStringLiteral("ПАО БАНК ТЕСТ"))},
+    };
+    for (const Case& c : cases) {
+        const auto s = c.withSettings ? std::optional<FormatSettings>(settings) : std::nullopt;
+        EXPECT_EQ(refusal([&] { readStatement(account(c.code), missing, s, no); }), c.message) << c.code;
+    }
+}
+
+TEST(StatementRefusals, OneCFilesInAnotherCodePageNameTheirFirstCyrillicLine)
+{
+    for (const char* name : {"k99_utf8.txt", "k99_866.txt"}) {
+        const QString m = refusal([&] { read1cKeys(fixture(name), account(99), QStringLiteral("k.txt")); });
+        EXPECT_TRUE(m.startsWith(QStringLiteral("Выписка k.txt, строка 2: текст записан в кодировке "))) << m;
+    }
+}
+
+TEST(StatementRefusals, EveryCutOfAFileIsRefusedNamingALineOrReadWhole)
+{
+    struct Case { const char* name; int code; bool cutAlwaysRefused; };
+    const Case cases[] = {
+        {"k99.txt", 99, true}, {"k88.txt", 88, true}, {"l90.txt", 90, true},
+        {"o91.txt", 91, false}, {"impex92.txt", 92, false}, {"pos866.txt", 10, false},
+    };
+    for (const Case& c : cases) {
+        const QByteArray whole = fixture(c.name);
+        const QList<QByteArray> lines = splitLines(whole);
+        QByteArray cut;
+        for (qsizetype k = 0; k + 1 < lines.size(); ++k) {
+            cut += lines[k] + "\r\n";
+            const QString m = refusal([&] {
+                StatementAccount a = account(c.code);
+                a.transit = QStringLiteral("40702810000000000099");
+                readStatementBytes(cut, a, posSettings(), QStringLiteral("f"), [](const QString&) { return true; });
+            });
+            if (m == u"(read)") {
+                EXPECT_FALSE(c.cutAlwaysRefused) << c.name << " cut after line " << k + 1;
+                continue;
+            }
+            bool ok = false;
+            const int line = m.section(QStringLiteral("строка "), 1).section(u':', 0, 0).toInt(&ok);
+            EXPECT_TRUE(m.startsWith(QStringLiteral("Выписка f, строка ")) && ok && line >= 1 && line <= k + 1)
+                << c.name << " cut after line " << k + 1 << ": " << m.toStdString();
+        }
+    }
+}
+
+TEST(StatementRefusals, FlippedBytesGiveAReadOrARefusalNeverACrash)
+{
+    for (const auto& [name, code] : {std::pair{"k99.txt", 99}, {"k88.txt", 88}, {"l90.txt", 90}, {"o91.txt", 91},
+                                     {"impex92.txt", 92}, {"pos866.txt", 10}}) {
+        const QByteArray whole = fixture(QString::fromLatin1(name));
+        for (qsizetype i = 0; i < whole.size(); i += 3) {
+            QByteArray garbled = whole;
+            garbled[i] = char(garbled[i] ^ 0x5A);
+            refusal([&] {
+                readStatementBytes(garbled, account(code), posSettings(), QStringLiteral("f"),
+                                   [](const QString&) { return false; });
+            });
+        }
+    }
+}
