@@ -13,6 +13,9 @@
 #include "shell/twnd_spr.h"
 #include "shell/twnd_valdn.h"
 #include "shell/users_window.h"
+#include "statements/tw_ac.h"
+#include "statements/twnd_acc.h"
+#include "statements/twnd_vn.h"
 
 namespace app {
 namespace {
@@ -38,6 +41,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_main);
     if (ws.quitRequested())
         return;
+    ws.create(ws.wnd_acc);
+    ws.create(ws.wnd_vn);
     ws.create(ws.wnd_z).setShellLink(new RequestsShellLink(*ws.wnd_main));
     ws.create(ws.wnd_d);
     ws.create(ws.wnd_spr);
@@ -47,6 +52,7 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.s_v);
     ws.create(ws.wnd_bz1);
     ws.create(ws.wnd_esim);
+    ws.create(ws.w_ac);
 }
 
 } // namespace app

@@ -13,6 +13,8 @@
 // To add one: declare its class below (class Twnd_z;), add its member in the order of creation
 // (Twnd_z* wnd_z = nullptr;), and add its line to app/create_windows.cpp.
 class Twnd_main;
+class Twnd_acc;
+class Twnd_vn;
 class Twnd_z;
 class Twnd_d;
 class Twnd_spr;
@@ -22,6 +24,7 @@ class Twnd_valdn;
 class Ts_v;
 class Twnd_bz1;
 class Twnd_esim;
+class Tw_ac;
 
 namespace ui {
 
@@ -37,6 +40,8 @@ public:
 
     // Windows, in creation order, each null until created (or when the program stopped before it).
     Twnd_main* wnd_main = nullptr;
+    Twnd_acc* wnd_acc = nullptr;
+    Twnd_vn* wnd_vn = nullptr;
     Twnd_z* wnd_z = nullptr;
     Twnd_d* wnd_d = nullptr;
     Twnd_spr* wnd_spr = nullptr;
@@ -46,6 +51,7 @@ public:
     Ts_v* s_v = nullptr;
     Twnd_bz1* wnd_bz1 = nullptr;
     Twnd_esim* wnd_esim = nullptr;
+    Tw_ac* w_ac = nullptr;
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }
