@@ -30,7 +30,7 @@ std::optional<dbf::Table> holdOld(const QString& db, const QString& name, const 
     try {
         return dbf::Table::open(db, name, dbf::OpenMode::Exclusive);
     } catch (const dbf::Error& e) {
-        if (e.fault() == QLatin1String(dbf::tableInUseText))
+        if (e.fault() == QString::fromUtf8(dbf::tableInUseText))
             throw StatementError(workTablesBusyText(account));
         throw;
     }

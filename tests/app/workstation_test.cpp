@@ -52,10 +52,27 @@ TEST(Workstation, MainWindowFirstAndItsOpenersFollowTheBuiltWindows)
     ui::Workstation& ws = *station.ws;
     ASSERT_NE(ws.wnd_main, nullptr);
     EXPECT_EQ(ws.mainWindow(), ws.wnd_main);
-    ws.wnd_main->layoutPages(rights({1, 4, 8, 12, 14, 21}));
-    for (const char* built : {"Button2", "Button16", "Button14", "Button12", "Button10"})
+    ws.wnd_main->layoutPages(rights({1, 4, 8, 9, 10, 12, 14, 21}));
+    for (const char* built : {"Button2", "Button16", "Button14", "Button12", "Button10", "Button6", "Button7"})
         EXPECT_TRUE(ws.wnd_main->button(QString::fromLatin1(built))->isEnabled()) << built;
     EXPECT_FALSE(ws.wnd_main->button(u"Button4")->isEnabled()); // the rouble orders come later
+}
+
+TEST(Workstation, AccountsAndStatementsOpenFromTheMainWindow)
+{
+    NewWorkstation station;
+    ui::Workstation& ws = *station.ws;
+    ws.wnd_main->layoutPages(rights({9, 10, 21}));
+    ws.wnd_main->button(u"Button6")->click();
+    ui::Window* accounts = ws.window(u"wnd_acc");
+    ASSERT_NE(accounts, nullptr);
+    EXPECT_TRUE(accounts->isVisible());
+    EXPECT_TRUE(ws.state.acc_edit);
+    ws.wnd_main->button(u"Button7")->click();
+    EXPECT_TRUE(ws.window(u"wnd_vn")->isVisible());
+    accounts->hide();
+    ws.window(u"wnd_vn")->hide();
+    EXPECT_FALSE(ws.state.acc_edit);
 }
 
 TEST(Workstation, EntryOpensTheRequestsWindowInEntryMode)
