@@ -33,6 +33,8 @@ QList<ui::Column> accountColumns()
         ui::Column c;
         c.field = QString::fromLatin1(field);
         c.caption = QString::fromUtf8(caption);
+        if (c.field == u"ACC")
+            c.width = 180;
         list << c;
     }
     return list;

@@ -91,8 +91,12 @@ void Twnd_vn::buildLayout()
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(DataSource1);
     DBGrid1->setReadOnly(true);
-    DBGrid1->setColumns(columnsOf({{"ACC", "Счет"}, {"NAME", "Банк"}, {"N", "Формат"}, {"R2", "Транз.счет"},
-                                   {"VIP", "Файл выписки"}}));
+    QList<ui::Column> accounts = columnsOf({{"ACC", "Счет"}, {"NAME", "Банк"}, {"N", "Формат"}, {"R2", "Транз.счет"},
+                                            {"VIP", "Файл выписки"}});
+    accounts[0].width = 180;
+    accounts[1].width = 300;
+    accounts[4].width = 420;
+    DBGrid1->setColumns(accounts);
     Panel4 = make<QFrame>(QStringLiteral("Panel4"));
     DBGrid2 = make<ui::Grid>(QStringLiteral("DBGrid2"));
     DBGrid2->setDataSource(DataSource2);

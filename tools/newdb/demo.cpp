@@ -210,6 +210,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDictionaries(db, today.year());
     addDemoUser(db);
     demo::addBudgetsAndRequests(db, today);
+    addDemoStatements(folder, today);
 }
 
 } // namespace newdb

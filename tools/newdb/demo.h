@@ -16,6 +16,10 @@ inline const char* const demoPassword = "DEMO";
 // plans, payment requests in every state and the demo user. Throws dbf::Error.
 void addDemoData(const QString& folder, const QDate& today);
 
+// Bank statements to load: a 1C file of the own account (the sent order paid, one receipt) named by its VIP, and
+// a second account with a positional DOS text and its NVIP row. Needs the requests and accounts written first.
+void addDemoStatements(const QString& folder, const QDate& today);
+
 // An account with its control key (ninth character) set so that the key check against the BIC passes.
 QString withAccountKey(const QString& bic, const QString& account);
 // A ten-digit taxpayer number: nine digits followed by their check digit.
