@@ -186,13 +186,15 @@ void Twnd_spr::openCurrencies()
 
 void Twnd_spr::setCurrencyColumns()
 {
+    ui::Column rateColumn = ui::Column::calculated(QStringLiteral("Итоговый курс"),
+                                                   [this](const ui::RowValues& r) { return QVariant(skurs(r.row())); });
+    rateColumn.width = fontMetrics().averageCharWidth() * 16 + 12;
     DBGrid1->setColumns({
         field("VAL", QStringLiteral("Код")),
         field("NVAL", QStringLiteral("Название")),
         field("R3", QStringLiteral("Курс ЦБ")),
         field("ID", QStringLiteral("№ вал. дог."), kind_ == 10),
-        ui::Column::calculated(QStringLiteral("Итоговый курс"),
-                               [this](const ui::RowValues& r) { return QVariant(skurs(r.row())); }),
+        rateColumn,
     });
 }
 
@@ -226,6 +228,7 @@ void Twnd_spr::setDepartmentColumns()
             QStringLiteral("NUM"), QStringLiteral("NAME"));
         ui::Column vayns = ui::Column::lookup(QStringLiteral("Организация"), QStringLiteral("R1"), units);
         vayns.visible = !st.vayn_mode;
+        vayns.width = fontMetrics().averageCharWidth() * 30 + 12;
         columns << vayns;
     }
     columns << field("PELS", QStringLiteral("Код в системе ПЕЛС"), !st.dorn_mode)

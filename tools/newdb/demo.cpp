@@ -5,6 +5,7 @@
 #include "installation.h"
 #include "platform/dbf/table.h"
 #include "platform/text/dates.h"
+#include "platform/text/numbers.h"
 #include "tables/names.h"
 #include "tables/password.h"
 
@@ -57,13 +58,23 @@ void addCurrencies(const QString& db, const QDate& today)
         {{"VAL", s("RUR")}, {"NVAL", s("Российский рубль")}, {"R3", s("1")}, {"ID", 0}},
         {{"VAL", s("USD")}, {"NVAL", s("Доллар США")}, {"R3", s("92,4500")}, {"ID", 1}},
         {{"VAL", s("EUR")}, {"NVAL", s("Евро")}, {"R3", s("100,1200")}, {"ID", 2}},
+        {{"VAL", s("GBP")}, {"NVAL", s("Фунт стерлингов")}, {"R3", s("116,8300")}, {"ID", 3}},
+        {{"VAL", s("CNY")}, {"NVAL", s("Китайский юань")}, {"R3", ""}, {"ID", 0}},
     });
-    // New rows of the daily rates start as "yy-mm-dd"; the demo follows that form.
-    const QString day = today.toString(QStringLiteral("yy-MM-dd"));
-    appendRows(db, QStringLiteral("valdn"), {
-        {{"DATA", day}, {"VAL", s("840")}, {"R3", s("92,4500")}},
-        {{"DATA", day}, {"VAL", s("978")}, {"R3", s("100,1200")}},
-    });
+    // The daily rates of the last days, entered currency by currency as a user keeps them; new rows start as
+    // "yy-mm-dd", and the demo follows that form.
+    struct Rate { const char* code; double first; double step; };
+    constexpr Rate rates[] = {{"840", 91.85, 0.15}, {"978", 99.40, 0.18}, {"826", 116.10, 0.18}};
+    dbf::Table t = dbf::Table::open(db, QStringLiteral("valdn"));
+    for (const Rate& r : rates) {
+        for (int back = 4; back >= 0; --back) {
+            t.append();
+            t.field("DATA").set(text::formatDate(today.addDays(-back), u"yy-mm-dd"));
+            t.field("VAL").set(s(r.code));
+            t.field("R3").set(text::formatNumber(r.first + r.step * (4 - back), u"0.0000"));
+            t.post();
+        }
+    }
 }
 
 void addBanks(const QString& db, const QDate& today)

@@ -42,6 +42,7 @@ inline constexpr Department departmentList[] = {
     {"3", "Департамент эксплуатации сетей", "2"},
     {"4", "Департамент информационных технологий", "1"},
     {"5", "Служба персонала", "3"},
+    {"6", "Архив документов", ""},
 };
 
 struct Code { const char* code; const char* name; };
