@@ -1,0 +1,113 @@
+// The one-pass writer: its file is byte for byte what appending through the cursor writes, and a table is
+// replaced only by a committed writer, never under another copy that has it open.
+#include "dbf_test_util.h"
+
+#include "platform/dbf/table_writer.h"
+
+#include <QDir>
+
+using namespace dbf;
+
+namespace {
+
+const FieldList kFields = {types::text("NAME", 6), types::floating("SUM"), types::smallInt("N"), types::date("D")};
+
+struct Row {
+    QString name;
+    std::optional<double> sum;
+    std::optional<int> n;
+    QDate d;
+};
+
+const QList<Row> kRows = {
+    {QStringLiteral("Ёжик в тумане"), 1234.565, 7, QDate(2006, 1, 31)},
+    {QString(), std::nullopt, std::nullopt, QDate()},
+    {QStringLiteral("a'b"), -0.005, -12, QDate(2024, 2, 29)},
+};
+
+void writeRows(TableWriter& w)
+{
+    for (const Row& r : kRows) {
+        w.beginRecord();
+        w.setText(0, r.name);
+        if (r.sum)
+            w.setNumber(1, *r.sum);
+        if (r.n)
+            w.setNumber(2, *r.n);
+        w.setDate(3, r.d);
+        w.endRecord();
+    }
+}
+
+} // namespace
+
+TEST(TableWriter, WritesWhatTheCursorWrites)
+{
+    testsupport::TempHome home;
+    Table::create(home.path(), "bycursor", kFields);
+    {
+        Table t = Table::open(home.path(), "bycursor");
+        for (const Row& r : kRows) {
+            t.append();
+            t.field(0).set(r.name);
+            if (r.sum)
+                t.field(1).set(*r.sum);
+            if (r.n)
+                t.field(2).set(qint64(*r.n));
+            t.field(3).set(r.d);
+            t.post();
+        }
+    }
+    TableWriter w(home.path(), "bywriter", kFields);
+    writeRows(w);
+    EXPECT_FALSE(QFile::exists(home.file("bywriter.dbf")));
+    w.commit();
+    EXPECT_EQ(w.recordCount(), 3);
+    EXPECT_EQ(dbftest::readAll(home.file("bywriter.dbf")), dbftest::readAll(home.file("bycursor.dbf")));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), (QStringList{"bycursor.dbf", "bywriter.dbf"}));
+}
+
+TEST(TableWriter, OldTableStaysUnlessCommittedAndFree)
+{
+    testsupport::TempHome home;
+    Table::create(home.path(), "t", kFields);
+    const QByteArray old = dbftest::readAll(home.file("t.dbf"));
+    {
+        TableWriter w(home.path(), "T", kFields);
+        writeRows(w);
+    }
+    EXPECT_EQ(dbftest::readAll(home.file("t.dbf")), old);
+    {
+        Table reader = Table::open(home.path(), "t");
+        TableWriter w(home.path(), "t", kFields);
+        writeRows(w);
+        try {
+            w.commit();
+            ADD_FAILURE() << "replaced a table another cursor has open";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.fault(), QString::fromUtf8(tableInUseText));
+        }
+        EXPECT_EQ(reader.recordCount(), 0);
+    }
+    EXPECT_EQ(dbftest::readAll(home.file("t.dbf")), old);
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList{"t.dbf"});
+
+    TableWriter w(home.path(), "t", kFields);
+    writeRows(w);
+    w.commit();
+    EXPECT_EQ(Table::open(home.path(), "t").recordCount(), 3);
+}
+
+TEST(TableWriter, NumberTooWideNamesTheField)
+{
+    testsupport::TempHome home;
+    TableWriter w(home.path(), "t", kFields);
+    w.beginRecord();
+    try {
+        w.setNumber(2, 12345678);
+        ADD_FAILURE() << "a number wider than N(6,0) was taken";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.field(), QStringLiteral("N"));
+        EXPECT_EQ(e.record(), 1);
+    }
+}
