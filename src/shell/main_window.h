@@ -2,6 +2,7 @@
 // opener setting its target window's mode variables before showing it, and the shared routines of the shell.
 #pragma once
 
+#include "budget/period_collection.h"
 #include "shell/main_window_buttons.h"
 #include "shell/presence.h"
 #include "ui/window.h"
@@ -178,6 +179,21 @@ public:
 
     // The text of the department picker's query (the picker's data source reads it).
     static QString departmentPickerQuery();
+
+    // --- the period collection docot (budget/period_collection.h) ---
+    // Expenses (kind 1), receipts (2) or both (3) of the days first..last, for one contract (and stage) or
+    // any (-1), with the documents in work when `inWork`, the payer banks' marks when `bankMarks`.
+    void getdocd(int kind, qint64 contract, const QDate& first, const QDate& last, qint64 stage, bool inWork,
+                 bool bankMarks);
+    // From the archives only, kinds 1 to 3 and the payment schedule's 4 and 5, filtered by the report's choices.
+    void getdoc(int kind, const QDate& first, const QDate& last, const budget::ReportFilter& filter = {});
+    // One source table into the collection being built.
+    void gbdr(budget::CollectionBuilder& docot, const QString& table, const budget::Selection& selection, bool archive,
+              bool bankMarks);
+    void gbdp(budget::CollectionBuilder& docot, const QString& table, const budget::Selection& selection,
+              bool bankMarks);
+    // The number of the department named `name` in dep, or -1 after its message.
+    int fgpx(const QString& name);
 
     // --- exchange files and the transfer to the accounting system ---
     // Sets exp_file, exp_send_copy and exp_archive_copy for an export named `name` with the archive copy

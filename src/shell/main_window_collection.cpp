@@ -1,0 +1,32 @@
+// The main window's period collection methods, over the collection of budget/period_collection.
+#include "shell/main_window.h"
+
+#include "ui/workstation.h"
+
+void Twnd_main::getdocd(int kind, qint64 contract, const QDate& first, const QDate& last, qint64 stage, bool inWork,
+                        bool bankMarks)
+{
+    budget::getdocd(ws.state, dialogs(), kind, contract, first, last, stage, inWork, bankMarks);
+}
+
+void Twnd_main::getdoc(int kind, const QDate& first, const QDate& last, const budget::ReportFilter& filter)
+{
+    budget::getdoc(ws.state, dialogs(), kind, first, last, filter);
+}
+
+void Twnd_main::gbdr(budget::CollectionBuilder& docot, const QString& table, const budget::Selection& selection,
+                     bool archive, bool bankMarks)
+{
+    docot.addPayments(table, selection, archive, bankMarks);
+}
+
+void Twnd_main::gbdp(budget::CollectionBuilder& docot, const QString& table, const budget::Selection& selection,
+                     bool bankMarks)
+{
+    docot.addReceipts(table, selection, bankMarks);
+}
+
+int Twnd_main::fgpx(const QString& name)
+{
+    return budget::departmentNumber(budget::Departments(ws.state.db_path), name, dialogs());
+}
