@@ -266,7 +266,7 @@ private:
         std::vector<Grouping> parts;
         for (size_t c = 0; c < kMaxThreads; ++c)
             parts.emplace_back(s_.groupBy, aggregates_, cols_.size());
-        const EvalContext ctx;
+        const EvalContext ctx{false, nullptr, text_};
         const size_t chunks = inChunks([&](size_t c, qint64 first, qint64 last) {
             source_.scan(first, last, [&](const Row& row, qint64) {
                 if (!s_.where || test(*s_.where, row, ctx))
@@ -276,7 +276,7 @@ private:
         for (size_t c = 1; c < chunks; ++c)
             parts[0].merge(parts[c]);
         parts[0].finish([&](const Row& row, const std::vector<Cell>& aggregates) {
-            const EvalContext out{false, &aggregates};
+            const EvalContext out{false, &aggregates, text_};
             std::vector<Cell> cells;
             for (const Item& it : items_)
                 cells.push_back(Cell::of(eval(*it.expr, row, out)));
@@ -295,7 +295,7 @@ private:
             for (auto& o : order_)
                 o.first = size_t(std::find(needed.begin(), needed.end(), o.first) - needed.begin());
         std::vector<ResultSet> parts(kMaxThreads);
-        const EvalContext ctx;
+        const EvalContext ctx{false, nullptr, text_};
         const size_t chunks = inChunks([&](size_t c, qint64 first, qint64 last) {
             ResultSet& part = parts[c];
             source_.scan(first, last, [&](const Row& row, qint64 recNo) {

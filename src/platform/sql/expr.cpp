@@ -136,7 +136,18 @@ std::optional<bool> truth(const Value& v)
     return std::nullopt;
 }
 
-Value arithmetic(Op op, const Value& a, const Value& b)
+// A date is a day of the calendar a dBase date field can hold (years 1 to 9999); a date plus or minus a number
+// beyond it is an error, not a wrapped-around or blank date.
+Value dateResult(double julianDay, const Expr& e, const EvalContext& ctx)
+{
+    static const double first = double(QDate(1, 1, 1).toJulianDay());
+    static const double last = double(QDate(9999, 12, 31).toJulianDay());
+    if (!(julianDay >= first && julianDay <= last))
+        throw Error(QStringLiteral("Дата выходит за пределы календаря"), ctx.text, e.pos);
+    return Value::date(qint64(julianDay));
+}
+
+Value arithmetic(const Expr& e, Op op, const Value& a, const Value& b, const EvalContext& ctx)
 {
     auto number = [](const Value& v) -> std::optional<double> {
         if (v.type == Type::Number || v.type == Type::Date)
@@ -150,10 +161,10 @@ Value arithmetic(Op op, const Value& a, const Value& b)
         return Value::null();
     switch (op) {
     case Op::Add:
-        return a.type == Type::Date || b.type == Type::Date ? Value::date(qint64(*x + *y)) : Value::num(*x + *y);
+        return a.type == Type::Date || b.type == Type::Date ? dateResult(*x + *y, e, ctx) : Value::num(*x + *y);
     case Op::Sub:
         if (a.type == Type::Date && b.type != Type::Date)
-            return Value::date(qint64(*x - *y));
+            return dateResult(*x - *y, e, ctx);
         return Value::num(*x - *y);
     case Op::Mul: return Value::num(*x * *y);
     default: return *y == 0 ? Value::null() : Value::num(*x / *y);
@@ -256,12 +267,12 @@ Value eval(const Expr& e, const Row& row, const EvalContext& ctx)
     }
     case Op::Neg: {
         const Value v = arg(0);
-        return v.type == Type::Number ? Value::num(-v.number) : arithmetic(Op::Sub, Value::num(0), v);
+        return v.type == Type::Number ? Value::num(-v.number) : arithmetic(e, Op::Sub, Value::num(0), v, ctx);
     }
     case Op::Add:
     case Op::Sub:
     case Op::Mul:
-    case Op::Div: return arithmetic(e.op, arg(0), arg(1));
+    case Op::Div: return arithmetic(e, e.op, arg(0), arg(1), ctx);
     case Op::IsNull: return Value::boolean(arg(0).isNull() != e.negated);
     case Op::Prefix: {
         const Value v = arg(0);

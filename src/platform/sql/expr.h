@@ -57,8 +57,10 @@ void bind(Expr& e, const Columns& columns, const Params& params, const BindOptio
 struct EvalContext {
     bool fold = false;                               // case-insensitive text comparison
     const std::vector<Cell>* aggregates = nullptr;   // finished aggregates, by slot, for a group's output
+    QString text;                                    // the expression's text, for errors found while evaluating
 };
 
+// Throws sql::Error (naming ctx.text and the place) when date arithmetic leaves the calendar.
 Value eval(const Expr& e, const Row& row, const EvalContext& ctx);
 // True only for a logical true: NULL and false both reject the row.
 bool test(const Expr& e, const Row& row, const EvalContext& ctx);

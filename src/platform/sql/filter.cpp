@@ -19,7 +19,7 @@ dbf::Predicate compileFilter(const dbf::Layout& layout, const QString& text, con
     const Columns columns = columnsOf(layout);
     sql::bind(*e, columns, params, bindOptions, text);
     std::shared_ptr<const Expr> expr = std::move(e);
-    const EvalContext ctx{options.caseInsensitive, nullptr};
+    const EvalContext ctx{options.caseInsensitive, nullptr, text};
     return [expr, ctx](const dbf::RecordView& record) {
         RecordRow row(record.layout());
         row.setRecord(&record);

@@ -44,7 +44,7 @@ QString evaluate(const QString& filter, bool caseInsensitive = false, bool parti
     opt.caseInsensitive = caseInsensitive;
     opt.partialCompare = partial;
     sql::bind(*e, rec.columns, sql::Params(), opt, filter);
-    const sql::Value v = sql::eval(*e, rec, {caseInsensitive, nullptr});
+    const sql::Value v = sql::eval(*e, rec, {caseInsensitive, nullptr, filter});
     return v.isNull() ? "N" : v.type == Type::Bool ? (v.flag ? "T" : "F") : "?";
 }
 
@@ -65,6 +65,7 @@ TEST(Expr, ComparisonsCoercionsAndNulls)
         {"sumz=1500.5", "T"}, {"sumz='1500.50'", "T"}, {"sumz='1500,50'", "T"},
         {"sumz>1000 and sumz<=1500.5", "T"}, {"-sumz < 0", "T"}, {"sumz*2=3001", "T"},
         {"d3='15.03.2026'", "T"}, {"d3='15/03/2026'", "T"}, {"d3='2026-03-15'", "T"},
+        {"d3+17='01.04.2026'", "T"}, {"d3-15 = '28.02.2026'", "T"}, {"blankd+1 is null", "T"},
         {"(d3>='01.03.2026')and (d3<'01.04.2026')", "T"}, {"d3>'15.03.2026'", "F"},
         // bare number against text compares as the text written
         {"np=0015", "T"}, {"np=15", "F"}, {"np='0015'", "T"}, {"tt=0", "T"}, {"(tt=2-1)or(tt=0)", "T"},
@@ -131,6 +132,9 @@ TEST(Expr, MalformedInputNamesTheFaultAndItsPlace)
         {"sumz between 1 or 2", "Ожидается AND, а найдено «or»", 15},
         {"\"kvit", "Не закрыто имя", 0},
         {"kvit is 'S'", "Ожидается NULL, а найдено «S»", 8},
+        {"d3+9000000000000000000 > d3", "Дата выходит за пределы календаря", 2},
+        {"d3-99999999999999999999999999 < d3", "Дата выходит за пределы календаря", 2},
+        {"d3+3000000 > d3", "Дата выходит за пределы календаря", 2},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf8(c.filter);
