@@ -31,6 +31,14 @@ bool isBatch(const QString& path)
     return suffix == QLatin1String("bat") || suffix == QLatin1String("cmd");
 }
 
+// The batch files the workstation itself starts. Any other .bat or .cmd handed to openDocument (a name that
+// came from table data) is only a document: running it would let the data choose a program.
+bool isOwnBatch(const QString& path)
+{
+    static const QStringList names{QStringLiteral("rfc.bat"), QStringLiteral("arh.bat"), QStringLiteral("arh_in.bat")};
+    return names.contains(QFileInfo(path).fileName().toLower());
+}
+
 } // namespace
 
 QString scriptForBatch(const QString& program)
@@ -74,7 +82,7 @@ RunResult run(const QString& program, const QStringList& arguments, bool wait, c
 
 bool openDocument(const QString& path)
 {
-    if (isBatch(path))
+    if (isOwnBatch(path))
         return run(path, {}, false).started;
     // An absolute path can never be taken for an option of xdg-open.
     return QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(path).absoluteFilePath()});

@@ -23,8 +23,9 @@ QString scriptForBatch(const QString& program);
 RunResult run(const QString& program, const QStringList& arguments, bool wait,
               const QString& workingFolder = QString());
 
-// Opens a document, PDF or folder with the desktop's program for it (xdg-open), without waiting; a batch file
-// is run instead. False when nothing could be started.
+// Opens a document, PDF or folder with the desktop's program for it (xdg-open, given the absolute path),
+// without waiting. The workstation's own batch files (rfc.bat, ARH.bat, ARH_IN.bat) are run instead; any other
+// .bat or .cmd is opened as a document. False when nothing could be started.
 bool openDocument(const QString& path);
 
 } // namespace files

@@ -101,6 +101,7 @@ TEST(Programs, WithoutWaitingTheProgramStillRuns)
     EXPECT_EQ(linesOnceWritten(home.file("bg.txt")), QStringList{"x y"});
 }
 
+// Only the workstation's own batch files run; a batch name from table data is opened as a document.
 TEST(Programs, DocumentsOpenWithXdgOpenByAbsolutePath)
 {
     testsupport::TempHome home;
@@ -110,11 +111,33 @@ TEST(Programs, DocumentsOpenWithXdgOpenByAbsolutePath)
     qputenv("PATH", QFile::encodeName(home.file("bin")) + ':' + oldPath);
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(home.path());
-    const bool started = files::openDocument("-отчёт.pdf");
+    struct Case { QString document; QString ran; QStringList received; };
+    const Case cases[] = {
+        {"-отчёт.pdf", "opened.txt", {home.file("-отчёт.pdf")}},
+        {"скан.bat", "opened.txt", {home.file("скан.bat")}},
+        {"Load.CMD", "opened.txt", {home.file("Load.CMD")}},
+        {"ARH.bat", "arh.txt", {}},
+        {"arh_in.BAT", "arh_in.txt", {}},
+    };
+    writeScript(home.file("скан.sh"), home.file("pwned"), 0, true);
+    writeScript(home.file("Load.sh"), home.file("pwned"), 0, true);
+    writeScript(home.file("ARH.sh"), home.file("arh.txt"), 0, false);
+    writeScript(home.file("arh_in.sh"), home.file("arh_in.txt"), 0, false);
+    for (const Case& c : cases) {
+        QFile::remove(home.file(c.ran));
+        EXPECT_TRUE(files::openDocument(c.document)) << c.document.toStdString();
+        // A script given no arguments still leaves its (empty) file: wait for the file itself.
+        const QDeadlineTimer deadline(20000);
+        while (!QFile::exists(home.file(c.ran)) && !deadline.hasExpired())
+            QThread::msleep(20);
+        if (c.received.isEmpty())
+            EXPECT_TRUE(QFile::exists(home.file(c.ran))) << c.document.toStdString();
+        else
+            EXPECT_EQ(linesOnceWritten(home.file(c.ran)), c.received) << c.document.toStdString();
+    }
     QDir::setCurrent(oldCurrent);
     qputenv("PATH", oldPath);
-    EXPECT_TRUE(started);
-    EXPECT_EQ(linesOnceWritten(home.file("opened.txt")), QStringList{home.file("-отчёт.pdf")});
+    EXPECT_FALSE(QFile::exists(home.file("pwned")));
 }
 
 TEST(LocalFolder, QelWithDbAndTmpUnderHome)
