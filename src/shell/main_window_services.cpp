@@ -21,8 +21,9 @@ void Twnd_main::FormCreate()
         start = shell::startUp(ws.state, ws.workingFolder(), dialogs());
     } catch (...) {
         // A settings record that cannot be read leaves nothing to run on: the failure is shown, the program ends.
+        showCurrentFailure();
         ws.quit(1);
-        throw;
+        throw ui::Abort();
     }
     if (!start.ok) {
         ws.quit(0);
@@ -57,9 +58,10 @@ void Twnd_main::FormShow()
                     [this](const QString& workDate) { Label2->setText(shell::businessDateLabel(workDate)); });
         layoutPages(ws.wnd_p->user());
     } catch (...) {
+        showCurrentFailure();
         close();
         ws.quit(1);
-        throw;
+        throw ui::Abort();
     }
 }
 

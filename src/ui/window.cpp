@@ -22,25 +22,49 @@ Dialogs& Window::dialogs() const
     return ws.dialogs();
 }
 
-bool Window::dispatch(const std::function<void()>& handler)
+namespace {
+
+// The text of the failure being handled; empty for Abort, whose message was shown already.
+QString currentFailure()
 {
-    QString failure;
     try {
-        handler();
-        return true;
+        throw;
     } catch (const Abort&) {
-        return false;
+        return {};
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        return QString::fromUtf8(e.what());
     } catch (...) {
-        failure = QStringLiteral("Непредвиденная ошибка");
+        return QStringLiteral("Непредвиденная ошибка");
     }
+}
+
+void showFailure(Dialogs& dialogs, const QString& failure)
+{
+    if (failure.isEmpty())
+        return;
     try {
-        dialogs().message(failure, MessageKind::Error);
+        dialogs.message(failure, MessageKind::Error);
     } catch (...) {
         // Nothing is left to tell the user with; the window must stay usable all the same.
     }
+}
+
+} // namespace
+
+bool Window::dispatch(const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (...) {
+        showFailure(dialogs(), currentFailure());
+    }
     return false;
+}
+
+void Window::showCurrentFailure()
+{
+    showFailure(dialogs(), currentFailure());
 }
 
 void Window::create()

@@ -41,6 +41,11 @@ public:
     // its own failure, since an exception may not cross Qt's signal delivery.
     bool dispatch(const std::function<void()>& handler);
 
+    // In a catch block: shows the failure being handled as dispatch would (nothing for Abort). A failure that
+    // ends the program is shown so before ws.quit: once the program is asked to end, every dialog opened
+    // after returns at once.
+    void showCurrentFailure();
+
     // Connects a widget's signal to a handler of this window, through dispatch:
     //   on(Button2, &QPushButton::clicked, &Twnd_main::Button2Click);
     template <class Sender, class Signal, class W>

@@ -1,0 +1,91 @@
+// The program run as a user starts it, with the real dialogs (offscreen): a damaged settings table is reported
+// in a message box with the engine's own text before the program ends.
+#include "platform/dbf/table.h"
+#include "support/temp_home.h"
+#include "tables/create.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+void putLE(QByteArray& b, int at, quint32 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+// A header of 20,000 character fields of one byte each, as a damaged or hostile file may claim.
+QByteArray twentyThousandFields(const QByteArray& original)
+{
+    QByteArray b = original.left(32);
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray field(32, '\0');
+        field.replace(0, 6, "F" + QByteArray::number(i).leftJustified(5, '\0'));
+        field[11] = 'C';
+        field[16] = 1;
+        b += field;
+    }
+    b += '\r';
+    putLE(b, 8, quint32(b.size()) & 0xFFFF, 2);
+    putLE(b, 10, 20001, 2);
+    putLE(b, 4, 1, 4);
+    return b + QByteArray(20001, ' ') + '\x1A';
+}
+
+} // namespace
+
+TEST(Startup, DamagedSettingsTableIsShownBeforeTheProgramEnds)
+{
+    const struct {
+        const char* what;
+        std::function<QByteArray(const QByteArray&)> damage;
+        const char* engineText;
+    } cases[] = {
+        {"truncated", [](const QByteArray& b) { return b.left(40); }, "Файл короче заголовка таблицы (таблица data.dbf)"},
+        {"bad header", [](const QByteArray& b) { QByteArray d = b; putLE(d, 8, 5, 2); return d; },
+         "Нет конца описания полей в заголовке (таблица data.dbf)"},
+        {"bad record count", [](const QByteArray& b) { QByteArray d = b; putLE(d, 4, 1000000, 4); return d; },
+         "Число записей в заголовке (1000000) больше, чем записей в файле"},
+        {"20,000 fields", twentyThousandFields, "Описание поля выходит за заголовок (таблица data.dbf)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempHome home;
+        const QString db = home.file(QStringLiteral("db"));
+        for (const tables::InstalledTable& t : tables::installedTables(QDate::currentDate().year())) {
+            const QString folder = t.folder.isEmpty() ? db : QDir(db).filePath(t.folder);
+            QDir().mkpath(folder);
+            tables::createTable(folder, t.name, *t.layout);
+        }
+        {
+            dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
+            data.append();
+            data.post();
+        }
+        QFile file(dbf::Table::resolve(db, QStringLiteral("data")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray damaged = c.damage(file.readAll());
+        ASSERT_TRUE(file.resize(0) && file.seek(0) && file.write(damaged) == damaged.size());
+        file.close();
+
+        QProcess program;
+        program.setWorkingDirectory(home.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(ZELTO_STARTUP_DRIVER), {});
+        ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        const QStringList messages = out.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(messages.size(), 1) << out.toStdString();
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("message: ")));
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.engineText))) << out.toStdString();
+    }
+}
