@@ -2,6 +2,7 @@
 #include "requests/request_tools.h"
 
 #include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 #include "platform/sql/query.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
@@ -81,8 +82,9 @@ QString controlSumRemainder(const QString& dbPath, const ControlRequest& request
         return QStringLiteral("НЕ УКАЗАНА контрольная сумма для контроля заявки");
     const std::optional<double> controlSum = text::parseNumber(controlText);
     if (!controlSum)
-        throw std::runtime_error(
-            QStringLiteral("Контрольная сумма '%1' не является числом").arg(controlText).toStdString());
+        throw std::runtime_error(QStringLiteral("Контрольная сумма '%1' не является числом")
+                                     .arg(text::printable(controlText))
+                                     .toStdString());
 
     sql::Query total(dbPath, salary ? QStringLiteral("select sum(sumz) from docz where (kprog='зарплата')") +
                                           QString::fromLatin1(payeeCondition)

@@ -1,4 +1,5 @@
 // Display and input forms of field values.
+#include "platform/text/codepage.h"
 #include "ui/display_format.h"
 
 #include "platform/text/dates.h"
@@ -37,11 +38,11 @@ QVariant parseInput(const QString& input, const CursorField& field)
     case 'N': case 'F': case 'I': case 'O': case '+':
         if (const std::optional<double> v = text::parseNumber(trimmed))
             return *v;
-        throw std::runtime_error(QStringLiteral("'%1' не является числом").arg(trimmed).toStdString());
+        throw std::runtime_error(QStringLiteral("'%1' не является числом").arg(text::printable(trimmed)).toStdString());
     case 'D': case '@':
         if (const QDate d = text::parseDate(trimmed); d.isValid())
             return d;
-        throw std::runtime_error(QStringLiteral("'%1' не является датой").arg(trimmed).toStdString());
+        throw std::runtime_error(QStringLiteral("'%1' не является датой").arg(text::printable(trimmed)).toStdString());
     case 'L':
         return QStringLiteral("TtYyДд").contains(trimmed.front());
     default:

@@ -1,6 +1,8 @@
 // Builds the text of a table engine error from the fault and where it happened.
 #include "platform/dbf/error.h"
 
+#include "platform/text/codepage.h"
+
 #include <QFileInfo>
 
 namespace dbf {
@@ -15,7 +17,7 @@ QString compose(const QString& fault, const QString& file, qint64 record, const 
     if (record > 0)
         where << QStringLiteral("запись %1").arg(record);
     if (!field.isEmpty())
-        where << QStringLiteral("поле %1").arg(field);
+        where << QStringLiteral("поле %1").arg(text::printable(field));
     if (!where.isEmpty())
         s += QStringLiteral(" (") + where.join(QStringLiteral(", ")) + QStringLiteral(")");
     return s;

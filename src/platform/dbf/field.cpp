@@ -3,6 +3,7 @@
 
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/values.h"
+#include "platform/text/codepage.h"
 #include "platform/text/dates.h"
 
 #include <cmath>
@@ -153,7 +154,7 @@ void Field::set(const QString& value)
             return setBlank();
         const QDate date = parseUserDate(trimmed);
         if (!date.isValid())
-            d.fail(QStringLiteral("Не дата: '%1'").arg(value), d.rec, f.name);
+            d.fail(QStringLiteral("Не дата: '%1'").arg(text::printable(value)), d.rec, f.name);
         return set(date);
     }
     case 'L':
@@ -166,7 +167,7 @@ void Field::set(const QString& value)
         double v = 0;
         const QByteArray ascii = trimmed.toLatin1();
         if (parseNumber(std::string_view(ascii.constData(), size_t(ascii.size())), &v) != Parsed::Ok)
-            d.fail(QStringLiteral("Не число: '%1'").arg(value), d.rec, f.name);
+            d.fail(QStringLiteral("Не число: '%1'").arg(text::printable(value)), d.rec, f.name);
         return set(v);
     }
     }

@@ -3,6 +3,7 @@
 
 #include "platform/dbf/error.h"
 #include "platform/dbf/values.h"
+#include "platform/text/codepage.h"
 
 #include <QDate>
 #include <QSet>
@@ -55,7 +56,8 @@ void checkField(const FieldInfo& f, const QString& file, bool creating)
 {
     const TypeRule* rule = ruleFor(f.type);
     if (!rule || (creating && creatableTypes.find(f.type) == std::string_view::npos))
-        throw Error(QStringLiteral("Неизвестный тип поля '%1'").arg(QChar(f.type)), file, 0, f.name);
+        throw Error(QStringLiteral("Неизвестный тип поля '%1'").arg(text::printable(QString(QChar(f.type)))), file, 0,
+                    f.name);
     if (f.width < rule->minWidth || f.width > rule->maxWidth)
         throw Error(QStringLiteral("Недопустимая длина поля %1").arg(f.width), file, 0, f.name);
     if (f.decimals < 0 || (f.decimals > 0 && (!rule->decimals || f.decimals >= f.width)))

@@ -4,6 +4,7 @@
 #include "platform/dbf/error.h"
 #include "platform/dbf/memo.h"
 #include "platform/dbf/values.h"
+#include "platform/text/codepage.h"
 #include "platform/text/dates.h"
 
 namespace dbf {
@@ -90,7 +91,7 @@ std::optional<double> RecordView::number(int field) const
     case Parsed::Bad:
         break;
     }
-    fail(field, QStringLiteral("В поле не число: '%1'").arg(text::decode(trimmed(field), layout_->codePage())));
+    fail(field, QStringLiteral("В поле не число: '%1'").arg(text::printable(text::decode(trimmed(field), layout_->codePage()))));
 }
 
 std::optional<QDate> RecordView::date(int field) const
@@ -109,7 +110,7 @@ std::optional<QDate> RecordView::date(int field) const
     case Parsed::Bad:
         break;
     }
-    fail(field, QStringLiteral("В поле не дата: '%1'").arg(text::decode(trimmed(field), layout_->codePage())));
+    fail(field, QStringLiteral("В поле не дата: '%1'").arg(text::printable(text::decode(trimmed(field), layout_->codePage()))));
 }
 
 std::optional<bool> RecordView::logical(int field) const

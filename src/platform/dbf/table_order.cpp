@@ -1,5 +1,6 @@
 // In-memory index orders: keys computed from the records, sorted, kept right as the cursor writes.
 #include "platform/dbf/table_impl.h"
+#include "platform/text/codepage.h"
 
 #include <numeric>
 
@@ -73,7 +74,7 @@ Key Table::Impl::keyOfValues(const QVariantList& values) const
             if (!d.isValid())
                 d = QDate::fromString(v.toString(), QStringLiteral("dd.MM.yyyy"));
             if (!d.isValid())
-                fail(QStringLiteral("Значение ключа не дата: '%1'").arg(v.toString()), 0, f.name);
+                fail(QStringLiteral("Значение ключа не дата: '%1'").arg(text::printable(v.toString())), 0, f.name);
             key.push_back(numberPart(double(d.toJulianDay())));
         } else {
             bool ok = false;
@@ -81,7 +82,7 @@ Key Table::Impl::keyOfValues(const QVariantList& values) const
                                  ? v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok)
                                  : v.toDouble(&ok);
             if (!ok)
-                fail(QStringLiteral("Значение ключа не число: '%1'").arg(v.toString()), 0, f.name);
+                fail(QStringLiteral("Значение ключа не число: '%1'").arg(text::printable(v.toString())), 0, f.name);
             key.push_back(numberPart(x));
         }
     }

@@ -82,6 +82,19 @@ int fromUnicode(char16_t ch, CodePage cp)
     return b == 0 ? -1 : b;
 }
 
+QString printable(QStringView s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        if (c.category() == QChar::Other_Control)
+            out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString decode(std::string_view bytes, CodePage cp)
 {
     QString out(qsizetype(bytes.size()), Qt::Uninitialized);

@@ -23,4 +23,8 @@ inline QString decode(const QByteArray& bytes, CodePage cp = CodePage::Cp1251)
 // Characters with no byte in the code page become '?'; their number is added to *unmapped when given.
 QByteArray encode(QStringView s, CodePage cp = CodePage::Cp1251, int* unmapped = nullptr);
 
+// The text with every control character (line breaks, tabs, bytes below 0x20, 0x7F-0x9F) written as "\xNN",
+// for quoting a stored or typed value in a message so the message stays readable.
+QString printable(QStringView s);
+
 } // namespace text

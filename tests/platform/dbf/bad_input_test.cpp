@@ -70,7 +70,7 @@ TEST(BadInputTest, MalformedValuesNameRecordAndField)
     { Table t = Table::open(home.path(), "t"); dbftest::fill(t, {{1.0, QDate(2024, 1, 1), true}}); }
     QByteArray bytes = dbftest::readAll(Table::resolve(home.path(), "t"));
     const int rec = 32 * 4 + 1;
-    bytes.replace(rec + 1, 20, QByteArray(18, ' ') + "1x");
+    bytes.replace(rec + 1, 20, "1\r\n\x01x" + QByteArray(15, ' '));   // control bytes are shown escaped
     bytes.replace(rec + 21, 8, "20241340");
     bytes[rec + 29] = 'Q';
     dbftest::writeAll(Table::resolve(home.path(), "t"), bytes);
@@ -78,16 +78,18 @@ TEST(BadInputTest, MalformedValuesNameRecordAndField)
     const struct {
         const char* field;
         std::function<void(Field)> read;
+        const char* fault;
     } cases[] = {
-        {"S", [](Field f) { f.asDouble(); }},
-        {"D", [](Field f) { f.asDate(); }},
-        {"L", [](Field f) { f.asBool(); }},
+        {"S", [](Field f) { f.asDouble(); }, "В поле не число: '1\\x0D\\x0A\\x01x'"},
+        {"D", [](Field f) { f.asDate(); }, "В поле не дата: '20241340'"},
+        {"L", [](Field f) { f.asBool(); }, "В логическом поле не T/F"},
     };
     for (const auto& c : cases) {
         try {
             c.read(t.field(c.field));
             ADD_FAILURE() << c.field;
         } catch (const Error& e) {
+            EXPECT_EQ(e.fault(), QString::fromUtf8(c.fault));
             EXPECT_EQ(e.field(), QString::fromLatin1(c.field));
             EXPECT_EQ(e.record(), 1);
         }
