@@ -1,4 +1,5 @@
-// newdb [--demo] [--add-missing] [--password PASSWORD] FOLDER: makes a new working folder of the workstation.
+// newdb [--demo] [--add-missing] FOLDER: makes a new working folder of the workstation. The administrator's
+// password is asked for, never given on the command line, where every user of the machine could read it.
 #include "demo.h"
 #include "installation.h"
 #include "platform/dbf/error.h"
@@ -56,7 +57,7 @@ QString askAdminPassword()
 
 int usage()
 {
-    err() << "Использование: newdb [--demo] [--add-missing] [--password ПАРОЛЬ] ПАПКА" << Qt::endl;
+    err() << "Использование: newdb [--demo] [--add-missing] ПАПКА" << Qt::endl;
     return 2;
 }
 
@@ -68,21 +69,16 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     bool demo = false;
     newdb::Existing existing = newdb::Existing::Refuse;
-    QString password;
-    bool passwordGiven = false;
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
         const QString option = args.takeFirst();
         if (option == QLatin1String("--demo"))
             demo = true;
         else if (option == QLatin1String("--add-missing"))
             existing = newdb::Existing::AddMissing;
-        else if (option == QLatin1String("--password") && !args.isEmpty()) {
-            password = args.takeFirst();
-            passwordGiven = true;
-        } else
+        else
             return usage();
     }
-    if (args.size() != 1 || (demo && passwordGiven))
+    if (args.size() != 1)
         return usage();
     const QString folder = args.first();
     const QDate today = QDate::currentDate();
@@ -91,7 +87,7 @@ int main(int argc, char** argv)
         const auto ask = [&] {
             if (demo)
                 return QString::fromLatin1(newdb::demoPassword);
-            return passwordGiven ? password : askAdminPassword();
+            return askAdminPassword();
         };
         const newdb::Made made = newdb::makeInstallation(folder, today, existing, ask);
         const bool fresh = made.tables.size() == tables::installedTables(today.year()).size();
