@@ -2,6 +2,7 @@
 #include "shell/login_window.h"
 
 #include "platform/files/paths.h"
+#include "shell/password_window.h"
 #include "shell/startup.h"
 #include "shell/user_table.h"
 #include "ui/workstation.h"
@@ -75,6 +76,7 @@ void Twnd_p::BitBtn1Click()
         return;
     }
     user_ = check.user;
+    mustSetPassword_ = check.mustSetPassword;
     settings_ = shell::userSettings(user_);
     shell::applyUserSettings(ws.state, settings_);
     setModalResult(ui::ModalResult::Ok);
@@ -82,9 +84,29 @@ void Twnd_p::BitBtn1Click()
 
 namespace shell {
 
+namespace {
+
+// The empty password is no secret: the user sets a real one before any work. False when none was set.
+bool setFirstPassword(ui::Workstation& ws, const QString& kod)
+{
+    Twnd_pnew window(ws);
+    if (ws.dialogs().runModal(window) != ui::ModalResult::Ok)
+        return false;
+    if (!setUserPassword(ws.state.db_path, kod, window.password())) {
+        ws.dialogs().message(QString::fromUtf16(kUserTableBusy), ui::MessageKind::Warning);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool dostup(ui::Workstation& ws, Twnd_p& wnd_p, Presence& presence)
 {
+    convertLegacyPasswords(ws.state.db_path);
     if (wnd_p.showModal() != ui::ModalResult::Ok)
+        return false;
+    if (wnd_p.mustSetPassword() && !setFirstPassword(ws, wnd_p.user().kod))
         return false;
     presence.reset(files::join(ws.state.db_path, QStringLiteral("logs")), ws.state.user_tag, ws.state.presence_on);
     try {

@@ -30,6 +30,8 @@ public:
     // buttons from settings().visible and settings().enabled).
     const shell::UserRecord& user() const { return user_; }
     const shell::UserSettings& settings() const { return settings_; }
+    // The login was made with the empty password: a password must be set before the work begins.
+    bool mustSetPassword() const { return mustSetPassword_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -37,13 +39,16 @@ protected:
 private:
     shell::UserRecord user_;
     shell::UserSettings settings_;
+    bool mustSetPassword_ = false;
 };
 
 namespace shell {
 
-// Twnd_main.DOSTUP: runs the login modally; on success the shared state holds the user and the rights, and the
-// presence file of module 0 is taken (presence is set up for this user). False when the program must end: the login
-// was cancelled or failed, or the user already works in another copy (its message shown).
+// Twnd_main.DOSTUP: converts the passwords still in the legacy form (convertLegacyPasswords), runs the login
+// modally; a user who logged in with the empty password then sets one (Twnd_pnew). On success the shared state
+// holds the user and the rights, and the presence file of module 0 is taken (presence is set up for this user).
+// False when the program must end: the login was cancelled or failed, no password was set, or the user already
+// works in another copy (its message shown).
 bool dostup(ui::Workstation& ws, Twnd_p& wnd_p, Presence& presence);
 
 } // namespace shell

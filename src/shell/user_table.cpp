@@ -105,11 +105,13 @@ LoginCheck checkLogin(const QString& dbPath, const QString& kod, const QString& 
             r.message = QString::fromUtf16(kWrongPassword);
             return r;
         }
-        legacy = !tables::isPasswordHash(stored.toLatin1());
+        // The empty password is no secret: a blank P stays blank (the user sets a password next).
+        legacy = !password.isEmpty() && !tables::isPasswordHash(stored.toLatin1());
     }
     if (legacy)
         upgradeLegacy(dbPath, kod, password);
     r.status = LoginCheck::Ok;
+    r.mustSetPassword = password.isEmpty();
     return r;
 }
 
@@ -159,6 +161,41 @@ void storePassword(dbf::Table& users, const QString& password)
     users.edit();
     users.field("P").set(QString::fromLatin1(hash));
     users.post();
+}
+
+bool setUserPassword(const QString& dbPath, const QString& kod, const QString& password)
+{
+    widenPasswordField(dbPath);
+    dbf::Table users = dbf::Table::open(dbPath, kUserTable);
+    if (!passwordFieldWideEnough(users))
+        return false;
+    if (!findUser(users, kod))
+        throw dbf::Error(userNotFoundText(kod), users.path());
+    storePassword(users, password);
+    return true;
+}
+
+int convertLegacyPasswords(const QString& dbPath)
+{
+    if (!dbf::Table::exists(dbPath, kUserTable) || !widenPasswordField(dbPath))
+        return 0;
+    std::optional<dbf::Table> users;
+    try {
+        users.emplace(dbf::Table::open(dbPath, kUserTable, dbf::OpenMode::Exclusive));
+    } catch (const dbf::Error&) {
+        return 0;   // opened by another copy since the widening: the next start converts
+    }
+    int converted = 0;
+    for (users->first(); !users->eof(); users->next()) {
+        const QString stored = trimmedRight(users->field("P").asString());
+        if (stored.isEmpty() || tables::isPasswordHash(stored.toLatin1()))
+            continue;
+        if (const std::optional<QString> password = legacyPasswordDecode(stored)) {
+            storePassword(*users, *password);
+            ++converted;
+        }
+    }
+    return converted;
 }
 
 } // namespace shell

@@ -24,10 +24,14 @@ bool findUser(dbf::Table& users, const QString& kod);
 // True when password is the one stored in P, in the one-way form or in the legacy form.
 bool passwordMatches(const QString& stored, const QString& password);
 
+// What "Новый" stores in P: no typed password matches it, so a new user has no login until a password is saved.
+inline constexpr char16_t kNoPasswordYet[] = u"*";
+
 struct LoginCheck {
     enum Status { Ok, NoUserTable, UnknownUser, WrongPassword } status = NoUserTable;
     UserRecord user;
-    QString message; // the failure text to show; empty on success
+    QString message;                 // the failure text to show; empty on success
+    bool mustSetPassword = false;    // Ok with the empty password: a new one is set before the work begins
 };
 
 // The login's check of the user table in dbPath. A legacy stored password that matched is stored again in the
@@ -44,5 +48,16 @@ bool passwordFieldWideEnough(const dbf::Table& users);
 
 // Stores password one-way in P of the current record of users (opened by the caller, wide enough) and posts.
 void storePassword(dbf::Table& users, const QString& password);
+
+// Stores password one-way for the user kod, widening P first when needed. False when the table is too narrow
+// and another copy has it open, so it cannot be widened now. Throws dbf::Error when the user is gone or the
+// table refuses.
+bool setUserPassword(const QString& dbPath, const QString& kod, const QString& password);
+
+// The start-up's conversion of every password still held in the legacy (reversible) form to the one-way form,
+// with the user table held exclusively (P widened first). A blank P stays blank (the empty password is no
+// secret). Returns how many were converted; 0 without a change when the table is missing or another copy has
+// it open (the next start, or each user's next login, converts them then). Throws dbf::Error on a damaged table.
+int convertLegacyPasswords(const QString& dbPath);
 
 } // namespace shell

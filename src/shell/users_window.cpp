@@ -1,6 +1,7 @@
 // The user administration window. The password field is never shown: it is written only as its one-way form.
 #include "shell/users_window.h"
 
+#include "shell/password_window.h"
 #include "shell/user_rights.h"
 #include "shell/user_table.h"
 #include "tables/password.h"
@@ -18,26 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int kPasswordLength = 8;
-
-QLineEdit* passwordEdit(QLineEdit* e)
-{
-    e->setEchoMode(QLineEdit::Password);
-    e->setMaxLength(kPasswordLength);
-    // Passwords set here are upper case, as the older program set them.
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        const int pos = e->cursorPosition();
-        e->setText(t.toUpper());
-        e->setCursorPosition(pos);
-    });
-    return e;
-}
-
-} // namespace
-
-Twnd_padm::Twnd_padm(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_padm"))
+Twnd_padm::Twnd_padm(ui::Workstation& ws)
+    : Window(ws, QStringLiteral("wnd_padm"), QStringLiteral("Редактирование пользователей системы"))
 {
     Panel1 = make<QLabel>(QStringLiteral("Panel1"), QStringLiteral("Редактирование пользователей системы"));
     DBEdit1 = make<QLineEdit>(QStringLiteral("DBEdit1"));
@@ -50,8 +33,8 @@ Twnd_padm::Twnd_padm(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_padm"
     DBRadioGroup1->setValues({QStringLiteral("0"), QStringLiteral("1")});
     for (int n = 1; n <= shell::kRightCount; ++n)
         DBCheckBox[size_t(n - 1)] = make<QCheckBox>(QStringLiteral("DBCheckBox%1").arg(n), shell::rightCaption(n));
-    Edit1 = passwordEdit(make<QLineEdit>(QStringLiteral("Edit1")));
-    Edit2 = passwordEdit(make<QLineEdit>(QStringLiteral("Edit2")));
+    Edit1 = shell::makePasswordEdit(make<QLineEdit>(QStringLiteral("Edit1")));
+    Edit2 = shell::makePasswordEdit(make<QLineEdit>(QStringLiteral("Edit2")));
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     Button1 = make<QPushButton>(QStringLiteral("Button1"), QStringLiteral("Выход"));
     Button2 = make<QPushButton>(QStringLiteral("Button2"), QStringLiteral("Новый"));
@@ -134,6 +117,7 @@ void Twnd_padm::Button1Click()
 void Twnd_padm::Button2Click()
 {
     Tabuser.insert();
+    Tabuser.setValue(QStringLiteral("P"), QString::fromUtf16(shell::kNoPasswordYet));
 }
 
 void Twnd_padm::Button3Click()
@@ -149,8 +133,9 @@ void Twnd_padm::Button3Click()
 
 void Twnd_padm::Button4Click()
 {
-    if (Edit1->text() != Edit2->text()) {
-        dialogs().message(QString::fromUtf16(shell::kPasswordsDiffer), ui::MessageKind::Warning);
+    const QString refusal = shell::passwordPairRefusal(Edit1->text(), Edit2->text());
+    if (!refusal.isEmpty()) {
+        dialogs().message(refusal, ui::MessageKind::Warning);
         throw ui::Abort();
     }
     auto* cursor = static_cast<ui::TableCursor*>(Tabuser.cursor());

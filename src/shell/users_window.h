@@ -54,8 +54,5 @@ private:
 };
 
 namespace shell {
-inline constexpr char16_t kPasswordsDiffer[] = u"Повторите ввод пароля";
 inline constexpr char16_t kCannotDeleteSelf[] = u"Нельзя удалить пользователя, под именем которого выполнен вход";
-inline constexpr char16_t kUserTableBusy[] =
-    u"Пароль не сохранен: таблица пользователей открыта в другой копии программы. Повторите позже";
 }

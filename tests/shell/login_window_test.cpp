@@ -1,6 +1,8 @@
 // The login dialog: one attempt, its three messages, the state a good login leaves, and a user already working in
 // another copy.
 #include "shell/login_window.h"
+#include "shell/password_window.h"
+#include "shell/user_table.h"
 
 #include "shell/work_folder.h"
 #include "support/gui_support.h"
@@ -122,4 +124,54 @@ TEST_F(LoginTest, SameUserInAnotherCopyEndsTheLogin)
     dialogs.expectError(QStringLiteral("Не удалось создать файл %1/logs/Иванов_ИИ.0: файл занят другой копией программы")
                             .arg(w.db));
     EXPECT_FALSE(dostup());
+}
+
+// A user whose stored password is blank (or the one-way form of the empty one) logs in with the empty password,
+// then sets a non-empty one before the work begins; cancelling that ends the program.
+TEST_F(LoginTest, EmptyPasswordMustBeReplacedFirst)
+{
+    const struct {
+        const char* what;
+        QString kod;
+        QString stored;
+        bool setOne;
+    } cases[] = {
+        {"blank, set", "petrov", "", true},
+        {"one-way empty, set", "sidorov", QString::fromLatin1(tables::hashPassword("")), true},
+        {"blank, cancelled", "kozlov", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.addUser(c.kod, c.kod, c.stored, {1});
+        scriptLogin(c.kod, "");
+        const bool setOne = c.setOne;
+        dialogs.expectModal("wnd_pnew", [this, setOne](ui::Window& m) {
+            auto& p = static_cast<Twnd_pnew&>(m);
+            if (!setOne) {
+                p.Button2->click();
+                return;
+            }
+            p.Button1->click();   // both empty: refused, the window stays
+            EXPECT_EQ(dialogs.lastShown(), QString::fromUtf16(shell::kEmptyPassword));
+            testsupport::typeText(p.Edit1, "новый");
+            testsupport::typeText(p.Edit2, "НОВЫЙ");
+            p.Button1->click();
+        });
+        EXPECT_EQ(dostup(), c.setOne);
+        const QString now = c.setOne ? QStringLiteral("НОВЫЙ") : QString();
+        EXPECT_EQ(shell::checkLogin(w.db, c.kod, now).status, shell::LoginCheck::Ok);
+        EXPECT_EQ(w.storedPassword(c.kod).isEmpty(), !c.setOne && c.stored.isEmpty());
+    }
+}
+
+TEST_F(LoginTest, LegacyPasswordsAreConvertedBeforeTheLogin)
+{
+    w.addUser("petrov", "Петров П.П.", *shell::legacyPasswordEncode("СЕКРЕТ"), {1});
+    dialogs.expectModal("wnd_p", [](ui::Window& m) {
+        QTest::keyClick(static_cast<Twnd_p&>(m).Edit1, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(dostup());
+    for (const char* kod : {"ivanov", "petrov"})
+        EXPECT_TRUE(tables::isPasswordHash(w.storedPassword(kod).toLatin1())) << kod;
+    EXPECT_EQ(shell::checkLogin(w.db, "petrov", "СЕКРЕТ").status, shell::LoginCheck::Ok);
 }

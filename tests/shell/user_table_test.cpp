@@ -104,3 +104,40 @@ TEST(Login, LegacyTableOfTheOlderProgramIsWidenedWithoutLosingUsers)
     EXPECT_EQ(shell::checkLogin(w.db, "sidorov", "1234").status, LoginCheck::Ok);
     EXPECT_EQ(shell::checkLogin(w.db, "petrov", "").status, LoginCheck::Ok);
 }
+
+// The start-up converts every legacy password of the older program's table at once: the narrow P widened first,
+// a blank P left blank (no secret), "Новый"'s mark and one-way forms left as they are; a table held by another
+// copy waits for the next start.
+TEST(Login, StartUpConvertsEveryLegacyPassword)
+{
+    WorkFolder w;
+    QFile::remove(w.db + "/nms.dbf");
+    ASSERT_TRUE(QFile::copy(testsupport::fixturePath("shell/legacy_nms.dbf"), w.db + "/NMS.DBF"));
+    {
+        dbf::Table held = dbf::Table::open(w.db, "nms");
+        EXPECT_EQ(shell::convertLegacyPasswords(w.db), 0);
+    }
+    w.addUser("novy", "Новый", QString::fromUtf16(shell::kNoPasswordYet), {});
+    EXPECT_EQ(shell::convertLegacyPasswords(w.db), 2);   // ivanov and sidorov; petrov's P is blank
+
+    const struct {
+        const char* kod;
+        const char* password;
+        bool hashed;
+        LoginCheck::Status status;
+    } cases[] = {
+        {"ivanov", "ПАРОЛЬ", true, LoginCheck::Ok},
+        {"sidorov", "1234", true, LoginCheck::Ok},
+        {"petrov", "", false, LoginCheck::Ok},
+        {"novy", "", false, LoginCheck::WrongPassword},
+        {"novy", "*", false, LoginCheck::WrongPassword},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kod);
+        const QString stored = w.storedPassword(QString::fromUtf8(c.kod));
+        EXPECT_EQ(tables::isPasswordHash(stored.toLatin1()), c.hashed) << stored.toStdString();
+        EXPECT_EQ(shell::checkLogin(w.db, QString::fromUtf8(c.kod), QString::fromUtf8(c.password)).status, c.status);
+    }
+    EXPECT_TRUE(w.storedPassword("petrov").isEmpty());
+    EXPECT_EQ(shell::convertLegacyPasswords(w.db), 0);
+}

@@ -58,14 +58,54 @@ TEST_F(UsersWindowTest, PasswordOfAnOlderTableStoredOneWay)
     EXPECT_EQ(shell::checkLogin(w.db, "ivanov", "ПАРОЛЬ").status, shell::LoginCheck::Ok);
 }
 
-TEST_F(UsersWindowTest, DifferentPasswordsStoreNothing)
+// A pair that differs or is empty stores nothing; up to 64 characters (upper case) are stored one-way.
+TEST_F(UsersWindowTest, PasswordRules)
 {
+    const QString longest(64, u'Я');
+    const struct {
+        QString typed, again;
+        QString refusal;   // empty: stored
+        QString loginWith;
+    } cases[] = {
+        {"ABC", "ABD", "Повторите ввод пароля", {}},
+        {"", "", "Пароль не может быть пустым", {}},
+        {longest + "ЯЯЯ", longest + "ЯЯЯ", {}, longest},
+        {"парольq", "ПАРОЛЬQ", {}, "ПАРОЛЬQ"},
+    };
     w.addUser("ivanov", "Иванов И.И.", "049051053055", {});
     wnd->show();
-    typePasswords("ABC", "ABD");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString before = w.storedPassword("ivanov");
+        dialogs.clearShown();
+        typePasswords(c.typed, c.again);
+        wnd->Button4->click();
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(dialogs.shown(), QStringList{c.refusal});
+            EXPECT_EQ(w.storedPassword("ivanov"), before);
+            continue;
+        }
+        EXPECT_TRUE(dialogs.shown().isEmpty());
+        EXPECT_EQ(shell::checkLogin(w.db, "ivanov", c.loginWith).status, shell::LoginCheck::Ok);
+    }
+}
+
+// "Новый" gives no login until a password is saved: neither the empty password nor any other matches.
+TEST_F(UsersWindowTest, NewUserHasNoLoginUntilAPasswordIsSaved)
+{
+    w.addUser("ivanov", "Иванов И.И.", "", {});
+    wnd->show();
+    EXPECT_EQ(wnd->windowTitle(), "Редактирование пользователей системы");
+    wnd->Button2->click();
+    testsupport::typeText(wnd->DBEdit1, "novy");
+    wnd->hide();
+    for (const char* password : {"", "*"})
+        EXPECT_EQ(shell::checkLogin(w.db, "novy", password).status, shell::LoginCheck::WrongPassword) << password;
+    wnd->show();
+    wnd->Tabuser.moveTo(1);
+    typePasswords("НОВЫЙ", "НОВЫЙ");
     wnd->Button4->click();
-    EXPECT_EQ(dialogs.shown(), QStringList{"Повторите ввод пароля"});
-    EXPECT_EQ(w.storedPassword("ivanov"), "049051053055");
+    EXPECT_EQ(shell::checkLogin(w.db, "novy", "НОВЫЙ").status, shell::LoginCheck::Ok);
 }
 
 TEST_F(UsersWindowTest, PasswordNeverInTheGrid)
