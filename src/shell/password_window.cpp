@@ -57,6 +57,8 @@ Twnd_pnew::Twnd_pnew(ui::Workstation& ws)
     setCloseOnEscape(true);
 
     on(Button1, &QPushButton::clicked, &Twnd_pnew::Button1Click);
+    on(Edit1, &QLineEdit::returnPressed, [this] { Edit2->setFocus(); });
+    on(Edit2, &QLineEdit::returnPressed, &Twnd_pnew::Button1Click);
     on(Button2, &QPushButton::clicked, &Twnd_pnew::Button2Click);
 }
 
