@@ -106,7 +106,8 @@ TEST_F(RecordMove, FailureBeforeTheSourceIsDeletedLeavesTheTablesAsTheyWere)
     EXPECT_EQ(moveRecord(docz, doc, {{"KVIT", "O"}}), MoveOutcome::Moved);
 }
 
-// The program stops (as a crash or a power cut would) right after the target was written; the repeated
+// The program stops (as a crash or a power cut would) after the target record was synced and before the source
+// record is deleted: the record is found in the target (and still in the source), and the repeated
 // move, with the same or with other changes, ends with exactly one record.
 TEST_F(RecordMove, InterruptedMoveRepeatedEndsWithOneRecord)
 {
