@@ -2,6 +2,7 @@
 #include "shell/ts_v.h"
 
 #include "platform/sql/query.h"
+#include "shell/book_tools.h"
 #include "shell/ref_pick_modes.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
@@ -135,15 +136,8 @@ void Ts_v::DBGrid1DblClick()
 
 void Ts_v::Edit1Change()
 {
-    if (!ts->active() || shown() != ts)
-        return;
-    if (ts->editing())
-        ts->post();
-    dbf::Table& t = static_cast<ui::TableCursor*>(ts->cursor())->table();
-    t.findNearest({Edit1->text()});
-    if (t.eof())
-        t.last();
-    ts->refresh();
+    if (shown() == ts)
+        shell::locateNearest(*ts, Edit1->text());
 }
 
 void Ts_v::Button1Click()

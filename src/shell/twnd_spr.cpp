@@ -2,6 +2,7 @@
 #include "shell/twnd_spr.h"
 
 #include "platform/files/paths.h"
+#include "shell/book_tools.h"
 #include "shell/currency_rates.h"
 #include "shell/department_book.h"
 #include "shell/spr_picks.h"
@@ -107,15 +108,7 @@ Twnd_spr::Twnd_spr(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_spr"), 
         }
     };
     Tabd->setEvents(std::move(departments));
-    ui::DataEvents currencies;
-    currencies.beforePost = [this] {
-        const QString rate = Tabv->value(QStringLiteral("R3")).toString();
-        if (!shell::correctedRate(rate, 0)) {
-            dialogs().message(shell::rateNotNumberText(rate), ui::MessageKind::Warning);
-            throw ui::Abort();
-        }
-    };
-    Tabv->setEvents(std::move(currencies));
+    shell::refuseRateNotNumber(*this, *Tabv, QStringLiteral("R3"));
     // A new department starts with an empty name and the business unit "0".
     connect(DBNavigator1, &ui::Navigator::clicked, this, [this](ui::Navigator::Button b) {
         if (b == ui::Navigator::Insert && DBGrid1->dataSource() == Tabd && Tabd->editing())
@@ -300,15 +293,7 @@ void Twnd_spr::FormHide()
 
 void Twnd_spr::Edit2Change()
 {
-    if (!Tabd->active())
-        return;
-    if (Tabd->editing())
-        Tabd->post();
-    dbf::Table& t = static_cast<ui::TableCursor*>(Tabd->cursor())->table();
-    t.findNearest({Edit2->text()});
-    if (t.eof())
-        t.last();
-    Tabd->refresh();
+    shell::locateNearest(*Tabd, Edit2->text());
 }
 
 void Twnd_spr::cb1Change()

@@ -3,7 +3,7 @@
 #include "shell/twnd_valdn.h"
 
 #include "platform/sql/query.h"
-#include "shell/currency_rates.h"
+#include "shell/book_tools.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
 #include "ui/query_cursor.h"
@@ -46,15 +46,7 @@ Twnd_valdn::Twnd_valdn(ui::Workstation& ws)
     root->addLayout(bottom);
     resize(420, 520);
 
-    ui::DataEvents events;
-    events.beforePost = [this] {
-        const QString rate = Qvval->value(QStringLiteral("R3")).toString();
-        if (!shell::correctedRate(rate, 0)) {
-            dialogs().message(shell::rateNotNumberText(rate), ui::MessageKind::Warning);
-            throw ui::Abort();
-        }
-    };
-    Qvval->setEvents(std::move(events));
+    shell::refuseRateNotNumber(*this, *Qvval, QStringLiteral("R3"));
     // A new row carries the forms to type over: the date as "yy-mm-dd", the rate, the code of the dollar.
     connect(DBNavigator1, &ui::Navigator::clicked, this, [this](ui::Navigator::Button b) {
         if (b != ui::Navigator::Insert || !Qvval->editing())

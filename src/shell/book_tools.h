@@ -1,0 +1,21 @@
+// Helpers the reference book windows share: the name search of a list and the check of a typed rate.
+#pragma once
+
+#include <QString>
+
+namespace ui {
+class DataSource;
+class Window;
+}
+
+namespace shell {
+
+// Moves the list (a table cursor in an order) to the first row whose key is at or after `text`, or to its last
+// row when none is; a pending edit is posted first. A closed list is left alone.
+void locateNearest(ui::DataSource& list, const QString& text);
+
+// Makes the source refuse to store a rate in `field` that is neither empty nor a number: the message is shown
+// and the edit cancelled.
+void refuseRateNotNumber(ui::Window& window, ui::DataSource& source, const QString& field);
+
+} // namespace shell
