@@ -4,12 +4,16 @@
 #include "platform/text/dates.h"
 #include "ui/display_format.h"
 #include "ui/radio_group.h"
+#include "ui/sizing.h"
 #include "ui/window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <stdexcept>
 
 namespace ui {
 
@@ -26,11 +30,18 @@ void runGuarded(QWidget* widget, const std::function<void()>& fn)
     }
 }
 
+bool cancelsEdit(const QKeyEvent* event, const DataSource* source)
+{
+    return event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && source && source->active() &&
+           source->editing();
+}
+
 FieldLink::FieldLink(QWidget* widget, DataSource& source, const QString& field, Read read, Show show)
     : QObject(widget), widget_(widget), source_(&source), field_(field), read_(std::move(read)),
       show_(std::move(show))
 {
     source.addLink(this);
+    widget->installEventFilter(this);
     auto reset = [this] {
         modified_ = false;
         load();
@@ -57,6 +68,28 @@ FieldLink::~FieldLink()
 void FieldLink::detach()
 {
     source_ = nullptr;
+}
+
+QString FieldLink::caption() const
+{
+    if (!widget_)
+        return field_;
+    if (!widget_->accessibleName().isEmpty())
+        return widget_->accessibleName();
+    if (QWidget* top = widget_->window())
+        for (const QLabel* label : top->findChildren<QLabel*>())
+            if (label->buddy() == widget_ && !label->text().isEmpty())
+                return label->text().remove(u'&').trimmed();
+    return field_;
+}
+
+bool FieldLink::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && cancelsEdit(static_cast<QKeyEvent*>(event), source_)) {
+        runGuarded(widget_, [this] { source_->cancel(); });
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void FieldLink::load()
@@ -101,7 +134,13 @@ void FieldLink::commit()
     if (!modified_ || !widget_ || !source_ || !source_->editing())
         return;
     const int index = source_->requireField(field_);
-    const QVariant value = read_(source_->fields()[index]);
+    QVariant value;
+    try {
+        value = read_(source_->fields()[index]);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(
+            QStringLiteral("Поле \"%1\": %2").arg(caption(), QString::fromUtf8(e.what())).toStdString());
+    }
     modified_ = false;
     source_->setValue(index, value);
 }
@@ -124,11 +163,16 @@ QDate dateOf(const QVariant& value)
 
 } // namespace
 
-FieldLink* bind(QLineEdit* edit, DataSource& source, const QString& field)
+FieldLink* bind(QLineEdit* edit, DataSource& source, const QString& field, const QString& format)
 {
+    constexpr int kMostChars = 12;
     auto* link = new FieldLink(
         edit, source, field, [edit](const CursorField& f) { return parseInput(edit->text(), f); },
-        [edit](const QVariant& v, const CursorField&) { edit->setText(displayText(v)); });
+        [edit, format](const QVariant& v, const CursorField& f) {
+            fitToField(edit, f, format, kMostChars);
+            edit->setText(displayText(v, format));
+            edit->setCursorPosition(0);   // a long name shows its start, not its end
+        });
     QObject::connect(edit, &QLineEdit::textEdited, link, &FieldLink::userChanged);
     QObject::connect(edit, &QLineEdit::editingFinished, link, [link, edit] { runGuarded(edit, [link] { link->commit(); }); });
     return link;

@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QKeyEvent;
 class QLineEdit;
 
 namespace ui {
@@ -29,14 +30,22 @@ public:
     ~FieldLink() override;
 
     const QString& field() const { return field_; }
+    // How messages name the field: the widget's accessible name, else the text of the label whose buddy it
+    // is, else the field's name.
+    QString caption() const;
     // The user changed the widget: start editing the row (a refusal is shown by the window's dispatch).
     void userChanged();
-    // Writes what the widget holds into the row being edited, when the user changed it.
+    // Writes what the widget holds into the row being edited, when the user changed it. A value the field
+    // cannot hold throws std::runtime_error naming the field (see caption()).
     void commit();
     // Shows the current row's value (empty and disabled input when the source is closed or the field absent).
     void load();
     // The data source is going away.
     void detach();
+
+protected:
+    // Esc in the widget cancels the edit of the row (see cancelsEdit).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<QWidget> widget_;
@@ -48,7 +57,9 @@ private:
     bool loading_ = false;
 };
 
-FieldLink* bind(QLineEdit* edit, DataSource& source, const QString& field);
+// The edit shows the value by the display pattern `format` ("#,#.00" for amounts), from its first character,
+// and is at least wide enough for a value of its field of up to 12 characters (codes, dates, amounts).
+FieldLink* bind(QLineEdit* edit, DataSource& source, const QString& field, const QString& format = {});
 FieldLink* bind(QCheckBox* box, DataSource& source, const QString& field);
 // The field holds the chosen item's text (an editable combo box takes typed text too).
 FieldLink* bind(QComboBox* box, DataSource& source, const QString& field);
@@ -56,6 +67,9 @@ FieldLink* bind(QComboBox* box, DataSource& source, const QString& field);
 FieldLink* bind(QDateEdit* picker, DataSource& source, const QString& field);
 // The field holds the value of the chosen item (see RadioGroup::setValues).
 FieldLink* bind(RadioGroup* group, DataSource& source, const QString& field);
+
+// True for a plain Esc while the source edits or inserts a row: the key that cancels that edit.
+bool cancelsEdit(const QKeyEvent* event, const DataSource* source);
 
 // Runs fn as a handler of the window that holds `widget`, so a failure is shown and stops only fn.
 void runGuarded(QWidget* widget, const std::function<void()>& fn);

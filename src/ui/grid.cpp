@@ -3,8 +3,10 @@
 
 #include "ui/display_format.h"
 #include "ui/field_link.h"
+#include "ui/sizing.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <algorithm>
 
 namespace ui {
@@ -224,18 +226,25 @@ QString Grid::currentField() const
     return column ? column->field : QString();
 }
 
+// A column is as wide as its caption and the widest value its field shows (see widestText), unless the window
+// set its width; a calculated column is sized by its chars, or for a short text.
 void Grid::applyWidths()
 {
+    constexpr int kMostChars = 40, kCalculatedChars = 12, kCellPadding = 10, kHeaderPadding = 16;
     DataSource* source = model_->dataSource();
-    const int charWidth = fontMetrics().averageCharWidth();
+    const QFontMetrics header = horizontalHeader()->fontMetrics();
     for (int i = 0; i < model_->columnCount(); ++i) {
         const Column* column = model_->columnAt(i);
         int width = column->width;
         if (width <= 0) {
             const int field = source && !column->field.isEmpty() ? source->fieldIndex(column->field) : -1;
-            const int chars = field >= 0 ? source->fields()[field].width : 12;
-            const int caption = int(model_->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString().size());
-            width = std::clamp(std::max(chars, caption), 4, 40) * charWidth + 12;
+            const QString widest =
+                column->chars > 0 ? QString(column->chars, u'0')
+                : field >= 0      ? widestText(source->fields()[field], column->format, kMostChars)
+                                  : QString(kCalculatedChars, u'0');
+            const QString caption = model_->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            width = std::max(textWidth(fontMetrics(), widest) + kCellPadding,
+                             header.horizontalAdvance(caption) + kHeaderPadding);
         }
         setColumnWidth(i, width);
     }
@@ -265,6 +274,16 @@ void Grid::currentChanged(const QModelIndex& current, const QModelIndex& previou
     runGuarded(this, [&] { source->moveTo(current.row()); });
     if (source->currentRow() != current.row())
         QMetaObject::invokeMethod(this, &Grid::followSource, Qt::QueuedConnection);
+}
+
+void Grid::keyPressEvent(QKeyEvent* event)
+{
+    DataSource* source = model_->dataSource();
+    if (cancelsEdit(event, source)) {
+        runGuarded(this, [source] { source->cancel(); });
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 } // namespace ui

@@ -64,6 +64,8 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // Esc cancels the edit of the current record, as in every data-aware widget.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void followSource();

@@ -41,7 +41,8 @@ private:
 struct Column {
     QString field;                     // empty for a calculated column
     QString caption;                   // the field name when empty
-    int width = 0;                     // pixels; 0 sizes the column by the field's width
+    int width = 0;                     // pixels; 0 sizes the column by its caption and its values
+    int chars = 0;                     // characters a calculated column's values take (0: a short text)
     QString format;                    // display pattern ("#,#.00", "dd.mm.yyyy")
     bool visible = true;
     std::function<QVariant(const RowValues&)> calculate;

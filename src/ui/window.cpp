@@ -1,10 +1,13 @@
 // Window base: lifecycle, handler dispatch and modal runs.
 #include "ui/window.h"
 
+#include "ui/data_source.h"
 #include "ui/workstation.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QScreen>
 
 namespace ui {
 
@@ -84,11 +87,72 @@ void Window::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void Window::settleEdit(DataSource& source)
+{
+    if (!source.active() || !source.editing())
+        return;
+    QString failure;
+    try {
+        source.post();
+        return;
+    } catch (const Abort&) {
+        // The refusal was shown where it was made.
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    source.cancel();
+    if (!failure.isEmpty())
+        dialogs().message(QStringLiteral("Изменения записи не сохранены: ") + failure, MessageKind::Warning);
+}
+
+// The window the user worked in when this one opens: the one this window is shown over.
+static QWidget* workingWindow(const QWidget* self, const Workstation& ws)
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != self && active->isVisible())
+        return active;
+    Window* main = ws.mainWindow();
+    return main && main != self && main->isVisible() ? main : nullptr;
+}
+
+void Window::placeOnScreen()
+{
+    QWidget* over = workingWindow(this, ws);
+    QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        // The size it gets back from the window manager, or keeps where none maximises it.
+        if (!shownBefore_)
+            setGeometry(available);
+        return;
+    }
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
+    // The frame is known once the window was shown; until then the window manager adds its few pixels.
+    const QSize frameExtra = frameGeometry().size() - size();
+    resize(size().expandedTo(minimumSizeHint()).boundedTo(available.size() - frameExtra));
+    if (shownBefore_ && pos() != placedAt_)
+        return;   // moved since: the user put it there
+    QRect frame(QPoint(), frameGeometry().size().boundedTo(available.size()));
+    frame.moveCenter((over ? over->frameGeometry() : available).center());
+    frame.moveLeft(std::clamp(frame.left(), available.left(), available.right() + 1 - frame.width()));
+    frame.moveTop(std::clamp(frame.top(), available.top(), available.bottom() + 1 - frame.height()));
+    move(frame.topLeft());
+    placedAt_ = pos();
+}
+
 void Window::setVisible(bool visible)
 {
     const bool wasVisible = isVisible();
-    if (visible && !wasVisible)
-        dispatch([this] { FormShow(); });
+    if (visible && !wasVisible) {
+        if (!dispatch([this] { FormShow(); }))
+            return;
+        if (isWindow())
+            placeOnScreen();
+        shownBefore_ = true;
+    }
     QWidget::setVisible(visible);
     if (!visible && wasVisible) {
         dispatch([this] { FormHide(); });

@@ -10,6 +10,7 @@
 
 namespace ui {
 
+class DataSource;
 class Workstation;
 
 // Thrown by a handler (or anything it calls) to stop the operation silently: the refusal's own message
@@ -29,6 +30,8 @@ public:
 
     // Handlers every window may override. FormCreate runs once, when the workstation creates the window;
     // FormShow and FormHide each time the window is shown or hidden; FormClose when the user closes it.
+    // A window whose FormShow fails is not shown (it would stand half set up) and gets no FormHide: what
+    // FormShow took before it failed (a presence file) it gives back itself.
     virtual void FormCreate() {}
     virtual void FormShow() {}
     virtual void FormHide() {}
@@ -73,6 +76,11 @@ public:
     // Esc hides the window (or ends its modal run as cancelled).
     void setCloseOnEscape(bool on) { closeOnEscape_ = on; }
 
+    // Stores what the user was editing in `source` before the window closes or opens its table anew. An edit
+    // that cannot be stored (a value the field refuses, a refused store) is cancelled and the reason shown,
+    // so that leaving or re-opening the window never sticks on it.
+    void settleEdit(DataSource& source);
+
     // Modal runs: showModal() runs the window through Dialogs::runModal; setModalResult() ends the run.
     ModalResult showModal();
     void setModalResult(ModalResult result);
@@ -85,6 +93,10 @@ public:
     // Runs FormCreate through dispatch; called once by the workstation.
     void create();
 
+    // Showing runs FormShow, then places the window: each time it is shown it is centred over the window the
+    // user worked in (or the screen) and kept on the screen, unless it was moved since; it first gets the size
+    // its layout asks for, at most the screen's. A window maximised before it is first shown takes the whole
+    // screen, also where no window manager maximises it.
     void setVisible(bool visible) override;
 
 signals:
@@ -98,7 +110,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void placeOnScreen();
+
     bool closeOnEscape_ = false;
+    bool shownBefore_ = false;
+    QPoint placedAt_;             // where placeOnScreen put the window last
+
     bool inModalRun_ = false;
     bool created_ = false;
     ModalResult modalResult_ = ModalResult::None;

@@ -578,6 +578,7 @@ TEST_F(RequestsWindow, GridTakesTheFreeHeight)
             window->dp1->setDate(QDate(2006, 3, 1));
             window->Button2->click();
         }
+        QApplication::processEvents();   // the maximised size of the first show arrives first
         window->setWindowState(Qt::WindowNoState);
         window->resize(1280, 800);
         QApplication::processEvents();

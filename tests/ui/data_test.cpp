@@ -18,8 +18,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <set>
@@ -145,6 +147,7 @@ TEST_F(DataTest, GridSelectionMovesTheCursorAndTheCursorMovesTheGrid)
 TEST_F(DataTest, TypingAndPostingWritesTheTable)
 {
     wnd->DataSource1->moveTo(1);
+    QTest::keyClick(wnd->DBEdit1, Qt::Key_End);   // a value is shown from its start
     testsupport::typeText(wnd->DBEdit1, " и сын");
     EXPECT_EQ(wnd->DataSource1->state(), ui::EditState::Edit);
     wnd->DBEdit2->selectAll();
@@ -224,12 +227,100 @@ TEST_F(DataTest, BadNumberIsRefusedAndTheEditStays)
 {
     wnd->DBEdit2->selectAll();
     testsupport::typeText(wnd->DBEdit2, "сто");
-    dialogs.expectError("'сто' не является числом");
+    dialogs.expectError("Поле \"SUMZ\": 'сто' не является числом");
     wnd->DBNavigator1->press(ui::Navigator::Post);
     dialogs.verifyDone();
     EXPECT_EQ(wnd->DataSource1->state(), ui::EditState::Edit);
     wnd->DBNavigator1->press(ui::Navigator::Cancel);
     EXPECT_EQ(stored(1, "SUMZ"), 100.5);
+}
+
+// Esc in a bound edit or in the grid cancels the edit of the row, as the navigator's cancel does; with no edit
+// pending it goes on to the window.
+TEST_F(DataTest, EscapeCancelsTheEditOfTheRow)
+{
+    for (QWidget* target : std::initializer_list<QWidget*>{wnd->DBEdit1, wnd->DBGrid1}) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        testsupport::typeText(wnd->DBEdit1, "ЗЗЗ");
+        ASSERT_EQ(wnd->DataSource1->state(), ui::EditState::Edit);
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_EQ(wnd->DataSource1->state(), ui::EditState::Browse);
+        EXPECT_EQ(wnd->DBEdit1->text(), "ООО Альфа");
+        EXPECT_EQ(stored(1, "NMPOL"), "ООО Альфа");
+    }
+    wnd->setCloseOnEscape(true);
+    QTest::keyClick(wnd->DBEdit1, Qt::Key_Escape);
+    EXPECT_FALSE(wnd->isVisible());
+}
+
+// Leaving a window stores a pending edit, or cancels one the fields refuse and says why.
+TEST_F(DataTest, SettlingAnEditStoresItOrCancelsIt)
+{
+    wnd->DBEdit2->selectAll();
+    testsupport::typeText(wnd->DBEdit2, "сто");
+    wnd->settleEdit(*wnd->DataSource1);
+    EXPECT_EQ(dialogs.shown(), QStringList{"Изменения записи не сохранены: Поле \"SUMZ\": 'сто' не является числом"});
+    EXPECT_EQ(wnd->DataSource1->state(), ui::EditState::Browse);
+    EXPECT_EQ(wnd->DBEdit2->text(), "100,5");
+    EXPECT_EQ(stored(1, "SUMZ"), 100.5);
+
+    testsupport::typeText(wnd->DBEdit1, "ООО ");
+    wnd->settleEdit(*wnd->DataSource1);
+    EXPECT_EQ(stored(1, "NMPOL"), "ООО ООО Альфа");
+    EXPECT_EQ(dialogs.shown().size(), 1);
+}
+
+// An edit shows its value by its display pattern and from its first character, and is wide enough for a code or
+// date of its field; what is typed in the shown form is read back.
+TEST_F(DataTest, BoundEditShowsItsValueWhole)
+{
+    auto* amount = wnd->make<QLineEdit>("DBEdit3");
+    ui::bind(amount, *wnd->DataSource1, "SUMZ", "#,#.00");
+    auto* number = wnd->make<QLineEdit>("DBEdit4");
+    ui::bind(number, *wnd->DataSource1, "N");
+    wnd->DataSource1->moveTo(2);
+    EXPECT_EQ(amount->text(), QString("1\u00a0234\u00a0567,89"));
+    EXPECT_EQ(wnd->DBEdit1->cursorPosition(), 0);
+    EXPECT_GE(number->minimumWidth(), number->fontMetrics().horizontalAdvance("0000000000"));
+
+    amount->selectAll();
+    testsupport::typeText(amount, "2 500,5");
+    wnd->DataSource1->post();
+    EXPECT_EQ(stored(3, "SUMZ"), 2500.5);
+    EXPECT_EQ(amount->text(), "2\u00a0500,50");
+}
+
+// Default column widths fit the caption and the widest value the field shows: dates, amounts by their pattern,
+// codes of the field's width.
+TEST_F(DataTest, DefaultColumnWidthsShowValuesAndCaptionsWhole)
+{
+    table->go(1);
+    table->edit();
+    table->field("D1").set(QDate(2026, 12, 28));
+    table->field("N").set("1234567890");
+    table->post();
+    ui::Column sum;
+    sum.field = "SUMZ";
+    sum.format = "#,#.00";
+    ui::Column date;
+    date.field = "D1";
+    date.caption = "Дата приема документа";
+    ui::Column number;
+    number.field = "N";
+    ui::Column kind = ui::Column::calculated("Вид", [](const ui::RowValues&) { return QString("оплачена п.п."); });
+    kind.chars = 13;
+    wnd->DBGrid1->setColumns({sum, date, number, kind});
+    wnd->DataSource1->refresh();
+
+    const ui::Grid& grid = *wnd->DBGrid1;
+    const QFontMetrics header = grid.horizontalHeader()->fontMetrics();
+    for (int c = 0; c < grid.model()->columnCount(); ++c) {
+        SCOPED_TRACE(c);
+        const int width = grid.columnWidth(c);
+        EXPECT_GT(width, header.horizontalAdvance(grid.model()->headerData(c, Qt::Horizontal).toString()));
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            EXPECT_GT(width, grid.fontMetrics().horizontalAdvance(cell(r, c))) << cell(r, c).toStdString();
+    }
 }
 
 TEST_F(DataTest, OtherBoundWidgetsWriteTheirFields)
@@ -341,6 +432,7 @@ TEST_F(DataTest, LiveQueryRowsEditTheTable)
 
     grid.setCurrentIndex(grid.model()->index(1, 0));
     EXPECT_EQ(wnd->DBEdit1->text(), "ИП Петров");
+    QTest::keyClick(wnd->DBEdit1, Qt::Key_End);   // a value is shown from its start
     testsupport::typeText(wnd->DBEdit1, " и сын");
     wnd->DBNavigator1->press(ui::Navigator::Post);
     EXPECT_EQ(stored(2, "NMPOL"), "ИП Петров и сын");

@@ -7,7 +7,9 @@
 #include "ui/workstation.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -48,6 +50,7 @@ public:
 
     int creates = 0, shows = 0, hides = 0, clicks = 0, toggles = 0, closes = 0;
     bool quitOnCreate = false;
+    bool failShow = false;
 
     void FormCreate() override
     {
@@ -55,7 +58,12 @@ public:
         if (quitOnCreate)
             ws.quit(0);
     }
-    void FormShow() override { ++shows; }
+    void FormShow() override
+    {
+        ++shows;
+        if (failShow)
+            throw std::runtime_error("Не удалось создать файл logs/DEMO.1: файл занят другой копией программы");
+    }
     void FormHide() override { ++hides; }
     void FormClose() override { ++closes; }
     void Button1Click() { throw std::runtime_error("Файл doc.dbf: запись 7 повреждена"); }
@@ -108,6 +116,61 @@ TEST_F(WindowTest, FailingHandlerIsShownAndWindowStaysUsable)
     EXPECT_EQ(w.toggles, 1);
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.Button2->isEnabled());
+}
+
+// A window whose show handler fails says why and stays hidden rather than standing half set up; so does a
+// modal run of it.
+TEST_F(WindowTest, WindowWhoseShowFailsStaysHidden)
+{
+    Twnd_test& w = ws.create(wnd);
+    w.failShow = true;
+    const QString refusal = "Не удалось создать файл logs/DEMO.1: файл занят другой копией программы";
+    dialogs.expectError(refusal);
+    w.show();
+    EXPECT_FALSE(w.isVisible());
+    dialogs.expectModal("wnd_test", [](ui::Window&) { ADD_FAILURE() << "the run began"; });
+    dialogs.expectError(refusal);
+    EXPECT_EQ(w.showModal(), ui::ModalResult::Cancel);
+    EXPECT_EQ(w.hides, 0);
+
+    w.failShow = false;
+    w.show();
+    EXPECT_TRUE(w.isVisible());
+}
+
+// Windows open on the screen, centred over the window the user works in, also where no window manager places
+// them; one the user moved stays where it was put; a maximised one takes the whole screen.
+TEST_F(WindowTest, WindowsOpenCentredOverTheWindowInUse)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Within the frame the platform adds when it first shows a window.
+    auto near = [](QPoint a, QPoint b) {
+        return ::testing::AssertionResult((a - b).manhattanLength() <= 6)
+               << a.x() << "," << a.y() << " is not near " << b.x() << "," << b.y();
+    };
+    Twnd_test& main = ws.create(wnd);
+    main.resize(300, 200);
+    main.show();
+    EXPECT_TRUE(near(main.frameGeometry().center(), screen.center()));
+    main.move(main.pos() + QPoint(60, 40));   // as the user drags it
+
+    Twnd_test* dialog = nullptr;
+    ws.create(dialog).resize(200, 250);
+    dialog->show();
+    EXPECT_TRUE(near(dialog->frameGeometry().center(), main.frameGeometry().center()));
+    dialog->hide();
+    dialog->resize(screen.width() * 2, 100);
+    dialog->show();
+    EXPECT_TRUE(screen.contains(dialog->frameGeometry()));
+
+    main.hide();
+    main.show();
+    EXPECT_TRUE(near(main.frameGeometry().center(), screen.center() + QPoint(60, 40)));
+
+    Twnd_test* list = nullptr;
+    ws.create(list).setWindowState(Qt::WindowMaximized);
+    list->show();
+    EXPECT_EQ(list->size(), screen.size());
 }
 
 TEST_F(WindowTest, AbortStopsSilentlyAfterItsOwnMessage)

@@ -1,0 +1,89 @@
+// Field widths for grids and edits, and the scroll area of form panels.
+#include "ui/sizing.h"
+
+#include "platform/text/dates.h"
+#include "platform/text/numbers.h"
+
+#include <QDate>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+bool isNumber(char type)
+{
+    return QByteArrayView("NFIO+BY").contains(type);
+}
+
+// Digits before the point a number field shows: its width allows, but amounts of this trade stay below ten
+// thousand millions, and the stored widths of binary fields say nothing of that.
+int integerDigits(const CursorField& field)
+{
+    constexpr int kMostDigits = 10;
+    if (QByteArrayView("IO+BY").contains(field.type))
+        return kMostDigits;
+    return std::clamp(field.width - (field.decimals > 0 ? field.decimals + 1 : 0), 1, kMostDigits);
+}
+
+} // namespace
+
+QString widestText(const CursorField& field, const QString& format, int maxChars)
+{
+    QString text;
+    switch (field.type) {
+    case 'D': case '@': case 'T':
+        // Day and month of two digits each, whatever the pattern.
+        text = format.isEmpty() ? text::formatDate(QDate(2000, 12, 28)) : text::formatDate(QDate(2000, 12, 28), format);
+        break;
+    case 'L':
+        text = QStringLiteral("False");
+        break;
+    default:
+        if (isNumber(field.type)) {
+            const int digits = std::min(integerDigits(field), maxChars);
+            const double value = std::pow(10.0, digits) - 1 + (field.decimals > 0 ? 0.5 : 0.0);
+            text = format.isEmpty() ? QString(digits, u'9') + (field.decimals > 0 ? QStringLiteral(",99") : QString())
+                                    : text::formatNumber(value, format);
+        } else if (field.width > 0) {
+            text = QString(field.width, u'0');
+        }
+        break;
+    }
+    return text.left(maxChars);
+}
+
+int textWidth(const QFontMetrics& metrics, const QString& text, int chars)
+{
+    return std::max(metrics.horizontalAdvance(text), metrics.horizontalAdvance(QString(chars, u'0')));
+}
+
+void fitToField(QLineEdit* edit, const CursorField& field, const QString& format, int maxChars)
+{
+    const QString widest = widestText(field, format, maxChars);
+    if (widest.isEmpty())
+        return;
+    // Frame and inner margins of the edit, its text margins and the cursor beside the text.
+    constexpr int kEditPadding = 10;
+    const QMargins margins = edit->textMargins();
+    const int width = textWidth(edit->fontMetrics(), widest) + margins.left() + margins.right() + kEditPadding;
+    if (width > edit->minimumWidth())
+        edit->setMinimumWidth(width);
+}
+
+QScrollArea* scrollingPanel(QWidget* panel, QWidget* parent)
+{
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setWidgetResizable(true);
+    area->setWidget(panel);
+    return area;
+}
+
+} // namespace ui
