@@ -114,12 +114,16 @@ void Twnd_z::buildLayout()
 
     rg1 = make<ui::RadioGroup>(QStringLiteral("rg1"), QStringLiteral("Заявки"), requests::listItems());
     rg14 = make<ui::RadioGroup>(QStringLiteral("rg14"), QStringLiteral("организация"), requests::organisationItems());
+    // The row count closes the title panel, which takes the width the selectors leave: a count of another
+    // length never moves the selectors under the user's mouse.
     Label25 = make<QLabel>(QStringLiteral("Label25"));
+    Label25->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label25->setParent(Panel1);
+    Panel1->layout()->addWidget(Label25);
     for (ui::RadioGroup* group : {rg1, rg14}) {
         layInOneLine(group);
         header->addWidget(group);
     }
-    header->addWidget(Label25);
     connect(rg1, &ui::RadioGroup::changed, this, [this] { dispatch([this] { rg1Click(); }); });
     connect(rg14, &ui::RadioGroup::changed, this, [this] { dispatch([this] { rg14Click(); }); });
 
@@ -312,10 +316,11 @@ void Twnd_z::openTable(const QString& name, const QString& filter)
     TabzAfterOpen();
 }
 
+// A pending change is stored first; one that cannot be stored is cancelled with a message, so that leaving or
+// re-opening the window in another mode never sticks on a value the field refuses.
 void Twnd_z::closeTable()
 {
-    if (DataSource1->active() && DataSource1->editing())
-        DataSource1->post();
+    settleEdit(*DataSource1);
     DataSource1->close();
     Tabz.reset();
     tableName_.clear();

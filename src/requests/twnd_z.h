@@ -70,6 +70,7 @@ public:
     QFrame* p1;
     QLabel* Label25;
     QLabel* labelCfo;                 // "Код ЦФО ГАЛЬТ"
+    QLabel* labelDogfin;              // the same field's caption in central company mode
     QLineEdit* Edit1;
     QComboBox* cbf;
     QDateEdit* dp1;
@@ -164,8 +165,9 @@ private:
     int addDetailFields(QGridLayout* grid);   // returns the number of lines used
     void addTermLine(QGridLayout* grid, int row);
     void addTextsAndPickers(QGridLayout* grid, int row);
-    void addCentralLines(QGridLayout* grid, int row);
+    void addMoneyAndCentralLines(QGridLayout* grid, int row);
     static void layInOneLine(ui::RadioGroup* group);
+    QLabel* captionOf(QWidget* widget, const char* caption);
     void buildShortcuts();
     void connectReferenceBooks();
     void setupGrid();
@@ -173,6 +175,9 @@ private:
     void closeTable();
     void setAvailable(QWidget* widget, bool on);
     void showModeLayout();
+    void showForMode();
+    void leaveModule();
+    void showRecordClassification();
     void applyEditRights();
     void chooseList();
     void searchReset();

@@ -43,9 +43,14 @@ void Twnd_z::setupGrid()
         c.format = QString::fromLatin1(format);
         return c;
     };
-    auto calc = [](const char* caption, std::function<QVariant(const ui::RowValues&)> f, const char* format = "") {
-        return Column::calculated(QString::fromUtf8(caption), std::move(f), QString::fromLatin1(format));
+    // A calculated column with the number of characters its longest value takes.
+    auto calc = [](const char* caption, int chars, std::function<QVariant(const ui::RowValues&)> f,
+                   const char* format = "") {
+        Column c = Column::calculated(QString::fromUtf8(caption), std::move(f), QString::fromLatin1(format));
+        c.chars = chars;
+        return c;
     };
+    constexpr int kStateChars = 15, kKindChars = 21, kAmountChars = 16, kNameChars = 30, kForecastChars = 7;
     auto named = [this](const char* which, const char* codeField) {
         return [this, which, codeField](const ui::RowValues& r) {
             return QVariant(nameIn(names_, which, r[QString::fromLatin1(codeField)]));
@@ -54,7 +59,7 @@ void Twnd_z::setupGrid()
     QList<Column> columns{
         field("PRINT", "п"),
         field("N", "№ заявки"),
-        calc("состояние", [](const ui::RowValues& r) { return QVariant(requests::stateWord(r[QStringLiteral("KVIT")].toString())); }),
+        calc("состояние", kStateChars, [](const ui::RowValues& r) { return QVariant(requests::stateWord(r[QStringLiteral("KVIT")].toString())); }),
         field("D1", "Дата з."),
         field("SUMZ", "сумма заявки", "#,#.00"),
         field("VALZ", "вал.з"),
@@ -70,7 +75,7 @@ void Twnd_z::setupGrid()
         field("SUM", "сумма п.п.", "#,#.00"),
         field("VAL", "вал.о"),
         field("KURSO", "Курс опл."),
-        calc("Оплата в RUR",
+        calc("Оплата в RUR", kAmountChars,
              [](const ui::RowValues& r) {
                  const QVariant sum = r[QStringLiteral("SUM")];
                  const auto rub = requests::paymentInRoubles(sum.isValid() ? std::optional(sum.toDouble()) : std::nullopt,
@@ -78,7 +83,7 @@ void Twnd_z::setupGrid()
                  return rub ? QVariant(*rub) : QVariant();
              },
              "#,#.00"),
-        calc("тип опл", [](const ui::RowValues& r) { return QVariant(requests::paymentKindWord(r[QStringLiteral("TPOPL")].toString())); }),
+        calc("тип опл", kKindChars, [](const ui::RowValues& r) { return QVariant(requests::paymentKindWord(r[QStringLiteral("TPOPL")].toString())); }),
         field("NP", "N п.п."),
         field("D2", "Дт. к опл"),
         field("D3", "Дт.опл."),
@@ -89,13 +94,13 @@ void Twnd_z::setupGrid()
         field("R1", "Бухгалтер"),
         field("R3", "Примечание"),
         field("BUD", "перерасход БДДС"),
-        calc("МВЗ", named("bizp", "VAYN")),
+        calc("МВЗ", kNameChars, named("bizp", "VAYN")),
         field("ZFO", "ЦФО"),
-        calc("ЦФО наим.", named("zfo", "ZFO")),
+        calc("ЦФО наим.", kNameChars, named("zfo", "ZFO")),
         field("PROEKT", "Проект"),
-        calc("Проект наим.", named("proekt", "PROEKT")),
+        calc("Проект наим.", kNameChars, named("proekt", "PROEKT")),
         field("VIDDT", "Вид"),
-        calc("Вид наим.", named("viddt", "VIDDT")),
+        calc("Вид наим.", kNameChars, named("viddt", "VIDDT")),
         field("NOMDOC", "ОРГ"),
         field("ZR3", "Код заявки"),
         field("SEMN", "З.ВИРС"),
@@ -107,7 +112,7 @@ void Twnd_z::setupGrid()
         field("ZR2", "Первичные документы"),
         field("SPROG", "Прогнозная сумма", "#,#.00"),
         field("FPROG", "фсп"),
-        calc("прогноз", [](const ui::RowValues& r) { return QVariant(requests::forecastWord(r[QStringLiteral("PRINT")].toString())); }),
+        calc("прогноз", kForecastChars, [](const ui::RowValues& r) { return QVariant(requests::forecastWord(r[QStringLiteral("PRINT")].toString())); }),
         field("KPROG", "Тип заявки"),
         field("NDS", "% ндс"),
         field("SNDS", "НДС", "#,#.00"),

@@ -35,6 +35,15 @@ QHash<QString, QString> namesOf(const QString& folder, const QString& table)
     return out;
 }
 
+// A list item's code and a record's code name one item when they are the same text or, as kinds of activity
+// are listed with two digits and may be stored with one, the same whole number.
+bool sameCode(const QString& item, const QString& code)
+{
+    bool itemNumeric = false, codeNumeric = false;
+    const int a = item.toInt(&itemNumeric), b = code.toInt(&codeNumeric);
+    return item == code || (itemNumeric && codeNumeric && a == b);
+}
+
 } // namespace
 
 void Twnd_z::loadDictionaries(int year)
@@ -70,9 +79,32 @@ void Twnd_z::FormShow()
     showModeLayout();
     setupGrid();
 
-    presenceModule_ = mode == 4 ? 3 : 1;
+    // A presence file that cannot be made (the same user in another copy) stops the opening here: the window
+    // is not shown. Once it is held, a later failure gives it back before the window stays hidden.
+    const int module = mode == 4 ? 3 : 1;
     if (shell_)
-        shell_->logsin(presenceModule_);
+        shell_->logsin(module);
+    presenceModule_ = module;
+    try {
+        showForMode();
+    } catch (...) {
+        leaveModule();
+        throw;
+    }
+}
+
+void Twnd_z::leaveModule()
+{
+    if (shell_ && presenceModule_)
+        shell_->logsout(presenceModule_);
+    presenceModule_ = 0;
+}
+
+// The panels, lists and table of the mode, once the presence file is held.
+void Twnd_z::showForMode()
+{
+    const ui::WorkingState& s = ws.state;
+    const int mode = s.req_mode;
     Panel11->setVisible(s.right_forecast_requests && mode < 4);
 
     if (s.dorn_mode) {
@@ -137,6 +169,7 @@ void Twnd_z::showModeLayout()
         {Button49, central && subsidiary && s.user_deps.isEmpty()},
         {Button47, central && subsidiary},
         {labelCfo, !central},
+        {labelDogfin, central && !branch},
         // Shown outside central company mode with its label, and in central mode with the ВИРС buttons.
         {dogfinEdit, !central || !branch},
         {cbf, central || subsidiary},
@@ -227,10 +260,11 @@ void Twnd_z::chooseList()
         w->setVisible(mode != 2);
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn1, BitBtn16, BitBtn2, Button31})
         w->setVisible(mode == 0);
-    if (rg1->itemIndex() == int(list))
-        ff14();
-    else
-        rg1->setItemIndex(int(list));   // runs ff14 through rg1Click
+    {
+        const QSignalBlocker quiet(rg1);   // ff14 runs here, so that its failure stops the showing
+        rg1->setItemIndex(int(list));
+    }
+    ff14();
 }
 
 requests::RequestList Twnd_z::currentList() const
@@ -295,9 +329,7 @@ void Twnd_z::ff14()
 
 void Twnd_z::FormHide()
 {
-    if (shell_ && presenceModule_)
-        shell_->logsout(presenceModule_);
-    presenceModule_ = 0;
+    leaveModule();
     ws.state.bud_pick_allowed = false;
     closeTable();
     tabzb.reset();
@@ -345,4 +377,22 @@ void Twnd_z::DataSource1DataChange()
     const QDate term = text::parseDate(value("SROKZ").toString());
     termPicker->setDate(term.isValid() ? term : businessDate());
     filling_ = false;
+    showRecordClassification();
+}
+
+// Each classification list shows the record's item, none when its code is not listed; only a choice of the
+// user stores a code (classificationChosen).
+void Twnd_z::showRecordClassification()
+{
+    const char* const fields[] = {"VAYN", "ZFO", "PROEKT", "VIDDT"};
+    QComboBox* const boxes[] = {ccb1, ccb2, ccb3, ccb4};
+    for (int i = 0; i < 4; ++i) {
+        const QString code =
+            DataSource1->active() ? DataSource1->value(QString::fromLatin1(fields[i])).toString().trimmed() : QString();
+        int item = -1;
+        for (int j = 0; j < boxes[i]->count() && item < 0 && !code.isEmpty(); ++j)
+            if (sameCode(boxes[i]->itemText(j).section(u'/', 0, 0), code))
+                item = j;
+        boxes[i]->setCurrentIndex(item);
+    }
 }

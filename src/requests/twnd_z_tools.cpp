@@ -275,8 +275,10 @@ bool Twnd_z::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
-        if (watched == Panel1 || watched == titleLabel)
+        if (watched == Panel1 || watched == titleLabel) {
             dispatch([this] { titleDblClick(); });
+            return true;   // a click on the title must not reach the panel under it and switch twice
+        }
         else if (watched == labelCfo)
             dispatch([this] { labelCfoDblClick(); });
         else if (watched == termLabel)

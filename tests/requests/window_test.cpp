@@ -11,12 +11,14 @@
 #include "tables/names.h"
 #include "ui/workstation.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QToolButton>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -37,9 +39,21 @@ struct Row {
 class FakeShell : public requests::ShellLink {
 public:
     QStringList calls;
-    void logsin(int module) override { calls << QString("in %1").arg(module); }
+    QString presenceRefusal;          // logsin fails with it, as when another copy holds the file
+    std::function<void()> fillLists;  // what sbudp puts into the classification lists
+    void logsin(int module) override
+    {
+        if (!presenceRefusal.isEmpty())
+            throw std::runtime_error(presenceRefusal.toStdString());
+        calls << QString("in %1").arg(module);
+    }
     void logsout(int module) override { calls << QString("out %1").arg(module); }
-    void sbudp(int kind) override { calls << QString("sbudp %1").arg(kind); }
+    void sbudp(int kind) override
+    {
+        calls << QString("sbudp %1").arg(kind);
+        if (fillLists)
+            fillLists();
+    }
 };
 
 class RequestsWindow : public ::testing::Test {
@@ -120,7 +134,180 @@ protected:
 
 bool shown(QWidget* w) { return w->isVisibleTo(w->window()); }
 
+QLineEdit* detailEdit(Twnd_z& w, const char* field)
+{
+    return w.findChild<QLineEdit*>(QStringLiteral("edit") + QString::fromLatin1(field));
+}
+
 } // namespace
+
+// A value the field refuses never sticks: leaving the window cancels the change with a message naming the
+// field, and the window opens again in the mode asked for, with its list, buttons and presence file.
+TEST_F(RequestsWindow, RefusedValueIsCancelledWhenTheModeChanges)
+{
+    add("docz", {{"", ""}, {"1/06", "А"}});
+    open(0);
+    QLineEdit* sum = detailEdit(*window, "SUMZ");
+    sum->selectAll();
+    testsupport::typeText(sum, "сто");
+    dialogs.expectError("Поле \"Сумма заявки\": 'сто' не является числом");
+    window->BitBtn3->click();   // "Сохр" refuses it and keeps the edit
+    dialogs.verifyDone();
+    ASSERT_TRUE(window->DataSource1->editing());
+
+    window->Button1->click();   // "Выход"
+    EXPECT_EQ(dialogs.lastShown(), "Изменения записи не сохранены: Поле \"Сумма заявки\": 'сто' не является числом");
+    EXPECT_FALSE(window->isVisible());
+    open(2);
+    EXPECT_EQ(window->filterText(), "((kvit='А')and(z='1'))");
+    EXPECT_EQ(numbers(), QStringList{"1/06"});
+    EXPECT_TRUE(shown(window->BitBtn5));
+    EXPECT_FALSE(shown(window->BitBtn16));
+    EXPECT_EQ(shell.calls, (QStringList{"in 1", "out 1", "in 1"}));
+    EXPECT_EQ(column("docz", "SUMZ"), (QStringList{"100", "100"}));
+}
+
+// Esc takes a typed change back, in a detail field or in the list; "Выход" then has nothing to store.
+TEST_F(RequestsWindow, EscapeCancelsATypedChange)
+{
+    add("docz", {{"", "", "ООО Ромашка"}});
+    open(0);
+    QLineEdit* payee = detailEdit(*window, "NMPOL");
+    for (QWidget* target : std::initializer_list<QWidget*>{payee, window->DBGrid2}) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        testsupport::typeText(payee, "ЗАО ");
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_FALSE(window->DataSource1->editing());
+        EXPECT_EQ(payee->text(), "ООО Ромашка");
+        EXPECT_TRUE(window->isVisible());
+    }
+    window->Button1->click();
+    EXPECT_EQ(column("docz", "NMPOL"), QStringList{"ООО Ромашка"});
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+// The same user working in another copy holds the presence file: the refusal is shown and the window stays
+// closed instead of standing half set up. A failure after the file was made gives the file back.
+TEST_F(RequestsWindow, PresenceRefusalKeepsTheWindowClosed)
+{
+    add("docz", {{"", ""}});
+    const QString refusal = "Не удалось создать файл " + db + "/logs/Петрова_АА.1: файл занят другой копией программы";
+    shell.presenceRefusal = refusal;
+    dialogs.expectError(refusal);
+    open(0);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->DataSource1->active());
+
+    shell.presenceRefusal.clear();
+    QFile::rename(QDir(db).filePath("docz.dbf"), QDir(db).filePath("docz.bak"));
+    QString missing;
+    try {
+        dbf::Table::open(db, "docz");
+    } catch (const std::exception& e) {
+        missing = QString::fromUtf8(e.what());
+    }
+    dialogs.expectError(missing);
+    open(0);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(shell.calls, (QStringList{"in 1", "out 1"}));
+
+    QFile::rename(QDir(db).filePath("docz.bak"), QDir(db).filePath("docz.dbf"));
+    open(0);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->titleLabel->text(), "Заявки на оплату");
+    EXPECT_EQ(numbers(), QStringList{""});
+}
+
+// The classification lists show the current record's items, none for a code they do not list, and writing
+// happens only on a choice of the user.
+TEST_F(RequestsWindow, ClassifierBoxesFollowTheRecord)
+{
+    ws.state.dorn_mode = true;
+    add("docz", {{"1/06", "П"}, {"2/06", "П"}});
+    setFirst("docz", "ZFO", "Ц02");
+    setFirst("docz", "VIDDT", "4");
+    {
+        dbf::Table t = dbf::Table::open(db, "docz");
+        t.last();
+        t.edit();
+        t.field("ZFO").set("Ц09");
+        t.post();
+    }
+    shell.fillLists = [this] {
+        window->ccb2->addItems({"Ц01/Центр затрат", "Ц02/Другой центр"});
+        window->ccb4->addItems({"04/Операционная", "42/Инвестиции"});
+    };
+    open(3);
+    window->DataSource1->moveTo(0);
+    EXPECT_EQ(window->ccb2->currentIndex(), 1);
+    EXPECT_EQ(window->ccb4->currentIndex(), 0);
+    window->DataSource1->moveTo(1);
+    EXPECT_EQ(window->ccb2->currentIndex(), -1);
+    EXPECT_EQ(window->ccb4->currentIndex(), -1);
+    EXPECT_FALSE(window->DataSource1->editing());
+    window->hide();
+    EXPECT_EQ(column("docz", "ZFO"), (QStringList{"Ц02", "Ц09"}));
+    EXPECT_EQ(column("docz", "VIDDT"), (QStringList{"4", ""}));
+}
+
+// One double-click on the title switches the filter display once: the next list choice shows its filter.
+TEST_F(RequestsWindow, TitleDoubleClickSwitchesTheFilterDisplayOnce)
+{
+    ws.state.dorn_mode = true;
+    open(3);
+    QTest::mouseDClick(window->titleLabel, Qt::LeftButton);
+    window->rg1->setItemIndex(2);
+    EXPECT_EQ(dialogs.shown(), QStringList{"((kvit='А')and(z='1'))"});
+}
+
+// At 1024x768 the detail panel shows codes, dates and amounts whole (the panel scrolls rather than squeezing
+// them), long texts from their start, amounts as the list shows them, and every field with its caption; the
+// list's columns fit their values.
+TEST_F(RequestsWindow, SmallScreenShowsEveryValueWhole)
+{
+    ws.state.dorn_mode = ws.state.right_forecast_requests = true;
+    add("docz", {{"1/06", "П", "Иванов Алексей Викторович, индивидуальный предприниматель"}});
+    ws.state.work_date = "15.02.2026";
+    {
+        dbf::Table t = dbf::Table::open(db, "docz");
+        t.first();
+        t.edit();
+        t.field("SUMZ").set(572998.4);
+        t.field("ZFO").set("13020000");
+        t.field("PROEKT").set("0102000000");
+        t.field("INNPOL").set("246512340012");
+        t.field("D1").set(QDate(2026, 2, 12));
+        t.post();
+    }
+    open(3);
+    QApplication::processEvents();   // the maximised size of the first show arrives first
+    window->setWindowState(Qt::WindowNoState);
+    window->resize(1024, 768);
+    QApplication::processEvents();
+    ASSERT_EQ(window->width(), 1024);
+    EXPECT_TRUE(testsupport::saveWindowPng(
+        *window, QDir(QCoreApplication::applicationDirPath()).filePath("requests_window_pictures/1024x768.png")));
+
+    EXPECT_EQ(detailEdit(*window, "SUMZ")->text(), QString("572\u00a0998,40"));
+    EXPECT_EQ(detailEdit(*window, "NMPOL")->cursorPosition(), 0);
+    for (QLineEdit* e : window->Panel4->findChildren<QLineEdit*>()) {
+        if (!e->isVisibleTo(window.get()) || qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+            continue;
+        SCOPED_TRACE(e->objectName().toStdString());
+        if (e->text().size() <= 12)
+            EXPECT_GT(e->width(), e->fontMetrics().horizontalAdvance(e->text()) + 4) << e->text().toStdString();
+        bool captioned = !e->accessibleName().isEmpty();
+        for (QLabel* label : window->findChildren<QLabel*>())
+            captioned = captioned || (label->buddy() == e && label->isVisibleTo(window.get()));
+        EXPECT_TRUE(captioned || e == detailEdit(*window, "OSN"));   // the basis sits on its own tab
+    }
+    const ui::Grid& grid = *window->DBGrid2;
+    for (int c = 0; c < grid.model()->columnCount(); ++c) {
+        const QString text = grid.model()->index(0, c).data().toString();
+        if (text.size() <= 16)
+            EXPECT_GT(grid.columnWidth(c), grid.fontMetrics().horizontalAdvance(text)) << text.toStdString();
+    }
+}
 
 TEST_F(RequestsWindow, EachModeOpensItsListWithItsButtons)
 {
@@ -523,7 +710,6 @@ TEST_F(RequestsWindow, ArchivedDocumentCopiedIntoNewRequests)
         dbf::Table t = dbf::Table::open(db, "doc0603");
         t.append();
         t.field("N").set("4/06");
-        t.field("KVIT").set("S");
         t.field("D3").set(QDate(2006, 3, 5));
         t.field("SUM").set(250.0);
         t.field("ZZ").set(1);
