@@ -42,6 +42,15 @@ void setCaption(ui::Window& w, const char* name, const QString& caption)
         widget.setWindowTitle(caption);
 }
 
+// The requests window sets itself up for the mode its opener chose each time it is shown: open already (in
+// another mode), it is closed first, so that it always comes up in the mode asked for.
+ui::Window& closedToReopen(ui::Window& w)
+{
+    if (w.isVisible())
+        w.hide();
+    return w;
+}
+
 void showWindow(ui::Window& w)
 {
     w.show();
@@ -79,7 +88,7 @@ void Twnd_main::openRequests(int mode)
     st.from_plan_page = false;
     if (mode == 0)
         st.bud_pick_allowed = true;
-    ui::Window& z = target(u"Button2");
+    ui::Window& z = closedToReopen(target(u"Button2"));
     part(z, "p1").setEnabled(mode == 0);
     part(z, "Button21").setVisible(false); // "ФинДеп"
     showWindow(z);
@@ -90,7 +99,7 @@ void Twnd_main::openArchiveOfRequests()
     auto& st = ws.state;
     st.req_mode = 4;
     st.bud_pick_allowed = true;
-    ui::Window& z = target(u"Button16");
+    ui::Window& z = closedToReopen(target(u"Button16"));
     part(z, "p1").setEnabled(false);
     part(z, "Button16").setVisible(false); // "Восстановить"
     part(z, "Button21").setVisible(st.dorn_mode);
@@ -100,7 +109,7 @@ void Twnd_main::openArchiveOfRequests()
 void Twnd_main::openDeletedRequests()
 {
     ws.state.req_mode = 5;
-    ui::Window& z = target(u"Button14");
+    ui::Window& z = closedToReopen(target(u"Button14"));
     part(z, "Button16").setVisible(true);
     part(z, "Button21").setVisible(false);
     part(z, "p1").setEnabled(false);

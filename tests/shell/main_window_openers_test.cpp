@@ -268,6 +268,20 @@ TEST(MainWindowOpeners, ArchiveOfExpensesKeepsRequestToolsOffForTheRun)
     EXPECT_FALSE(part(bench, "wnd_z", "p1").isEnabled());
 }
 
+// The requests window sets itself up for its mode when it is shown: opened in another mode while it is open,
+// it is shown anew.
+TEST(MainWindowOpeners, RequestsWindowOpenAlreadyComesUpInTheModeAsked)
+{
+    Bench bench;
+    bench.standInAll();
+    bench.main->layoutPages(user({1, 2, 3}));
+    bench.main->button(u"Button2")->click();
+    bench.main->button(u"Button8")->click();
+    EXPECT_EQ(bench.ws->state.req_mode, 2);
+    EXPECT_EQ(bench.of("wnd_z").shows, 2);
+    EXPECT_TRUE(bench.of("wnd_z").isVisible());
+}
+
 TEST(MainWindowOpeners, MissingComponentOfTargetIsReportedByName)
 {
     Bench bench;
