@@ -4,6 +4,9 @@
 
 #include "requests/shell_link.h"
 #include "requests/twnd_z.h"
+#include "securities/tw_em.h"
+#include "securities/tw_f_o.h"
+#include "securities/tw_f_v.h"
 #include "shell/export_mode_dialog.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
@@ -53,6 +56,9 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_bz1);
     ws.create(ws.wnd_esim);
     ws.create(ws.w_ac);
+    ws.create(ws.w_f_v);
+    ws.create(ws.w_em);
+    ws.create(ws.w_f_o);
 }
 
 } // namespace app

@@ -25,6 +25,9 @@ class Ts_v;
 class Twnd_bz1;
 class Twnd_esim;
 class Tw_ac;
+class Tw_f_v;
+class Tw_em;
+class Tw_f_o;
 
 namespace ui {
 
@@ -52,6 +55,9 @@ public:
     Twnd_bz1* wnd_bz1 = nullptr;
     Twnd_esim* wnd_esim = nullptr;
     Tw_ac* w_ac = nullptr;
+    Tw_f_v* w_f_v = nullptr;
+    Tw_em* w_em = nullptr;
+    Tw_f_o* w_f_o = nullptr;
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }

@@ -1,0 +1,384 @@
+// The bill register window: layout, the list by state, the card of the current bill and its panels by state.
+#include "securities/tw_f_v.h"
+
+#include "platform/text/dates.h"
+#include "securities/bill_register.h"
+#include "ui/data_source.h"
+#include "ui/field_link.h"
+#include "ui/grid.h"
+#include "ui/navigator.h"
+#include "ui/radio_group.h"
+#include "ui/table_cursor.h"
+#include "ui/workstation.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+QDateEdit* picker(QDateEdit* d)
+{
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    return d;
+}
+
+QFrame* panel(QFrame* f)
+{
+    f->setFrameShape(QFrame::StyledPanel);
+    return f;
+}
+
+// A memo bound to a text field, limited to the field's width; what was typed is taken when the row is posted.
+void bindMemo(QPlainTextEdit* memo, ui::DataSource& source, const QString& field)
+{
+    auto* link = new ui::FieldLink(
+        memo, source, field, [memo](const ui::CursorField& f) { return QVariant(memo->toPlainText().left(f.width)); },
+        [memo](const QVariant& v, const ui::CursorField&) { memo->setPlainText(v.toString()); });
+    QObject::connect(memo, &QPlainTextEdit::textChanged, link, &ui::FieldLink::userChanged);
+}
+
+ui::Column column(const char* field, const char* caption, const char* format = "")
+{
+    ui::Column c;
+    c.field = QString::fromLatin1(field);
+    c.caption = QString::fromUtf8(caption);
+    c.format = QString::fromLatin1(format);
+    return c;
+}
+
+QList<ui::Column> listColumns()
+{
+    const char* money = "#,#.00";
+    return {
+        column("ID", "код"),        column("T", "-"),          column("TP", "тип"),
+        column("VV", "вид"),        column("EMIT", "эмитент"), column("SN", "серия, номер"),
+        column("S1", "номинал", money), column("S2", "уч.стоимость", money), column("S3", "доход", money),
+        column("UP", "усл.погашен."), column("ST", "%/Д"),     column("D1", "дт.сост"),
+        column("D2", "дт.пг1"),     column("D3", "дт.пг2"),    column("D4", "дт приема"),
+        column("D5", "дт снятия"),  column("IDS", "сделка"),   column("IDN", "№ сделки"),
+    };
+}
+
+} // namespace
+
+Tw_f_v::Tw_f_v(ui::Workstation& ws) : Window(ws, QStringLiteral("w_f_v"), QStringLiteral("Векселя"))
+{
+    DataSource1 = new ui::DataSource(this);
+    buildLayout();
+    connect(DataSource1, &ui::DataSource::dataChanged, this, [this] { dispatch([this] { DataSource1DataChange(); }); });
+    connect(DataSource1, &ui::DataSource::rowsReset, this, [this] { dispatch([this] { DataSource1DataChange(); }); });
+    connect(rg1, &ui::RadioGroup::changed, this, [this] { dispatch([this] { rg1Click(); }); });
+    on(Button1, &QPushButton::clicked, &Tw_f_v::Button1Click);
+    on(Button2, &QPushButton::clicked, &Tw_f_v::Button2Click);
+    on(Button3, &QPushButton::clicked, &Tw_f_v::Button3Click);
+    on(Button4, &QPushButton::clicked, &Tw_f_v::Button4Click);
+    on(Button5, &QPushButton::clicked, &Tw_f_v::Button5Click);
+    on(Button6, &QPushButton::clicked, &Tw_f_v::Button6Click);
+    on(Button7, &QPushButton::clicked, &Tw_f_v::Button7Click);
+    on(Button8, &QPushButton::clicked, &Tw_f_v::Button8Click);
+    on(Button9, &QPushButton::clicked, &Tw_f_v::Button9Click);
+    on(Button10, &QPushButton::clicked, &Tw_f_v::Button10Click);
+    on(Button11, &QPushButton::clicked, &Tw_f_v::Button11Click);
+    on(cb1, &QComboBox::activated, &Tw_f_v::cb1Change);
+    on(cb2, &QComboBox::activated, &Tw_f_v::cb2Change);
+    on(cb3, &QComboBox::activated, &Tw_f_v::cb3Change);
+    on(cb4, &QComboBox::activated, &Tw_f_v::cb4Change);
+    const std::pair<QDateEdit*, void (Tw_f_v::*)()> pickers[] = {
+        {dt1, &Tw_f_v::dt1Change}, {dt2, &Tw_f_v::dt2Change}, {dt3, &Tw_f_v::dt3Change},
+        {dt4, &Tw_f_v::dt4Change}, {dt5, &Tw_f_v::dt5Change}};
+    for (const auto& [dt, handler] : pickers)
+        connect(dt, &QDateEdit::dateChanged, this, [this, handler] {
+            if (!listing_)
+                dispatch([this, handler] { (this->*handler)(); });
+        });
+}
+
+Tw_f_v::~Tw_f_v()
+{
+    DataSource1->close();
+}
+
+void Tw_f_v::buildLayout()
+{
+    rg1 = make<ui::RadioGroup>(QStringLiteral("rg1"), QStringLiteral("состояние"), securities::stateFilterItems());
+    Button3 = make<QPushButton>(QStringLiteral("Button3"), QStringLiteral("Создать"));
+    Button4 = make<QPushButton>(QStringLiteral("Button4"), QStringLiteral("Удалить"));
+    Button5 = make<QPushButton>(QStringLiteral("Button5"), QStringLiteral("Копия"));
+    Button6 = make<QPushButton>(QStringLiteral("Button6"), QStringLiteral("Отчеты"));
+    Button9 = make<QPushButton>(QStringLiteral("Button9"), QStringLiteral("Поиск"));
+    Edit1 = make<QLineEdit>(QStringLiteral("Edit1"), QStringLiteral("серия номер"));
+    dtp55 = picker(make<QDateEdit>(QStringLiteral("dtp55"), QDate::currentDate()));
+    Button10 = make<QPushButton>(QStringLiteral("Button10"), QStringLiteral("Погашение в мес"));
+    Button11 = make<QPushButton>(QStringLiteral("Button11"), QStringLiteral("Погашение в кв"));
+    Button1 = make<QPushButton>(QStringLiteral("Button1"), QStringLiteral("Выход"));
+
+    auto* tools = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{Button3, Button5, Button4, Button6, Edit1, Button9})
+        tools->addWidget(w);
+    tools->addStretch();
+
+    DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSource(DataSource1);
+    DBGrid1->setColumns(listColumns());
+    DBGrid1->setReadOnly(true);
+    DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
+    DBNavigator1->setDataSource(DataSource1);
+    DBNavigator1->setVisibleButtons({ui::Navigator::First, ui::Navigator::Prior, ui::Navigator::Next,
+                                     ui::Navigator::Last, ui::Navigator::Refresh});
+    countLabel = make<QLabel>(QStringLiteral("countLabel"));
+    auto* listSide = new QWidget(this);
+    auto* listLayout = new QVBoxLayout(listSide);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    auto* listHead = new QHBoxLayout;
+    listHead->addWidget(DBNavigator1);
+    listHead->addWidget(countLabel);
+    listHead->addStretch();
+    listLayout->addLayout(listHead);
+    listLayout->addWidget(DBGrid1, 1);
+
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(buildCard());
+    splitter->addWidget(listSide);
+    splitter->setStretchFactor(1, 1);
+
+    Panel4 = panel(make<QFrame>(QStringLiteral("Panel4")));
+    Button7 = make<QPushButton>(QStringLiteral("Button7"), QStringLiteral("<- Этап"));
+    Button8 = make<QPushButton>(QStringLiteral("Button8"), QStringLiteral("Этап ->"));
+    Button7->setEnabled(false);
+    Button8->setEnabled(false);
+    auto* bottom = new QHBoxLayout(Panel4);
+    bottom->addWidget(Button7);
+    bottom->addWidget(Button8);
+    bottom->addSpacing(24);
+    bottom->addWidget(new QLabel(QStringLiteral("Дата"), Panel4));
+    bottom->addWidget(dtp55);
+    bottom->addWidget(Button10);
+    bottom->addWidget(Button11);
+    bottom->addStretch();
+    bottom->addWidget(Button1);
+    Panel4->installEventFilter(this);
+
+    auto* main = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    if (auto* box = qobject_cast<QBoxLayout*>(rg1->layout()))
+        box->setDirection(QBoxLayout::LeftToRight);
+    top->addWidget(rg1);
+    top->addLayout(tools, 1);
+    main->addLayout(top);
+    main->addWidget(splitter, 1);
+    main->addWidget(Panel4);
+    resize(1280, 720);
+}
+
+QWidget* Tw_f_v::buildCard()
+{
+    auto* card = new QWidget(this);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto edit = [this](const char* field, bool readOnly) {
+        auto* e = make<QLineEdit>(QStringLiteral("DBEdit") + QLatin1String(field));
+        e->setReadOnly(readOnly);
+        ui::bind(e, *DataSource1, QString::fromLatin1(field));
+        return e;
+    };
+    const auto combo = [this](const char* name, const QStringList& items) {
+        auto* c = make<QComboBox>(QString::fromLatin1(name));
+        c->addItems(items);
+        c->setCurrentIndex(-1);
+        return c;
+    };
+    const auto row = [](QWidget* parent, std::initializer_list<QWidget*> widgets) {
+        auto* line = new QWidget(parent);
+        auto* h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* w : widgets)
+            h->addWidget(w);
+        return line;
+    };
+
+    Panel1 = panel(make<QFrame>(QStringLiteral("Panel1")));
+    Panel1->setAutoFillBackground(true);
+    Button2 = make<QPushButton>(QStringLiteral("Button2"), QStringLiteral("Эмитент"));
+    cb1 = combo("cb1", {QStringLiteral("собственный"), QStringLiteral("др.эмитента")});
+    cb2 = combo("cb2", {QStringLiteral("процентный"), QStringLiteral("дисконтный")});
+    cb3 = combo("cb3", securities::maturityConditions() << QString());
+    dt1 = picker(make<QDateEdit>(QStringLiteral("dt1")));
+    dt2 = picker(make<QDateEdit>(QStringLiteral("dt2")));
+    dt3 = picker(make<QDateEdit>(QStringLiteral("dt3")));
+    auto* main = new QFormLayout(Panel1);
+    main->addRow(QStringLiteral("Код"), edit("ID", true));
+    main->addRow(QStringLiteral("Тип"), row(Panel1, {edit("TP", true), cb1}));
+    main->addRow(QStringLiteral("Вид"), row(Panel1, {edit("VV", true), cb2}));
+    main->addRow(Button2, edit("EMIT", true));
+    main->addRow(QStringLiteral("Серия, номер"), edit("SN", false));
+    main->addRow(QStringLiteral("Номинал"), edit("S1", false));
+    main->addRow(QStringLiteral("Уч.ст."), edit("S2", false));
+    main->addRow(QStringLiteral("Дата составления"), row(Panel1, {edit("D1", false), dt1}));
+    main->addRow(QStringLiteral("Условия погашения"), row(Panel1, {edit("UP", true), cb3}));
+    main->addRow(QStringLiteral("С"), row(Panel1, {edit("D2", false), dt2}));
+    main->addRow(QStringLiteral("По"), row(Panel1, {edit("D3", false), dt3}));
+
+    Panel2 = panel(make<QFrame>(QStringLiteral("Panel2")));
+    auto* rate = new QFormLayout(Panel2);
+    rate->addRow(QStringLiteral("% ставка/ дисконт"), edit("ST", false));
+    rate->addRow(QStringLiteral("Доход"), edit("S3", false));
+
+    Panel3 = panel(make<QFrame>(QStringLiteral("Panel3")));
+    cb4 = make<QComboBox>(QStringLiteral("cb4"));
+    dt4 = picker(make<QDateEdit>(QStringLiteral("dt4")));
+    dt5 = picker(make<QDateEdit>(QStringLiteral("dt5")));
+    DBEditD4 = edit("D4", false);
+    DBEditD5 = edit("D5", false);
+    DBEditR2 = edit("R2", true);
+    for (QWidget* w : std::initializer_list<QWidget*>{DBEditD4, DBEditD5, dt4, dt5})
+        w->setEnabled(false);
+    auto* book = new QGridLayout(Panel3);
+    book->addWidget(new QLabel(QStringLiteral("Прием на учет"), Panel3), 0, 0);
+    book->addWidget(row(Panel3, {DBEditD4, dt4, edit("IDN", true), cb4, edit("IDS", true)}), 0, 1);
+    book->addWidget(new QLabel(QStringLiteral("Снятие с учета"), Panel3), 1, 0);
+    book->addWidget(row(Panel3, {DBEditD5, dt5, edit("IDN1", true), edit("IDS1", true)}), 1, 1);
+    book->addWidget(new QLabel(QStringLiteral("Залог"), Panel3), 2, 0);
+    book->addWidget(DBEditR2, 2, 1);
+
+    DBMemo1 = make<QPlainTextEdit>(QStringLiteral("DBMemo1"));
+    DBMemo2 = make<QPlainTextEdit>(QStringLiteral("DBMemo2"));
+    bindMemo(DBMemo1, *DataSource1, QStringLiteral("R3"));
+    bindMemo(DBMemo2, *DataSource1, QStringLiteral("R4"));
+    for (QPlainTextEdit* memo : {DBMemo1, DBMemo2})
+        memo->setMaximumHeight(60);
+
+    layout->addWidget(Panel1);
+    layout->addWidget(Panel2);
+    layout->addWidget(Panel3);
+    layout->addWidget(DBMemo1);
+    layout->addWidget(DBMemo2);
+    layout->addStretch();
+    return card;
+}
+
+void Tw_f_v::FormCreate()
+{
+    applyStatePanels();
+}
+
+void Tw_f_v::FormShow()
+{
+    closeList();
+    const std::optional<QStringList> kinds = securities::readDealKinds(ws.state.db_path);
+    cb4->clear();
+    if (!kinds) {
+        dialogs().message(securities::dealKindsMissing(ws.state.db_path), ui::MessageKind::Error);
+        return;
+    }
+    cb4->addItems(*kinds);
+    cb4->setCurrentIndex(-1);
+    listing_ = true;
+    for (QDateEdit* dt : {dt1, dt2, dt3, dt4, dt5})
+        dt->setDate(QDate::currentDate());
+    listing_ = false;
+    if (rg1->itemIndex() < 0)
+        rg1->setItemIndex(0);   // opens the list
+    else
+        openList();
+}
+
+void Tw_f_v::FormHide()
+{
+    if (DataSource1->active() && DataSource1->editing())
+        DataSource1->post();
+    closeList();
+}
+
+void Tw_f_v::rg1Click()
+{
+    openList();
+}
+
+void Tw_f_v::closeList()
+{
+    DataSource1->close();
+    Tv.reset();
+}
+
+void Tw_f_v::openList()
+{
+    if (DataSource1->active() && DataSource1->editing())
+        DataSource1->post();
+    closeList();
+    Tv.emplace(dbf::Table::open(ws.state.db_path, QStringLiteral("vek_f")));
+    const int index = rg1->itemIndex();
+    if (index >= 0 && index < 3) {
+        const int t = Tv->fieldIndex(u"T");
+        const QByteArray state = QByteArray::number(index);
+        Tv->setFilter([t, state](const dbf::RecordView& r) { return r.trimmed(t) == state.constData(); });
+    }
+    DataSource1->open(std::make_unique<ui::TableCursor>(*Tv));
+    DataSource1->last();
+}
+
+QString Tw_f_v::fieldText(const QString& field) const
+{
+    const QVariant v = DataSource1->value(field);
+    if (v.typeId() == QMetaType::QDate)
+        return text::formatDate(v.toDate());
+    return v.toString().trimmed();
+}
+
+void Tw_f_v::writeField(const QString& field, const QVariant& value)
+{
+    if (!DataSource1->active() || DataSource1->isEmpty())
+        return;
+    DataSource1->setValue(field, value);
+    DataSource1->post();
+}
+
+void Tw_f_v::DataSource1DataChange()
+{
+    countLabel->setText(QString::number(DataSource1->active() ? DataSource1->rowCount() : 0));
+    applyStatePanels();
+}
+
+void Tw_f_v::applyStatePanels()
+{
+    const bool any = DataSource1->active() && !DataSource1->isEmpty();
+    const QString state = any ? fieldText(QStringLiteral("T")) : QStringLiteral("-");
+    const bool isNew = state.isEmpty() || state == QStringView(securities::stateNew);
+    const bool active = state == QStringView(securities::stateActive);
+    const bool attached = isNew && !fieldText(QStringLiteral("IDS")).isEmpty();
+    Panel1->setEnabled(isNew && !attached);
+    Panel2->setEnabled(isNew || active);
+    Panel3->setEnabled(isNew || active);
+    QPalette shade = palette();
+    if (attached)
+        shade.setColor(QPalette::Window, QColor(0xBF, 0xCD, 0xDB));   // the inactive caption's colour
+    Panel1->setPalette(shade);
+}
+
+bool Tw_f_v::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Panel4 && event->type() == QEvent::MouseButtonDblClick)
+        dispatch([this] { Panel4DblClick(); });
+    return Window::eventFilter(watched, event);
+}
+
+void Tw_f_v::Panel4DblClick()
+{
+    // The hidden switch opens the stage buttons and booking dates only to users allowed to move bills by hand.
+    if (ws.state.bills_access < 4)
+        return;
+    unlocked_ = true;
+    for (QWidget* w : std::initializer_list<QWidget*>{Button7, Button8, dt4, dt5, DBEditD4, DBEditD5, Panel1})
+        w->setEnabled(true);
+    DBEditR2->setReadOnly(false);
+}
