@@ -193,7 +193,7 @@ void Builder::addDetail(dbf::Table& bills, dbf::Table& work, const QString& key,
         work.field("ID").setBlank();
         work.field("S2").set(bills.field("S3").value());
     }
-    if (textOf(bills, "VV") == QLatin1String("дисконтный"))
+    if (textOf(bills, "VV") == QStringLiteral("дисконтный"))
         work.field("ST").set(QStringLiteral("дисконтный"));
     work.field("R1").set(key + issuer + u'0');
     if (n == 2 || n == 4)

@@ -40,8 +40,8 @@ void fill(sheet::Sheet& s, int row, int lastCol, int palette, bool bold)
 // Appendix 1: the bills on the books, grouped by issuer.
 void writeBookRow(sheet::Sheet& s, int row, const AppendixRow& r, bool technical)
 {
-    const bool subtotal = r.sn == QLatin1String("Итого:");
-    const bool total = r.sn == QLatin1String("Всего:");
+    const bool subtotal = r.sn == QStringLiteral("Итого:");
+    const bool total = r.sn == QStringLiteral("Всего:");
     if (subtotal || total) {
         s.set(row, A, r.id.toInt());
         setText(s, row, B, r.sn);
@@ -78,8 +78,8 @@ void writeGroupedRow(sheet::Sheet& s, int row, const AppendixRow& r, int appendi
         setText(s, row, A, r.sn);
         setText(s, row, C, r.sn);
     } else {
-        const bool subtotal = r.sn == QLatin1String("Итого:");
-        const bool total = r.sn.startsWith(QLatin1String("Всего"));
+        const bool subtotal = r.sn == QStringLiteral("Итого:");
+        const bool total = r.sn.startsWith(QStringLiteral("Всего"));
         setText(s, row, B, r.issuer);
         s.set(row, D, r.s1);
         setText(s, row, F, dueText(r));

@@ -1,6 +1,7 @@
 // The bill register window: layout, the list by state, the card of the current bill and its panels by state.
 #include "securities/tw_f_v.h"
 
+#include "platform/sheet/workbook.h"
 #include "platform/text/dates.h"
 #include "securities/bill_register.h"
 #include "ui/data_source.h"
@@ -72,7 +73,8 @@ QList<ui::Column> listColumns()
 
 } // namespace
 
-Tw_f_v::Tw_f_v(ui::Workstation& ws) : Window(ws, QStringLiteral("w_f_v"), QStringLiteral("Векселя"))
+Tw_f_v::Tw_f_v(ui::Workstation& ws)
+    : Window(ws, QStringLiteral("w_f_v"), QStringLiteral("Векселя")), showWorkbook(&sheet::show)
 {
     DataSource1 = new ui::DataSource(this);
     buildLayout();

@@ -6,6 +6,7 @@
 #include "securities/maturity.h"
 #include "ui/window.h"
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -86,6 +87,8 @@ public:
     // The issuer book's choice: written into the current bill and posted.
     void setIssuer(const QString& issuer);
     bool unlocked() const { return unlocked_; }
+    // Opens a finished appendix; the desktop's program by default.
+    std::function<void(const QString& path)> showWorkbook;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

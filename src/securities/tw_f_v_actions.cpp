@@ -7,7 +7,6 @@
 #include "securities/tw_f_o.h"
 #include "securities/tw_f_v.h"
 #include "platform/files/local_folder.h"
-#include "platform/sheet/workbook.h"
 #include "shell/settings_record.h"
 #include "ui/data_source.h"
 #include "ui/radio_group.h"
@@ -97,7 +96,7 @@ void Tw_f_v::Button9Click()
     Edit1->setText(text);
     if (!DataSource1->active() || DataSource1->isEmpty())
         return;
-    const bool again = Button9->text() == QLatin1String("Далее");
+    const bool again = Button9->text() == QStringLiteral("Далее");
     const int from = again ? DataSource1->currentRow() - 1 : DataSource1->rowCount() - 1;
     const int sn = DataSource1->fieldIndex(QStringLiteral("SN"));
     const int found = securities::findSeriesBackward(
@@ -215,5 +214,5 @@ void Tw_f_v::Button6Click()
     run.user = ws.state.user_fio;
     run.now = QDateTime::currentDateTime();
     const QString path = securities::buildAppendix(run, [this](const QString& m) { dialogs().message(m); });
-    sheet::show(path);
+    showWorkbook(path);
 }
