@@ -113,6 +113,7 @@ void Twnd_z::showForMode()
             box->clear();
         if (shell_)
             shell_->sbudp(0);
+        showRecordClassification();   // a list just filled shows its first item, not the record's
     }
     names_[QStringLiteral("bizp")] = namesOf(s.db_path, QStringLiteral("bizp"));
 

@@ -248,6 +248,8 @@ TEST_F(RequestsWindow, ClassifierBoxesFollowTheRecord)
     window->hide();
     EXPECT_EQ(column("docz", "ZFO"), (QStringList{"Ц02", "Ц09"}));
     EXPECT_EQ(column("docz", "VIDDT"), (QStringList{"4", ""}));
+    open(4);   // no archive chosen yet: no record, no item
+    EXPECT_EQ(window->ccb2->currentIndex(), -1);
 }
 
 // One double-click on the title switches the filter display once: the next list choice shows its filter.
@@ -285,6 +287,7 @@ TEST_F(RequestsWindow, SmallScreenShowsEveryValueWhole)
     window->resize(1024, 768);
     QApplication::processEvents();
     ASSERT_EQ(window->width(), 1024);
+    EXPECT_GE(window->DBGrid2->viewport()->height() / window->DBGrid2->rowHeight(0), 13);
     EXPECT_TRUE(testsupport::saveWindowPng(
         *window, QDir(QCoreApplication::applicationDirPath()).filePath("requests_window_pictures/1024x768.png")));
 
