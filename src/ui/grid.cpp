@@ -243,7 +243,7 @@ void Grid::applyWidths()
                 : field >= 0      ? widestText(source->fields()[field], column->format, kMostChars)
                                   : QString(kCalculatedChars, u'0');
             const QString caption = model_->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
-            width = std::max(textWidth(fontMetrics(), widest) + kCellPadding,
+            width = std::max(fontMetrics().horizontalAdvance(widest) + kCellPadding,
                              header.horizontalAdvance(caption) + kHeaderPadding);
         }
         setColumnWidth(i, width);

@@ -58,11 +58,6 @@ QString widestText(const CursorField& field, const QString& format, int maxChars
     return text.left(maxChars);
 }
 
-int textWidth(const QFontMetrics& metrics, const QString& text, int chars)
-{
-    return std::max(metrics.horizontalAdvance(text), metrics.horizontalAdvance(QString(chars, u'0')));
-}
-
 void fitToField(QLineEdit* edit, const CursorField& field, const QString& format, int maxChars)
 {
     const QString widest = widestText(field, format, maxChars);
@@ -71,7 +66,7 @@ void fitToField(QLineEdit* edit, const CursorField& field, const QString& format
     // Frame and inner margins of the edit, its text margins and the cursor beside the text.
     constexpr int kEditPadding = 10;
     const QMargins margins = edit->textMargins();
-    const int width = textWidth(edit->fontMetrics(), widest) + margins.left() + margins.right() + kEditPadding;
+    const int width = edit->fontMetrics().horizontalAdvance(widest) + margins.left() + margins.right() + kEditPadding;
     if (width > edit->minimumWidth())
         edit->setMinimumWidth(width);
 }

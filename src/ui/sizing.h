@@ -6,7 +6,6 @@
 
 #include <QString>
 
-class QFontMetrics;
 class QLineEdit;
 class QScrollArea;
 class QWidget;
@@ -17,9 +16,6 @@ namespace ui {
 // writes them, digits for a code or a number of the field's width, the field's width of characters for text.
 // Empty when the field's width is not known (a closed source).
 QString widestText(const CursorField& field, const QString& format, int maxChars);
-
-// The pixels that text takes in the font of `metrics`, at least as wide as `chars` digits.
-int textWidth(const QFontMetrics& metrics, const QString& text, int chars = 0);
 
 // Raises the edit's minimum width so that the widest value of its field (at most maxChars characters) shows
 // whole; an edit the window made wider keeps its width.

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
+#include <algorithm>
 
 namespace ui {
 
@@ -105,8 +106,10 @@ void Window::settleEdit(DataSource& source)
         dialogs().message(QStringLiteral("Изменения записи не сохранены: ") + failure, MessageKind::Warning);
 }
 
+namespace {
+
 // The window the user worked in when this one opens: the one this window is shown over.
-static QWidget* workingWindow(const QWidget* self, const Workstation& ws)
+QWidget* workingWindow(const QWidget* self, const Workstation& ws)
 {
     QWidget* active = QApplication::activeWindow();
     if (active && active != self && active->isVisible())
@@ -114,6 +117,8 @@ static QWidget* workingWindow(const QWidget* self, const Workstation& ws)
     Window* main = ws.mainWindow();
     return main && main != self && main->isVisible() ? main : nullptr;
 }
+
+} // namespace
 
 void Window::placeOnScreen()
 {
