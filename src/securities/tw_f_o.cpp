@@ -27,6 +27,7 @@ Tw_f_o::Tw_f_o(ui::Workstation& ws) : Window(ws, QStringLiteral("w_f_o"), QStrin
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     rg1 = make<ui::RadioGroup>(QStringLiteral("rg1"), QStringLiteral("Вид отчета"), reportKinds());
     cb1 = make<QCheckBox>(QStringLiteral("cb1"));
+    cb1->setToolTip(QStringLiteral("Даты приема и снятия, ключи сортировки и групп справа от таблицы"));
     dtp1 = make<QDateEdit>(QStringLiteral("dtp1"));
     dtp2 = make<QDateEdit>(QStringLiteral("dtp2"));
     for (QDateEdit* d : {dtp1, dtp2}) {

@@ -153,6 +153,7 @@ void Tw_f_v::buildLayout()
     splitter->addWidget(buildCard());
     splitter->addWidget(listSide);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({440, 840});
 
     Panel4 = panel(make<QFrame>(QStringLiteral("Panel4")));
     Button7 = make<QPushButton>(QStringLiteral("Button7"), QStringLiteral("<- Этап"));
@@ -257,6 +258,8 @@ QWidget* Tw_f_v::buildCard()
     DBMemo2 = make<QPlainTextEdit>(QStringLiteral("DBMemo2"));
     bindMemo(DBMemo1, *DataSource1, QStringLiteral("R3"));
     bindMemo(DBMemo2, *DataSource1, QStringLiteral("R4"));
+    DBMemo1->setPlaceholderText(QStringLiteral("Комментарий"));
+    DBMemo2->setPlaceholderText(QStringLiteral("Комментарий 2"));
     for (QPlainTextEdit* memo : {DBMemo1, DBMemo2})
         memo->setMaximumHeight(60);
 

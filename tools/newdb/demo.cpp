@@ -173,6 +173,11 @@ void addDemoUser(const QString& db)
     dbf::Table users = dbf::Table::open(db, QStringLiteral("nms"));
     appendUser(users, QString::fromLatin1(demoLogin), s("Иванова А.П."),
                tables::hashPassword(QString::fromLatin1(demoPassword)), rights);
+    // The demo user may move bills between stages by hand in the bill register.
+    users.last();
+    users.edit();
+    users.field("VKS").set(QStringLiteral("4"));
+    users.post();
 }
 
 // Value of an account character for the key check: its digit, or 0 for anything else.
@@ -222,6 +227,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoUser(db);
     demo::addBudgetsAndRequests(db, today);
     addDemoStatements(folder, today);
+    addDemoBills(db, today);
 }
 
 } // namespace newdb

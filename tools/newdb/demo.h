@@ -20,6 +20,9 @@ void addDemoData(const QString& folder, const QDate& today);
 // a second account with a positional DOS text and its NVIP row. Needs the requests and accounts written first.
 void addDemoStatements(const QString& folder, const QDate& today);
 
+// The bill register, its issuers and deals (the database folder `db`). Throws dbf::Error.
+void addDemoBills(const QString& db, const QDate& today);
+
 // An account with its control key (ninth character) set so that the key check against the BIC passes.
 QString withAccountKey(const QString& bic, const QString& account);
 // A ten-digit taxpayer number: nine digits followed by their check digit.

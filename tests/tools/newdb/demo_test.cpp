@@ -130,3 +130,27 @@ TEST(DemoFolder, DemoAndAdministratorLogInWithTheDemoPassword)
     }
     EXPECT_EQ(logins, (QSet<QString>{QString::fromLatin1(adminLogin), QString::fromLatin1(demoLogin)}));
 }
+
+TEST(DemoFolder, BillsInEveryStateWithTheirDeals)
+{
+    const DemoFolder demo;
+    QSet<QString> states, conditions, issuers, dealCodes;
+    for (const QJsonObject& b : demo.rows("vek_f")) {
+        states.insert(str(b, "T"));
+        conditions.insert(str(b, "UP"));
+        issuers.insert(str(b, "EMIT").section(u' ', 0, 0));
+        EXPECT_TRUE(innValid(str(b, "EMIT").section(u' ', 0, 0))) << str(b, "EMIT").toStdString();
+    }
+    EXPECT_EQ(states, (QSet<QString>{"0", "1", "2"}));
+    EXPECT_EQ(conditions.size(), 6);   // the five conditions and the new bill's default
+    QSet<QString> known;
+    for (const QJsonObject& e : demo.rows("v_emit"))
+        known.insert(str(e, "INN"));
+    EXPECT_TRUE(issuers.size() == 3 && known == issuers);
+    for (const QJsonObject& deal : demo.rows("vek_s"))
+        dealCodes.insert(str(deal, "TP"));
+    EXPECT_TRUE(dealCodes.contains("- погашение") && dealCodes.contains(". залог"));
+    for (const QJsonObject& u : demo.rows("nms"))
+        if (str(u, "KOD") == QLatin1String(demoLogin))
+            EXPECT_EQ(str(u, "VKS"), QStringLiteral("4"));
+}
