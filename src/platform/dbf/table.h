@@ -124,6 +124,7 @@ public:
 private:
     friend struct FieldAccess;
     friend class Scan;
+    friend class RecordBatch;
     explicit Table(std::unique_ptr<Impl> d);
     std::unique_ptr<Impl> d_;
 };

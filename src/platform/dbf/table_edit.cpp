@@ -151,40 +151,53 @@ void Table::post()
     if (d.state == State::Browse)
         return;
     if (d.state == State::Edit) {
-        if (!d.memoPending.empty()) {
-            d.lockHeader();
-            const HeldLock header(d.fd, headerLockByte);
-            d.writeMemos();
-        }
-        d.clearIndexMark();
-        d.writeExact(d.buf.constData(), size_t(d.buf.size()), d.recordOffset(d.rec), d.rec);
-        unlock(d.fd, recordLockByte(d.rec));
-        d.stampHeader();
-    } else {
-        d.lockHeader();
-        const HeldLock header(d.fd, headerLockByte);
-        const uint32_t count = d.readCount();
-        const qint64 r = qint64(count) + 1;
-        d.writeMemos();
-        d.clearIndexMark();
-        // Record (and the end-of-file mark) first, the count after: a crash in between leaves a table
-        // that simply does not have the new record yet.
-        char eofMark = 0x1A;
-        iovec parts[2] = {{d.buf.data(), size_t(d.buf.size())}, {&eofMark, 1}};
-        if (!d.writable || ::pwritev(d.fd, parts, 2, d.recordOffset(r)) != d.buf.size() + 1)
-            d.fail(QStringLiteral("Не удалось записать в таблицу"), r);
-        d.stampHeader(today(), uint32_t(r));
-        d.layout.setRecordCount(uint32_t(r));
-        d.rec = r;
+        d.writeEdited();
+        d.finishEdit();
+        return;
     }
+    d.lockHeader();
+    const HeldLock header(d.fd, headerLockByte);
+    const uint32_t count = d.readCount();
+    const qint64 r = qint64(count) + 1;
+    d.writeMemos();
+    d.clearIndexMark();
+    // Record (and the end-of-file mark) first, the count after: a crash in between leaves a table
+    // that simply does not have the new record yet.
+    char eofMark = 0x1A;
+    iovec parts[2] = {{d.buf.data(), size_t(d.buf.size())}, {&eofMark, 1}};
+    if (!d.writable || ::pwritev(d.fd, parts, 2, d.recordOffset(r)) != d.buf.size() + 1)
+        d.fail(QStringLiteral("Не удалось записать в таблицу"), r);
+    d.stampHeader(today(), uint32_t(r));
+    d.layout.setRecordCount(uint32_t(r));
+    d.rec = r;
     d.dropCache();
-    const bool inserted = d.state == State::Insert;
     d.state = State::Browse;
     d.eof = d.bof = false;
-    if (d.order) {
-        if (!inserted)
-            d.orderErase(d.rec);
+    if (d.order)
         d.orderInsert(d.rec);
+}
+
+void Table::Impl::writeEdited()
+{
+    if (!memoPending.empty()) {
+        lockHeader();
+        const HeldLock header(fd, headerLockByte);
+        writeMemos();
+    }
+    clearIndexMark();
+    writeExact(buf.constData(), size_t(buf.size()), recordOffset(rec), rec);
+}
+
+void Table::Impl::finishEdit()
+{
+    unlock(fd, recordLockByte(rec));
+    stampHeader();
+    dropCache();
+    state = State::Browse;
+    eof = bof = false;
+    if (order) {
+        orderErase(rec);
+        orderInsert(rec);
     }
 }
 

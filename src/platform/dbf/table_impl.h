@@ -97,6 +97,10 @@ struct Table::Impl {
     void lockHeader();
     void clearIndexMark();
     void writeMemos();
+    // Post of an edited record in two steps: the record written (lock held), then the lock let go and the
+    // cursor back in Browse.
+    void writeEdited();
+    void finishEdit();
 };
 
 QByteArray blankRecord(const Layout& layout);
