@@ -47,7 +47,7 @@ Tw_em::Tw_em(ui::Workstation& ws) : Window(ws, QStringLiteral("w_em"),
     main->addWidget(Button2, 0, Qt::AlignRight);
     resize(640, 480);
 
-    on(Edit1, &QLineEdit::textEdited, &Tw_em::Edit1KeyUp);
+    Edit1->installEventFilter(this);
     on(DBGrid1, &QAbstractItemView::doubleClicked, &Tw_em::DBGrid1DblClick);
     on(Button2, &QPushButton::clicked, &Tw_em::Button2Click);
 }
@@ -55,6 +55,13 @@ Tw_em::Tw_em(ui::Workstation& ws) : Window(ws, QStringLiteral("w_em"),
 Tw_em::~Tw_em()
 {
     DataSource1->close();
+}
+
+bool Tw_em::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit1 && event->type() == QEvent::KeyRelease)
+        dispatch([this] { Edit1KeyUp(); });
+    return Window::eventFilter(watched, event);
 }
 
 void Tw_em::FormShow()

@@ -49,6 +49,9 @@ public:
 
     void setDealTarget(securities::CounterpartyTarget* target) { dealTarget_ = target; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void postPending();
     securities::CounterpartyTarget* dealTarget_ = nullptr;
