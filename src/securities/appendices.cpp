@@ -13,7 +13,6 @@
 #include "securities/maturity.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QMultiHash>
 #include <array>
 

@@ -128,7 +128,7 @@ void fillAppendixSheet(sheet::Sheet& s, const AppendixSheet& out, const QList<Ap
         ++row;
     }
     const int last = row - 1;
-    const int lastCol = n == 1 || n == 2 || n == 4 ? H : n == 3 ? I : J;
+    const int lastCol = n == 2 || n == 4 ? H : n == 5 ? J : I;   // appendix 1 keeps its notes in I
     s.setBorders(sheet::Range{7, A, last, lastCol}, sheet::Sheet::All, sheet::BorderWeight::Thin);
     int executorRow = last + 3;
     if (n == 5) {

@@ -1,12 +1,12 @@
 // The bill register's buttons: new bills and copies, deletion, stage steps, search, maturity tests, the
 // lists and pickers that write into the current bill, and the issuer book and appendices it opens.
-#include "platform/text/dates.h"
+#include "securities/tw_f_v.h"
+
+#include "platform/files/local_folder.h"
 #include "securities/appendices.h"
 #include "securities/bill_register.h"
 #include "securities/tw_em.h"
 #include "securities/tw_f_o.h"
-#include "securities/tw_f_v.h"
-#include "platform/files/local_folder.h"
 #include "shell/settings_record.h"
 #include "ui/data_source.h"
 #include "ui/radio_group.h"
