@@ -70,13 +70,17 @@ public:
     QString build();
 
 private:
+    void setPeriodAndTitle();
     void selectBills(dbf::Table& bills, dbf::Table& work);
     void addDetail(dbf::Table& bills, dbf::Table& work, const QString& key, bool outgoing);
     void addGroups(dbf::Table& work);
     void appendGroupRow(dbf::Table& work, const QString& issuer, const QString& sn, qint64 count, double s1,
                         double s2, const QString& up, const QString& r1);
     QList<AppendixRow> sortedRows();
-    QString groupField() const { return run_.appendix == 2 || run_.appendix == 4 ? QStringLiteral("R2") : QStringLiteral("IDN"); }
+    QString groupField() const
+    {
+        return run_.appendix == 2 || run_.appendix == 4 ? QStringLiteral("R2") : QStringLiteral("IDN");
+    }
 
     const AppendixRun& run_;
     const std::function<void(const QString&)>& message_;
@@ -88,16 +92,9 @@ private:
     std::array<double, 4> quarterSums_{};
 };
 
-QString Builder::build()
+void Builder::setPeriodAndTitle()
 {
     const int n = run_.appendix;
-    const QString vks = QDir(run_.dbPath).filePath(QStringLiteral("vks"));
-    // Both templates are checked before anything is written: a missing one must not leave an old report behind.
-    if (!dbf::Table::exists(vks, workName))
-        throw platform::MessageError(QStringLiteral("Не найден шаблон %1")
-                                         .arg(QDir::toNativeSeparators(QDir(vks).filePath(workName + QStringLiteral(".dbf")))));
-    sheet::Workbook book = sheet::Workbook::openTemplate(QDir(vks).filePath(QStringLiteral("pr%1.xls").arg(n)));
-
     const QDate x = run_.reportDate;
     const QString year = QString::number(x.year());
     if (n == 2 || n == 3) {
@@ -122,6 +119,19 @@ QString Builder::build()
         title_ = QStringLiteral("Отчет о наличии векселей, находящихся на балансе ОАО \"ДОРН ЦЭЛ\" на ") +
                  text::formatDate(x);
     }
+}
+
+QString Builder::build()
+{
+    const int n = run_.appendix;
+    const QString vks = QDir(run_.dbPath).filePath(QStringLiteral("vks"));
+    // Both templates are checked before anything is written: a missing one must not leave an old report behind.
+    if (!dbf::Table::exists(vks, workName))
+        throw platform::MessageError(QStringLiteral("Не найден шаблон %1").arg(QDir::toNativeSeparators(
+            QDir(vks).filePath(workName + QStringLiteral(".dbf")))));
+    sheet::Workbook book = sheet::Workbook::openTemplate(QDir(vks).filePath(QStringLiteral("pr%1.xls").arg(n)));
+
+    setPeriodAndTitle();
 
     QDir().mkpath(localDb_);
     dbf::Table::copy(vks, workName, localDb_, workName);
@@ -212,7 +222,10 @@ void Builder::addDetail(dbf::Table& bills, dbf::Table& work, const QString& key,
         }
         const QDate d5 = bills.field("D5").asDate();
         const int year = d5.year();
-        const size_t quarter = d5 <= QDate(year, 3, 31) ? 0 : d5 <= QDate(year, 6, 30) ? 1 : d5 <= QDate(year, 9, 30) ? 2 : 3;
+        const size_t quarter = d5 <= QDate(year, 3, 31)   ? 0
+                               : d5 <= QDate(year, 6, 30) ? 1
+                               : d5 <= QDate(year, 9, 30) ? 2
+                                                          : 3;
         quarterSums_[quarter] += bills.field("S1").asDouble() + bills.field("S3").asDouble();
     }
     work.post();

@@ -39,7 +39,8 @@ std::optional<QStringList> readDealKinds(const QString& dbPath)
 
 QString dealKindsMissing(const QString& dbPath)
 {
-    return QStringLiteral("Не найден файл %1").arg(QDir::toNativeSeparators(QDir(dbPath).filePath(QStringLiteral("vks_s.txt"))));
+    const QString path = QDir(dbPath).filePath(QStringLiteral("vks_s.txt"));
+    return QStringLiteral("Не найден файл %1").arg(QDir::toNativeSeparators(path));
 }
 
 QString deleteRefusal(const BillField& bill)

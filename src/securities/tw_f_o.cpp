@@ -15,9 +15,12 @@ namespace {
 
 QStringList reportKinds()
 {
-    return {QStringLiteral("Приложение 1 (векселя на дату)"),      QStringLiteral("Приложение 2 (погашение за месяц)"),
-            QStringLiteral("Приложение 3 (сделки за месяц)"),      QStringLiteral("Приложение 4 (погашение за квартал)"),
-            QStringLiteral("Приложение 5 (погашение с нач.года)"), QStringLiteral("начальная загрузка БД (c 11 строки)")};
+    return {QStringLiteral("Приложение 1 (векселя на дату)"),
+            QStringLiteral("Приложение 2 (погашение за месяц)"),
+            QStringLiteral("Приложение 3 (сделки за месяц)"),
+            QStringLiteral("Приложение 4 (погашение за квартал)"),
+            QStringLiteral("Приложение 5 (погашение с нач.года)"),
+            QStringLiteral("начальная загрузка БД (c 11 строки)")};
 }
 
 } // namespace

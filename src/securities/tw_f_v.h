@@ -101,6 +101,8 @@ private:
     void writeField(const QString& field, const QVariant& value);
     QString fieldText(const QString& field) const;
     void applyStatePanels();
+    // The maturity test of the current bill over [start, end], with its message.
+    void testCurrentBill(const QDate& start, const QDate& end);
     QString newCode();
 
     bool unlocked_ = false;

@@ -136,23 +136,20 @@ securities::DueQuarter Tw_f_v::rusdatkv(bool show, const QDate& date)
     return q;
 }
 
-namespace {
-
-securities::BillFacts factsOf(const std::function<QString(const QString&)>& field)
+void Tw_f_v::testCurrentBill(const QDate& start, const QDate& end)
 {
-    return {field(QStringLiteral("EMIT")), field(QStringLiteral("SN")), field(QStringLiteral("D4")),
-            field(QStringLiteral("D5"))};
+    const auto text = [this](const char* f) { return fieldText(QString::fromLatin1(f)); };
+    const auto date = [this](const char* f) { return DataSource1->value(QString::fromLatin1(f)).toDate(); };
+    rusdatpog(true, text("UP"), start, end, date("D2"), date("D3"),
+              {text("EMIT"), text("SN"), text("D4"), text("D5")});
 }
-
-} // namespace
 
 void Tw_f_v::Button10Click()
 {
     if (!DataSource1->active() || DataSource1->isEmpty())
         return;
     const securities::DueMonth m = rusdata(true, dtp55->date());
-    rusdatpog(true, fieldText(QStringLiteral("UP")), m.first, m.last, DataSource1->value(QStringLiteral("D2")).toDate(),
-              DataSource1->value(QStringLiteral("D3")).toDate(), factsOf([this](const QString& f) { return fieldText(f); }));
+    testCurrentBill(m.first, m.last);
 }
 
 void Tw_f_v::Button11Click()
@@ -160,8 +157,7 @@ void Tw_f_v::Button11Click()
     if (!DataSource1->active() || DataSource1->isEmpty())
         return;
     const securities::DueQuarter q = rusdatkv(true, dtp55->date());
-    rusdatpog(true, fieldText(QStringLiteral("UP")), q.first, q.last, DataSource1->value(QStringLiteral("D2")).toDate(),
-              DataSource1->value(QStringLiteral("D3")).toDate(), factsOf([this](const QString& f) { return fieldText(f); }));
+    testCurrentBill(q.first, q.last);
 }
 
 void Tw_f_v::cb1Change() { writeField(QStringLiteral("TP"), cb1->currentText()); }

@@ -234,7 +234,8 @@ TEST_F(Appendices, MissingTemplateOrDamagedRegisterWritesNothing)
     run.dbPath = db;
     run.localFolder = home.file("qel");
     const auto failure = [&] {
-        return testsupport::messageOf<platform::MessageError>([&] { securities::buildAppendix(run, [](const QString&) {}); });
+        const auto noMessages = [](const QString&) {};
+        return testsupport::messageOf<platform::MessageError>([&] { securities::buildAppendix(run, noMessages); });
     };
 
     ASSERT_TRUE(QFile::remove(QDir(db).filePath("vks/pr2.xlsx")));
