@@ -18,8 +18,9 @@ int Layout::indexOf(std::string_view fieldName) const
 std::span<const Layout* const> allLayouts()
 {
     static const Layout* const all[] = {
-        &settingsRecord, &userRecord, &operationLog, &periodCollection, &registerJournal,
+        &settingsRecord, &userRecord, &operationLog, &periodCollection, &registerJournal, &registerSigners,
         &paydocRecord, &receiptRecord, &budgetRow, &accountRecord, &accountHistory,
+        &reportDocuments, &registerRows, &registerPrint,
         &statementLine, &statementBalance, &statementSettings,
         &schedulePeriods, &paymentSchedule,
         &contractRecord, &contractJournal, &limits, &limitMasks, &investmentLinks, &projectStatement,

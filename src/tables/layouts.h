@@ -12,6 +12,7 @@ extern const Layout userRecord;        // nms: users, passwords, forty rights
 extern const Layout operationLog;      // lg<yymm>
 extern const Layout periodCollection;  // docot, the work table of the local folder
 extern const Layout registerJournal;   // tabnr
+extern const Layout registerSigners;   // fiorst: signers of the registers of requests
 
 // Documents and budget
 extern const Layout paydocRecord;      // docz, doc, doc<yymm>, docdel, etdoc
@@ -19,6 +20,11 @@ extern const Layout receiptRecord;     // docp, docp<yymm>, etdocp
 extern const Layout budgetRow;         // b<yyyy><q>, bp<yyyy><q>, etbud
 extern const Layout accountRecord;     // koracc
 extern const Layout accountHistory;    // arxkacc
+
+// Report work tables of the local folder (made anew for each report, see work_table.h)
+extern const Layout reportDocuments;   // zdoc: documents a report collects (paydoc_record and three more fields)
+extern const Layout registerRows;      // reestr: the register's documents before grouping
+extern const Layout registerPrint;     // r1 and r2: the printed rows of registers and period lists
 
 // Bank statements
 extern const Layout statementLine;     // <ACC> (an account's loaded statement) and the pool zelto005

@@ -1,6 +1,8 @@
 // Layouts of the document and budget tables: payment documents, receipts, quarter budget rows, own accounts.
 #include "tables/layouts.h"
 
+#include <array>
+
 namespace tables {
 
 namespace {
@@ -28,6 +30,20 @@ constexpr Field paydocFields[] = {
     small("EDG"),        text("VDG", 15),     text("KKDG", 15),    text("ZARB", 20),    text("ZR1", 2),
     text("ZR2", 150),    text("ZR3", 20),     real("SPROG"),       text("FPROG", 10),   text("KPROG", 10),
 };
+
+// The report collection zdoc: every payment document field, then the report's own columns (a business-unit
+// mark and the request's mark and state words of the full list).
+constexpr Field reportOwnFields[] = {text("DEVE", 10), text("ROT1", 1), text("ROT2", 40)};
+
+constexpr auto reportDocumentFields = [] {
+    std::array<Field, std::size(paydocFields) + std::size(reportOwnFields)> all{};
+    size_t i = 0;
+    for (const Field& f : paydocFields)
+        all[i++] = f;
+    for (const Field& f : reportOwnFields)
+        all[i++] = f;
+    return all;
+}();
 
 constexpr Field receiptFields[] = {
     date("D1"),          date("D2"),          text("NP", 6),       real("SUMZ"),        text("VALZ", 3),
@@ -73,6 +89,7 @@ constexpr Field historyFields[] = {
 } // namespace
 
 const Layout paydocRecord{"paydoc_record", paydocFields};
+const Layout reportDocuments{"zdoc", reportDocumentFields};
 const Layout receiptRecord{"receipt_record", receiptFields};
 const Layout budgetRow{"budget_row", budgetFields};
 const Layout accountRecord{"koracc", accountFields};

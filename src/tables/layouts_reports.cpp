@@ -1,0 +1,32 @@
+// Layouts of the report work tables of the local folder and of the registers' signers.
+#include "tables/layouts.h"
+
+namespace tables {
+
+namespace {
+
+// Amounts are written formatted, as the register prints them; NBAL is the sort key.
+constexpr Field registerRowFields[] = {
+    text("SUMZ", 20),   text("SUM0", 20),  text("D2", 10),    text("OSN", 250), text("N", 10),   text("NBAL", 50),
+    text("NMPOL", 160), text("TPOPL", 20), text("GROUND", 120), text("R3", 120), date("srok"),
+};
+
+// The rows as printed: the registers fill the first fields, the period lists all of them.
+constexpr Field registerPrintFields[] = {
+    text("SUMZ", 20),  real("SUM0"),     text("D2", 10),     text("OSN", 250),   text("N", 10),
+    text("NBAL", 35),  text("NMPOL", 160), text("TPOPL", 20), text("GROUND", 120), text("ACC", 20),
+    text("R3", 120),   text("inn", 11),  date("srok"),       text("b2", 35),     real("srur"),
+    text("tp", 2),     text("nazn", 210), date("dp"),        text("deve", 10),   date("d3"),
+};
+
+// N: 1 first signer, 2 second, 3 third; DG may hold two lines separated by " # "; R1 names the activity kind
+// of investment registers on the row of their signer.
+constexpr Field signerFields[] = {small("N"), text("FIO", 80), text("DG", 160), text("R1", 80)};
+
+} // namespace
+
+const Layout registerRows{"reestr", registerRowFields};
+const Layout registerPrint{"r1", registerPrintFields};
+const Layout registerSigners{"fiorst", signerFields};
+
+} // namespace tables
