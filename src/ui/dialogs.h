@@ -5,6 +5,10 @@
 #include <QString>
 #include <optional>
 
+namespace report {
+struct Document;
+}
+
 namespace ui {
 
 class Window;
@@ -33,6 +37,8 @@ public:
     virtual std::optional<QString> pickFolder(const QString& caption, const QString& folder) = 0;
     // Shows the window modally and returns when it closes, with its modal result.
     virtual ModalResult runModal(Window& window) = 0;
+    // Shows a laid-out report in the preview (pages, zoom, print, save as PDF); returns when it is closed.
+    virtual void preview(const report::Document& document) = 0;
 
     bool confirm(const QString& question) { return ask(question) == Answer::Yes; }
 };

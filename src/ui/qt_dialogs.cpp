@@ -1,6 +1,8 @@
 // Qt's message box, input dialog and file dialog, with the texts of a Russian desktop.
 #include "ui/qt_dialogs.h"
 
+#include "platform/report/document.h"
+#include "platform/report/preview/preview_window.h"
 #include "ui/window.h"
 
 #include <QApplication>
@@ -112,6 +114,11 @@ ModalResult QtDialogs::runModal(Window& window)
         loop.exec(QEventLoop::DialogExec);
     QObject::disconnect(&window, &Window::modalRunEnded, &loop, nullptr);
     return window.endModalRun();
+}
+
+void QtDialogs::preview(const report::Document& document)
+{
+    report::showPreview(document, QApplication::activeWindow());
 }
 
 } // namespace ui

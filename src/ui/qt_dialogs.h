@@ -17,6 +17,7 @@ public:
     std::optional<QString> saveFile(const QString& caption, const QString& filter, const QString& folder) override;
     std::optional<QString> pickFolder(const QString& caption, const QString& folder) override;
     ModalResult runModal(Window& window) override;
+    void preview(const report::Document& document) override;
 
 private:
     QString title_;

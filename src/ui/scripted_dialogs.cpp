@@ -2,6 +2,7 @@
 // cancelled.
 #include "ui/scripted_dialogs.h"
 
+#include "platform/report/document.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -150,6 +151,11 @@ ModalResult ScriptedDialogs::runModal(Window& window)
     if (window.isVisible())
         failure_(QStringLiteral("modal window %1 was left open").arg(window.objectName()));
     return window.endModalRun();
+}
+
+void ScriptedDialogs::preview(const report::Document& document)
+{
+    previews_.push_back(std::make_shared<const report::Document>(document));
 }
 
 } // namespace ui

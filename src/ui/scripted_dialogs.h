@@ -7,6 +7,8 @@
 
 #include <QStringList>
 #include <deque>
+#include <memory>
+#include <vector>
 #include <functional>
 
 namespace ui {
@@ -39,6 +41,11 @@ public:
     // Reports the expectations still waiting and forgets them.
     void verifyDone();
 
+    // Every report previewed, in order: a preview needs no expectation, it is kept for the test to read.
+    const std::vector<std::shared_ptr<const report::Document>>& previews() const { return previews_; }
+    const report::Document* lastPreview() const { return previews_.empty() ? nullptr : previews_.back().get(); }
+    void clearPreviews() { previews_.clear(); }
+
     void message(const QString& text, MessageKind kind) override;
     Answer ask(const QString& question, AskButtons buttons) override;
     std::optional<QString> input(const QString& caption, const QString& prompt, const QString& value) override;
@@ -46,6 +53,7 @@ public:
     std::optional<QString> saveFile(const QString& caption, const QString& filter, const QString& folder) override;
     std::optional<QString> pickFolder(const QString& caption, const QString& folder) override;
     ModalResult runModal(Window& window) override;
+    void preview(const report::Document& document) override;
 
 private:
     enum class Kind { Error, Ask, Input, OpenFile, SaveFile, Folder, Modal };
@@ -66,6 +74,7 @@ private:
     Failure failure_;
     std::deque<Expected> queue_;
     QStringList shown_;
+    std::vector<std::shared_ptr<const report::Document>> previews_;
 };
 
 } // namespace ui
