@@ -297,3 +297,17 @@ TEST_F(BillRegister, IssuerBookWritesIntoTheBillOrTheDeal)
     EXPECT_EQ(deal.got, (QStringList{"7701000001", "ООО Альфа"}));
     EXPECT_EQ(billText(1, "EMIT"), "7702000002 АО Бета");
 }
+
+TEST_F(BillRegister, BillLockedByAnotherCopyIsLeftAsItWas)
+{
+    addBills({{{"ID", "11"}, {"T", "0"}, {"TP", "собственный"}}});
+    Tw_f_v& w = open(0);
+    dbf::Table other = dbf::Table::open(db, QStringLiteral("vek_f"));
+    other.first();
+    other.edit();   // another copy is editing the bill
+    dialogs.expectError("Запись заблокирована другим пользователем (таблица vek_f.dbf, запись 1)");
+    w.cb1->setCurrentIndex(1);
+    w.dispatch([&] { w.cb1Change(); });
+    other.cancel();
+    EXPECT_EQ(billText(1, "TP"), "собственный");
+}
