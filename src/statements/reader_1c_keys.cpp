@@ -1,44 +1,141 @@
 // The 1C exchange text read by keys: account sections give the balance row, documents the lines (codes 99, 88).
+// Lines are matched as code page 1251 bytes, by the key before their first "="; only the values kept are decoded.
 #include "platform/text/numbers.h"
 #include "statements/readers.h"
 #include "statements/statement_text.h"
 
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace statements {
 
 namespace {
 
-const QString kEndOfFile = QStringLiteral("КонецФайла");
+enum class Key {
+    SectionFrom, SectionIn, SectionOut, SectionAccount,
+    PayerAccountCentral, PayeeAccount88, PayerAccount99, PayeeAccount99,
+    PayerInn, PayerKpp, Payer, PayerPart, Payee, PayeePart, PayeeInn, PayeeBic, PayeeKs, PayeeBank,
+    Date, Number, Debited, Credited, Sum, Purpose, PurposePart,
+};
 
-QString chopBlanks(QString s)
+QByteArray cp1251(const char* utf8) { return text::encode(QString::fromUtf8(utf8)); }
+
+// Every key with its "=", as 1251 bytes.
+const std::unordered_map<std::string_view, Key>& keys()
 {
-    while (!s.isEmpty() && s.back() == u' ')
-        s.chop(1);
+    static const std::vector<std::pair<QByteArray, Key>> storage = [] {
+        const std::pair<const char*, Key> list[] = {
+            {"ДатаНачала=", Key::SectionFrom}, {"НачальныйОстаток=", Key::SectionIn},
+            {"КонечныйОстаток=", Key::SectionOut}, {"РасчСчет=", Key::SectionAccount},
+            {"ПлательщикСчет=", Key::PayerAccountCentral}, {"ПолучательСчет=", Key::PayeeAccount88},
+            {"ПлательщикРасчСчет=", Key::PayerAccount99}, {"ПолучательРасчСчет=", Key::PayeeAccount99},
+            {"ПлательщикИНН=", Key::PayerInn}, {"ПлательщикКПП=", Key::PayerKpp}, {"Плательщик=", Key::Payer},
+            {"Плательщик1=", Key::PayerPart}, {"Плательщик2=", Key::PayerPart}, {"Плательщик3=", Key::PayerPart},
+            {"Получатель=", Key::Payee}, {"Получатель1=", Key::PayeePart}, {"Получатель2=", Key::PayeePart},
+            {"Получатель3=", Key::PayeePart}, {"ПолучательИНН=", Key::PayeeInn}, {"ПолучательБИК=", Key::PayeeBic},
+            {"ПолучательКорсчет=", Key::PayeeKs}, {"ПолучательБанк1=", Key::PayeeBank}, {"Дата=", Key::Date},
+            {"Номер=", Key::Number}, {"ДатаСписано=", Key::Debited}, {"ДатаПоступило=", Key::Credited},
+            {"Сумма=", Key::Sum}, {"НазначениеПлатежа=", Key::Purpose}, {"НазначениеПлатежа1=", Key::PurposePart},
+            {"НазначениеПлатежа2=", Key::PurposePart}, {"НазначениеПлатежа3=", Key::PurposePart},
+        };
+        std::vector<std::pair<QByteArray, Key>> v;
+        for (const auto& [k, kind] : list)
+            v.emplace_back(cp1251(k), kind);
+        return v;
+    }();
+    static const std::unordered_map<std::string_view, Key> map = [] {
+        std::unordered_map<std::string_view, Key> m;
+        for (const auto& [bytes, kind] : storage)
+            m.emplace(std::string_view(bytes.constData(), size_t(bytes.size())), kind);
+        return m;
+    }();
+    return map;
+}
+
+struct Markers {
+    QByteArray endOfFile = cp1251("КонецФайла"), section = cp1251("СекцияРасчСчет"),
+               endOfSection = cp1251("КонецРасчСчет"), document = cp1251("СекцияДокумент"),
+               endOfDocument = cp1251("КонецДокумента");
+};
+const Markers& markers()
+{
+    static const Markers m;
+    return m;
+}
+
+std::string_view chopBlanks(std::string_view s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
     return s;
 }
 
-bool sameAccount(const QString& a, const QString& b) { return !a.isEmpty() && chopBlanks(a) == chopBlanks(b); }
-
-// The text after `key` when the line starts with it.
-std::optional<QString> after(const QString& line, QStringView key)
+bool is(std::string_view line, const QByteArray& marker)
 {
-    if (!line.startsWith(key))
+    return chopBlanks(line) == std::string_view(marker.constData(), size_t(marker.size()));
+}
+
+bool startsWith(std::string_view line, const QByteArray& marker)
+{
+    return line.substr(0, size_t(marker.size())) == std::string_view(marker.constData(), size_t(marker.size()));
+}
+
+// The key of a line ("Сумма=") and its value, or nothing for a line without a known key.
+std::optional<std::pair<Key, std::string_view>> keyed(std::string_view line)
+{
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
         return std::nullopt;
-    return line.mid(key.size());
+    const auto& map = keys();
+    const auto it = map.find(line.substr(0, eq + 1));
+    if (it == map.end())
+        return std::nullopt;
+    return std::pair{it->second, line.substr(eq + 1)};
+}
+
+QString decoded(std::string_view v) { return text::decode(v, text::CodePage::Cp1251); }
+
+// An account number as 1251 bytes without trailing blanks, to compare with the file's values.
+QByteArray accountBytes(const QString& account) { return text::encode(account.trimmed()); }
+
+bool sameAccount(std::string_view a, const QByteArray& b)
+{
+    const std::string_view x = chopBlanks(a);
+    return !x.empty() && x == std::string_view(b.constData(), size_t(b.size()));
 }
 
 // A value with the line it came from, for messages.
 struct Value {
-    QString text;
+    std::string_view text;
     int line = 0;
     bool present() const { return line > 0; }
 };
 
-// What one document said, before it is classified.
+// A text value of a document: the key's value and the parts that "Key1=" to "Key3=" append to it.
+struct Text {
+    std::string_view first;
+    std::vector<std::string_view> parts;
+    void set(std::string_view v)
+    {
+        first = v;
+        parts.clear();
+    }
+    QString decode() const
+    {
+        QString s = text::decode(first, text::CodePage::Cp1251);
+        for (const std::string_view p : parts)
+            s += text::decode(p, text::CodePage::Cp1251);
+        return s;
+    }
+};
+
+// What one document said, kept as bytes until it is classified; only the kept document's values are decoded.
 struct Document {
     Value payerAccount, payeeAccount, amount;
-    QString payerInn, payerKpp, payer, payee, payeeInn, payeeBic, payeeKs, payeeBank, osn;
+    std::string_view payerInn, payerKpp, payeeInn, payeeBic, payeeKs, payeeBank;
+    Text payer, payee, osn;
 };
 
 class KeyReader {
@@ -46,20 +143,24 @@ public:
     KeyReader(const QByteArray& bytes, const StatementAccount& account, const QString& file)
         : in_(bytes, file, 250), account_(account), sber_(account.code == 88)
     {
+        const QString transit = account_.transit.trimmed();
+        acc_ = accountBytes(account_.acc);
+        transit_ = accountBytes(transit.isEmpty() || sber_ ? account_.acc : transit);
     }
 
     StatementRead read()
     {
+        const Markers& m = markers();
         bool ended = false;
         while (!in_.atEnd()) {
-            const QString line = in_.next();
-            if (chopBlanks(line) == kEndOfFile) {
+            const std::string_view line = in_.nextRaw();
+            if (is(line, m.endOfFile)) {
                 ended = true;
                 break;
             }
-            if (chopBlanks(line) == u"СекцияРасчСчет")
+            if (is(line, m.section))
                 section(in_.number());
-            else if (line.left(14) == u"СекцияДокумент" && (sber_ || own_))
+            else if (startsWith(line, m.document) && (sber_ || own_))
                 document(in_.number());
         }
         if (!ended)
@@ -71,21 +172,35 @@ public:
     }
 
 private:
+    std::string_view next(int start)
+    {
+        if (in_.atEnd())
+            in_.refuseAt(start, QStringLiteral("документ обрывается: файл кончился раньше, чем он"));
+        return in_.nextRaw();
+    }
+
     double balanceNumber(const Value& v)
     {
-        if (!v.present() || v.text.trimmed().isEmpty())
+        const QString text = decoded(v.text);
+        if (!v.present() || text.trimmed().isEmpty())
             return 0;
-        const std::optional<double> n = statementNumber(v.text);
+        const std::optional<double> n = statementNumber(text);
         if (!n)
-            in_.refuseAt(v.line, QStringLiteral("остаток «%1» не является числом").arg(v.text));
+            in_.refuseAt(v.line, QStringLiteral("остаток «%1» не является числом").arg(text));
         return *n;
     }
 
-    QString date(const QString& value)
+    // Most documents of a statement carry the same dates: the last conversion is kept.
+    QString date(std::string_view value, int line)
     {
-        const std::optional<QString> d = statementDate(value);
+        if (value == lastDateBytes_ && !lastDate_.isNull())
+            return lastDate_;
+        const QString text = decoded(value);
+        const std::optional<QString> d = statementDate(text);
         if (!d)
-            in_.refuse(QStringLiteral("неверная дата «%1»").arg(value));
+            in_.refuseAt(line, QStringLiteral("неверная дата «%1»").arg(text));
+        lastDateBytes_.assign(value);
+        lastDate_ = *d;
         return *d;
     }
 
@@ -94,33 +209,31 @@ private:
         own_ = false;
         Value from, incoming, outgoing;
         for (;;) {
-            const QString line = in_.nextOf(start);
-            if (chopBlanks(line) == u"КонецРасчСчет")
+            const std::string_view line = next(start);
+            if (is(line, markers().endOfSection))
                 break;
-            if (auto v = after(line, u"ДатаНачала="))
-                from = {*v, in_.number()};
-            else if (auto v = after(line, u"НачальныйОстаток="))
-                incoming = {*v, in_.number()};
-            else if (auto v = after(line, u"КонечныйОстаток="))
-                outgoing = {*v, in_.number()};
-            else if (auto v = after(line, u"РасчСчет=")) {
-                const QString acc = v->left(25);
-                met_ << acc;
-                if (sameAccount(acc, account_.acc))
+            const auto k = keyed(line);
+            if (!k)
+                continue;
+            const Value v{k->second, in_.number()};
+            switch (k->first) {
+            case Key::SectionFrom: from = v; break;
+            case Key::SectionIn: incoming = v; break;
+            case Key::SectionOut: outgoing = v; break;
+            case Key::SectionAccount: {
+                const std::string_view acc = v.text.substr(0, 25);
+                met_ << decoded(acc);
+                if (sameAccount(acc, acc_))
                     own_ = true;
+                break;
+            }
+            default: break;
             }
         }
         if (!own_)
             return;
         StatementBalance b;
-        if (from.present()) {
-            const std::optional<QString> d = statementDate(from.text);
-            if (!d)
-                in_.refuseAt(from.line, QStringLiteral("неверная дата «%1»").arg(from.text));
-            b.DATA = *d;
-        } else {
-            b.DATA = QStringLiteral("--");
-        }
+        b.DATA = from.present() ? date(from.text, from.line) : QStringLiteral("--");
         b.SIN = balanceNumber(incoming);
         b.SOUT = balanceNumber(outgoing);
         if (sber_ && !firstIncoming_)
@@ -134,109 +247,95 @@ private:
         Document d;
         StatementLine line = newLine(account_, statementDate_);
         for (;;) {
-            const QString text = in_.nextOf(start);
-            if (text.startsWith(u"КонецДокумента"))
+            const std::string_view text = next(start);
+            if (startsWith(text, markers().endOfDocument))
                 break;
+            const auto k = keyed(text);
+            if (!k)
+                continue;
             const int at = in_.number();
-            if (auto v = after(text, u"ПлательщикСчет=")) {
+            const std::string_view v = k->second;
+            switch (k->first) {
+            case Key::PayerAccountCentral:
                 if (sber_ || account_.central)
-                    d.payerAccount = {*v, at};
-            } else if (auto v = after(text, u"ПолучательСчет=")) {
+                    d.payerAccount = {v, at};
+                break;
+            case Key::PayeeAccount88:
                 if (sber_)
-                    d.payeeAccount = {*v, at};
-            } else if (auto v = after(text, u"ПлательщикРасчСчет=")) {
+                    d.payeeAccount = {v, at};
+                break;
+            case Key::PayerAccount99:
                 if (!sber_)
-                    d.payerAccount = {*v, at};
-            } else if (auto v = after(text, u"ПолучательРасчСчет=")) {
+                    d.payerAccount = {v, at};
+                break;
+            case Key::PayeeAccount99:
                 if (!sber_)
-                    d.payeeAccount = {*v, at};
-            } else if (auto v = after(text, u"ПлательщикИНН=")) {
-                d.payerInn = *v;
-            } else if (auto v = after(text, u"ПлательщикКПП=")) {
-                d.payerKpp = v->left(9);
-            } else if (auto v = after(text, u"Плательщик=")) {
-                d.payer = *v;
-            } else if (text.startsWith(u"Плательщик") && numberedPart(text, 10, &d.payer)) {
-            } else if (auto v = after(text, u"Получатель=")) {
-                d.payee = *v;
-            } else if (text.startsWith(u"Получатель") && numberedPart(text, 10, &d.payee)) {
-            } else if (auto v = after(text, u"ПолучательИНН=")) {
-                d.payeeInn = *v;
-            } else if (auto v = after(text, u"ПолучательБИК=")) {
-                d.payeeBic = *v;
-            } else if (auto v = after(text, u"ПолучательКорсчет=")) {
-                d.payeeKs = v->left(25);
-            } else if (auto v = after(text, u"ПолучательБанк1=")) {
-                d.payeeBank = *v;
-            } else if (auto v = after(text, u"Дата=")) {
-                line.dpp = date(*v);
-            } else if (auto v = after(text, u"Номер=")) {
-                line.NUM = v->left(50);
+                    d.payeeAccount = {v, at};
+                break;
+            case Key::PayerInn: d.payerInn = v; break;
+            case Key::PayerKpp: d.payerKpp = v.substr(0, 9); break;
+            case Key::Payer: d.payer.set(v); break;
+            case Key::PayerPart: d.payer.parts.push_back(v); break;
+            case Key::Payee: d.payee.set(v); break;
+            case Key::PayeePart: d.payee.parts.push_back(v); break;
+            case Key::PayeeInn: d.payeeInn = v; break;
+            case Key::PayeeBic: d.payeeBic = v; break;
+            case Key::PayeeKs: d.payeeKs = v.substr(0, 25); break;
+            case Key::PayeeBank: d.payeeBank = v; break;
+            case Key::Date: line.dpp = date(v, at); break;
+            case Key::Number:
+                line.NUM = decoded(v.substr(0, 50));
                 line.DATA = statementDate_;
-            } else if (auto v = after(text, u"ДатаСписано=")) {
-                if (!v->trimmed().isEmpty())
-                    line.DATA = date(*v);
-            } else if (auto v = after(text, u"ДатаПоступило=")) {
-                if (!v->trimmed().isEmpty())
-                    line.DATA = date(*v);
-            } else if (auto v = after(text, u"Сумма=")) {
-                d.amount = {*v, at};
-            } else if (auto v = after(text, u"НазначениеПлатежа=")) {
-                d.osn = v->left(250);
-            } else if (text.startsWith(u"НазначениеПлатежа")) {
-                numberedPart(text, 17, &d.osn);
+                break;
+            case Key::Debited:
+            case Key::Credited:
+                if (v.find_first_not_of(" \t") != std::string_view::npos)
+                    line.DATA = date(v, at);
+                break;
+            case Key::Sum: d.amount = {v, at}; break;
+            case Key::Purpose: d.osn.set(v.substr(0, 250)); break;
+            case Key::PurposePart: d.osn.parts.push_back(v); break;
+            default: break;
             }
         }
         if (!classify(d, line, start))
             return;
         if (sber_ && line.DATA.trimmed().isEmpty() && out_.balance)
             line.DATA = out_.balance->DATA;
-        out_.lines.append(line);
-    }
-
-    // "Key1=", "Key2=", "Key3=" after a key of `keyLength` characters: appends its text to *target.
-    static bool numberedPart(const QString& text, int keyLength, QString* target)
-    {
-        if (text.size() < keyLength + 2 || text[keyLength + 1] != u'=')
-            return false;
-        const QChar n = text[keyLength];
-        if (n != u'1' && n != u'2' && n != u'3')
-            return false;
-        *target += text.mid(keyLength + 2);
-        return true;
+        out_.lines.append(std::move(line));
     }
 
     bool classify(const Document& d, StatementLine& line, int start)
     {
-        const QString transit = account_.transit.trimmed().isEmpty() || sber_ ? account_.acc : account_.transit;
-        const bool receipt = sameAccount(d.payeeAccount.text, account_.acc) ||
-                             sameAccount(d.payeeAccount.text, transit);
-        const bool expense = sameAccount(d.payerAccount.text, account_.acc);
+        const bool receipt = sameAccount(d.payeeAccount.text, acc_) || sameAccount(d.payeeAccount.text, transit_);
+        const bool expense = sameAccount(d.payerAccount.text, acc_);
         if (!receipt && !expense)
             return false;
         if (!d.amount.present())
             in_.refuseAt(start, QStringLiteral("в документе нет суммы (Сумма=)"));
-        const std::optional<double> amount = statementNumber(d.amount.text);
+        const QString sum = decoded(d.amount.text);
+        const std::optional<double> amount = statementNumber(sum);
         if (!amount)
-            in_.refuseAt(d.amount.line, QStringLiteral("сумма «%1» не является числом").arg(d.amount.text));
-        line.OSN = d.osn;
+            in_.refuseAt(d.amount.line, QStringLiteral("сумма «%1» не является числом").arg(sum));
+        static const QString zero = QStringLiteral("0"), plus = QStringLiteral("+"), minus = QStringLiteral("-");
+        line.OSN = d.osn.decode();
         if (receipt) {
             line.KRE = amountText(*amount);
-            line.DEB = QStringLiteral("0");
-            line.DK = QStringLiteral("+");
-            line.R2 = d.payerAccount.text;
-            line.nmpl = u'~' + d.payerInn + u' ' + d.payer;
-            line.KPP = d.payerKpp;
+            line.DEB = zero;
+            line.DK = plus;
+            line.R2 = decoded(d.payerAccount.text);
+            line.nmpl = u'~' + decoded(d.payerInn) + u' ' + d.payer.decode();
+            line.KPP = decoded(d.payerKpp);
         } else {
             line.DEB = amountText(*amount);
-            line.KRE = QStringLiteral("0");
-            line.DK = QStringLiteral("-");
-            line.INNPOL = d.payeeInn;
-            line.POL = d.payee;
-            line.PBIC = d.payeeBic;
-            line.PAC = d.payeeAccount.text;
-            line.PKS = d.payeeKs;
-            line.PBN = d.payeeBank;
+            line.KRE = zero;
+            line.DK = minus;
+            line.INNPOL = decoded(d.payeeInn);
+            line.POL = d.payee.decode();
+            line.PBIC = decoded(d.payeeBic);
+            line.PAC = decoded(d.payeeAccount.text);
+            line.PKS = decoded(d.payeeKs);
+            line.PBN = decoded(d.payeeBank);
         }
         return true;
     }
@@ -262,6 +361,9 @@ private:
     LineReader in_;
     const StatementAccount& account_;
     const bool sber_;
+    QByteArray acc_, transit_;
+    std::string lastDateBytes_;
+    QString lastDate_;
     StatementRead out_;
     QStringList met_;
     bool own_ = false;

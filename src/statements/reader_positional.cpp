@@ -3,19 +3,23 @@
 #include "statements/readers.h"
 #include "statements/statement_text.h"
 
+#include <tuple>
+
 namespace statements {
 
 namespace {
 
+using Line = std::string_view;
+
 // Bytes of `line` from 1-based column `from`, `length` of them.
-QByteArray columns(const QByteArray& line, int from, int length)
+Line columns(Line line, int from, int length)
 {
-    const int start = std::max(from, 1) - 1;
-    return start >= line.size() ? QByteArray() : line.mid(start, length);
+    const size_t start = size_t(std::max(from, 1) - 1);
+    return start >= line.size() ? Line() : line.substr(start, size_t(std::max(length, 0)));
 }
 
-QString latin(const QByteArray& b) { return text::decode(b, text::CodePage::Cp1251); }
-QString dos(const QByteArray& b) { return text::decode(b, text::CodePage::Cp866); }
+QString latin(Line b) { return text::decode(b, text::CodePage::Cp1251); }
+QString dos(Line b) { return text::decode(b, text::CodePage::Cp866); }
 
 void checkSettings(const PositionalSettings& s, int code, const QString& file)
 {
@@ -31,17 +35,17 @@ void checkSettings(const PositionalSettings& s, int code, const QString& file)
                                     .arg(code).arg(QLatin1String(l.name)).arg(l.value).arg(l.least));
 }
 
-double balanceAt(const QList<QByteArray>& lines, int n, int column, const QString& file, const char* what)
+double balanceAt(const std::vector<Line>& lines, int n, int column, const QString& file, const char* what)
 {
-    if (n < 1 || n > lines.size())
-        refuseLine(file, lines.size(), QStringLiteral("нет строки %1 с %2: файл выписки короче, чем указано в "
+    if (n < 1 || n > int(lines.size()))
+        refuseLine(file, int(lines.size()), QStringLiteral("нет строки %1 с %2: файл выписки короче, чем указано в "
                                                       "настройке").arg(n).arg(QString::fromUtf8(what)));
-    const QByteArray text = columns(lines[n - 1], column, 18);
-    const std::optional<double> v = kopecks(latin(text));
+    const Line text = columns(lines[size_t(n - 1)], column, 18);
+    const std::optional<qint64> v = kopecks(text);
     if (!v)
         refuseLine(file, n, QStringLiteral("в колонке %1 нет суммы (%2): «%3»").arg(column)
                                 .arg(QString::fromUtf8(what), dos(text).trimmed()));
-    return *v;
+    return double(*v) / 100;
 }
 
 } // namespace
@@ -51,7 +55,7 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
 {
     checkSettings(s, account.code, file);
     requireEncoding(bytes, text::CodePage::Cp866, file);
-    const QList<QByteArray> lines = splitLines(bytes);
+    const std::vector<Line> lines = lineViews(bytes);
     const int count = int(lines.size());
     const bool code70 = account.code == 70;
 
@@ -64,16 +68,21 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
                                                "настройке").arg(dateLine));
     QString date;
     if (code70) {
-        const QString d = latin(columns(lines[dateLine - 1], 1, s.LD));
+        const QString d = latin(columns(lines[size_t(dateLine - 1)], 1, s.LD));
         const std::optional<QString> v = d.size() == 10 ? joinDate(piece(d, 9, 2), piece(d, 4, 2), piece(d, 1, 2))
                                                         : std::nullopt;
         if (!v)
             refuseLine(file, dateLine, QStringLiteral("неверная дата выписки «%1»").arg(d.trimmed()));
         date = *v;
     }
-    QList<int> lineOf;
+    struct Amounts {
+        int line;
+        Line debit, credit;
+    };
+    std::vector<Amounts> amounts;
+    out.lines.reserve((count - dateLine) / s.STR + 1);
     for (int n = dateLine + s.STR; n <= count; n += s.STR) {
-        const QByteArray& raw = lines[n - 1];
+        const Line raw = lines[size_t(n - 1)];
         if (date.isEmpty()) {
             const QString d = latin(columns(raw, s.DT, s.LD));
             const std::optional<QString> v = joinDate(piece(d, 7, 2), piece(d, 4, 2), piece(d, 1, 2));
@@ -82,31 +91,40 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
             date = *v;
         }
         StatementLine line = newLine(account, date);
-        line.DEB = latin(columns(raw, s.D0, 18)).trimmed();
-        line.KRE = latin(columns(raw, s.K0, 18)).trimmed();
+        amounts.push_back({n, columns(raw, s.D0, 18), columns(raw, s.K0, 18)});
+        line.DEB.clear();
+        line.KRE.clear();
         line.OSN = dos(columns(raw, s.LN, 60));
-        const QString num = latin(columns(raw, s.KOM + 1, 5)).trimmed();
+        Line number = columns(raw, s.KOM + 1, 5);
+        while (!number.empty() && number.front() == ' ')
+            number.remove_prefix(1);
+        while (!number.empty() && number.back() == ' ')
+            number.remove_suffix(1);
+        const QString num = latin(number);
         line.NUM = num.isEmpty() ? QStringLiteral("Б/Н") : num;
         if (code70)
             line.nmpl = dos(columns(raw, 142, 80));
-        out.lines << line;
-        lineOf << n;
+        out.lines.append(std::move(line));
     }
     balance.DATA = date;
     balance.SOUT = balanceAt(lines, count - (s.X1 + 1), s.Y1, file, "исходящим остатком");
     const int keep = std::max(0, int(out.lines.size()) - s.E);
     out.lines.resize(keep);
+    // A column that holds only blanks stays empty; any other text must hold the amount's digits.
+    const auto blank = [](Line v) { return v.find_first_not_of(' ') == Line::npos; };
+    static const QString expense = QStringLiteral("-"), receipt = QStringLiteral("+");
     for (int i = 0; i < keep; ++i) {
         StatementLine& line = out.lines[i];
-        for (auto [text, sign] : {std::pair{&line.DEB, "-"}, std::pair{&line.KRE, "+"}}) {
-            if (text->isEmpty())
+        const Amounts& a = amounts[size_t(i)];
+        for (auto [raw, text, sign] : {std::tuple{a.debit, &line.DEB, &expense}, std::tuple{a.credit, &line.KRE, &receipt}}) {
+            if (blank(raw))
                 continue;
-            const std::optional<double> v = kopecks(*text);
+            const std::optional<qint64> v = kopecks(raw);
             if (!v)
-                refuseLine(file, lineOf[i], QStringLiteral("в колонке суммы нет цифр: «%1»").arg(*text));
-            *text = amountText(*v);
-            if (*v > 0.001)
-                line.DK = QString::fromLatin1(sign);
+                refuseLine(file, a.line, QStringLiteral("в колонке суммы нет цифр: «%1»").arg(latin(raw).trimmed()));
+            *text = kopeckText(*v);
+            if (*v > 0)
+                line.DK = *sign;
         }
     }
     out.balance = balance;

@@ -23,7 +23,7 @@ StatementLine newLine(const StatementAccount& account, const QString& statementD
     line.KRE = QStringLiteral("0,00");
     line.DK = QStringLiteral("-");
     line.DATA = statementDate;
-    line.NAZN = account.name.left(80);
+    line.NAZN = account.name.size() <= 80 ? account.name : account.name.left(80);   // shared, not copied
     return line;
 }
 

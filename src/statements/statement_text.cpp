@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <cmath>
+#include <cstring>
 
 namespace statements {
 
@@ -21,6 +22,15 @@ bool validUtf8(const QByteArray& b, bool* multiByte)
     const auto* p = reinterpret_cast<const unsigned char*>(b.constData());
     const qsizetype n = b.size();
     for (qsizetype i = 0; i < n;) {
+        // Runs of ASCII are passed eight bytes at a time.
+        if (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char c = p[i];
         int extra = 0;
         if (c < 0x80) {
@@ -70,33 +80,39 @@ QString encodingName(Encoding e)
 
 } // namespace
 
-QList<QByteArray> splitLines(const QByteArray& bytes, int cut)
+std::vector<std::string_view> lineViews(const QByteArray& bytes, int cut)
 {
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    while (start < n) {
-        qsizetype end = bytes.indexOf('\n', start);
-        const qsizetype next = end < 0 ? n : end + 1;
-        if (end < 0)
-            end = n;
-        qsizetype len = end - start;
-        if (end < n && len > 0 && bytes[end - 1] == '\r')
+    std::vector<std::string_view> lines;
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        const char* stop = nl ? nl : end;
+        size_t len = size_t(stop - p);
+        if (nl && len > 0 && stop[-1] == '\r')
             --len;
-        if (cut > 0 && len > cut)
-            len = cut;
-        lines.append(bytes.mid(start, len));
-        start = next;
+        if (cut > 0 && len > size_t(cut))
+            len = size_t(cut);
+        lines.emplace_back(p, len);
+        p = nl ? nl + 1 : end;
     }
     return lines;
 }
 
+QList<QByteArray> splitLines(const QByteArray& bytes, int cut)
+{
+    QList<QByteArray> lines;
+    for (const std::string_view v : lineViews(bytes, cut))
+        lines.append(QByteArray(v.data(), qsizetype(v.size())));
+    return lines;
+}
+
 LineReader::LineReader(const QByteArray& bytes, const QString& file, int cut, text::CodePage cp)
-    : lines_(splitLines(bytes, cut)), file_(file), cp_(cp)
+    : lines_(lineViews(bytes, cut)), file_(file), cp_(cp)
 {
 }
 
-QString LineReader::next() { return text::decode(lines_[next_++], cp_); }
+QString LineReader::next() { return text::decode(lines_[size_t(next_++)], cp_); }
 
 QString LineReader::nextOf(int start)
 {
@@ -121,6 +137,7 @@ Encoding detectEncoding(const QByteArray& bytes)
         return multiByte ? Encoding::Utf8 : Encoding::Ascii;
     // Russian text in 866 is full of а..п (0xA0-0xAF), in 1251 of т..я (0xF2-0xFF but for 0xFC, № in 866);
     // each range is rare in the other code page.
+    // The first hundred thousand letters decide; a statement does not change its code page halfway.
     qsizetype dos = 0, windows = 0;
     for (const char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
@@ -128,6 +145,8 @@ Encoding detectEncoding(const QByteArray& bytes)
             ++dos;
         else if (c >= 0xF2 && c != 0xFC)
             ++windows;
+        if (dos + windows >= 100000)
+            break;
     }
     return windows > dos ? Encoding::Cp1251 : Encoding::Cp866;
 }
@@ -184,17 +203,50 @@ std::optional<double> statementNumber(const QString& value)
     return n;
 }
 
-QString amountText(double value) { return text::formatNumber(std::fabs(value), u"0.00"); }
+QString kopeckText(qint64 kopecks)
+{
+    qint64 k = kopecks < 0 ? -kopecks : kopecks;
+    char16_t buffer[24];
+    char16_t* p = buffer + 24;
+    for (int digit = 0; digit < 3 || k > 0; ++digit) {
+        if (digit == 2)
+            *--p = text::kDecimalComma.unicode();
+        *--p = char16_t(u'0' + k % 10);
+        k /= 10;
+    }
+    return QString(reinterpret_cast<const QChar*>(p), buffer + 24 - p);
+}
+
+// The same text as formatNumber(|value|, "0.00") gives, written from whole kopecks.
+QString amountText(double value)
+{
+    const double rounded = text::roundHalfAway(std::fabs(value), 2);
+    if (rounded >= kLargestAmount)
+        return text::formatNumber(rounded, u"0.00");
+    return kopeckText(std::llround(rounded * 100));
+}
+
+std::optional<qint64> kopecks(std::string_view column)
+{
+    qint64 value = 0;
+    int digits = 0;
+    for (const char c : column) {
+        if (c < '0' || c > '9')
+            continue;
+        if (++digits > 15)
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (digits == 0)
+        return std::nullopt;
+    return value;
+}
 
 std::optional<double> kopecks(const QString& column)
 {
-    QString digits;
-    for (const QChar c : column)
-        if (c >= u'0' && c <= u'9')
-            digits += c;
-    if (digits.isEmpty() || digits.size() > 15)
-        return std::nullopt;
-    return digits.toDouble() / 100;
+    const QByteArray bytes = text::encode(column);
+    const std::optional<qint64> k = kopecks(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return k ? std::optional<double>(double(*k) / 100) : std::nullopt;
 }
 
 } // namespace statements

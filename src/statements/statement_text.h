@@ -8,11 +8,14 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace statements {
 
-// The file's lines as bytes: a line ends at LF (a CR before it is dropped), a final line end starts no line;
-// `cut` > 0 keeps only the first `cut` bytes of each line.
+// The file's lines as views into `bytes`: a line ends at LF (a CR before it is dropped), a final line end
+// starts no line; `cut` > 0 keeps only the first `cut` bytes of each line.
+std::vector<std::string_view> lineViews(const QByteArray& bytes, int cut = 0);
 QList<QByteArray> splitLines(const QByteArray& bytes, int cut = 0);
 
 // The code page a text file was saved in, judged by its bytes: pure ASCII, valid UTF-8 with Cyrillic (or other
@@ -31,6 +34,7 @@ public:
 
     const QString& file() const { return file_; }
     int count() const { return int(lines_.size()); }
+    // `bytes` must outlive the reader.
     bool atEnd() const { return next_ >= lines_.size(); }
     int number() const { return int(next_); }      // 1-based number of the line last read
     QString next();                                 // the next line; call only when !atEnd()
@@ -38,14 +42,15 @@ public:
     QString nextOf(int start);
     // Skips `n` lines of the part that began at `start`.
     void skip(int n, int start);
-    // The raw bytes of line `n` (1-based).
-    const QByteArray& raw(int n) const { return lines_[n - 1]; }
+    // The raw bytes of the next line, read without decoding; call only when !atEnd().
+    std::string_view nextRaw() { return lines_[size_t(next_++)]; }
+    text::CodePage codePage() const { return cp_; }
     // Refuses the file naming the last line read.
     [[noreturn]] void refuse(const QString& fault) const;
     [[noreturn]] void refuseAt(int line, const QString& fault) const;
 
 private:
-    QList<QByteArray> lines_;
+    std::vector<std::string_view> lines_;   // views into bytes_, which the reader's caller keeps alive
     QString file_;
     text::CodePage cp_;
     qsizetype next_ = 0;
@@ -66,6 +71,9 @@ std::optional<double> statementNumber(const QString& value);
 // An amount as statement lines keep it: absolute value, "0.00" with the decimal comma ("-150.00" -> "150,00").
 QString amountText(double value);
 // Digits of a positional amount column read as kopecks; nullopt when it holds no digit or too many.
+std::optional<qint64> kopecks(std::string_view column);
 std::optional<double> kopecks(const QString& column);
+// Whole kopecks as statement lines keep amounts: "1234,56".
+QString kopeckText(qint64 kopecks);
 
 } // namespace statements
