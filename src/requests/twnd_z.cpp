@@ -7,6 +7,7 @@
 #include "requests/tw_sr.h"
 #include "ui/workstation.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -108,6 +109,8 @@ void Twnd_z::buildLayout()
     Memo1->setReadOnly(true);
     Memo1->setMaximumHeight(40);
     Memo1->hide();
+    cbb = make<QCheckBox>(QStringLiteral("cbb"), QStringLiteral("Откл.бюджет"));
+    cbb->hide();
     Panel1->layout()->addWidget(Memo1);
     Panel1->installEventFilter(this);
     titleLabel->installEventFilter(this);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFrame;
@@ -89,6 +90,7 @@ public:
     ui::RadioGroup* zzGroup;
     ui::RadioGroup* zr1Group;
     QComboBox* kprogBox;
+    QCheckBox* cbb;                   // "Откл.бюджет": while ticked the budget posting books nothing; never shown
     ui::Navigator* DBNavigator1;      // archive panel
     ui::Navigator* DBNavigator2;      // entry row
     ui::Navigator* DBNavigator3;      // acceptance row

@@ -195,6 +195,29 @@ public:
     // The number of the department named `name` in dep, or -1 after its message.
     int fgpx(const QString& name);
 
+    // --- budget posting and limits (budget/posting.h, contracts/limits.h) ---
+    // Books a document's amount into its budget article, contract and stage, and in the central mode consumes
+    // the limits; kind "1" prepared, "2" paid, "3" both (any other text is a fault of the caller:
+    // std::invalid_argument). True at once, with nothing booked, while the requests window's "Откл.бюджет" is
+    // ticked. Leaves post_overrun in the shared state.
+    bool addbddg(int month, const QString& table, int offset, int funds, int bills, const QString& article,
+                 const QString& zfo, const QString& proekt, const QString& viddt, const QString& businessUnit,
+                 const QString& contract, const QString& stage, const QString& kind, bool interactive,
+                 double amount, double rate);
+    // A missing article row of a quarter table for a correction; false when such rows exist.
+    bool createst(const QString& table, const QString& quarter, const QString& article, const QString& zfo,
+                  const QString& proekt, const QString& viddt, double amount, double rate);
+    // The restricted users' classification rule: of the document's classification only the kind of activity and
+    // the project are read.
+    bool budluma(const QString& viddt, const QString& proekt);
+    // Limit consumption of a booking (roubles: receipts positive, payments negative), then its warnings.
+    void inlim(const QString& article, const QString& zfo, double amount, const QString& viddt,
+               const QString& proekt);
+    // The investment-limit check: sets inv_limit_found, inv_limit_plan, inv_limit_prepared; shows the
+    // composition when `show`.
+    void inlimin(bool show, const QString& table, const QString& article, const QString& zfo, const QString& proekt,
+                 const QString& viddt);
+
     // --- exchange files and the transfer to the accounting system ---
     // Sets exp_file, exp_send_copy and exp_archive_copy for an export named `name` with the archive copy
     // `archiveName` (both begin with "\"), by export_for_accounting.

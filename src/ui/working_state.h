@@ -115,6 +115,12 @@ struct WorkingState : LoginState {
     QString exp_archive_copy;       // its archive copy
     QString exp_message;            // completion text of the last export
     QString exp_status;             // status codes of its copies ("ОК бух ", "ERR арх " ...)
+    // Budget posting (budget/posting.h) and the investment-limit check (contracts/limits.h).
+    double post_overrun = 0;        // article overrun of the last posting, thousands, negative when exceeded
+    bool inv_limit_found = false;   // the article is linked to a main investment article
+    double inv_limit_plan = 0;      // plan and prepared totals of the articles that main article covers, roubles
+    double inv_limit_prepared = 0;
+    int ar_copy_counter = 0;        // corrections window's record-copy counter: 3 and more counts paid as used
 };
 
 } // namespace ui

@@ -18,6 +18,14 @@ Scan::Scan(const QString& folder, const QString& name) { openPath(detail::requir
 
 Scan::Scan(const QString& path) { openPath(path); }
 
+int Scan::fieldIndex(QStringView name) const
+{
+    const int i = layout_.indexOf(name);
+    if (i < 0)
+        throw Error(QStringLiteral("Нет поля"), path_, 0, name.toString());
+    return i;
+}
+
 Scan::Scan(const Table& table)
 {
     path_ = table.d_->path;

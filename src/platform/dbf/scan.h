@@ -29,6 +29,8 @@ public:
     const Layout& layout() const { return layout_; }
     const QString& path() const { return path_; }
     qint64 recordCount() const { return layout_.recordCount(); }
+    // Position of the field `name` (letter case ignored); throws Error naming the file and the field when absent.
+    int fieldIndex(QStringView name) const;
 
     // Record recNo (1-based), deleted or not.
     RecordView record(qint64 recNo) const
