@@ -13,6 +13,9 @@
 #include "shell/maintenance_window.h"
 #include "shell/settings_window.h"
 #include "shell/ts_v.h"
+#include "shell/twnd_b.h"
+#include "shell/twnd_bc.h"
+#include "shell/twnd_k.h"
 #include "shell/twnd_spr.h"
 #include "shell/twnd_valdn.h"
 #include "shell/users_window.h"
@@ -48,6 +51,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_vn);
     ws.create(ws.wnd_z).setShellLink(new RequestsShellLink(*ws.wnd_main));
     ws.create(ws.wnd_d);
+    ws.create(ws.Wnd_k);
+    ws.create(ws.wnd_b);
     ws.create(ws.wnd_spr);
     ws.create(ws.wnd_p);
     ws.create(ws.wnd_padm);
@@ -59,6 +64,7 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.w_f_v);
     ws.create(ws.w_em);
     ws.create(ws.w_f_o);
+    ws.create(ws.wnd_bc);
 }
 
 } // namespace app

@@ -82,6 +82,10 @@ struct WorkingState : LoginState {
     bool cpty_to_contract = false;
     bool cpty_to_recon = false;
     bool cpty_view_only = false;
+    bool cpty_to_request = false;   // counterparty book picks into the requests window
+    bool cpty_to_order = false;     // counterparty book picks into the rouble order window
+    bool req_payee_edit = false;    // the request's payee is being edited
+    bool bank_to_cpty = false;      // bank book picks into the counterparty book (else the rouble order)
     bool acc_edit = false;
     bool dgv_archive = false;
 

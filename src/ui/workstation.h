@@ -28,6 +28,9 @@ class Tw_ac;
 class Tw_f_v;
 class Tw_em;
 class Tw_f_o;
+class TWnd_k;
+class Twnd_b;
+class Twnd_bc;
 
 namespace ui {
 
@@ -47,6 +50,8 @@ public:
     Twnd_vn* wnd_vn = nullptr;
     Twnd_z* wnd_z = nullptr;
     Twnd_d* wnd_d = nullptr;
+    TWnd_k* Wnd_k = nullptr;
+    Twnd_b* wnd_b = nullptr;
     Twnd_spr* wnd_spr = nullptr;
     Twnd_p* wnd_p = nullptr;
     Twnd_padm* wnd_padm = nullptr;
@@ -58,6 +63,7 @@ public:
     Tw_f_v* w_f_v = nullptr;
     Tw_em* w_em = nullptr;
     Tw_f_o* w_f_o = nullptr;
+    Twnd_bc* wnd_bc = nullptr;
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }

@@ -97,6 +97,10 @@ public:
     // Deleted records gone, and the disk space of their memos freed (memos keep their block numbers); needs the
     // table open exclusively. Done in new files renamed into place: a crash leaves the table before or after.
     void pack();
+    // Every record replaced by `records` (whole raw records of this table's layout, each with its deletion
+    // byte), written to a new file beside the table and renamed into place as pack does: a stop at any moment
+    // leaves the old records or the new ones, never a mix. Needs the table open exclusively and no memo field.
+    void replaceRecords(const QByteArray& records);
 
     // Into the record being edited: every field of this table from the source field of the same name
     // (fields the source lacks are left alone), or field i from the source's field i for the positions both have.

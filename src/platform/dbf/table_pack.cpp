@@ -162,6 +162,21 @@ qint64 writeLiveRecords(Table::Impl& d, int fd, std::vector<uint32_t>& memoBlock
     return kept;
 }
 
+// Puts the built file in place of the table's file and lets the cursor read it. The exclusive open lock is
+// taken on the new file before it appears under the table's name, and the old one is let go only after: no
+// other copy can open the table in between.
+void swapIn(Table::Impl& d, TempFile& newDbf, qint64 count)
+{
+    if (!detail::tryLock(newDbf.fd(), detail::openLockByte, detail::LockKind::Write) || !newDbf.replace())
+        packFailed(d);
+    syncFolder(d.path);
+    ::close(d.fd);
+    d.fd = newDbf.releaseFd();
+    d.layout.setRecordCount(uint32_t(count));
+    d.layout.clearProductionIndexMark();
+    d.dropCache();
+}
+
 } // namespace
 
 void Table::pack()
@@ -190,16 +205,7 @@ void Table::pack()
     }
     reached(PackStep::FilesBuilt);
 
-    // The exclusive open lock is taken on the new file before it appears under the table's name, and the old
-    // one is let go only after: no other copy can open the table in between.
-    if (!detail::tryLock(newDbf.fd(), detail::openLockByte, detail::LockKind::Write) || !newDbf.replace())
-        packFailed(d);
-    syncFolder(d.path);
-    ::close(d.fd);
-    d.fd = newDbf.releaseFd();
-    d.layout.setRecordCount(uint32_t(kept));
-    d.layout.clearProductionIndexMark();
-    d.dropCache();
+    swapIn(d, newDbf, kept);
     reached(PackStep::TableReplaced);
 
     // Should this rename fail, the old .dbt stays: the new .dbf reads right with it, only the space is not freed.
@@ -208,6 +214,44 @@ void Table::pack()
         reached(PackStep::MemoReplaced);
         d.memo = std::make_unique<Memo>(d.path, d.layout.dbase3Memo(), true);
     }
+    if (d.order)
+        d.buildOrder();
+    first();
+}
+
+void Table::replaceRecords(const QByteArray& records)
+{
+    Impl& d = *d_;
+    if (d.mode != OpenMode::Exclusive)
+        d.fail(QStringLiteral("Для замены записей таблица должна быть открыта монопольно"));
+    if (!d.writable)
+        d.fail(QStringLiteral("Таблица открыта только для чтения"));
+    if (d.memo)
+        d.fail(QStringLiteral("Записи таблицы с примечаниями заменяются только правкой"));
+    const qint64 rs = d.layout.recordSize();
+    if (records.size() % rs != 0)
+        d.fail(QStringLiteral("Длина новых записей не кратна длине записи"));
+    cancel();
+    const qint64 count = records.size() / rs;
+
+    TempFile newDbf(d.path);
+    if (newDbf.fd() < 0)
+        packFailed(d);
+    QByteArray header(d.layout.headerSize(), '\0');
+    d.readExact(header.data(), size_t(header.size()), 0, 0);
+    const QDate date = QDate::currentDate();
+    header[Layout::dateOffset] = char(date.year() - 1900);
+    header[Layout::dateOffset + 1] = char(date.month());
+    header[Layout::dateOffset + 2] = char(date.day());
+    detail::putLE32(header.data() + Layout::countOffset, uint32_t(count));
+    header[Layout::mdxFlagOffset] = 0;
+    const char eofMark = 0x1A;
+    if (!writeAll(newDbf.fd(), header.constData(), size_t(header.size()))
+        || !writeAll(newDbf.fd(), records.constData(), size_t(records.size()))
+        || !writeAll(newDbf.fd(), &eofMark, 1) || ::fsync(newDbf.fd()) != 0)
+        packFailed(d);
+    reached(PackStep::FilesBuilt);
+    swapIn(d, newDbf, count);
     if (d.order)
         d.buildOrder();
     first();
