@@ -24,7 +24,7 @@ std::span<const Layout* const> allLayouts()
         &statementLine, &statementBalance, &statementSettings,
         &schedulePeriods, &paymentSchedule,
         &contractRecord, &contractJournal, &limits, &limitMasks, &investmentLinks, &projectStatement,
-        &bankDirectory, &placeKinds, &banksOnControl, &counterparty, &departments, &businessUnits,
+        &bankDirectory, &bankList, &placeKinds, &banksOnControl, &counterparty, &departments, &businessUnits,
         &currencies, &dailyRates, &payers, &taxpayersOnControl, &paymentPriorities, &textList,
         &kbkDirectory, &okatoDirectory, &responsibilityCentres, &projects, &activityKinds,
         &billRecord, &billWorkCopy, &billIssuers, &billDeals,

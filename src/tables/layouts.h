@@ -45,6 +45,7 @@ extern const Layout projectStatement;  // shod, the work table of the project st
 
 // Reference books
 extern const Layout bankDirectory;     // BNKSEEK
+extern const Layout bankList;          // bank/BANKRU.DBF, the list the bank directory is refreshed from
 extern const Layout placeKinds;        // TNP
 extern const Layout banksOnControl;    // bc
 extern const Layout counterparty;      // kl, kla

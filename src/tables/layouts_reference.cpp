@@ -15,6 +15,14 @@ constexpr Field bankFields[] = {
     text("CKS", 6),    text("KSNP", 20), date("DATE_IN"),  date("DATE_CH"),   text("VKEYDEL", 8),
 };
 
+// The bank list the central bank's directory is refreshed from (bank/BANKRU.DBF). Lists made elsewhere may type
+// and size these fields otherwise; the refresh reads them by name. PLACETYPE is the kind of place (TNP).
+constexpr Field bankListFields[] = {
+    text("AUTOKEY", 10),   text("BIC", 9),        text("NAME", 80),    text("PLACE", 25),  small("PLACETYPE"),
+    text("CORRACCOUN", 25), text("PHONE", 40),    text("ADDRESS", 40), text("ZIP", 6),     text("REGION", 2),
+    text("RKCBIC", 9),     text("TYPE", 2),       text("BANKSTATUS", 2), text("LICENSE", 10), date("DATECREATE"),
+};
+
 constexpr Field placeKindFields[] = {
     text("VKEY", 8), text("TNP", 1), text("FULLNAME", 25), text("SHORTNAME", 5),
 };
@@ -68,6 +76,7 @@ constexpr Field activityFields[] = {real("VIDDT"), text("VIDDTN", 45)};
 } // namespace
 
 const Layout bankDirectory{"BNKSEEK", bankFields};
+const Layout bankList{"BANKRU", bankListFields};
 const Layout placeKinds{"TNP", placeKindFields};
 const Layout banksOnControl{"bc", banksOnControlFields};
 const Layout counterparty{"kl", counterpartyFields};
