@@ -11,7 +11,11 @@
 #include "ui/dialogs.h"
 
 #include <QDir>
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 #include <optional>
 #include <vector>
 
@@ -30,12 +34,6 @@ std::string_view trimBoth(std::string_view s)
     return s;
 }
 
-QByteArray bicKey(const dbf::RecordView& r, int field)
-{
-    const std::string_view s = trimBoth(r.raw(field));
-    return QByteArray(s.data(), qsizetype(s.size()));
-}
-
 // Positions of named fields in a table's layout; a missing one is refused with `missing`'s message.
 template <size_t N>
 std::array<int, N> fieldsOf(const dbf::Layout& layout, const std::array<const char*, N>& names,
@@ -50,118 +48,186 @@ std::array<int, N> fieldsOf(const dbf::Layout& layout, const std::array<const ch
     return at;
 }
 
-// One bank of the list, as the refresh writes it.
+// One bank of the list: its fields as stored, trailing blanks cut, in the list's code page. The views point
+// into the list's mapped file, which the BankList keeps open.
 struct ListedBank {
-    QByteArray bic;
-    QString name, place, placeType, corr, phone, address;
+    std::string bic;
+    std::string_view name, place, corr, phone, address;
+    QByteArray placeType;   // the kind of place as text, whatever the field's type
 };
 
 enum ListField { lBic, lName, lPlace, lPlaceType, lCorr, lPhone, lAddress };
 constexpr std::array<const char*, 7> kListFields = {"BIC", "NAME", "PLACE", "PLACETYPE", "CORRACCOUN", "PHONE",
                                                      "ADDRESS"};
 
-std::vector<ListedBank> readBankList(const QString& dbPath)
+struct BankList {
+    std::optional<dbf::Scan> file;
+    std::vector<ListedBank> banks;
+    text::CodePage codePage() const { return file->layout().codePage(); }
+};
+
+BankList readBankList(const QString& dbPath)
 {
     const QString path = QDir(bankListFolder(dbPath)).filePath(QString::fromUtf16(kBankListFile));
     const QString resolved = dbf::Table::resolve(bankListFolder(dbPath), QString::fromUtf16(kBankListFile));
     if (resolved.isEmpty())
         throw platform::MessageError(QStringLiteral("Не найден список банков ") + path + kUnchanged);
-    std::vector<ListedBank> banks;
+    BankList list;
     try {
-        dbf::Scan list(resolved);
-        const auto at = fieldsOf(list.layout(), kListFields, [&](const QString& name) {
+        list.file.emplace(resolved);
+        const dbf::Layout& layout = list.file->layout();
+        const auto at = fieldsOf(layout, kListFields, [&](const QString& name) {
             return QStringLiteral("В списке банков ") + resolved + QStringLiteral(" нет поля ") + name + kUnchanged;
         });
-        banks.reserve(size_t(list.recordCount()));
-        list.forEach([&](const dbf::RecordView& r) {
-            ListedBank b;
-            b.bic = bicKey(r, at[lBic]);
-            if (b.bic.isEmpty())
+        // A text or whole-number kind of place is taken as stored; other forms through their value.
+        const dbf::FieldInfo& placeType = layout.field(at[lPlaceType]);
+        const bool textPlaceType = placeType.type == 'C' || (placeType.type == 'N' && placeType.decimals == 0);
+        list.banks.reserve(size_t(list.file->recordCount()));
+        list.file->forEach([&](const dbf::RecordView& r) {
+            const std::string_view bic = trimBoth(r.raw(at[lBic]));
+            if (bic.empty())
                 return;
-            b.name = r.string(at[lName]).trimmed();
-            b.place = r.string(at[lPlace]).trimmed();
-            b.placeType = r.string(at[lPlaceType]).trimmed();
-            b.corr = r.string(at[lCorr]).trimmed();
-            b.phone = r.string(at[lPhone]).trimmed();
-            b.address = r.string(at[lAddress]).trimmed();
-            banks.push_back(std::move(b));
+            ListedBank b;
+            b.bic.assign(bic);
+            b.name = r.trimmed(at[lName]);
+            b.place = r.trimmed(at[lPlace]);
+            b.corr = trimBoth(r.trimmed(at[lCorr]));
+            b.phone = r.trimmed(at[lPhone]);
+            b.address = r.trimmed(at[lAddress]);
+            if (textPlaceType) {
+                const std::string_view t = trimBoth(r.raw(at[lPlaceType]));
+                b.placeType = QByteArray(t.data(), qsizetype(t.size()));
+            } else {
+                b.placeType = r.string(at[lPlaceType]).trimmed().toLatin1();
+            }
+            list.banks.push_back(std::move(b));
         });
     } catch (const dbf::Error& e) {
         throw platform::MessageError(QStringLiteral("Не удалось прочитать список банков ") + resolved +
                                      QStringLiteral(": ") + e.message() + kUnchanged);
     }
-    if (banks.empty())
+    if (list.banks.empty())
         throw platform::MessageError(QStringLiteral("Список банков ") + resolved +
                                      QStringLiteral(" не содержит ни одного банка") + kUnchanged);
-    return banks;
+    return list;
 }
+
+// Record numbers by BIC. A BIC of digits (every real one) is kept as a number, which is much quicker to find
+// among fifty thousand than its text; anything else by its text.
+class BicIndex {
+public:
+    void reserve(size_t n) { numbers_.reserve(n); }
+    int find(std::string_view bic) const
+    {
+        if (const auto n = number(bic)) {
+            const auto it = numbers_.find(*n);
+            return it == numbers_.end() ? -1 : it->second;
+        }
+        const auto it = texts_.find(std::string(bic));
+        return it == texts_.end() ? -1 : it->second;
+    }
+    // Keeps the first record of a BIC.
+    void insert(std::string_view bic, int record)
+    {
+        if (const auto n = number(bic))
+            numbers_.try_emplace(*n, record);
+        else
+            texts_.try_emplace(std::string(bic), record);
+    }
+
+private:
+    // The digits' value and count, so "041" and "0041" stay apart.
+    static std::optional<uint64_t> number(std::string_view bic)
+    {
+        if (bic.empty() || bic.size() > 15)
+            return std::nullopt;
+        uint64_t value = 0;
+        for (char c : bic) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            value = value * 10 + uint64_t(c - '0');
+        }
+        return value * 16 + bic.size();
+    }
+
+    std::unordered_map<uint64_t, int> numbers_;
+    std::unordered_map<std::string, int> texts_;
+};
 
 enum DirField { dNewnum, dNamep, dKsnp, dTnp, dNnp, dTelef, dAdr, dDateIn, dOkpo, dStamp };
 constexpr std::array<const char*, 10> kDirectoryFields = {"NEWNUM", "NAMEP", "KSNP", "TNP", "NNP",
                                                           "TELEF",  "ADR",   "DATE_IN", "OKPO", "VKEYDEL"};
 
 // The bank's name is cut to 75 characters, as the directory always kept it.
-constexpr int kStoredNameLength = 75;
+constexpr size_t kStoredNameLength = 75;
 
+// The new directory as raw records in memory: the old records copied at once, the list's banks written into
+// them or appended, text moved between the two files' code pages only where they differ.
 class DirectoryBuilder {
 public:
-    DirectoryBuilder(dbf::Table& directory, const std::array<int, 10>& at)
-        : layout_(directory.layout()), path_(directory.path()), at_(at), size_(layout_.recordSize())
+    DirectoryBuilder(dbf::Table& directory, const std::array<int, 10>& at, text::CodePage listCodePage,
+                     const QString& stamp)
+        : layout_(directory.layout()), path_(directory.path()), at_(at), size_(layout_.recordSize()),
+          listCp_(listCodePage), sameCp_(listCodePage == layout_.codePage()),
+          stamp_(text::encode(stamp, layout_.codePage()))
     {
     }
 
-    // Every live record of the directory, in file order.
+    // Every record of the directory, in file order (deleted ones are dropped when the result is taken).
     void load(dbf::Table& directory)
     {
-        dbf::Scan scan(directory);
-        records_.reserve(qsizetype(scan.recordCount()) * size_ + 64 * size_);
-        scan.forEach([&](const dbf::RecordView& r) {
-            const QByteArray key = bicKey(r, at_[dNewnum]);
-            if (!place_.contains(key))
-                place_.insert(key, count_);
-            records_.append(r.bytes().data(), qsizetype(size_));
-            ++count_;
-        });
+        const dbf::Scan scan(directory);
+        count_ = int(scan.recordCount());
+        records_.reserve(qsizetype(count_ + count_ / 20 + 64) * size_);
+        if (count_ > 0)
+            records_.append(scan.record(1).bytes().data(), qsizetype(count_) * size_);
+        place_.reserve(size_t(count_) * 2);
+        for (int i = 0; i < count_; ++i) {
+            const dbf::RecordView r = view(i);
+            if (!r.deleted())
+                place_.insert(trimBoth(r.raw(at_[dNewnum])), i);
+        }
     }
 
-    void apply(const ListedBank& bank, const QString& stamp, BankRefreshCounts& counts)
+    void apply(const ListedBank& bank, BankRefreshCounts& counts)
     {
-        const auto found = place_.constFind(bank.bic);
-        int index = 0;
-        if (found == place_.cend()) {
+        int index = place_.find(bank.bic);
+        if (index < 0) {
             index = count_++;
             records_.append(dbf::blankRecord(layout_));
             write(index, bank);
             place_.insert(bank.bic, index);
             ++counts.added;
         } else {
-            index = *found;
-            const dbf::RecordView r = view(index);
-            const bool changed =
-                text::upper(r.string(at_[dNamep]) + r.string(at_[dNnp])) != text::upper(bank.name + bank.place)
-                || r.string(at_[dKsnp]).trimmed() != bank.corr;
-            if (changed) {
+            if (changed(view(index), bank)) {
                 write(index, bank);
                 ++counts.updated;
             }
         }
-        set(index, dStamp, stamp);
+        put(index, dStamp, std::string_view(stamp_.constData(), size_t(stamp_.size())));
     }
 
-    // The records stamped by this run; the others are counted as deleted.
-    QByteArray kept(const QString& stamp, BankRefreshCounts& counts) const
+    // The live records stamped by this run, moved together in place; the other live ones are counted as
+    // deleted. The builder is spent afterwards.
+    QByteArray takeKept(BankRefreshCounts& counts)
     {
-        const QByteArray want = stamp.toLatin1();
-        QByteArray out;
-        out.reserve(records_.size());
+        const std::string_view want(stamp_.constData(), size_t(stamp_.size()));
+        char* out = records_.data();
         for (int i = 0; i < count_; ++i) {
-            const std::string_view s = trimBoth(view(i).raw(at_[dStamp]));
-            if (s == std::string_view(want.constData(), size_t(want.size())))
-                out.append(records_.constData() + qsizetype(i) * size_, size_);
-            else
+            const dbf::RecordView r = view(i);
+            if (r.deleted())
+                continue;
+            if (trimBoth(r.raw(at_[dStamp])) != want) {
                 ++counts.deleted;
+                continue;
+            }
+            const char* from = r.bytes().data();
+            if (from != out)
+                std::memmove(out, from, size_t(size_));
+            out += size_;
         }
-        return out;
+        records_.truncate(out - records_.constData());
+        return std::move(records_);
     }
 
 private:
@@ -169,30 +235,64 @@ private:
     {
         return dbf::RecordView(&layout_, records_.constData() + qsizetype(index) * size_, index + 1, &path_);
     }
-    void set(int index, DirField field, const QString& value)
+    QString fromList(std::string_view bytes) const { return text::decode(bytes, listCp_); }
+    QString fromDirectory(std::string_view bytes) const { return text::decode(bytes, layout_.codePage()); }
+
+    // Name and place, letter case ignored, or the correspondent account differ. Equal bytes are equal texts;
+    // only other bytes need the texts compared.
+    bool changed(const dbf::RecordView& r, const ListedBank& bank) const
     {
-        dbf::writeField(layout_, records_.data() + qsizetype(index) * size_, at_[field], value, path_);
+        const std::string_view namep = r.trimmed(at_[dNamep]);
+        const std::string_view nnp = r.trimmed(at_[dNnp]);
+        const std::string_view ksnp = trimBoth(r.trimmed(at_[dKsnp]));
+        const bool sameName = (sameCp_ && namep == bank.name && nnp == bank.place)
+                              || text::upper(fromDirectory(namep) + fromDirectory(nnp))
+                                     == text::upper(fromList(bank.name) + fromList(bank.place));
+        const bool sameCorr = sameCp_ ? ksnp == bank.corr : fromDirectory(ksnp) == fromList(bank.corr);
+        return !sameName || !sameCorr;
+    }
+
+    // Writes text of the directory's code page into a field: C fields directly, others through their type.
+    void put(int index, DirField field, std::string_view bytes)
+    {
+        char* record = records_.data() + qsizetype(index) * size_;
+        const dbf::FieldInfo& f = layout_.field(at_[field]);
+        if (f.type != 'C')
+            return dbf::writeField(layout_, record, at_[field], fromDirectory(bytes), path_);
+        const size_t n = std::min(bytes.size(), size_t(f.width));
+        std::copy_n(bytes.data(), n, record + f.offset);
+        std::fill(record + f.offset + n, record + f.offset + f.width, ' ');
+    }
+    void putListed(int index, DirField field, std::string_view bytes)
+    {
+        if (sameCp_)
+            return put(index, field, bytes);
+        const QByteArray moved = text::encode(fromList(bytes), layout_.codePage());
+        put(index, field, std::string_view(moved.constData(), size_t(moved.size())));
     }
     void write(int index, const ListedBank& bank)
     {
-        set(index, dNewnum, QString::fromLatin1(bank.bic));
-        set(index, dNamep, bank.name.left(kStoredNameLength));
-        set(index, dKsnp, bank.corr);
-        set(index, dTnp, bank.placeType);
-        set(index, dNnp, bank.place);
-        set(index, dTelef, bank.phone);
-        set(index, dAdr, bank.address);
-        set(index, dDateIn, QString());
-        set(index, dOkpo, QString());
+        putListed(index, dNewnum, bank.bic);
+        putListed(index, dNamep, bank.name.substr(0, kStoredNameLength));
+        putListed(index, dKsnp, bank.corr);
+        putListed(index, dTnp, std::string_view(bank.placeType.constData(), size_t(bank.placeType.size())));
+        putListed(index, dNnp, bank.place);
+        putListed(index, dTelef, bank.phone);
+        putListed(index, dAdr, bank.address);
+        put(index, dDateIn, {});
+        put(index, dOkpo, {});
     }
 
     const dbf::Layout& layout_;
     QString path_;
     std::array<int, 10> at_;
     qsizetype size_;
+    text::CodePage listCp_;
+    bool sameCp_;
+    QByteArray stamp_;
     QByteArray records_;
     int count_ = 0;
-    QHash<QByteArray, int> place_;   // BIC -> first record holding it
+    BicIndex place_;   // BIC -> first live record holding it
 };
 
 dbf::Table openDirectory(const QString& dbPath, dbf::OpenMode mode)
@@ -287,18 +387,18 @@ BankRefreshCounts refreshBankDirectory(const QString& dbPath, const std::functio
 {
     // One stamp for the whole run: a run across midnight must not delete the banks it stamped before it.
     const QString stamp = text::formatDate(today(), u"yymmdd");
-    const std::vector<ListedBank> list = readBankList(dbPath);
+    const BankList list = readBankList(dbPath);
     dbf::Table directory = openDirectory(dbPath, dbf::OpenMode::Exclusive);
     const auto at = fieldsOf(directory.layout(), kDirectoryFields, [&](const QString& name) {
         return QStringLiteral("В справочнике банков ") + directory.path() + QStringLiteral(" нет поля ") + name +
                kUnchanged;
     });
     BankRefreshCounts counts;
-    DirectoryBuilder builder(directory, at);
+    DirectoryBuilder builder(directory, at, list.codePage(), stamp);
     builder.load(directory);
-    for (const ListedBank& bank : list)
-        builder.apply(bank, stamp, counts);
-    directory.replaceRecords(builder.kept(stamp, counts));
+    for (const ListedBank& bank : list.banks)
+        builder.apply(bank, counts);
+    directory.replaceRecords(builder.takeKept(counts));
     return counts;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/dbf/table.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
+#include "tables/create.h"
 #include "tables/names.h"
 #include "tables/password.h"
 
@@ -77,20 +78,55 @@ void addCurrencies(const QString& db, const QDate& today)
     }
 }
 
+// Banks of the directory besides those the demo's documents use.
+constexpr demo::Bank otherBanks[] = {
+    {"043601444", "АО \"ВОЛЖСКИЙ БАНК\"", "САМАРА", "30101810400000000444"},
+    {"046577555", "ООО \"УРАЛЬСКИЙ ПРОМБАНК\"", "ЕКАТЕРИНБУРГ", "30101810500000000555"},
+};
+
+// The directory as refreshed yesterday, and a bank list that renames the second bank, drops the third (its
+// counterparty gets marked by the carry-over) and brings a new one, so a refresh shows every count.
 void addBanks(const QString& db, const QDate& today)
 {
     appendRows(db, QStringLiteral("TNP"), {{{"VKEY", s("1")}, {"TNP", s("1")}, {"FULLNAME", s("ГОРОД")}, {"SHORTNAME", s("Г")}}});
     dbf::Table t = dbf::Table::open(db, QStringLiteral("BNKSEEK"));
-    for (const demo::Bank& b : demo::banks) {
+    const auto directoryBank = [&](const demo::Bank& b) {
         t.append();
         t.field("NEWNUM").set(s(b.bic));
         t.field("NAMEP").set(s(b.name));
         t.field("NNP").set(s(b.place));
         t.field("TNP").set(s("1"));
         t.field("KSNP").set(s(b.corrAccount));
-        t.field("VKEYDEL").set(today.toString(QStringLiteral("yyMMdd")));
+        t.field("VKEYDEL").set(text::formatDate(today.addDays(-1), u"yymmdd"));
         t.post();
-    }
+    };
+    for (const demo::Bank& b : demo::banks)
+        directoryBank(b);
+    for (const demo::Bank& b : otherBanks)
+        directoryBank(b);
+
+    const QString listFolder = QDir(db).filePath(QStringLiteral("bank"));
+    QDir().mkpath(listFolder);
+    tables::createTable(listFolder, QStringLiteral("BANKRU"), tables::bankList);
+    dbf::Table list = dbf::Table::open(listFolder, QStringLiteral("BANKRU"));
+    const auto listed = [&](const demo::Bank& b, const QString& name) {
+        list.append();
+        list.field("BIC").set(s(b.bic));
+        list.field("NAME").set(name);
+        list.field("PLACE").set(s(b.place));
+        list.field("PLACETYPE").set(1);
+        list.field("CORRACCOUN").set(s(b.corrAccount));
+        list.field("PHONE").set(s("(800) 100-00-") + s(b.bic).right(2));
+        list.post();
+    };
+    listed(demo::banks[0], s(demo::banks[0].name));
+    listed(demo::banks[1], s("ПАО \"ЮЖНЫЙ КРЕДИТ-ЦЕНТР\""));
+    for (const demo::Bank& b : otherBanks)
+        listed(b, s(b.name));
+    listed({"045004999", "", "НОВОСИБИРСК", "30101810900000000999"}, s("ПАО \"НОВЫЙ БАНК\""));
+
+    appendRows(db, QStringLiteral("bc"), {{{"BIC", s(demo::banks[1].bic)}, {"NMS", s("ЮЖНЫЙ КРЕДИТ")},
+                                           {"COMM", s("подтверждать каждый платеж")}}});
 }
 
 // The full bank name as the bank book writes it into documents: name, kind of place, place.
