@@ -148,6 +148,7 @@ public:
     void departmentButtonClick();
     void requestCurrencyButtonClick();
     void paymentCurrencyButtonClick();
+    void payeeButtonClick();          // "Получатель": the counterparty book picks into the request
 
     // The list the selector shows, and the filter last applied (for tests and the show-filter switch).
     requests::RequestList currentList() const;

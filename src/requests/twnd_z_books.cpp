@@ -1,8 +1,9 @@
 // The requests window's openers of the shell's reference books; the books write the chosen row into the
-// current request themselves (shell/spr_picks.h, shell/ref_pick_modes.h).
+// current request themselves (shell/spr_picks.h, shell/ref_pick_modes.h, shell/reference_picks.h).
 #include "requests/twnd_z.h"
 
 #include "shell/ts_v.h"
+#include "shell/twnd_k.h"
 #include "shell/twnd_spr.h"
 #include "shell/twnd_valdn.h"
 #include "ui/workstation.h"
@@ -32,8 +33,9 @@ void Twnd_z::connectReferenceBooks()
     on(departmentButton, &QPushButton::clicked, &Twnd_z::departmentButtonClick);
     on(requestCurrencyButton, &QPushButton::clicked, &Twnd_z::requestCurrencyButtonClick);
     on(paymentCurrencyButton, &QPushButton::clicked, &Twnd_z::paymentCurrencyButtonClick);
+    on(payeeButton, &QPushButton::clicked, &Twnd_z::payeeButtonClick);
     for (QWidget* b : std::initializer_list<QWidget*>{Button13, vdButton, departmentButton, requestCurrencyButton,
-                                                      paymentCurrencyButton})
+                                                      paymentCurrencyButton, payeeButton})
         implemented_.insert(b);
 }
 
@@ -73,4 +75,19 @@ void Twnd_z::paymentCurrencyButtonClick()
     ws.state.spr_kind = 3;
     ws.state.pick_caller = 0;
     bringUp(ws.wnd_spr);
+}
+
+// The user who chose the payee is stored; the book's pick goes to this request and to no other window.
+void Twnd_z::payeeButtonClick()
+{
+    auto& st = ws.state;
+    if (DataSource1->active() && !DataSource1->isEmpty())
+        DataSource1->setValue(QStringLiteral("FIOKV"), userFio());
+    st.req_payee_edit = true;
+    st.cpty_to_request = true;
+    st.cpty_to_order = false;
+    st.cpty_to_recon = false;
+    st.cpty_to_contract = false;
+    st.cpty_view_only = false;
+    bringUp(ws.Wnd_k);
 }

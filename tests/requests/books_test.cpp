@@ -2,6 +2,7 @@
 // books aimed at the current request, and the books' picks land in it.
 #include "requests/twnd_z.h"
 #include "shell/ts_v.h"
+#include "shell/twnd_k.h"
 #include "shell/twnd_spr.h"
 #include "shell/twnd_valdn.h"
 #include "support/gui_support.h"
@@ -120,6 +121,29 @@ TEST_F(RequestBooks, BusinessUnitFromTheSharedPickerAndDailyRates)
     EXPECT_TRUE(ws.wnd_z->Button13->isEnabled());
     ws.wnd_z->Button13->click();
     EXPECT_TRUE(ws.wnd_valdn->isVisible());
+}
+
+TEST_F(RequestBooks, PayeePickedFromTheCounterparties)
+{
+    for (const char* t : {"kl", "kla"})
+        tables::createTable(db, t, tables::counterparty);
+    append("kl", {{"INNPOL", "7707083893"}, {"NMPOL", "ООО \"Поставщик\""}, {"ACCPOL", "40702810300000000001"},
+                  {"BNKPOL", "БАНК"}, {"BICBPOL", "041234123"}, {"KABP", "30101810400000000123"}, {"N", "0"},
+                  {"R2", "770101001"}});
+    ws.create(ws.Wnd_k);
+    ws.state.cpty_to_order = true;   // left by an order window
+    ws.state.user_fio = "Петрова Е.С.";
+    ws.wnd_z->payeeButtonClick();
+    ASSERT_TRUE(ws.Wnd_k->isVisible());
+    EXPECT_TRUE(ws.state.req_payee_edit);
+    ws.Wnd_k->DBGrid1DblClick();
+    EXPECT_FALSE(ws.Wnd_k->isVisible());
+    EXPECT_FALSE(ws.state.req_payee_edit);
+    for (const auto& [field, value] : {std::pair{"ACCPOL", "40702810300000000001"}, {"BICBPOL", "041234123"},
+                                       {"KABP", "30101810400000000123"}, {"INNPOL", "7707083893"},
+                                       {"NMPOL", "ООО \"Поставщик\""}, {"KPPL", "770101001"},
+                                       {"FIOKV", "Петрова Е.С."}})
+        EXPECT_EQ(request(field), QString::fromUtf8(value)) << field;
 }
 
 } // namespace
