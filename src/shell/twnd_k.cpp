@@ -52,6 +52,7 @@ TWnd_k::TWnd_k(ui::Workstation& ws) : Window(ws, QStringLiteral("Wnd_k"), QStrin
     Tabk = new ui::DataSource(this);
     Tabk->setObjectName(QStringLiteral("Tabk"));
     buildLayout();
+    resize(1200, 700);   // the size it takes where no window manager maximises it
     setWindowState(Qt::WindowMaximized);
 }
 

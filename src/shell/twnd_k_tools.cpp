@@ -186,11 +186,12 @@ void TWnd_k::Button10Click()
                                           "меньше ") +
                            text::formatDate(limit) + QStringLiteral(" ?")))
         return;
-    // The book's own cursor is let go first, so the moves are the only writers here.
+    // The book's own cursor is let go first, so the moves are the only writers here; it comes back whatever
+    // happens, showing what was moved up to a failure.
     const bool wasOpen = Tabk->active();
     closeShown();
     int moved = 0;
-    {
+    try {
         dbf::Table kl = dbf::Table::open(ws.state.db_path, tableName(false));
         dbf::Table kla = dbf::Table::open(ws.state.db_path, tableName(true));
         for (kl.first(); !kl.eof();) {
@@ -201,6 +202,10 @@ void TWnd_k::Button10Click()
                 kl.next();
             }
         }
+    } catch (...) {
+        if (wasOpen)
+            openShown();
+        throw;
     }
     if (wasOpen)
         openShown();

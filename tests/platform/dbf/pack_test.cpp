@@ -2,6 +2,7 @@
 // the packed file, and a process ended at any step of the pack leaves a table that reads fully before or after.
 #include "dbf_test_util.h"
 
+#include "platform/dbf/record_write.h"
 #include "platform/dbf/table_pack.h"
 
 #include <QDir>
@@ -118,6 +119,34 @@ TEST_F(PackTest, TableStaysUsableAndExclusiveAfterPack)
     }
     Table t = Table::open(dir, "t");
     EXPECT_EQ(everyRecord(t), expectedRecords(true, true) << QStringLiteral(" g|новая после сжатия"));
+}
+
+// Replacing every record: only under an exclusive open, never on a table with memos, the order built anew.
+TEST_F(PackTest, ReplacedRecordsTakeThePlaceOfAllRecords)
+{
+    makeSample(dir);
+    EXPECT_THROW(Table::open(dir, "t", OpenMode::Exclusive).replaceRecords({}), Error);   // memo fields
+    Table::create(dir, "r", {types::text("NAME", 6)});
+    {
+        Table r = Table::open(dir, "r");
+        dbftest::fill(r, {{"old"}});
+    }
+    EXPECT_THROW(Table::open(dir, "r").replaceRecords({}), Error);   // shared
+    Table t = Table::open(dir, "r", OpenMode::Exclusive);
+    t.setOrder({{"NAME"}});
+    QByteArray records;
+    for (const char* name : {"ясень", "бук"}) {
+        QByteArray r = blankRecord(t.layout());
+        writeField(t.layout(), r.data(), 0, QString::fromUtf8(name), t.path());
+        records += r;
+    }
+    EXPECT_THROW(t.replaceRecords(records + "x"), Error);
+    t.replaceRecords(records);
+    QStringList names;
+    for (t.first(); !t.eof(); t.next())
+        names << t.field("NAME").asString();
+    EXPECT_EQ(names, (QStringList{"бук", "ясень"}));
+    EXPECT_EQ(t.physicalCount(), 2);
 }
 
 // A copy that opened the table just before the pack replaced it, and waited for the lock meanwhile, must end up
