@@ -48,16 +48,15 @@ dbf::FieldList paydocFields()
     return fields;
 }
 
-void generateArchive(const QString& folder, const QString& name, int rows, unsigned seed)
+void generateArchive(const QString& folder, const QString& name, int rows, unsigned seed, const QDate& month)
 {
     dbf::Table::create(folder, name, paydocFields());
     dbf::Table t = dbf::Table::open(folder, name, dbf::OpenMode::Exclusive);
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
-    const QDate month(2024, 3, 1);
     for (int i = 0; i < rows; ++i) {
         t.append();
-        const QDate paid = month.addDays(pick(31));
+        const QDate paid = month.addDays(pick(month.daysInMonth()));
         const double amount = double(pick(100000000)) / 100.0;
         t.field("Z").set("1");
         t.field("N").set(QStringLiteral("%1/24").arg(i + 1));
@@ -91,6 +90,7 @@ void generateArchive(const QString& folder, const QString& name, int rows, unsig
         t.field("NDS").set(20);
         t.field("TBUD").set(pick(3));
         t.field("KURSZ").set("1");
+        t.field("KURSO").set("1");
         t.field("ZZ").set(pick(10) == 0 ? 1 : 0);
         t.field("VAYN").set(QString::number(pick(40)));
         t.field("ZFO").set(QString::number(100 + pick(60)));

@@ -1,6 +1,6 @@
 // The period collection: which tables and documents a collection reads, and how one source row becomes a
-// docot row. Every source table is read once as raw records; the date bounds are tested on the stored bytes
-// and only the fields a row needs are decoded. docot is written in one pass.
+// docot row. Every source table is read once as raw records, a few tables at a time; the date bounds are
+// tested on the stored bytes and only the fields a row needs are decoded. docot is written in one pass.
 #include "budget/period_collection.h"
 
 #include "platform/dbf/error.h"
@@ -16,7 +16,13 @@
 #include "ui/dialogs.h"
 #include "ui/working_state.h"
 
+#include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace budget {
 
@@ -51,18 +57,50 @@ int need(const dbf::Layout& layout, const char* name, const QString& path)
     return i;
 }
 
-// A rate or amount held as text; nothing when blank or not a number.
-std::optional<double> textNumber(const RecordView& r, int field)
+// A rate held as text (or a number field); nothing when blank or not a number. Plain digits are read from
+// the stored bytes; anything else as the user's text ("1 234,5").
+std::optional<double> value(const RecordView& r, int field)
 {
-    if (r.isBlank(field))
+    if (const std::optional<double> v = r.numberIfAny(field))
+        return v;
+    if (r.layout().field(field).type != 'C' || r.trimmed(field).empty())
         return std::nullopt;
     return text::parseNumber(r.string(field));
 }
 
-// A numeric field, or a number held as text; nothing when blank. A text that is no number counts as blank.
-std::optional<double> value(const RecordView& r, int field)
+// A stored number that reads as itself: right-aligned digits with an optional sign and point. Anything else
+// is read (and a damaged value reported) before it is copied.
+bool isPlainNumber(std::string_view s)
 {
-    return r.layout().field(field).type == 'C' ? textNumber(r, field) : r.number(field);
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
+    if (i < s.size() && s[i] == '-')
+        ++i;
+    bool digits = false, point = false;
+    for (; i < s.size(); ++i) {
+        if (s[i] >= '0' && s[i] <= '9')
+            digits = true;
+        else if (s[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+// A stored date that is a real calendar date ("yyyymmdd"), checked without decoding it.
+bool isStoredDate(std::string_view s)
+{
+    if (s.size() != 8 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const auto number = [&](size_t at, size_t n) {
+        int v = 0;
+        for (size_t i = at; i < at + n; ++i)
+            v = v * 10 + (s[i] - '0');
+        return v;
+    };
+    return QDate::isValid(number(0, 4), number(4, 2), number(6, 2));
 }
 
 QString withoutTrailingBlanks(QString s)
@@ -79,9 +117,9 @@ double round2(double v)
 
 // The docot fields, by position.
 struct Out {
-    explicit Out(const dbf::TableWriter& w)
+    explicit Out(const dbf::Layout& l)
     {
-        const auto at = [&w](const char* name) { return w.fieldIndex(QString::fromLatin1(name)); };
+        const auto at = [&l](const char* name) { return l.indexOf(QString::fromLatin1(name)); };
         SUMZ = at("SUMZ"), KURSZ = at("KURSZ"), sumo = at("sumo"), KURSO = at("KURSO"), kdg = at("kdg");
         edg = at("edg"), nbalkr = at("nbalkr"), NBAL = at("NBAL"), VAYN = at("VAYN"), DEP = at("DEP");
         ZFO = at("ZFO"), PROEKT = at("PROEKT"), VIDDT = at("VIDDT"), KVIT = at("KVIT"), N = at("N"), NP = at("NP");
@@ -92,38 +130,33 @@ struct Out {
     int sumrur, sumval, D3, D5, tbud, zz, pr, acc, rvz, OSN;
 };
 
-// The fields of the source both kinds of documents share.
-struct Classification {
-    int NBAL, VAYN, DEP, ZFO, PROEKT, VIDDT, ACCPL, FIOZ;
-    Classification(const dbf::Layout& l, const QString& path)
-        : NBAL(need(l, "NBAL", path)), VAYN(need(l, "VAYN", path)), DEP(need(l, "DEP", path)),
-          ZFO(need(l, "ZFO", path)), PROEKT(need(l, "PROEKT", path)), VIDDT(need(l, "VIDDT", path)),
-          ACCPL(need(l, "ACCPL", path)), FIOZ(need(l, "FIOZ", path))
-    {
-    }
+// The fields of a source table that rows are made of, found once per table.
+struct SourceFields {
+    SourceFields(const dbf::Layout& l, const QString& path) : layout(l), path(path) {}
+    int take(const char* name) const { return need(layout, name, path); }
+    const dbf::Layout& layout;
+    QString path;
+};
+
+// The fields both kinds of documents share.
+struct Classification : SourceFields {
+    int NBAL = take("NBAL"), VAYN = take("VAYN"), DEP = take("DEP"), ZFO = take("ZFO"), PROEKT = take("PROEKT");
+    int VIDDT = take("VIDDT"), ACCPL = take("ACCPL"), FIOZ = take("FIOZ");
+    using SourceFields::SourceFields;
 };
 
 struct PaymentFields : Classification {
-    int SUMZ, KURSZ, SUM, KURSO, KDG, EDG, KVIT, N, NP, D3, D5, VALZ, VAL, ZZ, TBUD, SUM0, TPOPL, BNKPL, OSN,
-        DOGFIN;
-    PaymentFields(const dbf::Layout& l, const QString& p)
-        : Classification(l, p), SUMZ(need(l, "SUMZ", p)), KURSZ(need(l, "KURSZ", p)), SUM(need(l, "SUM", p)),
-          KURSO(need(l, "KURSO", p)), KDG(need(l, "KDG", p)), EDG(need(l, "EDG", p)), KVIT(need(l, "KVIT", p)),
-          N(need(l, "N", p)), NP(need(l, "NP", p)), D3(need(l, "D3", p)), D5(need(l, "D5", p)),
-          VALZ(need(l, "VALZ", p)), VAL(need(l, "VAL", p)), ZZ(need(l, "ZZ", p)), TBUD(need(l, "TBUD", p)),
-          SUM0(need(l, "SUM0", p)), TPOPL(need(l, "TPOPL", p)), BNKPL(need(l, "BNKPL", p)), OSN(need(l, "OSN", p)),
-          DOGFIN(need(l, "DOGFIN", p))
-    {
-    }
+    int SUMZ = take("SUMZ"), KURSZ = take("KURSZ"), SUM = take("SUM"), KURSO = take("KURSO"), KDG = take("KDG");
+    int EDG = take("EDG"), KVIT = take("KVIT"), N = take("N"), NP = take("NP"), D3 = take("D3"), D5 = take("D5");
+    int VALZ = take("VALZ"), VAL = take("VAL"), ZZ = take("ZZ"), TBUD = take("TBUD"), SUM0 = take("SUM0");
+    int TPOPL = take("TPOPL"), BNKPL = take("BNKPL"), OSN = take("OSN"), DOGFIN = take("DOGFIN");
+    using Classification::Classification;
 };
 
 struct ReceiptFields : Classification {
-    int SUMZ, KURS, NP, D1, TO, BNKPOL;
-    ReceiptFields(const dbf::Layout& l, const QString& p)
-        : Classification(l, p), SUMZ(need(l, "SUMZ", p)), KURS(need(l, "KURS", p)), NP(need(l, "NP", p)),
-          D1(need(l, "D1", p)), TO(need(l, "TO", p)), BNKPOL(need(l, "BNKPOL", p))
-    {
-    }
+    int SUMZ = take("SUMZ"), KURS = take("KURS"), NP = take("NP"), D1 = take("D1"), TO = take("TO");
+    int BNKPOL = take("BNKPOL");
+    using Classification::Classification;
 };
 
 // A selection compiled against one source table: the tests run on the stored bytes.
@@ -242,93 +275,148 @@ QStringList Departments::numbersOf(const QString& name) const
     return numbers_.value(withoutTrailingBlanks(name));
 }
 
-int departmentNumber(const Departments& departments, const QString& name, ui::Dialogs& dialogs)
+namespace {
+
+const QString kDepartmentCodeMessage = QStringLiteral("Ошибка - не определен код деп. для ");
+
+// The number of the one department named `name`; nothing when there is none, several, or a number that is none.
+std::optional<int> numberOfDepartment(const Departments& departments, const QString& name)
 {
     const QStringList numbers = departments.numbersOf(name);
-    if (numbers.size() == 1) {
-        bool ok = false;
-        const int number = numbers.front().trimmed().toInt(&ok);
-        if (ok)
-            return number;
-    }
-    dialogs.message(QStringLiteral("Ошибка - не определен код деп. для ") + name, ui::MessageKind::Warning);
+    bool ok = false;
+    const int number = numbers.size() == 1 ? numbers.front().trimmed().toInt(&ok) : 0;
+    return ok ? std::optional<int>(number) : std::nullopt;
+}
+
+} // namespace
+
+int departmentNumber(const Departments& departments, const QString& name, ui::Dialogs& dialogs)
+{
+    if (const std::optional<int> number = numberOfDepartment(departments, name))
+        return *number;
+    dialogs.message(kDepartmentCodeMessage + name, ui::MessageKind::Warning);
     return -1;
 }
 
-// --- the builder ---
+// --- rows of one source table ---
 
-struct CollectionBuilder::Impl {
-    Impl(const ui::WorkingState& state, ui::Dialogs& dialogs)
-        : dbPath(state.db_path), central(state.dorn_mode), forSchedule(state.collect_for_schedule && !state.dorn_mode),
-          dialogs(dialogs),
-          writer(collectionFolder(state), kCollectionTable, tables::fieldList(tables::periodCollection)), out(writer)
-    {
-    }
+namespace {
 
-    const Departments& departments()
-    {
-        if (!deps)
-            deps.emplace(dbPath);
-        return *deps;
-    }
+// One source table to read, as gbdr or gbdp was asked for it.
+struct SourceTable {
+    QString table;
+    Selection selection;
+    bool payments = true;
+    bool archive = true;
+    bool bankMarks = false;
+};
 
-    void warn(const QString& text) { dialogs.message(text, ui::MessageKind::Warning); }
+// What reading one table gave: its rows, the messages of its faulty rows in row order, or the failure that
+// stopped it (after the messages of the rows before).
+struct TableRows {
+    dbf::RecordBuffer rows;
+    QStringList messages;
+    std::exception_ptr failure;
+};
 
-    // A text field copied as text: an empty source stays empty.
-    void copyText(int to, const RecordView& r, int from)
+// The rules that make docot rows of the rows of one source table. Reads shared settings only, so several
+// tables are read at once on threads of their own.
+class RowMaker {
+public:
+    RowMaker(const dbf::Layout& docot, const Out& out, bool central, bool forSchedule, const Departments* departments,
+             TableRows& result)
+        : docot(docot), out(out), central(central), forSchedule(forSchedule), departments(departments),
+          rows(result.rows), messages(result.messages)
     {
-        if (r.layout().codePage() == text::CodePage::Cp1251 && r.layout().field(from).type == 'C')
-            writer.setText1251(to, r.trimmed(from));
-        else
-            writer.setText(to, r.string(from));
-    }
-    void copyNumber(int to, const RecordView& r, int from)
-    {
-        if (const std::optional<double> v = value(r, from))
-            writer.setNumber(to, *v);
-    }
-    void copyDate(int to, const RecordView& r, int from) { writer.setDate(to, r.date(from).value_or(QDate())); }
-
-    void copyClassification(const RecordView& r, const Classification& f)
-    {
-        copyText(out.NBAL, r, f.NBAL);
-        copyText(out.VAYN, r, f.VAYN);
-        copyText(out.DEP, r, f.DEP);
-        copyText(out.ZFO, r, f.ZFO);
-        copyText(out.PROEKT, r, f.PROEKT);
-        copyText(out.VIDDT, r, f.VIDDT);
-        copyText(out.acc, r, f.ACCPL);
-        writer.setText(out.nbalkr, r.string(f.NBAL).trimmed().left(3));
-    }
-
-    // "C_", "A_" and "M_" (Latin letters) before the number, one for each bank name that matches, stacking.
-    void markNumber(const RecordView& r, int bank, const QString& number)
-    {
-        const QString name = r.string(bank).toUpper();
-        QString marked = number;
-        for (const auto& [part, mark] : {std::pair{u"СБЕР", u"C_"}, {u"АЛЬ", u"A_"}, {u"КЛУБ", u"M_"}})
-            if (name.contains(QStringView(part)))
-                marked.prepend(QStringView(mark));
-        writer.setText(out.NP, marked);
     }
 
     void payment(const RecordView& r, const PaymentFields& f, bool archive, bool bankMarks, const QString& table);
     void receipt(const RecordView& r, const ReceiptFields& f, bool bankMarks, const QString& table);
+
+private:
+    // A text field copied as text: an empty source stays empty.
+    void copyText(int to, const RecordView& r, int from)
+    {
+        if (r.layout().codePage() == text::CodePage::Cp1251 && r.layout().field(from).type == 'C')
+            rows.setText1251(to, r.trimmed(from));
+        else
+            rows.setText(to, r.string(from));
+    }
+    // A number: the stored text itself where both fields store it alike (a damaged value is the engine's
+    // error, as when it is decoded).
+    void copyNumber(int to, const RecordView& r, int from)
+    {
+        const dbf::FieldInfo& source = r.layout().field(from);
+        const dbf::FieldInfo& target = docot.field(to);
+        if (source.type == target.type && source.width == target.width && source.decimals == target.decimals) {
+            if (isPlainNumber(r.raw(from)) || r.number(from))
+                rows.setStored(to, r.raw(from));
+        } else if (const std::optional<double> v = value(r, from)) {
+            rows.setNumber(to, *v);
+        }
+    }
+    void copyDate(int to, const RecordView& r, int from)
+    {
+        if (r.layout().field(from).type == 'D' && isStoredDate(r.raw(from)))
+            rows.setStored(to, r.raw(from));
+        else
+            rows.setDate(to, r.date(from).value_or(QDate()));
+    }
+    void copyClassification(const RecordView& r, const Classification& f);
+    // "C_", "A_" and "M_" (Latin letters) before the number, one for each bank name that matches, stacking.
+    void markNumber(const RecordView& r, int bank, const QString& number);
+    // The department number (as text) of a department name; -1 after its message.
+    QString departmentCode(const QString& name)
+    {
+        if (const std::optional<int> number = numberOfDepartment(*departments, name))
+            return QString::number(*number);
+        messages << kDepartmentCodeMessage + name;
+        return QStringLiteral("-1");
+    }
     // The amounts of a payment row; nothing when a value they need is missing.
     std::optional<std::pair<double, double>> paymentAmounts(const RecordView& r, const PaymentFields& f,
                                                             bool archive) const;
 
-    QString dbPath;
+    const dbf::Layout& docot;
+    const Out& out;
     bool central;
     bool forSchedule;
-    ui::Dialogs& dialogs;
-    dbf::TableWriter writer;
-    Out out;
-    std::optional<Departments> deps;
+    const Departments* departments;
+    dbf::RecordBuffer& rows;
+    QStringList& messages;
 };
 
-void CollectionBuilder::Impl::payment(const RecordView& r, const PaymentFields& f, bool archive, bool bankMarks,
-                                      const QString& table)
+void RowMaker::copyClassification(const RecordView& r, const Classification& f)
+{
+    copyText(out.NBAL, r, f.NBAL);
+    copyText(out.VAYN, r, f.VAYN);
+    copyText(out.DEP, r, f.DEP);
+    copyText(out.ZFO, r, f.ZFO);
+    copyText(out.PROEKT, r, f.PROEKT);
+    copyText(out.VIDDT, r, f.VIDDT);
+    copyText(out.acc, r, f.ACCPL);
+    if (r.layout().codePage() == text::CodePage::Cp1251) {
+        std::string_view article = r.trimmed(f.NBAL);
+        while (!article.empty() && article.front() == ' ')
+            article.remove_prefix(1);
+        rows.setText1251(out.nbalkr, article.substr(0, 3));
+    } else {
+        rows.setText(out.nbalkr, r.string(f.NBAL).trimmed().left(3));
+    }
+}
+
+void RowMaker::markNumber(const RecordView& r, int bank, const QString& number)
+{
+    const QString name = r.string(bank).toUpper();
+    QString marked = number;
+    for (const auto& [part, mark] : {std::pair{u"СБЕР", u"C_"}, {u"АЛЬ", u"A_"}, {u"КЛУБ", u"M_"}})
+        if (name.contains(QStringView(part)))
+            marked.prepend(QStringView(mark));
+    rows.setText(out.NP, marked);
+}
+
+void RowMaker::payment(const RecordView& r, const PaymentFields& f, bool archive, bool bankMarks,
+                       const QString& table)
 {
     const std::string_view state = rightTrimmed(r.trimmed(f.KVIT));
     if (state.empty())
@@ -336,8 +424,8 @@ void CollectionBuilder::Impl::payment(const RecordView& r, const PaymentFields& 
     const char stateLetter = state.front();
     const auto N = [&] { return r.string(f.N); };
     const auto NP = [&] { return r.string(f.NP); };
-    writer.beginRecord();
-    writer.setText(out.pr, u"-");
+    rows.beginRecord();
+    rows.setText1251(out.pr, "-");
     copyNumber(out.SUMZ, r, f.SUMZ);
     copyText(out.KURSZ, r, f.KURSZ);
     copyText(out.KURSO, r, f.KURSO);
@@ -351,66 +439,66 @@ void CollectionBuilder::Impl::payment(const RecordView& r, const PaymentFields& 
     const std::optional<double> tbud = value(r, f.TBUD);
     std::optional<double> zzOut = zz;
     if (tbud)
-        writer.setNumber(out.tbud, *tbud);
+        rows.setNumber(out.tbud, *tbud);
     // Outside the central company the instrument and the kind of funds must be given.
     if (!central && (!(zz == 0.0 || zz == 1.0) || !(tbud == 0.0 || tbud == 1.0 || tbud == 2.0))) {
         if (stateLetter == 'S')
             zzOut = 0.0;
         else
-            warn(kInstrumentMessage + table + QStringLiteral(" Номер заявки ") + N() + QStringLiteral(" Номер п.п. ") +
-                 NP());
+            messages << kInstrumentMessage + table + QStringLiteral(" Номер заявки ") + N() +
+                            QStringLiteral(" Номер п.п. ") + NP();
     }
-    writer.setNumber(out.zz, zzOut.value_or(0.0));
+    rows.setNumber(out.zz, zzOut.value_or(0.0));
     copyText(out.N, r, f.N);
     copyText(out.NP, r, f.NP);
     if (forSchedule) {
         const QString dogfin = r.string(f.DOGFIN);
         if (!dogfin.isEmpty()) {
-            writer.setText(out.ZFO, dogfin);
-            const QStringList names = departments().namesOf(dogfin);
+            rows.setText(out.ZFO, dogfin);
+            const QStringList names = departments->namesOf(dogfin);
             if (names.size() == 1) {
-                writer.setText(out.OSN, names.front());
+                rows.setText(out.OSN, names.front());
             } else {
-                warn(QStringLiteral("Ошибка - не определен деп. для ") + dogfin);
-                writer.setText(out.OSN, dogfin);
+                messages << QStringLiteral("Ошибка - не определен деп. для ") + dogfin;
+                rows.setText(out.OSN, dogfin);
             }
         } else {
             const QString fioz = r.string(f.FIOZ);
-            writer.setText(out.OSN, fioz);
-            writer.setText(out.ZFO, QString::number(departmentNumber(departments(), fioz, dialogs)));
+            rows.setText(out.OSN, fioz);
+            rows.setText(out.ZFO, departmentCode(fioz));
         }
     }
     if (bankMarks) {
         markNumber(r, f.BNKPL, NP());
         copyText(out.OSN, r, f.OSN);
     }
-    writer.setText(out.KVIT, archive ? u"1" : u"0");
+    rows.setText1251(out.KVIT, archive ? "1" : "0");
     if (stateLetter == 'S' || stateLetter == 'V' || stateLetter == 'Z')
-        writer.setText(out.rvz, stateLetter == 'S' ? u"R" : stateLetter == 'V' ? u"V" : u"Z");
+        rows.setText1251(out.rvz, stateLetter == 'S' ? "R" : stateLetter == 'V' ? "V" : "Z");
     const auto amounts = paymentAmounts(r, f, archive);
     if (!amounts)
-        warn(kAmountMessage + table + QStringLiteral(" Номер заявки ") + N() + QStringLiteral(" Номер п.п. ") + NP());
-    writer.setNumber(out.sumrur, amounts ? amounts->first : 0.0);
-    writer.setNumber(out.sumval, amounts ? amounts->second : 0.0);
-    writer.endRecord();
+        messages << kAmountMessage + table + QStringLiteral(" Номер заявки ") + N() + QStringLiteral(" Номер п.п. ") +
+                        NP();
+    rows.setNumber(out.sumrur, amounts ? amounts->first : 0.0);
+    rows.setNumber(out.sumval, amounts ? amounts->second : 0.0);
+    rows.endRecord();
 }
 
 // Roubles and the amount in the request's currency. A rate that is blank, not a number, or zero where it
 // divides, counts as missing.
-std::optional<std::pair<double, double>> CollectionBuilder::Impl::paymentAmounts(const RecordView& r,
-                                                                                const PaymentFields& f,
-                                                                                bool archive) const
+std::optional<std::pair<double, double>> RowMaker::paymentAmounts(const RecordView& r, const PaymentFields& f,
+                                                                  bool archive) const
 {
     if (!archive) {
         const std::optional<double> sumz = value(r, f.SUMZ);
-        const std::optional<double> rate = textNumber(r, f.KURSZ);
+        const std::optional<double> rate = value(r, f.KURSZ);
         if (!sumz || !rate)
             return std::nullopt;
         const double base = value(r, f.SUM0).value_or(*sumz);
         return std::pair{round2(std::fabs(*rate * base)), round2(std::fabs(base))};
     }
     const std::optional<double> sum = value(r, f.SUM);
-    const std::optional<double> rate = textNumber(r, f.KURSO);
+    const std::optional<double> rate = value(r, f.KURSO);
     if (!sum || !rate)
         return std::nullopt;
     const std::string_view valz = rightTrimmed(r.trimmed(f.VALZ));
@@ -427,7 +515,7 @@ std::optional<std::pair<double, double>> CollectionBuilder::Impl::paymentAmounts
     if (valz == "RUR") {
         inCurrency = requestAmount();
     } else if (val == "RUR") {
-        const std::optional<double> requestRate = textNumber(r, f.KURSZ);
+        const std::optional<double> requestRate = value(r, f.KURSZ);
         const double divisor = requestRate ? text::roundHalfAway(*requestRate, 4) : 0.0;
         if (divisor == 0.0)
             return std::nullopt;
@@ -438,11 +526,10 @@ std::optional<std::pair<double, double>> CollectionBuilder::Impl::paymentAmounts
     return std::pair{round2(*rate * *sum), inCurrency};
 }
 
-void CollectionBuilder::Impl::receipt(const RecordView& r, const ReceiptFields& f, bool bankMarks,
-                                      const QString& table)
+void RowMaker::receipt(const RecordView& r, const ReceiptFields& f, bool bankMarks, const QString& table)
 {
-    writer.beginRecord();
-    writer.setText(out.pr, u"+");
+    rows.beginRecord();
+    rows.setText1251(out.pr, "+");
     copyNumber(out.SUMZ, r, f.SUMZ);
     copyText(out.KURSZ, r, f.KURS);
     copyNumber(out.sumo, r, f.SUMZ);
@@ -452,40 +539,30 @@ void CollectionBuilder::Impl::receipt(const RecordView& r, const ReceiptFields& 
     copyText(out.NP, r, f.NP);
     if (forSchedule) {
         const QString fioz = r.string(f.FIOZ);
-        writer.setText(out.OSN, fioz);
+        rows.setText(out.OSN, fioz);
         if (!fioz.trimmed().isEmpty())
-            writer.setText(out.ZFO, QString::number(departmentNumber(departments(), fioz, dialogs)));
+            rows.setText(out.ZFO, departmentCode(fioz));
     }
     if (bankMarks)
         markNumber(r, f.BNKPOL, r.string(f.NP));
     const std::optional<double> kind = value(r, f.TO);
-    const char16_t* rvz = !kind || *kind == 0 ? u"R" : *kind == 1 ? u"V" : *kind == 2 ? u"Z" : u"";
-    writer.setText(out.rvz, rvz);
-    writer.setNumber(out.zz, kind == 2.0 ? 1 : 0);
-    writer.setNumber(out.tbud, 1);
+    rows.setText1251(out.rvz, !kind || *kind == 0 ? "R" : *kind == 1 ? "V" : *kind == 2 ? "Z" : "");
+    rows.setNumber(out.zz, kind == 2.0 ? 1 : 0);
+    rows.setNumber(out.tbud, 1);
     copyDate(out.D3, r, f.D1);
     copyDate(out.D5, r, f.D1);
-    writer.setText(out.KVIT, u"1");
+    rows.setText1251(out.KVIT, "1");
     const std::optional<double> sumz = value(r, f.SUMZ);
-    const std::optional<double> rate = textNumber(r, f.KURS);
+    const std::optional<double> rate = value(r, f.KURS);
     if (!sumz || !rate) {
         const QString number = r.string(f.NP);
-        warn(kAmountMessage + table + QStringLiteral(" Номер заявки ") + number + QStringLiteral(" Номер п.п. ") +
-             number);
+        messages << kAmountMessage + table + QStringLiteral(" Номер заявки ") + number + QStringLiteral(" Номер п.п. ") +
+                        number;
     }
-    writer.setNumber(out.sumval, sumz && rate ? round2(*sumz) : 0.0);
-    writer.setNumber(out.sumrur, sumz && rate ? round2(*rate * *sumz) : 0.0);
-    writer.endRecord();
+    rows.setNumber(out.sumval, sumz && rate ? round2(*sumz) : 0.0);
+    rows.setNumber(out.sumrur, sumz && rate ? round2(*rate * *sumz) : 0.0);
+    rows.endRecord();
 }
-
-CollectionBuilder::CollectionBuilder(const ui::WorkingState& state, ui::Dialogs& dialogs)
-    : d_(std::make_unique<Impl>(state, dialogs))
-{
-}
-
-CollectionBuilder::~CollectionBuilder() = default;
-
-namespace {
 
 // How messages name the table a faulty row came from: an archive as its item of the archive list (eight
 // characters), the tables in work not at all.
@@ -496,38 +573,131 @@ QString messageName(const QString& table, bool archive)
 
 } // namespace
 
+// --- the builder ---
+
+struct CollectionBuilder::Impl {
+    Impl(const ui::WorkingState& state, ui::Dialogs& dialogs)
+        : dbPath(state.db_path), central(state.dorn_mode), forSchedule(state.collect_for_schedule && !state.dorn_mode),
+          dialogs(dialogs),
+          writer(collectionFolder(state), kCollectionTable, tables::fieldList(tables::periodCollection)),
+          out(writer.layout())
+    {
+    }
+
+    // Reads one source table (on any thread).
+    TableRows read(const SourceTable& source) const;
+
+    QString dbPath;
+    bool central;
+    bool forSchedule;
+    ui::Dialogs& dialogs;
+    dbf::TableWriter writer;
+    Out out;
+    std::optional<Departments> departments;
+    QList<SourceTable> sources;
+};
+
+TableRows CollectionBuilder::Impl::read(const SourceTable& source) const
+{
+    TableRows result{writer.records(), {}, {}};
+    try {
+        RowMaker maker(writer.layout(), out, central, forSchedule, departments ? &*departments : nullptr, result);
+        const dbf::Scan scan(dbPath, source.table);
+        const Filter filter(source.selection, scan.layout(), scan.path(), source.payments);
+        const QString named = messageName(source.table, source.archive);
+        if (source.payments) {
+            const PaymentFields fields(scan.layout(), scan.path());
+            scan.forEach([&](const RecordView& r) {
+                if (filter.takes(r))
+                    maker.payment(r, fields, source.archive, source.bankMarks, named);
+            });
+        } else {
+            const ReceiptFields fields(scan.layout(), scan.path());
+            scan.forEach([&](const RecordView& r) {
+                if (filter.takes(r))
+                    maker.receipt(r, fields, source.bankMarks, named);
+            });
+        }
+    } catch (...) {
+        result.failure = std::current_exception();
+    }
+    return result;
+}
+
+CollectionBuilder::CollectionBuilder(const ui::WorkingState& state, ui::Dialogs& dialogs)
+    : d_(std::make_unique<Impl>(state, dialogs))
+{
+}
+
+CollectionBuilder::~CollectionBuilder() = default;
+
 void CollectionBuilder::addPayments(const QString& table, const Selection& selection, bool archive, bool bankMarks)
 {
-    const QString messageTable = messageName(table, archive);
-    const dbf::Scan scan(d_->dbPath, table);
-    const PaymentFields fields(scan.layout(), scan.path());
-    const Filter filter(selection, scan.layout(), scan.path(), true);
-    scan.forEach([&](const RecordView& r) {
-        if (filter.takes(r))
-            d_->payment(r, fields, archive, bankMarks, messageTable);
-    });
+    d_->sources.append({table, selection, true, archive, bankMarks});
 }
 
 void CollectionBuilder::addReceipts(const QString& table, const Selection& selection, bool bankMarks)
 {
-    const QString messageTable = messageName(table, true);
-    const dbf::Scan scan(d_->dbPath, table);
-    const ReceiptFields fields(scan.layout(), scan.path());
-    const Filter filter(selection, scan.layout(), scan.path(), false);
-    scan.forEach([&](const RecordView& r) {
-        if (filter.takes(r))
-            d_->receipt(r, fields, bankMarks, messageTable);
-    });
+    d_->sources.append({table, selection, false, true, bankMarks});
 }
 
-qint64 CollectionBuilder::rowCount() const
-{
-    return d_->writer.recordCount();
-}
-
+// The tables are read a few at a time on threads of their own; their rows go to docot and their messages are
+// shown table by table in the order they were added, as if they had been read one after another.
 void CollectionBuilder::commit()
 {
-    d_->writer.commit();
+    Impl& d = *d_;
+    if (d.forSchedule && !d.departments)
+        d.departments.emplace(d.dbPath);
+    const qsizetype count = d.sources.size();
+    const int threads = int(std::clamp<qsizetype>(qsizetype(std::thread::hardware_concurrency()) - 1, 1, 4));
+    std::vector<std::optional<TableRows>> done(static_cast<size_t>(count));
+    std::mutex mutex;
+    std::condition_variable changed;
+    qsizetype next = 0;
+    qsizetype taken = 0;   // tables whose rows the writer has
+    bool stop = false;
+    const auto work = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            // At most a few tables read ahead of the writer, so memory stays bounded whatever the period.
+            changed.wait(lock, [&] { return stop || next >= count || next - taken < threads + 1; });
+            if (stop || next >= count)
+                return;
+            const qsizetype i = next++;
+            lock.unlock();
+            TableRows rows = d.read(d.sources[i]);
+            lock.lock();
+            done[size_t(i)].emplace(std::move(rows));
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    const auto joinAll = qScopeGuard([&] {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        for (std::thread& t : workers)
+            t.join();
+    });
+    for (int t = 0; t < std::min<qsizetype>(threads, count); ++t)
+        workers.emplace_back(work);
+    for (qsizetype i = 0; i < count; ++i) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return done[size_t(i)].has_value(); });
+        TableRows rows = std::move(*done[size_t(i)]);
+        done[size_t(i)].reset();
+        taken = i + 1;
+        lock.unlock();
+        changed.notify_all();
+        for (const QString& message : rows.messages)
+            d.dialogs.message(message, ui::MessageKind::Warning);
+        if (rows.failure)
+            std::rethrow_exception(rows.failure);
+        d.writer.append(rows.rows);
+    }
+    d.writer.commit();
 }
 
 // --- the two collections ---

@@ -72,8 +72,10 @@ private:
 // для " + name when there is none or more than one (or its number is not a number).
 int departmentNumber(const Departments& departments, const QString& name, ui::Dialogs& dialogs);
 
-// The collection being built: rows go to a scratch table of the local folder; commit() puts it in place as
-// docot. Dropped without commit(), it leaves the previous docot as it was.
+// The collection being built: the source tables are noted as they are added and read by commit(), which writes
+// their rows to a scratch table of the local folder, shows the messages of faulty rows in source order, and
+// puts the table in place as docot. Dropped without commit(), or when commit() fails, it leaves the previous
+// docot as it was.
 class CollectionBuilder {
 public:
     // Reads the database folder, the local folder (local_db_dir), the central mode and collect_for_schedule.
@@ -87,7 +89,7 @@ public:
     // Twnd_main.gbdp: the same for the receipts of a receipt archive.
     void addReceipts(const QString& table, const Selection& selection, bool bankMarks);
 
-    qint64 rowCount() const;
+    // Throws dbf::Error (a damaged or missing table, dep missing in the schedule variant).
     void commit();
 
 private:

@@ -94,6 +94,14 @@ std::optional<double> RecordView::number(int field) const
     fail(field, QStringLiteral("В поле не число: '%1'").arg(text::printable(text::decode(trimmed(field), layout_->codePage()))));
 }
 
+std::optional<double> RecordView::numberIfAny(int field) const
+{
+    if (layout_->field(field).type != 'C')
+        return number(field);
+    double v = 0;
+    return detail::parseNumber(raw(field), &v) == Parsed::Ok ? std::optional<double>(v) : std::nullopt;
+}
+
 std::optional<QDate> RecordView::date(int field) const
 {
     const FieldInfo& f = layout_->field(field);

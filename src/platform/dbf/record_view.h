@@ -38,6 +38,8 @@ public:
     // Decoded values; nullopt when the field is blank. Malformed contents throw Error naming file, record, field.
     QString string(int field) const;                 // any type, as Table's asString
     std::optional<double> number(int field) const;   // N F I O + (and a number-looking C)
+    // As number(), but a text that reads as no number gives nothing instead of an error (rates kept as text).
+    std::optional<double> numberIfAny(int field) const;
     std::optional<QDate> date(int field) const;      // D @
     std::optional<bool> logical(int field) const;    // L
 

@@ -1,7 +1,8 @@
 // dbf::TableWriter: a new table written whole in one pass, beside its final name, and put in place by one
 // rename, so a reader sees the previous table or the finished new one and never a half-written one. For work
 // tables rebuilt from larger sources (a period's collection of documents), where appending record by record
-// under the header lock would cost more than the reading.
+// under the header lock would cost more than the reading. Records are built in RecordBuffers, which several
+// threads may fill at once; the writer writes each buffer handed to it on a thread of its own.
 #pragma once
 
 #include "platform/dbf/field_def.h"
@@ -10,9 +11,40 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <memory>
 #include <string_view>
 
 namespace dbf {
+
+// Records of one layout built in memory. Setters write into the record begun last; text is cut to the
+// field's width, as dBase does. Errors name the file given, the record (counted from `firstRecord`) and field.
+class RecordBuffer {
+public:
+    RecordBuffer(const Layout& layout, const QString& file, qint64 firstRecord = 1);
+
+    void beginRecord();   // a blank record
+    void setText(int field, QStringView value);
+    void setText1251(int field, std::string_view cp1251);   // already in the table's code page (1251)
+    void setNumber(int field, double value);                // Error naming the field when it does not fit
+    // The field's bytes as a field of the same type, width and decimals stores them (copied from another table).
+    void setStored(int field, std::string_view stored);
+    void setDate(int field, const QDate& value);            // a null date stays blank
+    void endRecord();
+
+    qint64 count() const { return count_; }
+    QByteArray takeBytes();   // the records written so far; the buffer is empty afterwards
+
+private:
+    char* at(const FieldInfo& f) { return bytes_.data() + current_ + f.offset; }
+    [[noreturn]] void fail(const QString& fault, const QString& field) const;
+
+    const Layout& layout_;
+    QString file_;
+    qint64 firstRecord_;
+    QByteArray bytes_;
+    qsizetype current_ = 0;   // where the record being built starts
+    qint64 count_ = 0;
+};
 
 class TableWriter {
 public:
@@ -25,17 +57,13 @@ public:
     TableWriter& operator=(const TableWriter&) = delete;
 
     const Layout& layout() const { return layout_; }
+    const QString& path() const { return path_; }
     int fieldIndex(QStringView name) const { return layout_.indexOf(name); }   // -1 when absent
+    // An empty buffer for the records that follow those appended so far.
+    RecordBuffer records() const { return RecordBuffer(layout_, path_, count_ + 1); }
 
-    // The record being built: blank until its fields are set; endRecord() adds it to the table.
-    void beginRecord();
-    // Text is cut to the field's width, as dBase does; `cp1251` is already in the table's code page (1251).
-    void setText(int field, QStringView value);
-    void setText1251(int field, std::string_view cp1251);
-    // Throws Error naming the field when the number does not fit.
-    void setNumber(int field, double value);
-    void setDate(int field, const QDate& value);   // a null date stays blank
-    void endRecord();
+    // Adds the buffer's records after those appended before; it is written while the caller goes on.
+    void append(RecordBuffer& records);
     qint64 recordCount() const { return count_; }
 
     // Writes the record count and replaces a table of that name (refused with tableInUseText while another
@@ -43,15 +71,14 @@ public:
     void commit();
 
 private:
-    void flush();
-    [[noreturn]] void fail(const QString& fault, const QString& field = {}) const;
+    [[noreturn]] void fail(const QString& fault) const;
 
     QString path_;       // the final name
     QString scratch_;    // the file written
     Layout layout_;
-    QByteArray record_;
-    QByteArray buffer_;
     int fd_ = -1;
+    struct Background;
+    std::unique_ptr<Background> background_;
     qint64 count_ = 0;
     bool committed_ = false;
 };

@@ -1,6 +1,7 @@
 // Locale-free conversion of stored field bytes to values and back.
 #include "platform/dbf/values.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -84,39 +85,57 @@ Parsed parseNumber(std::string_view s, double* out)
 
 // Rounds the shortest decimal form of the value half away from zero, so 1.005 is written as 1.01 (what the
 // user typed), not as the 1.00 its binary neighbour would give.
-std::optional<QByteArray> formatNumber(double value, int width, int decimals)
+bool formatNumberInto(double value, int width, int decimals, char* dest)
 {
     if (!std::isfinite(value))
-        return std::nullopt;
+        return false;
     char buf[400];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
     if (ec != std::errc())
-        return std::nullopt;
-    std::string_view s(buf, size_t(end - buf));
+        return false;
+    const std::string_view s(buf, size_t(end - buf));
     const size_t dot = s.find('.');
-    std::string digits(s.substr(0, dot));   // integer digits followed by exactly `decimals` fraction digits
-    std::string_view frac = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+    const std::string_view whole = s.substr(0, dot);
+    const std::string_view frac = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+    if (decimals < 0 || whole.size() + size_t(decimals) + 3 > sizeof buf)
+        return false;
+    // The integer digits, then exactly `decimals` fraction digits, after one spare place for a carry.
+    char digits[sizeof buf];
+    size_t n = 0;
+    digits[n++] = '0';
+    for (const char c : whole)
+        digits[n++] = c;
     for (int i = 0; i < decimals; ++i)
-        digits.push_back(size_t(i) < frac.size() ? frac[size_t(i)] : '0');
+        digits[n++] = size_t(i) < frac.size() ? frac[size_t(i)] : '0';
     if (frac.size() > size_t(decimals) && frac[size_t(decimals)] >= '5') {
-        size_t i = digits.size();
-        while (i > 0 && digits[i - 1] == '9')
+        size_t i = n;
+        while (digits[i - 1] == '9')
             digits[--i] = '0';
-        if (i == 0)
-            digits.insert(digits.begin(), '1');
-        else
-            ++digits[i - 1];
+        ++digits[i - 1];
     }
-    std::string out(digits.substr(0, digits.size() - size_t(decimals)));
-    if (decimals > 0)
-        out += '.' + digits.substr(digits.size() - size_t(decimals));
-    if (value < 0 && out.find_first_not_of("0.") != std::string::npos)
-        out.insert(out.begin(), '-');
-    if (int(out.size()) > width)
+    const size_t first = digits[0] == '0' ? 1 : 0;
+    const size_t intDigits = n - size_t(decimals) - first;
+    const bool negative = value < 0 && std::any_of(digits + first, digits + n, [](char c) { return c != '0'; });
+    const size_t length = (negative ? 1 : 0) + intDigits + (decimals > 0 ? size_t(decimals) + 1 : 0);
+    if (length > size_t(width))
+        return false;
+    char* p = std::fill_n(dest, size_t(width) - length, ' ');
+    if (negative)
+        *p++ = '-';
+    p = std::copy_n(digits + first, intDigits, p);
+    if (decimals > 0) {
+        *p++ = '.';
+        std::copy_n(digits + n - size_t(decimals), size_t(decimals), p);
+    }
+    return true;
+}
+
+std::optional<QByteArray> formatNumber(double value, int width, int decimals)
+{
+    QByteArray text(width, ' ');
+    if (!formatNumberInto(value, width, decimals, text.data()))
         return std::nullopt;
-    QByteArray r(width - int(out.size()), ' ');
-    r.append(out.data(), qsizetype(out.size()));
-    return r;
+    return text;
 }
 
 Parsed parseDate(std::string_view s, QDate* out)

@@ -16,6 +16,8 @@ enum class Parsed { Blank, Ok, Bad };
 Parsed parseNumber(std::string_view s, double* out);
 // Right-aligned text of exactly `width` bytes, rounded to `decimals`; nullopt when it does not fit.
 std::optional<QByteArray> formatNumber(double value, int width, int decimals);
+// The same written into `dest` (`width` bytes); false, and `dest` unspecified, when it does not fit.
+bool formatNumberInto(double value, int width, int decimals, char* dest);
 
 bool allOf(std::string_view s, std::string_view chars);
 

@@ -25,18 +25,25 @@ const QList<Row> kRows = {
     {QStringLiteral("a'b"), -0.005, -12, QDate(2024, 2, 29)},
 };
 
+// The rows in two buffers, as two threads would fill them.
 void writeRows(TableWriter& w)
 {
-    for (const Row& r : kRows) {
-        w.beginRecord();
-        w.setText(0, r.name);
+    RecordBuffer first = w.records();
+    RecordBuffer second = w.records();
+    for (qsizetype i = 0; i < kRows.size(); ++i) {
+        const Row& r = kRows[i];
+        RecordBuffer& b = i == 0 ? first : second;
+        b.beginRecord();
+        b.setText(0, r.name);
         if (r.sum)
-            w.setNumber(1, *r.sum);
+            b.setNumber(1, *r.sum);
         if (r.n)
-            w.setNumber(2, *r.n);
-        w.setDate(3, r.d);
-        w.endRecord();
+            b.setNumber(2, *r.n);
+        b.setDate(3, r.d);
+        b.endRecord();
     }
+    w.append(first);
+    w.append(second);
 }
 
 } // namespace
@@ -102,12 +109,14 @@ TEST(TableWriter, NumberTooWideNamesTheField)
 {
     testsupport::TempHome home;
     TableWriter w(home.path(), "t", kFields);
-    w.beginRecord();
+    writeRows(w);
+    RecordBuffer b = w.records();
+    b.beginRecord();
     try {
-        w.setNumber(2, 12345678);
+        b.setNumber(2, 12345678);
         ADD_FAILURE() << "a number wider than N(6,0) was taken";
     } catch (const Error& e) {
         EXPECT_EQ(e.field(), QStringLiteral("N"));
-        EXPECT_EQ(e.record(), 1);
+        EXPECT_EQ(e.record(), 4);
     }
 }
