@@ -264,6 +264,7 @@ void addDemoData(const QString& folder, const QDate& today)
     demo::addBudgetsAndRequests(db, today);
     addDemoStatements(folder, today);
     addDemoBills(db, today);
+    addDemoExchange(folder, today);
 }
 
 } // namespace newdb

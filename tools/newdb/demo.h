@@ -22,6 +22,10 @@ void addDemoStatements(const QString& folder, const QDate& today);
 
 // The bill register, its issuers and deals (the database folder `db`). Throws dbf::Error.
 void addDemoBills(const QString& db, const QDate& today);
+// The two months before this one as archives of payments and receipts, requests deleted from docz as payment
+// leaves them, the mail module's folder (SRN) with a stand-in rfc.sh and a file waiting in the accounting
+// folder (SBX). Needs the reference books and requests written first.
+void addDemoExchange(const QString& folder, const QDate& today);
 
 // An account with its control key (ninth character) set so that the key check against the BIC passes.
 QString withAccountKey(const QString& bic, const QString& account);

@@ -2,10 +2,15 @@
 #include "dbf_read.h"
 #include "demo.h"
 #include "installation.h"
+#include "platform/dbf/table.h"
+#include "platform/files/programs.h"
 #include "support/temp_home.h"
 #include "tables/layouts.h"
 #include "tables/password.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <gtest/gtest.h>
 #include <map>
@@ -153,4 +158,30 @@ TEST(DemoFolder, BillsInEveryStateWithTheirDeals)
     for (const QJsonObject& u : demo.rows("nms"))
         if (str(u, "KOD") == QLatin1String(demoLogin))
             EXPECT_EQ(str(u, "VKS"), QStringLiteral("4"));
+}
+
+// The mail module stand-in answers as the transfer expects: an empty log when the file went, a reason when not.
+TEST(DemoFolder, MailModuleAndPastMonths)
+{
+    DemoFolder demo;
+    dbf::Table data = dbf::Table::open(demo.db, QStringLiteral("data"));
+    const QString mail = data.field("SRN").asString();
+    const QString sbx = data.field("SBX").asString();
+    const QStringList waiting = QDir(sbx).entryList(QDir::Files);
+    ASSERT_EQ(waiting.size(), 1);
+    const struct {
+        QString file;
+        bool sent;
+    } cases[] = {{sbx + u'/' + waiting[0], true}, {sbx + QStringLiteral("/нет такого.txt"), false}};
+    for (const auto& c : cases) {
+        QFile::remove(mail + QStringLiteral("rfs.log"));
+        ASSERT_TRUE(files::run(mail + QStringLiteral("rfc.bat"), {c.file}, true, mail).succeeded());
+        EXPECT_EQ(QFileInfo(mail + QStringLiteral("rfs.log")).size() > 1, !c.sent) << c.file.toStdString();
+        EXPECT_EQ(QFile::exists(mail + QStringLiteral("sent/") + QFileInfo(c.file).fileName()), c.sent);
+    }
+
+    EXPECT_EQ(demo.rows("doc2606").size(), 6);
+    EXPECT_EQ(demo.rows("docp2607").size(), 4);
+    dbf::Table docz = dbf::Table::open(demo.db, QStringLiteral("docz"));
+    EXPECT_EQ(docz.physicalCount() - docz.recordCount(), 3);   // deleted, waiting for a pack
 }
