@@ -44,6 +44,7 @@ public:
     std::optional<QString> saveFile(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> pickFolder(const QString&, const QString&) override { return {}; }
     ui::ModalResult runModal(ui::Window&) override { return ui::ModalResult::Cancel; }
+    void preview(const report::Document&) override {}
 };
 
 struct Year {
