@@ -248,6 +248,12 @@ const QString kInstrumentMessage =
     QStringLiteral("Ошибка в платеже (не указан вид бюдж.ср-в или инструмент оплаты)");
 const QString kAmountMessage = QStringLiteral("Ошибка в платеже ");
 
+// A faulty row's message: what is wrong, the table it came from, the request's and the order's numbers.
+QString faultText(const QString& fault, const QString& table, const QString& n, const QString& np)
+{
+    return fault + table + QStringLiteral(" Номер заявки ") + n + QStringLiteral(" Номер п.п. ") + np;
+}
+
 } // namespace
 
 // --- departments ---
@@ -445,8 +451,7 @@ void RowMaker::payment(const RecordView& r, const PaymentFields& f, bool archive
         if (stateLetter == 'S')
             zzOut = 0.0;
         else
-            messages << kInstrumentMessage + table + QStringLiteral(" Номер заявки ") + N() +
-                            QStringLiteral(" Номер п.п. ") + NP();
+            messages << faultText(kInstrumentMessage, table, N(), NP());
     }
     rows.setNumber(out.zz, zzOut.value_or(0.0));
     copyText(out.N, r, f.N);
@@ -477,8 +482,7 @@ void RowMaker::payment(const RecordView& r, const PaymentFields& f, bool archive
         rows.setText1251(out.rvz, stateLetter == 'S' ? "R" : stateLetter == 'V' ? "V" : "Z");
     const auto amounts = paymentAmounts(r, f, archive);
     if (!amounts)
-        messages << kAmountMessage + table + QStringLiteral(" Номер заявки ") + N() + QStringLiteral(" Номер п.п. ") +
-                        NP();
+        messages << faultText(kAmountMessage, table, N(), NP());
     rows.setNumber(out.sumrur, amounts ? amounts->first : 0.0);
     rows.setNumber(out.sumval, amounts ? amounts->second : 0.0);
     rows.endRecord();
@@ -556,8 +560,7 @@ void RowMaker::receipt(const RecordView& r, const ReceiptFields& f, bool bankMar
     const std::optional<double> rate = value(r, f.KURS);
     if (!sumz || !rate) {
         const QString number = r.string(f.NP);
-        messages << kAmountMessage + table + QStringLiteral(" Номер заявки ") + number + QStringLiteral(" Номер п.п. ") +
-                        number;
+        messages << faultText(kAmountMessage, table, number, number);
     }
     rows.setNumber(out.sumval, sumz && rate ? round2(*sumz) : 0.0);
     rows.setNumber(out.sumrur, sumz && rate ? round2(*rate * *sumz) : 0.0);

@@ -8,6 +8,7 @@
 #include "support/temp_home.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
+#include "tables/names.h"
 #include "ui/grid.h"
 #include "ui/radio_group.h"
 #include "ui/workstation.h"
@@ -143,6 +144,19 @@ struct Bench {
             standIn(name);
     }
 };
+
+// The operation log of this month in `db`: "op|text" of every record, the text whole (kom and r2).
+inline QStringList logLines(const QString& db)
+{
+    QStringList lines;
+    const QString name = tables::operationLogName(QDate::currentDate());
+    if (!dbf::Table::exists(db, name))
+        return lines;
+    dbf::Table log = dbf::Table::open(db, name);
+    for (log.first(); !log.eof(); log.next())
+        lines << log.field("op").asString() + u'|' + log.field("kom").asString() + log.field("r2").asString();
+    return lines;
+}
 
 // A user with the rights F<n> given, and the bills level and department.
 inline shell::UserRecord user(std::initializer_list<int> rights, const QString& vks = {}, const QString& deps = {})

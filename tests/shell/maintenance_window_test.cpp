@@ -107,18 +107,7 @@ struct MaintenanceTest : ::testing::Test {
         wnd->Button2->click();
     }
 
-    // The operation log of this month: op and text of every record.
-    QStringList logLines()
-    {
-        QStringList lines;
-        const QString name = tables::operationLogName(QDate::currentDate());
-        if (!dbf::Table::exists(bench.db, name))
-            return lines;
-        dbf::Table log = dbf::Table::open(bench.db, name);
-        for (log.first(); !log.eof(); log.next())
-            lines << log.field("op").asString() + u'|' + log.field("kom").asString() + log.field("r2").asString();
-        return lines;
-    }
+    QStringList logLines() { return mainwindow_test::logLines(bench.db); }
 
     Bench bench;
     Twnd_bz1* wnd = nullptr;

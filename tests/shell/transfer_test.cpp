@@ -69,17 +69,7 @@ struct TransferTest : ::testing::Test {
         return QFile::exists(mail + QStringLiteral("/rfs.log"));
     }
 
-    QStringList logLines()
-    {
-        QStringList lines;
-        const QString name = tables::operationLogName(QDate::currentDate());
-        if (!dbf::Table::exists(bench.db, name))
-            return lines;
-        dbf::Table log = dbf::Table::open(bench.db, name);
-        for (log.first(); !log.eof(); log.next())
-            lines << log.field("op").asString() + u'|' + log.field("kom").asString() + log.field("r2").asString();
-        return lines;
-    }
+    QStringList logLines() { return mainwindow_test::logLines(bench.db); }
 
     Bench bench;
     QString mail;
