@@ -5,6 +5,7 @@
 #include "platform/dbf/table.h"
 
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace dbf {
@@ -30,6 +31,14 @@ public:
     void cancel();
 
     size_t size() const { return tables_.size(); }
+
+    // Several records of one table rewritten all or nothing through the one cursor `table` (in Browse): every
+    // record of `recs` is locked first (each within the table's lock wait), then each is read again, `change(rec)`
+    // sets its new values through table.field(...) as in an edit, and it is written; every lock goes only after
+    // the last write. A lock not had (recordLockedText), a deleted record, a change that throws or a write that
+    // fails writes back the records written so far as they were read, lets every lock go and throws again, so
+    // the table stays as it was. The cursor is back on the record it stood on before.
+    static void rewrite(Table& table, std::span<const qint64> recs, const std::function<void(qint64 rec)>& change);
 
 private:
     std::vector<Table*> tables_;

@@ -89,6 +89,11 @@ public:
     void edit();      // locks the current record (short wait, then Error recordLockedText) and re-reads it
     void post();      // writes the record (append: under the header lock, record first, then the count)
     void cancel();
+    // Holds the header lock until releaseAppends() or the table closes: no other copy appends meanwhile, so a
+    // check that a record is absent and the append of it cannot be split by another copy. Sees first what other
+    // copies appended before (refresh). Throws Error recordLockedText when the lock is not had within the wait.
+    void holdAppends();
+    void releaseAppends();
     void remove();    // marks the current record deleted (under its lock) and moves to the next one
     // Writes every record posted so far (and their memos) through to the disk, so that a power cut cannot
     // take them back; throws Error when the disk refuses.

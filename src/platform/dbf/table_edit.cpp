@@ -50,6 +50,28 @@ private:
     int fd_;
     off_t at_;
 };
+
+// The header lock for one write: taken here, and let go when the scope ends, unless the cursor holds it already
+// (holdAppends), which then keeps it.
+class HeaderScope {
+public:
+    explicit HeaderScope(Table::Impl& d) : d_(d), taken_(!d.appendsHeld)
+    {
+        if (taken_)
+            d_.lockHeader();
+    }
+    ~HeaderScope()
+    {
+        if (taken_)
+            unlock(d_.fd, headerLockByte);
+    }
+    HeaderScope(const HeaderScope&) = delete;
+    HeaderScope& operator=(const HeaderScope&) = delete;
+
+private:
+    Table::Impl& d_;
+    bool taken_;
+};
 } // namespace
 
 void Table::Impl::lockHeader()
@@ -100,6 +122,23 @@ void Table::Impl::writeMemos()
         std::copy(ref.begin(), ref.end(), buf.data() + info.offset);
     }
     memoPending.clear();
+}
+
+void Table::holdAppends()
+{
+    if (d_->appendsHeld)
+        return;
+    d_->lockHeader();
+    d_->appendsHeld = true;
+    refresh();
+}
+
+void Table::releaseAppends()
+{
+    if (!d_->appendsHeld)
+        return;
+    unlock(d_->fd, headerLockByte);
+    d_->appendsHeld = false;
 }
 
 void Table::append()
@@ -155,8 +194,7 @@ void Table::post()
         d.finishEdit();
         return;
     }
-    d.lockHeader();
-    const HeldLock header(d.fd, headerLockByte);
+    const HeaderScope header(d);
     const uint32_t count = d.readCount();
     const qint64 r = qint64(count) + 1;
     d.writeMemos();
@@ -180,8 +218,7 @@ void Table::post()
 void Table::Impl::writeEdited()
 {
     if (!memoPending.empty()) {
-        lockHeader();
-        const HeldLock header(fd, headerLockByte);
+        const HeaderScope header(*this);
         writeMemos();
     }
     clearIndexMark();

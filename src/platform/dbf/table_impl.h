@@ -36,6 +36,7 @@ struct Table::Impl {
     Layout layout;
     std::unique_ptr<Memo> memo;
     int lockWait = 2000;
+    bool appendsHeld = false;   // the header lock is held until releaseAppends (holdAppends)
 
     // Cursor: rec is the current physical record (0: none); pos its place in the order when there is one.
     qint64 rec = 0;

@@ -113,3 +113,69 @@ TEST(RecordBatch, ALockHeldElsewhereLetsGoOfTheRecordsTakenSoFar)
     holder.cancel();
     EXPECT_EQ(dbftest::column(r.a1, "N"), (QStringList{"1", "2"}));
 }
+
+TEST(RecordBatch, RewriteOfOneTableWritesAllOrNone)
+{
+    // Written: both records raised, the locks let go, the cursor back where it stood.
+    {
+        Folder f;
+        Table a = Table::open(f.dir, "a");
+        a.go(2);
+        const std::vector<qint64> recs{2, 1};
+        RecordBatch::rewrite(a, recs, [&](qint64) { a.field("N").set(a.field("N").asDouble() + 10); });
+        EXPECT_EQ(a.recNo(), 2);
+        EXPECT_EQ(a.field("N").asString(), "12");
+        EXPECT_EQ(dbftest::column(a, "N"), (QStringList{"11", "12"}));
+        EXPECT_TRUE(lockable(f, "a", 1) && lockable(f, "a", 2));
+    }
+    // A write failing after the first, or a record held by another copy: nothing changed, nothing locked.
+    for (int failure : {0, 1}) {
+        Folder f;
+        const QByteArray before = f.records("a");
+        Table holder = Table::open(f.dir, "a");
+        Table a = Table::open(f.dir, "a");
+        a.setLockWait(0);
+        if (failure == 0) {
+            detail::batchWriteHook = [](size_t i) {
+                if (i == 1)
+                    throw Error(QStringLiteral("Не удалось записать в таблицу"));
+            };
+        } else {
+            holder.go(2);
+            holder.edit();
+        }
+        const std::vector<qint64> recs{1, 2};
+        EXPECT_THROW(RecordBatch::rewrite(a, recs, [&](qint64) { a.field("N").set(99.0); }), Error) << failure;
+        detail::batchWriteHook = nullptr;
+        holder.cancel();
+        EXPECT_EQ(a.state(), State::Browse);
+        EXPECT_EQ(f.records("a"), before) << failure;
+        EXPECT_TRUE(lockable(f, "a", 1) && lockable(f, "a", 2)) << failure;
+    }
+}
+
+TEST(RecordBatch, HeldAppendsWaitForTheHolder)
+{
+    Folder f;
+    Table holder = Table::open(f.dir, "a");
+    Table other = Table::open(f.dir, "a");
+    other.setLockWait(0);
+    holder.holdAppends();
+    other.append();
+    other.field("N").set(3.0);
+    EXPECT_THROW(other.post(), Error);
+    other.cancel();
+    // The holder's own append goes through and keeps the hold; releasing lets the others append again.
+    holder.append();
+    holder.field("N").set(4.0);
+    holder.post();
+    other.append();
+    other.field("N").set(5.0);
+    EXPECT_THROW(other.post(), Error);
+    other.cancel();
+    holder.releaseAppends();
+    other.append();
+    other.field("N").set(5.0);
+    other.post();
+    EXPECT_EQ(dbftest::column(holder, "N"), (QStringList{"1", "2", "4", "5"}));
+}
