@@ -70,10 +70,22 @@ struct WorkingState : LoginState {
 
     // Mode variables and picker selectors set by openers.
     int req_mode = 0;         // requests window: 0 entry, 2 acceptance, 3 payment, 4 archive, 5 deleted
-    int bud_mode = 0;
+    int bud_mode = 0;               // budget window: 0 pick, 1 work, 2 posting choice (budget/twnd_bud.h)
     bool bud_receipts = false;
     bool bud_pick_allowed = false;
     bool bud_pick_for_tax = false;
+    QString budget_table;           // quarter table of the document at hand, or set by an opener of the budget window
+    QString bud_open_table;         // central mode: the table the budget window opens instead of budget_table
+    QString bud_table_work;         // the table the budget window works on
+    QString bud_search;             // article to position the budget window on when shown; the pick writes it back
+    QString last_article;           // the article of the document at hand; the posting choice positions on it
+    QString post_article;           // the article chosen in the budget window's posting choice, with its row's
+    QString post_article_name;      // name, department (VAYN) and, in central mode, its classification
+    QString post_dept;
+    QString post_zfo;
+    QString post_proekt;
+    QString post_viddt;
+    QString post_tipp;
     bool pos_archive = false;
     int ref_pick_mode = 0;
     int pick_caller = 0;

@@ -1,9 +1,9 @@
-// Targets of the reference books' picks, found by instance name and component name.
-#include "shell/pick_targets.h"
+// Targets of the pickers, found by instance name and component name.
+#include "ui/pick_targets.h"
 
 #include "ui/workstation.h"
 
-namespace shell {
+namespace ui {
 
 ui::Window& targetWindow(const ui::Workstation& ws, const QString& name)
 {
@@ -50,4 +50,4 @@ void refuse(const ui::Workstation& ws, const QString& text)
     throw ui::Abort();
 }
 
-} // namespace shell
+} // namespace ui

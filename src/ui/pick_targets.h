@@ -1,0 +1,51 @@
+// Where pickers write: the current record of a window found by its instance name and the named component that
+// holds the record. A window of a later subsystem becomes a target by being built with that name and giving its
+// data source (a ui::DataSource child) or edit box the name used here, so a picker below it needs no include.
+#pragma once
+
+#include "ui/data_source.h"
+#include "ui/window.h"
+
+#include <QString>
+#include <stdexcept>
+#include <utility>
+
+namespace ui {
+
+class Workstation;
+
+// The window of instance `name`; throws std::logic_error when it is not built.
+ui::Window& targetWindow(const ui::Workstation& ws, const QString& name);
+
+// The component `name` of a window; throws std::logic_error naming both when the window has none.
+template <class T = QWidget>
+T& component(ui::Window& w, const QString& name)
+{
+    T* found = w.findChild<T*>(name);
+    if (!found)
+        throw std::logic_error(
+            QStringLiteral("В окне %1 нет элемента %2").arg(w.objectName(), name).toStdString());
+    return *found;
+}
+
+// The data source `source` of window `window`.
+ui::DataSource& targetSource(const ui::Workstation& ws, const QString& window, const QString& source);
+
+// The record a picker writes into: the source's current row. A closed or empty source is refused with a
+// message (ui::Abort), so a pick never inserts a record of its own.
+ui::DataSource& currentRecord(const ui::Workstation& ws, const QString& window, const QString& source);
+
+// Field name and value, written in order.
+using FieldValues = std::initializer_list<std::pair<const char*, QVariant>>;
+
+// Puts the current record in edit (when it is not already), writes the values and posts them when `post`.
+// On a failure an edit begun here is cancelled, so the record stays as it was.
+void writeRecord(ui::DataSource& record, FieldValues values, bool post);
+
+// Shows a refusal as a warning and stops the operation (ui::Abort).
+[[noreturn]] void refuse(const ui::Workstation& ws, const QString& text);
+
+// The text every closed or empty target is refused with.
+inline constexpr char16_t kNoTargetRecord[] = u"Нет текущей записи, в которую записывается выбранное значение";
+
+} // namespace ui
