@@ -6,6 +6,7 @@
 #include "requests/twnd_z.h"
 #include "securities/tw_em.h"
 #include "securities/tw_f_o.h"
+#include "securities/tw_f_s.h"
 #include "securities/tw_f_v.h"
 #include "shell/export_mode_dialog.h"
 #include "shell/login_window.h"
@@ -65,6 +66,7 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.w_em);
     ws.create(ws.w_f_o);
     ws.create(ws.wnd_bc);
+    ws.create(ws.w_f_s);
 }
 
 } // namespace app

@@ -69,6 +69,7 @@ QList<InstalledTable> installedTables(int year)
         {{}, QStringLiteral("vek_f"), &billRecord},
         {{}, QStringLiteral("v_emit"), &billIssuers},
         {{}, QStringLiteral("vek_s"), &billDeals},
+        {{}, QStringLiteral("depo"), &depositDeals},
         // The empty template the bill appendices copy into the local folder as their work table.
         {QStringLiteral("vks"), QStringLiteral("vek_f0"), &billWorkCopy},
     };

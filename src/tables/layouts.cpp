@@ -27,7 +27,7 @@ std::span<const Layout* const> allLayouts()
         &bankDirectory, &bankList, &placeKinds, &banksOnControl, &counterparty, &departments, &businessUnits,
         &currencies, &dailyRates, &payers, &taxpayersOnControl, &paymentPriorities, &textList,
         &kbkDirectory, &okatoDirectory, &responsibilityCentres, &projects, &activityKinds,
-        &billRecord, &billWorkCopy, &billIssuers, &billDeals,
+        &billRecord, &billWorkCopy, &billIssuers, &billDeals, &depositDeals, &depositOperations, &depositReportRows,
     };
     return all;
 }

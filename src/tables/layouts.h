@@ -68,6 +68,9 @@ extern const Layout billRecord;        // vek_f: second-generation bills
 extern const Layout billWorkCopy;      // vek_f0: the appendices' work copy of vek_f (wider R1 for sort keys)
 extern const Layout billIssuers;       // v_emit: issuers and counterparties of bill deals
 extern const Layout billDeals;         // vek_s: deals with bills
+extern const Layout depositDeals;      // depo: deposit placement deals
+extern const Layout depositOperations; // top: archive operations found for deposit deals (local folder)
+extern const Layout depositReportRows; // depo_tmp: the deposit report's deals for its summaries (local folder)
 
 // Every layout above, for code that walks them all.
 std::span<const Layout* const> allLayouts();

@@ -1,4 +1,5 @@
-// Layouts of the second-generation bill register, its issuers and counterparties, and the deals with bills.
+// Layouts of the second-generation bill register, its issuers and counterparties, the deals with bills and the
+// deposit placement deals with their work tables.
 #include "tables/layouts.h"
 
 #include <array>
@@ -37,11 +38,35 @@ constexpr Field dealFields[] = {
     text("V17", 7),  text("V18", 7),  text("V19", 7),  text("V20", 7),
 };
 
+// Deposit placements: S the stage 0..3, KG the day-count basis (0: 360, 1: 365, 2: 366 days a year).
+constexpr Field depositFields[] = {
+    small("S"),       text("T", 15),    text("V", 15),    date("DT1"),      date("DT2"),     small("KD"),
+    text("VAL", 3),   real("K"),        real("ST"),       real("SUM1"),     real("SUM2"),    real("SUM3"),
+    text("BNK", 40),  text("COM", 80),  text("NP1", 8),   text("NP2", 8),   text("NP3", 8),  text("NP4", 8),
+    date("DP1"),      date("DP2"),      date("DP3"),      date("DP4"),      text("R1", 10),  text("R2", 25),
+    text("R3", 40),   text("R4", 80),   small("KG"),
+};
+
+// Operations of the monthly archives a deposit deal may be matched with.
+constexpr Field depositOperationFields[] = {
+    text("TP", 8), real("S1"), text("BNK", 25), text("OSN", 50), date("DO"),
+    text("NP", 10), date("DP"), text("R1", 10), text("R2", 40),
+};
+
+// The deposit report's copy of the chosen deals, grouped by bank and type.
+constexpr Field depositReportFields[] = {
+    text("T", 15), text("V", 15), text("BNK", 40), real("SUM1"), real("SUM2"), real("SUM3"),
+    date("DT1"),   date("DT2"),   date("DP1"),     date("DP2"),  date("DP3"),  date("DP4"),
+};
+
 } // namespace
 
 const Layout billRecord{"vek_f", billRegisterFields};
 const Layout billWorkCopy{"vek_f0", billWorkFields};
 const Layout billIssuers{"v_emit", issuerFields};
 const Layout billDeals{"vek_s", dealFields};
+const Layout depositDeals{"depo", depositFields};
+const Layout depositOperations{"top", depositOperationFields};
+const Layout depositReportRows{"depo_tmp", depositReportFields};
 
 } // namespace tables

@@ -31,6 +31,7 @@ class Tw_f_o;
 class TWnd_k;
 class Twnd_b;
 class Twnd_bc;
+class Tw_f_s;
 
 namespace ui {
 
@@ -64,6 +65,7 @@ public:
     Tw_em* w_em = nullptr;
     Tw_f_o* w_f_o = nullptr;
     Twnd_bc* wnd_bc = nullptr;
+    Tw_f_s* w_f_s = nullptr;
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }

@@ -105,7 +105,8 @@ TEST(NewInstallation, BillRegisterFilesBesideItsTables)
     const QString folder = home.file(QStringLiteral("work"));
     const Made made = makeInstallation(folder, today, Existing::Refuse, fixedPassword);
     EXPECT_EQ(made.files, (QStringList{"vks_s.txt", "vks/pr1.xlsx", "vks/pr2.xlsx", "vks/pr3.xlsx", "vks/pr4.xlsx",
-                                       "vks/pr5.xlsx"}));
+                                       "vks/pr5.xlsx", "typebnk.txt", "typedep.txt", "typebud.txt",
+                                       "depozit.xlsx"}));
     QFile kinds(folder + QStringLiteral("/db/vks_s.txt"));
     ASSERT_TRUE(kinds.open(QIODevice::ReadOnly));
     EXPECT_EQ(kinds.readAll(), text::encode(u"+ покупка\r\n- продажа\r\n- погашение\r\n. залог\r\n"));
@@ -115,6 +116,17 @@ TEST(NewInstallation, BillRegisterFilesBesideItsTables)
     const sheet::Workbook fifth = sheet::Workbook::openTemplate(folder + QStringLiteral("/db/vks/pr5.xls"));
     EXPECT_EQ(fifth.sheet(1).value(7, 10).text(), QStringLiteral("Платежные поручения"));
     EXPECT_EQ(fifth.sheet(1).value(8, 10).number(), 10);
+    // The deposit deals start with the built-in types and empty bank and article lists, so no file is missing.
+    const auto bytesOf = [&folder](const char* name) {
+        QFile f(folder + QStringLiteral("/db/") + QLatin1String(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    EXPECT_EQ(bytesOf("typedep.txt"), text::encode(u"депозит\r\nрасч.сч.\r\n"));
+    EXPECT_EQ(bytesOf("typebnk.txt"), QByteArray());
+    EXPECT_EQ(bytesOf("typebud.txt"), QByteArray());
+    const sheet::Workbook deposits = sheet::Workbook::openTemplate(folder + QStringLiteral("/db/depozit.xls"));
+    EXPECT_EQ(deposits.sheet(1).value(3, 4).text(), QStringLiteral("Банк"));
+    EXPECT_EQ(deposits.sheet(1).value(3, 19).text(), QStringLiteral("Этап"));
 
     const Made again = makeInstallation(folder, today, Existing::AddMissing, unexpectedAsk);
     EXPECT_TRUE(again.files.isEmpty());

@@ -1,0 +1,419 @@
+// The deals window: layout, the deal list by stage and type, the bill list under it, and the card of the
+// current deal with its panels by stage.
+#include "securities/tw_f_s.h"
+
+#include "platform/sql/filter.h"
+#include "platform/sql/quote.h"
+#include "platform/text/dates.h"
+#include "securities/bill_deals.h"
+#include "ui/data_source.h"
+#include "ui/field_link.h"
+#include "ui/grid.h"
+#include "ui/navigator.h"
+#include "ui/radio_group.h"
+#include "ui/sizing.h"
+#include "ui/table_cursor.h"
+#include "ui/workstation.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <array>
+
+namespace {
+
+QDateEdit* picker(QDateEdit* d)
+{
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    return d;
+}
+
+QFrame* panel(QFrame* f)
+{
+    f->setFrameShape(QFrame::StyledPanel);
+    return f;
+}
+
+ui::Column column(const char* field, const char* caption, const char* format = "")
+{
+    ui::Column c;
+    c.field = QString::fromLatin1(field);
+    c.caption = QString::fromUtf8(caption);
+    c.format = QString::fromLatin1(format);
+    return c;
+}
+
+QList<ui::Column> dealColumns()
+{
+    const char* money = "#,#.00";
+    QList<ui::Column> columns = {
+        column("ID", "код"),         column("T", "-"),           column("TP", "сделка"),
+        column("INN", "инн"),        column("NM", "контрагент"), column("S1", "Номинал", money),
+        column("S2", "Уч.стоимость", money), column("NA", "№ перв.д."), column("DA", "Дт.перв.док."),
+        column("NP", "№ п.п."),      column("DP", "Дт.п.п."),
+    };
+    for (int n = 1; n <= 4; ++n) {
+        columns.append(column(QStringLiteral("NP%1").arg(n).toLatin1().constData(),
+                              QStringLiteral("№ п.п. %1").arg(n + 1).toUtf8().constData()));
+        columns.append(column(QStringLiteral("DP%1").arg(n).toLatin1().constData(),
+                              QStringLiteral("Дт.п.п. %1").arg(n + 1).toUtf8().constData()));
+    }
+    columns << column("NF", "№ факт") << column("DF", "Дт.факт") << column("R3", "Прим.");
+    return columns;
+}
+
+QList<ui::Column> billColumns()
+{
+    const char* money = "#,#.00";
+    return {
+        column("T", "-"),           column("ID", "-"),            column("SN", "Серия-номер"),
+        column("S1", "Номинал", money), column("S2", "Уч.ст.", money), column("EMIT", "Эмитент"),
+        column("D1", "Дт сост"),    column("UP", "Условия"),      column("D2", "с"),
+        column("D3", "по"),         column("IDS", "ID сделки +"), column("IDN", "сделка +"),
+        column("D4", "дт приема"),  column("D5", "дт снятия"),    column("IDS1", "ID сделки -"),
+        column("IDN1", "сделка -"), column("R2", "залог"),        column("S3", "S3", money),
+        column("ST", "ST"),         column("R1", "R1"),           column("R3", "примечание"),
+        column("TP", "TP"),         column("VV", "VV"),           column("R4", "R4"),
+    };
+}
+
+// A memo bound to a text field, limited to `limit` characters; what was typed is taken when the row is posted.
+void bindMemo(QPlainTextEdit* memo, ui::DataSource& source, const QString& field, int limit)
+{
+    auto* link = new ui::FieldLink(
+        memo, source, field, [memo, limit](const ui::CursorField&) { return QVariant(memo->toPlainText().left(limit)); },
+        [memo](const QVariant& v, const ui::CursorField&) { memo->setPlainText(v.toString()); });
+    QObject::connect(memo, &QPlainTextEdit::textChanged, link, &ui::FieldLink::userChanged);
+}
+
+} // namespace
+
+Tw_f_s::Tw_f_s(ui::Workstation& ws) : Window(ws, QStringLiteral("w_f_s"), QStringLiteral("Сделки с векселями"))
+{
+    DataSource1 = new ui::DataSource(this);
+    DataSource2 = new ui::DataSource(this);
+    buildLayout();
+    connect(DataSource1, &ui::DataSource::dataChanged, this, [this] { dispatch([this] { DataSource1DataChange(); }); });
+    connect(DataSource1, &ui::DataSource::rowsReset, this, [this] { dispatch([this] { DataSource1DataChange(); }); });
+    connect(rg1, &ui::RadioGroup::changed, this, [this] { dispatch([this] { rg1Click(); }); });
+    on(Button1, &QPushButton::clicked, &Tw_f_s::Button1Click);
+    on(Button2, &QPushButton::clicked, &Tw_f_s::Button2Click);
+    on(Button3, &QPushButton::clicked, &Tw_f_s::Button3Click);
+    on(Button4, &QPushButton::clicked, &Tw_f_s::Button4Click);
+    on(Button5, &QPushButton::clicked, &Tw_f_s::Button5Click);
+    on(Button6, &QPushButton::clicked, &Tw_f_s::Button6Click);
+    on(Button7, &QPushButton::clicked, &Tw_f_s::Button7Click);
+    on(Button8, &QPushButton::clicked, &Tw_f_s::Button8Click);
+    on(Button9, &QPushButton::clicked, &Tw_f_s::Button9Click);
+    on(cb3, &QComboBox::activated, &Tw_f_s::cb3Change);
+    on(dg2, &QAbstractItemView::doubleClicked, &Tw_f_s::dg2DblClick);
+    // Each calendar writes its date into the text field beside it and posts.
+    const std::pair<QDateEdit*, const char*> calendars[] = {{dt1, "DA"},  {dt2, "DP"},  {dt21, "DP1"}, {dt22, "DP2"},
+                                                            {dt23, "DP3"}, {dt24, "DP4"}, {dt3, "DF"},   {dt31, "DF1"}};
+    for (const auto& [dt, field] : calendars) {
+        const QString name = QString::fromLatin1(field);
+        connect(dt, &QDateEdit::dateChanged, this, [this, dt, name] {
+            if (!listing_)
+                dispatch([this, dt, name] { writeField(name, text::formatDate(dt->date())); });
+        });
+    }
+}
+
+Tw_f_s::~Tw_f_s()
+{
+    DataSource2->close();
+    DataSource1->close();
+}
+
+void Tw_f_s::buildLayout()
+{
+    rg1 = make<ui::RadioGroup>(QStringLiteral("rg1"), QStringLiteral("состояние"),
+                               QStringList{QStringLiteral("новые"), QStringLiteral("действующие"),
+                                           QStringLiteral("архив"), QStringLiteral("все")});
+    if (auto* box = qobject_cast<QBoxLayout*>(rg1->layout()))
+        box->setDirection(QBoxLayout::LeftToRight);
+    Button2 = make<QPushButton>(QStringLiteral("Button2"), QStringLiteral("Создать"));
+    Button3 = make<QPushButton>(QStringLiteral("Button3"), QStringLiteral("Удалить"));
+    Button8 = make<QPushButton>(QStringLiteral("Button8"), QStringLiteral("Векселя по сделке"));
+    Button5 = make<QPushButton>(QStringLiteral("Button5"), QStringLiteral("<- Этап"));
+    Button6 = make<QPushButton>(QStringLiteral("Button6"), QStringLiteral("Этап ->"));
+    cb4 = make<QComboBox>(QStringLiteral("cb4"));
+    cb4->setMinimumContentsLength(14);
+    Button7 = make<QPushButton>(QStringLiteral("Button7"), QStringLiteral("Фильтр"));
+    Button1 = make<QPushButton>(QStringLiteral("Button1"), QStringLiteral("Выход"));
+
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(rg1);
+    for (QWidget* w : std::initializer_list<QWidget*>{Button2, Button3, Button8, Button5, Button6})
+        tools->addWidget(w);
+    tools->addSpacing(16);
+    tools->addWidget(new QLabel(QStringLiteral("Тип"), this));
+    tools->addWidget(cb4);
+    tools->addWidget(Button7);
+    tools->addStretch();
+    tools->addWidget(Button1);
+
+    DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSource(DataSource1);
+    DBGrid1->setColumns(dealColumns());
+    DBGrid1->setReadOnly(true);
+    DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
+    DBNavigator1->setDataSource(DataSource1);
+    DBNavigator1->setVisibleButtons({ui::Navigator::First, ui::Navigator::Prior, ui::Navigator::Next,
+                                     ui::Navigator::Last, ui::Navigator::Refresh});
+    ln = make<QLabel>(QStringLiteral("ln"));
+    dg2 = make<ui::Grid>(QStringLiteral("dg2"));
+    dg2->setDataSource(DataSource2);
+    dg2->setColumns(billColumns());
+    dg2->setReadOnly(true);
+    dg2->hide();
+    dg2->installEventFilter(this);
+
+    auto* listSide = new QWidget(this);
+    auto* listLayout = new QVBoxLayout(listSide);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    auto* listHead = new QHBoxLayout;
+    listHead->addWidget(DBNavigator1);
+    listHead->addWidget(ln);
+    listHead->addStretch();
+    listLayout->addLayout(listHead);
+    listLayout->addWidget(DBGrid1, 3);
+    listLayout->addWidget(dg2, 2);
+
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(ui::scrollingPanel(buildCard(), this));
+    splitter->addWidget(listSide);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({520, 760});
+
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(tools);
+    main->addWidget(splitter, 1);
+    resize(1280, 760);
+}
+
+QWidget* Tw_f_s::buildCard()
+{
+    auto* card = new QWidget(this);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto edit = [this](const char* field, const char* format = "") {
+        auto* e = make<QLineEdit>(QStringLiteral("DBEdit") + QLatin1String(field));
+        ui::bind(e, *DataSource1, QString::fromLatin1(field), QString::fromLatin1(format));
+        return e;
+    };
+    const auto row = [](QWidget* parent, std::initializer_list<QWidget*> widgets) {
+        auto* line = new QWidget(parent);
+        auto* h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* w : widgets)
+            h->addWidget(w);
+        return line;
+    };
+
+    Panel1 = panel(make<QFrame>(QStringLiteral("Panel1")));
+    QLineEdit* type = edit("TP");
+    type->setReadOnly(true);
+    cb3 = make<QComboBox>(QStringLiteral("cb3"));
+    Button9 = make<QPushButton>(QStringLiteral("Button9"), QStringLiteral("Контрагент"));
+    QLineEdit* inn = edit("INN");
+    QLineEdit* name = edit("NM");
+    inn->setEnabled(false);
+    name->setEnabled(false);
+    QLineEdit* nominal = edit("S1", "#,#.00");
+    nominal->setReadOnly(true);
+    auto* head = new QFormLayout(Panel1);
+    QLineEdit* id = edit("ID");
+    id->setReadOnly(true);
+    head->addRow(QStringLiteral("Код"), id);
+    head->addRow(QStringLiteral("Сделка"), row(Panel1, {type, cb3}));
+    head->addRow(Button9, row(Panel1, {inn, name}));
+    head->addRow(QStringLiteral("Номинал"), nominal);
+    head->addRow(QStringLiteral("Уч.стоимость"), edit("S2", "#,#.00"));
+
+    Panel2 = panel(make<QFrame>(QStringLiteral("Panel2")));
+    dt1 = picker(make<QDateEdit>(QStringLiteral("dt1")));
+    dt2 = picker(make<QDateEdit>(QStringLiteral("dt2")));
+    dt21 = picker(make<QDateEdit>(QStringLiteral("dt21")));
+    dt22 = picker(make<QDateEdit>(QStringLiteral("dt22")));
+    dt23 = picker(make<QDateEdit>(QStringLiteral("dt23")));
+    dt24 = picker(make<QDateEdit>(QStringLiteral("dt24")));
+    dt3 = picker(make<QDateEdit>(QStringLiteral("dt3")));
+    dt31 = picker(make<QDateEdit>(QStringLiteral("dt31")));
+    auto* docs = new QGridLayout(Panel2);
+    const auto docRow = [&](int r, const QString& caption, QLineEdit* number, QLineEdit* date, QDateEdit* dt) {
+        auto* label = new QLabel(caption, Panel2);
+        label->setBuddy(number);
+        docs->addWidget(label, r, 0);
+        docs->addWidget(number, r, 1);
+        docs->addWidget(date, r, 2);
+        docs->addWidget(dt, r, 3);
+        return label;
+    };
+    docRow(0, QStringLiteral("Перв. документ"), edit("NA"), edit("DA"), dt1);
+    docRow(1, QStringLiteral("П.п."), edit("NP"), edit("DP"), dt2);
+    const std::array<QDateEdit*, 4> orderDates = {dt21, dt22, dt23, dt24};
+    for (int n = 1; n <= 4; ++n)
+        docRow(n + 1, QStringLiteral("П.п. %1").arg(n + 1), edit(QStringLiteral("NP%1").arg(n).toLatin1().constData()),
+               edit(QStringLiteral("DP%1").arg(n).toLatin1().constData()), orderDates[size_t(n - 1)]);
+    docRow(6, QStringLiteral("Факт"), edit("NF"), edit("DF"), dt3);
+    DBEditNF1 = edit("NF1");
+    DBEditDF1 = edit("DF1");
+    returnLabel = docRow(7, QStringLiteral("По"), DBEditNF1, DBEditDF1, dt31);
+    DBMemo1 = make<QPlainTextEdit>(QStringLiteral("DBMemo1"));
+    DBMemo1->setPlaceholderText(QStringLiteral("Прим."));
+    DBMemo1->setMaximumHeight(54);
+    bindMemo(DBMemo1, *DataSource1, QStringLiteral("R3"), 60);
+    docs->addWidget(DBMemo1, 8, 0, 1, 4);
+
+    Panel3 = panel(make<QFrame>(QStringLiteral("Panel3")));
+    Button4 = make<QPushButton>(QStringLiteral("Button4"), QStringLiteral("+ вексель"));
+    auto* slotGrid = new QGridLayout(Panel3);
+    slotGrid->addWidget(new QLabel(QStringLiteral("Векселя (двойной щелчок открепляет)"), Panel3), 0, 0, 1, 4);
+    slotGrid->addWidget(Button4, 0, 4);
+    for (int n = 1; n <= securities::kDealSlots; ++n) {
+        QLineEdit* e = make<QLineEdit>(QStringLiteral("DBEdit%1").arg(n + 11));
+        ui::bind(e, *DataSource1, securities::slotField(n));
+        e->setReadOnly(true);
+        e->setToolTip(securities::slotField(n));
+        e->installEventFilter(this);
+        DBEditSlot[n - 1] = e;
+        slotGrid->addWidget(e, 1 + (n - 1) / 5, (n - 1) % 5);
+    }
+
+    layout->addWidget(Panel1);
+    layout->addWidget(Panel2);
+    layout->addWidget(Panel3);
+    layout->addStretch();
+    return card;
+}
+
+bool Tw_f_s::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (int n = 0; n < securities::kDealSlots; ++n)
+            if (watched == DBEditSlot[n]) {
+                dispatch([this, n] { DBEditDblClick(n + 12); });
+                return true;
+            }
+    }
+    // The bill list closes as soon as it loses the focus.
+    if (watched == dg2 && event->type() == QEvent::FocusOut && dg2->isVisible())
+        QMetaObject::invokeMethod(this, [this] { closeBillList(); }, Qt::QueuedConnection);
+    return Window::eventFilter(watched, event);
+}
+
+void Tw_f_s::FormCreate()
+{
+    // The issuer book writes a counterparty picked with target 1 into this window's current deal.
+    if (ws.w_em)
+        ws.w_em->setDealTarget(this);
+    applyStagePanels();
+}
+
+void Tw_f_s::FormHide()
+{
+    if (DataSource1->active())
+        settleEdit(*DataSource1);
+    closeBillList();
+    closeList();
+}
+
+QString Tw_f_s::stateFilter() const
+{
+    const int index = rg1->itemIndex();
+    if (index < 0 || index > 2)
+        return {};
+    return QStringLiteral("(t=") + sql::quote(QString::number(index)) + u')';
+}
+
+void Tw_f_s::closeList()
+{
+    DataSource1->close();
+    Tv.reset();
+}
+
+void Tw_f_s::openList(const QString& filter)
+{
+    if (DataSource1->active())
+        settleEdit(*DataSource1);
+    closeList();
+    dbf::Table table = dbf::Table::open(ws.state.db_path, QStringLiteral("vek_s"));
+    sql::setFilter(table, filter);
+    Tv.emplace(std::move(table));
+    DataSource1->open(std::make_unique<ui::TableCursor>(*Tv));
+    DataSource1->last();
+}
+
+void Tw_f_s::closeBillList()
+{
+    DataSource2->close();
+    Tv2.reset();
+    dg2->hide();
+}
+
+void Tw_f_s::openBillList(const QString& filter)
+{
+    closeBillList();
+    billFilter_ = filter;
+    dbf::Table table = dbf::Table::open(ws.state.db_path, QStringLiteral("vek_f"));
+    sql::setFilter(table, filter);
+    Tv2.emplace(std::move(table));
+    DataSource2->open(std::make_unique<ui::TableCursor>(*Tv2));
+    dg2->show();
+    dg2->setFocus();
+}
+
+bool Tw_f_s::hasDeal() const
+{
+    return DataSource1->active() && !DataSource1->isEmpty();
+}
+
+QString Tw_f_s::fieldText(const QString& field) const
+{
+    if (!hasDeal())
+        return {};
+    const QVariant v = DataSource1->value(field);
+    if (v.typeId() == QMetaType::QDate)
+        return text::formatDate(v.toDate());
+    return v.toString().trimmed();
+}
+
+void Tw_f_s::writeField(const QString& field, const QVariant& value)
+{
+    if (!hasDeal())
+        return;
+    DataSource1->setValue(field, value);
+    DataSource1->post();
+}
+
+void Tw_f_s::DataSource1DataChange()
+{
+    ln->setText(QString::number(DataSource1->active() ? DataSource1->rowCount() : 0));
+    const QString type = fieldText(QStringLiteral("TP"));
+    const bool pledge = securities::dealKind(type) == securities::DealKind::Pledge;
+    for (QWidget* w : std::initializer_list<QWidget*>{DBEditNF1, DBEditDF1, dt31, returnLabel})
+        w->setVisible(pledge);
+    Button4->setVisible(!type.isEmpty());
+    Button8->setVisible(!type.isEmpty());
+    applyStagePanels();
+}
+
+void Tw_f_s::applyStagePanels()
+{
+    const QString stage = hasDeal() ? fieldText(QStringLiteral("T")) : QStringLiteral("-");
+    const bool isNew = stage.isEmpty() || stage == QLatin1String("0");
+    Panel1->setEnabled(isNew);
+    Panel2->setEnabled(isNew || stage == QLatin1String("1"));
+    Panel3->setEnabled(isNew);
+}

@@ -1,0 +1,203 @@
+// The deals window's buttons: new deals, deletion, the type, the counterparty, bills attached and detached, the
+// deal's bills with their totals, stage steps and the type filter.
+#include "securities/tw_f_s.h"
+
+#include "platform/sql/quote.h"
+#include "securities/bill_deals.h"
+#include "securities/bill_register.h"
+#include "shell/settings_record.h"
+#include "ui/data_source.h"
+#include "ui/grid.h"
+#include "ui/radio_group.h"
+#include "ui/workstation.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+void Tw_f_s::FormShow()
+{
+    closeList();
+    cb3->clear();
+    cb4->clear();
+    const std::optional<QStringList> types = securities::readDealKinds(ws.state.db_path);
+    if (!types) {
+        dialogs().message(securities::dealKindsMissing(ws.state.db_path), ui::MessageKind::Error);
+        return;
+    }
+    cb3->addItems(*types);
+    cb4->addItems(*types);
+    cb3->setCurrentIndex(-1);
+    cb4->setCurrentIndex(-1);
+    listing_ = true;
+    for (QDateEdit* dt : {dt1, dt2, dt21, dt22, dt23, dt24, dt3, dt31})
+        dt->setDate(QDate::currentDate());
+    listing_ = false;
+    if (rg1->itemIndex() < 0)
+        rg1->setItemIndex(0);   // opens the list
+    else
+        openList(stateFilter());
+    Button7->setEnabled(true);
+}
+
+void Tw_f_s::rg1Click()
+{
+    openList(stateFilter());
+    Button7->setEnabled(true);
+}
+
+void Tw_f_s::chooseNewDeals()
+{
+    if (rg1->itemIndex() != 0)
+        rg1->setItemIndex(0);
+    else
+        rg1Click();
+}
+
+void Tw_f_s::Button1Click()
+{
+    hide();
+}
+
+void Tw_f_s::Button7Click()
+{
+    const QString type = cb4->currentText();
+    if (cb4->currentIndex() < 0 || type.isEmpty())
+        return;
+    const QString typePart = QStringLiteral("(tp = ") + sql::quote(type) + u')';
+    const QString state = stateFilter();
+    openList(state.isEmpty() ? typePart : state + QStringLiteral("and ") + typePart);
+    Button7->setEnabled(false);
+}
+
+void Tw_f_s::Button2Click()
+{
+    chooseNewDeals();
+    if (!Tv)
+        return;
+    // The identifier is taken first: a refused counter leaves no deal without one.
+    const qint64 id = shell::raiseCounter(ws.state.db_path, QStringLiteral("NUMPP2"));
+    securities::appendNewDeal(*Tv, QString::number(id));
+    DataSource1->refresh();
+}
+
+void Tw_f_s::Button3Click()
+{
+    if (!hasDeal())
+        return;
+    settleEdit(*DataSource1);
+    const QString refusal = securities::dealDeleteRefusal([this](const QString& f) { return fieldText(f); });
+    if (!refusal.isEmpty()) {
+        dialogs().message(refusal);
+        return;
+    }
+    DataSource1->remove();
+}
+
+void Tw_f_s::cb3Change()
+{
+    if (!hasDeal())
+        return;
+    if (securities::dealHasBills([this](const QString& f) { return fieldText(f); })) {
+        dialogs().message(securities::kTypeLockedText);
+        return;
+    }
+    writeField(QStringLiteral("TP"), cb3->currentText());
+}
+
+void Tw_f_s::Button9Click()
+{
+    if (!ws.w_em)
+        return;
+    ws.state.em_pick_target = 1;
+    dialogs().runModal(*ws.w_em);
+}
+
+void Tw_f_s::setCounterparty(const QString& inn, const QString& name)
+{
+    if (!hasDeal())
+        return;
+    DataSource1->setValue(QStringLiteral("INN"), inn);
+    DataSource1->setValue(QStringLiteral("NM"), name);
+    DataSource1->post();
+}
+
+void Tw_f_s::runStep(const std::function<QString(qint64)>& step)
+{
+    if (!hasDeal())
+        return;
+    settleEdit(*DataSource1);
+    QString refusal;
+    try {
+        refusal = step(Tv->recNo());
+    } catch (...) {
+        DataSource1->refresh();
+        throw;
+    }
+    DataSource1->refresh();
+    if (Tv2) {
+        Tv2->refresh();
+        DataSource2->refresh();
+    }
+    if (!refusal.isEmpty())
+        dialogs().message(refusal);
+}
+
+void Tw_f_s::Button4Click()
+{
+    if (!hasDeal())
+        return;
+    listMode_ = ListMode::Pick;
+    const QString filter = securities::billPickFilter(securities::dealKind(fieldText(QStringLiteral("TP"))));
+    openBillList(filter.isEmpty() ? billFilter_ : filter);
+}
+
+void Tw_f_s::dg2DblClick()
+{
+    if (listMode_ != ListMode::Pick || !Tv2 || DataSource2->isEmpty())
+        return;
+    const qint64 bill = Tv2->recNo();
+    runStep([this, bill](qint64 deal) { return securities::attachBill(ws.state.db_path, deal, bill); });
+}
+
+void Tw_f_s::DBEditDblClick(int editNumber)
+{
+    const int slot = editNumber - 11;
+    if (slot < 1 || slot > securities::kDealSlots)
+        return;
+    runStep([this, slot](qint64 deal) { return securities::detachBill(ws.state.db_path, deal, slot); });
+}
+
+bool Tw_f_s::spvek()
+{
+    const QStringList codes = securities::dealBillCodes([this](const QString& f) { return fieldText(f); });
+    if (codes.isEmpty()) {
+        dialogs().message(securities::kNoBillsText);
+        return false;
+    }
+    openBillList(securities::dealBillsFilter(codes));
+    return true;
+}
+
+void Tw_f_s::Button8Click()
+{
+    if (!hasDeal())
+        return;
+    listMode_ = ListMode::View;
+    if (!spvek())
+        return;
+    const securities::BillTotals totals = securities::billTotals(ws.state.db_path, billFilter_);
+    DataSource1->setValue(QStringLiteral("S1"), totals.s1);
+    DataSource1->setValue(QStringLiteral("S2"), totals.s2);
+    DataSource1->post();
+}
+
+void Tw_f_s::Button6Click()
+{
+    runStep([this](qint64 deal) { return securities::dealStageForward(ws.state.db_path, deal); });
+}
+
+void Tw_f_s::Button5Click()
+{
+    runStep([this](qint64 deal) { return securities::dealStageBack(ws.state.db_path, deal); });
+}
