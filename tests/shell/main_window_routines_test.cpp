@@ -2,8 +2,8 @@
 // archives, classifier lists; and its own actions: performance test, documents, plan input, department requests.
 #include "main_window_fixture.h"
 
-#include "tables/archive_names.h"
 #include "shell/lock_files.h"
+#include "tables/archive_names.h"
 #include "tables/names.h"
 
 #include <QFile>
@@ -349,4 +349,37 @@ TEST(MainWindowDictionary, BranchIndicatorRowsGetTheirCodes)
         bench.main->closeT();
         EXPECT_EQ(bench.main->THiddenField(), QString());
     }
+}
+
+TEST(MainWindowRoutines, PeriodCollectionMethods)
+{
+    Bench bench;
+    auto& st = bench.ws->state;
+    st.local_db_dir = bench.home.file(QStringLiteral("qel/db"));
+    QDir().mkpath(st.local_db_dir);
+    for (const char* name : {"etdoc", "docz", "doc"})
+        tables::createTable(bench.db, QString::fromLatin1(name), tables::paydocRecord);
+    tables::createTable(bench.db, QStringLiteral("etdocp"), tables::receiptRecord);
+    tables::createTable(bench.db, QStringLiteral("dep"), tables::departments);
+    addRows(bench.db, QStringLiteral("dep"), {{"07", "Служба О'Брайена"}});
+    {
+        dbf::Table docz = dbf::Table::open(bench.db, QStringLiteral("docz"));
+        docz.append();
+        docz.field("N").set(QStringLiteral("1/06"));
+        docz.field("KVIT").set(QStringLiteral("П"));
+        docz.field("D5").set(kDay);
+        docz.field("SUMZ").set(10.0);
+        docz.field("KURSZ").set(QStringLiteral("1"));
+        docz.post();
+    }
+
+    EXPECT_EQ(bench.main->fgpx(QStringLiteral("Служба О'Брайена")), 7);
+    EXPECT_EQ(bench.main->fgpx(QStringLiteral("Нет такой")), -1);
+    EXPECT_EQ(bench.dialogs.shown(), QStringList{"Ошибка - не определен код деп. для Нет такой"});
+
+    st.dorn_mode = true;
+    bench.main->getdocd(1, -1, kDay, kDay, -1, true, false);
+    EXPECT_EQ(records(st.local_db_dir, QStringLiteral("docot")), 1);
+    bench.main->getdoc(3, kDay, kDay);
+    EXPECT_EQ(records(st.local_db_dir, QStringLiteral("docot")), 0);
 }
