@@ -8,10 +8,10 @@
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "shell/amount_words.h"
-#include "tables/archive_names.h"
 #include "shell/classifier_lists.h"
 #include "shell/inn.h"
 #include "shell/startup.h"
+#include "tables/archive_names.h"
 #include "tables/names.h"
 #include "ui/workstation.h"
 

@@ -5,8 +5,8 @@
 #include "platform/dbf/table.h"
 #include "platform/files/paths.h"
 #include "platform/files/programs.h"
-#include "tables/archive_names.h"
 #include "shell/exchange_files.h"
+#include "tables/archive_names.h"
 #include "ui/workstation.h"
 
 #include <QTimer>
