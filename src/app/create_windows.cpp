@@ -2,6 +2,9 @@
 // other window points its tables at, and may end the program before any other window exists.
 #include "app/create_windows.h"
 
+#include "budget/period_collection.h"
+#include "contracts/period_collection_link.h"
+#include "contracts/tw_l.h"
 #include "requests/shell_link.h"
 #include "requests/twnd_z.h"
 #include "securities/tw_em.h"
@@ -14,6 +17,7 @@
 #include "shell/maintenance_window.h"
 #include "shell/settings_window.h"
 #include "shell/ts_v.h"
+#include "shell/tw_bpp.h"
 #include "shell/twnd_b.h"
 #include "shell/twnd_bc.h"
 #include "shell/twnd_k.h"
@@ -40,6 +44,21 @@ private:
     Twnd_main& main_;
 };
 
+// The contracts windows collect a period through the main window; the link is a child of the main window too.
+class CollectionLink : public QObject, public contracts::PeriodCollection {
+public:
+    explicit CollectionLink(Twnd_main& main) : QObject(&main), main_(main) {}
+    void getdocd(int kind, qint64 contract, const QDate& first, const QDate& last, qint64 stage,
+                 bool inWork) override
+    {
+        main_.getdocd(kind, contract, first, last, stage, inWork, false);
+    }
+    QString folder() const override { return budget::collectionFolder(main_.ws.state); }
+
+private:
+    Twnd_main& main_;
+};
+
 } // namespace
 
 void createWindows(ui::Workstation& ws)
@@ -61,7 +80,9 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.s_v);
     ws.create(ws.wnd_bz1);
     ws.create(ws.wnd_esim);
+    ws.create(ws.W_bpp);
     ws.create(ws.w_ac);
+    ws.create(ws.w_l).setPeriodCollection(new CollectionLink(*ws.wnd_main));
     ws.create(ws.w_f_v);
     ws.create(ws.w_em);
     ws.create(ws.w_f_o);

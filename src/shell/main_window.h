@@ -172,7 +172,8 @@ public:
     // grid to it, leaving out THiddenField(). On a branch workstation a new row of the indicator dictionaries
     // b20123 and bp20123 gets its fixed codes (TAfterInsert, run when T starts an insert).
     ui::DataSource* T = nullptr;
-    void openT(const QString& folder, const QString& table);
+    // `order`: a field the rows are shown in the order of (the article lists by TPB).
+    void openT(const QString& folder, const QString& table, const QString& order = {});
     void closeT();
     QString THiddenField() const;
     void TAfterInsert();

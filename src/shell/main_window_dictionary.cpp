@@ -21,11 +21,14 @@ const BranchDefaults kBranchDefaults[] = {
 
 } // namespace
 
-void Twnd_main::openT(const QString& folder, const QString& table)
+void Twnd_main::openT(const QString& folder, const QString& table, const QString& order)
 {
     T->close();
     TTable_ = table;
-    T->open(std::make_unique<ui::TableCursor>(dbf::Table::open(folder, table)));
+    dbf::Table t = dbf::Table::open(folder, table);
+    if (!order.isEmpty())
+        t.setOrder({{order}});
+    T->open(std::make_unique<ui::TableCursor>(std::move(t)));
 }
 
 void Twnd_main::closeT()

@@ -3,6 +3,7 @@
 
 #include "bill_files.h"
 #include "deposit_files.h"
+#include "limit_template.h"
 #include "platform/dbf/table.h"
 #include "platform/text/dates.h"
 #include "tables/create.h"
@@ -113,7 +114,7 @@ Made makeInstallation(const QString& folder, const QDate& today, Existing existi
         tables::createTable(QDir(db).filePath(t.folder), t.name, *t.layout);
         made.tables.append(t.folder.isEmpty() ? t.name : t.folder + QLatin1Char('/') + t.name);
     }
-    made.files = writeBillFiles(db) + writeDepositFiles(db);
+    made.files = writeBillFiles(db) + writeDepositFiles(db) + writeLimitTemplate(db);
     if (isMissing("data")) {
         appendSettingsRecord(db, today);
         made.settingsRecord = true;
