@@ -262,6 +262,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDictionaries(db, today.year());
     addDemoUser(db);
     demo::addBudgetsAndRequests(db, today);
+    addDemoContractsAndLimits(db, today);
     addDemoStatements(folder, today);
     addDemoBills(db, today);
     addDemoExchange(folder, today);

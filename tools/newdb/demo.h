@@ -27,6 +27,10 @@ void addDemoBills(const QString& db, const QDate& today);
 // folder (SBX). Needs the reference books and requests written first.
 void addDemoExchange(const QString& folder, const QDate& today);
 
+// The contract with its two stages and its journal row, the spending limits (remainders after the prepared
+// requests) with their mask rows, and the investment article links. Needs the requests written first.
+void addDemoContractsAndLimits(const QString& db, const QDate& today);
+
 // An account with its control key (ninth character) set so that the key check against the BIC passes.
 QString withAccountKey(const QString& bic, const QString& account);
 // A ten-digit taxpayer number: nine digits followed by their check digit.

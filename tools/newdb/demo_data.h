@@ -71,6 +71,9 @@ inline constexpr Article expenseArticles[] = {
     {0, "10201000000000000", "Сопровождение программ", "1301", "0101100000", "05", "1", "4", {100, 100, 50}},
     {7, "10300000000000000", "Капитальные вложения", "", "", "", "", "", {}},
     {0, "10301000000000000", "Строительство подстанций", "1302", "0200000000", "42", "1", "2", {500, 500, 1000}},
+    {6, "10302000000000000", "Реконструкция сетей", "", "", "", "", "", {}},
+    {0, "10302010000000000", "Реконструкция ПС 110 кВ", "1302", "0200000000", "42", "1", "2", {300, 300, 400}},
+    {0, "10302020000000000", "Реконструкция ВЛ 10 кВ", "1303", "0200000000", "42", "2", "3", {200, 200, 200}},
 };
 inline constexpr Article receiptArticles[] = {
     {8, "20000000000000000", "ПОСТУПЛЕНИЯ", "", "", "", "", "", {}},
@@ -97,6 +100,22 @@ inline constexpr Request requests[] = {
 // The one order sent to the bank (state S) carries this number and amount in words.
 inline constexpr const char* sentOrderNumber = "1";
 inline constexpr const char* sentOrderWords = " Шестьдесят четыре тысячи рублей 00 копеек";
+
+// The contract of register 0 (two stages, the supplier of the transformer requests) and the spending limits:
+// a limit's mask rows name prefixes of the article and the ЦФО and a direction; investment links group request
+// articles under a main investment article.
+inline constexpr int contractCode = 1;
+inline constexpr int contractPayee = 1;
+struct Limit { int idl; const char* name; double start; };
+inline constexpr Limit limitList[] = {{1, "Капитальные вложения", 2000000}, {2, "ИТ-расходы", 140000}};
+struct LimitMask { int idl; const char* dk; const char* tpb; const char* zfo; };
+inline constexpr LimitMask limitMasks[] = {{1, "-", "103", ""}, {1, "+", "20101", ""}, {2, "-", "102", "1301"}};
+struct InvestmentLink { const char* request; const char* centre; const char* activity; const char* main; };
+inline constexpr InvestmentLink investmentLinks[] = {
+    {"10302010000000000", "=", "=", "10300000000000000"},
+    {"10302020000000000", "=", "=", "10300000000000000"},
+    {"10301000000000000", "1302", "42", "10300000000000000"},
+};
 
 // Writes the current quarter's budgets, the requests and the schedule into the database folder `db`, and moves
 // the settings counters past the numbers used (demo_records.cpp).
