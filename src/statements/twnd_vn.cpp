@@ -395,12 +395,21 @@ void Twnd_vn::BitBtn4Click()
     try {
         read = statements::readStatement(a, accountField("VIP"), settings(),
                                          [this](const QString& q) { return dialogs().confirm(q); });
-        closeWorkTables();
-        statements::writeWorkTables(st.db_path, a.acc, read);
+        tables::statementLinesName(a.acc);   // refuses a number that is no plain file name
     } catch (const statements::StatementError& e) {
         dialogs().message(e.message(), ui::MessageKind::Warning);
         return;
     } catch (const files::Error& e) {
+        dialogs().message(e.message(), ui::MessageKind::Warning);
+        return;
+    }
+    // The window's own cursors let go of the work tables while they are replaced; they show the tables again
+    // whether the new ones went in or the old ones stayed.
+    closeWorkTables();
+    try {
+        statements::writeWorkTables(st.db_path, a.acc, read);
+    } catch (const statements::StatementError& e) {
+        openWorkTables();
         dialogs().message(e.message(), ui::MessageKind::Warning);
         return;
     }

@@ -204,6 +204,7 @@ TEST_F(StatementWindow, WorkTablesHeldByAnotherCopyRefuseTheLoad)
     dialogs.clearShown();
     vn->BitBtn4->click();
     EXPECT_EQ(dialogs.lastShown(), statements::workTablesBusyText(kAcc));
+    EXPECT_EQ(vn->DataSource3->rowCount(), 2);   // the old lines are still shown
     (void)!write(release[1], &c, 1);
     waitpid(child, nullptr, 0);
     EXPECT_EQ(bytes(kAcc), before);
