@@ -6,6 +6,7 @@
 #include "contracts/period_collection_link.h"
 #include "contracts/tw_l.h"
 #include "requests/shell_link.h"
+#include "requests/tw_prim.h"
 #include "requests/twnd_z.h"
 #include "securities/tw_em.h"
 #include "securities/tw_f_o.h"
@@ -16,11 +17,14 @@
 #include "shell/main_window.h"
 #include "shell/maintenance_window.h"
 #include "shell/settings_window.h"
+#include "shell/tw_finn.h"
+#include "shell/tw_pri.h"
 #include "shell/ts_v.h"
 #include "shell/tw_bpp.h"
 #include "shell/twnd_b.h"
 #include "shell/twnd_bc.h"
 #include "shell/twnd_k.h"
+#include "shell/twnd_pl.h"
 #include "shell/twnd_spr.h"
 #include "shell/twnd_valdn.h"
 #include "shell/users_window.h"
@@ -88,6 +92,10 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.w_f_o);
     ws.create(ws.wnd_bc);
     ws.create(ws.w_f_s);
+    ws.create(ws.wnd_pl);
+    ws.create(ws.w_prim);
+    ws.create(ws.w_finn);
+    ws.create(ws.w_pri);
 }
 
 } // namespace app

@@ -63,6 +63,7 @@ Twnd_z::Twnd_z(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("wnd_z"), QS
     buildDetail();
     buildShortcuts();
     connectReferenceBooks();
+    connectEntry();
     w_sr_ = std::make_unique<Tw_sr>(ws);
     connect(DataSource1, &ui::DataSource::rowsReset, this, [this] {
         if (DataSource1->active())

@@ -105,7 +105,7 @@ public:
     QPushButton *Button14, *Button15, *Button32, *Button35, *Button13, *accountsButton, *Button1, *Button49;
     QPushButton *Button30, *Button37, *Button46, *vdButton;
     QPushButton *budgetArticleButton, *departmentButton, *requestCurrencyButton, *paymentCurrencyButton;
-    QPushButton *payeeButton, *contractButton, *noteButton, *basisButton, *requestTypeButton, *standardTextButton;
+    QPushButton *payeeButton, *contractButton, *noteButton, *basisButton;
 
     // --- handlers ---
     void FormCreate() override;
@@ -149,6 +149,20 @@ public:
     void requestCurrencyButtonClick();
     void paymentCurrencyButtonClick();
     void payeeButtonClick();          // "Получатель": the counterparty book picks into the request
+    // Entry and preparation (twnd_z_entry.cpp).
+    void BitBtn1Click();              // a new request
+    void BitBtn16Click() { oform(); } // "Оформить"
+    bool oform();                     // true when the request was prepared
+    void BitBtn17Click();             // "Отмена": the prepared request back to new
+    void Button31Click();             // "Копия"
+    // The payment priority of the current request into FPROG; with `show` the rows found are listed first.
+    bool fpri(bool show);
+    void noteButtonClick();
+    void basisButtonClick();
+    void contractButtonClick();       // "Договор": the contracts window picks for the request
+    void contractViewClick();         // Ctrl+D: the contracts window without picking
+    void requestTypeLeft();           // the salary department into a typed request
+    QLineEdit* timeBox = nullptr;     // time the last preparation took (central company mode)
 
     // The list the selector shows, and the filter last applied (for tests and the show-filter switch).
     requests::RequestList currentList() const;
@@ -173,6 +187,9 @@ private:
     QLabel* captionOf(QWidget* widget, const char* caption);
     void buildShortcuts();
     void connectReferenceBooks();
+    void connectEntry();
+    void showEntryPickers();
+    void keepRowAfterWrite(int row);
     void setupGrid();
     void openTable(const QString& name, const QString& filter);
     void closeTable();

@@ -236,8 +236,6 @@ void Twnd_z::addTextsAndPickers(QGridLayout* grid, int row)
         {&contractButton, "contractButton", "Договор"},
         {&noteButton, "noteButton", "Примеч."},
         {&basisButton, "basisButton", "Основ."},
-        {&requestTypeButton, "requestTypeButton", "Тип заявки"},
-        {&standardTextButton, "standardTextButton", "Стд.текст"},
     };
     auto* buttons = new QGridLayout;
     buttons->setSpacing(2);

@@ -72,6 +72,7 @@ void Twnd_z::FormShow()
     const ui::WorkingState& s = ws.state;
     const int mode = s.req_mode;
     closeTable();
+    showEntryPickers();
     // Operations not built yet keep their buttons, disabled; what the main window disabled stays so.
     for (QPushButton* b : findChildren<QPushButton*>())
         if (!implemented_.contains(b))
@@ -214,7 +215,7 @@ void Twnd_z::showModeLayout()
     planPageSeen_ = planPageSeen_ || ws.state.from_plan_page;
     if (planPageSeen_) {
         for (QWidget* w : std::initializer_list<QWidget*>{Button13, Button6, Button5, Button25, Button14, Button15,
-                                                         Button36, Button29, Button10, standardTextButton})
+                                                         Button36, Button29, Button10, noteButton, basisButton})
             w->hide();
         kprogBox->setEnabled(false);
     }

@@ -155,6 +155,9 @@ public:
     bool INNall(const QString& inn);
     bool INN10(const QString& inn) const;
     bool INN12(const QString& inn) const;
+    // The control list of taxpayers: true when a payment to `inn` may go on (not on the list, or confirmed and
+    // logged), false when the user declined.
+    bool f_inn(const QString& inn);
     // Monthly archives: the table name with ".dbf" for a date "dd.mm.yyyy" (empty for an empty date), made
     // from its template when missing; an existing archive is never touched. A date that cannot be read
     // throws std::invalid_argument.

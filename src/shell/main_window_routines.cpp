@@ -11,6 +11,7 @@
 #include "shell/classifier_lists.h"
 #include "shell/inn.h"
 #include "shell/startup.h"
+#include "shell/taxpayer_control.h"
 #include "tables/archive_names.h"
 #include "tables/names.h"
 #include "ui/workstation.h"
@@ -60,6 +61,11 @@ bool Twnd_main::INNall(const QString& inn)
     for (const QString& message : verdict.messages)
         dialogs().message(message, ui::MessageKind::Warning);
     return verdict.valid;
+}
+
+bool Twnd_main::f_inn(const QString& inn)
+{
+    return shell::checkTaxpayerControl(ws.state, dialogs(), inn);
 }
 
 bool Twnd_main::INN10(const QString& inn) const { return shell::inn10(inn); }

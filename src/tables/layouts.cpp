@@ -23,9 +23,9 @@ std::span<const Layout* const> allLayouts()
         &reportDocuments, &registerRows, &registerPrint,
         &statementLine, &statementBalance, &statementSettings,
         &schedulePeriods, &paymentSchedule,
-        &contractRecord, &contractJournal, &limits, &limitMasks, &investmentLinks, &projectStatement,
+        &contractRecord, &contractJournal, &contractRegisters, &limits, &limitMasks, &investmentLinks, &projectStatement,
         &bankDirectory, &bankList, &placeKinds, &banksOnControl, &counterparty, &departments, &businessUnits,
-        &currencies, &dailyRates, &payers, &taxpayersOnControl, &paymentPriorities, &textList,
+        &currencies, &dailyRates, &payers, &taxpayersOnControl, &paymentPriorities, &textList, &standardTexts, &preparationStats,
         &kbkDirectory, &okatoDirectory, &responsibilityCentres, &projects, &activityKinds,
         &billRecord, &billWorkCopy, &billIssuers, &billDeals, &depositDeals, &depositOperations, &depositReportRows,
     };

@@ -38,6 +38,7 @@ extern const Layout paymentSchedule;   // gp: plan and booked amounts per week a
 // Contracts and limits
 extern const Layout contractRecord;    // dgvr, dgvr<n>, their archives (+"a") and stage tables ("e"+)
 extern const Layout contractJournal;   // aclog: where each contract lives
+extern const Layout contractRegisters; // acrst: the registers of contracts
 extern const Layout limits;            // limit
 extern const Layout limitMasks;        // limst: which articles, centres, projects and activities a limit counts
 extern const Layout investmentLinks;   // limin: request articles covered by a main investment article
@@ -57,6 +58,8 @@ extern const Layout payers;            // spl
 extern const Layout taxpayersOnControl;// finn, finn0
 extern const Layout paymentPriorities; // prioritet
 extern const Layout textList;          // spre, sprn, sprb, sprdep, sprruk, sprsot, sprvidr, spretap
+extern const Layout standardTexts;     // prim, prim1, prim2: standard notes, bases and return reasons
+extern const Layout preparationStats;  // stat: the time each preparation of a request took
 extern const Layout kbkDirectory;      // kbkf
 extern const Layout okatoDirectory;    // okato
 extern const Layout responsibilityCentres; // ЦФО_Казн in spr<yyyy>

@@ -16,6 +16,12 @@ constexpr Field contractFields[] = {
     text("RS1", 60),  text("RS2", 10),  real("SR1"),
 };
 
+// The register list: register number, name (in the central mode ending with "/" and a limit number), the next
+// registration number as text.
+constexpr Field registerListFields[] = {
+    small("NM"), text("NAME", 30), text("F1", 10), text("F2", 10), text("R1", 10),
+};
+
 // One row per operation on a contract; the latest row of a code tells where the contract lives.
 constexpr Field journalFields[] = {
     date("DT"), small("RG"), real("NUM"), text("R1", 10), text("OZ", 2),
@@ -47,6 +53,7 @@ constexpr Field projectStatementFields[] = {
 
 const Layout contractRecord{"contract_record", contractFields};
 const Layout contractJournal{"aclog", journalFields};
+const Layout contractRegisters{"acrst", registerListFields};
 const Layout limits{"limit", limitFields};
 const Layout limitMasks{"limst", limitMaskFields};
 const Layout investmentLinks{"limin", investmentLinkFields};

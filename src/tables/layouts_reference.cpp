@@ -59,6 +59,13 @@ constexpr Field priorityFields[] = {
 
 constexpr Field textListFields[] = {text("COM", 30), text("NAME", 100)};
 
+// Standard texts of requests: notes (prim), bases (prim1), return reasons (prim2); a text may fill a basis.
+constexpr Field standardTextFields[] = {text("PRIM", 200), text("R1", 20)};
+
+// One row per preparation of a request: kind, elapsed time, user (wider than the two characters once kept, so
+// that the user is known), date "yyyy.mm.dd".
+constexpr Field preparationStatFields[] = {text("N", 2), text("TM", 10), text("R1", 40), text("R2", 10)};
+
 constexpr Field kbkFields[] = {
     text("TP", 1), text("VD", 1), text("KBK", 20), text("KOMMENT", 50), text("R1", 16), text("T1", 3),
 };
@@ -88,6 +95,8 @@ const Layout payers{"spl", payerFields};
 const Layout taxpayersOnControl{"finn", controlFields};
 const Layout paymentPriorities{"prioritet", priorityFields};
 const Layout textList{"spr_text_list", textListFields};
+const Layout standardTexts{"prim", standardTextFields};
+const Layout preparationStats{"stat", preparationStatFields};
 const Layout kbkDirectory{"kbkf", kbkFields};
 const Layout okatoDirectory{"okato", okatoFields};
 const Layout responsibilityCentres{"ЦФО_Казн", centreFields};

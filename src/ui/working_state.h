@@ -118,6 +118,10 @@ struct WorkingState : LoginState {
     // Department and currency book (wnd_spr) and the shared reference picker (s_v).
     QString spr_search;             // search text of the department list on its next showing
     bool dep_pick_to_note = false;  // a department picked for a request goes into its note R3
+    // Standard texts window (w_prim): a standard text list (else the contract registers acrst), and which one.
+    bool prim_standard = false;
+    bool prim_to_note = false;      // notes (prim) into the request's R3 (else bases, prim1, into OSN)
+    bool prim_to_return = false;    // return reasons (prim2) into the return dialog's reason
     bool ost_pick_first = false;    // the payment dialog's payment-currency button asked (else its request row)
     QString ref_pick_text;          // initial search text of the shared reference picker
     QString picked_dep_name;        // the department picked for the reconciliation window

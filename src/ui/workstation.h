@@ -34,6 +34,10 @@ class TWnd_k;
 class Twnd_b;
 class Twnd_bc;
 class Tw_f_s;
+class Twnd_pl;
+class Tw_prim;
+class Tw_finn;
+class Tw_pri;
 
 namespace ui {
 
@@ -70,6 +74,10 @@ public:
     Tw_f_o* w_f_o = nullptr;
     Twnd_bc* wnd_bc = nullptr;
     Tw_f_s* w_f_s = nullptr;
+    Twnd_pl* wnd_pl = nullptr;
+    Tw_prim* w_prim = nullptr;
+    Tw_finn* w_finn = nullptr;
+    Tw_pri* w_pri = nullptr;
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }

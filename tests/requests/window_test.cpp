@@ -373,6 +373,7 @@ TEST_F(RequestsWindow, OpenedFromThePlanPageHidesTheReportButtons)
 // Buttons of operations not built yet stay disabled; once an operation exists the list rules decide.
 TEST_F(RequestsWindow, EntryListsEnableTheirOperations)
 {
+    window->setImplemented(window->BitBtn16, false);
     open(0);
     EXPECT_FALSE(window->BitBtn16->isEnabled());
     EXPECT_TRUE(window->Panel4->isEnabled());
