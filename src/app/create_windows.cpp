@@ -9,6 +9,8 @@
 #include "requests/tw_prim.h"
 #include "requests/twnd_z.h"
 #include "securities/tw_em.h"
+#include "securities/tw_f_d.h"
+#include "securities/tw_f_do.h"
 #include "securities/tw_f_o.h"
 #include "securities/tw_f_s.h"
 #include "securities/tw_f_v.h"
@@ -87,6 +89,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.W_bpp);
     ws.create(ws.w_ac);
     ws.create(ws.w_l).setPeriodCollection(new CollectionLink(*ws.wnd_main));
+    ws.create(ws.w_f_d);
+    ws.create(ws.w_f_do);
     ws.create(ws.w_f_v);
     ws.create(ws.w_em);
     ws.create(ws.w_f_o);

@@ -26,9 +26,9 @@ QStringList stateFilterItems()
     return {QStringLiteral("новые"), QStringLiteral("действующие"), QStringLiteral("архив"), QStringLiteral("все")};
 }
 
-std::optional<QStringList> readDealKinds(const QString& dbPath)
+std::optional<QStringList> readListFile(const QString& dbPath, const QString& name)
 {
-    const std::optional<QString> text = shell::readTextFile(dbPath, QStringLiteral("vks_s.txt"));
+    const std::optional<QString> text = shell::readTextFile(dbPath, name);
     if (!text)
         return std::nullopt;
     QStringList lines = text->split(u'\n');
@@ -37,10 +37,19 @@ std::optional<QStringList> readDealKinds(const QString& dbPath)
     return lines;
 }
 
+QString listFileMissing(const QString& dbPath, const QString& name)
+{
+    return QStringLiteral("Не найден файл %1").arg(QDir::toNativeSeparators(QDir(dbPath).filePath(name)));
+}
+
+std::optional<QStringList> readDealKinds(const QString& dbPath)
+{
+    return readListFile(dbPath, QStringLiteral("vks_s.txt"));
+}
+
 QString dealKindsMissing(const QString& dbPath)
 {
-    const QString path = QDir(dbPath).filePath(QStringLiteral("vks_s.txt"));
-    return QStringLiteral("Не найден файл %1").arg(QDir::toNativeSeparators(path));
+    return listFileMissing(dbPath, QStringLiteral("vks_s.txt"));
 }
 
 QString deleteRefusal(const BillField& bill)

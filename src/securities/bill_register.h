@@ -19,7 +19,13 @@ inline constexpr char16_t stateArchive[] = u"2";
 // Captions of the register's state filter and the state each one lists ("все": none).
 QStringList stateFilterItems();
 
-// The deal kinds of vks_s.txt in the database folder (1251), one per line, or nothing when the file is missing.
+// The lines of a list file of the database folder (1251, CRLF or LF; trailing empty lines dropped), or nothing
+// when the file is missing.
+std::optional<QStringList> readListFile(const QString& dbPath, const QString& name);
+// Message for a missing list file: "Не найден файл <path>".
+QString listFileMissing(const QString& dbPath, const QString& name);
+
+// The deal kinds of vks_s.txt in the database folder, one per line, or nothing when the file is missing.
 std::optional<QStringList> readDealKinds(const QString& dbPath);
 // Message for a missing vks_s.txt.
 QString dealKindsMissing(const QString& dbPath);

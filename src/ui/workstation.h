@@ -27,6 +27,8 @@ class Twnd_esim;
 class TW_bpp;
 class Tw_ac;
 class Tw_l;
+class Tw_f_d;
+class Tw_f_do;
 class Tw_f_v;
 class Tw_em;
 class Tw_f_o;
@@ -69,6 +71,8 @@ public:
     TW_bpp* W_bpp = nullptr;
     Tw_ac* w_ac = nullptr;
     Tw_l* w_l = nullptr;
+    Tw_f_d* w_f_d = nullptr;
+    Tw_f_do* w_f_do = nullptr;
     Tw_f_v* w_f_v = nullptr;
     Tw_em* w_em = nullptr;
     Tw_f_o* w_f_o = nullptr;
