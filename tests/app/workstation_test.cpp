@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -31,6 +32,11 @@ struct NewWorkstation {
         dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
         data.append();
         data.post();
+        // The deposit deals windows read their lists when they are created, as a new folder holds them.
+        for (const char* list : {"typebnk.txt", "typedep.txt", "typebud.txt"}) {
+            QFile f(QDir(db).filePath(QLatin1String(list)));
+            f.open(QIODevice::WriteOnly);
+        }
         ws = std::make_unique<ui::Workstation>(home.path(), dialogs);
         app::createWindows(*ws);
     }
