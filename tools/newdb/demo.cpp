@@ -263,6 +263,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoUser(db);
     demo::addBudgetsAndRequests(db, today);
     addDemoContractsAndLimits(db, today);
+    addDemoEntryBooks(db, today);
     addDemoStatements(folder, today);
     addDemoBills(db, today);
     addDemoExchange(folder, today);

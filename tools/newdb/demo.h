@@ -31,6 +31,10 @@ void addDemoExchange(const QString& folder, const QDate& today);
 // requests) with their mask rows, and the investment article links. Needs the requests written first.
 void addDemoContractsAndLimits(const QString& db, const QDate& today);
 
+// The payment priorities of the articles, standard notes, bases and return reasons, the payers of receipts
+// and the taxpayers on control with the workbook inn/inn.xlsx they are loaded from.
+void addDemoEntryBooks(const QString& db, const QDate& today);
+
 // An account with its control key (ninth character) set so that the key check against the BIC passes.
 QString withAccountKey(const QString& bic, const QString& account);
 // A ten-digit taxpayer number: nine digits followed by their check digit.

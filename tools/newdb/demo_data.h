@@ -81,8 +81,11 @@ inline constexpr Article receiptArticles[] = {
     {0, "20102000000000000", "Прочие поступления", "1301", "0101100000", "05", "1", "1", {150, 150, 150}},
 };
 
-// Payment requests: state, leaf article (index in expenseArticles), payee, amount, offset, basis.
-struct Request { const char* state; int article; int payee; double amount; bool offset; const char* basis; };
+// Payment requests: state, leaf article (index in expenseArticles), payee, amount, offset, basis, organisation
+// (NOMDOC: 1 ДОРН, 2 ЛЮМА).
+struct Request {
+    const char* state; int article; int payee; double amount; bool offset; const char* basis; const char* org = "1";
+};
 inline constexpr Request requests[] = {
     {"", 2, 0, 150000.00, false, "Оплата по договору поставки № 15 за трансформаторное масло"},
     {"", 5, 2, 48000.00, false, "Абонентское обслуживание программ за месяц"},
@@ -96,6 +99,7 @@ inline constexpr Request requests[] = {
     {"S", 5, 2, 64000.00, false, "Оплата технической поддержки серверов"},
     {"V", 3, 3, 120000.00, false, "Передача векселя по акту за работы по договору № 21"},
     {"Z", 2, 0, 45000.00, true, "Зачет по акту сверки за квартал"},
+    {"", 3, 3, 27000.00, false, "Аванс за ремонт опор ВЛ по договору № 30", "2"},
 };
 // The one order sent to the bank (state S) carries this number and amount in words.
 inline constexpr const char* sentOrderNumber = "1";

@@ -129,7 +129,7 @@ void writeRequest(dbf::Table& t, Sources& from, const Request& r, const QString&
     t.field("PROEKT").set(s(a.project));
     t.field("VIDDT").set(s(a.activity));
     t.field("TIPP").set(0);
-    t.field("NOMDOC").set(s("1"));
+    t.field("NOMDOC").set(s(r.org));
     t.field("EDG").set(-1);
     if (!state.isEmpty()) {
         t.field("BUD").set(s("Перерасхода нет "));
