@@ -11,6 +11,7 @@
 #include "ui/workstation.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -70,6 +71,7 @@ void Tw_prim::FormShow()
     }
     DBGrid1->setDataSource(source);
     DBGrid1->setColumns(columns);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     // Standard texts are only chosen here; the register list is edited in place.
     DBGrid1->setReadOnly(st.prim_standard);
 }

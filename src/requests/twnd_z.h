@@ -189,6 +189,7 @@ private:
     void connectReferenceBooks();
     void connectEntry();
     void showEntryPickers();
+    void showBasisPicker();
     void keepRowAfterWrite(int row);
     void setupGrid();
     void openTable(const QString& name, const QString& filter);

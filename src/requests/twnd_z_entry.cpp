@@ -12,7 +12,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
-#include <QLayout>
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -65,8 +65,10 @@ void Twnd_z::connectEntry()
     timeBox->setReadOnly(true);
     timeBox->setAccessibleName(QStringLiteral("Время оформления"));
     timeBox->setMaximumWidth(timeBox->fontMetrics().horizontalAdvance(QStringLiteral("0,0000000")) + 12);
-    timeBox->setParent(Panel3);
-    Panel3->layout()->addWidget(timeBox);
+    // In the title line, beside the row count: the button rows keep their width for the buttons.
+    timeBox->setParent(Panel1);
+    auto* title = static_cast<QBoxLayout*>(Panel1->layout());
+    title->insertWidget(title->indexOf(Label25), timeBox);
     on(BitBtn1, &QPushButton::clicked, &Twnd_z::BitBtn1Click);
     on(BitBtn16, &QPushButton::clicked, &Twnd_z::BitBtn16Click);
     on(BitBtn17, &QPushButton::clicked, &Twnd_z::BitBtn17Click);
@@ -81,18 +83,24 @@ void Twnd_z::connectEntry()
         implemented_.insert(b);
     new EntryFocus(*this, kprogBox, findChild<QLineEdit*>(QStringLiteral("editNMPOL")));
     // The basis of a social-tax request is picked in the KBK directory, which may not be built.
-    connect(DataSource1, &ui::DataSource::dataChanged, this, [this] { showEntryPickers(); });
+    connect(DataSource1, &ui::DataSource::dataChanged, this, [this] { showBasisPicker(); });
 }
 
-// Pickers whose window belongs to a later subsystem work once that window exists.
+// Pickers whose window belongs to a later subsystem work once that window exists; the time box starts empty.
 void Twnd_z::showEntryPickers()
 {
     setImplemented(contractButton, ws.window(u"wnd_dgv") != nullptr);
+    timeBox->setVisible(ws.state.dorn_mode);
+    timeBox->clear();
+    showBasisPicker();
+}
+
+void Twnd_z::showBasisPicker()
+{
     const bool socialTax = DataSource1->active() && DataSource1->value(QStringLiteral("KPROG")).toString().trimmed() == u"ЕСН";
     const bool basisPicker = !socialTax || ws.window(u"wnd_kbk") != nullptr;
     setImplemented(basisButton, basisPicker);
     basisButton->setEnabled(basisPicker && !DataSource1->readOnly());
-    timeBox->setVisible(ws.state.dorn_mode);
 }
 
 // After a write through another cursor the list is read again; the user stays near the row they were on.

@@ -67,7 +67,8 @@ QString controlWorkbookPath(const QString& dbPath)
 
 QString controlWorkbookLabel(const QString& dbPath)
 {
-    return QStringLiteral("   ") + QDir::toNativeSeparators(dbPath) + QStringLiteral("\\inn\\INN.XLS, нач. с 3 строки");
+    return QStringLiteral("   ") + QDir::toNativeSeparators(QDir(dbPath).filePath(QStringLiteral("inn/INN.XLS")))
+           + QStringLiteral(", нач. с 3 строки");
 }
 
 QList<ControlRow> readControlWorkbook(const QString& path)

@@ -38,7 +38,7 @@ struct ControlRow {
 
 // The workbook the list is loaded from: inn/inn.xlsx of the database folder when it exists, else inn/inn.xls.
 QString controlWorkbookPath(const QString& dbPath);
-// The label of the loading window: "   <db>\inn\INN.XLS, нач. с 3 строки".
+// The label of the loading window: "   <db>/inn/INN.XLS, нач. с 3 строки".
 QString controlWorkbookLabel(const QString& dbPath);
 
 // The rows of the workbook's first sheet from row 3 down while column 2 is filled. Throws sheet::Error naming

@@ -173,7 +173,7 @@ TEST_F(TaxpayerControl, MissingListIsMadeFromItsTemplate)
     QFile::remove(b.db + "/finn.dbf");
     window().show();
     EXPECT_EQ(w->Tfinn->rowCount(), 0);
-    EXPECT_EQ(w->Label1->text(), "   " + b.db + "\\inn\\INN.XLS, нач. с 3 строки");
+    EXPECT_EQ(w->Label1->text(), "   " + b.db + "/inn/INN.XLS, нач. с 3 строки");
     w->Button2Click();
     EXPECT_FALSE(w->isVisible());
 }
