@@ -267,6 +267,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoStatements(folder, today);
     addDemoBills(db, today);
     addDemoExchange(folder, today);
+    addDemoDeposits(db, today);
 }
 
 } // namespace newdb

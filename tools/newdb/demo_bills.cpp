@@ -1,5 +1,6 @@
 // Bills of the demo folder: the second-generation register in every state and condition of maturity, own and
-// other issuers' bills, the issuer book and the deals that bought, redeemed, sold and pledged them.
+// other issuers' bills, the issuer book and the deals of every kind and stage that bought, redeemed, sold and
+// pledged them.
 #include "demo.h"
 
 #include "demo_data.h"
@@ -65,8 +66,9 @@ void addDemoBills(const QString& db, const QDate& today)
     bill("5", "1", alpha, "АИ 2003", 150000, "процентный", "не ранее и не позднее", today.addDays(-5),
          today.addDays(40), purchase);
     bill("6", "1", beta, "ББ 0451", 300000, "процентный", "по предъявл., но не поздн", {}, today.addDays(90), purchase);
+    const QString pledged = text::formatDate(today.addDays(-20));
     bills.edit();
-    bills.field("R2").set(s("3"));   // pledged by deal 3
+    bills.field("R2").set(s("3 ") + text::formatDate(today.addDays(-20), u"dd/mm/yy"));   // the pledge of deal 3
     bills.post();
     for (qint64 rec = 3; rec <= 6; ++rec) {
         bills.go(rec);
@@ -81,6 +83,26 @@ void addDemoBills(const QString& db, const QDate& today)
     bill("8", "2", beta, "ББ 0400", 80000, "дисконтный", "по предъявлении", {}, today.addDays(20),
          {{"D4", bought}, {"IDS", s("1")}, {"IDN", s("+ покупка")}, {"S3", 8000.0}, {"D5", today.addDays(-1)},
           {"IDS1", s("4")}, {"IDN1", s("- продажа")}});
+    // New bills bought by deals 5 (new) and 6 (active); the others wait in deals of every kind and stage.
+    bill("9", "0", alpha, "АИ 2010", 200000, "процентный", "в опред. дату", today.addDays(50), today.addDays(50),
+         {{"IDS", s("5")}, {"IDN", s("+ покупка")}});
+    bill("10", "0", beta, "ББ 0470", 400000, "дисконтный", "по предъявлении", today.addDays(20), today.addDays(80),
+         {{"IDS", s("6")}, {"IDN", s("+ покупка")}});
+    const QString pledgeEnded = text::formatDate(today.addDays(-35), u"dd/mm/yy") + u'-' +
+                                text::formatDate(today.addDays(-25), u"dd/mm/yy");
+    const std::pair<qint64, Values> links[] = {
+        {3, {{"D2", today.addDays(-5)}, {"IDS1", s("7")}, {"IDN1", s("- продажа")},
+             {"R3", s("10 ") + pledgeEnded + s("\r\n")}}},
+        {4, {{"R2", s("9")}}},
+        {5, {{"IDS1", s("8")}, {"IDN1", s("- продажа")}}},
+    };
+    for (const auto& [rec, values] : links) {
+        bills.go(rec);
+        bills.edit();
+        for (const auto& [field, value] : values)
+            bills.field(field).set(value);
+        bills.post();
+    }
 
     const QString day = text::formatDate(today.addDays(-3));
     dbf::Table deals = dbf::Table::open(db, QStringLiteral("vek_s"));
@@ -94,15 +116,37 @@ void addDemoBills(const QString& db, const QDate& today)
                    {"DP", day}, {"NP1", s("1202")}, {"DP1", day}, {"NF", s("А-21")}, {"DF", day}, {"V1", s("7")}});
     append(deals, {{"ID", s("3")}, {"T", s("1")}, {"TP", s(". залог")}, {"INN", beta.section(u' ', 0, 0)},
                    {"NM", beta.section(u' ', 1)}, {"S1", 300000.0}, {"NA", s("З-3")}, {"DA", boughtText},
-                   {"V1", s("6")}});
+                   {"NF", s("А-30")}, {"DF", pledged}, {"V1", s("6")}});
     append(deals, {{"ID", s("4")}, {"T", s("2")}, {"TP", s("- продажа")}, {"INN", beta.section(u' ', 0, 0)},
                    {"NM", beta.section(u' ', 1)}, {"S1", 80000.0}, {"S2", 78000.0}, {"NA", s("К-9")},
                    {"DA", text::formatDate(today.addDays(-1))}, {"V1", s("8")}});
+    // A deal of each kind at each stage: purchases new and active, sales new and active, pledges new and ended.
+    const QString betaInn = beta.section(u' ', 0, 0), betaName = beta.section(u' ', 1);
+    const QString lately = text::formatDate(today.addDays(-2));
+    append(deals, {{"ID", s("5")}, {"T", s("0")}, {"TP", s("+ покупка")}, {"INN", alphaInn}, {"NM", alphaName},
+                   {"S1", 200000.0}, {"S2", 200000.0}, {"V1", s("9")}});
+    append(deals, {{"ID", s("6")}, {"T", s("1")}, {"TP", s("+ покупка")}, {"INN", betaInn}, {"NM", betaName},
+                   {"S1", 400000.0}, {"S2", 360000.0}, {"NA", s("Д-31")}, {"DA", lately}, {"NP", s("318")},
+                   {"DP", lately}, {"V1", s("10")}});
+    append(deals, {{"ID", s("7")}, {"T", s("0")}, {"TP", s("- продажа")}, {"INN", betaInn}, {"NM", betaName},
+                   {"V1", s("3")}});
+    append(deals, {{"ID", s("8")}, {"T", s("1")}, {"TP", s("- продажа")}, {"INN", alphaInn}, {"NM", alphaName},
+                   {"S1", 150000.0}, {"S2", 150000.0}, {"NA", s("К-12")}, {"DA", lately}, {"V1", s("5")}});
+    append(deals, {{"ID", s("9")}, {"T", s("0")}, {"TP", s(". залог")}, {"INN", betaInn}, {"NM", betaName},
+                   {"V1", s("4")}});
+    append(deals, {{"ID", s("10")}, {"T", s("2")}, {"TP", s(". залог")}, {"INN", alphaInn}, {"NM", alphaName},
+                   {"S1", 250000.0}, {"S2", 250000.0}, {"NA", s("З-1")}, {"DA", text::formatDate(today.addDays(-36))},
+                   {"NP", s("305")}, {"DP", text::formatDate(today.addDays(-36))}, {"NF", s("А-9")},
+                   {"DF", text::formatDate(today.addDays(-35))}, {"NF1", s("В-9")},
+                   {"DF1", text::formatDate(today.addDays(-25))}, {"V1", s("3")}});
 
     dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
     data.first();
     data.edit();
-    data.field("NUMPP1").set(8);   // the next bill gets code 9
+    data.field("NUMPP1").set(10);   // the next bill gets code 11
+    // Deals take their identifiers from the payment orders' counter: the next deal gets 11 at least.
+    if (data.field("NUMPP2").asInt() < 10)
+        data.field("NUMPP2").set(10);
     data.post();
 }
 

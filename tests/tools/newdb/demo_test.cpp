@@ -152,9 +152,14 @@ TEST(DemoFolder, BillsInEveryStateWithTheirDeals)
     for (const QJsonObject& e : demo.rows("v_emit"))
         known.insert(str(e, "INN"));
     EXPECT_TRUE(issuers.size() == 3 && known == issuers);
-    for (const QJsonObject& deal : demo.rows("vek_s"))
+    QSet<QString> kindsAndStages;
+    for (const QJsonObject& deal : demo.rows("vek_s")) {
         dealCodes.insert(str(deal, "TP"));
+        kindsAndStages.insert(str(deal, "TP").left(1) + str(deal, "T"));
+        EXPECT_LE(str(deal, "ID").toInt(), demo.rows("data")[0]["NUMPP2"].toInt());   // new deals come after
+    }
     EXPECT_TRUE(dealCodes.contains("- погашение") && dealCodes.contains(". залог"));
+    EXPECT_EQ(kindsAndStages, (QSet<QString>{"+0", "+1", "+2", "-0", "-1", "-2", ".0", ".1", ".2"}));
     for (const QJsonObject& u : demo.rows("nms"))
         if (str(u, "KOD") == QLatin1String(demoLogin))
             EXPECT_EQ(str(u, "VKS"), QStringLiteral("4"));
@@ -181,7 +186,27 @@ TEST(DemoFolder, MailModuleAndPastMonths)
     }
 
     EXPECT_EQ(demo.rows("doc2606").size(), 6);
-    EXPECT_EQ(demo.rows("docp2607").size(), 4);
+    EXPECT_EQ(demo.rows("docp2607").size(), 4 + 3);   // and the deposits' return, interest and return
     dbf::Table docz = dbf::Table::open(demo.db, QStringLiteral("docz"));
     EXPECT_EQ(docz.physicalCount() - docz.recordCount(), 3);   // deleted, waiting for a pack
+}
+
+TEST(DemoFolder, DepositDealsAtEveryStageWithOperationsToMatch)
+{
+    const DemoFolder demo;
+    QSet<int> stages;
+    for (const QJsonObject& deal : demo.rows("depo"))
+        stages.insert(deal["S"].toInt());
+    EXPECT_EQ(stages, (QSet<int>{0, 1, 2, 3}));
+    QFile prefixes(demo.db + QStringLiteral("/typebud.txt"));
+    ASSERT_TRUE(prefixes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(prefixes.readAll(), QByteArray("10401\r\n20201\r\n20202\r\n"));
+    // Deposit payments and receipts in this month's and last month's archives.
+    for (const QDate& month : {demo.today, demo.today.addMonths(-1)}) {
+        int deposits = 0;
+        for (const char* kind : {"doc", "docp"})
+            for (const QJsonObject& row : demo.rows((kind + month.toString(QStringLiteral("yyMM"))).toLatin1().constData()))
+                deposits += str(row, "NBAL").startsWith("10401") || str(row, "NBAL").startsWith("202");
+        EXPECT_GE(deposits, 2) << month.toString().toStdString();
+    }
 }
