@@ -8,6 +8,7 @@
 #include "platform/sql/query.h"
 #include "platform/sql/quote.h"
 #include "platform/text/dates.h"
+#include "platform/text/numbers.h"
 #include "securities/deposits.h"
 #include "tables/work_table.h"
 
@@ -81,8 +82,8 @@ void totalsRow(sheet::Sheet& s, int row, int count, const Sums& sums)
 {
     const QString formula = QStringLiteral("=SUM(R[-%1]C:R[-1]C)").arg(count);
     s.setFormulaR1C1(row, E, formula, sums.e);
-    s.setFormulaR1C1(row, M, formula, sums.m);
-    s.setFormulaR1C1(row, N, formula, sums.n);
+    s.setFormulaR1C1(row, M, formula, text::roundHalfAway(sums.m, 2));
+    s.setFormulaR1C1(row, N, formula, text::roundHalfAway(sums.n, 2));
 }
 
 int writeDeals(sheet::Sheet& s, dbf::Table& deals)
@@ -153,7 +154,8 @@ int writeSummary(sheet::Sheet& s, const QString& workFolder, const Summary& summ
         setText(s, row, summary.firstColumn, q.field(1).asString().trimmed());
         if (summary.secondColumn)
             setText(s, row, summary.secondColumn, q.field(2).asString().trimmed());
-        const double e = q.field(3).asDouble() / 1000, m = q.field(4).asDouble(), n = q.field(5).asDouble();
+        const double e = q.field(3).asDouble() / 1000;
+        const double m = text::roundHalfAway(q.field(4).asDouble(), 2), n = text::roundHalfAway(q.field(5).asDouble(), 2);
         if (!q.field(3).isBlank())
             s.set(row, E, e);
         if (!q.field(4).isBlank())

@@ -53,7 +53,7 @@ const char* const north = "АО \"БАНК СЕВЕРНЫЙ\"";
 void addDemoDeposits(const QString& db, const QDate& today)
 {
     writeList(QDir(db).filePath(QStringLiteral("typebnk.txt")), {s(sber), s(north), s("АО \"АЛЬФА-БАНК\"")});
-    writeList(QDir(db).filePath(QStringLiteral("typedep.txt")), {s("депозит"), s("расч.сч."), s("неснижаемый остаток")});
+    writeList(QDir(db).filePath(QStringLiteral("typedep.txt")), {s("депозит"), s("расч.сч."), s("неснижаемый")});
     writeList(QDir(db).filePath(QStringLiteral("typebud.txt")), {s(placements), s(returns), s(interest)});
 
     const QDate thisMonth(today.year(), today.month(), 1);
@@ -68,7 +68,7 @@ void addDemoDeposits(const QString& db, const QDate& today)
                   {"DT2", recent.addDays(91)}, {"KD", 91}, {"SUM2", 31164.38}});
     // Completed last month: placed and returned; the interest came this month.
     const QDate placed = lastMonth.addDays(2), returned = lastMonth.addDays(16);
-    append(depo, {{"S", 2}, {"T", s("неснижаемый остаток")}, {"BNK", s(north)}, {"COM", s("Неснижаемый остаток 14 дней")},
+    append(depo, {{"S", 2}, {"T", s("неснижаемый")}, {"BNK", s(north)}, {"COM", s("Неснижаемый остаток 14 дней")},
                   {"VAL", s("RUR")}, {"K", 1.0}, {"KG", 1}, {"ST", 9.0}, {"SUM1", 2000000.0}, {"DT1", placed},
                   {"DT2", returned}, {"KD", 14}, {"SUM2", 6904.11}, {"NP1", s("5101")}, {"DP1", placed},
                   {"NP2", s("7101")}, {"DP2", returned}});
