@@ -6,6 +6,7 @@
 #include "shell/twnd_k.h"
 #include "shell/twnd_spr.h"
 #include "shell/twnd_valdn.h"
+#include "ui/radio_group.h"
 #include "ui/workstation.h"
 
 #include <QPushButton>
@@ -89,5 +90,11 @@ void Twnd_z::payeeButtonClick()
     st.cpty_to_recon = false;
     st.cpty_to_contract = false;
     st.cpty_view_only = false;
+    // The book's kind box offers every counterparty or only the blocked ones, which cannot be picked: a payee is
+    // looked for among all, whatever the type of the request.
+    if (ws.Wnd_k) {
+        const QSignalBlocker quiet(ws.Wnd_k->RadioGroup2);
+        ws.Wnd_k->RadioGroup2->setItemIndex(0);
+    }
     bringUp(ws.Wnd_k);
 }

@@ -10,6 +10,7 @@
 #include "tables/create.h"
 #include "tables/layouts.h"
 #include "ui/grid.h"
+#include "ui/radio_group.h"
 #include "ui/workstation.h"
 
 #include <QDir>
@@ -133,8 +134,10 @@ TEST_F(RequestBooks, PayeePickedFromTheCounterparties)
     ws.create(ws.Wnd_k);
     ws.state.cpty_to_order = true;   // left by an order window
     ws.state.user_fio = "Петрова Е.С.";
+    ws.Wnd_k->RadioGroup2->setItemIndex(1);   // left on the blocked counterparties, which cannot be picked
     ws.wnd_z->payeeButtonClick();
     ASSERT_TRUE(ws.Wnd_k->isVisible());
+    EXPECT_EQ(ws.Wnd_k->RadioGroup2->itemIndex(), 0);
     EXPECT_TRUE(ws.state.req_payee_edit);
     ws.Wnd_k->DBGrid1DblClick();
     EXPECT_FALSE(ws.Wnd_k->isVisible());

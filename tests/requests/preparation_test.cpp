@@ -30,6 +30,7 @@ struct Case {
     const char* number = nullptr;    // the number given; none: refused, nothing written
     double booked = 1000;            // roubles added to the article's prepared sum
     const char* overrunAnswer = nullptr;   // "Y" / "N" to the overrun question
+    int statKind = 4;                // kind of the statistics row: a treasury preparation with every check
 };
 
 class Preparation : public preptest::PrepWindow, public ::testing::TestWithParam<Case> {};
@@ -73,7 +74,7 @@ TEST_P(Preparation, ByMode)
     dbf::Table stat = dbf::Table::open(db, "stat");
     ASSERT_EQ(stat.recordCount(), 1);
     stat.first();
-    EXPECT_EQ(stat.field("N").asInt(), requests::statisticsKind(ws.state));
+    EXPECT_EQ(stat.field("N").asInt(), c.statKind);
     EXPECT_EQ(stat.field("R1").asString(), "Петрова А.А.");
     EXPECT_FALSE(stat.field("TM").asString().isEmpty());
     EXPECT_EQ(w.timeBox->text(), stat.field("TM").asString());
@@ -107,7 +108,7 @@ const Case kCases[] = {
     {"TreasuryDateOutsideTheQuarterTables", treasury, {{"D1", QDate(2024, 4, 2)}},
      {"Нет таблицы бюджета b20242 на дату заявки 02.04.2024. Операция отменяется"}},
     {"TreasuryNumberKept", treasury, {{"N", "7/24"}}, {}, "7/24"},
-    {"SubsidiaryComplete", subsidiary, {}, {}, "41/24"},
+    {"SubsidiaryComplete", subsidiary, {}, {}, "41/24", 1000, nullptr, 21},
     {"SubsidiaryNoCustomer", subsidiary, {{"FIOZ", ""}}, {"Укажите ЗАКАЗЧИКА заявки"}},
 };
 
