@@ -10,6 +10,7 @@
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/files/paths.h"
+#include "platform/message_error.h"
 #include "platform/sql/filter.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
@@ -381,14 +382,20 @@ PreparationResult prepare(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec
         throw;
     }
 
-    if (!st.right_simple_control)
-        for (const QString& warning :
-             duplicateWarnings(st.db_path, result.number, t.field("SUMZ").asDouble(), t.field("D1").asDate(),
-                               st.luma_mode && text(t, "VIDDT") == u"42"))
-            dialogs.message(warning, ui::MessageKind::Warning);
-    result.elapsed = elapsedText(start);
+    // The request is prepared now: what follows only tells, and a table it cannot read does not undo it.
     result.prepared = true;
-    writeStatistics(st, result.elapsed);
+    try {
+        if (!st.right_simple_control)
+            for (const QString& warning :
+                 duplicateWarnings(st.db_path, result.number, t.field("SUMZ").asDouble(), t.field("D1").asDate(),
+                                   st.luma_mode && text(t, "VIDDT") == u"42"))
+                dialogs.message(warning, ui::MessageKind::Warning);
+        result.elapsed = elapsedText(start);
+        writeStatistics(st, result.elapsed);
+    } catch (const platform::MessageError& e) {
+        dialogs.message(QStringLiteral("Заявка оформлена, номер ") + result.number + u'\n' + e.message(),
+                        ui::MessageKind::Warning);
+    }
     return result;
 }
 
@@ -398,6 +405,8 @@ void undo(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const UndoOp
     try {
         if (text(t, "KVIT") != kvit::Prepared)
             refuse(dialogs, QStringLiteral("Заявка не в состоянии \"оформлена\". Операция отменяется"));
+        if (!text::parseNumber(text(t, "KURSZ")))
+            refuse(dialogs, shell::rateNotNumberText(text(t, "KURSZ")));
         const Quarter q = kvartal(t.field("D1").asDate());
         const Booking booking = bookingOf(st, t, q, options.budgetOff);
         if (!booking.book(dialogs, -1))

@@ -72,6 +72,16 @@ TEST_F(Flow, UndoGivesTheBookingBackAndKeepsTheNumber)
     EXPECT_EQ(counter(), 42);
 }
 
+// The central company mode names an empty customer by the request's ЦФО and its name.
+TEST_F(Flow, EmptyCustomerBecomesTheCentreInTheCentralMode)
+{
+    const qint64 rec = addRequest({{"FIOZ", ""}});
+    setMode(ws.state, central);
+    ASSERT_TRUE(requests::prepareRequest(ws.state, dialogs, rec).prepared);
+    EXPECT_EQ(field("docz", rec, "FIOZ"), "1302 Капитальное строительство");
+    EXPECT_EQ(field("docz", rec, "FPROG"), "01");
+}
+
 TEST_F(Flow, UndoOfARequestNotPreparedChangesNothing)
 {
     const qint64 rec = addRequest();
