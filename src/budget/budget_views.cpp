@@ -3,6 +3,7 @@
 
 #include "budget/article_tree.h"
 #include "platform/text/numbers.h"
+#include "tables/budget_columns.h"
 #include "ui/dialogs.h"
 
 #include <cmath>
@@ -133,12 +134,16 @@ QList<CalculatedColumn> receipts()
 }
 
 double ownQuarter(const ViewRow& r) { return r.amount("SO") + planCurrent(r); }
-double yearPlan(const ViewRow& r)
+template <size_t N>
+double sum(const ViewRow& r, const std::array<const char*, N>& fields)
 {
-    return sum(r, {"SK1", "zpd", "zpt", "zpz", "SK2", "zod", "zot", "zoz", "SK3", "zid", "zit", "ziz", "SB"})
-        + ownQuarter(r);
+    double s = 0;
+    for (const char* f : fields)
+        s += r.amount(f);
+    return s;
 }
-double yearPrepared(const ViewRow& r) { return sum(r, {"S1T", "SP1", "SP2", "SP3"}); }
+double yearPlan(const ViewRow& r) { return sum(r, tables::yearPlanColumns); }
+double yearPrepared(const ViewRow& r) { return sum(r, tables::yearPreparedColumns); }
 
 QList<CalculatedColumn> central()
 {

@@ -8,6 +8,7 @@
 #include "platform/dbf/table.h"
 #include "platform/sql/filter.h"
 #include "platform/text/numbers.h"
+#include "tables/budget_columns.h"
 #include "ui/dialogs.h"
 #include "ui/working_state.h"
 
@@ -48,22 +49,9 @@ const FundsColumns* fundsColumns(int funds)
     return funds >= 0 && funds < int(std::size(kFunds)) ? &kFunds[funds] : nullptr;
 }
 
-// The year's plan (thousands) and prepared amounts (roubles) of a row in the central reading.
-constexpr const char* kYearPlan[] = {"SM1T", "SM2T", "SM3T", "SO",  "zpd", "zpt", "zpz", "SK1", "zod",
-                                     "zot",  "zoz",  "SK2",  "zid", "zit", "ziz", "SK3", "SB"};
-constexpr const char* kYearPrepared[] = {"S1T", "SP1", "SP2", "SP3"};
-
 bool books(PostingKind kind, PostingKind part)
 {
     return kind == PostingKind::Both || kind == part;
-}
-
-QString trimmedRight(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == u' ')
-        --n;
-    return s.left(n);
 }
 
 const sql::FilterOptions kLiteral{.caseInsensitive = false, .partialCompare = false};
@@ -92,7 +80,7 @@ double sumOf(dbf::Table& t, std::initializer_list<const char*> fields)
 }
 
 template <size_t N>
-double sumOf(dbf::Table& t, const char* const (&fields)[N])
+double sumOf(dbf::Table& t, const std::array<const char*, N>& fields)
 {
     double s = 0;
     for (const char* f : fields)
@@ -242,7 +230,7 @@ private:
                                {p_.article, p_.zfo, p_.proekt, p_.viddt});
             if (st_.inv_limit_found)
                 return st_.inv_limit_plan - st_.inv_limit_prepared;
-            return sumOf(row, kYearPlan) * k - sumOf(row, kYearPrepared);
+            return sumOf(row, tables::yearPlanColumns) * k - sumOf(row, tables::yearPreparedColumns);
         }
         const FundsColumns* f = fundsColumns(p_.funds);
         if (!f)
@@ -466,8 +454,8 @@ bool budluma(const ui::WorkingState& state, ui::Dialogs& dialogs, const QString&
 {
     if (!state.right_budget_restrict)
         return true;
-    const QString kind = trimmedRight(viddt);
-    const QString project = trimmedRight(proekt);
+    const QString kind = viddt.trimmed();
+    const QString project = proekt.trimmed();
     const bool operating = project == u"0101100000" || project == u"0102000000";
     bool ok = true;
     const auto refuse = [&](const QString& text) {

@@ -5,6 +5,7 @@
 #include "platform/dbf/record_batch.h"
 #include "platform/dbf/scan.h"
 #include "platform/text/numbers.h"
+#include "tables/budget_columns.h"
 #include "ui/dialogs.h"
 #include "ui/working_state.h"
 
@@ -47,11 +48,6 @@ QString money(double v)
 {
     return text::formatNumber(v, u"#,#.00");
 }
-
-// The seventeen plan columns of the year in the central reading (thousands) and the four prepared ones (roubles).
-constexpr const char* kYearPlan[] = {"SM1T", "SM2T", "SM3T", "SO",  "zpd", "zpt", "zpz", "SK1", "zod",
-                                     "zot",  "zoz",  "SK2",  "zid", "zit", "ziz", "SK3", "SB"};
-constexpr const char* kYearPrepared[] = {"S1T", "SP1", "SP2", "SP3"};
 
 struct InvestmentLink {
     QString s1, z1, p1, v1, s2, z2, p2, v2;
@@ -199,9 +195,9 @@ InvestmentLimit investmentLimit(const QString& dbPath, const QString& table, con
         const int tpb = budget.fieldIndex(u"TPB"), zfo = budget.fieldIndex(u"ZFO"),
                   proekt = budget.fieldIndex(u"PROEKT"), viddt = budget.fieldIndex(u"VIDDT");
         std::vector<int> plan, prepared;
-        for (const char* n : kYearPlan)
+        for (const char* n : tables::yearPlanColumns)
             plan.push_back(budget.fieldIndex(QString::fromLatin1(n)));
-        for (const char* n : kYearPrepared)
+        for (const char* n : tables::yearPreparedColumns)
             prepared.push_back(budget.fieldIndex(QString::fromLatin1(n)));
         const auto sum = [](const dbf::RecordView& r, const std::vector<int>& fields) {
             double s = 0;

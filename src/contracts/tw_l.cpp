@@ -240,10 +240,12 @@ void Tw_l::FormShow()
                                      column("PROEKT", "Проект"),  column("VIDDT", "Вид дт"),
                                      hidden("R1"),                hidden("R2"),
                                      hidden("R3")};
-    maskColumns.append(ui::Column::lookup(
+    ui::Column name = ui::Column::lookup(
         QStringLiteral("Наименование "), QStringLiteral("IDL"),
         std::make_shared<ui::Lookup>(std::make_unique<ui::TableCursor>(dbf::Table::open(db, kLimits)),
-                                     QStringLiteral("IDL"), QStringLiteral("NML"))));
+                                     QStringLiteral("IDL"), QStringLiteral("NML")));
+    name.chars = 40;   // NML
+    maskColumns.append(name);
     DBGrid2->setColumns(maskColumns);
     const QDate end = today();
     dtp2->setDate(end);

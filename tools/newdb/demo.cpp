@@ -19,17 +19,11 @@ namespace newdb {
 
 namespace {
 
-using Values = std::initializer_list<std::pair<const char*, QVariant>>;
-
-void appendRows(const QString& folder, const QString& table, std::initializer_list<Values> rows)
+void appendRows(const QString& folder, const QString& table, std::initializer_list<RowValues> rows)
 {
     dbf::Table t = dbf::Table::open(folder, table);
-    for (const Values& row : rows) {
-        t.append();
-        for (const auto& [field, value] : row)
-            t.field(field).set(value);
-        t.post();
-    }
+    for (const RowValues& row : rows)
+        appendRow(t, row);
 }
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -230,6 +224,14 @@ int keySum(const QString& bic, const QString& account)
 }
 
 } // namespace
+
+void appendRow(dbf::Table& table, RowValues values)
+{
+    table.append();
+    for (const auto& [field, value] : values)
+        table.field(field).set(value);
+    table.post();
+}
 
 QString withAccountKey(const QString& bic, const QString& account)
 {

@@ -3,6 +3,13 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
+#include <initializer_list>
+#include <utility>
+
+namespace dbf {
+class Table;
+}
 
 namespace newdb {
 
@@ -38,6 +45,11 @@ void addDemoContractsAndLimits(const QString& db, const QDate& today);
 // The payment priorities of the articles, standard notes, bases and return reasons, the payers of receipts
 // and the taxpayers on control with the workbook inn/inn.xlsx they are loaded from.
 void addDemoEntryBooks(const QString& db, const QDate& today);
+
+// Values of one row by field name, as the demo writers give them.
+using RowValues = std::initializer_list<std::pair<const char*, QVariant>>;
+// Appends one row to an open table. Throws dbf::Error.
+void appendRow(dbf::Table& table, RowValues values);
 
 // An account with its control key (ninth character) set so that the key check against the BIC passes.
 QString withAccountKey(const QString& bic, const QString& account);

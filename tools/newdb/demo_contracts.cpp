@@ -14,17 +14,7 @@ namespace newdb {
 
 namespace {
 
-using Values = std::initializer_list<std::pair<const char*, QVariant>>;
-
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
-
-void append(dbf::Table& t, Values values)
-{
-    t.append();
-    for (const auto& [field, value] : values)
-        t.field(field).set(value);
-    t.post();
-}
 
 // What the prepared requests (every state from "А" on) booked into the articles a limit's masks count.
 double prepared(const demo::LimitMask& mask)
@@ -48,7 +38,7 @@ void addDemoContractsAndLimits(const QString& db, const QDate& today)
 {
     const demo::Counterparty& supplier = demo::counterparties[demo::contractPayee];
     dbf::Table heads = dbf::Table::open(db, QStringLiteral("dgvr"));
-    append(heads, {{"RNUM", 1}, {"COD", demo::contractCode}, {"ET", 0}, {"OZ", false}, {"NDOG", s("7-КС")},
+    appendRow(heads, {{"RNUM", 1}, {"COD", demo::contractCode}, {"ET", 0}, {"OZ", false}, {"NDOG", s("7-КС")},
                    {"NMPOL", s(supplier.name)}, {"TIPD", s("Поставка силовых трансформаторов")},
                    {"DST", today.addMonths(-2)}, {"DED", today.addMonths(-2)}, {"SPLAN", 1200000.0},
                    {"SPOD", 0.0}, {"SOPL", 0.0}, {"FIOZ", s("Департамент капитального строительства")}, {"VD", 0},
@@ -58,12 +48,12 @@ void addDemoContractsAndLimits(const QString& db, const QDate& today)
     const std::pair<const char*, double> stageList[] = {{"Поставка первой партии", 500000.0},
                                                         {"Поставка второй партии и шеф-монтаж", 700000.0}};
     for (int i = 0; i < 2; ++i)
-        append(stages, {{"COD", demo::contractCode}, {"ET", i + 1}, {"OZ", false}, {"NDOG", s("7-КС")},
+        appendRow(stages, {{"COD", demo::contractCode}, {"ET", i + 1}, {"OZ", false}, {"NDOG", s("7-КС")},
                         {"NMPOL", s(supplier.name)}, {"TIPD", s(stageList[i].first)}, {"DST", today.addMonths(-2)},
                         {"SPLAN", stageList[i].second}, {"SPOD", 0.0}, {"SOPL", 0.0}, {"VD", 0}, {"VAL", s("0")},
                         {"R1", withInnCheckDigit(s(supplier.innBase))}, {"KLT", s("Иванова А.П.")}});
     dbf::Table journal = dbf::Table::open(db, QStringLiteral("aclog"));
-    append(journal, {{"DT", today.addMonths(-2)}, {"RG", 0}, {"NUM", demo::contractCode}, {"OZ", s("-1")}});
+    appendRow(journal, {{"DT", today.addMonths(-2)}, {"RG", 0}, {"NUM", demo::contractCode}, {"OZ", s("-1")}});
 
     dbf::Table limits = dbf::Table::open(db, QStringLiteral("limit"));
     dbf::Table masks = dbf::Table::open(db, QStringLiteral("limst"));
@@ -72,15 +62,15 @@ void addDemoContractsAndLimits(const QString& db, const QDate& today)
         for (const demo::LimitMask& m : demo::limitMasks)
             if (m.idl == l.idl && QByteArray(m.dk) == "-")
                 remainder -= prepared(m);
-        append(limits, {{"IDL", l.idl}, {"NML", s(l.name)}, {"SST", l.start}, {"DTST", today.addMonths(-2)},
+        appendRow(limits, {{"IDL", l.idl}, {"NML", s(l.name)}, {"SST", l.start}, {"DTST", today.addMonths(-2)},
                         {"STEK", remainder}});
     }
     for (const demo::LimitMask& m : demo::limitMasks)
-        append(masks, {{"IDL", m.idl}, {"DK", s(m.dk)}, {"TPB", s(m.tpb)}, {"ZFO", s(m.zfo)}});
+        appendRow(masks, {{"IDL", m.idl}, {"DK", s(m.dk)}, {"TPB", s(m.tpb)}, {"ZFO", s(m.zfo)}});
 
     dbf::Table links = dbf::Table::open(db, QStringLiteral("limin"));
     for (const demo::InvestmentLink& k : demo::investmentLinks)
-        append(links, {{"S1", s(k.request)}, {"Z1", s(k.centre)}, {"P1", s("=")}, {"V1", s(k.activity)},
+        appendRow(links, {{"S1", s(k.request)}, {"Z1", s(k.centre)}, {"P1", s("=")}, {"V1", s(k.activity)},
                        {"S2", s(k.main)}, {"Z2", s("1302")}, {"P2", s("0200000000")}, {"V2", s("42")}});
 }
 
