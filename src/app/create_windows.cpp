@@ -7,6 +7,7 @@
 #include "contracts/tw_l.h"
 #include "requests/shell_link.h"
 #include "requests/tw_prim.h"
+#include "requests/tw_r.h"
 #include "requests/twnd_z.h"
 #include "securities/tw_em.h"
 #include "securities/tw_f_d.h"
@@ -100,6 +101,7 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.w_prim);
     ws.create(ws.w_finn);
     ws.create(ws.w_pri);
+    ws.create(ws.w_r);
 }
 
 } // namespace app

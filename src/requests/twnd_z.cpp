@@ -64,6 +64,7 @@ Twnd_z::Twnd_z(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("wnd_z"), QS
     buildShortcuts();
     connectReferenceBooks();
     connectEntry();
+    connectRegisters();
     w_sr_ = std::make_unique<Tw_sr>(ws);
     connect(DataSource1, &ui::DataSource::rowsReset, this, [this] {
         if (DataSource1->active())

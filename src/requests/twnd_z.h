@@ -30,6 +30,12 @@ class QScrollArea;
 class QSplitter;
 class QTabWidget;
 class Tw_sr;
+namespace requests {
+struct RegisterContext;
+struct RegisterLabels;
+struct RegisterOptions;
+struct RegisterPrint;
+}
 
 class Twnd_z : public ui::Window {
     Q_OBJECT
@@ -163,6 +169,8 @@ public:
     void contractViewClick();         // Ctrl+D: the contracts window without picking
     void requestTypeLeft();           // the salary department into a typed request
     QLineEdit* timeBox = nullptr;     // time the last preparation took (central company mode)
+    // Registers and reports of requests (twnd_z_registers.cpp and the files beside it).
+    void b1Click();
 
     // The list the selector shows, and the filter last applied (for tests and the show-filter switch).
     requests::RequestList currentList() const;
@@ -191,6 +199,11 @@ private:
     void showEntryPickers();
     void showBasisPicker();
     void keepRowAfterWrite(int row);
+    void connectRegisters();
+    void presetRegisterDate();
+    requests::RegisterContext registerContext() const;
+    void registerSheet(const requests::RegisterLabels& labels, const requests::RegisterPrint& print,
+                       const requests::RegisterOptions& o, const requests::RegisterContext& c);
     void setupGrid();
     void openTable(const QString& name, const QString& filter);
     void closeTable();

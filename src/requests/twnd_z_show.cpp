@@ -122,6 +122,7 @@ void Twnd_z::showForMode()
     req_confirm_delete = 1;
     dp1->setDate(QDate(businessDate().year(), businessDate().month(), 1));
     dp2->setDate(businessDate());
+    presetRegisterDate();
 
     if (mode == 4 || mode == 5) {
         rg1->hide();

@@ -2,7 +2,14 @@
 #include "shell/classifier_lists.h"
 
 #include "platform/dbf/table.h"
+#include "platform/files/paths.h"
 #include "platform/text/numbers.h"
+#include "shell/startup.h"
+#include "tables/names.h"
+#include "ui/workstation.h"
+
+#include <QComboBox>
+#include <stdexcept>
 
 namespace shell {
 namespace {
@@ -72,6 +79,40 @@ QStringList classifierItems(Classifier which, int kind, const QList<ClassifierRo
 const ClassifierTarget* classifierTarget(int kind)
 {
     return kind >= 0 && kind < int(std::size(kTargets)) ? &kTargets[kind] : nullptr;
+}
+
+void fillClassifierLists(ui::Workstation& ws, int kind)
+{
+    const ClassifierTarget* target = classifierTarget(kind);
+    if (!target)
+        throw std::invalid_argument(QStringLiteral("Нет списков классификаторов вида %1").arg(kind).toStdString());
+    ui::Window* window = ws.window(QString::fromLatin1(target->window));
+    if (!window)
+        return;
+    const QString db = ws.state.db_path;
+    const QString spr = files::join(db, tables::dictionaryFolderName(businessDate(ws.state).year()));
+    const struct {
+        Classifier which;
+        const char* combo;
+        QString folder;
+        QString table;
+    } lists[] = {
+        {Classifier::BusinessUnits, target->businessUnits, db, QStringLiteral("bizp")},
+        {Classifier::Cfo, target->cfo, spr, tables::centresDictionary},
+        {Classifier::Projects, target->projects, spr, tables::projectsDictionary},
+        {Classifier::ActivityKinds, target->activityKinds, spr, tables::activityKindsDictionary},
+        {Classifier::Departments, target->departments, db, QStringLiteral("dep")},
+    };
+    for (const auto& list : lists) {
+        if (!*list.combo)
+            continue;
+        auto* combo = window->findChild<QComboBox*>(QString::fromLatin1(list.combo));
+        if (!combo)
+            throw std::logic_error(QStringLiteral("В окне %1 нет списка %2")
+                                       .arg(window->objectName(), QString::fromLatin1(list.combo))
+                                       .toStdString());
+        combo->addItems(classifierItems(list.which, kind, classifierRows(list.folder, list.table)));
+    }
 }
 
 } // namespace shell

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace ui {
+class Workstation;
+}
+
 namespace shell {
 
 enum class Classifier { BusinessUnits, Cfo, Projects, ActivityKinds, Departments };
@@ -37,5 +41,9 @@ struct ClassifierTarget {
 
 // The target of kind 0 to 10, or nullptr for any other kind.
 const ClassifierTarget* classifierTarget(int kind);
+
+// Twnd_main.sbudp: appends the items of list kind `kind` to the combo boxes of its window, found by instance
+// name; nothing while that window is not built. Throws dbf::Error when a classifier table is missing.
+void fillClassifierLists(ui::Workstation& ws, int kind);
 
 } // namespace shell

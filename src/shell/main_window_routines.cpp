@@ -99,37 +99,7 @@ QDate Twnd_main::dataar(bool check, const QDate& start, const QDate& end)
 
 void Twnd_main::sbudp(int kind)
 {
-    const shell::ClassifierTarget* target = shell::classifierTarget(kind);
-    if (!target)
-        throw std::invalid_argument(QStringLiteral("Нет списков классификаторов вида %1").arg(kind).toStdString());
-    ui::Window* window = ws.window(QString::fromLatin1(target->window));
-    if (!window)
-        return;
-    const QDate businessDate = shell::businessDate(ws.state);
-    const QString db = ws.state.db_path;
-    const QString spr = files::join(db, tables::dictionaryFolderName(businessDate.year()));
-    const struct {
-        shell::Classifier which;
-        const char* combo;
-        QString folder;
-        QString table;
-    } lists[] = {
-        {shell::Classifier::BusinessUnits, target->businessUnits, db, QStringLiteral("bizp")},
-        {shell::Classifier::Cfo, target->cfo, spr, tables::centresDictionary},
-        {shell::Classifier::Projects, target->projects, spr, tables::projectsDictionary},
-        {shell::Classifier::ActivityKinds, target->activityKinds, spr, tables::activityKindsDictionary},
-        {shell::Classifier::Departments, target->departments, db, QStringLiteral("dep")},
-    };
-    for (const auto& list : lists) {
-        if (!*list.combo)
-            continue;
-        auto* combo = window->findChild<QComboBox*>(QString::fromLatin1(list.combo));
-        if (!combo)
-            throw std::logic_error(QStringLiteral("В окне %1 нет списка %2")
-                                       .arg(window->objectName(), QString::fromLatin1(list.combo))
-                                       .toStdString());
-        combo->addItems(shell::classifierItems(list.which, kind, shell::classifierRows(list.folder, list.table)));
-    }
+    shell::fillClassifierLists(ws, kind);
 }
 
 void Twnd_main::openDocument(const QString& fileName)

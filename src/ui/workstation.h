@@ -40,6 +40,9 @@ class Twnd_pl;
 class Tw_prim;
 class Tw_finn;
 class Tw_pri;
+class Tw_r;
+class Twnd_ved;
+class Twnd_dep;
 
 namespace ui {
 
@@ -82,6 +85,9 @@ public:
     Tw_prim* w_prim = nullptr;
     Tw_finn* w_finn = nullptr;
     Tw_pri* w_pri = nullptr;
+    Tw_r* w_r = nullptr;
+    Twnd_ved* wnd_ved = nullptr;
+    Twnd_dep* wnd_dep = nullptr;
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }
