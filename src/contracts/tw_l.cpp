@@ -1,5 +1,6 @@
 // The limits window: its layout, the three tables it edits and the filter of the mask rows.
 #include "contracts/tw_l.h"
+#include "platform/text/clock.h"
 
 #include "platform/dbf/table.h"
 #include "platform/sheet/workbook.h"
@@ -59,7 +60,7 @@ void addField(QFormLayout* form, QWidget* parent, const char* caption, QWidget* 
 } // namespace
 
 Tw_l::Tw_l(ui::Workstation& ws)
-    : Window(ws, QStringLiteral("w_l"), QStringLiteral("Лимит")), today(&QDate::currentDate),
+    : Window(ws, QStringLiteral("w_l"), QStringLiteral("Лимит")), today(&text::today),
       showWorkbook(&sheet::show)
 {
     Tl = new ui::DataSource(this);

@@ -2,6 +2,7 @@
 // edit buffer, so a refusal cancels the edit and nothing of the request is written. The booking and the number
 // are the only writes before the request's own, and each is given back when a later step fails.
 #include "requests/request_preparation.h"
+#include "platform/text/clock.h"
 
 #include "budget/posting.h"
 #include "contracts/contract_registers.h"
@@ -308,13 +309,13 @@ void writeStatistics(const ui::WorkingState& st, const QString& elapsed)
     t.field("N").set(QString::number(statisticsKind(st)));
     t.field("TM").set(elapsed);
     t.field("R1").set(st.user_fio);
-    t.field("R2").set(text::formatDate(QDate::currentDate(), u"yyyy.mm.dd"));
+    t.field("R2").set(text::formatDate(text::today(), u"yyyy.mm.dd"));
     t.post();
 }
 
 QString elapsedText(const QDateTime& start)
 {
-    const double days = double(start.msecsTo(QDateTime::currentDateTime())) / (24.0 * 3600 * 1000);
+    const double days = double(start.msecsTo(text::now())) / (24.0 * 3600 * 1000);
     return text::formatNumber(days * 10000, u"0.000000");
 }
 
@@ -336,7 +337,7 @@ namespace {
 // The preparation; a refusal throws ui::Abort after its message.
 PreparationResult prepare(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const PreparationOptions& options)
 {
-    const QDateTime start = QDateTime::currentDateTime();
+    const QDateTime start = text::now();
     dbf::Table t = lockRequest(st, dialogs, recNo);
     PreparationResult result;
     try {

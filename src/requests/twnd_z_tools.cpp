@@ -2,6 +2,7 @@
 // control-sum remainder, scanned documents, copy of an archived document, the store and delete rules and
 // the hidden switches.
 #include "platform/files/programs.h"
+#include "platform/text/clock.h"
 #include "platform/text/dates.h"
 #include "requests/paydoc_states.h"
 #include "requests/request_rules.h"
@@ -169,7 +170,7 @@ void Twnd_z::Action4Execute()
     if (!DataSource1->active() || DataSource1->currentRow() < 0 || DataSource1->value(QStringLiteral("N")).toString().trimmed().isEmpty())
         return;
     const QDate term = text::parseDate(DataSource1->value(QStringLiteral("SROKZ")).toString());
-    w_sr_->DateTimePicker1->setDate(term.isValid() ? term : QDate::currentDate());
+    w_sr_->DateTimePicker1->setDate(term.isValid() ? term : text::today());
     if (w_sr_->showModal() != ui::ModalResult::Ok)
         return;
     DataSource1->setValue(QStringLiteral("SROKZ"), text::formatDate(w_sr_->DateTimePicker1->date(), u"dd/mm/yyyy"));
@@ -207,7 +208,7 @@ void Twnd_z::Button30Click()
     if (!DataSource1->active() || DataSource1->currentRow() < 0)
         return;
     const requests::ContractCheck check = requests::checkContract(
-        ws.state.db_path, DataSource1->value(QStringLiteral("KDG")).toDouble(), ws.state.dorn_mode, QDate::currentDate());
+        ws.state.db_path, DataSource1->value(QStringLiteral("KDG")).toDouble(), ws.state.dorn_mode, text::today());
     if (!check.lastNumber.isEmpty())
         Edit1->setText(check.lastNumber);
     dialogs().message(check.message());

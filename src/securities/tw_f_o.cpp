@@ -1,5 +1,6 @@
 // The report-kind dialog of the bill appendices.
 #include "securities/tw_f_o.h"
+#include "platform/text/clock.h"
 
 #include "ui/radio_group.h"
 #include "ui/workstation.h"
@@ -70,8 +71,8 @@ Tw_f_o::Tw_f_o(ui::Workstation& ws) : Window(ws, QStringLiteral("w_f_o"), QStrin
 
 void Tw_f_o::FormCreate()
 {
-    dtp1->setDate(QDate::currentDate().addDays(-1));
-    dtp2->setDate(QDate::currentDate());
+    dtp1->setDate(text::today().addDays(-1));
+    dtp2->setDate(text::today());
     dtp1->hide();
     rg1Click();
 }

@@ -1,6 +1,7 @@
 // The deals window's buttons: new deals, deletion, the type, the counterparty, bills attached and detached, the
 // deal's bills with their totals, stage steps and the type filter.
 #include "securities/tw_f_s.h"
+#include "platform/text/clock.h"
 
 #include "platform/sql/quote.h"
 #include "securities/bill_deals.h"
@@ -31,7 +32,7 @@ void Tw_f_s::FormShow()
     cb4->setCurrentIndex(-1);
     listing_ = true;
     for (QDateEdit* dt : {dt1, dt2, dt21, dt22, dt23, dt24, dt3, dt31})
-        dt->setDate(QDate::currentDate());
+        dt->setDate(text::today());
     listing_ = false;
     if (rg1->itemIndex() < 0)
         rg1->setItemIndex(0);   // opens the list

@@ -1,5 +1,6 @@
 // The bill register window: layout, the list by state, the card of the current bill and its panels by state.
 #include "securities/tw_f_v.h"
+#include "platform/text/clock.h"
 
 #include "platform/sheet/workbook.h"
 #include "platform/text/dates.h"
@@ -120,7 +121,7 @@ void Tw_f_v::buildLayout()
     Button6 = make<QPushButton>(QStringLiteral("Button6"), QStringLiteral("Отчеты"));
     Button9 = make<QPushButton>(QStringLiteral("Button9"), QStringLiteral("Поиск"));
     Edit1 = make<QLineEdit>(QStringLiteral("Edit1"), QStringLiteral("серия номер"));
-    dtp55 = picker(make<QDateEdit>(QStringLiteral("dtp55"), QDate::currentDate()));
+    dtp55 = picker(make<QDateEdit>(QStringLiteral("dtp55"), text::today()));
     Button10 = make<QPushButton>(QStringLiteral("Button10"), QStringLiteral("Погашение в мес"));
     Button11 = make<QPushButton>(QStringLiteral("Button11"), QStringLiteral("Погашение в кв"));
     Button1 = make<QPushButton>(QStringLiteral("Button1"), QStringLiteral("Выход"));
@@ -290,7 +291,7 @@ void Tw_f_v::FormShow()
     cb4->setCurrentIndex(-1);
     listing_ = true;
     for (QDateEdit* dt : {dt1, dt2, dt3, dt4, dt5})
-        dt->setDate(QDate::currentDate());
+        dt->setDate(text::today());
     listing_ = false;
     if (rg1->itemIndex() < 0)
         rg1->setItemIndex(0);   // opens the list

@@ -1,6 +1,7 @@
 // The bill register's buttons: new bills and copies, deletion, stage steps, search, maturity tests, the
 // lists and pickers that write into the current bill, and the issuer book and appendices it opens.
 #include "securities/tw_f_v.h"
+#include "platform/text/clock.h"
 
 #include "platform/files/local_folder.h"
 #include "securities/appendices.h"
@@ -208,7 +209,7 @@ void Tw_f_v::Button6Click()
     run.dbPath = ws.state.db_path;
     run.localFolder = files::localFolder();
     run.user = ws.state.user_fio;
-    run.now = QDateTime::currentDateTime();
+    run.now = text::now();
     const QString path = securities::buildAppendix(run, [this](const QString& m) { dialogs().message(m); });
     showWorkbook(path);
 }

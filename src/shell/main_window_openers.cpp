@@ -2,6 +2,7 @@
 // and the target's components it names, then shows the target, modally where the menu waits for it.
 // Targets are found by instance name, so a window of a later subsystem needs nothing here but its name.
 #include "shell/main_window.h"
+#include "platform/text/clock.h"
 
 #include "ui/grid.h"
 #include "ui/radio_group.h"
@@ -195,7 +196,7 @@ void Twnd_main::Button37Click()
 void Twnd_main::openExecutionReport(QStringView buttonName)
 {
     ui::Window& report = target(buttonName);
-    part<QLineEdit>(report, "edit2").setText(QString::number(QDate::currentDate().year()) + u'1');
+    part<QLineEdit>(report, "edit2").setText(QString::number(text::today().year()) + u'1');
     report.showModal();
 }
 

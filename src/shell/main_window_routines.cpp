@@ -1,6 +1,7 @@
 // The main window's shared routines that other windows call: amount in words, taxpayer-number checks,
 // monthly archives, classifier lists; and its own small actions: documents and the performance test.
 #include "shell/main_window.h"
+#include "platform/text/clock.h"
 
 #include "platform/dbf/table.h"
 #include "platform/files/paths.h"
@@ -124,7 +125,7 @@ void Twnd_main::performanceTest()
                           ui::MessageKind::Warning);
         return;
     }
-    const QDateTime op_start_time = QDateTime::currentDateTime();
+    const QDateTime op_start_time = text::now();
     dbf::Table test = dbf::Table::open(ws.state.db_path, name);
     double sink = 0;
     for (int pass = 0; pass < 3; ++pass)
@@ -132,7 +133,7 @@ void Twnd_main::performanceTest()
             sink += test.field("SO").asDouble() + test.field("S1D").asDouble() + test.field("S1T").asDouble();
     Q_UNUSED(sink);
     // The elapsed time in days times 10000, as the test has always reported it.
-    const double elapsed = double(op_start_time.msecsTo(QDateTime::currentDateTime())) / 86'400'000.0 * 10000;
+    const double elapsed = double(op_start_time.msecsTo(text::now())) / 86'400'000.0 * 10000;
     dialogs().message(QStringLiteral("Время обработки запроса ") + text::formatNumber(elapsed, u"0.0000") +
                       QStringLiteral(" Обработано записей ") + QString::number(test.recordCount() * 3));
 }

@@ -1,5 +1,6 @@
 // Writing the operation log, making the month's table so that two copies can do it at the same moment.
 #include "shell/operation_log.h"
+#include "platform/text/clock.h"
 
 #include "platform/dbf/table.h"
 #include "platform/text/dates.h"
@@ -48,7 +49,7 @@ void writeLog(const QString& dbPath, const LogRecord& r)
 
 void lgop(const QString& dbPath, const QString& userFio, const QString& op, const QString& text)
 {
-    writeLog(dbPath, logRecord(op, userFio, text, QDateTime::currentDateTime()));
+    writeLog(dbPath, logRecord(op, userFio, text, text::now()));
 }
 
 } // namespace shell

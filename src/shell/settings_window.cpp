@@ -1,5 +1,6 @@
 // The settings window: its layout, the date and counter buttons and the register journal of a period.
 #include "shell/settings_window.h"
+#include "platform/text/clock.h"
 
 #include "platform/text/dates.h"
 #include "shell/settings_record.h"
@@ -119,8 +120,8 @@ void Twnd_d::FormShow()
     Edit1->setText(Tabd.value(QStringLiteral("NUM")).toString());
     Edit2->setText(Tabd.value(QStringLiteral("NUMPP1")).toString());
     Edit3->setText(Tabd.value(QStringLiteral("NUMPP2")).toString());
-    dt1->setDate(QDate::currentDate().addDays(-1));
-    dt2->setDate(QDate::currentDate());
+    dt1->setDate(text::today().addDays(-1));
+    dt2->setDate(text::today());
     const bool vayn = ws.state.vayn_mode;
     Label4->setText(vayn ? QStringLiteral("КОД ФЕЛК (ВАЙН)") : QStringLiteral("КПП плательщика ЖУВ"));
     Label3->setText(vayn ? QStringLiteral("КАТАЛОГ ОБМЕНА ФЕЛК-ВАЙН") : QStringLiteral("Каталог выгрузки для ФИН."));

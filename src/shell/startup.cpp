@@ -1,5 +1,6 @@
 // Start-up of the main window, step by step.
 #include "shell/startup.h"
+#include "platform/text/clock.h"
 
 #include "platform/dbf/table.h"
 #include "platform/files/local_folder.h"
@@ -27,7 +28,7 @@ std::optional<QString> readTextFile(const QString& folder, const QString& name)
 QDate businessDate(const ui::WorkingState& state)
 {
     const QDate d = text::parseDate(state.work_date);
-    return d.isValid() ? d : QDate::currentDate();
+    return d.isValid() ? d : text::today();
 }
 
 QString businessDateLabel(const QString& workDate)

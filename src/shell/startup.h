@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/user_rights.h"
+#include "platform/text/clock.h"
 #include "ui/dialogs.h"
 #include "ui/working_state.h"
 
@@ -43,7 +44,7 @@ QString businessDateLabel(const QString& workDate);
 // settings record; work_date becomes today. When data.dbf is missing shows kNoDatabase and returns ok false.
 // Throws dbf::Error when data.dbf is there but cannot be read.
 Startup startUp(ui::WorkingState& state, const QString& workDir, ui::Dialogs& dialogs,
-                const QDate& today = QDate::currentDate());
+                const QDate& today = text::today());
 
 // Twnd_main.FormShow before the login: exchange_dir, accounting_dir and local_db_dir from the settings record.
 void readShowSettings(ui::WorkingState& state);

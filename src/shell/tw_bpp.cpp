@@ -1,6 +1,7 @@
 // The budget classifier viewer: business units, the year's ЦФО, projects and kinds of activity, and the branch
 // workstation's expense and receipt article lists.
 #include "shell/tw_bpp.h"
+#include "platform/text/clock.h"
 
 #include "platform/text/dates.h"
 #include "shell/main_window.h"
@@ -91,7 +92,7 @@ void TW_bpp::rg1Click()
     QString folder = ws.state.db_path;
     if (c.yearFolder) {
         const QDate day = text::parseDate(ws.state.work_date);
-        folder = QDir(folder).filePath(tables::dictionaryFolderName((day.isValid() ? day : QDate::currentDate()).year()));
+        folder = QDir(folder).filePath(tables::dictionaryFolderName((day.isValid() ? day : text::today()).year()));
     }
     main.openT(folder, *c.table, c.order ? QString::fromLatin1(c.order) : QString());
     // The generic table leaves its third column out; the article lists show it, the article code.

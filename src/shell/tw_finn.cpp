@@ -1,6 +1,7 @@
 // The control list window. Loading reads the workbook first and replaces the list only after a good read, so a
 // missing or damaged workbook keeps the list there was.
 #include "shell/tw_finn.h"
+#include "platform/text/clock.h"
 
 #include "platform/dbf/table.h"
 #include "platform/message_error.h"
@@ -98,7 +99,7 @@ void Tw_finn::Button1Click()
     Tfinn->close();
     QString refusal;
     try {
-        refusal = shell::replaceControlList(ws.state.db_path, rows, QDate::currentDate());
+        refusal = shell::replaceControlList(ws.state.db_path, rows, text::today());
     } catch (...) {
         openList();
         throw;

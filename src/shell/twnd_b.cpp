@@ -1,6 +1,7 @@
 // The bank book. The directory is open only while the book is shown; the refresh takes it exclusively, so the
 // book lets its own cursor go for that time.
 #include "shell/twnd_b.h"
+#include "platform/text/clock.h"
 
 #include "shell/reference_picks.h"
 #include "ui/grid.h"
@@ -175,7 +176,7 @@ void Twnd_b::Button1Click()
     ProgressBar1->setRange(0, 0);
     shell::BankRefreshCounts counts;
     try {
-        counts = shell::refreshBankDirectory(ws.state.db_path, [] { return QDate::currentDate(); });
+        counts = shell::refreshBankDirectory(ws.state.db_path, [] { return text::today(); });
     } catch (...) {
         ProgressBar1->setRange(0, 1);
         DBGrid1->show();

@@ -1,5 +1,6 @@
 // The counterparty book: layout, showing and hiding, the search box, the views and the pick.
 #include "shell/twnd_k.h"
+#include "platform/text/clock.h"
 
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
@@ -263,7 +264,7 @@ void TWnd_k::FormShow()
         RadioGroup2->setItemIndex(0);
     }
     if (!DateTimePicker1->isVisible())
-        DateTimePicker1->setDate(QDate::currentDate().addDays(-90));
+        DateTimePicker1->setDate(text::today().addDays(-90));
     openShown();
     showArchiveView();
 
@@ -302,7 +303,7 @@ void TWnd_k::DBGrid1DblClick()
     }
     if (cpty_archive_view || ws.state.cpty_view_only)
         return;
-    Tabk->setValue(QStringLiteral("R1"), text::formatDate(QDate::currentDate()));
+    Tabk->setValue(QStringLiteral("R1"), text::formatDate(text::today()));
     Tabk->post();
     if (shell::pickCounterparty(ws, current()))
         hide();

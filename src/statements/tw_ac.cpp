@@ -1,5 +1,6 @@
 // The account history window: period filter over arxkacc, totals, the turnover check, hand-inserted rows.
 #include "statements/tw_ac.h"
+#include "platform/text/clock.h"
 
 #include "platform/sql/filter.h"
 #include "platform/text/dates.h"
@@ -128,7 +129,7 @@ void Tw_ac::FormCreate()
 
 void Tw_ac::FormShow()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = text::today();
     dt2->setDate(today);
     dt1->setDate(text::addMonths(today, -1).addDays(1));
     clearTotals();

@@ -1,6 +1,7 @@
 // newdb [--demo] [--add-missing] FOLDER: makes a new working folder of the workstation. The administrator's
 // password is asked for, never given on the command line, where every user of the machine could read it.
 #include "demo.h"
+#include "platform/text/clock.h"
 #include "installation.h"
 #include "platform/dbf/error.h"
 #include "tables/create.h"
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
     if (args.size() != 1)
         return usage();
     const QString folder = args.first();
-    const QDate today = QDate::currentDate();
+    const QDate today = text::today();
 
     try {
         const auto ask = [&] {

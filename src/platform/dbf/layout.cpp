@@ -1,5 +1,6 @@
 // Reads and checks a table header before anything trusts it; builds the header of a new table.
 #include "platform/dbf/layout.h"
+#include "platform/text/clock.h"
 
 #include "platform/dbf/error.h"
 #include "platform/dbf/values.h"
@@ -179,7 +180,7 @@ QByteArray Layout::build(const FieldList& fields, const QString& file)
     }
     if (recordSize > 65535)
         throw Error(QStringLiteral("Запись длиннее 65535 байт"), file);
-    const QDate today = QDate::currentDate();
+    const QDate today = text::today();
     h[0] = char(memo ? 0x8B : 0x03);
     h[1] = char(today.year() - 1900);
     h[2] = char(today.month());

@@ -1,6 +1,7 @@
 // Writing through the cursor: record locks, appends under the header lock (record first, then the count),
 // deletion marks, zap, pack and copying records between tables.
 #include "platform/dbf/lock.h"
+#include "platform/text/clock.h"
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/values.h"
 
@@ -32,7 +33,7 @@ QDate today()
     thread_local clock::time_point checked;
     const auto now = clock::now();
     if (!date.isValid() || now - checked > std::chrono::seconds(1)) {
-        date = QDate::currentDate();
+        date = text::today();
         checked = now;
     }
     return date;

@@ -9,6 +9,7 @@
 // the old .dbt as with the new one, and it is renamed first: the old .dbf never meets the new .dbt, whose
 // holes would be its deleted records' memos. A .dbt left beside the table by a crash is never used.
 #include "platform/dbf/table_pack.h"
+#include "platform/text/clock.h"
 
 #include "platform/dbf/lock.h"
 #include "platform/dbf/table_impl.h"
@@ -239,7 +240,7 @@ void Table::replaceRecords(const QByteArray& records)
         packFailed(d);
     QByteArray header(d.layout.headerSize(), '\0');
     d.readExact(header.data(), size_t(header.size()), 0, 0);
-    const QDate date = QDate::currentDate();
+    const QDate date = text::today();
     header[Layout::dateOffset] = char(date.year() - 1900);
     header[Layout::dateOffset + 1] = char(date.month());
     header[Layout::dateOffset + 2] = char(date.day());

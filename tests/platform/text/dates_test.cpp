@@ -1,4 +1,5 @@
 // Date and time patterns written and read, whatever the machine's locale, and month stepping.
+#include "platform/text/clock.h"
 #include "platform/text/dates.h"
 
 #include <gtest/gtest.h>
@@ -75,4 +76,17 @@ TEST(Dates, MonthSteppingClipsTheDay)
     };
     for (const Case& c : cases)
         EXPECT_EQ(text::addMonths(c.from, c.months), c.expected) << c.from.toString(Qt::ISODate).toStdString();
+}
+
+TEST(Clock, StandsOnTheDayATestGivesAndRunsOn)
+{
+    const QDate system = QDate::currentDate();
+    {
+        text::ScopedClock leapDay(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)));
+        EXPECT_EQ(text::today(), QDate(2024, 2, 29));
+        const QDateTime first = text::now();
+        EXPECT_GE(first, QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)));
+        EXPECT_GE(text::now(), first);
+    }
+    EXPECT_GE(text::today(), system);
 }
