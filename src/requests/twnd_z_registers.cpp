@@ -1,6 +1,7 @@
 // The requests window's register of requests ("Реестр"): the parameters dialog, the work tables reestr and r1,
 // platzayv.txt, and the preview or the spreadsheet.
 #include "requests/twnd_z.h"
+#include "platform/text/clock.h"
 
 #include "platform/dbf/scan.h"
 #include "platform/files/local_folder.h"
@@ -123,7 +124,7 @@ void Twnd_z::b1Click()
     requests::writeWholeFile(files::join(s.db_path, QStringLiteral("platzayv.txt")), requests::registerText(print, o));
 
     const requests::RegisterLabels labels =
-        requests::registerLabels(o, c, print, s.user_fio, QDateTime::currentDateTime());
+        requests::registerLabels(o, c, print, s.user_fio, text::now());
     if (o.excel && !s.dorn_mode) {
         dialogs().message(requests::kRegisterExcelRefusal, ui::MessageKind::Warning);
         return;

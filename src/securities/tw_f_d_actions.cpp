@@ -2,6 +2,7 @@
 // the search in the list, the archive search with the matching of an operation, the hidden switches and the
 // report.
 #include "securities/tw_f_d.h"
+#include "platform/text/clock.h"
 
 #include "platform/files/local_folder.h"
 #include "platform/text/case.h"
@@ -304,7 +305,7 @@ void Tw_f_d::Button8Click()
     run.dbPath = ws.state.db_path;
     run.localFolder = files::localFolder();
     run.workFolder = tables::workTableFolder(ws.state.local_db_dir);
-    run.now = QDateTime::currentDateTime();
+    run.now = text::now();
     run.choice = dialog.choice();
     if (showReportFilter_)
         dialogs().message(securities::depositReportFilter(run.choice));

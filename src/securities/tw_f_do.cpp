@@ -1,5 +1,6 @@
 // The deposit report dialog: its lists are read once at start, its choices stay as the user left them.
 #include "securities/tw_f_do.h"
+#include "platform/text/clock.h"
 
 #include "securities/deposits.h"
 #include "ui/radio_group.h"
@@ -101,8 +102,8 @@ void Tw_f_do::FormCreate()
 {
     rg1->setItemIndex(4);
     rg2->setItemIndex(0);
-    dtp1->setDate(QDate::currentDate().addDays(-30));
-    dtp2->setDate(QDate::currentDate());
+    dtp1->setDate(text::today().addDays(-30));
+    dtp2->setDate(text::today());
     const securities::DepositLists lists = securities::readDepositLists(ws.state.db_path);
     fill(clb3, lists.banks);
     fill(clb2, lists.types);
