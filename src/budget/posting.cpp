@@ -12,6 +12,9 @@
 #include "ui/dialogs.h"
 #include "ui/working_state.h"
 
+#include <array>
+#include <span>
+
 namespace budget {
 
 namespace {
@@ -57,7 +60,8 @@ bool books(PostingKind kind, PostingKind part)
 const sql::FilterOptions kLiteral{.caseInsensitive = false, .partialCompare = false};
 
 // Rows whose number field equals the code typed as text; a code that is not a number matches nothing.
-void filterByNumber(dbf::Table& table, const QString& condition, std::initializer_list<std::pair<const char*, QString>> codes)
+void filterByNumber(dbf::Table& table, const QString& condition,
+                    std::initializer_list<std::pair<const char*, QString>> codes)
 {
     sql::Params params;
     for (const auto& [name, code] : codes) {
@@ -71,16 +75,7 @@ void filterByNumber(dbf::Table& table, const QString& condition, std::initialize
     sql::setFilter(table, condition, kLiteral, params);
 }
 
-double sumOf(dbf::Table& t, std::initializer_list<const char*> fields)
-{
-    double s = 0;
-    for (const char* f : fields)
-        s += t.field(f).asDouble();
-    return s;
-}
-
-template <size_t N>
-double sumOf(dbf::Table& t, const std::array<const char*, N>& fields)
+double sumOf(dbf::Table& t, std::span<const char* const> fields)
 {
     double s = 0;
     for (const char* f : fields)
@@ -238,7 +233,7 @@ private:
         if (p_.offset != 0)
             return row.field(f->offsetPlan).asDouble() * k - row.field(f->offsetPrepared).asDouble();
         // The corrections window passes its record-copy counter: from 3 on the paid amounts are what is used.
-        const double used = st_.ar_copy_counter >= 3 ? sumOf(row, {f->paidMoney, f->paidBills})
+        const double used = st_.ar_copy_counter >= 3 ? sumOf(row, std::array{f->paidMoney, f->paidBills})
                                                      : row.field(f->prepared).asDouble();
         double plan = row.field(f->monthPlan[0]).asDouble();
         const int m = p_.month;
@@ -275,7 +270,8 @@ private:
                            + QStringLiteral("Cумма заявки,руб ") + text::formatNumber(roubles_, u"0.00"),
                        asked))
             return false;
-        if (contract_ && p_.stage.trimmed() != u"-1" && !checkContractSum(*contract_, QStringLiteral(" по договору с кодом ") + p_.contract, asked))
+        if (contract_ && p_.stage.trimmed() != u"-1"
+            && !checkContractSum(*contract_, QStringLiteral(" по договору с кодом ") + p_.contract, asked))
             return false;
         if (contract_ && p_.amount > 0) {
             const QString val = contract_->field("VAL").asString().trimmed();

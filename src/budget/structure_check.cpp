@@ -51,7 +51,8 @@ std::optional<Neighbour> missingNeighbour(const StructureRow& row, const Neighbo
     if (n.hasChild(children))
         return std::nullopt;
     dialogs.message(QStringLiteral("У статьи ") + row.code
-                        + QStringLiteral(" не обнаружена нижестоящая статья (на этой статье при расчете всегда будет 0 )"),
+                        + QStringLiteral(" не обнаружена нижестоящая статья (на этой статье при расчете всегда "
+                                         "будет 0 )"),
                     ui::MessageKind::Warning);
     return Neighbour{children.prefix, children.level};
 }
@@ -78,7 +79,8 @@ bool checkStructure(const QList<StructureRow>& walk, const QList<StructureRow>& 
     const auto goOn = [&](const QString& question) { return dialogs.ask(question) == ui::Answer::Yes; };
     for (const StructureRow& row : walk) {
         if (!levelMatchesCode(row.code, row.type)
-            && !goOn(QStringLiteral("статья ") + row.code + QStringLiteral(" введена неверно - не совпадает уровень и код")))
+            && !goOn(QStringLiteral("статья ") + row.code
+                     + QStringLiteral(" введена неверно - не совпадает уровень и код")))
             return false;
         if (const auto missing = missingNeighbour(row, neighbours, dialogs);
             missing

@@ -92,7 +92,8 @@ void TW_bpp::rg1Click()
     QString folder = ws.state.db_path;
     if (c.yearFolder) {
         const QDate day = text::parseDate(ws.state.work_date);
-        folder = QDir(folder).filePath(tables::dictionaryFolderName((day.isValid() ? day : text::today()).year()));
+        const int year = (day.isValid() ? day : text::today()).year();
+        folder = QDir(folder).filePath(tables::dictionaryFolderName(year));
     }
     main.openT(folder, *c.table, c.order ? QString::fromLatin1(c.order) : QString());
     // The generic table leaves its third column out; the article lists show it, the article code.

@@ -44,8 +44,8 @@ TEST(DemoFolder, PostingsShowTheLimitWarningTheOverrunQuestionAndTheStage)
     // The substations' article is covered by the investment limit of its main article; the contract's first stage
     // is over its plan.
     dialogs.clearShown();
-    dialogs.expectAsk(QStringLiteral("ПРИНИМАЕМ ? : ПЕРЕРАСХОД  -100000 по этапу 1 договора c кодом 1\r\nОстаток 500000\r\n"
-                                     "Cумма заявки 600000"),
+    dialogs.expectAsk(QStringLiteral("ПРИНИМАЕМ ? : ПЕРЕРАСХОД  -100000 по этапу 1 договора c кодом 1\r\n"
+                                     "Остаток 500000\r\nCумма заявки 600000"),
                       ui::Answer::Yes);
     budget::Posting stage = posting("10301000000000000", "1302", "0200000000", "42", 600000);
     stage.contract = QStringLiteral("1");

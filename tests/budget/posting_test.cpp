@@ -229,7 +229,8 @@ TEST(Posting, CentralRemainderOfALinkedInvestmentArticleIsItsGroupsPlanLessPrepa
     b.article({{"SO", 100}, {"S1T", 500}});
     b.article({{"SK1", 50}, {"SP2", 1000}}, QStringLiteral("20101020000000000"));
     b.f.add(QStringLiteral("limin"), {{"S1", kArticle}, {"Z1", "="}, {"P1", "P1"}, {"V1", "="}, {"S2", "M"}});
-    b.f.add(QStringLiteral("limin"), {{"S1", "20101020000000000"}, {"Z1", "Z1"}, {"P1", "="}, {"V1", "05"}, {"S2", "M"}});
+    b.f.add(QStringLiteral("limin"),
+            {{"S1", "20101020000000000"}, {"Z1", "Z1"}, {"P1", "="}, {"V1", "05"}, {"S2", "M"}});
     EXPECT_TRUE(b.post(Bench::posting(200000)));
     EXPECT_TRUE(b.st.inv_limit_found);
     EXPECT_DOUBLE_EQ(b.st.inv_limit_plan, 150000);
@@ -448,8 +449,8 @@ TEST(Posting, ATableThatCannotBeOpenedOrLockedWritesNothing)
         budget::Posting p = Bench::posting(100);
         p.contract = QStringLiteral("7");
         EXPECT_FALSE(b.post(p));
-        EXPECT_EQ(b.dialogs.shown(), QStringList{QStringLiteral(
-                                         "Ошибка доступа к базе данных договоров . Данные не изменились. Повторите операцию")});
+        EXPECT_EQ(b.dialogs.shown(),
+                  QStringList{"Ошибка доступа к базе данных договоров . Данные не изменились. Повторите операцию"});
     }
     {
         // The budget row held by another copy past the wait: the contract, locked first, is let go unchanged.
@@ -493,8 +494,8 @@ TEST(Posting, AFailureAtTheLastWriteLeavesEveryRowAsItWas)
     const bool booked = b.post(p);
     dbf::detail::batchWriteHook = nullptr;
     EXPECT_FALSE(booked);
-    EXPECT_EQ(b.dialogs.shown(), QStringList{QStringLiteral(
-                                     "Ошибка доступа к базе данных бюджета . Данные не изменились. Повторите операцию")});
+    EXPECT_EQ(b.dialogs.shown(),
+              QStringList{"Ошибка доступа к базе данных бюджета . Данные не изменились. Повторите операцию"});
     EXPECT_EQ(b.snapshot(), before);
 }
 

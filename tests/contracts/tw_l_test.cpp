@@ -176,8 +176,9 @@ TEST_F(LimitsWindow, ProjectStatementOfInvestmentActivity)
     const QString spr = QDir(f.db).filePath(tables::dictionaryFolderName(2024));
     QDir().mkpath(spr);
     tables::createTable(spr, tables::projectsDictionary, tables::projects);
-    for (const auto& [code, name] : {std::pair{"0101000000", "Развитие сетей"},
-                                     std::pair{"0101100000", "Реконструкция ПС"}, std::pair{"0101200000", "Свод сетей"}}) {
+    const std::pair<const char*, const char*> names[] = {
+        {"0101000000", "Развитие сетей"}, {"0101100000", "Реконструкция ПС"}, {"0101200000", "Свод сетей"}};
+    for (const auto& [code, name] : names) {
         dbf::Table t = dbf::Table::open(spr, tables::projectsDictionary);
         t.append();
         t.field("PROEKT").set(QString::fromLatin1(code));

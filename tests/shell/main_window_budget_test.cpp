@@ -22,7 +22,7 @@ TEST(MainWindowBudget, PostingSwitchedOffOrBooked)
 
     cbb.setChecked(false);
     EXPECT_FALSE(post(QStringLiteral("3")));
-    EXPECT_EQ(b.dialogs.shown(), QStringList{QStringLiteral(
-                                     "Ошибка доступа к базе данных бюджета . Данные не изменились. Повторите операцию")});
+    EXPECT_EQ(b.dialogs.shown(),
+              QStringList{"Ошибка доступа к базе данных бюджета . Данные не изменились. Повторите операцию"});
     EXPECT_THROW(post(QStringLiteral("4")), std::invalid_argument);
 }

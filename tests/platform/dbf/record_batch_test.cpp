@@ -21,7 +21,10 @@ struct Folder {
             dbftest::fill(t, {{1.0}, {2.0}});
         }
     }
-    QByteArray bytes(const char* name) const { return dbftest::readAll(dir + u'/' + QString::fromLatin1(name) + ".dbf"); }
+    QByteArray bytes(const char* name) const
+    {
+        return dbftest::readAll(dir + u'/' + QString::fromLatin1(name) + ".dbf");
+    }
     QByteArray records(const char* name) const { return bytes(name).mid(bytes(name).indexOf('\r') + 1); }
 };
 
