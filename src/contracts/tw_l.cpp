@@ -60,8 +60,7 @@ void addField(QFormLayout* form, QWidget* parent, const char* caption, QWidget* 
 } // namespace
 
 Tw_l::Tw_l(ui::Workstation& ws)
-    : Window(ws, QStringLiteral("w_l"), QStringLiteral("Лимит")), today(&text::today),
-      showWorkbook(&sheet::show)
+    : Window(ws, QStringLiteral("w_l"), QStringLiteral("Лимит")), showWorkbook(&sheet::show)
 {
     Tl = new ui::DataSource(this);
     tsl = new ui::DataSource(this);
@@ -248,7 +247,7 @@ void Tw_l::FormShow()
     name.chars = 40;   // NML
     maskColumns.append(name);
     DBGrid2->setColumns(maskColumns);
-    const QDate end = today();
+    const QDate end = text::today();
     dtp2->setDate(end);
     dtp1->setDate(end.addDays(-30));
 }

@@ -80,8 +80,7 @@ public:
     void Button4Click();
     void Button5Click();
 
-    // Seams for tests: today's date (file names, the period shown) and how a written workbook is shown.
-    std::function<QDate()> today;
+    // How a written workbook is shown (tests watch it instead).
     std::function<void(const QString& path)> showWorkbook;
 
 private:

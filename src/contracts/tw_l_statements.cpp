@@ -6,6 +6,7 @@
 
 #include "platform/files/local_folder.h"
 #include "platform/sheet/workbook.h"
+#include "platform/text/clock.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "ui/data_source.h"
@@ -28,7 +29,7 @@ QString limitTemplate(const QString& dbPath)
 QString Tw_l::reportPath(const QString& suffix) const
 {
     files::makeLocalFolders();
-    return sheet::xlsxPath(QDir(files::localFolder()).filePath(text::formatDate(today(), u"ddmmyy") + suffix
+    return sheet::xlsxPath(QDir(files::localFolder()).filePath(text::formatDate(text::today(), u"ddmmyy") + suffix
                                                                + QStringLiteral(".xls")));
 }
 
@@ -68,7 +69,7 @@ void Tw_l::Button2Click()
         return;
     const QDate workDate = text::parseDate(ws.state.work_date);
     const QHash<QString, QString> names =
-        contracts::projectNames(ws.state.db_path, (workDate.isValid() ? workDate : today()).year());
+        contracts::projectNames(ws.state.db_path, (workDate.isValid() ? workDate : text::today()).year());
     const QDate from = dtp1->date(), to = dtp2->date();
     collection_->getdocd(3, -1, from, to, -1, cb2->isChecked());
     const QList<contracts::CollectedDocument> documents = contracts::readCollection(collection_->folder());

@@ -6,6 +6,7 @@
 #include "platform/dbf/table.h"
 #include "platform/files/local_folder.h"
 #include "platform/sheet/workbook.h"
+#include "platform/text/clock.h"
 #include "support/budget_folder.h"
 #include "support/gui_support.h"
 #include "support/qt_printers.h"
@@ -53,6 +54,7 @@ public:
 
 struct LimitsWindow : ::testing::Test {
     testsupport::BudgetFolder f;
+    text::ScopedClock clock{d("20.03.2024")};
     testsupport::TestDialogs dialogs;
     ui::Workstation ws{f.home.path(), dialogs};
     StandInCollection collection;
@@ -65,7 +67,6 @@ struct LimitsWindow : ::testing::Test {
         ws.state.db_path = f.db;
         ws.state.work_date = QStringLiteral("15.03.2024");
         w = &ws.create(ws.w_l);
-        w->today = [] { return d("20.03.2024"); };
         w->showWorkbook = [this](const QString& path) { shown << path; };
     }
     ~LimitsWindow() override { w->hide(); }
