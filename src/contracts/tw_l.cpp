@@ -259,6 +259,7 @@ void Tw_l::FormHide()
             source->post();
         source->close();
     }
+    DBGrid2->setColumns({});   // lets go of the limit names' table
 }
 
 void Tw_l::openMasks(std::optional<int> idl)

@@ -111,6 +111,10 @@ TEST_F(LimitsWindow, MaskRowsOfThisLimitOrAll)
     w->tsl->post();
     w->Button4Click();   // "Все настройки"
     EXPECT_EQ(w->tsl->rowCount(), 3);
+    // Hidden, the window holds none of its tables.
+    w->hide();
+    for (const char* table : {"limit", "limst", "limin"})
+        EXPECT_NO_THROW(dbf::Table::open(f.db, QString::fromLatin1(table), dbf::OpenMode::Exclusive)) << table;
 }
 
 TEST_F(LimitsWindow, LimitStatementCountsTheMaskRowsAndWritesItsWorkbook)
