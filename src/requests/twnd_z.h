@@ -171,6 +171,11 @@ public:
     QLineEdit* timeBox = nullptr;     // time the last preparation took (central company mode)
     // Registers and reports of requests (twnd_z_registers.cpp and the files beside it).
     void b1Click();
+    void BitBtn14Click();             // "полный"
+    void BitBtn15Click();             // "общий"
+    void printarc();
+    bool paid_register_full = true;
+    void Button6Click();              // "Заявки": the full list of requests
 
     // The list the selector shows, and the filter last applied (for tests and the show-filter switch).
     requests::RequestList currentList() const;
@@ -200,6 +205,7 @@ private:
     void showBasisPicker();
     void keepRowAfterWrite(int row);
     void connectRegisters();
+    void connectPaidRegisters();
     void presetRegisterDate();
     requests::RegisterContext registerContext() const;
     void registerSheet(const requests::RegisterLabels& labels, const requests::RegisterPrint& print,

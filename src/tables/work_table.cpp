@@ -22,8 +22,10 @@ QString workTableFolder(const QString& localDbDir)
     return files::makePath(localDbDir.isEmpty() ? files::localDbFolder() : localDbDir);
 }
 
-dbf::Table makeWorkTable(const QString& folder, const QString& name, const dbf::FieldList& fields,
-                         const QString& busyText)
+namespace {
+
+// The old table removed with its companions; WorkTableBusy when it stays.
+void removeOld(const QString& folder, const QString& name, const QString& busyText)
 {
     if (dbf::Table::exists(folder, name)) {
         try {
@@ -35,6 +37,14 @@ dbf::Table makeWorkTable(const QString& folder, const QString& name, const dbf::
         if (dbf::Table::exists(folder, name))
             throw WorkTableBusy(busyText);
     }
+}
+
+} // namespace
+
+dbf::Table makeWorkTable(const QString& folder, const QString& name, const dbf::FieldList& fields,
+                         const QString& busyText)
+{
+    removeOld(folder, name, busyText);
     try {
         dbf::Table::create(folder, name, fields);
         return dbf::Table::open(folder, name, dbf::OpenMode::Exclusive);
@@ -49,6 +59,13 @@ dbf::Table makeWorkTable(const QString& folder, const QString& name, const dbf::
 dbf::Table makeWorkTable(const QString& folder, const QString& name, const Layout& layout, const QString& busyText)
 {
     return makeWorkTable(folder, name, fieldList(layout), busyText);
+}
+
+std::unique_ptr<dbf::TableWriter> startWorkTable(const QString& folder, const QString& name, const Layout& layout,
+                                                 const QString& busyText)
+{
+    removeOld(folder, name, busyText);
+    return std::make_unique<dbf::TableWriter>(folder, name, fieldList(layout));
 }
 
 } // namespace tables

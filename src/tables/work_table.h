@@ -3,8 +3,11 @@
 #pragma once
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/table_writer.h"
 #include "platform/message_error.h"
 #include "tables/layouts.h"
+
+#include <memory>
 
 namespace tables {
 
@@ -29,5 +32,11 @@ dbf::Table makeWorkTable(const QString& folder, const QString& name, const dbf::
                          const QString& busyText = kWorkTableBusyText);
 dbf::Table makeWorkTable(const QString& folder, const QString& name, const Layout& layout,
                          const QString& busyText = kWorkTableBusyText);
+
+// For a work table filled from large sources in one pass: the old table is removed as makeWorkTable removes it
+// (WorkTableBusy while another copy holds it); the returned writer writes the new one, which its commit() puts
+// in place. Throws dbf::Error when the writer cannot start.
+std::unique_ptr<dbf::TableWriter> startWorkTable(const QString& folder, const QString& name, const Layout& layout,
+                                                 const QString& busyText = kWorkTableBusyText);
 
 } // namespace tables
