@@ -155,7 +155,8 @@ int writeSummary(sheet::Sheet& s, const QString& workFolder, const Summary& summ
         if (summary.secondColumn)
             setText(s, row, summary.secondColumn, q.field(2).asString().trimmed());
         const double e = q.field(3).asDouble() / 1000;
-        const double m = text::roundHalfAway(q.field(4).asDouble(), 2), n = text::roundHalfAway(q.field(5).asDouble(), 2);
+        const double m = text::roundHalfAway(q.field(4).asDouble(), 2);
+        const double n = text::roundHalfAway(q.field(5).asDouble(), 2);
         if (!q.field(3).isBlank())
             s.set(row, E, e);
         if (!q.field(4).isBlank())
@@ -191,8 +192,8 @@ QString depositReportFilter(const DepositReportChoice& c)
             addPart(filter, u'(' + part + u')');
     if (c.period >= 1 && c.period <= 5) {
         const QString f = QString::fromLatin1(periodFields[c.period]);
-        addPart(filter, QStringLiteral("( (") + f + QStringLiteral(">=") + sql::quote(c.from) + QStringLiteral(")and(") +
-                            f + QStringLiteral("<=") + sql::quote(c.to) + QStringLiteral("))"));
+        addPart(filter, QStringLiteral("( (") + f + QStringLiteral(">=") + sql::quote(c.from) +
+                            QStringLiteral(")and(") + f + QStringLiteral("<=") + sql::quote(c.to) + QStringLiteral("))"));
     }
     return filter;
 }

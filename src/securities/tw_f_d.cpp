@@ -6,8 +6,8 @@
 #include "platform/sheet/workbook.h"
 #include "platform/sql/filter.h"
 #include "platform/sql/quote.h"
-#include "platform/text/dates.h"
 #include "securities/deposits.h"
+#include "securities/form_parts.h"
 #include "ui/data_source.h"
 #include "ui/field_link.h"
 #include "ui/grid.h"
@@ -32,49 +32,32 @@
 
 namespace {
 
-QDateEdit* picker(QDateEdit* d)
-{
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    return d;
-}
-
-QFrame* panel(QFrame* f)
-{
-    f->setFrameShape(QFrame::StyledPanel);
-    return f;
-}
-
-ui::Column column(const char* field, const char* caption, const char* format = "")
-{
-    ui::Column c;
-    c.field = QString::fromLatin1(field);
-    c.caption = QString::fromUtf8(caption);
-    c.format = QString::fromLatin1(format);
-    return c;
-}
+using securities::calendar;
+using securities::formRow;
+using securities::framedPanel;
+using securities::gridColumn;
 
 const char* const money = "#,#.00";
 
 QList<ui::Column> dealColumns()
 {
     return {
-        column("S", "-"),            column("T", "-"),           column("SUM1", "Сумма", money),
-        column("ST", "Ставка", "0.0000"), column("BNK", "Банк"), column("COM", "Комментарий"),
-        column("DT1", "Начало"),     column("DT2", "Заверш"),    column("KD", "Дни"),
-        column("SUM2", "План сум %", money), column("SUM3", "Факт сум %", money),
-        column("NP1", "п.п.разм"),   column("DP1", "дт разм"),   column("NP2", "п.п. возв"),
-        column("DP2", "дт возв"),    column("NP3", "п.п. %"),    column("DP3", "дт %"),
-        column("KG", "-"),
+        gridColumn("S", "-"),            gridColumn("T", "-"),           gridColumn("SUM1", "Сумма", money),
+        gridColumn("ST", "Ставка", "0.0000"), gridColumn("BNK", "Банк"), gridColumn("COM", "Комментарий"),
+        gridColumn("DT1", "Начало"),     gridColumn("DT2", "Заверш"),    gridColumn("KD", "Дни"),
+        gridColumn("SUM2", "План сум %", money), gridColumn("SUM3", "Факт сум %", money),
+        gridColumn("NP1", "п.п.разм"),   gridColumn("DP1", "дт разм"),   gridColumn("NP2", "п.п. возв"),
+        gridColumn("DP2", "дт возв"),    gridColumn("NP3", "п.п. %"),    gridColumn("DP3", "дт %"),
+        gridColumn("KG", "-"),
     };
 }
 
 QList<ui::Column> operationColumns()
 {
     return {
-        column("TP", "Тип"),  column("S1", "Сумма", money), column("BNK", "Банк"), column("OSN", "Назначение п.п."),
-        column("DO", "Дт оп"), column("NP", "№"),           column("DP", "Дт. п.п"), column("R1", "-"),
-        column("R2", "-"),
+        gridColumn("TP", "Тип"),   gridColumn("S1", "Сумма", money), gridColumn("BNK", "Банк"),
+        gridColumn("OSN", "Назначение п.п."), gridColumn("DO", "Дт оп"), gridColumn("NP", "№"),
+        gridColumn("DP", "Дт. п.п"), gridColumn("R1", "-"),      gridColumn("R2", "-"),
     };
 }
 
@@ -223,34 +206,22 @@ QWidget* Tw_f_d::buildCard()
         ui::bind(c, *DataSource1, QString::fromLatin1(field));
         return c;
     };
-    const auto row = [](QWidget* parent, std::initializer_list<QWidget*> widgets) {
-        auto* line = new QWidget(parent);
-        auto* h = new QHBoxLayout(line);
-        h->setContentsMargins(0, 0, 0, 0);
-        for (QWidget* w : widgets)
-            h->addWidget(w);
-        return line;
-    };
 
-    PanelMain = panel(make<QFrame>(QStringLiteral("PanelMain")));
+    PanelMain = framedPanel(make<QFrame>(QStringLiteral("PanelMain")));
     cb2 = combo("cb2", "T");
     cb2->addItems(securities::builtInDepositTypes());
     cb3 = combo("cb3", "BNK");
     DBMemo1 = make<QPlainTextEdit>(QStringLiteral("DBMemo1"));
     DBMemo1->setMaximumHeight(54);
-    auto* memoLink = new ui::FieldLink(
-        DBMemo1, *DataSource1, QStringLiteral("COM"),
-        [this](const ui::CursorField& f) { return QVariant(DBMemo1->toPlainText().left(f.width)); },
-        [this](const QVariant& v, const ui::CursorField&) { DBMemo1->setPlainText(v.toString()); });
-    connect(DBMemo1, &QPlainTextEdit::textChanged, memoLink, &ui::FieldLink::userChanged);
+    securities::bindMemo(DBMemo1, *DataSource1, QStringLiteral("COM"));
     auto* main = new QFormLayout(PanelMain);
     main->addRow(QStringLiteral("Тип"), cb2);
     main->addRow(QStringLiteral("Банк"), cb3);
     main->addRow(QStringLiteral("Комментарий"), DBMemo1);
 
-    PanelTerms = panel(make<QFrame>(QStringLiteral("PanelTerms")));
-    dtp1 = picker(make<QDateEdit>(QStringLiteral("dtp1")));
-    dtp2 = picker(make<QDateEdit>(QStringLiteral("dtp2")));
+    PanelTerms = framedPanel(make<QFrame>(QStringLiteral("PanelTerms")));
+    dtp1 = calendar(make<QDateEdit>(QStringLiteral("dtp1")));
+    dtp2 = calendar(make<QDateEdit>(QStringLiteral("dtp2")));
     drg1 = make<ui::RadioGroup>(QStringLiteral("drg1"), QString(),
                                 QStringList{QStringLiteral("360"), QStringLiteral("365"), QStringLiteral("366")});
     drg1->setValues({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
@@ -263,19 +234,19 @@ QWidget* Tw_f_d::buildCard()
     currency->setEnabled(false);
     rate->setEnabled(false);
     auto* terms = new QFormLayout(PanelTerms);
-    terms->addRow(QStringLiteral("Сумма"), row(PanelTerms, {edit("SUM1", money), currency, rate}));
-    terms->addRow(QStringLiteral("Начало"), row(PanelTerms, {edit("DT1"), dtp1}));
-    terms->addRow(QStringLiteral("Заверш."), row(PanelTerms, {edit("DT2"), dtp2}));
+    terms->addRow(QStringLiteral("Сумма"), formRow(PanelTerms, {edit("SUM1", money), currency, rate}));
+    terms->addRow(QStringLiteral("Начало"), formRow(PanelTerms, {edit("DT1"), dtp1}));
+    terms->addRow(QStringLiteral("Заверш."), formRow(PanelTerms, {edit("DT2"), dtp2}));
     terms->addRow(QStringLiteral("Дни"), edit("KD"));
     terms->addRow(QStringLiteral("Ставка %"), edit("ST", "0.0000"));
     terms->addRow(QStringLiteral("Дней в году"), drg1);
     terms->addRow(Button7, edit("SUM2", money));
     terms->addRow(QStringLiteral("Факт сум %"), edit("SUM3", money));
 
-    PanelOrders = panel(make<QFrame>(QStringLiteral("PanelOrders")));
-    dtp3 = picker(make<QDateEdit>(QStringLiteral("dtp3")));
-    dtp4 = picker(make<QDateEdit>(QStringLiteral("dtp4")));
-    dtp5 = picker(make<QDateEdit>(QStringLiteral("dtp5")));
+    PanelOrders = framedPanel(make<QFrame>(QStringLiteral("PanelOrders")));
+    dtp3 = calendar(make<QDateEdit>(QStringLiteral("dtp3")));
+    dtp4 = calendar(make<QDateEdit>(QStringLiteral("dtp4")));
+    dtp5 = calendar(make<QDateEdit>(QStringLiteral("dtp5")));
     auto* orders = new QGridLayout(PanelOrders);
     const std::tuple<const char*, const char*, const char*, QDateEdit*> lines[] = {
         {"П.П.перечисление ср-в", "NP1", "DP1", dtp3},
@@ -303,10 +274,10 @@ QWidget* Tw_f_d::buildCard()
 
 QWidget* Tw_f_d::buildSearch()
 {
-    Panel4 = panel(make<QFrame>(QStringLiteral("Panel4")));
+    Panel4 = framedPanel(make<QFrame>(QStringLiteral("Panel4")));
     Panel4->installEventFilter(this);
     Button6 = make<QPushButton>(QStringLiteral("Button6"), QStringLiteral("Поиск расчетных операций"));
-    dtp6 = picker(make<QDateEdit>(QStringLiteral("dtp6")));
+    dtp6 = calendar(make<QDateEdit>(QStringLiteral("dtp6")));
     cb4 = make<QComboBox>(QStringLiteral("cb4"));
     cb4->hide();
     DBGrid2 = make<ui::Grid>(QStringLiteral("DBGrid2"));
@@ -363,25 +334,17 @@ void Tw_f_d::openList()
 
 bool Tw_f_d::hasDeal() const
 {
-    return DataSource1->active() && !DataSource1->isEmpty();
+    return securities::hasCurrentRecord(*DataSource1);
 }
 
 QString Tw_f_d::fieldText(const QString& field) const
 {
-    if (!hasDeal())
-        return {};
-    const QVariant v = DataSource1->value(field);
-    if (v.typeId() == QMetaType::QDate)
-        return text::formatDate(v.toDate());
-    return v.toString().trimmed();
+    return securities::currentText(*DataSource1, field);
 }
 
 void Tw_f_d::writeField(const QString& field, const QVariant& value)
 {
-    if (!hasDeal())
-        return;
-    DataSource1->setValue(field, value);
-    DataSource1->post();
+    securities::writeAndPost(*DataSource1, field, value);
 }
 
 void Tw_f_d::DataSource1DataChange()

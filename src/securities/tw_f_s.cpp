@@ -6,6 +6,7 @@
 #include "platform/sql/quote.h"
 #include "platform/text/dates.h"
 #include "securities/bill_deals.h"
+#include "securities/form_parts.h"
 #include "ui/data_source.h"
 #include "ui/field_link.h"
 #include "ui/grid.h"
@@ -31,44 +32,27 @@
 
 namespace {
 
-QDateEdit* picker(QDateEdit* d)
-{
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    return d;
-}
-
-QFrame* panel(QFrame* f)
-{
-    f->setFrameShape(QFrame::StyledPanel);
-    return f;
-}
-
-ui::Column column(const char* field, const char* caption, const char* format = "")
-{
-    ui::Column c;
-    c.field = QString::fromLatin1(field);
-    c.caption = QString::fromUtf8(caption);
-    c.format = QString::fromLatin1(format);
-    return c;
-}
+using securities::calendar;
+using securities::formRow;
+using securities::framedPanel;
+using securities::gridColumn;
 
 QList<ui::Column> dealColumns()
 {
     const char* money = "#,#.00";
     QList<ui::Column> columns = {
-        column("ID", "код"),         column("T", "-"),           column("TP", "сделка"),
-        column("INN", "инн"),        column("NM", "контрагент"), column("S1", "Номинал", money),
-        column("S2", "Уч.стоимость", money), column("NA", "№ перв.д."), column("DA", "Дт.перв.док."),
-        column("NP", "№ п.п."),      column("DP", "Дт.п.п."),
+        gridColumn("ID", "код"),         gridColumn("T", "-"),           gridColumn("TP", "сделка"),
+        gridColumn("INN", "инн"),        gridColumn("NM", "контрагент"), gridColumn("S1", "Номинал", money),
+        gridColumn("S2", "Уч.стоимость", money), gridColumn("NA", "№ перв.д."), gridColumn("DA", "Дт.перв.док."),
+        gridColumn("NP", "№ п.п."),      gridColumn("DP", "Дт.п.п."),
     };
     for (int n = 1; n <= 4; ++n) {
-        columns.append(column(QStringLiteral("NP%1").arg(n).toLatin1().constData(),
+        columns.append(gridColumn(QStringLiteral("NP%1").arg(n).toLatin1().constData(),
                               QStringLiteral("№ п.п. %1").arg(n + 1).toUtf8().constData()));
-        columns.append(column(QStringLiteral("DP%1").arg(n).toLatin1().constData(),
+        columns.append(gridColumn(QStringLiteral("DP%1").arg(n).toLatin1().constData(),
                               QStringLiteral("Дт.п.п. %1").arg(n + 1).toUtf8().constData()));
     }
-    columns << column("NF", "№ факт") << column("DF", "Дт.факт") << column("R3", "Прим.");
+    columns << gridColumn("NF", "№ факт") << gridColumn("DF", "Дт.факт") << gridColumn("R3", "Прим.");
     return columns;
 }
 
@@ -76,24 +60,15 @@ QList<ui::Column> billColumns()
 {
     const char* money = "#,#.00";
     return {
-        column("T", "-"),           column("ID", "-"),            column("SN", "Серия-номер"),
-        column("S1", "Номинал", money), column("S2", "Уч.ст.", money), column("EMIT", "Эмитент"),
-        column("D1", "Дт сост"),    column("UP", "Условия"),      column("D2", "с"),
-        column("D3", "по"),         column("IDS", "ID сделки +"), column("IDN", "сделка +"),
-        column("D4", "дт приема"),  column("D5", "дт снятия"),    column("IDS1", "ID сделки -"),
-        column("IDN1", "сделка -"), column("R2", "залог"),        column("S3", "S3", money),
-        column("ST", "ST"),         column("R1", "R1"),           column("R3", "примечание"),
-        column("TP", "TP"),         column("VV", "VV"),           column("R4", "R4"),
+        gridColumn("T", "-"),           gridColumn("ID", "-"),            gridColumn("SN", "Серия-номер"),
+        gridColumn("S1", "Номинал", money), gridColumn("S2", "Уч.ст.", money), gridColumn("EMIT", "Эмитент"),
+        gridColumn("D1", "Дт сост"),    gridColumn("UP", "Условия"),      gridColumn("D2", "с"),
+        gridColumn("D3", "по"),         gridColumn("IDS", "ID сделки +"), gridColumn("IDN", "сделка +"),
+        gridColumn("D4", "дт приема"),  gridColumn("D5", "дт снятия"),    gridColumn("IDS1", "ID сделки -"),
+        gridColumn("IDN1", "сделка -"), gridColumn("R2", "залог"),        gridColumn("S3", "S3", money),
+        gridColumn("ST", "ST"),         gridColumn("R1", "R1"),           gridColumn("R3", "примечание"),
+        gridColumn("TP", "TP"),         gridColumn("VV", "VV"),           gridColumn("R4", "R4"),
     };
-}
-
-// A memo bound to a text field, limited to `limit` characters; what was typed is taken when the row is posted.
-void bindMemo(QPlainTextEdit* memo, ui::DataSource& source, const QString& field, int limit)
-{
-    auto* link = new ui::FieldLink(
-        memo, source, field, [memo, limit](const ui::CursorField&) { return QVariant(memo->toPlainText().left(limit)); },
-        [memo](const QVariant& v, const ui::CursorField&) { memo->setPlainText(v.toString()); });
-    QObject::connect(memo, &QPlainTextEdit::textChanged, link, &ui::FieldLink::userChanged);
 }
 
 } // namespace
@@ -212,16 +187,8 @@ QWidget* Tw_f_s::buildCard()
         ui::bind(e, *DataSource1, QString::fromLatin1(field), QString::fromLatin1(format));
         return e;
     };
-    const auto row = [](QWidget* parent, std::initializer_list<QWidget*> widgets) {
-        auto* line = new QWidget(parent);
-        auto* h = new QHBoxLayout(line);
-        h->setContentsMargins(0, 0, 0, 0);
-        for (QWidget* w : widgets)
-            h->addWidget(w);
-        return line;
-    };
 
-    Panel1 = panel(make<QFrame>(QStringLiteral("Panel1")));
+    Panel1 = framedPanel(make<QFrame>(QStringLiteral("Panel1")));
     QLineEdit* type = edit("TP");
     type->setReadOnly(true);
     cb3 = make<QComboBox>(QStringLiteral("cb3"));
@@ -236,20 +203,20 @@ QWidget* Tw_f_s::buildCard()
     QLineEdit* id = edit("ID");
     id->setReadOnly(true);
     head->addRow(QStringLiteral("Код"), id);
-    head->addRow(QStringLiteral("Сделка"), row(Panel1, {type, cb3}));
-    head->addRow(Button9, row(Panel1, {inn, name}));
+    head->addRow(QStringLiteral("Сделка"), formRow(Panel1, {type, cb3}));
+    head->addRow(Button9, formRow(Panel1, {inn, name}));
     head->addRow(QStringLiteral("Номинал"), nominal);
     head->addRow(QStringLiteral("Уч.стоимость"), edit("S2", "#,#.00"));
 
-    Panel2 = panel(make<QFrame>(QStringLiteral("Panel2")));
-    dt1 = picker(make<QDateEdit>(QStringLiteral("dt1")));
-    dt2 = picker(make<QDateEdit>(QStringLiteral("dt2")));
-    dt21 = picker(make<QDateEdit>(QStringLiteral("dt21")));
-    dt22 = picker(make<QDateEdit>(QStringLiteral("dt22")));
-    dt23 = picker(make<QDateEdit>(QStringLiteral("dt23")));
-    dt24 = picker(make<QDateEdit>(QStringLiteral("dt24")));
-    dt3 = picker(make<QDateEdit>(QStringLiteral("dt3")));
-    dt31 = picker(make<QDateEdit>(QStringLiteral("dt31")));
+    Panel2 = framedPanel(make<QFrame>(QStringLiteral("Panel2")));
+    dt1 = calendar(make<QDateEdit>(QStringLiteral("dt1")));
+    dt2 = calendar(make<QDateEdit>(QStringLiteral("dt2")));
+    dt21 = calendar(make<QDateEdit>(QStringLiteral("dt21")));
+    dt22 = calendar(make<QDateEdit>(QStringLiteral("dt22")));
+    dt23 = calendar(make<QDateEdit>(QStringLiteral("dt23")));
+    dt24 = calendar(make<QDateEdit>(QStringLiteral("dt24")));
+    dt3 = calendar(make<QDateEdit>(QStringLiteral("dt3")));
+    dt31 = calendar(make<QDateEdit>(QStringLiteral("dt31")));
     auto* docs = new QGridLayout(Panel2);
     const auto docRow = [&](int r, const QString& caption, QLineEdit* number, QLineEdit* date, QDateEdit* dt) {
         auto* label = new QLabel(caption, Panel2);
@@ -273,10 +240,10 @@ QWidget* Tw_f_s::buildCard()
     DBMemo1 = make<QPlainTextEdit>(QStringLiteral("DBMemo1"));
     DBMemo1->setPlaceholderText(QStringLiteral("Прим."));
     DBMemo1->setMaximumHeight(54);
-    bindMemo(DBMemo1, *DataSource1, QStringLiteral("R3"), 60);
+    securities::bindMemo(DBMemo1, *DataSource1, QStringLiteral("R3"), 60);
     docs->addWidget(DBMemo1, 8, 0, 1, 4);
 
-    Panel3 = panel(make<QFrame>(QStringLiteral("Panel3")));
+    Panel3 = framedPanel(make<QFrame>(QStringLiteral("Panel3")));
     Button4 = make<QPushButton>(QStringLiteral("Button4"), QStringLiteral("+ вексель"));
     auto* slotGrid = new QGridLayout(Panel3);
     slotGrid->addWidget(new QLabel(QStringLiteral("Векселя (двойной щелчок открепляет)"), Panel3), 0, 0, 1, 4);
@@ -376,25 +343,17 @@ void Tw_f_s::openBillList(const QString& filter)
 
 bool Tw_f_s::hasDeal() const
 {
-    return DataSource1->active() && !DataSource1->isEmpty();
+    return securities::hasCurrentRecord(*DataSource1);
 }
 
 QString Tw_f_s::fieldText(const QString& field) const
 {
-    if (!hasDeal())
-        return {};
-    const QVariant v = DataSource1->value(field);
-    if (v.typeId() == QMetaType::QDate)
-        return text::formatDate(v.toDate());
-    return v.toString().trimmed();
+    return securities::currentText(*DataSource1, field);
 }
 
 void Tw_f_s::writeField(const QString& field, const QVariant& value)
 {
-    if (!hasDeal())
-        return;
-    DataSource1->setValue(field, value);
-    DataSource1->post();
+    securities::writeAndPost(*DataSource1, field, value);
 }
 
 void Tw_f_s::DataSource1DataChange()

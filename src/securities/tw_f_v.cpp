@@ -1,10 +1,10 @@
 // The bill register window: layout, the list by state, the card of the current bill and its panels by state.
 #include "securities/tw_f_v.h"
-#include "platform/text/clock.h"
 
 #include "platform/sheet/workbook.h"
-#include "platform/text/dates.h"
+#include "platform/text/clock.h"
 #include "securities/bill_register.h"
+#include "securities/form_parts.h"
 #include "ui/data_source.h"
 #include "ui/field_link.h"
 #include "ui/grid.h"
@@ -28,47 +28,21 @@
 
 namespace {
 
-QDateEdit* picker(QDateEdit* d)
-{
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    return d;
-}
-
-QFrame* panel(QFrame* f)
-{
-    f->setFrameShape(QFrame::StyledPanel);
-    return f;
-}
-
-// A memo bound to a text field, limited to the field's width; what was typed is taken when the row is posted.
-void bindMemo(QPlainTextEdit* memo, ui::DataSource& source, const QString& field)
-{
-    auto* link = new ui::FieldLink(
-        memo, source, field, [memo](const ui::CursorField& f) { return QVariant(memo->toPlainText().left(f.width)); },
-        [memo](const QVariant& v, const ui::CursorField&) { memo->setPlainText(v.toString()); });
-    QObject::connect(memo, &QPlainTextEdit::textChanged, link, &ui::FieldLink::userChanged);
-}
-
-ui::Column column(const char* field, const char* caption, const char* format = "")
-{
-    ui::Column c;
-    c.field = QString::fromLatin1(field);
-    c.caption = QString::fromUtf8(caption);
-    c.format = QString::fromLatin1(format);
-    return c;
-}
+using securities::calendar;
+using securities::formRow;
+using securities::framedPanel;
+using securities::gridColumn;
 
 QList<ui::Column> listColumns()
 {
     const char* money = "#,#.00";
     return {
-        column("ID", "код"),        column("T", "-"),          column("TP", "тип"),
-        column("VV", "вид"),        column("EMIT", "эмитент"), column("SN", "серия, номер"),
-        column("S1", "номинал", money), column("S2", "уч.стоимость", money), column("S3", "доход", money),
-        column("UP", "усл.погашен."), column("ST", "%/Д"),     column("D1", "дт.сост"),
-        column("D2", "дт.пг1"),     column("D3", "дт.пг2"),    column("D4", "дт приема"),
-        column("D5", "дт снятия"),  column("IDS", "сделка"),   column("IDN", "№ сделки"),
+        gridColumn("ID", "код"),        gridColumn("T", "-"),          gridColumn("TP", "тип"),
+        gridColumn("VV", "вид"),        gridColumn("EMIT", "эмитент"), gridColumn("SN", "серия, номер"),
+        gridColumn("S1", "номинал", money), gridColumn("S2", "уч.стоимость", money), gridColumn("S3", "доход", money),
+        gridColumn("UP", "усл.погашен."), gridColumn("ST", "%/Д"),     gridColumn("D1", "дт.сост"),
+        gridColumn("D2", "дт.пг1"),     gridColumn("D3", "дт.пг2"),    gridColumn("D4", "дт приема"),
+        gridColumn("D5", "дт снятия"),  gridColumn("IDS", "сделка"),   gridColumn("IDN", "№ сделки"),
     };
 }
 
@@ -121,7 +95,7 @@ void Tw_f_v::buildLayout()
     Button6 = make<QPushButton>(QStringLiteral("Button6"), QStringLiteral("Отчеты"));
     Button9 = make<QPushButton>(QStringLiteral("Button9"), QStringLiteral("Поиск"));
     Edit1 = make<QLineEdit>(QStringLiteral("Edit1"), QStringLiteral("серия номер"));
-    dtp55 = picker(make<QDateEdit>(QStringLiteral("dtp55"), text::today()));
+    dtp55 = calendar(make<QDateEdit>(QStringLiteral("dtp55"), text::today()));
     Button10 = make<QPushButton>(QStringLiteral("Button10"), QStringLiteral("Погашение в мес"));
     Button11 = make<QPushButton>(QStringLiteral("Button11"), QStringLiteral("Погашение в кв"));
     Button1 = make<QPushButton>(QStringLiteral("Button1"), QStringLiteral("Выход"));
@@ -156,7 +130,7 @@ void Tw_f_v::buildLayout()
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({440, 840});
 
-    Panel4 = panel(make<QFrame>(QStringLiteral("Panel4")));
+    Panel4 = framedPanel(make<QFrame>(QStringLiteral("Panel4")));
     Button7 = make<QPushButton>(QStringLiteral("Button7"), QStringLiteral("<- Этап"));
     Button8 = make<QPushButton>(QStringLiteral("Button8"), QStringLiteral("Этап ->"));
     Button7->setEnabled(false);
@@ -202,46 +176,38 @@ QWidget* Tw_f_v::buildCard()
         c->setCurrentIndex(-1);
         return c;
     };
-    const auto row = [](QWidget* parent, std::initializer_list<QWidget*> widgets) {
-        auto* line = new QWidget(parent);
-        auto* h = new QHBoxLayout(line);
-        h->setContentsMargins(0, 0, 0, 0);
-        for (QWidget* w : widgets)
-            h->addWidget(w);
-        return line;
-    };
 
-    Panel1 = panel(make<QFrame>(QStringLiteral("Panel1")));
+    Panel1 = framedPanel(make<QFrame>(QStringLiteral("Panel1")));
     Panel1->setAutoFillBackground(true);
     Button2 = make<QPushButton>(QStringLiteral("Button2"), QStringLiteral("Эмитент"));
     cb1 = combo("cb1", {QStringLiteral("собственный"), QStringLiteral("др.эмитента")});
     cb2 = combo("cb2", {QStringLiteral("процентный"), QStringLiteral("дисконтный")});
     cb3 = combo("cb3", securities::maturityConditions() << QString());
-    dt1 = picker(make<QDateEdit>(QStringLiteral("dt1")));
-    dt2 = picker(make<QDateEdit>(QStringLiteral("dt2")));
-    dt3 = picker(make<QDateEdit>(QStringLiteral("dt3")));
+    dt1 = calendar(make<QDateEdit>(QStringLiteral("dt1")));
+    dt2 = calendar(make<QDateEdit>(QStringLiteral("dt2")));
+    dt3 = calendar(make<QDateEdit>(QStringLiteral("dt3")));
     auto* main = new QFormLayout(Panel1);
     main->addRow(QStringLiteral("Код"), edit("ID", true));
-    main->addRow(QStringLiteral("Тип"), row(Panel1, {edit("TP", true), cb1}));
-    main->addRow(QStringLiteral("Вид"), row(Panel1, {edit("VV", true), cb2}));
+    main->addRow(QStringLiteral("Тип"), formRow(Panel1, {edit("TP", true), cb1}));
+    main->addRow(QStringLiteral("Вид"), formRow(Panel1, {edit("VV", true), cb2}));
     main->addRow(Button2, edit("EMIT", true));
     main->addRow(QStringLiteral("Серия, номер"), edit("SN", false));
     main->addRow(QStringLiteral("Номинал"), edit("S1", false));
     main->addRow(QStringLiteral("Уч.ст."), edit("S2", false));
-    main->addRow(QStringLiteral("Дата составления"), row(Panel1, {edit("D1", false), dt1}));
-    main->addRow(QStringLiteral("Условия погашения"), row(Panel1, {edit("UP", true), cb3}));
-    main->addRow(QStringLiteral("С"), row(Panel1, {edit("D2", false), dt2}));
-    main->addRow(QStringLiteral("По"), row(Panel1, {edit("D3", false), dt3}));
+    main->addRow(QStringLiteral("Дата составления"), formRow(Panel1, {edit("D1", false), dt1}));
+    main->addRow(QStringLiteral("Условия погашения"), formRow(Panel1, {edit("UP", true), cb3}));
+    main->addRow(QStringLiteral("С"), formRow(Panel1, {edit("D2", false), dt2}));
+    main->addRow(QStringLiteral("По"), formRow(Panel1, {edit("D3", false), dt3}));
 
-    Panel2 = panel(make<QFrame>(QStringLiteral("Panel2")));
+    Panel2 = framedPanel(make<QFrame>(QStringLiteral("Panel2")));
     auto* rate = new QFormLayout(Panel2);
     rate->addRow(QStringLiteral("% ставка/ дисконт"), edit("ST", false));
     rate->addRow(QStringLiteral("Доход"), edit("S3", false));
 
-    Panel3 = panel(make<QFrame>(QStringLiteral("Panel3")));
+    Panel3 = framedPanel(make<QFrame>(QStringLiteral("Panel3")));
     cb4 = make<QComboBox>(QStringLiteral("cb4"));
-    dt4 = picker(make<QDateEdit>(QStringLiteral("dt4")));
-    dt5 = picker(make<QDateEdit>(QStringLiteral("dt5")));
+    dt4 = calendar(make<QDateEdit>(QStringLiteral("dt4")));
+    dt5 = calendar(make<QDateEdit>(QStringLiteral("dt5")));
     DBEditD4 = edit("D4", false);
     DBEditD5 = edit("D5", false);
     DBEditR2 = edit("R2", true);
@@ -249,16 +215,16 @@ QWidget* Tw_f_v::buildCard()
         w->setEnabled(false);
     auto* book = new QGridLayout(Panel3);
     book->addWidget(new QLabel(QStringLiteral("Прием на учет"), Panel3), 0, 0);
-    book->addWidget(row(Panel3, {DBEditD4, dt4, edit("IDN", true), cb4, edit("IDS", true)}), 0, 1);
+    book->addWidget(formRow(Panel3, {DBEditD4, dt4, edit("IDN", true), cb4, edit("IDS", true)}), 0, 1);
     book->addWidget(new QLabel(QStringLiteral("Снятие с учета"), Panel3), 1, 0);
-    book->addWidget(row(Panel3, {DBEditD5, dt5, edit("IDN1", true), edit("IDS1", true)}), 1, 1);
+    book->addWidget(formRow(Panel3, {DBEditD5, dt5, edit("IDN1", true), edit("IDS1", true)}), 1, 1);
     book->addWidget(new QLabel(QStringLiteral("Залог"), Panel3), 2, 0);
     book->addWidget(DBEditR2, 2, 1);
 
     DBMemo1 = make<QPlainTextEdit>(QStringLiteral("DBMemo1"));
     DBMemo2 = make<QPlainTextEdit>(QStringLiteral("DBMemo2"));
-    bindMemo(DBMemo1, *DataSource1, QStringLiteral("R3"));
-    bindMemo(DBMemo2, *DataSource1, QStringLiteral("R4"));
+    securities::bindMemo(DBMemo1, *DataSource1, QStringLiteral("R3"));
+    securities::bindMemo(DBMemo2, *DataSource1, QStringLiteral("R4"));
     DBMemo1->setPlaceholderText(QStringLiteral("Комментарий"));
     DBMemo2->setPlaceholderText(QStringLiteral("Комментарий 2"));
     for (QPlainTextEdit* memo : {DBMemo1, DBMemo2})
@@ -335,18 +301,12 @@ void Tw_f_v::openList()
 
 QString Tw_f_v::fieldText(const QString& field) const
 {
-    const QVariant v = DataSource1->value(field);
-    if (v.typeId() == QMetaType::QDate)
-        return text::formatDate(v.toDate());
-    return v.toString().trimmed();
+    return securities::currentText(*DataSource1, field);
 }
 
 void Tw_f_v::writeField(const QString& field, const QVariant& value)
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
-        return;
-    DataSource1->setValue(field, value);
-    DataSource1->post();
+    securities::writeAndPost(*DataSource1, field, value);
 }
 
 void Tw_f_v::DataSource1DataChange()

@@ -27,7 +27,8 @@ std::span<const Layout* const> allLayouts()
         &bankDirectory, &bankList, &placeKinds, &banksOnControl, &counterparty, &departments, &businessUnits,
         &currencies, &dailyRates, &payers, &taxpayersOnControl, &paymentPriorities, &textList, &standardTexts, &preparationStats,
         &kbkDirectory, &okatoDirectory, &responsibilityCentres, &projects, &activityKinds,
-        &billRecord, &billWorkCopy, &billIssuers, &billDeals, &depositDeals, &depositOperations, &depositReportRows,
+        &billRecord, &billWorkCopy, &billIssuers, &billDeals,
+        &depositDeals, &depositOperations, &depositReportRows,
     };
     return all;
 }

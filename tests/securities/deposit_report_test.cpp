@@ -58,7 +58,8 @@ protected:
     {
         return cells[cell].toObject()["v"].toVariant().toString();
     }
-    static void expectCells(const QJsonObject& cells, std::initializer_list<std::pair<const char*, const char*>> expected)
+    static void expectCells(const QJsonObject& cells,
+                            std::initializer_list<std::pair<const char*, const char*>> expected)
     {
         for (const auto& [cell, v] : expected)
             EXPECT_EQ(value(cells, QString::fromLatin1(cell)), QString::fromUtf8(v)) << cell;
@@ -148,9 +149,9 @@ TEST_F(DepositReport, EmptySelectionWritesTheTitlesAlone)
     none.stage = 1;
     none.byBank = none.byType = none.byTypeAndBank = true;
     const QJsonObject cells = build(none);
-    expectCells(cells, {{"E1", "Отчет по сделкам \nСостояние действующая"}, {"B4", ""}, {"E4", ""}, {"B6", "Итого по банкам"},
-                        {"B7", ""}, {"E7", ""}, {"B9", "Итого по типам сделок"}, {"B12", "Итого по типам сделок и банкам"},
-                        {"B13", ""}});
+    expectCells(cells, {{"E1", "Отчет по сделкам \nСостояние действующая"}, {"B4", ""}, {"E4", ""},
+                        {"B6", "Итого по банкам"}, {"B7", ""}, {"E7", ""}, {"B9", "Итого по типам сделок"},
+                        {"B12", "Итого по типам сделок и банкам"}, {"B13", ""}});
     EXPECT_TRUE(bordered(cells, "B3"));
     EXPECT_TRUE(bordered(cells, "S3"));
     EXPECT_FALSE(bordered(cells, "B4"));

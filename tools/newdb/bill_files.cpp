@@ -75,16 +75,16 @@ void writeTemplate(const Template& t, const QString& path)
     book.save(path);
 }
 
-void writeList(const QString& path, const QStringList& lines)
+} // namespace
+
+void writeListFile(const QString& path, const QStringList& lines)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(QStringLiteral("Не удалось записать %1").arg(path).toStdString());
     for (const QString& line : lines)
         f.write(text::encode(line) + "\r\n");
 }
-
-} // namespace
 
 QStringList dealKinds()
 {
@@ -97,7 +97,7 @@ QStringList writeBillFiles(const QString& db)
     QStringList written;
     const QDir dir(db);
     if (!QFileInfo::exists(dir.filePath(QStringLiteral("vks_s.txt")))) {
-        writeList(dir.filePath(QStringLiteral("vks_s.txt")), dealKinds());
+        writeListFile(dir.filePath(QStringLiteral("vks_s.txt")), dealKinds());
         written << QStringLiteral("vks_s.txt");
     }
     dir.mkpath(QStringLiteral("vks"));

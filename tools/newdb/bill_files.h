@@ -11,6 +11,9 @@ namespace newdb {
 // books, "-" takes it off, "." pledges it).
 QStringList dealKinds();
 
+// Writes a list file: one line each, 1251, CRLF. Throws std::runtime_error when it cannot be written.
+void writeListFile(const QString& path, const QStringList& lines);
+
 // Writes vks_s.txt (1251, CRLF) and the templates vks/pr1.xlsx .. pr5.xlsx that are missing in the database
 // folder `db`; returns the names written, relative to `db`. Throws sheet::Error or std::runtime_error.
 QStringList writeBillFiles(const QString& db);

@@ -33,6 +33,7 @@ void addDemoBills(const QString& db, const QDate& today);
 // The deposit deals at every stage, their lists, and the deposit payments and receipts of last month and this
 // month in the archives (made when missing). Throws dbf::Error.
 void addDemoDeposits(const QString& db, const QDate& today);
+
 // The two months before this one as archives of payments and receipts, requests deleted from docz as payment
 // leaves them, the mail module's folder (SRN) with a stand-in rfc.sh and a file waiting in the accounting
 // folder (SBX). Needs the reference books and requests written first.

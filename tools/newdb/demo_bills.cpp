@@ -16,17 +16,9 @@ namespace newdb {
 
 namespace {
 
-using Values = std::initializer_list<std::pair<const char*, QVariant>>;
+using Values = RowValues;
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
-
-void append(dbf::Table& t, Values values)
-{
-    t.append();
-    for (const auto& [field, value] : values)
-        t.field(field).set(value);
-    t.post();
-}
 
 } // namespace
 
@@ -37,7 +29,7 @@ void addDemoBills(const QString& db, const QDate& today)
     const QString beta = withInnCheckDigit(s("780300789")) + s(" АО \"Балтийский банк\"");
     dbf::Table issuers = dbf::Table::open(db, QStringLiteral("v_emit"));
     for (const QString& issuer : {own, alpha, beta})
-        append(issuers, {{"INN", issuer.section(u' ', 0, 0)}, {"NM", issuer.section(u' ', 1)}});
+        appendRow(issuers, {{"INN", issuer.section(u' ', 0, 0)}, {"NM", issuer.section(u' ', 1)}});
 
     const QDate bought = today.addDays(-40);
     const QString boughtText = text::formatDate(bought);
@@ -45,7 +37,8 @@ void addDemoBills(const QString& db, const QDate& today)
     const auto bill = [&](const char* id, const char* state, const QString& issuer, const char* sn, double nominal,
                           const char* kind, const char* condition, const QDate& first, const QDate& second,
                           Values more) {
-        append(bills, {{"ID", s(id)}, {"T", s(state)}, {"TP", issuer == own ? s("собственный") : s("др.эмитента")},
+        const QString type = issuer == own ? s("собственный") : s("др.эмитента");
+        appendRow(bills, {{"ID", s(id)}, {"T", s(state)}, {"TP", type},
                        {"VV", s(kind)}, {"EMIT", issuer}, {"SN", s(sn)}, {"S1", nominal},
                        {"S2", kind == std::string_view("дисконтный") ? nominal * 0.9 : nominal},
                        {"UP", s(condition)}, {"D1", bought.addDays(-5)}, {"D2", first}, {"D3", second}});
@@ -107,34 +100,34 @@ void addDemoBills(const QString& db, const QDate& today)
     const QString day = text::formatDate(today.addDays(-3));
     dbf::Table deals = dbf::Table::open(db, QStringLiteral("vek_s"));
     const QString alphaInn = alpha.section(u' ', 0, 0), alphaName = alpha.section(u' ', 1);
-    append(deals, {{"ID", s("1")}, {"T", s("2")}, {"TP", s("+ покупка")}, {"INN", alphaInn}, {"NM", alphaName},
+    appendRow(deals, {{"ID", s("1")}, {"T", s("2")}, {"TP", s("+ покупка")}, {"INN", alphaInn}, {"NM", alphaName},
                    {"S1", 1400000.0}, {"S2", 1350000.0}, {"NA", s("Д-15")}, {"DA", boughtText}, {"NP", s("311")},
                    {"DP", boughtText}, {"NF", s("А-15")}, {"DF", boughtText}, {"V1", s("3")}, {"V2", s("4")},
                    {"V3", s("5")}, {"V4", s("6")}, {"V5", s("7")}, {"V6", s("8")}});
-    append(deals, {{"ID", s("2")}, {"T", s("2")}, {"TP", s("- погашение")}, {"INN", alphaInn}, {"NM", alphaName},
+    appendRow(deals, {{"ID", s("2")}, {"T", s("2")}, {"TP", s("- погашение")}, {"INN", alphaInn}, {"NM", alphaName},
                    {"S1", 120000.0}, {"S2", 124800.0}, {"NA", s("П-7")}, {"DA", day}, {"NP", s("1201")},
                    {"DP", day}, {"NP1", s("1202")}, {"DP1", day}, {"NF", s("А-21")}, {"DF", day}, {"V1", s("7")}});
-    append(deals, {{"ID", s("3")}, {"T", s("1")}, {"TP", s(". залог")}, {"INN", beta.section(u' ', 0, 0)},
+    appendRow(deals, {{"ID", s("3")}, {"T", s("1")}, {"TP", s(". залог")}, {"INN", beta.section(u' ', 0, 0)},
                    {"NM", beta.section(u' ', 1)}, {"S1", 300000.0}, {"NA", s("З-3")}, {"DA", boughtText},
                    {"NF", s("А-30")}, {"DF", pledged}, {"V1", s("6")}});
-    append(deals, {{"ID", s("4")}, {"T", s("2")}, {"TP", s("- продажа")}, {"INN", beta.section(u' ', 0, 0)},
+    appendRow(deals, {{"ID", s("4")}, {"T", s("2")}, {"TP", s("- продажа")}, {"INN", beta.section(u' ', 0, 0)},
                    {"NM", beta.section(u' ', 1)}, {"S1", 80000.0}, {"S2", 78000.0}, {"NA", s("К-9")},
                    {"DA", text::formatDate(today.addDays(-1))}, {"V1", s("8")}});
     // A deal of each kind at each stage: purchases new and active, sales new and active, pledges new and ended.
     const QString betaInn = beta.section(u' ', 0, 0), betaName = beta.section(u' ', 1);
     const QString lately = text::formatDate(today.addDays(-2));
-    append(deals, {{"ID", s("5")}, {"T", s("0")}, {"TP", s("+ покупка")}, {"INN", alphaInn}, {"NM", alphaName},
+    appendRow(deals, {{"ID", s("5")}, {"T", s("0")}, {"TP", s("+ покупка")}, {"INN", alphaInn}, {"NM", alphaName},
                    {"S1", 200000.0}, {"S2", 200000.0}, {"V1", s("9")}});
-    append(deals, {{"ID", s("6")}, {"T", s("1")}, {"TP", s("+ покупка")}, {"INN", betaInn}, {"NM", betaName},
+    appendRow(deals, {{"ID", s("6")}, {"T", s("1")}, {"TP", s("+ покупка")}, {"INN", betaInn}, {"NM", betaName},
                    {"S1", 400000.0}, {"S2", 360000.0}, {"NA", s("Д-31")}, {"DA", lately}, {"NP", s("318")},
                    {"DP", lately}, {"V1", s("10")}});
-    append(deals, {{"ID", s("7")}, {"T", s("0")}, {"TP", s("- продажа")}, {"INN", betaInn}, {"NM", betaName},
+    appendRow(deals, {{"ID", s("7")}, {"T", s("0")}, {"TP", s("- продажа")}, {"INN", betaInn}, {"NM", betaName},
                    {"V1", s("3")}});
-    append(deals, {{"ID", s("8")}, {"T", s("1")}, {"TP", s("- продажа")}, {"INN", alphaInn}, {"NM", alphaName},
+    appendRow(deals, {{"ID", s("8")}, {"T", s("1")}, {"TP", s("- продажа")}, {"INN", alphaInn}, {"NM", alphaName},
                    {"S1", 150000.0}, {"S2", 150000.0}, {"NA", s("К-12")}, {"DA", lately}, {"V1", s("5")}});
-    append(deals, {{"ID", s("9")}, {"T", s("0")}, {"TP", s(". залог")}, {"INN", betaInn}, {"NM", betaName},
+    appendRow(deals, {{"ID", s("9")}, {"T", s("0")}, {"TP", s(". залог")}, {"INN", betaInn}, {"NM", betaName},
                    {"V1", s("4")}});
-    append(deals, {{"ID", s("10")}, {"T", s("2")}, {"TP", s(". залог")}, {"INN", alphaInn}, {"NM", alphaName},
+    appendRow(deals, {{"ID", s("10")}, {"T", s("2")}, {"TP", s(". залог")}, {"INN", alphaInn}, {"NM", alphaName},
                    {"S1", 250000.0}, {"S2", 250000.0}, {"NA", s("З-1")}, {"DA", text::formatDate(today.addDays(-36))},
                    {"NP", s("305")}, {"DP", text::formatDate(today.addDays(-36))}, {"NF", s("А-9")},
                    {"DF", text::formatDate(today.addDays(-35))}, {"NF1", s("В-9")},

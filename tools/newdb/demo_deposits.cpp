@@ -3,13 +3,13 @@
 // operation search finds the orders of the active and the completed deal.
 #include "demo.h"
 
+#include "bill_files.h"
+
 #include "platform/dbf/table.h"
-#include "platform/text/codepage.h"
 #include "tables/archive_names.h"
 #include "tables/names.h"
 
 #include <QDir>
-#include <QFile>
 #include <QVariant>
 #include <algorithm>
 #include <initializer_list>
@@ -19,26 +19,9 @@ namespace newdb {
 
 namespace {
 
-using Values = std::initializer_list<std::pair<const char*, QVariant>>;
+using Values = RowValues;
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
-
-void append(dbf::Table& t, Values values)
-{
-    t.append();
-    for (const auto& [field, value] : values)
-        t.field(field).set(value);
-    t.post();
-}
-
-void writeList(const QString& path, const QStringList& lines)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw dbf::Error(QStringLiteral("не удалось записать файл"), path);
-    for (const QString& line : lines)
-        f.write(text::encode(line) + "\r\n");
-}
 
 // Budget articles of deposit placements (payments), their returns and the interest received (receipts).
 const char* const placements = "10401";
@@ -52,27 +35,27 @@ const char* const north = "АО \"БАНК СЕВЕРНЫЙ\"";
 
 void addDemoDeposits(const QString& db, const QDate& today)
 {
-    writeList(QDir(db).filePath(QStringLiteral("typebnk.txt")), {s(sber), s(north), s("АО \"АЛЬФА-БАНК\"")});
-    writeList(QDir(db).filePath(QStringLiteral("typedep.txt")), {s("депозит"), s("расч.сч."), s("неснижаемый")});
-    writeList(QDir(db).filePath(QStringLiteral("typebud.txt")), {s(placements), s(returns), s(interest)});
+    writeListFile(QDir(db).filePath(QStringLiteral("typebnk.txt")), {s(sber), s(north), s("АО \"АЛЬФА-БАНК\"")});
+    writeListFile(QDir(db).filePath(QStringLiteral("typedep.txt")), {s("депозит"), s("расч.сч."), s("неснижаемый")});
+    writeListFile(QDir(db).filePath(QStringLiteral("typebud.txt")), {s(placements), s(returns), s(interest)});
 
     const QDate thisMonth(today.year(), today.month(), 1);
     const QDate lastMonth = thisMonth.addMonths(-1);
     const QDate recent = std::max(thisMonth, today.addDays(-3));   // inside the default search week
     dbf::Table depo = dbf::Table::open(db, QStringLiteral("depo"));
-    append(depo, {{"S", 0}, {"T", s("депозит")}, {"BNK", s(north)}, {"COM", s("Свободный остаток квартала")},
+    appendRow(depo, {{"S", 0}, {"T", s("депозит")}, {"BNK", s(north)}, {"COM", s("Свободный остаток квартала")},
                   {"VAL", s("RUR")}, {"K", 1.0}, {"KG", 1}, {"ST", 0.0}, {"SUM1", 3000000.0}, {"DT1", today}});
     // Active: placed this month, its placement order is waiting in the archive to be matched.
-    append(depo, {{"S", 1}, {"T", s("депозит")}, {"BNK", s(sber)}, {"COM", s("Депозит на 91 день")}, {"VAL", s("RUR")},
-                  {"K", 1.0}, {"KG", 1}, {"ST", 12.5}, {"SUM1", 1000000.0}, {"DT1", recent},
+    appendRow(depo, {{"S", 1}, {"T", s("депозит")}, {"BNK", s(sber)}, {"COM", s("Депозит на 91 день")},
+                        {"VAL", s("RUR")}, {"K", 1.0}, {"KG", 1}, {"ST", 12.5}, {"SUM1", 1000000.0}, {"DT1", recent},
                   {"DT2", recent.addDays(91)}, {"KD", 91}, {"SUM2", 31164.38}});
     // Completed last month: placed and returned; the interest came this month.
     const QDate placed = lastMonth.addDays(2), returned = lastMonth.addDays(16);
-    append(depo, {{"S", 2}, {"T", s("неснижаемый")}, {"BNK", s(north)}, {"COM", s("Неснижаемый остаток 14 дней")},
+    appendRow(depo, {{"S", 2}, {"T", s("неснижаемый")}, {"BNK", s(north)}, {"COM", s("Неснижаемый остаток 14 дней")},
                   {"VAL", s("RUR")}, {"K", 1.0}, {"KG", 1}, {"ST", 9.0}, {"SUM1", 2000000.0}, {"DT1", placed},
                   {"DT2", returned}, {"KD", 14}, {"SUM2", 6904.11}, {"NP1", s("5101")}, {"DP1", placed},
                   {"NP2", s("7101")}, {"DP2", returned}});
-    append(depo, {{"S", 3}, {"T", s("расч.сч.")}, {"BNK", s(sber)}, {"COM", s("Процент на остаток")},
+    appendRow(depo, {{"S", 3}, {"T", s("расч.сч.")}, {"BNK", s(sber)}, {"COM", s("Процент на остаток")},
                   {"VAL", s("RUR")}, {"K", 1.0}, {"KG", 0}, {"ST", 4.0}, {"SUM1", 500000.0},
                   {"DT1", lastMonth}, {"DT2", lastMonth.addDays(10)}, {"KD", 10}, {"SUM2", 555.56},
                   {"SUM3", 555.56}, {"NP1", s("5100")}, {"DP1", lastMonth}, {"NP2", s("7100")},
@@ -86,13 +69,13 @@ void addDemoDeposits(const QString& db, const QDate& today)
     };
     const auto payment = [](dbf::Table& doc, const char* np, double sum, const char* bank, const QDate& date,
                             const char* basis) {
-        append(doc, {{"NP", s(np)}, {"SUM", sum}, {"SUMZ", sum}, {"VAL", s("RUR")}, {"VALZ", s("RUR")},
+        appendRow(doc, {{"NP", s(np)}, {"SUM", sum}, {"SUMZ", sum}, {"VAL", s("RUR")}, {"VALZ", s("RUR")},
                      {"KVIT", s("S")}, {"NBAL", s(placements)}, {"BNKPOL", s(bank)}, {"OSN", s(basis)},
                      {"NMPOL", s(bank)}, {"D3", date}, {"D4", date}});
     };
     const auto receipt = [](dbf::Table& docp, const char* np, double sum, const char* bank, const QDate& date,
                             const char* article, const char* basis) {
-        append(docp, {{"NP", s(np)}, {"SUMZ", sum}, {"VALZ", s("RUR")}, {"NBAL", s(article)}, {"BNKPOL", s(bank)},
+        appendRow(docp, {{"NP", s(np)}, {"SUMZ", sum}, {"VALZ", s("RUR")}, {"NBAL", s(article)}, {"BNKPOL", s(bank)},
                       {"GROUND", s(basis)}, {"NMPL", s(bank)}, {"D1", date}, {"D2", date}});
     };
     dbf::Table lastPayments = archive(tables::ArchiveKind::Payments, lastMonth);

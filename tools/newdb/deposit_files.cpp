@@ -2,12 +2,12 @@
 // titles stand in row 3 over the deals written from row 4, columns B to S.
 #include "deposit_files.h"
 
+#include "bill_files.h"
+
 #include "platform/sheet/workbook.h"
-#include "platform/text/codepage.h"
 
 #include <QDir>
-#include <QFile>
-#include <stdexcept>
+#include <QFileInfo>
 
 namespace newdb {
 
@@ -55,15 +55,6 @@ void writeTemplate(const QString& path)
     book.save(path);
 }
 
-void writeList(const QString& path, const QStringList& lines)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Не удалось записать %1").arg(path).toStdString());
-    for (const QString& line : lines)
-        f.write(text::encode(line) + "\r\n");
-}
-
 } // namespace
 
 QStringList depositTypes()
@@ -81,7 +72,7 @@ QStringList writeDepositFiles(const QString& db)
         const QString file = QString::fromLatin1(name);
         if (QFileInfo::exists(dir.filePath(file)))
             continue;
-        writeList(dir.filePath(file), lines);
+        writeListFile(dir.filePath(file), lines);
         written << file;
     }
     if (!QFileInfo::exists(dir.filePath(QStringLiteral("depozit.xlsx")))) {

@@ -205,7 +205,7 @@ TEST(DemoFolder, DepositDealsAtEveryStageWithOperationsToMatch)
     for (const QDate& month : {demo.today, demo.today.addMonths(-1)}) {
         int deposits = 0;
         for (const char* kind : {"doc", "docp"})
-            for (const QJsonObject& row : demo.rows((kind + month.toString(QStringLiteral("yyMM"))).toLatin1().constData()))
+            for (const QJsonObject& row : demo.rows(QByteArray(kind + month.toString(u"yyMM").toLatin1()).constData()))
                 deposits += str(row, "NBAL").startsWith("10401") || str(row, "NBAL").startsWith("202");
         EXPECT_GE(deposits, 2) << month.toString().toStdString();
     }
