@@ -1,7 +1,6 @@
 // The deposit deals window: layout, the deal list by stage, the card of the current deal with its panels by
 // stage, and the grid of operations found in the archives.
 #include "securities/tw_f_d.h"
-#include "platform/text/clock.h"
 
 #include "platform/sheet/workbook.h"
 #include "platform/sql/filter.h"
@@ -70,8 +69,7 @@ const std::pair<const char*, const char*> searchColumns[] = {
 } // namespace
 
 Tw_f_d::Tw_f_d(ui::Workstation& ws)
-    : Window(ws, QStringLiteral("w_f_d"), QStringLiteral("Сделки")), showWorkbook(&sheet::show),
-      today([] { return text::today(); })
+    : Window(ws, QStringLiteral("w_f_d"), QStringLiteral("Сделки")), showWorkbook(&sheet::show)
 {
     DataSource1 = new ui::DataSource(this);
     DataSource2 = new ui::DataSource(this);

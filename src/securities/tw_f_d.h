@@ -6,7 +6,6 @@
 #include "platform/dbf/table.h"
 #include "ui/window.h"
 
-#include <QDate>
 #include <functional>
 #include <optional>
 
@@ -82,8 +81,6 @@ public:
     bool showsReportFilter() const { return showReportFilter_; }
     // Opens a finished report; the desktop's program by default.
     std::function<void(const QString& path)> showWorkbook;
-    // Today, as the calendars and the search use it; tests may stand on another day.
-    std::function<QDate()> today;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

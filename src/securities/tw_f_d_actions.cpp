@@ -6,6 +6,7 @@
 
 #include "platform/files/local_folder.h"
 #include "platform/text/case.h"
+#include "platform/text/clock.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "securities/deposit_report.h"
@@ -28,8 +29,8 @@ void Tw_f_d::FormCreate()
 {
     listing_ = true;
     for (QDateEdit* dt : {dtp1, dtp2, dtp3, dtp4, dtp5})
-        dt->setDate(today());
-    dtp6->setDate(today().addDays(-7));
+        dt->setDate(text::today());
+    dtp6->setDate(text::today().addDays(-7));
     listing_ = false;
     const securities::DepositLists lists = securities::readDepositLists(ws.state.db_path);
     cb3->addItems(lists.banks);
@@ -95,7 +96,7 @@ void Tw_f_d::Button2Click()
                 {QStringLiteral("K"), 1.0},
                 {QStringLiteral("KG"), 1},
                 {QStringLiteral("ST"), 0.0},
-                {QStringLiteral("DT1"), today()}});
+                {QStringLiteral("DT1"), text::today()}});
 }
 
 void Tw_f_d::Button4Click()
@@ -106,7 +107,7 @@ void Tw_f_d::Button4Click()
     QList<std::pair<QString, QVariant>> values = {{QStringLiteral("S"), 0}};
     for (const char* f : {"T", "BNK", "COM", "SUM1", "VAL", "K", "KG", "ST"})
         values.append({QString::fromLatin1(f), DataSource1->value(QString::fromLatin1(f))});
-    values.append({QStringLiteral("DT1"), today()});
+    values.append({QStringLiteral("DT1"), text::today()});
     appendDeal(values);
 }
 
@@ -237,7 +238,7 @@ void Tw_f_d::Button5Click()
 void Tw_f_d::Button6Click()
 {
     const QDate from = dtp6->date();
-    if (securities::searchTooOld(from, today())) {
+    if (securities::searchTooOld(from, text::today())) {
         dialogs().message(securities::kSearchTooOld);
         return;
     }
@@ -246,7 +247,7 @@ void Tw_f_d::Button6Click()
     search.dbPath = ws.state.db_path;
     search.workFolder = tables::workTableFolder(ws.state.local_db_dir);
     search.from = from;
-    search.today = today();
+    search.today = text::today();
     for (int i = 0; i < cb4->count(); ++i)
         search.prefixes.append(cb4->itemText(i));
     const QString failure = securities::searchOperations(search);

@@ -2,6 +2,7 @@
 #include "securities/tw_f_do.h"
 #include "platform/text/clock.h"
 
+#include "platform/text/clock.h"
 #include "securities/deposits.h"
 #include "ui/radio_group.h"
 #include "ui/workstation.h"

@@ -5,6 +5,7 @@
 
 #include "openpyxl.h"
 #include "platform/message_error.h"
+#include "platform/text/clock.h"
 #include "securities/deposit_report.h"
 #include "support/message_of.h"
 
@@ -178,7 +179,7 @@ TEST_F(DepositReport, DialogAsksForAKindAndKeepsItsChoices)
     Tw_f_d& w = open();
     Tw_f_do& dialog = *ws.w_f_do;
     EXPECT_EQ(dialog.rg1->itemIndex(), 4);
-    EXPECT_EQ(dialog.dtp1->date(), QDate::currentDate().addDays(-30));
+    EXPECT_EQ(dialog.dtp1->date(), text::today().addDays(-30));
     EXPECT_EQ(dialog.clb2->count(), 3);
     EXPECT_EQ(dialog.clb3->count(), 2);
 

@@ -4,6 +4,7 @@
 #include "deposit_fixture.h"
 
 #include "platform/dbf/scan.h"
+#include "platform/text/clock.h"
 #include "securities/deposits.h"
 #include "support/message_of.h"
 #include "ui/grid.h"
@@ -49,8 +50,9 @@ protected:
                 {{{"NBAL", "1202"}, {"NP", "301"}, {"SUMZ", 20000.0}, {"GROUND", "Проценты"}, {"D1", d("05.03.2024")},
                   {"D2", d("04.03.2024")}},
                  {{"NBAL", "1301"}, {"NP", "302"}, {"SUMZ", 9.0}, {"D1", d("06.03.2024")}}});
-        ws.w_f_d->today = [] { return searchToday; };
     }
+
+    text::ScopedClock clock{searchToday};
 
     void archive(const char* name, const tables::Layout& layout, std::initializer_list<deposittest::Values> rows)
     {
@@ -129,7 +131,7 @@ TEST_F(Deposits, NewDealAndCopy)
     EXPECT_EQ(w.rg1->itemIndex(), 0);
     ASSERT_EQ(dealCount(), 1);
     const deposittest::Values fresh = {{"S", 0},       {"T", "депозит"}, {"VAL", "RUR"}, {"K", 1.0},
-                                       {"KG", 1},      {"ST", 0.0},      {"DT1", QDate::currentDate()}};
+                                       {"KG", 1},      {"ST", 0.0},      {"DT1", text::today()}};
     for (const auto& [field, value] : fresh)
         EXPECT_EQ(deal(1, field).toString(), value.toString()) << field;
 
@@ -143,7 +145,7 @@ TEST_F(Deposits, NewDealAndCopy)
     for (const char* kept : {"T", "BNK", "COM", "SUM1", "VAL", "K", "KG", "ST"})
         EXPECT_EQ(deal(3, kept), deal(2, kept)) << kept;
     EXPECT_EQ(deal(3, "S").toInt(), 0);
-    EXPECT_EQ(deal(3, "DT1").toDate(), QDate::currentDate());
+    EXPECT_EQ(deal(3, "DT1").toDate(), text::today());
     for (const char* empty : {"DT2", "KD", "SUM2", "NP1"})
         EXPECT_FALSE(deal(3, empty).isValid()) << empty;
 }
