@@ -8,6 +8,7 @@
 #include "requests/shell_link.h"
 #include "requests/tw_prim.h"
 #include "requests/tw_r.h"
+#include "requests/twnd_ved.h"
 #include "requests/twnd_z.h"
 #include "securities/tw_em.h"
 #include "securities/tw_f_d.h"
@@ -102,6 +103,7 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.w_finn);
     ws.create(ws.w_pri);
     ws.create(ws.w_r);
+    ws.create(ws.wnd_ved);
 }
 
 } // namespace app

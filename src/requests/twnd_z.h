@@ -176,6 +176,7 @@ public:
     void printarc();
     bool paid_register_full = true;
     void Button6Click();              // "Заявки": the full list of requests
+    void Button11Click();             // "Ведомость": the daily statement
 
     // The list the selector shows, and the filter last applied (for tests and the show-filter switch).
     requests::RequestList currentList() const;
@@ -206,6 +207,7 @@ private:
     void keepRowAfterWrite(int row);
     void connectRegisters();
     void connectPaidRegisters();
+    void connectStatement();
     void presetRegisterDate();
     requests::RegisterContext registerContext() const;
     void registerSheet(const requests::RegisterLabels& labels, const requests::RegisterPrint& print,

@@ -66,6 +66,7 @@ void Twnd_z::connectRegisters()
     on(b1, &QPushButton::clicked, &Twnd_z::b1Click);
     implemented_.insert(b1);
     connectPaidRegisters();
+    connectStatement();
 }
 
 void Twnd_z::presetRegisterDate()
