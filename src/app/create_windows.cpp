@@ -3,6 +3,11 @@
 #include "app/create_windows.h"
 
 #include "budget/period_collection.h"
+#include "budget/shell_link.h"
+#include "budget/tw_addst.h"
+#include "budget/twnd_bs.h"
+#include "budget/twnd_bud.h"
+#include "budget/twnd_rb.h"
 #include "contracts/period_collection_link.h"
 #include "contracts/tw_l.h"
 #include "requests/shell_link.h"
@@ -17,6 +22,7 @@
 #include "securities/tw_f_s.h"
 #include "securities/tw_f_v.h"
 #include "shell/export_mode_dialog.h"
+#include "shell/lock_files.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
 #include "shell/maintenance_window.h"
@@ -67,6 +73,17 @@ private:
     Twnd_main& main_;
 };
 
+// The budget window reaches the presence file of its module and the lock-file question the same way.
+class BudgetShellLink : public QObject, public budget::ShellLink {
+public:
+    explicit BudgetShellLink(Twnd_main& main) : QObject(&main), main_(main) {}
+    void logsout(int module) override { main_.logsout(module); }
+    void removeLockFile() override { shell::removeDbLock(main_.ws.state.db_path, main_.dialogs()); }
+
+private:
+    Twnd_main& main_;
+};
+
 } // namespace
 
 void createWindows(ui::Workstation& ws)
@@ -104,6 +121,10 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.w_pri);
     ws.create(ws.w_r);
     ws.create(ws.wnd_ved);
+    ws.create(ws.wnd_bud).setShellLink(new BudgetShellLink(*ws.wnd_main));
+    ws.create(ws.wnd_bs);
+    ws.create(ws.wnd_rb);
+    ws.create(ws.w_addst);
 }
 
 } // namespace app

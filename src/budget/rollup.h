@@ -9,9 +9,9 @@ namespace budget {
 
 // Which leaves count (totals always count). Blank parts set no condition.
 struct RollupFilter {
-    QString department;   // outside the central mode: only the leaves of this business unit (DEP)
+    QString department{};   // outside the central mode: only the leaves of this business unit (DEP)
     // The central mode: only the leaves whose article, project, ЦФО, activity kind and business unit begin so.
-    QString article, project, cfo, activity, unit;
+    QString article{}, project{}, cfo{}, activity{}, unit{};
 };
 
 // The columns a total receives the sums of. The central mode leaves SM1Z, SM2Z and SM3Z alone and sums the

@@ -2,7 +2,7 @@
 #include "requests/twnd_z.h"
 
 #include "platform/sql/filter.h"
-#include "requests/flow_layout.h"
+#include "ui/flow_layout.h"
 #include "requests/request_cursor.h"
 #include "requests/tw_sr.h"
 #include "ui/workstation.h"
@@ -28,7 +28,7 @@ QFrame* panel(Twnd_z& w, const char* name, QBoxLayout* into)
 {
     auto* frame = w.make<QFrame>(QString::fromLatin1(name));
     frame->setFrameShape(QFrame::StyledPanel);
-    auto* flow = new requests::FlowLayout(frame);
+    auto* flow = new ui::FlowLayout(frame);
     flow->setContentsMargins(2, 2, 2, 2);
     into->addWidget(frame);
     return frame;
@@ -65,6 +65,7 @@ Twnd_z::Twnd_z(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("wnd_z"), QS
     connectReferenceBooks();
     connectEntry();
     connectRegisters();
+    connectBudgetPicker();
     w_sr_ = std::make_unique<Tw_sr>(ws);
     connect(DataSource1, &ui::DataSource::rowsReset, this, [this] {
         if (DataSource1->active())
@@ -350,6 +351,7 @@ requests::Quarter Twnd_z::kvartal(const QDate& date)
     quarter_month = q.quarter_month;
     kvartal_month = q.kvartal_month;
     budget_table = q.budget_table;
+    ws.state.budget_table = q.budget_table;
     return q;
 }
 

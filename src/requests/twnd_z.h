@@ -154,6 +154,9 @@ public:
     void departmentButtonClick();
     void requestCurrencyButtonClick();
     void paymentCurrencyButtonClick();
+    // "Ст.бюдж.": the budget window picks the article in the central mode, the restricted picker elsewhere.
+    void BitBtn8Click();
+    void getbudqel();
     void payeeButtonClick();          // "Получатель": the counterparty book picks into the request
     // Entry and preparation (twnd_z_entry.cpp).
     void BitBtn1Click();              // a new request
@@ -212,6 +215,7 @@ private:
     requests::RegisterContext registerContext() const;
     void registerSheet(const requests::RegisterLabels& labels, const requests::RegisterPrint& print,
                        const requests::RegisterOptions& o, const requests::RegisterContext& c);
+    void connectBudgetPicker();
     void setupGrid();
     void openTable(const QString& name, const QString& filter);
     void closeTable();

@@ -40,23 +40,6 @@ QString activityCode(const QString& code)
 
 } // namespace
 
-QList<ClassifierRow> classifierRows(const QString& folder, const QString& table)
-{
-    dbf::Table t = dbf::Table::open(folder, table);
-    const auto column = [&t](int i) {
-        if (i >= t.fieldCount())
-            return QString();
-        dbf::Field f = t.field(i);
-        if (QByteArrayView("NFIB+O").contains(f.type()) && !f.isBlank())
-            return text::formatGeneral(f.asDouble());
-        return f.asString().trimmed();
-    };
-    QList<ClassifierRow> rows;
-    for (t.first(); !t.eof(); t.next())
-        rows.append({column(0), column(1)});
-    return rows;
-}
-
 QStringList classifierItems(Classifier which, int kind, const QList<ClassifierRow>& rows)
 {
     QStringList items;

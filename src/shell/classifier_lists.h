@@ -2,6 +2,8 @@
 // code/name rows of the classifier tables they come from.
 #pragma once
 
+#include "tables/classifier_rows.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,14 +16,8 @@ namespace shell {
 
 enum class Classifier { BusinessUnits, Cfo, Projects, ActivityKinds, Departments };
 
-struct ClassifierRow {
-    QString code; // first column
-    QString name; // second column
-};
-
-// The code and name (first two columns) of every record of the classifier table `table` in `folder`; numeric
-// codes are written plainly ("5"). Throws dbf::Error when the table is missing or unreadable.
-QList<ClassifierRow> classifierRows(const QString& folder, const QString& table);
+using tables::ClassifierRow;
+using tables::classifierRows;
 
 // The items "code/name" of one classifier for the list kind `kind` (0 to 10): kinds of activity get a
 // two-digit code, kind 4 writes project names in capitals, rows whose name holds "_" are left out except

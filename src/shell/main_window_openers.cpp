@@ -160,13 +160,14 @@ void Twnd_main::Button60Click()
 // --- budget ---
 
 // The budget window binds its grid to expenses or receipts and trims its navigator by bud_mode and
-// bud_receipts when it is shown.
+// bud_receipts when it is shown; open already, it is closed first (which ends its presence file).
 void Twnd_main::openBudget(bool receipts)
 {
+    ui::Window& budget = closedToReopen(target(u"Button17"));
     logsin(4);
     ws.state.bud_mode = 1;
     ws.state.bud_receipts = receipts;
-    showWindow(target(u"Button17"));
+    showWindow(budget);
 }
 
 void Twnd_main::Button17Click()

@@ -43,6 +43,10 @@ class Tw_pri;
 class Tw_r;
 class Twnd_ved;
 class Twnd_dep;
+class Twnd_bud;
+class Twnd_bs;
+class Twnd_rb;
+class Tw_addst;
 
 namespace ui {
 
@@ -88,6 +92,10 @@ public:
     Tw_r* w_r = nullptr;
     Twnd_ved* wnd_ved = nullptr;
     Twnd_dep* wnd_dep = nullptr;
+    Twnd_bud* wnd_bud = nullptr;
+    Twnd_bs* wnd_bs = nullptr;
+    Twnd_rb* wnd_rb = nullptr;
+    Tw_addst* w_addst = nullptr;
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }

@@ -5,7 +5,7 @@
 #include <QLayout>
 #include <QList>
 
-namespace requests {
+namespace ui {
 
 class FlowLayout : public QLayout {
 public:
@@ -33,4 +33,4 @@ private:
     QList<QLayoutItem*> items_;
 };
 
-} // namespace requests
+} // namespace ui

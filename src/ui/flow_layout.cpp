@@ -1,9 +1,9 @@
-// The wrapping layout of the requests window's button panels.
-#include "requests/flow_layout.h"
+// The wrapping layout of button panels.
+#include "ui/flow_layout.h"
 
 #include <QWidget>
 
-namespace requests {
+namespace ui {
 
 FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent)
 {
@@ -96,4 +96,4 @@ int FlowLayout::arrange(const QRect& rect, bool place) const
     return used + m.top() + m.bottom();
 }
 
-} // namespace requests
+} // namespace ui

@@ -1,0 +1,229 @@
+// The routings of the budget window's pick, one per caller, and the checks before them.
+#include "budget/budget_picks.h"
+
+#include "contracts/limits.h"
+#include "platform/dbf/record_batch.h"
+#include "platform/dbf/table.h"
+#include "platform/text/numbers.h"
+#include "ui/pick_targets.h"
+#include "ui/workstation.h"
+
+#include <QLineEdit>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+namespace budget {
+
+namespace {
+
+const QString kOffsets = QStringLiteral("wnd_zz");
+const QString kReceipts = QStringLiteral("wnd_pos");
+
+bool startsWithDigit(const QString& s)
+{
+    return !s.isEmpty() && s.front() >= u'0' && s.front() <= u'9';
+}
+
+void setEdit(ui::Window& w, const char* name, const QString& value)
+{
+    ui::component<QLineEdit>(w, QString::fromLatin1(name)).setText(value);
+}
+
+// The picked row locked for an addition into one of its columns, with the limits the amount consumes (the central
+// mode's receipts); written together by post(), let go unwritten otherwise.
+class RowAddition {
+public:
+    RowAddition(const PickedRow& row, const char* column, double amount)
+        : table_(dbf::Table::open(row.folder, row.table))
+    {
+        table_.go(row.rec);
+        batch_.edit(table_);
+        if (table_.field("TPB").asString() != row.tpb.trimmed())
+            throw dbf::Error(QStringLiteral("Статья %1 изменена другим пользователем. Повторите выбор").arg(row.tpb),
+                             table_.path(), row.rec);
+        dbf::Field f = table_.field(column);
+        f.set(f.asDouble() + amount);
+    }
+    void consumeLimits(const QString& dbPath, const PickedRow& row, double amount)
+    {
+        limits_.emplace(contracts::LimitConsumption::find(dbPath, {row.tpb, row.zfo, row.proekt, row.viddt}));
+        limits_->lock(batch_);
+        warnings_ = limits_->apply(amount);
+    }
+    void post() { batch_.post(); }
+    const QStringList& warnings() const { return warnings_; }
+
+private:
+    dbf::Table table_;
+    dbf::RecordBatch batch_;
+    std::optional<contracts::LimitConsumption> limits_;
+    QStringList warnings_;
+};
+
+// Writes the document and the addition into the budget row together: the row is locked first, the document
+// posted, then the row written; should that last write fail, the document gets back what it held.
+void postWithAddition(ui::DataSource& document, ui::FieldValues values, RowAddition& addition)
+{
+    std::vector<std::pair<QString, QVariant>> before;
+    for (const auto& [field, value] : values)
+        before.emplace_back(QString::fromLatin1(field), document.value(QString::fromLatin1(field)));
+    ui::writeRecord(document, values, true);
+    try {
+        addition.post();
+    } catch (...) {
+        document.edit();
+        for (const auto& [field, value] : before)
+            document.setValue(field, value);
+        document.post();
+        throw;
+    }
+}
+
+// The rouble equivalent of a receipt: its amount to kopecks times its rate to four decimals, to kopecks; nothing
+// when either is empty.
+double receiptRoubles(const ui::DataSource& receipt)
+{
+    const QVariant sum = receipt.value(QStringLiteral("SUMZ"));
+    const auto rate = text::parseNumber(receipt.value(QStringLiteral("KURS")).toString());
+    if (!sum.isValid() || !rate)
+        return 0;
+    return text::roundHalfAway(text::roundHalfAway(sum.toDouble(), 2) * text::roundHalfAway(*rate, 4), 2);
+}
+
+// The column a receipt's amount goes to outside the central mode, by its form of money TO.
+const char* receiptColumn(const ui::DataSource& receipt)
+{
+    switch (receipt.value(QStringLiteral("TO")).toInt()) {
+    case 1: return "S2DV";
+    case 2: return "S2ZV";
+    default: return "S2DR";
+    }
+}
+
+bool offsetsListOpen(const ui::Workstation& ws)
+{
+    ui::Window* w = ws.window(kOffsets);
+    auto* qz = w ? w->findChild<ui::DataSource*>(QStringLiteral("qz")) : nullptr;
+    return qz && qz->active();
+}
+
+} // namespace
+
+void pickIntoRequest(ui::Workstation& ws, const PickedRow& row)
+{
+    const auto& st = ws.state;
+    ui::DataSource& request = ui::currentRecord(ws, QStringLiteral("wnd_z"), QStringLiteral("DataSource1"));
+    if (!st.dorn_mode) {
+        ui::writeRecord(request, {{"NBAL", row.tpb}, {"NMBAL", row.nmb}, {"VAYN", row.dep}, {"DEP", row.vayn}}, false);
+        return;
+    }
+    ui::writeRecord(request, {{"NBAL", row.tpb}, {"NMBAL", row.nmb}, {"VAYN", row.dep}}, false);
+    if (!st.vayn_mode && !st.luma_mode)
+        ui::writeRecord(request, {{"DEP", row.vayn}, {"FIOZ", row.departmentName}}, false);
+    ui::writeRecord(request,
+                    {{"ZFO", row.zfo}, {"PROEKT", row.proekt}, {"VIDDT", row.viddt}, {"TIPP", row.tipp}}, false);
+}
+
+void pickIntoTaxOrder(ui::Workstation& ws, const PickedRow& row)
+{
+    ui::Window& n = ui::targetWindow(ws, QStringLiteral("wnd_n"));
+    setEdit(n, "Edit3", row.tpb);
+    setEdit(n, "Edit7", row.nmb);
+    setEdit(n, "Edit5", row.dep);
+    setEdit(n, "Edit6", row.vayn);
+    setEdit(n, "Edit2", ws.state.luma_mode ? row.departmentName : row.zfo + u' ' + row.cfoName);
+    setEdit(n, "Edit8", row.zfo);
+    setEdit(n, "Edit9", row.proekt);
+    setEdit(n, "Edit10", row.viddt);
+    setEdit(n, "Edit11", row.tipp);
+}
+
+void pickIntoBill(ui::Workstation& ws, const PickedRow& row)
+{
+    ui::writeRecord(ui::currentRecord(ws, QStringLiteral("wnd_vks"), QStringLiteral("Qvv")), {{"BUD", row.tpb}},
+                    false);
+}
+
+void pickIntoOffset(ui::Workstation& ws, const PickedRow& row)
+{
+    ui::DataSource& offset = ui::currentRecord(ws, kOffsets, QStringLiteral("qz"));
+    RowAddition addition(row, "S2ZV", offset.value(QStringLiteral("SUM")).toDouble());
+    postWithAddition(offset, {{"BICBPOL", row.kv}, {"KABP", row.tpb}, {"BNKPOL", row.nmb}}, addition);
+}
+
+void pickIntoReceipt(ui::Workstation& ws, const PickedRow& row)
+{
+    ui::DataSource& receipt = ui::currentRecord(ws, kReceipts, QStringLiteral("Tabpos"));
+    ui::Window& pos = ui::targetWindow(ws, kReceipts);
+    const double amount = receiptRoubles(receipt);
+    setEdit(pos, "ee4", row.tpb);
+    setEdit(pos, "ee5", row.nmb);
+    setEdit(pos, "Edit3", row.departmentName);
+    if (!ws.state.dorn_mode) {
+        RowAddition addition(row, receiptColumn(receipt), amount);
+        postWithAddition(receipt,
+                         {{"NBAL", row.tpb}, {"VAYN", row.dep}, {"NMBAL", row.nmb}, {"FIOZ", row.departmentName}},
+                         addition);
+        return;
+    }
+    setEdit(pos, "Edit4", row.zfo);
+    setEdit(pos, "Edit6", row.proekt);
+    setEdit(pos, "Edit5", row.viddt);
+    setEdit(pos, "Edit7", row.tipp);
+    setEdit(pos, "Edit8", row.dep);
+    RowAddition addition(row, "S2TR", amount);
+    addition.consumeLimits(ws.state.db_path, row, amount);
+    postWithAddition(receipt,
+                     {{"NBAL", row.tpb},
+                      {"NMBAL", row.nmb},
+                      {"FIOZ", row.departmentName},
+                      {"ZFO", row.zfo},
+                      {"PROEKT", row.proekt},
+                      {"VIDDT", row.viddt},
+                      {"TIPP", row.tipp},
+                      {"VAYN", row.dep}},
+                     addition);
+    for (const QString& warning : addition.warnings())
+        ws.dialogs().message(warning, ui::MessageKind::Warning);
+}
+
+void pickExpenseArticle(ui::Workstation& ws, const PickedRow& row)
+{
+    auto& st = ws.state;
+    if (!st.bud_pick_allowed)
+        return;
+    if (st.pick_caller == 1) {
+        pickIntoBill(ws, row);
+    } else {
+        if ((!st.dorn_mode || !st.vayn_mode) && !startsWithDigit(row.dep)) {
+            ws.dialogs().message(QString::fromUtf16(kNoUnitCode), ui::MessageKind::Warning);
+            return;
+        }
+        if (st.bud_pick_for_tax)
+            pickIntoTaxOrder(ws, row);
+        else
+            pickIntoRequest(ws, row);
+    }
+    st.bud_search = row.tpb;
+}
+
+void pickReceiptArticle(ui::Workstation& ws, const PickedRow& row)
+{
+    auto& st = ws.state;
+    const QString type = row.type.trimmed();
+    const bool leaf = type == u"0" || type == u"9";
+    if (!leaf)
+        ui::refuse(ws, QString::fromUtf16(st.dorn_mode ? kTotalRefusedCentral : kTotalRefused));
+    if (!st.dorn_mode && type == u"9" && row.tpb.startsWith(u'1'))
+        ui::refuse(ws, QString::fromUtf16(kOutsideRefused));
+    if (offsetsListOpen(ws))
+        pickIntoOffset(ws, row);
+    else if (st.pick_caller == 0)
+        pickIntoReceipt(ws, row);
+    else
+        pickIntoBill(ws, row);
+    st.bud_search = row.tpb;
+}
+
+} // namespace budget

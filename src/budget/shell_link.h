@@ -1,0 +1,16 @@
+// What the budget window needs of the main window, which lives above it: the presence file of the budget module
+// and the question about a lock file left in the database folder. src/app wires the main window in.
+#pragma once
+
+namespace budget {
+
+class ShellLink {
+public:
+    virtual ~ShellLink() = default;
+    // Presence file of a module (4 the budget window).
+    virtual void logsout(int module) = 0;
+    // Asks about the first lock file of the database folder and deletes it on Yes.
+    virtual void removeLockFile() = 0;
+};
+
+} // namespace budget

@@ -1,0 +1,177 @@
+// The budget window "Бюджет" (wnd_bud): one quarter budget table in a grid, in three modes chosen by its opener
+// (bud_mode): 0 the article picker of the document windows, 1 the budget work of the main window's "Бюджет",
+// 2 the choice of the article a statement line is posted to (modal). bud_receipts switches to the receipts budget,
+// the central mode (dorn_mode) to the central views.
+//
+// An opener of the picker sets the mode variables in ws.state (bud_mode, bud_receipts, budget_table,
+// bud_open_table, bud_search, last_article, bud_pick_allowed, bud_pick_for_tax, pick_caller), gives the list its
+// query with setListQuery, and shows the window through reopen() (so an open window takes the new mode).
+#pragma once
+
+#include "budget/level_filter.h"
+#include "budget/shell_link.h"
+#include "ui/window.h"
+
+#include <QHash>
+#include <QSet>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace ui {
+class DataSource;
+class Grid;
+class Lookup;
+class Navigator;
+class RadioGroup;
+}
+
+namespace budget {
+struct PickedRow;
+}
+
+class Twnd_bud : public ui::Window {
+    Q_OBJECT
+public:
+    explicit Twnd_bud(ui::Workstation& ws);
+    ~Twnd_bud() override;
+
+    void setShellLink(budget::ShellLink* link) { shell_ = link; }
+
+    // --- views: queries on bud_table_work ---
+    ui::DataSource* Qve1;    // classic expenses view (work mode); carries the level filter's query
+    ui::DataSource* Qv11;    // receipts view (work mode)
+    ui::DataSource* Qvm1;    // central view (work mode, central mode)
+    ui::DataSource* Qve2;    // classic list with remaining amounts (pick and posting choice)
+    ui::DataSource* qv10;    // receipts list (pick, outside the central mode)
+    ui::DataSource* Qvmo1;   // central list with the remaining balance (pick and posting choice, central mode)
+    ui::DataSource* qve3;    // work query of the structure check
+
+    // The query the list `view` (Qvmo1, qv10 or Qve2) opens with at the next show; the table is named in it.
+    void setListQuery(ui::DataSource* view, const budget::ViewQuery& query);
+    budget::ViewQuery listQuery(ui::DataSource* view) const { return queries_.value(view); }
+    // Shows the window anew, so an open window takes the mode its opener just set.
+    void reopen();
+    // The view the grid shows; null while the window is hidden.
+    ui::DataSource* shownView() const { return shown_; }
+    // The folder the views read: the database folder, or the local copy of a roll-up.
+    const QString& viewFolder() const { return viewFolder_; }
+
+    // --- controls ---
+    QLabel* Panel1;               // title line
+    QFrame* Panel2;
+    ui::Navigator* dbn1;
+    QLineEdit* Edit1;             // article code to find; the name search's text
+    QPushButton* Button14;        // "Поиск" / "Далее"
+    QPushButton* enterButton;     // "Ввод", shown disabled in the central mode
+    QPushButton* Button43;        // "Создать статью"
+    QPushButton* Button46;        // "Добавить статью"
+    QFrame* Panel3;               // quarter tables and loads
+    QPushButton *Button6, *Button25, *Button5, *Button2, *Button26, *Button11, *Button33;
+    QLineEdit* quarterEdit;       // the quarter box of the quarter-table operations
+    QFrame* Panel6;               // calculation and reports
+    QPushButton *Button3, *Button17, *Button45, *Button36, *Button44, *Button41, *Button40, *Button37, *Button38;
+    QPushButton *Button29, *Button30, *Button10, *Button27, *Button22, *Button19, *Button20, *Button42, *Button21;
+    QPushButton *Button4, *Button7, *Button8, *Button9, *planFromExcelButton;
+    QLabel* reportsLabel;         // "Отчеты :"
+    QLabel* departmentLabel;      // "КОД ПОДРАЗДЕЛЕНИЯ (пробел -все)"
+    QLineEdit* Edit7;             // department filter
+    QCheckBox* CheckBox1;         // "Редактируемые"
+    QCheckBox* noZerosBox;        // "Без 0.0"
+    ui::RadioGroup* rb1;          // period of the execution report
+    QDateEdit* dts1;              // start date (central mode)
+    QDateEdit* dtp1;              // report date
+    QFrame* Panel10;              // quarter check boxes of the central mode
+    QFrame* Panel8;               // service panel
+    QPushButton *Button24, *Button28, *Button13, *Button23, *Button35, *Button47, *Button48, *Button49;
+    QLineEdit* Edit13;
+    ui::RadioGroup* rg1;          // "Уровень бюджета"
+    QCheckBox* cb9;               // "'9'"
+    QFrame* Panel7;               // "Квитовка платежа"
+    QLineEdit *Edit2, *Edit3, *Edit4;
+    ui::RadioGroup* rg2;          // "дофин", "текущ", "задол"
+    ui::RadioGroup* rg0;          // "деньги", "вексель"
+    QPushButton* Button12;        // "Выбор статьи"
+    QPushButton *Button16, *Button15;   // "Орг", "Деп"
+    QTabWidget* Panel9;           // central tabs: article information and the filter
+    QLineEdit *infoTpb, *infoNmb, *infoZfo, *infoZfoName, *infoProekt, *infoProektName, *infoViddt,
+        *infoViddtName, *infoDep, *infoDepName;
+    QPushButton* Button18;        // "SAVE"
+    QLineEdit *Edit8, *Edit9, *Edit10, *Edit11, *Edit12;
+    QComboBox *ed9, *ed10, *ed11, *ed12;
+    QPushButton *Button31, *Button32;   // "Фильтр", "Снять фильтр"
+    ui::Grid* DBGrid1;
+    QPushButton* Button1;         // "Выход"
+
+    // --- handlers ---
+    void FormCreate() override;
+    void FormShow() override;
+    void FormHide() override;
+    void DBGrid1DblClick();
+    void Button12Click();
+    void Button1Click();
+    void Edit1Change();
+    void Button14Click();
+    void rg1Click();
+    void Button31Click();
+    void Button32Click();
+    void edChange(QComboBox* box);
+    void Button16Click();
+    void Button15Click();
+    void Button18Click();
+    void Button23Click();
+    void Button3Click();
+    void Button43Click();
+    void Button46Click();
+    void Panel1Click();
+    void Panel1DblClick();
+    void Panel3DblClick();
+    void Button11Click();
+
+    // Marks a button whose operation exists (a later part adds its handler), so that showing enables it.
+    void setImplemented(QPushButton* button, bool on = true);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    QPushButton* button(const char* name, const QString& caption, QWidget* into);
+    void connectHandlers();
+    void connectRowEvents();
+    void applyVisibility();
+    void applyPlanPageLayout();
+    void applyEditRights();
+    void openMode1();
+    void openList(ui::DataSource* view);
+    void openView(ui::DataSource* view, const budget::ViewQuery& query);
+    void showView(ui::DataSource* view);
+    void setColumnsFor(ui::DataSource* view);
+    void fillFilterBoxes();
+    void loadNames();
+    budget::ViewQuery withCentralFilter(const budget::ViewQuery& query) const;
+    ui::DataSource* workView() const;
+    budget::PickedRow pickedRow(const ui::DataSource& view) const;
+    void pointAtDatabase();
+    void setTitle();
+    bool central() const;
+
+    budget::ShellLink* shell_ = nullptr;
+    ui::DataSource* shown_ = nullptr;
+    QString viewFolder_;
+    QHash<ui::DataSource*, budget::ViewQuery> queries_;
+    QSet<QPushButton*> implemented_;
+    bool centralFilterOn_ = false;
+    bool localCopy_ = false;
+    bool searching_ = false;     // "Далее": the name search goes on from the current row
+    // Names by code: business units (bizp), departments (dep), the year's ЦФО, projects and activity kinds.
+    QHash<QString, QString> unitNames_, departmentNames_, cfoNames_, projectNames_, activityNames_;
+};

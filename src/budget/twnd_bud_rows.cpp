@@ -1,0 +1,67 @@
+// The rows of the budget views as they are edited: the defaults of a new row, the check before a classic row is
+// stored, "SAVE" of the central view, and the structure check of the table on view.
+#include "budget/budget_views.h"
+#include "budget/structure_check.h"
+#include "budget/twnd_bud.h"
+
+#include "ui/data_source.h"
+#include "ui/workstation.h"
+
+#include <QPushButton>
+
+namespace {
+
+void setAll(ui::DataSource& view, const QList<std::pair<QString, QVariant>>& values)
+{
+    for (const auto& [field, value] : values)
+        view.setValue(field, value);
+}
+
+} // namespace
+
+void Twnd_bud::connectRowEvents()
+{
+    const std::pair<ui::DataSource*, budget::View> views[] = {{Qve1, budget::View::Classic},
+                                                              {Qv11, budget::View::Receipts},
+                                                              {Qvm1, budget::View::Central},
+                                                              {Qvmo1, budget::View::CentralPicker}};
+    for (auto [source, view] : views)
+        connect(source, &ui::DataSource::stateChanged, this, [this, source, view](ui::EditState state) {
+            if (state != ui::EditState::Insert)
+                return;
+            dispatch([source, view] {
+                setAll(*source, budget::newRowDefaults(view, [source](const QString& f) {
+                           return source->fieldIndex(f) < 0 ? QVariant() : source->value(f);
+                       }));
+            });
+        });
+    ui::DataEvents classic;
+    classic.beforePost = [this] {
+        setAll(*Qve1, budget::classicBeforePost([this](const QString& f) { return Qve1->value(f); }, dialogs()));
+    };
+    Qve1->setEvents(classic);
+    ui::DataEvents central;
+    central.beforeEdit = [this] { Button18->setEnabled(true); };
+    central.beforeInsert = central.beforeEdit;
+    central.afterPost = [this] { Button18->setEnabled(false); };
+    Qvm1->setEvents(central);
+}
+
+// "Стр.б.": the classic view is walked as it stands (its level filter); in the central mode and for receipts the
+// whole table. Neighbours are sought in the whole table.
+void Twnd_bud::Button11Click()
+{
+    const auto& st = ws.state;
+    const QList<budget::StructureRow> table = budget::structureRows(viewFolder_, st.bud_table_work);
+    QList<budget::StructureRow> walk;
+    if (central() || st.bud_receipts || !Qve1->active()) {
+        walk = table;
+    } else {
+        const int code = Qve1->requireField(QStringLiteral("TPB")), type = Qve1->requireField(QStringLiteral("t")),
+                  dep = Qve1->requireField(QStringLiteral("DEP"));
+        for (int row = 0; row < Qve1->rowCount(); ++row)
+            walk.append({Qve1->value(row, code).toString().trimmed(), Qve1->value(row, type).toInt(),
+                         Qve1->value(row, dep).toString().trimmed()});
+    }
+    budget::checkStructure(walk, table, !central() && !st.bud_receipts, dialogs());
+}
