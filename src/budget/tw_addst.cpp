@@ -3,6 +3,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/text/case.h"
+#include "platform/text/clock.h"
 #include "platform/text/dates.h"
 #include "tables/classifier_rows.h"
 #include "tables/names.h"
@@ -90,7 +91,7 @@ void Tw_addst::FormShow()
     const auto& st = ws.state;
     QDate date = text::parseDate(st.work_date);
     if (!date.isValid())
-        date = QDate::currentDate();
+        date = text::today();
     const QString spr = files::join(st.db_path, tables::dictionaryFolderName(date.year()));
     projects_.clear();
     for (const tables::ClassifierRow& row : tables::classifierRows(spr, tables::projectsDictionary))

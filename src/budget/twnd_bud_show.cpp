@@ -4,6 +4,7 @@
 
 #include "platform/files/paths.h"
 #include "platform/sql/query.h"
+#include "platform/text/clock.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "tables/classifier_rows.h"
@@ -31,7 +32,7 @@ namespace {
 QDate businessDate(const ui::WorkingState& st)
 {
     const QDate d = text::parseDate(st.work_date);
-    return d.isValid() ? d : QDate::currentDate();
+    return d.isValid() ? d : text::today();
 }
 
 // Code -> name of a classifier table; nothing when the table is missing.
@@ -62,7 +63,7 @@ bool Twnd_bud::central() const
 void Twnd_bud::FormCreate()
 {
     viewFolder_ = ws.state.db_path;
-    const QDate today = QDate::currentDate();
+    const QDate today = text::today();
     dtp1->setDate(today);
     dts1->setDate(today.addDays(-30));
     for (QWidget* w : std::initializer_list<QWidget*>{Button35, Edit13, Button42, Button47, Button48, Button49, Panel8,
