@@ -40,10 +40,12 @@ bool isPlanSum(const QString& name)
     return plans.contains(name);
 }
 
-// The calculated columns of a view, computed from the row's own amounts.
+// The calculated columns of a view, computed from the row's own amounts; the central view shows the year's plan,
+// prepared and paid first.
 QList<ui::Column> calculated(budget::View view, const ui::WorkingState& st, const QString& plan)
 {
     QList<ui::Column> columns;
+    int front = 0;
     const int scale = st.budget_scale;
     const bool receipts = st.bud_receipts;
     for (const budget::CalculatedColumn& c : budget::calculatedColumns(view)) {
@@ -59,7 +61,11 @@ QList<ui::Column> calculated(budget::View view, const ui::WorkingState& st, cons
             },
             isPlanSum(c.name) && view != budget::View::ClassicPicker ? plan : kMoney);
         column.chars = 16;
-        columns << column;
+        column.visible = !(receipts && c.name == u"sgp");   // nothing is prepared in the receipts budget
+        if (view == budget::View::Central && QStringList{"sg", "sgp", "sgo", "pg"}.contains(c.name))
+            columns.insert(front++, column);
+        else
+            columns << column;
     }
     return columns;
 }
@@ -74,8 +80,8 @@ void Twnd_bud::setColumnsFor(ui::DataSource* view)
     const QList<ui::Column> head{field("TPB", "Статья"), field("t", "Т"), field("NMB", "Наименование")};
     QList<ui::Column> columns = head;
     if (view == Qve1) {
-        columns << field("DEP", "Орг") << field("VAYN", "Деп") << named("Департамент", &departmentNames_, "VAYN", 30)
-                << field("SO", "ДОФИН т.р.", kThousands) << field("SM1T", "1 мес. тек.", kThousands)
+        columns << calculated(budget::View::Classic, st, kThousands) << field("DEP", "Орг") << field("VAYN", "Деп")
+                << named("Департамент", &departmentNames_, "VAYN", 30) << field("SO", "ДОФИН т.р.", kThousands) << field("SM1T", "1 мес. тек.", kThousands)
                 << field("SM1Z", "1 мес. задол.", kThousands) << field("SM2T", "2 мес. тек.", kThousands)
                 << field("SM2Z", "2 мес. задол.", kThousands) << field("SM3T", "3 мес. тек.", kThousands)
                 << field("SM3Z", "3 мес. задол.", kThousands) << field("S1D", "Подгот. доф.", kMoney)
@@ -83,25 +89,24 @@ void Twnd_bud::setColumnsFor(ui::DataSource* view)
                 << field("S2DR", "Опл. доф.", kMoney) << field("S2DV", "Опл. доф. векс.", kMoney)
                 << field("S2TR", "Опл. тек.", kMoney) << field("S2TV", "Опл. тек. векс.", kMoney)
                 << field("S2ZR", "Опл. задол.", kMoney) << field("S2ZV", "Опл. задол. векс.", kMoney)
-                << field("S11", "Опл. по архиву", kMoney) << field("SB", "Взаимозач.", kMoney, false)
-                << calculated(budget::View::Classic, st, kThousands);
+                << field("S11", "Опл. по архиву", kMoney) << field("SB", "Взаимозач.", kMoney, false);
     } else if (view == Qv11) {
-        columns << field("DEP", "Орг") << field("VAYN", "Деп") << named("Департамент", &departmentNames_, "VAYN", 30)
+        columns << calculated(budget::View::Receipts, st, kThousands) << field("DEP", "Орг") << field("VAYN", "Деп") << named("Департамент", &departmentNames_, "VAYN", 30)
                 << field("SB", "Дофин. деньги", kThousands) << field("SB1", "Дофин. зачеты", kThousands)
                 << field("SM1T", "1 мес. деньги", kThousands) << field("SM1Z", "1 мес. зачеты", kThousands)
                 << field("SM2T", "2 мес. деньги", kThousands) << field("SM2Z", "2 мес. зачеты", kThousands)
                 << field("SM3T", "3 мес. деньги", kThousands) << field("SM3Z", "3 мес. зачеты", kThousands)
                 << field("S2DR", "Деньги", kMoney) << field("S2DV", "Векселя", kMoney)
-                << field("S2ZV", "Зачеты", kMoney) << field("S11", "Опл. по архиву", kMoney)
-                << calculated(budget::View::Receipts, st, kThousands);
+                << field("S2ZV", "Зачеты", kMoney) << field("S11", "Опл. по архиву", kMoney);
     } else if (view == Qvmo1) {
         columns << calculated(budget::View::CentralPicker, st, plan) << field("ZFO", "ЦФО")
-                << named("ЦФО", &cfoNames_, "ZFO", 30) << field("PROEKT", "Проект") << field("VIDDT", "Вид")
+                << named("Наименование ЦФО", &cfoNames_, "ZFO", 30) << field("PROEKT", "Проект") << field("VIDDT", "Вид")
                 << field("DEP", st.vayn_mode ? "МВЗ" : "Орг") << field("VAYN", "Деп")
                 << named("Департамент", &departmentNames_, "VAYN", 30) << field("TIPP", "Тип");
     } else if (view == Qvm1) {
         const bool receipts = st.bud_receipts;
-        columns << field("ZFO", "ЦФО") << named("ЦФО", &cfoNames_, "ZFO", 30) << field("PROEKT", "Проект")
+        columns << calculated(budget::View::Central, st, plan) << field("ZFO", "ЦФО")
+                << named("Наименование ЦФО", &cfoNames_, "ZFO", 30) << field("PROEKT", "Проект")
                 << field("VIDDT", "Вид") << field("DEP", st.vayn_mode ? "МВЗ" : "Орг") << field("VAYN", "Деп")
                 << field("SO", "-План ", plan) << field("SM1T", "-Коррект. 1", plan)
                 << field("SM2T", "-Коррект. 2", plan) << field("SM3T", "-Коррект. 3", plan)
@@ -111,17 +116,16 @@ void Twnd_bud::setColumnsFor(ui::DataSource* view)
                 << field("SO2", "2 опл.", kMoney) << field("SK3", "3 план", plan)
                 << field("SP3", "3 подг", kMoney, !receipts) << field("SO3", "3 опл.", kMoney)
                 << field("S1T", "-Подгот. тек", kMoney, !receipts) << field("S2TR", "Оплачено тек.", kMoney)
-                << field("S11", "Арх", kMoney) << field("TIPP", "Тип")
-                << calculated(budget::View::Central, st, plan);
+                << field("S11", "Арх", kMoney) << field("TIPP", "Тип");
     } else if (view == qv10) {
         columns = {field("TPB", "Статья"),  field("NMB", "Наименование"), field("S2DR", "Деньги", kMoney),
                    field("S2DV", "Векселя", kMoney), field("S2ZV", "Зачеты", kMoney), field("DEP", "Орг"),
                    field("VAYN", "Деп"), named("Департамент", &departmentNames_, "VAYN", 30)};
     } else {
-        columns << field("DEP", "Орг") << field("VAYN", "Деп") << named("Департамент", &departmentNames_, "VAYN", 30)
+        columns << calculated(budget::View::ClassicPicker, st, kThousands) << field("DEP", "Орг")
+                << field("VAYN", "Деп") << named("Департамент", &departmentNames_, "VAYN", 30)
                 << field("SO", "ДОФИН т.р.", kThousands) << field("S1D", "Подгот. доф.", kMoney)
-                << field("S1T", "Подгот. тек.", kMoney) << field("S1Z", "Подгот. задол.", kMoney)
-                << calculated(budget::View::ClassicPicker, st, kThousands);
+                << field("S1T", "Подгот. тек.", kMoney) << field("S1Z", "Подгот. задол.", kMoney);
     }
     DBGrid1->setColumns(columns);
 }

@@ -56,7 +56,8 @@ inline constexpr Code projectList[] = {
 struct Activity { int code; const char* name; };
 inline constexpr Activity activities[] = {{5, "Операционная деятельность"}, {42, "Инвестиционная деятельность"}};
 
-// Budget articles of the current quarter: type, code, name, classification, plan by month (thousands).
+// Budget articles of the current quarter: type, code, name, classification, plan by month (thousands). Totals
+// carry the plan of their leaves; what was booked stands in the leaves alone until "Расчет " rolls it up.
 struct Article {
     int type; const char* tpb; const char* name;
     const char* centre; const char* project; const char* activity; const char* unit; const char* department;
@@ -74,6 +75,19 @@ inline constexpr Article expenseArticles[] = {
     {6, "10302000000000000", "Реконструкция сетей", "", "", "", "", "", {}},
     {0, "10302010000000000", "Реконструкция ПС 110 кВ", "1302", "0200000000", "42", "1", "2", {300, 300, 400}},
     {0, "10302020000000000", "Реконструкция ВЛ 10 кВ", "1303", "0200000000", "42", "2", "3", {200, 200, 200}},
+    // A branch down to the lowest level, with leaves under several of its totals.
+    {7, "10400000000000000", "Ремонтная программа", "", "", "", "", "", {}},
+    {6, "10401000000000000", "Ремонт электросетевых объектов", "", "", "", "", "", {}},
+    {0, "10401020000000000", "Ремонт ВЛ 10 кВ", "1303", "0101100000", "05", "2", "3", {80, 90, 100}},
+    {5, "10401010000000000", "Подстанции 35-110 кВ", "", "", "", "", "", {}},
+    {4, "10401010100000000", "Северный район", "", "", "", "", "", {}},
+    {0, "10401010102000000", "ПС Луговая, ремонт кровли", "1303", "0101100000", "05", "2", "3", {40, 0, 0}},
+    {3, "10401010101000000", "ПС Заречная", "", "", "", "", "", {}},
+    {2, "10401010101010000", "Оборудование", "", "", "", "", "", {}},
+    {0, "10401010101010200", "Ремонт выключателей", "1303", "0101100000", "05", "2", "3", {30, 30, 30}},
+    {1, "10401010101010100", "Трансформаторы", "", "", "", "", "", {}},
+    {0, "10401010101010101", "Ремонт силовых трансформаторов", "1303", "0101100000", "05", "2", "3", {120, 60, 60}},
+    {0, "10401010101010102", "Замена вводов 110 кВ", "1303", "0101100000", "05", "2", "3", {25, 25, 0}},
 };
 inline constexpr Article receiptArticles[] = {
     {8, "20000000000000000", "ПОСТУПЛЕНИЯ", "", "", "", "", "", {}},

@@ -22,23 +22,30 @@ bool isUnder(const Article& leaf, const Article& total)
     return leaf.type == 0 && QByteArray(leaf.tpb).startsWith(QByteArray(total.tpb, prefix));
 }
 
+// What the requests booked into one article: prepared, and paid (the central mode books both kinds of money and
+// offsets into S2TR).
+struct Booked {
+    double prepared = 0;
+    double paid = 0;
+};
+
 template <size_t N>
 void writeBudget(const QString& db, const QString& name, int quarter, const Article (&articles)[N],
-                 const std::map<int, double>& prepared)
+                 const std::map<int, Booked>& booked)
 {
     dbf::Table::copyTemplate(db, QStringLiteral("etbud"), name);
     dbf::Table t = dbf::Table::open(db, name);
     for (size_t i = 0; i < N; ++i) {
         const Article& a = articles[i];
         double plan[3] = {};
-        double booked = 0;
         for (size_t j = 0; j < N; ++j) {
             if (j == i || (a.type != 0 && isUnder(articles[j], a))) {
                 for (int m = 0; m < 3; ++m)
                     plan[m] += articles[j].plan[m];
-                booked += prepared.count(int(j)) ? prepared.at(int(j)) : 0.0;
             }
         }
+        const auto it = booked.find(int(i));
+        const Booked mine = it == booked.end() ? Booked{} : it->second;
         t.append();
         t.field("t").set(a.type);
         t.field("KV").set(QString::number(quarter));
@@ -47,7 +54,8 @@ void writeBudget(const QString& db, const QString& name, int quarter, const Arti
         t.field("SM1T").set(plan[0]);
         t.field("SM2T").set(plan[1]);
         t.field("SM3T").set(plan[2]);
-        t.field("S1T").set(booked);
+        t.field("S1T").set(mine.prepared);
+        t.field("S2TR").set(mine.paid);
         t.field("DEP").set(s(a.unit));
         t.field("VAYN").set(s(a.department));
         t.field("ZFO").set(s(a.centre));
@@ -200,7 +208,7 @@ void addBudgetsAndRequests(const QString& db, const QDate& today)
     const Dates dates{daysAgo(6), daysAgo(4), daysAgo(2), daysAgo(1)};
     const QString yy = today.toString(QStringLiteral("yy"));
 
-    std::map<int, double> prepared;
+    std::map<int, Booked> booked;
     std::map<std::pair<QString, QString>, double> acceptedByWeek;   // (week, centre) -> thousands
     int counter = 1;
     dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
@@ -211,14 +219,17 @@ void addBudgetsAndRequests(const QString& db, const QDate& today)
         QString number;
         if (!state.isEmpty()) {
             number = QStringLiteral("%1/%2").arg(counter++).arg(yy);
-            prepared[r.article] += r.amount;
+            booked[r.article].prepared += r.amount;
         }
+        // Paid by order, by bill or by offset.
+        if (state == u"S" || state == u"V" || state == u"Z")
+            booked[r.article].paid += r.amount;
         const bool inRequests = state.isEmpty() || state == s("А") || state == s("П");
         if (!state.isEmpty() && state != s("А"))
             acceptedByWeek[{weekCode(dates.accepted), s(expenseArticles[r.article].centre)}] += r.amount / 1000;
         writeRequest(inRequests ? docz : doc, sources, r, number, quarter, dates);
     }
-    writeBudget(db, tables::expenseBudgetName(today), quarter, expenseArticles, prepared);
+    writeBudget(db, tables::expenseBudgetName(today), quarter, expenseArticles, booked);
     writeBudget(db, tables::receiptBudgetName(today), quarter, receiptArticles, {});
     writeSchedule(db, quarterStart, acceptedByWeek);
 
