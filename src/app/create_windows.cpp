@@ -13,6 +13,7 @@
 #include "requests/shell_link.h"
 #include "requests/tw_prim.h"
 #include "requests/tw_r.h"
+#include "requests/twnd_dep.h"
 #include "requests/twnd_ved.h"
 #include "requests/twnd_z.h"
 #include "securities/tw_em.h"
@@ -125,6 +126,7 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_bs);
     ws.create(ws.wnd_rb);
     ws.create(ws.w_addst);
+    ws.create(ws.wnd_dep);
 }
 
 } // namespace app

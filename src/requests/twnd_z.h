@@ -180,6 +180,9 @@ public:
     bool paid_register_full = true;
     void Button6Click();              // "Заявки": the full list of requests
     void Button11Click();             // "Ведомость": the daily statement
+    void Button25Click();             // "Сводная"
+    void Button42Click();             // "АКТ ЛЮМА"
+    void Button43Click();             // "Проверка"
 
     // The list the selector shows, and the filter last applied (for tests and the show-filter switch).
     requests::RequestList currentList() const;
@@ -211,6 +214,7 @@ private:
     void connectRegisters();
     void connectPaidRegisters();
     void connectStatement();
+    void connectUnitReports();
     void presetRegisterDate();
     requests::RegisterContext registerContext() const;
     void registerSheet(const requests::RegisterLabels& labels, const requests::RegisterPrint& print,

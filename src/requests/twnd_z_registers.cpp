@@ -67,6 +67,7 @@ void Twnd_z::connectRegisters()
     implemented_.insert(b1);
     connectPaidRegisters();
     connectStatement();
+    connectUnitReports();
 }
 
 void Twnd_z::presetRegisterDate()
