@@ -60,6 +60,7 @@ void Twnd_z::Button42Click()
     const QDate start = dp1->date(), end = dp2->date();
     if (!dialogs().confirm(requests::actQuestion(start, end)))
         return;
+    tables::workTableFolder(s.local_db_dir);   // the collection's folder, made when missing
     budget::getdocd(s, dialogs(), 3, -1, start, end, -1, false, true);
     sheet::Workbook book = openTemplate(s.db_path, requests::kActTemplate);
     requests::fillAct(book, budget::collectionFolder(s), start, end, text::today());
