@@ -194,3 +194,48 @@ TEST(BudgetWindow, BusinessUnitAndDepartmentThroughTheSharedPicker)
     EXPECT_EQ(f.ws.state.ref_pick_mode, 30);
     picker.hide();
 }
+
+TEST(BudgetWindow, RowsFollowTheRulesOfTheirView)
+{
+    BudgetWindow f;
+    f.ws.state.right_edit_budget = true;
+    f.openWork();
+    // A new classic row starts with zero amounts; a code of another length is told and stored all the same.
+    f.w.Qve1->insert();
+    EXPECT_EQ(f.w.Qve1->value("SM1T").toDouble(), 0.0);
+    EXPECT_TRUE(f.w.Qve1->value("SM1T").isValid());
+    f.w.Qve1->setValue("TPB", "1010900000000000");
+    f.w.Qve1->setValue("t", 0);
+    f.w.Qve1->post();
+    EXPECT_EQ(f.dialogs.lastShown(), "Код статьи указан неверно: 1010900000000000");
+    EXPECT_EQ(f.rowCount(), 8);
+    // The structure check stops at the leaf without an organisation code.
+    f.w.Button11->click();
+    EXPECT_EQ(f.dialogs.lastShown(),
+              "Укажите в бюджете КОД ОРГАНИЗАЦИИ , к которой относится эта статья ");
+    // In the central mode "SAVE" follows an edit of the row, and the hidden "план" moves the quarter's plan.
+    f.ws.state.dorn_mode = true;
+    f.openWork();
+    f.w.Qvm1->setValue("NMB", "Расходы всего");
+    EXPECT_TRUE(f.w.Button18->isEnabled());
+    f.w.Button18->click();
+    EXPECT_FALSE(f.w.Button18->isEnabled());
+    EXPECT_EQ(f.stored("1-00-00-00-00-00-00-00-00", "NMB").toString(), "Расходы всего");
+    f.w.Panel1DblClick();
+    EXPECT_FALSE(f.w.Panel8->isHidden());
+    f.w.Button23->click();
+    EXPECT_EQ(f.stored("1-01-01-00-00-00-00-00-00", "SB").toDouble(), 10.0);
+    EXPECT_EQ(f.stored("1-01-01-00-00-00-00-00-00", "SO").toDouble(), 0.0);
+}
+
+TEST(BudgetWindow, ClassicListThatCannotOpenSaysTheDatabaseIsBusy)
+{
+    BudgetWindow f;
+    f.ws.state.bud_mode = 0;
+    f.ws.state.budget_table = "b20264";   // no such table
+    f.w.setListQuery(f.w.Qve2, {"select * from b20264 order by tpb", {}});
+    f.w.reopen();
+    EXPECT_EQ(f.dialogs.lastShown(), "База данных занята. Закройте окно бюджета и повторите попытку");
+    EXPECT_TRUE(f.w.isVisible());
+    EXPECT_FALSE(f.w.Qve2->active());
+}
