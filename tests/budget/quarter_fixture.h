@@ -26,6 +26,32 @@ inline QString plainCode(const char* code)
     return budget::unmaskedArticleCode(QString::fromUtf8(code));
 }
 
+// Writes quarter table `table` of `rows` into `db` (replacing it).
+inline void writeQuarter(const QString& db, const QString& table, const std::vector<BudgetRow>& rows)
+{
+    tables::createTable(db, table, tables::budgetRow);
+    dbf::Table b = dbf::Table::open(db, table);
+    for (const BudgetRow& r : rows) {
+        b.append();
+        b.field("t").set(r.type);
+        b.field("KV").set(QStringLiteral("3"));
+        b.field("TPB").set(plainCode(r.code));
+        for (const auto& [field, value] : r.values)
+            b.field(field).set(value);
+        b.post();
+    }
+}
+
+// The value of `field` in the first row of the table whose code is `code`; invalid when blank or absent.
+inline QVariant storedValue(const QString& db, const QString& table, const char* code, const QString& field)
+{
+    dbf::Table b = dbf::Table::open(db, table);
+    for (b.first(); !b.eof(); b.next())
+        if (b.field("TPB").asString() == plainCode(code))
+            return b.field(field).value();
+    return {};
+}
+
 struct QuarterFolder {
     testsupport::TempHome home;
     QString db = home.file("db");
@@ -33,35 +59,12 @@ struct QuarterFolder {
 
     QuarterFolder() { QDir().mkpath(db); }
 
-    void write(const std::vector<BudgetRow>& rows, const QString& name = {})
-    {
-        const QString t = name.isEmpty() ? table : name;
-        tables::createTable(db, t, tables::budgetRow);
-        dbf::Table b = dbf::Table::open(db, t);
-        for (const BudgetRow& r : rows) {
-            b.append();
-            b.field("t").set(r.type);
-            b.field("KV").set(QStringLiteral("3"));
-            b.field("TPB").set(plainCode(r.code));
-            for (const auto& [field, value] : r.values)
-                b.field(field).set(value);
-            b.post();
-        }
-    }
+    void write(const std::vector<BudgetRow>& rows) { writeQuarter(db, table, rows); }
+    QVariant value(const char* code, const QString& field) const { return storedValue(db, table, code, field); }
 
-    // The value of `field` in the first row whose code is `code`; invalid when blank.
-    QVariant value(const char* code, const QString& field, const QString& name = {}) const
+    QByteArray bytes() const
     {
-        dbf::Table b = dbf::Table::open(db, name.isEmpty() ? table : name);
-        for (b.first(); !b.eof(); b.next())
-            if (b.field("TPB").asString() == plainCode(code))
-                return b.field(field).value();
-        return {};
-    }
-
-    QByteArray bytes(const QString& name = {}) const
-    {
-        QFile f(QDir(db).filePath((name.isEmpty() ? table : name) + ".dbf"));
+        QFile f(QDir(db).filePath(table + ".dbf"));
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }

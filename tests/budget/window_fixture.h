@@ -68,18 +68,7 @@ struct BudgetWindow : picktest::PickBench {
 
     void write(const std::vector<BudgetRow>& rows, const QString& name = {})
     {
-        const QString t = name.isEmpty() ? table : name;
-        tables::createTable(db, t, tables::budgetRow);
-        dbf::Table b = dbf::Table::open(db, t);
-        for (const BudgetRow& r : rows) {
-            b.append();
-            b.field("t").set(r.type);
-            b.field("KV").set(QStringLiteral("3"));
-            b.field("TPB").set(plainCode(r.code));
-            for (const auto& [field, value] : r.values)
-                b.field(field).set(value);
-            b.post();
-        }
+        writeQuarter(db, name.isEmpty() ? table : name, rows);
     }
 
     void reference()
@@ -118,11 +107,7 @@ struct BudgetWindow : picktest::PickBench {
 
     QVariant stored(const char* code, const char* field, const QString& name = {}) const
     {
-        dbf::Table b = dbf::Table::open(db, name.isEmpty() ? table : name);
-        for (b.first(); !b.eof(); b.next())
-            if (b.field("TPB").asString() == plainCode(code))
-                return b.field(QString::fromLatin1(field)).value();
-        return {};
+        return storedValue(db, name.isEmpty() ? table : name, code, QString::fromLatin1(field));
     }
 
     int rowCount(const QString& name = {}) const

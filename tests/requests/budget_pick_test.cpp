@@ -2,6 +2,7 @@
 // central mode, the restricted picker with the remaining amount of the request's kind of funds elsewhere.
 #include "budget/twnd_bs.h"
 #include "budget/twnd_bud.h"
+#include "preparation_fixture.h"
 #include "requests/twnd_z.h"
 #include "support/gui_support.h"
 #include "support/temp_home.h"
@@ -17,13 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class NoShell : public requests::ShellLink {
-public:
-    void logsin(int) override {}
-    void logsout(int) override {}
-    void sbudp(int) override {}
-};
 
 struct RequestArticle : ::testing::Test {
     RequestArticle()
@@ -85,7 +79,7 @@ struct RequestArticle : ::testing::Test {
     testsupport::TempHome home;
     QString db = home.file("db");
     testsupport::TestDialogs dialogs;
-    NoShell shell;
+    preptest::NoShell shell;
     ui::Workstation ws{home.path(), dialogs};
 };
 
