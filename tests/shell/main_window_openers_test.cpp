@@ -2,6 +2,9 @@
 // shows the target (modal or not).
 #include "main_window_fixture.h"
 
+#include "budget/twnd_bud.h"
+#include "ui/data_source.h"
+
 #include <QDate>
 #include <functional>
 #include <gtest/gtest.h>
@@ -299,4 +302,27 @@ TEST(MainWindowOpeners, ExitEndsTheProgram)
     bench.main->layoutPages(user({}));
     bench.main->button(u"Button1")->click();
     EXPECT_TRUE(bench.ws->quitRequested());
+}
+
+// "Бюджет" opens the budget window in work mode on the business date's quarter; "Дох.бюджет" while it is open
+// brings it up again on the receipts budget.
+TEST(MainWindowOpeners, BudgetOpensInWorkModeAndAgainOnReceipts)
+{
+    Bench bench;
+    bench.ws->state.work_date = QStringLiteral("15.08.2026");
+    for (const char* table : {"b20263", "bp20263"})
+        tables::createTable(bench.db, QString::fromLatin1(table), tables::budgetRow);
+    Twnd_bud& bud = bench.ws->create(bench.ws->wnd_bud);
+    bench.main->layoutPages(user({}));
+    for (const char* name : {"Button17", "Button19"})
+        bench.main->button(QString::fromLatin1(name))->setEnabled(true);
+    bench.main->button(u"Button17")->click();
+    ASSERT_TRUE(bud.isVisible());
+    EXPECT_EQ(bench.ws->state.bud_mode, 1);
+    EXPECT_EQ(bud.Panel1->text(), "Справочник статей бюджета b20263");
+    EXPECT_EQ(bud.shownView(), bud.Qve1);
+    bench.main->button(u"Button19")->click();
+    EXPECT_EQ(bud.Panel1->text(), "Справочник статей бюджета bp20263");
+    EXPECT_EQ(bud.shownView(), bud.Qv11);
+    bud.hide();
 }
