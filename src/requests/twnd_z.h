@@ -183,6 +183,9 @@ public:
     void Button25Click();             // "Сводная"
     void Button42Click();             // "АКТ ЛЮМА"
     void Button43Click();             // "Проверка"
+    void Button32Click() { sprst(QStringLiteral("ЗАРПЛАТА")); }   // "Реестр ЗП"
+    void Button35Click() { sprst(QStringLiteral("ЕСН")); }        // "Реестр ЕСН"
+    void sprst(const QString& kind);
 
     // The list the selector shows, and the filter last applied (for tests and the show-filter switch).
     requests::RequestList currentList() const;
@@ -215,6 +218,7 @@ private:
     void connectPaidRegisters();
     void connectStatement();
     void connectUnitReports();
+    void connectSalarySummaries();
     void presetRegisterDate();
     requests::RegisterContext registerContext() const;
     void registerSheet(const requests::RegisterLabels& labels, const requests::RegisterPrint& print,

@@ -7,6 +7,7 @@
 #include "platform/files/paths.h"
 #include "platform/sheet/workbook.h"
 #include "platform/text/clock.h"
+#include "requests/salary_summary.h"
 #include "requests/twnd_dep.h"
 #include "requests/unit_reports.h"
 #include "tables/work_table.h"
@@ -38,6 +39,7 @@ void Twnd_z::connectUnitReports()
     on(Button43, &QPushButton::clicked, &Twnd_z::Button43Click);
     for (QWidget* w : std::initializer_list<QWidget*>{Button25, Button42, Button43})
         implemented_.insert(w);
+    connectSalarySummaries();
 }
 
 void Twnd_z::Button25Click()
@@ -79,4 +81,26 @@ void Twnd_z::Button43Click()
     const QString path = localCopy(requests::kCheckTemplate);
     book.save(path);
     sheet::show(sheet::xlsxPath(path));
+}
+
+void Twnd_z::connectSalarySummaries()
+{
+    on(Button32, &QPushButton::clicked, &Twnd_z::Button32Click);
+    on(Button35, &QPushButton::clicked, &Twnd_z::Button35Click);
+    implemented_.insert(Button32);
+    implemented_.insert(Button35);
+}
+
+void Twnd_z::sprst(const QString& kind)
+{
+    const requests::SalarySummary summary = requests::salarySummary(
+        ws.state.db_path, kind, text::today(), [this](const QStringList& leftOut) {
+            for (const QString& m : leftOut)
+                dialogs().message(m, ui::MessageKind::Warning);
+            dialogs().message(requests::kCloseExcelText);
+        });
+    for (const QString& m : summary.messages)
+        dialogs().message(m, summary.path.isEmpty() ? ui::MessageKind::Warning : ui::MessageKind::Information);
+    if (!summary.path.isEmpty())
+        sheet::show(summary.path);
 }
