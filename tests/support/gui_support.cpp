@@ -2,6 +2,8 @@
 #include "support/gui_support.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPixmap>
@@ -25,6 +27,8 @@ bool saveWindowPng(QWidget& widget, const QString& path)
         if (widget.size().isEmpty() || !widget.testAttribute(Qt::WA_Resized))
             widget.resize(widget.sizeHint().expandedTo(widget.minimumSizeHint()));
     }
+    // Pictures may go to a folder no test has made yet on a clean build.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     return widget.grab().save(path, "PNG");
 }
 
