@@ -47,17 +47,23 @@ void Twnd_z::BitBtn8Click()
     st.bud_pick_allowed = true;
     st.bud_open_table.clear();
     st.pick_caller = 0;
+    // Each classification the request has narrows the list to the rows beginning with it; the values are parameters.
     budget::ViewQuery list;
-    list.text = QStringLiteral("select * from ") + st.budget_table +
-                QStringLiteral(" where ((t=0)or(t=9)) and (tpb like :tpb) and (zfo like :zfo) and (proekt like :proekt)"
-                               " and (viddt like :viddt)");
-    list.params.set(QStringLiteral("tpb"), article + u'%')
-        .set(QStringLiteral("zfo"), zfo + u'%')
-        .set(QStringLiteral("proekt"), fieldText(request, "PROEKT") + u'%')
-        .set(QStringLiteral("viddt"), fieldText(request, "VIDDT") + u'%');
+    list.text = QStringLiteral("select * from ") + st.budget_table + QStringLiteral(" where ((t=0)or(t=9))");
+    const std::pair<const char*, QString> prefixes[] = {{"tpb", article},
+                                                        {"zfo", zfo},
+                                                        {"proekt", fieldText(request, "PROEKT")},
+                                                        {"viddt", fieldText(request, "VIDDT")}};
+    for (const auto& [field, value] : prefixes) {
+        if (value.isEmpty())
+            continue;
+        const QString name = QString::fromLatin1(field);
+        list.text += QStringLiteral(" and (") + name + QStringLiteral(" like :") + name + u')';
+        list.params.set(name, value + u'%');
+    }
     if (st.vayn_mode) {
-        list.text += QStringLiteral(" and (dep like :dep)");
-        list.params.set(QStringLiteral("dep"), fieldText(request, "VAYN") + u'%');
+        list.text += QStringLiteral(" and (dep = :dep)");
+        list.params.set(QStringLiteral("dep"), fieldText(request, "VAYN"));
     }
     list.text += QStringLiteral(" order by tpb");
     Twnd_bud& bud = *ws.wnd_bud;
@@ -92,14 +98,22 @@ void Twnd_z::getbudqel()
     bs.tableName = st.budget_table;
     bs.filter = QStringLiteral("(t=0)or(t=9)");
     bs.showRemainder(column);
-    st.bud_search = fieldText(request, "NBAL");
+    // A request without an article is searched from the list's own search text.
+    if (!fieldText(request, "NBAL").isEmpty())
+        st.bud_search = fieldText(request, "NBAL");
     if (dialogs().runModal(bs) != ui::ModalResult::Ok)
         return;
-    ui::writeRecord(request,
-                    {{"NBAL", bs.chosen("TPB")},
-                     {"NMBAL", bs.chosen("NMB")},
-                     {"VAYN", bs.chosen("DEP")},
-                     {"DEP", bs.chosen("VAYN")}},
+    // The positions of a department's request keep the articles the department gave them.
+    if (!fieldText(request, "ZR3").isEmpty()) {
+        dialogs().message(QStringLiteral("У заявки подразделения запрещено изменять статью бюджета.Операция отменяется"),
+                          ui::MessageKind::Warning);
+        return;
+    }
+    ui::writeRecord(request, {{"NBAL", bs.chosen("TPB")}, {"NMBAL", bs.chosen("NMB")}, {"VAYN", bs.chosen("DEP")}},
                     false);
+    // A salary or tax request keeps its salary department; another takes the row's, when the row has one.
+    if (fieldText(request, "KPROG").isEmpty() && !bs.chosen("VAYN").trimmed().isEmpty())
+        ui::writeRecord(request, {{"DEP", bs.chosen("VAYN")}}, false);
+    st.bud_search = bs.chosen("TPB");
     st.last_article = bs.chosen("TPB");
 }

@@ -133,8 +133,56 @@ TEST_F(RequestArticle, ElsewhereTheRestrictedPickerShowsTheRemainderOfTheKind)
     EXPECT_EQ(ws.wnd_z->DataSource1->value("VAYN").toString(), "2");
     EXPECT_EQ(ws.wnd_z->DataSource1->value("DEP").toString(), "7");
     EXPECT_EQ(ws.state.last_article, "10101000000000000");
+    EXPECT_EQ(ws.state.bud_search, "10101000000000000");
     // Without a kind of funds nothing is shown.
     ws.wnd_z->DataSource1->setValue("TBUD", QVariant());
     ws.wnd_z->budgetArticleButton->click();
     EXPECT_EQ(dialogs.lastShown(), "Предварительно укажите тип средств бюджета");
+}
+
+// What the restricted pick writes: a department's request keeps its article, a typed request its salary
+// department, a row without a department leaves the request's.
+TEST_F(RequestArticle, RestrictedPickKeepsWhatTheRequestMustKeep)
+{
+    struct Case {
+        const char* name;
+        const char* zr3;
+        const char* kprog;
+        const char* vayn;     // the department of the chosen row
+        const char* article;  // NBAL after the pick
+        const char* dep;      // DEP after the pick
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ordinary", "", "", "7", "10101000000000000", "7", nullptr},
+        {"department request", "ДЗ-12", "", "7", "10101", "3",
+         "У заявки подразделения запрещено изменять статью бюджета.Операция отменяется"},
+        {"salary request", "", "зарплата", "7", "10101000000000000", "3", nullptr},
+        {"row without department", "", "", "", "10101000000000000", "3", nullptr},
+    };
+    ws.wnd_z->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            dbf::Table rows = dbf::Table::open(db, "b20063");
+            for (rows.first(); !rows.eof(); rows.next()) {
+                rows.edit();
+                rows.field("VAYN").set(c.vayn);
+                rows.post();
+            }
+        }
+        ui::DataSource& r = *ws.wnd_z->DataSource1;
+        r.setValue("NBAL", "10101");
+        r.setValue("DEP", "3");
+        r.setValue("ZR3", c.zr3);
+        r.setValue("KPROG", c.kprog);
+        r.post();
+        dialogs.clearShown();
+        dialogs.expectModal("wnd_bs", [this](ui::Window&) { ws.wnd_bs->Button1->click(); });
+        ws.wnd_z->budgetArticleButton->click();
+        EXPECT_EQ(r.value("NBAL").toString(), c.article);
+        EXPECT_EQ(r.value("DEP").toString(), c.dep);
+        EXPECT_EQ(dialogs.lastShown(), c.message ? QString::fromUtf8(c.message) : QString());
+        r.cancel();
+    }
 }
