@@ -77,6 +77,17 @@ QList<InstalledTable> installedTables(int year)
         {{}, QStringLiteral("depo"), &depositDeals},
         // The empty template the bill appendices copy into the local folder as their work table.
         {QStringLiteral("vks"), QStringLiteral("vek_f0"), &billWorkCopy},
+        // An archive of August 2009: start-up takes the plan folder inside the working folder of a treasury whose
+        // database folder holds it, so the installation's plan folder below is the one it uses.
+        {{}, QStringLiteral("doc0809"), &paydocRecord},
+        // The plan folder shared with the planning installation, and that installation's database folder.
+        {planFolder, departmentRequestTemplate, &departmentRequests},
+        {planFolder, planEmployeesName, &planEmployees},
+        {planFolder, payeeTemplatesName, &payeeTemplates},
+        {planFolder, purposeTemplatesName, &purposeTemplates},
+        {planFolder, contractTemplatesName, &contractTemplates},
+        {planFolder, departmentPlanName(year), &departmentPlan},
+        {planDatabaseFolder, approvalMailboxName, &departmentRequests},
     };
     for (const char* name : {"spre", "sprn", "sprb", "sprdep", "sprruk", "sprsot", "sprvidr", "spretap"})
         list.append({{}, QString::fromLatin1(name), &textList});

@@ -15,8 +15,8 @@ dbf::FieldList fieldList(const Layout& layout);
 // Makes (or replaces) the empty table `name` of `layout` in `folder`. Throws dbf::Error.
 void createTable(const QString& folder, const QString& name, const Layout& layout);
 
-// A table that a new installation holds: its folder under the database folder (empty for the database
-// folder itself), its name and its layout.
+// A table that a new installation holds: its folder relative to the database folder (empty for the database
+// folder itself; the plan folders lie beside it), its name and its layout.
 struct InstalledTable {
     QString folder;
     QString name;
@@ -26,5 +26,10 @@ struct InstalledTable {
 // Every table and template of a new installation's database folder; the year names the folder of the
 // budget dictionaries (spr<yyyy>). Monthly archives, logs and quarter budgets are made later, on first use.
 QList<InstalledTable> installedTables(int year);
+
+// The plan folder inplan of the working folder and the planning installation's database folder plan/db, as
+// folders relative to the database folder.
+inline const QString planFolder = QStringLiteral("../inplan");
+inline const QString planDatabaseFolder = QStringLiteral("../plan/db");
 
 } // namespace tables

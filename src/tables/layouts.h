@@ -66,6 +66,14 @@ extern const Layout responsibilityCentres; // ЦФО_Казн in spr<yyyy>
 extern const Layout projects;          // Проекты_Казн in spr<yyyy>
 extern const Layout activityKinds;     // VIDDT_Казн in spr<yyyy>
 
+// Plan folder (inplan) and the planning installation's database folder
+extern const Layout departmentRequests; // docdpz<ND>, the template docdepz and the approval mailbox docinout
+extern const Layout departmentPlan;    // bdds<yyyy>: a department's plan of the year by article and month
+extern const Layout planEmployees;     // podp: heads and executors of department requests
+extern const Layout payeeTemplates;    // klp: payees of department requests
+extern const Layout purposeTemplates;  // nazn: payment purposes
+extern const Layout contractTemplates; // dogov: contracts
+
 // Securities
 extern const Layout billRecord;        // vek_f: second-generation bills
 extern const Layout billWorkCopy;      // vek_f0: the appendices' work copy of vek_f (wider R1 for sort keys)

@@ -36,8 +36,10 @@ constexpr Field counterpartyFields[] = {
     text("R2", 10),      text("R1", 25),     text("R3", 50),     text("KPPP", 9),
 };
 
+// In the planning installation R2 is the department's counter of request numbers and PELS its code in the
+// planning system; PER "1" marks a department that approves other departments' requests, B "V" a blocked plan.
 constexpr Field departmentFields[] = {
-    text("ND", 4), text("DEP", 80), text("R1", 4), text("PELS", 20), text("R2", 4),
+    text("ND", 4), text("DEP", 80), text("R1", 4), text("PELS", 20), text("R2", 4), text("PER", 1), text("B", 1),
 };
 
 constexpr Field businessUnitFields[] = {text("NUM", 4), text("NAME", 70)};

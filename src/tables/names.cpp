@@ -68,6 +68,11 @@ QString departmentRequestName(const QString& departmentNumber)
     return QStringLiteral("docdpz") + nd;
 }
 
+QString departmentPlanName(int year)
+{
+    return QStringLiteral("bdds%1").arg(year, 4, 10, QLatin1Char('0'));
+}
+
 QString statementLinesName(const QString& account)
 {
     const QString acc = account.trimmed();

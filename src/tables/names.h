@@ -32,6 +32,17 @@ inline const QString activityKindsDictionary = QStringLiteral("VIDDT_Казн");
 // Department request table of a department in the plan folder: docdpz<ND>. The number is trimmed and must
 // be digits only; anything else gives an empty name, so a stored value can never point outside the folder.
 QString departmentRequestName(const QString& departmentNumber);
+// The empty template the department tables are copied from, in the plan folder.
+inline const QString departmentRequestTemplate = QStringLiteral("docdepz");
+// The approval mailbox between departments, in the planning installation's database folder.
+inline const QString approvalMailboxName = QStringLiteral("docinout");
+// A department plan of the year in the plan folder: bdds<yyyy>.
+QString departmentPlanName(int year);
+// The employee and template books of the plan folder.
+inline const QString planEmployeesName = QStringLiteral("podp");
+inline const QString payeeTemplatesName = QStringLiteral("klp");
+inline const QString purposeTemplatesName = QStringLiteral("nazn");
+inline const QString contractTemplatesName = QStringLiteral("dogov");
 
 // Work tables of an account's loaded statement, named by its account number: the lines <ACC> and the balance
 // o<ACC>. The number is trimmed; one that is not a plain file name (empty, "." or "..", a folder separator or

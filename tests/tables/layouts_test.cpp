@@ -63,6 +63,11 @@ TEST(Layouts, PositionsThatReadersRelyOn)
         {&limitMasks, 9, 0, "IDL"},       {&limitMasks, 9, 1, "DK"},       {&limitMasks, 9, 2, "TPB"},
         {&limitMasks, 9, 3, "ZFO"},       {&limitMasks, 9, 4, "PROEKT"},   {&limitMasks, 9, 5, "VIDDT"},
         {&contractRecord, 28, 1, "COD"},  {&contractRecord, 28, 27, "SR1"},
+        // Department requests move between departments, the mailbox and the work table docdall by position.
+        {&departmentRequests, 71, 0, "STAT"}, {&departmentRequests, 71, 27, "ND1"},
+        {&departmentRequests, 71, 39, "SSOGL"}, {&departmentRequests, 71, 51, "SR4"},
+        {&departmentRequests, 71, 52, "ND5"}, {&departmentRequests, 71, 70, "PPP"},
+        {&departmentPlan, 15, 3, "SP1"},  {&departmentPlan, 15, 14, "SP12"},
         // The branch and dictionary viewers hide the third column: the article code, the level.
         {&responsibilityCentres, 3, 0, "ZFO"}, {&activityKinds, 2, 0, "VIDDT"},
     };

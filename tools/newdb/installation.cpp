@@ -43,7 +43,7 @@ void makeFolders(const QString& folder, const QList<tables::InstalledTable>& lis
         paths.append(QString::fromLatin1(f));
     for (const tables::InstalledTable& t : list)
         if (!t.folder.isEmpty())
-            paths.append(QStringLiteral("db/") + t.folder);
+            paths.append(QDir::cleanPath(QStringLiteral("db/") + t.folder));
     for (const QString& path : paths)
         if (!root.mkpath(path))
             refuse(QStringLiteral("Не удалось создать папку %1").arg(root.filePath(path)));

@@ -28,8 +28,9 @@ QString unexpectedAsk()
 QMap<QString, QStringList> expectedTables()
 {
     QMap<QString, QStringList> expected;
+    // Paths relative to the working folder: the plan folders lie beside the database folder.
     for (const tables::InstalledTable& t : tables::installedTables(today.year()))
-        expected[t.folder.isEmpty() ? t.name : t.folder + QLatin1Char('/') + t.name] =
+        expected[QDir::cleanPath(QStringLiteral("db/") + t.folder + QLatin1Char('/') + t.name)] =
             testsupport::expectedFields(*t.layout);
     return expected;
 }
@@ -48,7 +49,7 @@ TEST(NewInstallation, FoldersTablesSettingsAndAdministrator)
         EXPECT_TRUE(QDir(folder).exists(QLatin1String(sub))) << sub;
 
     const QString db = folder + QStringLiteral("/db");
-    EXPECT_EQ(testsupport::readBackFields(db), expectedTables());
+    EXPECT_EQ(testsupport::readBackFields(folder), expectedTables());
 
     const QList<QJsonObject> settings = testsupport::readBackRecords(db + QStringLiteral("/data.dbf"));
     ASSERT_EQ(settings.size(), 1);
@@ -86,7 +87,7 @@ TEST(NewInstallation, ExistingFolderRefusedUnlessAddingWhatIsMissing)
     EXPECT_FALSE(made.administrator);
     EXPECT_EQ(testsupport::readBackRecords(db + QStringLiteral("/nms.dbf")).size(), 1);
     EXPECT_EQ(testsupport::readBackRecords(db + QStringLiteral("/data.dbf")).size(), 1);
-    EXPECT_EQ(testsupport::readBackFields(db), expectedTables());
+    EXPECT_EQ(testsupport::readBackFields(folder), expectedTables());
 }
 
 TEST(NewInstallation, EmptyFolderIsTakenAndEmptyPasswordRefusedBeforeWriting)
