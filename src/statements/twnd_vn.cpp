@@ -1,5 +1,5 @@
-// The statement window: accounts, their statement sources and the load. Posting and forming a statement by
-// hand come with the posting of statements; their buttons are here, disabled.
+// The statement window: accounts, their statement sources and the load (posting and forming by hand are in
+// twnd_vn_posting.cpp).
 #include "statements/twnd_vn.h"
 
 #include "platform/files/error.h"
@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -73,6 +74,13 @@ Twnd_vn::Twnd_vn(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_vn"), QSt
     on(BitBtn2, &QPushButton::clicked, &Twnd_vn::BitBtn2Click);
     on(BitBtn3, &QPushButton::clicked, &Twnd_vn::BitBtn3Click);
     on(BitBtn4, &QPushButton::clicked, &Twnd_vn::BitBtn4Click);
+    on(BitBtn5, &QPushButton::clicked, &Twnd_vn::BitBtn5Click);
+    on(BitBtn6, &QPushButton::clicked, &Twnd_vn::BitBtn6Click);
+    on(BitBtn7, &QPushButton::clicked, &Twnd_vn::BitBtn7Click);
+    on(Button2, &QPushButton::clicked, &Twnd_vn::Button2Click);
+    for (QLineEdit* balance : {DBEdit15, DBEdit16, DBEdit17})
+        on(balance, &QLineEdit::editingFinished, &Twnd_vn::balanceLeft);
+    DBGrid3->installEventFilter(this);
 }
 
 Twnd_vn::~Twnd_vn()
@@ -129,9 +137,7 @@ void Twnd_vn::buildLayout()
     BitBtn6 = button("BitBtn6", "Открыть последнюю");
     BitBtn7 = button("BitBtn7", "Обработать");
     Button2 = button("Button2", "Поступления ЕФ");
-    Edit1 = make<QLineEdit>(QStringLiteral("Edit1"), QStringLiteral("c:\\qel\\db\\111.txt"));
-    for (QWidget* later : std::initializer_list<QWidget*>{BitBtn5, BitBtn6, BitBtn7, Button2})
-        later->setEnabled(false);
+    Edit1 = make<QLineEdit>(QStringLiteral("Edit1"), QStringLiteral("~/qel/db/111.txt"));
     Button1 = button("Button1", "Выход");
 
     DBGrid3 = make<ui::Grid>(QStringLiteral("DBGrid3"));
@@ -378,6 +384,7 @@ void Twnd_vn::BitBtn4Click()
     if (!st.user_deps.isEmpty()) {
         DBNavigator1->hide();
         DBGrid3->setReadOnly(true);
+        linesEditable_ = false;
     }
     const int code = accountCode();
     if (code != 99 && code != 90 && code != 88 && !st.user_deps.isEmpty() && st.dorn_mode)
@@ -446,5 +453,15 @@ bool Twnd_vn::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Panel1 && event->type() == QEvent::MouseButtonPress)
         Panel4->setFixedHeight(61);
+    // Insert, or moving down past the last line, starts a new line, as the editable grid promises.
+    if (watched == DBGrid3 && event->type() == QEvent::KeyPress && Tabv && Tabost && linesEditable_) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool atEnd = DataSource3->currentRow() == DataSource3->rowCount() - 1 && !DataSource3->editing();
+        if (key->modifiers() == Qt::NoModifier &&
+            (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Down && atEnd))) {
+            dispatch([this] { appendLine(); });
+            return true;
+        }
+    }
     return Window::eventFilter(watched, event);
 }

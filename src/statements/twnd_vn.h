@@ -48,7 +48,7 @@ public:
     QLineEdit* DBEdit17;                // DATA "Дата"
     QLineEdit* DBEdit18;                // the account's VIP, or NVIP.PATH
     QCheckBox* cb1;                     // "Вып. 1c только по этому счету"
-    QLineEdit* Edit1;                   // receipts register file
+    QLineEdit* Edit1;                   // receipts register file ("~/" is the home folder)
     QPushButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4, *BitBtn5, *BitBtn6, *BitBtn7;
     QPushButton *Button1, *Button2, *Button3, *Button4;
 
@@ -64,6 +64,11 @@ public:
     void BitBtn2Click();   // "Удалить"
     void BitBtn3Click();   // "Сохранить настройки"
     void BitBtn4Click();   // "Загр.вып.из файла"
+    void BitBtn5Click();   // "Сформировать вручную"
+    void BitBtn6Click();   // "Открыть последнюю"
+    void BitBtn7Click();   // "Обработать"
+    void Button2Click();   // "Поступления ЕФ"
+    void balanceLeft();    // leaving a balance field stores the balance row
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,7 +85,11 @@ private:
     bool findSettings();
     void openWorkTables();
     void closeWorkTables();
+    void editLines();      // navigator shown, lines editable
+    void appendLine();     // a new line with the defaults of the statement
     std::optional<statements::FormatSettings> settings() const;
+
+    bool linesEditable_ = true;   // the branch workstation's load shows the lines read-only
 };
 
 namespace statements {

@@ -10,6 +10,7 @@
 #include "ui/workstation.h"
 
 #include <QDir>
+#include <QFile>
 #include <QVariant>
 #include <initializer_list>
 #include <utility>
@@ -50,6 +51,17 @@ public:
         for (t.first(); !t.eof(); t.next())
             out << t.field(field).asString();
         return out;
+    }
+
+    // The records of a table as stored, to see that nothing was written.
+    QByteArray records(const QString& table) const
+    {
+        QFile f(dbf::Table::resolve(db, table));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray all = f.readAll();
+        const int header = quint8(all.at(8)) | quint8(all.at(9)) << 8;
+        return all.mid(header);
     }
 
     testsupport::TempHome home;
