@@ -1,0 +1,383 @@
+// Reconciliation of expenses: automatic and manual reconciliation, expenses recorded from statement lines and
+// the replacement of a reconciled document's article.
+#include "statements/reconciliation.h"
+
+#include "platform/dbf/table.h"
+#include "platform/sql/filter.h"
+#include "platform/text/clock.h"
+#include "platform/text/dates.h"
+#include "platform/text/numbers.h"
+#include "tables/names.h"
+#include "tables/record_move.h"
+#include "ui/dialogs.h"
+#include "ui/working_state.h"
+
+#include <QSet>
+#include <cmath>
+
+namespace statements {
+
+namespace {
+
+const QString kDoc = QStringLiteral("doc");
+const QString kHeadMark = QStringLiteral("-C");   // Latin: the head of a consolidated payment
+
+struct Refusal {
+    QString message;
+};
+
+[[noreturn]] void refuse(const QString& message) { throw Refusal{message}; }
+
+bool guarded(const Reconciler& r, const std::function<bool()>& operation)
+{
+    try {
+        return operation();
+    } catch (const Refusal& refusal) {
+        r.dialogs.message(refusal.message, ui::MessageKind::Warning);
+        return false;
+    }
+}
+
+QString text(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
+
+// A statement amount of the line (DEB), refused when it is no number.
+double lineAmount(dbf::Table& line, const char* field = "DEB")
+{
+    const QString value = text(line, field);
+    if (value.isEmpty())
+        return 0;
+    const auto v = text::parseNumber(value);
+    if (!v)
+        refuse(QStringLiteral("Строка выписки № %1 от %2: сумма '%3' не является числом")
+                   .arg(text(line, "NUM"), text(line, "DATA"), value));
+    return *v;
+}
+
+QDate paymentDate(dbf::Table& line)
+{
+    const auto date = lineDate(text(line, "DATA"));
+    if (!date)
+        refuse(QStringLiteral("Строка выписки № %1: дата '%2' не является датой").arg(text(line, "NUM"), text(line, "DATA")));
+    return *date;
+}
+
+BookedAmount booked(dbf::Table& doc)
+{
+    const auto a = bookedAmount(documentAmounts(doc));
+    if (!a)
+        refuse(QStringLiteral("У документа № %1 (заявка %2) не указан курс заявки. Операция отменяется")
+                   .arg(text(doc, "NP"), text(doc, "N")));
+    return *a;
+}
+
+bool lineMatches(dbf::Table& doc, const QString& num, double deb, bool lastThree)
+{
+    return numbersMatch(text(doc, "NP"), num, lastThree) && sameKopecks(doc.field("SUM").asDouble(), deb);
+}
+
+// Books the payment of the locked document by the locked line (a consolidated head is not booked) and stamps the
+// document; false when the posting was refused, with both left as they were.
+bool bookAndStamp(const Reconciler& r, dbf::Table& doc, dbf::Table& line, bool manual, const QString& np = {})
+{
+    const QDate date = paymentDate(line);
+    if (!text(doc, "N").contains(kHeadMark)) {
+        const int month = manual ? 3 + quarterOfMonth(date.month())->month : 6;
+        const BookedAmount a = booked(doc);
+        if (!r.post(documentPosting(doc, month, expenseQuarterTable(date), budget::PostingKind::Paid, a.amount, a.rate)))
+            return false;
+    }
+    const QString account = text(line, "ACCOR");
+    doc.field("KL").set(manual ? manualMark(account, text::now()) : automaticMark(account, text::now()));
+    doc.field("D3").set(date);
+    if (!np.isEmpty())
+        doc.field("NP").set(np);
+    doc.post();
+    return true;
+}
+
+struct LineSnapshot {
+    qint64 rec = 0;
+    QString num;
+    double deb = 0;
+};
+
+QList<LineSnapshot> expenseLines(const QString& db)
+{
+    dbf::Table pool = dbf::Table::open(db, tables::operationsPoolName);
+    sql::setFilter(pool, kExpenseLines);
+    QList<LineSnapshot> lines;
+    for (pool.first(); !pool.eof(); pool.next())
+        if (const auto deb = text::parseNumber(text(pool, "DEB")))
+            lines.append({pool.recNo(), text(pool, "NUM"), *deb});
+    return lines;
+}
+
+} // namespace
+
+QString AutoOutcome::summary() const
+{
+    return QStringLiteral("ПРОВЕРЕНО %1 ЗАЯВОК. СКВИТОВАНО %2").arg(walked).arg(reconciled);
+}
+
+AutoOutcome reconcileAutomatically(const Reconciler& r, bool lastThree)
+{
+    AutoOutcome out;
+    const QString& db = r.st.db_path;
+    dbf::Table docs = dbf::Table::open(db, kDoc);
+    sql::setFilter(docs, kReconciledDocuments);
+    QList<qint64> docRecs;
+    for (docs.first(); !docs.eof(); docs.next())
+        docRecs << docs.recNo();
+    docs.clearFilter();
+    const QList<LineSnapshot> lines = expenseLines(db);
+    dbf::Table pool = dbf::Table::open(db, tables::operationsPoolName);
+    QSet<qint64> taken;
+    out.stopped = !guarded(r, [&] {
+        for (const qint64 rec : docRecs) {
+            ++out.walked;
+            docs.go(rec);
+            if (docs.isDeleted() || !text(docs, "KL").isEmpty())
+                continue;
+            bool locked = false;
+            for (const LineSnapshot& l : lines) {
+                if (taken.contains(l.rec) || !lineMatches(docs, l.num, l.deb, lastThree))
+                    continue;
+                if (!locked) {
+                    if (!lockLive(docs, rec) || !text(docs, "KL").isEmpty())
+                        break;   // stamped or gone meanwhile: another copy reconciled it
+                    locked = true;
+                    if (!lineMatches(docs, l.num, l.deb, lastThree))
+                        continue;   // changed meanwhile: the lines are looked through with what it holds now
+                }
+                if (!lockLive(pool, l.rec)) {
+                    taken << l.rec;
+                    continue;
+                }
+                if (!lineMatches(docs, text(pool, "NUM"), lineAmount(pool), lastThree)) {
+                    pool.cancel();
+                    continue;
+                }
+                if (!bookAndStamp(r, docs, pool, false))
+                    return false;
+                pool.remove();
+                taken << l.rec;
+                ++out.reconciled;
+                break;
+            }
+            docs.cancel();
+        }
+        return true;
+    });
+    return out;
+}
+
+bool reconcileManually(const Reconciler& r, qint64 docRec, qint64 lineRec, bool lastThree)
+{
+    return guarded(r, [&] {
+        const QString& db = r.st.db_path;
+        dbf::Table doc = dbf::Table::open(db, kDoc);
+        dbf::Table line = dbf::Table::open(db, tables::operationsPoolName);
+        doc.go(docRec);
+        line.go(lineRec);
+        if (doc.isDeleted() || line.isDeleted())
+            refuse(QStringLiteral("Документ или строка выписки обработаны другим пользователем. Обновите списки"));
+        if (!text(doc, "KL").isEmpty())
+            refuse(QStringLiteral("Сквитовать нельзя - документ уже сквитован"));
+        const double sum = doc.field("SUM").asDouble();
+        const double deb = lineAmount(line);
+        const QString num = text(line, "NUM");
+        const QString np = text(doc, "NP");
+        if (!r.st.vayn_mode) {
+            if (!lastThree && !(numbersMatch(np, num, false) && sameKopecks(sum, deb)))
+                refuse(QStringLiteral("Сквитовать нельзя - не совпадает номер или сумма "));
+            if (lastThree && !(numbersMatch(lastThreeOf(np), num.right(3), false) && sameKopecks(sum, deb)))
+                refuse(QStringLiteral("Сквитовать нельзя - не совпадает номер ") + lastThreeOf(np) +
+                       QStringLiteral(" или сумма "));
+        } else {
+            const QString question = QStringLiteral("Квитуем?\n№ п.п. %1 дата выписки %2 сумма %3\nзаявка %4 дата п.п. %5 "
+                                                    "сумма %6")
+                                         .arg(num, text(line, "DATA"), text(line, "DEB"), np,
+                                              text::formatDate(doc.field("D4").asDate(), u"yy-mm-dd"),
+                                              text::formatGeneral(sum));
+            if (!r.dialogs.confirm(question))
+                return false;
+            if (std::llround(text::roundHalfAway(deb - sum, 2) * 100) < 0)
+                refuse(QStringLiteral("Сквитовать нельзя - сумма заявки больше суммы п.п. в выписке"));
+        }
+        // Locked and read again: what another copy did meanwhile counts.
+        if (!lockLive(doc, docRec) || !lockLive(line, lineRec))
+            refuse(QStringLiteral("Документ или строка выписки обработаны другим пользователем. Обновите списки"));
+        if (!text(doc, "KL").isEmpty())
+            refuse(QStringLiteral("Сквитовать нельзя - документ уже сквитован"));
+        const double debNow = lineAmount(line);
+        if (!sameKopecks(debNow, deb) || doc.field("SUM").asDouble() != sum)
+            refuse(QStringLiteral("Документ или строка выписки изменены другим пользователем. Повторите операцию"));
+        if (!bookAndStamp(r, doc, line, true, r.st.vayn_mode ? num : QString()))
+            return false;
+        if (!r.st.vayn_mode) {
+            line.remove();
+            return true;
+        }
+        const QString cor = text(line, "COR");
+        const double corBefore = cor.isEmpty() ? 0 : text::parseNumber(cor).value_or(0);
+        const double rest = text::roundHalfAway(deb - sum, 2);
+        if (std::fabs(rest) < 0.01) {
+            line.remove();
+            return true;
+        }
+        line.field("COR").set(text::formatGeneral(text::roundHalfAway(corBefore + sum, 2)));
+        line.field("DEB").set(text::formatNumber(rest, u"0.00"));
+        line.post();
+        return true;
+    });
+}
+
+bool recordExpense(const Reconciler& r, qint64 lineRec, const ExpenseDocument& d)
+{
+    return guarded(r, [&] {
+        const QString& db = r.st.db_path;
+        dbf::Table line = dbf::Table::open(db, tables::operationsPoolName);
+        line.go(lineRec);
+        if (line.isDeleted())
+            refuse(QStringLiteral("Строка выписки уже обработана другим пользователем"));
+        const QDate date = paymentDate(line);
+        const double sum = lineAmount(line);
+        const auto rate = text::parseNumber(d.rate);
+        if (!rate)
+            refuse(QStringLiteral("Курс '%1' не является числом").arg(d.rate));
+        const bool central = r.st.dorn_mode;
+        PostingJournal journal(r.post);
+        const budget::Posting posting{.month = 6,
+                                      .table = expenseQuarterTable(date),
+                                      .offset = 0,
+                                      .funds = d.funds,
+                                      .bills = d.billMark ? 1 : 0,
+                                      .article = d.article,
+                                      .zfo = central ? d.zfo : QString(),
+                                      .proekt = central ? d.proekt : QString(),
+                                      .viddt = central ? d.viddt : QString(),
+                                      .businessUnit = d.vayn,
+                                      .contract = {},
+                                      .stage = {},
+                                      .kind = budget::PostingKind::Both,
+                                      .interactive = false,
+                                      .amount = sum,
+                                      .rate = *rate};
+        if (!journal.post(posting))
+            return false;
+
+        const Payee payee = d.payee.value_or(Payee{text(line, "PBIC"), text(line, "PKS"), text(line, "PBN"),
+                                                    text(line, "INNPOL"), text(line, "PAC"), text(line, "POL")});
+        tables::FieldChanges changes = {
+            {QStringLiteral("KVIT"), d.bills ? QStringLiteral("V") : QStringLiteral("S")},
+            {QStringLiteral("KL"), recordedMark(text::now())},
+            {QStringLiteral("ACCPL"), text(line, "ACCOR")},
+            {QStringLiteral("NP"), text(line, "NUM")},
+            {QStringLiteral("SUM"), sum},
+            {QStringLiteral("SUMZ"), sum},
+            {QStringLiteral("KV"), d.quarter.toInt()},
+            {QStringLiteral("NBAL"), d.article},
+            {QStringLiteral("NMBAL"), d.articleName},
+            {QStringLiteral("VALZ"), d.currency},
+            {QStringLiteral("VAL"), d.currency},
+            {QStringLiteral("BNKPL"), text(line, "NAZN")},
+            {QStringLiteral("GROUND"), text(line, "OSN")},
+            {QStringLiteral("OSN"), text(line, "OSN")},
+            {QStringLiteral("FIOKV"), r.st.user_fio},
+            {QStringLiteral("R1"), QStringLiteral("!")},
+            {QStringLiteral("N"), QStringLiteral("НЕТ")},
+            {QStringLiteral("TBUD"), d.funds},
+            {QStringLiteral("KURSZ"), d.rate.trimmed()},
+            {QStringLiteral("KURSO"), d.rate.trimmed()},
+            {QStringLiteral("DEP"), d.dep},
+            {QStringLiteral("VAYN"), d.vayn},
+            {QStringLiteral("INNPOL"), payee.inn},
+            {QStringLiteral("NMPOL"), payee.name},
+            {QStringLiteral("ACCPOL"), payee.account},
+            {QStringLiteral("BNKPOL"), payee.bank},
+            {QStringLiteral("KABP"), payee.corrAccount},
+            {QStringLiteral("BICBPOL"), payee.bic},
+            // Fields the pool shares by name with doc but which mean something else there.
+            {QStringLiteral("NMPL"), QVariant()},
+            {QStringLiteral("R2"), QVariant()},
+            {QStringLiteral("R3"), QVariant()},
+        };
+        for (const char* field : {"D1", "D2", "D3", "D4", "D5"})
+            changes.append({QString::fromLatin1(field), date});
+        if (!d.fioz.isEmpty())
+            changes.append({QStringLiteral("FIOZ"), d.fioz});
+        if (central) {
+            changes.append({QStringLiteral("ZFO"), d.zfo});
+            changes.append({QStringLiteral("PROEKT"), d.proekt});
+            changes.append({QStringLiteral("VIDDT"), d.viddt});
+            changes.append({QStringLiteral("TIPP"), d.tipp.trimmed().toInt()});
+        }
+        dbf::Table doc = dbf::Table::open(db, kDoc);
+        tables::MoveOutcome moved = tables::MoveOutcome::AlreadyMoved;
+        try {
+            line.go(lineRec);
+            moved = tables::moveRecord(line, doc, changes);
+        } catch (...) {
+            journal.undo();
+            throw;
+        }
+        if (moved == tables::MoveOutcome::AlreadyMoved) {
+            journal.undo();
+            refuse(QStringLiteral("Строка выписки уже обработана другим пользователем"));
+        }
+        return true;
+    });
+}
+
+bool articleReplaceable(dbf::Table& doc)
+{
+    return !text(doc, "KL").isEmpty() && text(doc, "Z") != u"1" &&
+           (text(doc, "R1") == u"!" || text(doc, "FIOKV").isEmpty());
+}
+
+bool replaceArticle(const Reconciler& r, qint64 docRec, const ArticleChoice& c)
+{
+    return guarded(r, [&] {
+        dbf::Table doc = dbf::Table::open(r.st.db_path, kDoc);
+        if (!lockLive(doc, docRec) || !articleReplaceable(doc))
+            refuse(QStringLiteral("Документ изменен другим пользователем. Статья не заменена"));
+        const QDate paid = doc.field("D3").asDate();
+        if (!paid.isValid())
+            refuse(QStringLiteral("Ошибка - в сквитованном документе нет даты ОПЛАТЫ. Операция отменяется"));
+        const QString table = expenseQuarterTable(paid);
+        const double sum = doc.field("SUM").asDouble();
+        const auto rate = text::parseNumber(text(doc, "KURSO"));
+        if (!rate)
+            refuse(QStringLiteral("Курс '%1' не является числом").arg(text(doc, "KURSO")));
+        PostingJournal journal(r.post);
+        if (!journal.post(documentPosting(doc, 6, table, budget::PostingKind::Both, -sum, *rate)))
+            return false;
+        doc.field("NBAL").set(c.article);
+        doc.field("NMBAL").set(c.articleName);
+        doc.field("TBUD").set(c.funds);
+        doc.field("DEP").set(c.dept);
+        doc.field("VAYN").set(c.org);
+        if (r.st.dorn_mode) {
+            doc.field("ZFO").set(c.zfo);
+            doc.field("PROEKT").set(c.proekt);
+            doc.field("VIDDT").set(c.viddt);
+            doc.field("TIPP").set(c.tipp.trimmed().toInt());
+        }
+        doc.field("KVIT").set(c.bills ? QStringLiteral("V") : QStringLiteral("S"));
+        try {
+            if (!journal.post(documentPosting(doc, 6, table, budget::PostingKind::Both, sum, *rate))) {
+                doc.cancel();
+                journal.undo();   // the old fact is booked again; the document keeps its article
+                return false;
+            }
+            doc.post();
+        } catch (...) {
+            doc.cancel();
+            journal.undo();
+            throw;
+        }
+        return true;
+    });
+}
+
+} // namespace statements
