@@ -3,17 +3,24 @@
 #include "app/create_windows.h"
 
 #include "budget/period_collection.h"
+#include "platform/dbf/error.h"
+#include "tables/record_move.h"
 #include "budget/shell_link.h"
 #include "budget/tw_addst.h"
 #include "budget/twnd_bs.h"
 #include "budget/twnd_bud.h"
 #include "budget/twnd_rb.h"
 #include "contracts/period_collection_link.h"
+#include "contracts/tw_epp.h"
+#include "contracts/tw_gp.h"
+#include "contracts/tw_gpo.h"
+#include "contracts/tw_gpp.h"
 #include "contracts/tw_l.h"
 #include "requests/shell_link.h"
 #include "requests/tw_prim.h"
 #include "requests/tw_r.h"
 #include "requests/twnd_dep.h"
+#include "requests/twnd_ost.h"
 #include "requests/twnd_ved.h"
 #include "requests/twnd_z.h"
 #include "securities/tw_em.h"
@@ -68,6 +75,12 @@ public:
     {
         main_.getdocd(kind, contract, first, last, stage, inWork, false);
     }
+    void getdoc(int kind, const QDate& first, const QDate& last, bool budgetOnly) override
+    {
+        budget::ReportFilter filter;
+        filter.budgetOnly = budgetOnly;
+        main_.getdoc(kind, first, last, filter);
+    }
     QString folder() const override { return budget::collectionFolder(main_.ws.state); }
 
 private:
@@ -85,6 +98,19 @@ private:
     Twnd_main& main_;
 };
 
+// Moves of documents between tables that a stop interrupted are finished before any window lists documents, so
+// that each document is in exactly one table. A table that cannot be opened now keeps its notes for the next
+// start (or the window that opens it); the rest of the start goes on.
+void finishInterruptedMoves(ui::Workstation& ws)
+{
+    try {
+        tables::finishAllMoves(ws.state.db_path);
+    } catch (const dbf::Error& e) {
+        ws.dialogs().message(QStringLiteral("Не удалось завершить прерванный перенос документов: ") + e.message(),
+                             ui::MessageKind::Warning);
+    }
+}
+
 } // namespace
 
 void createWindows(ui::Workstation& ws)
@@ -93,6 +119,7 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_main);
     if (ws.quitRequested())
         return;
+    finishInterruptedMoves(ws);
     ws.create(ws.wnd_acc);
     ws.create(ws.wnd_vn);
     ws.create(ws.wnd_z).setShellLink(new RequestsShellLink(*ws.wnd_main));
@@ -127,6 +154,11 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_rb);
     ws.create(ws.w_addst);
     ws.create(ws.wnd_dep);
+    ws.create(ws.wnd_ost);
+    ws.create(ws.w_gp).setPeriodCollection(new CollectionLink(*ws.wnd_main));
+    ws.create(ws.w_gpo);
+    ws.create(ws.w_gpp);
+    ws.create(ws.w_epp);
 }
 
 } // namespace app

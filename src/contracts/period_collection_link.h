@@ -14,6 +14,9 @@ public:
     // `inWork` adds the requests in work of the period. Throws dbf::Error, leaving the previous docot.
     virtual void getdocd(int kind, qint64 contract, const QDate& first, const QDate& last, qint64 stage,
                          bool inWork) = 0;
+    // Rebuilds docot for the payment schedule (Twnd_main.getdoc): kind 4 expenses, 5 receipts, from the archives
+    // of the period; `budgetOnly` takes budget documents only. Throws dbf::Error, leaving the previous docot.
+    virtual void getdoc(int kind, const QDate& first, const QDate& last, bool budgetOnly) = 0;
     // The folder docot is in.
     virtual QString folder() const = 0;
 };

@@ -16,6 +16,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "requests/kvartal.h"
+#include "requests/muted_dialogs.h"
 #include "requests/paydoc_states.h"
 #include "requests/request_numbers.h"
 #include "shell/account_key.h"
@@ -43,25 +44,6 @@ namespace {
 const QString kDocz = QStringLiteral("docz");
 const QString kLockedText = QString::fromUtf8(dbf::recordLockedText);
 const QString kContractRegister = QStringLiteral("dgvr8");   // register 8: the contracts of organisation variant 2
-
-// Messages a booking that only gives back an earlier one would show (an overrun the article had before): kept
-// apart, and shown only when giving back fails.
-class MutedDialogs : public ui::Dialogs {
-public:
-    QStringList shown;
-    void message(const QString& text, ui::MessageKind) override { shown << text; }
-    ui::Answer ask(const QString& question, ui::AskButtons) override
-    {
-        shown << question;
-        return ui::Answer::Yes;
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> pickFolder(const QString&, const QString&) override { return std::nullopt; }
-    ui::ModalResult runModal(ui::Window&) override { return ui::ModalResult::Cancel; }
-    void preview(const report::Document&) override {}
-};
 
 QString text(dbf::Table& t, const char* field)
 {

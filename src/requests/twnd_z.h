@@ -172,6 +172,15 @@ public:
     void contractViewClick();         // Ctrl+D: the contracts window without picking
     void requestTypeLeft();           // the salary department into a typed request
     QLineEdit* timeBox = nullptr;     // time the last preparation took (central company mode)
+    // Acceptance and payment (twnd_z_accept.cpp).
+    void BitBtn5Click();              // "Принять"
+    void BitBtn11Click();             // "Оплата"
+    // The schedule week of the current request for `date` into sched_week; false when the month's periods are
+    // not defined (after the message).
+    bool getpn(const QDate& date);
+    // The schedule check and booking of the current request: 1 books, -1 takes back; false when refused.
+    bool inpn(int sign);
+    QString sched_week;
     // Registers and reports of requests (twnd_z_registers.cpp and the files beside it).
     void b1Click();
     void BitBtn14Click();             // "полный"
@@ -211,6 +220,7 @@ private:
     void buildShortcuts();
     void connectReferenceBooks();
     void connectEntry();
+    void connectAcceptance();
     void showEntryPickers();
     void showBasisPicker();
     void keepRowAfterWrite(int row);

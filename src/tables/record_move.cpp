@@ -1,5 +1,6 @@
 // The safe move of a record between tables of one folder tree, with its note of a move in progress.
 #include "tables/record_move.h"
+#include "platform/dbf/error.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,6 +176,8 @@ MoveOutcome moveRecord(dbf::Table& source, dbf::Table& target, const FieldChange
     bool noteWritten = false;
     bool writtenNow = false;
     try {
+        if (options.afterSourceLocked)
+            options.afterSourceLocked(source);
         const QByteArray sourceContent = contentOf(source.current());
         target.append();
         fill(target, source, changes);
@@ -284,6 +287,69 @@ bool hasMoveNotes(const QString& folder, const QString& table)
             return true;
     }
     return false;
+}
+
+namespace {
+
+// The source tables of the notes in `folder` (base names as the notes give them), with the targets they name.
+QList<std::pair<QString, QString>> notedMoves(const QString& folder)
+{
+    QList<std::pair<QString, QString>> out;
+    const QDir notes(MoveJournal::notesFolder(folder));
+    for (const QString& name : notes.entryList(QDir::Files)) {
+        const QString table = name.section(u'.', 0, -2);
+        if (table.isEmpty())
+            continue;
+        const std::optional<MoveNote> note = readNote(notes.filePath(name));
+        out.append({table, note ? QFileInfo(QDir(folder).absoluteFilePath(note->target)).canonicalFilePath()
+                                : QString()});
+    }
+    return out;
+}
+
+MoveNotesOutcome finishTables(const QString& folder, const QStringList& tables)
+{
+    MoveNotesOutcome total;
+    std::optional<dbf::Error> failure;
+    for (const QString& table : tables) {
+        try {
+            const MoveNotesOutcome o = finishMoves(folder, table);
+            total.finished += o.finished;
+            total.cleared += o.cleared;
+            total.left += o.left;
+        } catch (const dbf::Error& e) {
+            if (!failure)
+                failure = e;
+        }
+    }
+    if (failure)
+        throw *failure;
+    return total;
+}
+
+} // namespace
+
+MoveNotesOutcome finishMovesAround(const QString& folder, const QString& table)
+{
+    if (!hasMoveNotes(folder, table))
+        return {};
+    const QString path = dbf::Table::resolve(folder, table);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString base = QFileInfo(path).completeBaseName().toLower();
+    QStringList sources;
+    for (const auto& [source, target] : notedMoves(folder))
+        if ((source == base || target == canonical) && !sources.contains(source))
+            sources.append(source);
+    return finishTables(folder, sources);
+}
+
+MoveNotesOutcome finishAllMoves(const QString& folder)
+{
+    QStringList sources;
+    for (const auto& [source, target] : notedMoves(folder))
+        if (!sources.contains(source))
+            sources.append(source);
+    return finishTables(folder, sources);
 }
 
 void copyRecord(dbf::Table& source, dbf::Table& target, const FieldChanges& changes)

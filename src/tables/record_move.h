@@ -24,6 +24,9 @@ enum class MoveOutcome {
 };
 
 struct MoveOptions {
+    // Called once the source record is locked and read again, before anything is written: a check of what the
+    // record must still be may throw there, and the move stops with the tables as they were.
+    std::function<void(dbf::Table& source)> afterSourceLocked;
     // Called once the target record is written, read back and synced to the disk, before the source record
     // is deleted. Tests end the program here to show that a repeated move finishes the interrupted one.
     std::function<void()> afterTargetSynced;
@@ -51,6 +54,13 @@ struct MoveNotesOutcome {
 // record is deleted; otherwise the source stays as it is. Every note is removed except those of moves
 // another copy is making now. Throws dbf::Error when the table cannot be opened or written.
 MoveNotesOutcome finishMoves(const QString& folder, const QString& table);
+
+// Finishes the interrupted moves out of table `table` and into it (the notes of its neighbours in `folder` that
+// name it as their target), as finishMoves does: a window that opens the table calls it first.
+MoveNotesOutcome finishMovesAround(const QString& folder, const QString& table);
+// Finishes every interrupted move whose note lies in `folder`: the start-up pass, before any window lists
+// documents. A table that cannot be opened keeps its notes; its error is thrown after the others were done.
+MoveNotesOutcome finishAllMoves(const QString& folder);
 
 // Whether a move into or out of table `table` in `folder` was interrupted and left its note (notes of
 // moves into it are looked for beside it). Packing such a table would renumber the records the notes

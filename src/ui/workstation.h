@@ -47,6 +47,11 @@ class Twnd_bud;
 class Twnd_bs;
 class Twnd_rb;
 class Tw_addst;
+class Twnd_ost;
+class Tw_gp;
+class Tw_gpo;
+class Tw_gpp;
+class Tw_epp;
 
 namespace ui {
 
@@ -96,6 +101,11 @@ public:
     Twnd_bs* wnd_bs = nullptr;
     Twnd_rb* wnd_rb = nullptr;
     Tw_addst* w_addst = nullptr;
+    Twnd_ost* wnd_ost = nullptr;
+    Tw_gp* w_gp = nullptr;
+    Tw_gpo* w_gpo = nullptr;
+    Tw_gpp* w_gpp = nullptr;
+    Tw_epp* w_epp = nullptr;
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }

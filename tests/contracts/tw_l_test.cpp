@@ -2,6 +2,7 @@
 // workbooks, over a period collection written by a stand-in for the budget's.
 #include "contracts/period_collection_link.h"
 #include "contracts/tw_l.h"
+#include "stand_in_collection.h"
 
 #include "platform/dbf/table.h"
 #include "platform/files/local_folder.h"
@@ -23,34 +24,6 @@
 namespace {
 
 QDate d(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy")); }
-
-// docot as the collection would leave it: the rows given, whatever the period asked.
-class StandInCollection : public contracts::PeriodCollection {
-public:
-    QList<QList<std::pair<const char*, QVariant>>> rows;
-    QString asked;
-
-    void getdocd(int kind, qint64 contract, const QDate& first, const QDate& last, qint64 stage,
-                 bool inWork) override
-    {
-        asked = QStringLiteral("%1 %2 %3 %4 %5 %6")
-                    .arg(kind)
-                    .arg(contract)
-                    .arg(first.toString(u"dd.MM.yyyy"), last.toString(u"dd.MM.yyyy"))
-                    .arg(stage)
-                    .arg(inWork);
-        QDir().mkpath(folder());
-        tables::createTable(folder(), QStringLiteral("docot"), tables::periodCollection);
-        dbf::Table t = dbf::Table::open(folder(), QStringLiteral("docot"));
-        for (const auto& row : rows) {
-            t.append();
-            for (const auto& [field, value] : row)
-                t.field(QString::fromLatin1(field)).set(value);
-            t.post();
-        }
-    }
-    QString folder() const override { return files::localDbFolder(); }
-};
 
 struct LimitsWindow : ::testing::Test {
     testsupport::BudgetFolder f;

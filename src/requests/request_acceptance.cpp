@@ -1,0 +1,216 @@
+// Acceptance and the schedule booking. The request is edited under its record lock for the whole run, the
+// schedule row only for the moment of its write: the overrun question comes before that lock, and the amount is
+// added to the value read under it, so copies accepting against one row add up.
+#include "requests/request_acceptance.h"
+
+#include "budget/period_collection.h"
+#include "budget/posting.h"
+#include "contracts/payment_schedule.h"
+#include "platform/dbf/error.h"
+#include "platform/dbf/table.h"
+#include "platform/text/clock.h"
+#include "platform/text/dates.h"
+#include "platform/text/numbers.h"
+#include "requests/paydoc_states.h"
+#include "shell/currency_rates.h"
+#include "shell/operation_log.h"
+#include "shell/startup.h"
+#include "shell/taxpayer_control.h"
+#include "ui/dialogs.h"
+#include "ui/window.h"
+#include "ui/working_state.h"
+
+namespace requests {
+
+namespace {
+
+const QString kLockedText = QString::fromUtf8(dbf::recordLockedText);
+const QString kLogOperation = QStringLiteral("график пл");
+
+[[noreturn]] void refuse(ui::Dialogs& dialogs, const QString& message)
+{
+    dialogs.message(message, ui::MessageKind::Warning);
+    throw ui::Abort();
+}
+
+QString text(dbf::Table& t, const char* field)
+{
+    return t.field(field).asString().trimmed();
+}
+
+void log(const ui::WorkingState& st, const QString& line)
+{
+    shell::lgop(st.db_path, st.user_fio, kLogOperation, line);
+}
+
+// The centre key of the request and its name: the ЦФО in the central company mode, else the department.
+std::pair<QString, QString> centreOf(const ui::WorkingState& st, ui::Dialogs& dialogs, const ScheduleRequest& r)
+{
+    if (st.dorn_mode)
+        return {r.zfo, contracts::centreName(contracts::scheduleCentres(st.db_path, shell::businessDate(st).year()),
+                                             r.zfo)};
+    const budget::Departments departments(st.db_path);
+    if (!r.dogfin.isEmpty()) {
+        const QStringList names = departments.namesOf(r.dogfin);
+        if (names.size() == 1)
+            return {r.dogfin, names.first().trimmed()};
+        dialogs.message(QStringLiteral("Ошибка - не определен деп. для ") + r.dogfin, ui::MessageKind::Warning);
+        return {r.dogfin, r.dogfin};
+    }
+    const QStringList numbers = departments.numbersOf(r.fioz);
+    if (numbers.size() == 1)
+        return {numbers.first().trimmed(), r.fioz};
+    dialogs.message(QStringLiteral("Ошибка - не определен код деп. для ") + r.fioz, ui::MessageKind::Warning);
+    return {QStringLiteral("-9"), r.fioz};
+}
+
+ScheduleRequest scheduleRequestOf(dbf::Table& t)
+{
+    ScheduleRequest r;
+    r.number = text(t, "N");
+    r.date = t.field("D1").asDate();
+    r.term = t.field("SROKZ").isBlank() ? QDate() : t.field("SROKZ").asDate();
+    r.zfo = text(t, "ZFO");
+    r.dogfin = text(t, "DOGFIN");
+    r.fioz = text(t, "FIOZ");
+    r.amount = t.field("SUMZ").asDouble();
+    r.rate = text::parseNumber(text(t, "KURSZ")).value_or(0);
+    return r;
+}
+
+} // namespace
+
+std::optional<QString> getpn(const ui::WorkingState& st, ui::Dialogs& dialogs, const ScheduleRequest& r)
+{
+    QDate date = r.term.isValid() ? r.term : r.date;
+    for (const QDate& d : {r.date, text::today()})
+        if (d.isValid() && (!date.isValid() || d > date))
+            date = d;
+    const QString folder = contracts::acceptancePeriodsFolder(st);
+    std::optional<QString> week;
+    if (dbf::Table::exists(folder, contracts::kPeriodsTable))
+        week = contracts::weekOfRequest(folder, date);
+    if (week)
+        return week;
+    dialogs.message(QStringLiteral("ЛИМИТ НЕ ПРОВЕРЕН И НЕ ИЗМЕНЕН. Не найден период дат месяца Графика Платежей для ")
+                        + text::formatDate(date),
+                    ui::MessageKind::Warning);
+    log(st, QStringLiteral("Нет дат ГП для ") + text::formatDate(date, u"yyyymm") + QStringLiteral(" №") + r.number);
+    return std::nullopt;
+}
+
+void ScheduleBooking::takeBack(const QString& dbPath) const
+{
+    if (recNo != 0)
+        contracts::addToBooked(dbPath, recNo, -thousands);
+}
+
+std::optional<ScheduleBooking> inpn(const ui::WorkingState& st, ui::Dialogs& dialogs, const ScheduleRequest& r,
+                                    int sign)
+{
+    const std::optional<QString> week = getpn(st, dialogs, r);
+    if (!week)
+        return ScheduleBooking{};
+    const auto [key, name] = centreOf(st, dialogs, r);
+    QList<contracts::ScheduleRow> rows = contracts::scheduleRows(st.db_path, *week, key);
+    if (rows.isEmpty()) {
+        dialogs.message(QStringLiteral("Внимание : В графике платежей не найден период ") + *week
+                            + QStringLiteral(" ЦФО ") + key + u'\n' + QStringLiteral("ПЕРИОД ДОБАВЛЕН АВТОМАТИЧЕСКИ"),
+                        ui::MessageKind::Warning);
+        const qint64 added = contracts::appendScheduleRow(
+            st.db_path, {*week, key, key + u' ' + name, QStringLiteral(" оформлено ")});
+        log(st, QStringLiteral("ДобЦфо ") + key + QStringLiteral(" № ") + r.number + u' ' + *week);
+        rows = {{added, 0, 0}};
+    }
+    if (rows.size() > 1) {
+        dialogs.message(QStringLiteral("Ошибка контроля : В графике платежей найдено несколько периодов ") + *week
+                            + QStringLiteral(" ЦФО ") + key,
+                        ui::MessageKind::Warning);
+        return std::nullopt;
+    }
+    const contracts::ScheduleRow& row = rows.first();
+    const double roubles = budget::roubles(r.amount, r.rate);
+    if (sign > 0) {
+        const double left = (row.planned - row.booked) * 1000;
+        if (left - roubles < -500) {
+            if (dialogs.confirm(QStringLiteral("Перерасход по ГРАФИКУ ПЛАТЕЖЕЙ для ЦФО ") + key
+                                + QStringLiteral(" за период ") + *week + u'\n'
+                                + QStringLiteral("Остаток лимита (в руб.) составляет ")
+                                + text::formatNumber(left, u"0.00") + u'\n' + QStringLiteral("ОТМЕНЯЕМ ?")))
+                return std::nullopt;
+            log(st, QStringLiteral("ПереЦфо ") + key + QStringLiteral(" № ") + r.number + u' '
+                        + text::formatGeneral(r.amount));
+        }
+    }
+    const ScheduleBooking booking{row.recNo, sign * roubles / 1000};
+    try {
+        contracts::addToBooked(st.db_path, booking.recNo, booking.thousands);
+    } catch (const dbf::Error& e) {
+        if (e.fault() != kLockedText)
+            throw;
+        dialogs.message(QStringLiteral("Строка графика платежей периода ") + *week + QStringLiteral(" ЦФО ") + key
+                            + QStringLiteral(" занята другим пользователем. Данные не изменились. Повторите операцию"),
+                        ui::MessageKind::Warning);
+        return std::nullopt;
+    }
+    return booking;
+}
+
+namespace {
+
+void accept(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const AcceptanceOptions& options)
+{
+    dbf::Table t = dbf::Table::open(st.db_path, QStringLiteral("docz"));
+    t.go(recNo);
+    try {
+        t.edit();
+    } catch (const dbf::Error& e) {
+        refuse(dialogs, e.fault() == kLockedText ? kLockedText : e.message());
+    }
+    try {
+        if (text(t, "KVIT") != kvit::Prepared)
+            refuse(dialogs, QStringLiteral("Заявка не в состоянии \"оформлена\". Операция отменяется"));
+        if (!text::parseNumber(text(t, "KURSZ")))
+            refuse(dialogs, shell::rateNotNumberText(text(t, "KURSZ")));
+        if (st.dorn_mode && !st.luma_mode && !shell::checkTaxpayerControl(st, dialogs, text(t, "INNPOL")))
+            throw ui::Abort();
+        if (st.vayn_mode && text(t, "N").contains(QStringLiteral("/z")))
+            refuse(dialogs, QStringLiteral("ЭТО ЗАЯВКА ЦФО ") + text(t, "N")
+                                + QStringLiteral(" Ee может оплатить только ЦФО"));
+        const std::optional<ScheduleBooking> booking = inpn(st, dialogs, scheduleRequestOf(t), 1);
+        if (!booking)
+            throw ui::Abort();
+        const QDate today = shell::businessDate(st);
+        t.field("KVIT").set(kvit::Accepted);
+        t.field("D5").set(today);
+        t.field("D4").set(today);
+        if (text(t, "VAL") == u"RUR")
+            t.field("GROUND").set(t.field("OSN").asString());
+        try {
+            if (options.beforeStore)
+                options.beforeStore();
+            t.post();
+        } catch (...) {
+            booking->takeBack(st.db_path);
+            throw;
+        }
+    } catch (...) {
+        if (t.state() != dbf::State::Browse)
+            t.cancel();
+        throw;
+    }
+}
+
+} // namespace
+
+bool acceptRequest(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const AcceptanceOptions& options)
+{
+    try {
+        accept(st, dialogs, recNo, options);
+        return true;
+    } catch (const ui::Abort&) {
+        return false;
+    }
+}
+
+} // namespace requests

@@ -1,0 +1,57 @@
+// Acceptance of a prepared request ("Принять"): the taxpayer control, the week of the payment schedule the request
+// falls into and the booking of its amount there, then state 'П' with its dates. One step for the user: when the
+// request cannot be written after the booking, the booking is taken back.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace ui {
+class Dialogs;
+struct WorkingState;
+}
+
+namespace requests {
+
+// What the schedule check reads of a request.
+struct ScheduleRequest {
+    QString number;        // N
+    QDate date;            // D1
+    QDate term;            // SROKZ, invalid when blank
+    QString zfo;
+    QString dogfin;
+    QString fioz;
+    double amount = 0;     // SUMZ
+    double rate = 0;       // KURSZ
+};
+
+// Twnd_z.getpn: the week code of the request (the latest of its term, or its date when there is none, its date
+// and today); nothing after the message and the log line when the month's periods are not defined.
+std::optional<QString> getpn(const ui::WorkingState& state, ui::Dialogs& dialogs, const ScheduleRequest& request);
+
+// A booking made by inpn, to be taken back when a later step fails.
+struct ScheduleBooking {
+    qint64 recNo = 0;      // the gp row; 0 when nothing was booked (no periods for the month)
+    double thousands = 0;  // what was added to SPD
+    void takeBack(const QString& dbPath) const;
+};
+
+// Twnd_z.inpn: the schedule check and booking; `sign` 1 books the request's rouble amount into SPD of its week
+// and centre, -1 takes it back. Nothing when the booking is refused (two rows, the overrun question answered
+// Yes, the row locked by another copy), after its message.
+std::optional<ScheduleBooking> inpn(const ui::WorkingState& state, ui::Dialogs& dialogs,
+                                    const ScheduleRequest& request, int sign);
+
+struct AcceptanceOptions {
+    // Called with the request complete in its edit, just before it is written (tests make it fail there).
+    std::function<void()> beforeStore;
+};
+
+// Accepts the prepared request at record `recNo` of docz (the caller posts its own pending edit first). A refusal
+// shows its message and leaves the request and the schedule as they were; a failure to write the request takes
+// the schedule booking back and throws.
+bool acceptRequest(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 recNo, const AcceptanceOptions& options = {});
+
+} // namespace requests

@@ -1,0 +1,220 @@
+// Payment of a request: the values are read and checked first, the revaluation is posted, and the request is
+// moved into doc with the payment's values set on the document; the request record itself is never rewritten,
+// so a payment that stops leaves it exactly as it was.
+#include "requests/request_payment.h"
+
+#include "budget/posting.h"
+#include "platform/dbf/error.h"
+#include "platform/dbf/table.h"
+#include "platform/text/numbers.h"
+#include "requests/kvartal.h"
+#include "requests/muted_dialogs.h"
+#include "requests/paydoc_states.h"
+#include "requests/request_numbers.h"
+#include "shell/currency_rates.h"
+#include "shell/startup.h"
+#include "tables/record_move.h"
+#include "ui/dialogs.h"
+#include "ui/window.h"
+#include "ui/working_state.h"
+
+#include <cmath>
+
+namespace requests {
+
+namespace {
+
+const QString kRouble = QStringLiteral("RUR");
+
+[[noreturn]] void refuse(ui::Dialogs& dialogs, const QString& message)
+{
+    dialogs.message(message, ui::MessageKind::Warning);
+    throw ui::Abort();
+}
+
+QString text(dbf::Table& t, const char* field)
+{
+    return t.field(field).asString().trimmed();
+}
+
+double number(ui::Dialogs& dialogs, const QString& value, const QString& refusal)
+{
+    const std::optional<double> n = text::parseNumber(value.trimmed());
+    if (!n)
+        refuse(dialogs, refusal);
+    return *n;
+}
+
+QString amountNotNumber(const QString& value)
+{
+    return QStringLiteral("Сумма '") + value.trimmed() + QStringLiteral("' не является числом. Операция отменяется");
+}
+
+// What the request was when it was read; the move goes on only while it is still so under the lock.
+struct Snapshot {
+    QString kvit, kursz, tpopl;
+    double sumz = 0, sum0 = 0;
+
+    static Snapshot of(dbf::Table& t)
+    {
+        return {text(t, "KVIT"), text(t, "KURSZ"), text(t, "TPOPL"), t.field("SUMZ").asDouble(),
+                t.field("SUM0").asDouble()};
+    }
+    bool operator==(const Snapshot&) const = default;
+};
+
+const QString kChanged = QStringLiteral("Заявка изменена или оплачена другим пользователем. Операция отменяется");
+
+// The revaluation posted into the request's budget row, and its taking back.
+struct RevaluationPosting {
+    ui::WorkingState& st;
+    budget::Posting posting;
+
+    bool post(ui::Dialogs& dialogs, double sign) const
+    {
+        budget::Posting p = posting;
+        p.amount = sign * posting.amount;
+        // The revaluation is no payment under the contract: the contract right stays out of it.
+        const bool contracts = st.right_contracts;
+        st.right_contracts = false;
+        bool done = false;
+        try {
+            done = budget::addbddg(st, dialogs, p);
+        } catch (...) {
+            st.right_contracts = contracts;
+            throw;
+        }
+        st.right_contracts = contracts;
+        return done;
+    }
+
+    void takeBack(ui::Dialogs& dialogs) const
+    {
+        MutedDialogs quiet;
+        try {
+            if (post(quiet, -1))
+                return;
+        } catch (const dbf::Error& e) {
+            quiet.shown << e.message();
+        }
+        quiet.shown << QStringLiteral("Переоценка не снята с бюджета: исправьте бюджет вручную");
+        dialogs.message(quiet.shown.join(u'\n'), ui::MessageKind::Error);
+    }
+};
+
+} // namespace
+
+double revaluation(const RevaluationInput& in)
+{
+    if (isConsolidatedHead(in.number) && in.requestCurrency != kRouble)
+        return in.newRate != in.kursz ? std::abs(in.sum0) * (in.newRate - in.kursz) : 0;
+    const double base = in.paymentKind == tpopl::InParts ? in.sum0 : in.sumz;
+    return budget::roubles(in.amountToPay, in.newRate) - std::abs(budget::roubles(base, in.kursz));
+}
+
+namespace {
+
+QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const PaymentChoice& c,
+            const PaymentOptions& options)
+{
+    dbf::Table docz = dbf::Table::open(st.db_path, QStringLiteral("docz"));
+    docz.go(recNo);
+    if (docz.isDeleted() || text(docz, "KVIT") != kvit::Accepted)
+        refuse(dialogs, kChanged);
+    const Snapshot before = Snapshot::of(docz);
+    const double kursz = number(dialogs, before.kursz, shell::rateNotNumberText(before.kursz));
+    const double newRate = number(dialogs, c.requestRate, shell::rateNotNumberText(c.requestRate));
+    number(dialogs, c.paymentRate, shell::rateNotNumberText(c.paymentRate));
+    const double toPay = number(dialogs, c.amountToPay, amountNotNumber(c.amountToPay));
+    const double actual = number(dialogs, c.actualAmount, amountNotNumber(c.actualAmount));
+    if (toPay > std::abs(before.tpopl == tpopl::InParts ? before.sum0 : before.sumz) + 0.005)
+        refuse(dialogs, QStringLiteral("Сумма оплаты превышает сумму заявки"));
+
+    const double rev = revaluation({text(docz, "N"), text(docz, "VALZ"), before.tpopl, before.sumz, before.sum0,
+                                    kursz, newRate, toPay});
+    std::optional<RevaluationPosting> posted;
+    QString bud = docz.field("BUD").asString();
+    if (std::abs(rev) >= 0.005) {
+        const QString amount = text::formatNumber(rev, u"0.00");
+        dialogs.message(QStringLiteral("Переоценка суммы по статье бюджета составляет ") + amount);
+        const Quarter q = kvartal(docz.field("D1").asDate());
+        if (rev > 0 && text(docz, "KKDG").startsWith(u'!'))
+            dialogs.message(QStringLiteral("Внимание ! Производится корректировка рублевой суммы по заявке , которая "
+                                           "относится к договору , находящемуся на спец.контроле."),
+                            ui::MessageKind::Warning);
+        RevaluationPosting r{st,
+                             {.month = q.quarter_month,
+                              .table = q.budget_table,
+                              .offset = int(docz.field("ZZ").asInt()),
+                              .funds = int(docz.field("TBUD").asInt()),
+                              .bills = 0,
+                              .article = text(docz, "NBAL"),
+                              .zfo = text(docz, "ZFO"),
+                              .proekt = text(docz, "PROEKT"),
+                              .viddt = text(docz, "VIDDT"),
+                              .businessUnit = text(docz, "VAYN"),
+                              .contract = {},
+                              .stage = {},
+                              .kind = budget::PostingKind::Prepared,
+                              .interactive = false,
+                              .amount = rev,
+                              .rate = 1}};
+        if (!r.post(dialogs, 1))
+            throw ui::Abort();
+        posted.emplace(r);
+        bud = bud.trimmed() + QStringLiteral(" Переоценка ") + amount;
+    }
+
+    const QDate today = shell::businessDate(st);
+    const QString kind = before.tpopl == tpopl::InParts ? tpopl::RemainderPaid
+                         : before.tpopl == tpopl::Part  ? tpopl::Part
+                                                        : tpopl::Full;
+    const QString state = docz.field("ZZ").asInt() == 1 ? kvit::Offset : c.bills ? kvit::Bill : kvit::Order;
+    tables::FieldChanges changes = {
+        {QStringLiteral("KURSZ"), c.requestRate.trimmed()}, {QStringLiteral("KURSO"), c.paymentRate.trimmed()},
+        {QStringLiteral("VAL"), c.paymentCurrency.trimmed()}, {QStringLiteral("SUM"), actual},
+        {QStringLiteral("D2"), today},     {QStringLiteral("D4"), today},
+        {QStringLiteral("TPOPL"), kind},   {QStringLiteral("BUD"), bud},
+        {QStringLiteral("KVIT"), state},
+    };
+    if (kind == tpopl::RemainderPaid)
+        changes.append({QStringLiteral("SUM0"), -std::abs(before.sum0)});
+    if (st.luma_mode)
+        changes.append({QStringLiteral("GROUND"), docz.field("OSN").asString()});
+
+    try {
+        dbf::Table doc = dbf::Table::open(st.db_path, QStringLiteral("doc"));
+        tables::MoveOptions move;
+        move.afterSourceLocked = [&](dbf::Table& source) {
+            if (!(Snapshot::of(source) == before))
+                refuse(dialogs, kChanged);
+        };
+        move.afterTargetSynced = options.afterDocumentWritten;
+        if (tables::moveRecord(docz, doc, changes, move) == tables::MoveOutcome::AlreadyMoved)
+            refuse(dialogs, kChanged);
+    } catch (...) {
+        if (posted)
+            posted->takeBack(dialogs);
+        throw;
+    }
+    if (kind == tpopl::RemainderPaid && std::abs(before.sum0) - std::abs(actual) > 0.01)
+        dialogs.message(QStringLiteral("ВНИМАНИЕ - неправильно определен остаток для оплаты частичной заявки\n"
+                                       "Сумма платежного поручения может быть неправильна на ")
+                            + text::formatNumber(std::abs(before.sum0) - std::abs(actual), u"0.00"),
+                        ui::MessageKind::Warning);
+    return state;
+}
+
+} // namespace
+
+std::optional<QString> payRequest(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo,
+                                  const PaymentChoice& choice, const PaymentOptions& options)
+{
+    try {
+        return pay(st, dialogs, recNo, choice, options);
+    } catch (const ui::Abort&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace requests

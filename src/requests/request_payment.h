@@ -1,0 +1,55 @@
+// Payment of an accepted request ("Оплата"): the revaluation of its budget amount when the rouble cover changed,
+// then the move of the request from docz into doc as a document to pay by bank order ('O'), by bills ('B') or by
+// offset ('X'). One step for the user: when the move fails, the revaluation posting is taken back and the
+// request stays in docz as it was.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace ui {
+class Dialogs;
+struct WorkingState;
+}
+
+namespace requests {
+
+// What the payment dialog fixed, as its fields hold it after OK.
+struct PaymentChoice {
+    QString requestRate;       // Edit7
+    QString amountToPay;       // Edit5, in the request currency
+    QString paymentCurrency;   // Edit3
+    QString paymentRate;       // Edit6
+    QString actualAmount;      // Edit4, in the payment currency
+    bool bills = false;        // form of payment "ВЕКСЕЛЬ"
+};
+
+// The revaluation of a request's budget amount in roubles (pay_revaluation): for a consolidated head in a
+// foreign currency |SUM0| x (new rate - KURSZ); otherwise the amount to pay at the new rate less |SUMZ x KURSZ|
+// (SUM0 for a parent paid in parts).
+struct RevaluationInput {
+    QString number;            // N
+    QString requestCurrency;   // VALZ
+    QString paymentKind;       // TPOPL
+    double sumz = 0;
+    double sum0 = 0;
+    double kursz = 0;
+    double newRate = 0;
+    double amountToPay = 0;
+};
+double revaluation(const RevaluationInput& input);
+
+struct PaymentOptions {
+    // Called once the document is written to doc and synced, before the request leaves docz (tests stop there).
+    std::function<void()> afterDocumentWritten;
+};
+
+// Pays the accepted request at record `recNo` of docz with the dialog's choice. A refusal (not accepted any more,
+// a value that is not a number, a refused revaluation posting) shows its message and leaves everything as it was.
+// A failure of the move takes the revaluation back and throws. Returns the state letter of the new document, or
+// nothing when nothing was paid.
+std::optional<QString> payRequest(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 recNo,
+                                  const PaymentChoice& choice, const PaymentOptions& options = {});
+
+} // namespace requests
