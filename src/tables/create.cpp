@@ -32,6 +32,9 @@ QList<InstalledTable> installedTables(int year)
         {{}, QStringLiteral("doc"), &paydocRecord},
         {{}, QStringLiteral("docdel"), &paydocRecord},
         {{}, QStringLiteral("etdoc"), &paydocRecord},
+        // Payments archived by another system, read by the daily statement.
+        {{}, QStringLiteral("arxdoc"), &paydocRecord},
+        {{}, QStringLiteral("fiorst"), &registerSigners},
         {{}, QStringLiteral("docp"), &receiptRecord},
         {{}, QStringLiteral("etdocp"), &receiptRecord},
         {{}, QStringLiteral("etbud"), &budgetRow},

@@ -270,6 +270,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoBills(db, today);
     addDemoExchange(folder, today);
     addDemoDeposits(db, today);
+    addDemoReports(db, today);
 }
 
 } // namespace newdb

@@ -34,6 +34,11 @@ void addDemoBills(const QString& db, const QDate& today);
 // month in the archives (made when missing). Throws dbf::Error.
 void addDemoDeposits(const QString& db, const QDate& today);
 
+// What the requests window's reports need: the registers' signers, a dollar account beside the rouble one, a
+// month of archived payments (also in arxdoc) and receipts on both with opening balances and daily rates,
+// prepared salary and social-tax requests with their recipients and control sums. Needs the rest written first.
+void addDemoReports(const QString& db, const QDate& today);
+
 // The two months before this one as archives of payments and receipts, requests deleted from docz as payment
 // leaves them, the mail module's folder (SRN) with a stand-in rfc.sh and a file waiting in the accounting
 // folder (SBX). Needs the reference books and requests written first.

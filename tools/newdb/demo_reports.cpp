@@ -1,0 +1,182 @@
+// What the requests window's reports need in the demo folder: the registers' signers, a currency account beside
+// the rouble one, a month of archived payments (also in arxdoc) and of receipts on both accounts with their
+// opening balances and the dollar's daily rates, and prepared salary and social-tax requests with their
+// recipients and control sums.
+#include "demo.h"
+#include "demo_data.h"
+
+#include "platform/dbf/table.h"
+#include "platform/text/dates.h"
+#include "platform/text/numbers.h"
+#include "tables/names.h"
+
+#include <QSet>
+
+namespace newdb {
+
+namespace {
+
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+
+void addSigners(const QString& db)
+{
+    dbf::Table t = dbf::Table::open(db, QStringLiteral("fiorst"));
+    appendRow(t, {{"N", 1}, {"FIO", s("Иванова Е.П.")}, {"DG", s("Директор по финансам")}});
+    appendRow(t, {{"N", 2}, {"FIO", s("Соколов А.В.")}, {"DG", s("Главный бухгалтер # АО \"Северная сетевая компания\"")}});
+    appendRow(t, {{"N", 3}, {"FIO", s("Орлова Т.Н.")}, {"DG", s("Начальник казначейства")}});
+    appendRow(t, {{"N", 4}, {"FIO", s("Лебедев К.С.")}, {"DG", s("Руководитель проектов")}, {"R1", s("42")}});
+}
+
+// The dollar's rate of a day: 90 and a little more each day.
+double dollarRate(const QDate& day)
+{
+    return 90 + (day.dayOfYear() % 30) * 0.05;
+}
+
+// Rates of the dollar for every day of the month before the five days the reference books already hold.
+void addDollarRates(const QString& db, const QDate& today, const QDate& from)
+{
+    dbf::Table t = dbf::Table::open(db, QStringLiteral("valdn"));
+    QSet<QString> known;
+    for (t.first(); !t.eof(); t.next())
+        if (t.field("VAL").asString() == u"840")
+            known.insert(t.field("DATA").asString());
+    for (QDate d = from.addDays(-1); d <= today; d = d.addDays(1)) {
+        const QString key = text::formatDate(d, u"yy-mm-dd");
+        if (!known.contains(key))
+            appendRow(t, {{"DATA", key}, {"VAL", s("840")}, {"R3", text::formatNumber(dollarRate(d), u"0.0000")}});
+    }
+}
+
+QString addCurrencyAccount(const QString& db)
+{
+    const demo::Bank& b = demo::banks[1];
+    const QString acc = withAccountKey(s(b.bic), QStringLiteral("40702840000000003003"));
+    dbf::Table t = dbf::Table::open(db, QStringLiteral("koracc"));
+    appendRow(t, {{"TP", s("0")}, {"NAME", s(b.name) + s(" Г.") + s(b.place)}, {"ACC", acc}, {"VAL", s("USD")},
+                  {"SUM3", s("0")}, {"N", 3}, {"BIC", s(b.bic)}, {"KC", s(b.corrAccount)},
+                  {"NMPL", s(demo::companyName)}, {"KPPP", s(demo::companyKpp)}});
+    return acc;
+}
+
+struct Account {
+    QString acc, bank;
+    bool currency;
+};
+
+void addPaymentsAndReceipts(const QString& db, const QDate& from, const QDate& today, const Account (&accounts)[2])
+{
+    dbf::Table arx = dbf::Table::open(db, QStringLiteral("arxdoc"));
+    dbf::Table kl = dbf::Table::open(db, QStringLiteral("kl"));
+    const int leaves[] = {2, 3, 5, 7};
+    int number = 700;
+    for (QDate d = from; d <= today; d = d.addDays(3)) {
+        const QString archive = tables::paymentArchiveName(d);
+        if (!dbf::Table::exists(db, archive))
+            dbf::Table::copyTemplate(db, QStringLiteral("etdoc"), archive);
+        dbf::Table doc = dbf::Table::open(db, archive);
+        const int k = number - 700;
+        const Account& a = accounts[k % 2];
+        const demo::Article& article = demo::expenseArticles[leaves[k % 4]];
+        kl.go(k % 4 + 1);
+        const double sum = a.currency ? 1500 + 250 * (k % 3) : 35000 + 12500.5 * (k % 5);
+        const QString rate = text::formatNumber(a.currency ? dollarRate(d) : 1, u"0.0000");
+        ++number;
+        for (dbf::Table* t : {&doc, &arx}) {
+            appendRow(*t, {{"Z", s("1")}, {"KVIT", s("S")}, {"N", QStringLiteral("%1/%2").arg(number).arg(d.toString("yy"))},
+                           {"NP", QString::number(number)}, {"NBAL", s(article.tpb)}, {"NMBAL", s(article.name)},
+                           {"KV", (d.month() - 1) / 3 + 1}, {"FIOZ", s("Казначейство")},
+                           {"VALZ", s(a.currency ? "USD" : "RUR")}, {"VAL", s(a.currency ? "USD" : "RUR")},
+                           {"SUMZ", sum}, {"SUM", sum}, {"KURSZ", rate}, {"KURSO", rate}, {"TPOPL", s("П")},
+                           {"ACCPL", a.acc}, {"BNKPL", a.bank}, {"NMPOL", kl.field("NMPOL").asString()},
+                           {"INNPOL", kl.field("INNPOL").asString()}, {"ACCPOL", kl.field("ACCPOL").asString()},
+                           {"BNKPOL", kl.field("BNKPOL").asString()}, {"OSN", s("Счет %1 от %2").arg(number).arg(text::formatDate(d.addDays(-7)))},
+                           {"GROUND", s("Оплата по счету %1").arg(number)}, {"D1", d.addDays(-5)}, {"D4", d}, {"D3", d},
+                           {"R1", s("Петрова")}, {"TBUD", 1}, {"VAYN", s(article.unit)}, {"DEP", s(article.department)},
+                           {"ZFO", s(article.centre)}, {"PROEKT", s(article.project)}, {"VIDDT", s(article.activity)},
+                           {"ZR2", k == 1 ? s("нет акта выполненных работ") : QString()}});
+        }
+    }
+    dbf::Table docp = dbf::Table::open(db, QStringLiteral("docp"));
+    int np = 300;
+    for (QDate d = from.addDays(1); d <= today; d = d.addDays(5)) {
+        const int k = np - 300;
+        const Account& a = accounts[k % 2];
+        const demo::Article& article = demo::receiptArticles[1 + k % 2];
+        kl.go(k % 4 + 1);
+        appendRow(docp, {{"D1", d}, {"D2", d.addDays(-1)}, {"NP", QString::number(++np)},
+                         {"SUMZ", a.currency ? 2000.0 : 480000.0 + 1000 * k}, {"VALZ", s(a.currency ? "USD" : "RUR")},
+                         {"KURS", text::formatNumber(a.currency ? dollarRate(d) : 1, u"0.0000")},
+                         {"GROUND", s("Оплата за услуги по передаче электроэнергии")},
+                         {"NMPL", kl.field("NMPOL").asString()}, {"INNPL", kl.field("INNPOL").asString()},
+                         {"ACCPL", kl.field("ACCPOL").asString()}, {"BNKPOL", a.bank}, {"ACCPOL", a.acc},
+                         {"NBAL", s(article.tpb)}, {"NMBAL", s(article.name)}, {"TO", 0}, {"FIOZ", s("Казначейство")},
+                         {"VAYN", s(article.unit)}, {"DEP", s(article.department)}});
+    }
+    // Opening balances: the statements loaded the day before the month began.
+    dbf::Table history = dbf::Table::open(db, QStringLiteral("arxkacc"));
+    appendRow(history, {{"ACC", accounts[0].acc}, {"DT", text::formatDate(from.addDays(-1), u"yy-mm-dd")},
+                        {"SUM1", s("1250000.00")}});
+    appendRow(history, {{"ACC", accounts[1].acc}, {"DT", text::formatDate(from.addDays(-1), u"yy-mm-dd")},
+                        {"SUM1", s("20000.00")}});
+}
+
+// Prepared salary and social-tax requests with their recipients (counterparties marked "1") and control sums.
+void addSpecialRequests(const QString& db, const QDate& today)
+{
+    dbf::Table kl = dbf::Table::open(db, QStringLiteral("kl"));
+    const struct { const char* comment; const char* inn; const char* name; const char* account; const char* control; } people[] = {
+        {"Зарплата Северная", "7701001234", "Зарплатный проект АО \"Северная сетевая компания\"", "40817810000000000011", "850000.00"},
+        {"Зарплата Южная", "6163005678", "Зарплатный проект филиала \"Южные электросети\"", "40817810000000000022", "420000.00"},
+        {"Зарплата Восточная", "2465009012", "Зарплатный проект филиала \"Восточные электросети\"", "40817810000000000033", "0"},
+    };
+    const demo::Bank& bank = demo::banks[0];
+    for (const auto& p : people)
+        appendRow(kl, {{"COMMENT", s(p.comment)}, {"INNPOL", s(p.inn)}, {"NMPOL", s(p.name)}, {"ACCPOL", s(p.account)},
+                       {"BNKPOL", s(bank.name)}, {"BICBPOL", s(bank.bic)}, {"N", s("1")}, {"R3", s(p.control)}});
+    dbf::Table kbk = dbf::Table::open(db, QStringLiteral("kbkf"));
+    appendRow(kbk, {{"KBK", s("18210202010061000160")}, {"KOMMENT", s("ЕСН в федеральный бюджет")}, {"T1", s("ЕСН")},
+                    {"R1", s("230000.00")}});
+    appendRow(kbk, {{"KBK", s("39310202050071000160")}, {"KOMMENT", s("ЕСН в фонд страхования")}, {"T1", s("ЕСН")},
+                    {"R1", s("32000.00")}});
+
+    dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
+    const demo::Article& article = demo::expenseArticles[2];
+    const struct { const char* kprog; int person; const char* osn; const char* note; int tbud; double sum; } requests[] = {
+        {"зарплата", 0, "Зарплата за месяц", "1 / 0 # Казначейство", 1, 600000},
+        {"зарплата", 0, "Аванс", "1 / 0 # Казначейство", 2, 250000},
+        {"зарплата", 1, "Зарплата за месяц", "1 / 2 # Эксплуатация сетей", 1, 400000},
+        {"ЕСН", -1, "КБК 18210202010061000160", "1 / 0 # Казначейство", 1, 230000},
+        {"ЕСН", -1, "КБК 39310202050071000160", "1 / 2 # Эксплуатация сетей", 1, 30000},
+    };
+    int number = 950;
+    for (const auto& r : requests) {
+        const bool salary = r.person >= 0;
+        appendRow(docz, {{"Z", s("1")}, {"KVIT", s("А")}, {"N", QStringLiteral("%1/%2").arg(++number).arg(today.toString("yy"))},
+                         {"KPROG", s(r.kprog)}, {"OSN", s(r.osn)}, {"R3", s(r.note)}, {"TBUD", r.tbud},
+                         {"NBAL", s(article.tpb)}, {"NMBAL", s(article.name)}, {"SUMZ", r.sum}, {"VALZ", s("RUR")},
+                         {"D1", today}, {"FIOZ", s("Казначейство")},
+                         {"NMPOL", salary ? s(people[r.person].name) : s("УФК по г. Москве (ИФНС)")},
+                         {"INNPOL", salary ? s(people[r.person].inn) : s("7701000001")},
+                         {"ACCPOL", salary ? s(people[r.person].account) : s("40101810800000010041")},
+                         {"BNKPOL", s(bank.name)}, {"BICBPOL", s(bank.bic)}});
+    }
+}
+
+} // namespace
+
+void addDemoReports(const QString& db, const QDate& today)
+{
+    addSigners(db);
+    const QDate from = today.addDays(-29);
+    addDollarRates(db, today, from);
+    dbf::Table koracc = dbf::Table::open(db, QStringLiteral("koracc"));
+    koracc.first();
+    const Account rouble{koracc.field("ACC").asString(), koracc.field("NAME").asString(), false};
+    const QString usd = addCurrencyAccount(db);
+    const Account accounts[2] = {rouble, {usd, s(demo::banks[1].name), true}};
+    addPaymentsAndReceipts(db, from, today, accounts);
+    addSpecialRequests(db, today);
+}
+
+} // namespace newdb
