@@ -125,41 +125,60 @@ void addPaymentsAndReceipts(const QString& db, const QDate& from, const QDate& t
 void addSpecialRequests(const QString& db, const QDate& today)
 {
     dbf::Table kl = dbf::Table::open(db, QStringLiteral("kl"));
-    const struct { const char* comment; const char* inn; const char* name; const char* account; const char* control; } people[] = {
-        {"Зарплата Северная", "7701001234", "Зарплатный проект АО \"Северная сетевая компания\"", "40817810000000000011", "850000.00"},
-        {"Зарплата Южная", "6163005678", "Зарплатный проект филиала \"Южные электросети\"", "40817810000000000022", "420000.00"},
-        {"Зарплата Восточная", "2465009012", "Зарплатный проект филиала \"Восточные электросети\"", "40817810000000000033", "0"},
+    const struct { const char* comment; const char* innBase; const char* name; const char* account; const char* control; } people[] = {
+        {"Зарплата Северная", "770100123", "Зарплатный проект АО \"Северная сетевая компания\"", "40817810000000000011", "370000.00"},
+        {"Зарплата Южная", "616300567", "Зарплатный проект филиала \"Южные электросети\"", "40817810000000000022", "200000.00"},
+        {"Зарплата Восточная", "246500901", "Зарплатный проект филиала \"Восточные электросети\"", "40817810000000000033", "0"},
     };
     const demo::Bank& bank = demo::banks[0];
+    const auto inn = [](const auto& p) { return withInnCheckDigit(s(p.innBase)); };
+    const auto account = [&bank](const auto& p) { return withAccountKey(s(bank.bic), s(p.account)); };
     for (const auto& p : people)
-        appendRow(kl, {{"COMMENT", s(p.comment)}, {"INNPOL", s(p.inn)}, {"NMPOL", s(p.name)}, {"ACCPOL", s(p.account)},
+        appendRow(kl, {{"COMMENT", s(p.comment)}, {"INNPOL", inn(p)}, {"NMPOL", s(p.name)}, {"ACCPOL", account(p)},
                        {"BNKPOL", s(bank.name)}, {"BICBPOL", s(bank.bic)}, {"N", s("1")}, {"R3", s(p.control)}});
     dbf::Table kbk = dbf::Table::open(db, QStringLiteral("kbkf"));
     appendRow(kbk, {{"KBK", s("18210202010061000160")}, {"KOMMENT", s("ЕСН в федеральный бюджет")}, {"T1", s("ЕСН")},
-                    {"R1", s("230000.00")}});
+                    {"R1", s("70000.00")}});
     appendRow(kbk, {{"KBK", s("39310202050071000160")}, {"KOMMENT", s("ЕСН в фонд страхования")}, {"T1", s("ЕСН")},
-                    {"R1", s("32000.00")}});
+                    {"R1", s("9500.00")}});
 
     dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
     const demo::Article& article = demo::expenseArticles[2];
     const struct { const char* kprog; int person; const char* osn; const char* note; int tbud; double sum; } requests[] = {
-        {"зарплата", 0, "Зарплата за месяц", "1 / 0 # Казначейство", 1, 600000},
-        {"зарплата", 0, "Аванс", "1 / 0 # Казначейство", 2, 250000},
-        {"зарплата", 1, "Зарплата за месяц", "1 / 2 # Эксплуатация сетей", 1, 400000},
-        {"ЕСН", -1, "КБК 18210202010061000160", "1 / 0 # Казначейство", 1, 230000},
-        {"ЕСН", -1, "КБК 39310202050071000160", "1 / 2 # Эксплуатация сетей", 1, 30000},
+        {"зарплата", 0, "Зарплата за месяц", "1 / 0 # Казначейство", 1, 260000},
+        {"зарплата", 0, "Аванс", "1 / 0 # Казначейство", 2, 110000},
+        {"зарплата", 1, "Зарплата за месяц", "1 / 2 # Эксплуатация сетей", 1, 180000},
+        {"ЕСН", -1, "КБК 18210202010061000160", "1 / 0 # Казначейство", 1, 70000},
+        {"ЕСН", -1, "КБК 39310202050071000160", "1 / 2 # Эксплуатация сетей", 1, 9000},
     };
-    int number = 950;
+    // Prepared requests take the next numbers of the settings counter and are booked into their article.
+    dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
+    data.first();
+    int number = data.field("NUM").asInt();
+    double booked = 0;
     for (const auto& r : requests) {
         const bool salary = r.person >= 0;
-        appendRow(docz, {{"Z", s("1")}, {"KVIT", s("А")}, {"N", QStringLiteral("%1/%2").arg(++number).arg(today.toString("yy"))},
+        booked += r.sum;
+        appendRow(docz, {{"Z", s("1")}, {"KVIT", s("А")}, {"N", QStringLiteral("%1/%2").arg(number++).arg(today.toString("yy"))},
                          {"KPROG", s(r.kprog)}, {"OSN", s(r.osn)}, {"R3", s(r.note)}, {"TBUD", r.tbud},
+                         {"KV", tables::quarterOfMonth(today.month())}, {"D5", today},
                          {"NBAL", s(article.tpb)}, {"NMBAL", s(article.name)}, {"SUMZ", r.sum}, {"VALZ", s("RUR")},
                          {"D1", today}, {"FIOZ", s("Казначейство")},
                          {"NMPOL", salary ? s(people[r.person].name) : s("УФК по г. Москве (ИФНС)")},
-                         {"INNPOL", salary ? s(people[r.person].inn) : s("7701000001")},
-                         {"ACCPOL", salary ? s(people[r.person].account) : s("40101810800000010041")},
+                         {"INNPOL", salary ? inn(people[r.person]) : withInnCheckDigit(s("770100000"))},
+                         {"ACCPOL", salary ? account(people[r.person]) : withAccountKey(s(bank.bic), s("40101810000000010041"))},
                          {"BNKPOL", s(bank.name)}, {"BICBPOL", s(bank.bic)}});
+    }
+    data.edit();
+    data.field("NUM").set(number);
+    data.post();
+    dbf::Table budget = dbf::Table::open(db, tables::expenseBudgetName(today));
+    for (budget.first(); !budget.eof(); budget.next()) {
+        if (budget.field("TPB").asString() == QLatin1String(article.tpb)) {
+            budget.edit();
+            budget.field("S1T").set(budget.field("S1T").asDouble() + booked);
+            budget.post();
+        }
     }
 }
 
