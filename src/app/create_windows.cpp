@@ -16,6 +16,9 @@
 #include "contracts/tw_gpo.h"
 #include "contracts/tw_gpp.h"
 #include "contracts/tw_l.h"
+#include "orders/tw_nds.h"
+#include "orders/twnd_kbk.h"
+#include "orders/twnd_rpp.h"
 #include "requests/shell_link.h"
 #include "requests/tw_prim.h"
 #include "requests/tw_r.h"
@@ -127,12 +130,14 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.Wnd_k);
     ws.create(ws.wnd_b);
     ws.create(ws.wnd_spr);
+    ws.create(ws.wnd_rpp);
     ws.create(ws.wnd_p);
     ws.create(ws.wnd_padm);
     ws.create(ws.wnd_valdn);
     ws.create(ws.s_v);
     ws.create(ws.wnd_bz1);
     ws.create(ws.wnd_esim);
+    ws.create(ws.wnd_kbk);
     ws.create(ws.W_bpp);
     ws.create(ws.w_ac);
     ws.create(ws.w_l).setPeriodCollection(new CollectionLink(*ws.wnd_main));
@@ -145,6 +150,7 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.w_f_s);
     ws.create(ws.wnd_pl);
     ws.create(ws.w_prim);
+    ws.create(ws.w_nds);
     ws.create(ws.w_finn);
     ws.create(ws.w_pri);
     ws.create(ws.w_r);

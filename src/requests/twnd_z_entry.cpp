@@ -223,7 +223,8 @@ void Twnd_z::basisButtonClick()
         DataSource1->post();
     auto& st = ws.state;
     if (DataSource1->active() && DataSource1->value(QStringLiteral("KPROG")).toString().trimmed() == u"ЕСН") {
-        st.kbk_target = 1;
+        st.kbk_target = 0;
+        st.kbk_for_request = true;
         bringUp(ws.window(u"wnd_kbk"));
         return;
     }

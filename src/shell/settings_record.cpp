@@ -83,4 +83,19 @@ qint64 raiseCounter(const QString& dbPath, const QString& field, qint64 step)
     return raiseCounter(data, field, step);
 }
 
+qint64 takeCounter(dbf::Table& data, const QString& field, const std::function<qint64(qint64)>& give)
+{
+    data.first();
+    data.edit();
+    try {
+        const qint64 given = give(counterValue(data.field(field)));
+        setCounter(data.field(field), given + 1);
+        data.post();
+        return given;
+    } catch (...) {
+        data.cancel();
+        throw;
+    }
+}
+
 } // namespace shell

@@ -5,6 +5,7 @@
 #include "platform/dbf/table.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace shell {
@@ -35,5 +36,10 @@ QString counterRefusal(const QString& text);
 // when a text counter does not hold a number.
 qint64 raiseCounter(dbf::Table& data, const QString& field, qint64 step = 1);
 qint64 raiseCounter(const QString& dbPath, const QString& field, qint64 step = 1);
+// Hands out a value of the counter field under the record's lock: `give` gets the stored value and returns the
+// value handed out (or throws to refuse, leaving the counter as stored); the counter then holds that value + 1.
+// Copies taking or raising the same counter wait for each other, so no value is handed out twice. Throws as
+// raiseCounter.
+qint64 takeCounter(dbf::Table& data, const QString& field, const std::function<qint64(qint64)>& give);
 
 } // namespace shell

@@ -19,6 +19,13 @@ enum class AskButtons { YesNo, YesNoCancel };
 // The result a modal run ends with; None while the window is still open.
 enum class ModalResult { None, Ok, Cancel, Yes, No };
 
+// A font as the font dialog hands it over: family name and size in points.
+struct FontChoice {
+    QString family;
+    int pointSize = 0;
+    bool operator==(const FontChoice&) const = default;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -39,6 +46,13 @@ public:
     virtual ModalResult runModal(Window& window) = 0;
     // Shows a laid-out report in the preview (pages, zoom, print, save as PDF); returns when it is closed.
     virtual void preview(const report::Document& document) = 0;
+    // The font dialog, starting from `current`; nothing when cancelled. Dialogs that cannot show one answer as
+    // cancelled.
+    virtual std::optional<FontChoice> chooseFont(const FontChoice& current)
+    {
+        (void)current;
+        return std::nullopt;
+    }
 
     bool confirm(const QString& question) { return ask(question) == Answer::Yes; }
 };

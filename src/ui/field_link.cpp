@@ -7,12 +7,14 @@
 #include "ui/sizing.h"
 #include "ui/window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <stdexcept>
 
 namespace ui {
@@ -175,6 +177,25 @@ FieldLink* bind(QLineEdit* edit, DataSource& source, const QString& field, const
         });
     QObject::connect(edit, &QLineEdit::textEdited, link, &FieldLink::userChanged);
     QObject::connect(edit, &QLineEdit::editingFinished, link, [link, edit] { runGuarded(edit, [link] { link->commit(); }); });
+    return link;
+}
+
+FieldLink* bind(QPlainTextEdit* edit, DataSource& source, const QString& field)
+{
+    auto* link = new FieldLink(
+        edit, source, field,
+        [edit](const CursorField& f) {
+            return parseInput(edit->toPlainText().replace(u'\n', QStringLiteral("\r\n")), f);
+        },
+        [edit](const QVariant& v, const CursorField&) {
+            edit->setPlainText(displayText(v).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        });
+    QObject::connect(edit, &QPlainTextEdit::textChanged, link, &FieldLink::userChanged);
+    // The text is handed over when the row is posted, or at once when the user leaves the edit.
+    QObject::connect(qApp, &QApplication::focusChanged, link, [link, edit](QWidget* old, QWidget*) {
+        if (old == edit)
+            runGuarded(edit, [link] { link->commit(); });
+    });
     return link;
 }
 

@@ -14,6 +14,7 @@ class QComboBox;
 class QDateEdit;
 class QKeyEvent;
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace ui {
 
@@ -60,6 +61,8 @@ private:
 // The edit shows the value by the display pattern `format` ("#,#.00" for amounts), from its first character,
 // and is at least wide enough for a value of its field of up to 12 characters (codes, dates, amounts).
 FieldLink* bind(QLineEdit* edit, DataSource& source, const QString& field, const QString& format = {});
+// A text of several lines: stored lines end with CR LF, the edit shows them as lines.
+FieldLink* bind(QPlainTextEdit* edit, DataSource& source, const QString& field);
 FieldLink* bind(QCheckBox* box, DataSource& source, const QString& field);
 // The field holds the chosen item's text (an editable combo box takes typed text too).
 FieldLink* bind(QComboBox* box, DataSource& source, const QString& field);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -119,6 +120,16 @@ ModalResult QtDialogs::runModal(Window& window)
 void QtDialogs::preview(const report::Document& document)
 {
     report::showPreview(document, QApplication::activeWindow());
+}
+
+std::optional<FontChoice> QtDialogs::chooseFont(const FontChoice& current)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, QFont(current.family, current.pointSize), activeParent(),
+                                              QStringLiteral("Шрифт"));
+    if (!ok)
+        return std::nullopt;
+    return FontChoice{chosen.family(), chosen.pointSize()};
 }
 
 } // namespace ui

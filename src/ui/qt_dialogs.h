@@ -18,6 +18,7 @@ public:
     std::optional<QString> pickFolder(const QString& caption, const QString& folder) override;
     ModalResult runModal(Window& window) override;
     void preview(const report::Document& document) override;
+    std::optional<FontChoice> chooseFont(const FontChoice& current) override;
 
 private:
     QString title_;

@@ -12,7 +12,7 @@ namespace {
 const char* kindName(int kind)
 {
     static const char* names[] = {"error message", "question", "input", "open-file picker", "save-file picker",
-                                  "folder picker", "modal window"};
+                                  "folder picker", "modal window", "font dialog"};
     return names[kind];
 }
 
@@ -67,6 +67,13 @@ ScriptedDialogs& ScriptedDialogs::expectModal(const QString& windowName, ModalAc
     return push(Kind::Modal, windowName, Answer::No, std::nullopt, std::move(action));
 }
 
+ScriptedDialogs& ScriptedDialogs::expectFont(std::optional<FontChoice> font)
+{
+    push(Kind::Font, {});
+    queue_.back().font = std::move(font);
+    return *this;
+}
+
 void ScriptedDialogs::verifyDone()
 {
     for (const Expected& left : queue_)
@@ -77,7 +84,7 @@ void ScriptedDialogs::verifyDone()
 std::optional<ScriptedDialogs::Expected> ScriptedDialogs::take(Kind kind, const QString& text)
 {
     // Pickers are matched by kind alone: their captions are the window's business, not the test's.
-    const bool picker = kind == Kind::OpenFile || kind == Kind::SaveFile || kind == Kind::Folder;
+    const bool picker = kind == Kind::OpenFile || kind == Kind::SaveFile || kind == Kind::Folder || kind == Kind::Font;
     if (!queue_.empty() && queue_.front().kind == kind && (picker || queue_.front().text == text)) {
         Expected next = std::move(queue_.front());
         queue_.pop_front();
@@ -156,6 +163,12 @@ ModalResult ScriptedDialogs::runModal(Window& window)
 void ScriptedDialogs::preview(const report::Document& document)
 {
     previews_.push_back(std::make_shared<const report::Document>(document));
+}
+
+std::optional<FontChoice> ScriptedDialogs::chooseFont(const FontChoice&)
+{
+    std::optional<Expected> next = take(Kind::Font, {});
+    return next ? next->font : std::nullopt;
 }
 
 } // namespace ui

@@ -33,6 +33,8 @@ public:
     ScriptedDialogs& expectFolder(std::optional<QString> path);
     // `windowName` is the window's instance name (`wnd_p`).
     ScriptedDialogs& expectModal(const QString& windowName, ModalAction action);
+    // The font dialog's answer (nothing: cancelled).
+    ScriptedDialogs& expectFont(std::optional<FontChoice> font);
 
     // Every message, question and input prompt shown, in order.
     const QStringList& shown() const { return shown_; }
@@ -54,15 +56,17 @@ public:
     std::optional<QString> pickFolder(const QString& caption, const QString& folder) override;
     ModalResult runModal(Window& window) override;
     void preview(const report::Document& document) override;
+    std::optional<FontChoice> chooseFont(const FontChoice& current) override;
 
 private:
-    enum class Kind { Error, Ask, Input, OpenFile, SaveFile, Folder, Modal };
+    enum class Kind { Error, Ask, Input, OpenFile, SaveFile, Folder, Modal, Font };
     struct Expected {
         Kind kind;
         QString text;                  // message, question, prompt or window name; empty for pickers
         Answer answer = Answer::No;
         std::optional<QString> value;  // input or picker answer
         ModalAction action;
+        std::optional<FontChoice> font;
     };
 
     ScriptedDialogs& push(Kind kind, const QString& text, Answer answer = Answer::No,

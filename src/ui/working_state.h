@@ -89,7 +89,9 @@ struct WorkingState : LoginState {
     bool pos_archive = false;
     int ref_pick_mode = 0;
     int pick_caller = 0;
-    int kbk_target = 0;
+    int kbk_target = 0;             // KBK directory picks into: 0 order KBK (or the request), 1 template KBK,
+                                    // 2 order OKATO, 3 template OKATO
+    bool kbk_for_request = false;   // KBK directory opened from an "ЕСН" request: its pick writes the basis
     bool collect_for_schedule = false;
     bool cpty_to_contract = false;
     bool cpty_to_recon = false;

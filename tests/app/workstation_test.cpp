@@ -59,9 +59,9 @@ TEST(Workstation, MainWindowFirstAndItsOpenersFollowTheBuiltWindows)
     ASSERT_NE(ws.wnd_main, nullptr);
     EXPECT_EQ(ws.mainWindow(), ws.wnd_main);
     ws.wnd_main->layoutPages(rights({1, 4, 8, 9, 10, 12, 14, 21}));
-    for (const char* built : {"Button2", "Button16", "Button14", "Button12", "Button10", "Button6", "Button7"})
+    for (const char* built : {"Button2", "Button16", "Button14", "Button12", "Button10", "Button6", "Button7", "Button4"})
         EXPECT_TRUE(ws.wnd_main->button(QString::fromLatin1(built))->isEnabled()) << built;
-    EXPECT_FALSE(ws.wnd_main->button(u"Button4")->isEnabled()); // the rouble orders come later
+    EXPECT_FALSE(ws.wnd_main->button(u"Button5")->isEnabled()); // the currency orders come later
 }
 
 TEST(Workstation, AccountsAndStatementsOpenFromTheMainWindow)
@@ -79,6 +79,26 @@ TEST(Workstation, AccountsAndStatementsOpenFromTheMainWindow)
     accounts->hide();
     ws.window(u"wnd_vn")->hide();
     EXPECT_FALSE(ws.state.acc_edit);
+}
+
+// "Рублевые п.п" opens the order window aimed at by the accounts' pick; the send button follows right F18 and the
+// detail buttons whose books exist work.
+TEST(Workstation, RoubleOrdersOpenFromTheMainWindow)
+{
+    for (const bool sending : {true, false}) {
+        NewWorkstation station;
+        ui::Workstation& ws = *station.ws;
+        ws.wnd_main->layoutPages(sending ? rights({4, 18, 21}) : rights({4, 21}));
+        ws.wnd_main->button(u"Button4")->click();
+        ui::Window* orders = ws.window(u"wnd_rpp");
+        ASSERT_NE(orders, nullptr);
+        EXPECT_TRUE(orders->isVisible());
+        EXPECT_TRUE(ws.state.acc_pick_to_order);
+        EXPECT_EQ(orders->findChild<QPushButton*>(QStringLiteral("BitBtn5"))->isVisibleTo(orders), sending);
+        for (const char* opener : {"Button3", "Button4", "BitBtn9", "Button17", "Button22", "Button24"})
+            EXPECT_TRUE(orders->findChild<QPushButton*>(QString::fromLatin1(opener))->isEnabled()) << opener;
+        orders->hide();
+    }
 }
 
 TEST(Workstation, EntryOpensTheRequestsWindowInEntryMode)
