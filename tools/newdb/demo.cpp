@@ -76,6 +76,7 @@ void addCurrencies(const QString& db, const QDate& today)
 constexpr demo::Bank otherBanks[] = {
     {"043601444", "АО \"ВОЛЖСКИЙ БАНК\"", "САМАРА", "30101810400000000444"},
     {"046577555", "ООО \"УРАЛЬСКИЙ ПРОМБАНК\"", "ЕКАТЕРИНБУРГ", "30101810500000000555"},
+    {"044525000", "ГУ БАНКА РОССИИ ПО ЦФО", "МОСКВА", ""},   // no correspondent account
 };
 
 // The directory as refreshed yesterday, and a bank list that renames the second bank, drops the third (its
@@ -264,6 +265,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDictionaries(db, today.year());
     addDemoUser(db);
     demo::addBudgetsAndRequests(db, today);
+    addDemoOrders(db, today);
     addDemoContractsAndLimits(db, today);
     addDemoEntryBooks(db, today);
     addDemoStatements(folder, today);

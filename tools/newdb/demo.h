@@ -52,6 +52,10 @@ void addDemoContractsAndLimits(const QString& db, const QDate& today);
 // and the taxpayers on control with the workbook inn/inn.xlsx they are loaded from.
 void addDemoEntryBooks(const QString& db, const QDate& today);
 
+// Rouble orders made by hand (a tax payment with its tax fields, a numbered order blocked) and the KBK and
+// OKATO directories with codes of every kind and type. Needs the accounts and counterparties written first.
+void addDemoOrders(const QString& db, const QDate& today);
+
 // Values of one row by field name, as the demo writers give them.
 using RowValues = std::initializer_list<std::pair<const char*, QVariant>>;
 // Appends one row to an open table. Throws dbf::Error.

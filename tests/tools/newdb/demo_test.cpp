@@ -87,7 +87,8 @@ TEST(DemoFolder, BankDetailsRequestsAndBudgetAgree)
     const auto collect = [&](const QList<QJsonObject>& list, QSet<QString>& states) {
         for (const QJsonObject& r : list) {
             states.insert(str(r, "KVIT"));
-            if (str(r, "KVIT").isEmpty())
+            // Orders made by hand (no request behind them) carry no request number and book nothing.
+            if (str(r, "KVIT").isEmpty() || str(r, "Z").isEmpty())
                 continue;
             EXPECT_FALSE(numbers.contains(str(r, "N"))) << str(r, "N").toStdString();
             numbers.insert(str(r, "N"));

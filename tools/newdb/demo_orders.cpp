@@ -1,0 +1,110 @@
+// Rouble payment orders of the demo folder besides those its requests became, and the KBK and OKATO directories.
+#include "demo.h"
+
+#include "demo_data.h"
+#include "platform/dbf/table.h"
+#include "platform/text/numbers.h"
+
+namespace newdb {
+
+namespace {
+
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The tax office's bank: a cash settlement centre without a correspondent account.
+constexpr demo::Bank taxBank = {"044525000", "ГУ БАНКА РОССИИ ПО ЦФО", "МОСКВА", ""};
+
+// The payer's side of an order, from the own account.
+void setOwnPayer(dbf::Table& doc, dbf::Table& accounts)
+{
+    accounts.first();
+    doc.field("BNKPL").set(accounts.field("NAME").asString());
+    doc.field("ACCPL").set(accounts.field("ACC").asString());
+    doc.field("BICBPL").set(accounts.field("BIC").asString());
+    doc.field("KABPL").set(accounts.field("KC").asString());
+    doc.field("INNPL").set(accounts.field("INN").asString());
+    doc.field("NMPL").set(accounts.field("NMPL").asString());
+    doc.field("KPPP").set(accounts.field("KPPP").asString());
+    doc.field("R2").set(accounts.field("TP").asString() + QString::number(accounts.field("N").asInt()));
+}
+
+void addKbkCodes(const QString& db)
+{
+    struct Code { const char* tp; const char* vd; const char* kbk; const char* name; const char* sum; const char* esn; };
+    constexpr Code codes[] = {
+        {"0", "0", "18210101011011000110", "Налог на прибыль (федеральный бюджет)", "", ""},
+        {"0", "1", "18210101011012100110", "Пени по налогу на прибыль", "", ""},
+        {"0", "2", "18210101011013000110", "Штрафы по налогу на прибыль", "", ""},
+        {"1", "0", "18210301000011000110", "НДС на товары, реализуемые в РФ", "", ""},
+        {"1", "1", "18210301000012100110", "Пени по НДС", "", ""},
+        {"1", "2", "18210301000013000110", "Штрафы по НДС", "", ""},
+        {"2", "0", "18210202010061010160", "Страховые взносы на ОПС", "1250000,00", "ЕСН"},
+        {"2", "0", "18210202101081013160", "Страховые взносы на ОМС", "290000,00", "ЕСН"},
+        {"2", "0", "39310202050071000160", "Взносы на страхование от несчастных случаев", "21500,50", "ЕСН"},
+        {"2", "1", "18210202010062110160", "Пени по взносам на ОПС", "", "ЕСН"},
+        {"2", "2", "18210602010021000110", "Штрафы по налогу на имущество", "", ""},
+    };
+    dbf::Table kbkf = dbf::Table::open(db, QStringLiteral("kbkf"));
+    for (const Code& c : codes)
+        appendRow(kbkf, {{"TP", s(c.tp)}, {"VD", s(c.vd)}, {"KBK", s(c.kbk)}, {"KOMMENT", s(c.name)},
+                         {"R1", s(c.sum)}, {"T1", s(c.esn)}});
+    dbf::Table okato = dbf::Table::open(db, QStringLiteral("okato"));
+    for (const auto& [code, name] : {std::pair{"45382000", "Москва, Хамовники"}, {"45301000000", "Москва, ЦАО"},
+                                     {"60701000", "Ростов-на-Дону"}, {"04701000", "Красноярск"}})
+        appendRow(okato, {{"TP", s("-")}, {"VD", s("-")}, {"KBK", s(code)}, {"KOMMENT", s(name)}});
+}
+
+} // namespace
+
+
+void addDemoOrders(const QString& db, const QDate& today)
+{
+    addKbkCodes(db);
+    dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
+    dbf::Table accounts = dbf::Table::open(db, QStringLiteral("koracc"));
+    const QString month = QStringLiteral("%1").arg(today.month(), 2, 10, QLatin1Char('0'));
+
+    // The profit tax of last month to the tax office, with the tax fields of box 101 to 110, made by hand.
+    doc.append();
+    setOwnPayer(doc, accounts);
+    const std::pair<const char*, QVariant> tax[] = {
+        {"KVIT", s("O")}, {"VAL", s("RUR")}, {"SUM", 254300.0}, {"D4", today}, {"VPL", s("ЭЛЕКТРОННО")},
+        {"OPL", s("3")}, {"NMPOL", s("УФК по г. Москве (ИФНС России № 1 по г. Москве)")},
+        {"INNPOL", withInnCheckDigit(s("770110725"))}, {"KPPL", s("770101001")},
+        {"ACCPOL", withAccountKey(s(taxBank.bic), s("40101810000000010041"))},
+        {"BNKPOL", s("ГУ БАНКА РОССИИ ПО ЦФО Г.МОСКВА")}, {"BICBPOL", s(taxBank.bic)},
+        {"KABP", s("00000000000000000000")}, {"GROUND", s("Налог на прибыль за ") + month + s(" месяц")},
+        {"P101", s("01")}, {"KBK", s("18210101011011000110")}, {"OKATO", s("45382000")}, {"P106", s("ТП")},
+        {"P1071", s("МС")}, {"P1072", month}, {"P1073", QString::number(today.year())}, {"P108", s("0")},
+        {"P109", s("0")}, {"P110", s("0")}, {"R20", s("0")}, {"NOMDOC", s("1")}, {"FIOZ", s("Бухгалтерия")},
+    };
+    for (const auto& [field, value] : tax)
+        doc.field(field).set(value);
+    doc.post();
+
+    // A numbered order of the demo user, blocked until its documents arrive.
+    doc.append();
+    setOwnPayer(doc, accounts);
+    dbf::Table kl = dbf::Table::open(db, QStringLiteral("kl"));
+    kl.go(2);
+    for (const char* f : {"NMPOL", "INNPOL", "ACCPOL", "BNKPOL", "BICBPOL", "KABP"})
+        doc.field(f).set(kl.field(f).asString());
+    doc.field("KPPL").set(kl.field("R2").asString());
+    const std::pair<const char*, QVariant> blocked[] = {
+        {"KVIT", s("O")}, {"VAL", s("RUR")}, {"NP", s("2")}, {"SUM", 18000.0}, {"SNDS", 3000.0}, {"D4", today},
+        {"VPL", s("ЭЛЕКТРОННО")}, {"OPL", s("5")}, {"GROUND", s("Предоплата за обслуживание.\r\nВ т.ч. НДС (20%) 3000,00 руб.")},
+        {"SUMPR", s("Восемнадцать тысяч рублей 00 копеек")}, {"SUMPP", s("18000=")}, {"r1", s("Иванова А.П.")},
+        {"ID", s("V")}, {"NOMDOC", s("1")}, {"FIOZ", s("Казначейство")},
+    };
+    for (const auto& [field, value] : blocked)
+        doc.field(field).set(value);
+    doc.post();
+
+    dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
+    data.first();
+    data.edit();
+    data.field("NUMPP2").set(3);
+    data.post();
+}
+
+} // namespace newdb
