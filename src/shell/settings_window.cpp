@@ -132,8 +132,7 @@ void Twnd_d::FormHide()
     Qr.close();
     if (!Tabd.active())
         return;
-    if (Tabd.editing())
-        Tabd.post();
+    settleEdit(Tabd);
     ws.state.exchange_dir = Tabd.value(QStringLiteral("SIM")).toString();
     Tabd.close();
 }

@@ -113,8 +113,7 @@ void Ts_v::openQuery(ui::DataSource* source, const QString& text)
 void Ts_v::FormHide()
 {
     for (ui::DataSource* s : {ts, Qvvayn, qvdep}) {
-        if (s->active() && s->editing())
-            s->post();
+        settleEdit(*s);
         s->close();
     }
 }

@@ -77,8 +77,7 @@ void TW_bpp::FormShow()
 void TW_bpp::FormHide()
 {
     ui::DataSource* T = ws.wnd_main->T;
-    if (T->active() && T->editing())
-        T->post();
+    settleEdit(*T);
     ws.wnd_main->closeT();
 }
 

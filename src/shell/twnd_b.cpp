@@ -134,8 +134,7 @@ void Twnd_b::FormShow()
 
 void Twnd_b::FormHide()
 {
-    if (tbank->active() && tbank->editing())
-        tbank->post();
+    settleEdit(*tbank);
     closeDirectory();
 }
 

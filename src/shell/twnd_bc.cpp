@@ -53,8 +53,7 @@ void Twnd_bc::FormShow()
 
 void Twnd_bc::FormHide()
 {
-    if (Tbc->active() && Tbc->editing())
-        Tbc->post();
+    settleEdit(*Tbc);
     Tbc->close();
 }
 

@@ -285,8 +285,7 @@ void TWnd_k::FormShow()
 
 void TWnd_k::FormHide()
 {
-    if (Tabk->active() && Tabk->editing())
-        Tabk->post();
+    settleEdit(*Tabk);
     ws.state.cpty_to_contract = false;
     ws.state.cpty_view_only = false;
     closeShown();

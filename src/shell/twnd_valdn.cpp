@@ -84,8 +84,7 @@ void Twnd_valdn::rg1Click()
 
 void Twnd_valdn::FormHide()
 {
-    if (Qvval->active() && Qvval->editing())
-        Qvval->post();
+    settleEdit(*Qvval);
     Qvval->close();
 }
 

@@ -102,8 +102,7 @@ void Twnd_padm::FormShow()
 
 void Twnd_padm::FormHide()
 {
-    if (Tabuser.active() && Tabuser.editing())
-        Tabuser.post();
+    settleEdit(Tabuser);
     Tabuser.close();
     Edit1->clear();
     Edit2->clear();

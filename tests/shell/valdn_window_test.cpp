@@ -70,4 +70,14 @@ TEST_F(ValdnWindow, NewRowStartsWithFormsAndNeedsANumberForRate)
     EXPECT_EQ(wnd->Qvval->rowCount(), 4);
 }
 
+TEST_F(ValdnWindow, LeavingWithARefusedRateClosesTheBookAndKeepsTheFile)
+{
+    wnd->show();
+    wnd->DBNavigator1->press(ui::Navigator::Insert);
+    wnd->Button1->click();
+    EXPECT_EQ(b.dialogs.shown(), QStringList{shell::rateNotNumberText("#,#")});
+    EXPECT_FALSE(wnd->Qvval->active());
+    EXPECT_EQ(dbf::Table::open(b.db, "valdn").recordCount(), 3);
+}
+
 } // namespace
