@@ -419,6 +419,8 @@ bool createst(const QString& dbPath, ui::Dialogs& dialogs, const NewArticle& a)
 {
     const double rur = roubles(a.amount, a.rate);
     dbf::Table t = dbf::Table::open(dbPath, a.table);
+    // The check and the append under one hold of the table's appends: two copies never add the same row.
+    t.holdAppends();
     sql::Params params;
     params.set(QStringLiteral("tpb"), a.article)
         .set(QStringLiteral("zfo"), a.zfo)

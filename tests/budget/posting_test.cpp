@@ -569,6 +569,36 @@ TEST(ArticleCreation, NewRowOrRefusal)
               QStringList{QStringLiteral("Операция отменяется: В таблице бюджета найдено несколько статей ")});
 }
 
+TEST(ArticleCreation, TwoCopiesCreatingOneArticleEndWithOneRow)
+{
+    Bench b(true);
+    const budget::NewArticle row{kTable, "2", kArticle, "Z1", "P1", "05", 10, 1};
+    std::vector<pid_t> children;
+    for (int i = 0; i < 2; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ui::ScriptedDialogs quiet([](const QString&) {});
+            int created = 0;
+            try {
+                created = budget::createst(b.f.db, quiet, row) ? 1 : 0;
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(created);
+        }
+        children.push_back(pid);
+    }
+    int created = 0;
+    for (pid_t pid : children) {
+        int status = -1;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2);
+        created += WEXITSTATUS(status);
+    }
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(dbf::Table::open(b.f.db, kTable).recordCount(), 1);
+}
+
 TEST(ClassificationRule, RestrictedUsersOnly)
 {
     struct Case {
