@@ -53,22 +53,12 @@ void Tw_prim::FormShow()
                                   : QStringLiteral("prim1");
     ui::DataSource* source = st.prim_standard ? Tprim : Trst;
     source->open(std::make_unique<ui::TableCursor>(dbf::Table::open(st.db_path, list_)));
-    QList<ui::Column> columns;
-    const auto column = [&](const char* field, const char* caption) {
-        ui::Column c;
-        c.field = QString::fromLatin1(field);
-        c.caption = QString::fromUtf8(caption);
-        columns << c;
-    };
-    if (st.prim_standard) {
-        column("PRIM", "Значение для выбора");
-    } else {
-        column("NM", "Код");
-        column("NAME", "Наименование");
-        column("F1", "След.рег.№");
-        column("F2", "БД архив");
-        column("R1", "Комментарий");
-    }
+    const QList<ui::Column> columns = st.prim_standard ? ui::fieldColumns({{"PRIM", "Значение для выбора"}})
+                                                       : ui::fieldColumns({{"NM", "Код"},
+                                                                           {"NAME", "Наименование"},
+                                                                           {"F1", "След.рег.№"},
+                                                                           {"F2", "БД архив"},
+                                                                           {"R1", "Комментарий"}});
     DBGrid1->setDataSource(source);
     DBGrid1->setColumns(columns);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);

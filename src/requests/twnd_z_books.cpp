@@ -11,10 +11,9 @@
 
 #include <QPushButton>
 
-namespace {
-
-// A book already open for another purpose is shown anew, so it takes the selectors just set.
-void bringUp(ui::Window* w)
+// A book already open for another purpose is shown anew, so it takes the selectors just set; a window of a later
+// issue that does not exist yet is passed as null.
+void Twnd_z::bringUp(ui::Window* w)
 {
     if (!w)
         return;
@@ -24,8 +23,6 @@ void bringUp(ui::Window* w)
     w->raise();
     w->activateWindow();
 }
-
-} // namespace
 
 void Twnd_z::connectReferenceBooks()
 {

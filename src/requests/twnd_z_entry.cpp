@@ -45,18 +45,6 @@ private:
     QWidget* payee_;
 };
 
-// A window of a later issue, shown anew so that it takes the selectors just set.
-void bringUp(ui::Window* w)
-{
-    if (!w)
-        return;
-    if (w->isVisible())
-        w->hide();
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
 } // namespace
 
 void Twnd_z::connectEntry()

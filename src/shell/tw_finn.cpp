@@ -30,16 +30,9 @@ Tw_finn::Tw_finn(ui::Workstation& ws)
     Button1 = make<QPushButton>(QStringLiteral("Button1"), QStringLiteral("загрузить список"));
     Button2 = make<QPushButton>(QStringLiteral("Button2"), QStringLiteral("Выход"));
 
-    QList<ui::Column> columns;
-    for (const auto& [field, caption] :
-         {std::pair{"INN", "Инн"}, {"NM", "Контрагент"}, {"R1", "Резерв"}, {"R2", "Дата загрузки"}}) {
-        ui::Column c;
-        c.field = QString::fromLatin1(field);
-        c.caption = QString::fromUtf8(caption);
-        columns << c;
-    }
     DBGrid1->setDataSource(Tfinn);
-    DBGrid1->setColumns(columns);
+    DBGrid1->setColumns(
+        ui::fieldColumns({{"INN", "Инн"}, {"NM", "Контрагент"}, {"R1", "Резерв"}, {"R2", "Дата загрузки"}}));
     DBNavigator1->setDataSource(Tfinn);
 
     auto* top = new QHBoxLayout;

@@ -19,16 +19,9 @@ Tw_pri::Tw_pri(ui::Workstation& ws) : Window(ws, QStringLiteral("w_pri"), QStrin
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
     Button1 = make<QPushButton>(QStringLiteral("Button1"), QStringLiteral("Выход"));
-    QList<ui::Column> columns;
-    for (const auto& [field, caption] : {std::pair{"PRI", "Приоритет"}, {"NBAL", "Статья"}, {"INN", "ИНН"},
-                                         {"COMM", "Комментарий"}, {"R1", "Резерв"}}) {
-        ui::Column c;
-        c.field = QString::fromLatin1(field);
-        c.caption = QString::fromUtf8(caption);
-        columns << c;
-    }
     DBGrid1->setDataSource(Qpri);
-    DBGrid1->setColumns(columns);
+    DBGrid1->setColumns(ui::fieldColumns(
+        {{"PRI", "Приоритет"}, {"NBAL", "Статья"}, {"INN", "ИНН"}, {"COMM", "Комментарий"}, {"R1", "Резерв"}}));
     DBNavigator1->setDataSource(Qpri);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(DBNavigator1);

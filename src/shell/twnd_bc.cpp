@@ -27,15 +27,8 @@ Twnd_bc::Twnd_bc(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_bc"), QSt
     main->addWidget(DBGrid1, 1);
     main->addLayout(bottom);
 
-    QList<ui::Column> columns;
-    for (const auto& [field, caption] : {std::pair{"BIC", "БИК"}, {"NMS", "Кр.название"}, {"COMM", "Комментарий"}}) {
-        ui::Column c;
-        c.field = QString::fromLatin1(field);
-        c.caption = QString::fromUtf8(caption);
-        columns << c;
-    }
     DBGrid1->setDataSource(Tbc);
-    DBGrid1->setColumns(columns);
+    DBGrid1->setColumns(ui::fieldColumns({{"BIC", "БИК"}, {"NMS", "Кр.название"}, {"COMM", "Комментарий"}}));
     DBNavigator1->setDataSource(Tbc);
     on(Button1, &QPushButton::clicked, &Twnd_bc::Button1Click);
     resize(700, 400);

@@ -30,16 +30,9 @@ Twnd_pl::Twnd_pl(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_pl"), QSt
     Button2 = make<QPushButton>(QStringLiteral("Button2"), QStringLiteral("Выход"));
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
-    QList<ui::Column> columns;
-    for (const auto& [field, caption] :
-         {std::pair{"COMMENT", "Комментарий"}, {"INNPL", "Инн"}, {"ACCPL", "Счет"}, {"NMPL", "Название"}}) {
-        ui::Column c;
-        c.field = QString::fromLatin1(field);
-        c.caption = QString::fromUtf8(caption);
-        columns << c;
-    }
     DBGrid1->setDataSource(Tabpl);
-    DBGrid1->setColumns(columns);
+    DBGrid1->setColumns(
+        ui::fieldColumns({{"COMMENT", "Комментарий"}, {"INNPL", "Инн"}, {"ACCPL", "Счет"}, {"NMPL", "Название"}}));
     DBNavigator1->setDataSource(Tabpl);
 
     auto* top = new QHBoxLayout;

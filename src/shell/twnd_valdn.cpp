@@ -24,14 +24,7 @@ Twnd_valdn::Twnd_valdn(ui::Workstation& ws)
                                            QStringLiteral("код валюты")});
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(Qvval);
-    QList<ui::Column> columns;
-    for (auto [name, caption] : {std::pair{"DATA", "Дата"}, {"VAL", "Вал"}, {"R3", "Курс"}}) {
-        ui::Column c;
-        c.field = QString::fromLatin1(name);
-        c.caption = QString::fromUtf8(caption);
-        columns << c;
-    }
-    DBGrid1->setColumns(columns);
+    DBGrid1->setColumns(ui::fieldColumns({{"DATA", "Дата"}, {"VAL", "Вал"}, {"R3", "Курс"}}));
     DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
     DBNavigator1->setDataSource(Qvval);
     Button1 = make<QPushButton>(QStringLiteral("Button1"), QStringLiteral("ВЫХОД"));

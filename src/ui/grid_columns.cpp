@@ -55,6 +55,18 @@ QVariant Lookup::find(const QVariant& key)
     return values_.value(keyText(key));
 }
 
+QList<Column> fieldColumns(std::initializer_list<std::pair<const char*, const char*>> fieldsAndCaptions)
+{
+    QList<Column> columns;
+    for (const auto& [field, caption] : fieldsAndCaptions) {
+        Column c;
+        c.field = QString::fromLatin1(field);
+        c.caption = QString::fromUtf8(caption);
+        columns << c;
+    }
+    return columns;
+}
+
 Column Column::calculated(const QString& caption, std::function<QVariant(const RowValues&)> calculate,
                           const QString& format)
 {

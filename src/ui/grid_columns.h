@@ -6,7 +6,9 @@
 
 #include <QHash>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace ui {
 
@@ -52,5 +54,8 @@ struct Column {
     // Shows the value that `lookup` finds for this row's `keyField`.
     static Column lookup(const QString& caption, const QString& keyField, std::shared_ptr<Lookup> lookup);
 };
+
+// Plain columns of the named fields (Latin names, captions in UTF-8), in this order.
+QList<Column> fieldColumns(std::initializer_list<std::pair<const char*, const char*>> fieldsAndCaptions);
 
 } // namespace ui
