@@ -194,9 +194,10 @@ QString scheduleRowRefusal(const QString& dbPath, const QString& week, const QSt
     return {};
 }
 
-qint64 appendScheduleRow(const QString& dbPath, const NewScheduleRow& row)
+namespace {
+
+void appendRow(dbf::Table& t, const NewScheduleRow& row)
 {
-    dbf::Table t = dbf::Table::open(dbPath, kScheduleTable);
     t.append();
     t.field("PN").set(row.week.trimmed());
     t.field("KOD").set(row.key.trimmed());
@@ -205,7 +206,27 @@ qint64 appendScheduleRow(const QString& dbPath, const NewScheduleRow& row)
     if (!row.note.trimmed().isEmpty())
         t.field("R3").set(row.note);
     t.post();
+}
+
+} // namespace
+
+qint64 appendScheduleRow(const QString& dbPath, const NewScheduleRow& row)
+{
+    dbf::Table t = dbf::Table::open(dbPath, kScheduleTable);
+    appendRow(t, row);
     return t.recNo();
+}
+
+RowOnce addScheduleRowOnce(const QString& dbPath, const NewScheduleRow& row)
+{
+    dbf::Table t = dbf::Table::open(dbPath, kScheduleTable);
+    t.holdAppends();
+    const QString week = row.week.trimmed(), key = row.key.trimmed();
+    for (t.first(); !t.eof(); t.next())
+        if (trimmed(t, "PN") == week && trimmed(t, "KOD") == key)
+            return {t.recNo(), false};
+    appendRow(t, row);
+    return {t.recNo(), true};
 }
 
 void addToBooked(const QString& dbPath, qint64 recNo, double thousands)
@@ -275,11 +296,12 @@ QString putPlannedAmount(const QString& dbPath, const QString& item, bool centra
                + QStringLiteral("' не является числом. План недели не записан");
     const QString centre = centreKey(item, central);
     const QList<ScheduleRow> rows = scheduleRows(dbPath, week, centre);
-    const qint64 recNo = rows.isEmpty()
-                             ? appendScheduleRow(dbPath, {week, centre, item,
-                                                          (receipts ? QStringLiteral(" пд. ") : QStringLiteral(" пр. "))
-                                                              + week})
-                             : rows.first().recNo;
+    const qint64 recNo =
+        rows.isEmpty()
+            ? addScheduleRowOnce(dbPath, {week, centre, item,
+                                          (receipts ? QStringLiteral(" пд. ") : QStringLiteral(" пр. ")) + week})
+                  .recNo
+            : rows.first().recNo;
     dbf::Table t = dbf::Table::open(dbPath, kScheduleTable);
     t.go(recNo);
     t.edit();

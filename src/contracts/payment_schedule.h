@@ -75,6 +75,13 @@ struct NewScheduleRow {
     QString note;          // R3
 };
 qint64 appendScheduleRow(const QString& dbPath, const NewScheduleRow& row);
+// The row of the week and centre: the first one there, or a new one added under a hold of the table's appends,
+// so that two copies adding the row of one week and centre at once add one.
+struct RowOnce {
+    qint64 recNo = 0;
+    bool added = false;
+};
+RowOnce addScheduleRowOnce(const QString& dbPath, const NewScheduleRow& row);
 
 // Adds `thousands` to SPD of record `recNo` under its lock, to the value read under the lock, so that copies
 // booking at once add up. Throws dbf::Error (dbf::recordLockedText when another copy holds the row).

@@ -114,13 +114,17 @@ std::optional<ScheduleBooking> inpn(const ui::WorkingState& st, ui::Dialogs& dia
     const auto [key, name] = centreOf(st, dialogs, r);
     QList<contracts::ScheduleRow> rows = contracts::scheduleRows(st.db_path, *week, key);
     if (rows.isEmpty()) {
-        dialogs.message(QStringLiteral("Внимание : В графике платежей не найден период ") + *week
-                            + QStringLiteral(" ЦФО ") + key + u'\n' + QStringLiteral("ПЕРИОД ДОБАВЛЕН АВТОМАТИЧЕСКИ"),
-                        ui::MessageKind::Warning);
-        const qint64 added = contracts::appendScheduleRow(
-            st.db_path, {*week, key, key + u' ' + name, QStringLiteral(" оформлено ")});
-        log(st, QStringLiteral("ДобЦфо ") + key + QStringLiteral(" № ") + r.number + u' ' + *week);
-        rows = {{added, 0, 0}};
+        // Another copy may add the row meanwhile: then the request is booked into that one.
+        const contracts::RowOnce row =
+            contracts::addScheduleRowOnce(st.db_path, {*week, key, key + u' ' + name, QStringLiteral(" оформлено ")});
+        if (row.added) {
+            dialogs.message(QStringLiteral("Внимание : В графике платежей не найден период ") + *week
+                                + QStringLiteral(" ЦФО ") + key + u'\n'
+                                + QStringLiteral("ПЕРИОД ДОБАВЛЕН АВТОМАТИЧЕСКИ"),
+                            ui::MessageKind::Warning);
+            log(st, QStringLiteral("ДобЦфо ") + key + QStringLiteral(" № ") + r.number + u' ' + *week);
+        }
+        rows = contracts::scheduleRows(st.db_path, *week, key);
     }
     if (rows.size() > 1) {
         dialogs.message(QStringLiteral("Ошибка контроля : В графике платежей найдено несколько периодов ") + *week

@@ -162,7 +162,7 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
         if (!r.post(dialogs, 1))
             throw ui::Abort();
         posted.emplace(r);
-        bud = bud.trimmed() + QStringLiteral(" Переоценка ") + amount;
+        bud = withRevaluation(bud.trimmed(), rev);
     }
 
     const QDate today = shell::businessDate(st);
