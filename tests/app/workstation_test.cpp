@@ -7,12 +7,16 @@
 #include "support/gui_support.h"
 #include "support/temp_home.h"
 #include "tables/create.h"
+#include "tables/record_move.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,7 +25,8 @@ struct NewWorkstation {
     testsupport::TestDialogs dialogs;
     std::unique_ptr<ui::Workstation> ws;
 
-    NewWorkstation()
+    // `beforeStart` sees the folder made, before the windows are created.
+    explicit NewWorkstation(const std::function<void(const QString& db)>& beforeStart = {})
     {
         const QString db = home.file(QStringLiteral("db"));
         for (const tables::InstalledTable& t : tables::installedTables(QDate::currentDate().year())) {
@@ -37,6 +42,8 @@ struct NewWorkstation {
             QFile f(QDir(db).filePath(QLatin1String(list)));
             f.open(QIODevice::WriteOnly);
         }
+        if (beforeStart)
+            beforeStart(db);
         ws = std::make_unique<ui::Workstation>(home.path(), dialogs);
         app::createWindows(*ws);
     }
@@ -121,4 +128,55 @@ TEST(Workstation, EntryOpensTheRequestsWindowInEntryMode)
     // The requests window filled its classification lists through the main window.
     ASSERT_EQ(ws.wnd_z->ccb1->count(), 1);
     EXPECT_EQ(ws.wnd_z->ccb1->itemText(0), QStringLiteral("0101/Управление"));
+}
+
+TEST(Workstation, ScheduleOpensFromTheMainWindow)
+{
+    NewWorkstation station;
+    ui::Workstation& ws = *station.ws;
+    ws.state.dorn_mode = true;
+    ws.wnd_main->layoutPages(rights({14, 21}));
+    ws.wnd_main->button(u"Button47")->click();
+    ui::Window* schedule = ws.window(u"w_gp");
+    ASSERT_NE(schedule, nullptr);
+    EXPECT_TRUE(schedule->isVisible());
+    schedule->hide();
+}
+
+// A copy stopped in the middle of moving a request into doc leaves it in both tables; the next start finishes
+// the move before any window lists documents.
+TEST(Workstation, StartFinishesAnInterruptedMove)
+{
+    qint64 rec = 0;
+    NewWorkstation station([&](const QString& db) {
+        dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
+        docz.append();
+        docz.field("N").set(QStringLiteral("41/24"));
+        docz.field("KVIT").set(QStringLiteral("П"));
+        docz.post();
+        rec = docz.recNo();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dbf::Table source = dbf::Table::open(db, QStringLiteral("docz"));
+            dbf::Table target = dbf::Table::open(db, QStringLiteral("doc"));
+            source.go(rec);
+            tables::moveRecord(source, target, {{QStringLiteral("KVIT"), QStringLiteral("O")}},
+                               {.afterTargetSynced = [] { _exit(0); }});
+            _exit(1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(tables::hasMoveNotes(db, QStringLiteral("docz")));
+    });
+    const QString db = station.ws->state.db_path;
+    EXPECT_FALSE(tables::hasMoveNotes(db, QStringLiteral("docz")));
+    dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
+    docz.go(rec);
+    EXPECT_TRUE(docz.isDeleted());
+    dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
+    int live = 0;
+    for (doc.first(); !doc.eof(); doc.next())
+        live += doc.isDeleted() ? 0 : 1;
+    EXPECT_EQ(live, 1);
 }

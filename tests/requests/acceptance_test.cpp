@@ -1,0 +1,343 @@
+// Acceptance of prepared requests against the weekly payment schedule: the week a request falls into, the booking of
+// its amount with the overrun question, the row added for a week without one, the refusals that leave the request and
+// the schedule as they were, and copies accepting against one row at once.
+#include "preparation_fixture.h"
+
+#include "contracts/payment_schedule.h"
+#include "platform/text/clock.h"
+#include "requests/request_acceptance.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using preptest::Mode;
+
+const Mode treasury{};
+const Mode central{.central = true};
+const QString kWeek = QStringLiteral("2024033");   // the week of 20 March, today
+
+struct Acceptance : preptest::PrepWindow, ::testing::Test {
+    text::ScopedClock clock{QDate(2024, 3, 20)};
+    const QString plan = home.file(QStringLiteral("plan"));
+
+    Acceptance()
+    {
+        QDir().mkpath(plan);
+        tables::createTable(db, contracts::kPeriodsTable, tables::schedulePeriods);
+        tables::createTable(plan, contracts::kPeriodsTable, tables::schedulePeriods);
+        tables::createTable(db, contracts::kScheduleTable, tables::paymentSchedule);
+        tables::createTable(db, QStringLiteral("finn"), tables::taxpayersOnControl);
+        addWeeks(db, QStringLiteral("2024031"), 4);
+        use(central);
+    }
+
+    void use(const Mode& m)
+    {
+        setMode(ws.state, m);
+        ws.state.inplan_dir = plan;
+    }
+
+    static void addWeeks(const QString& folder, const QString& from, int count)
+    {
+        QString code = from;
+        for (int i = 0; i < count; ++i, code = contracts::nextpn(code))
+            contracts::appendPeriod(folder, code);
+    }
+
+    qint64 addRow(const char* kod, double planned, double booked = 0, const char* week = "2024033")
+    {
+        return add(contracts::kScheduleTable,
+                   {{"PN", week}, {"KOD", kod}, {"ZFO", kod}, {"SP", planned}, {"SPD", booked}});
+    }
+
+    qint64 prepared(double amount, const preptest::Values& changes = {})
+    {
+        preptest::Values v = {{"N", "41/24"}, {"KVIT", "А"}, {"SUMZ", amount}, {"D5", QDate(2024, 3, 12)}};
+        v.insert(v.end(), changes.begin(), changes.end());
+        return addRequest(v);
+    }
+
+    bool accept(qint64 rec, const requests::AcceptanceOptions& options = {})
+    {
+        return requests::acceptRequest(ws.state, dialogs, rec, options);
+    }
+
+    double booked(qint64 row) const { return number(contracts::kScheduleTable, row, "SPD"); }
+
+    QStringList logged(const QString& op) const
+    {
+        QStringList out;
+        const QString name = tables::operationLogName(text::today());
+        if (!dbf::Table::exists(db, name))
+            return out;
+        dbf::Table log = dbf::Table::open(db, name);
+        for (log.first(); !log.eof(); log.next())
+            if (log.field("op").asString() == op)
+                out << log.field("kom").asString();
+        return out;
+    }
+
+    static QString overrunQuestion(const char* left)
+    {
+        return QStringLiteral("Перерасход по ГРАФИКУ ПЛАТЕЖЕЙ для ЦФО 1302 за "
+                              "период 2024033\nОстаток лимита (в руб.) "
+                              "составляет ") +
+               QString::fromUtf8(left) + QStringLiteral("\nОТМЕНЯЕМ ?");
+    }
+};
+
+TEST_F(Acceptance, BooksTheRequestIntoItsWeekAndCentre)
+{
+    const qint64 row = addRow("1302", 100, 10);
+    const qint64 rec = prepared(1500, {{"VALZ", "USD"}, {"KURSZ", "2"}, {"VAL", "USD"}, {"GROUND", "старое"}});
+    ASSERT_TRUE(accept(rec));
+    EXPECT_DOUBLE_EQ(booked(row), 13);   // 1500 x 2 roubles
+    EXPECT_EQ(field("docz", rec, "KVIT"), "П");
+    EXPECT_EQ(value("docz", rec, "D5").toDate(), QDate(2024, 3, 15));   // the business date
+    EXPECT_EQ(value("docz", rec, "D4").toDate(), QDate(2024, 3, 15));
+    EXPECT_EQ(field("docz", rec, "GROUND"),
+              "старое");   // a currency payment keeps its purpose
+
+    const qint64 rouble = prepared(1000, {{"N", "42/24"}, {"VAL", "RUR"}});
+    ASSERT_TRUE(accept(rouble));
+    EXPECT_EQ(field("docz", rouble, "GROUND"),
+              "Счет 12");   // the basis becomes the purpose
+    EXPECT_DOUBLE_EQ(booked(row), 14);
+}
+
+// The week is that of the latest of the term (the request date when there is none), the request date and today.
+TEST_F(Acceptance, WeekOfTheTermTheDateOrToday)
+{
+    addWeeks(db, QStringLiteral("2024041"), 4);
+    struct Case {
+        QDate date, term;
+        const char* week;
+    };
+    for (const Case& c :
+         {Case{QDate(2024, 3, 10), {}, "2024033"}, Case{QDate(2024, 3, 10), QDate(2024, 3, 25), "2024034"},
+          Case{QDate(2024, 3, 10), QDate(2024, 3, 1), "2024033"}, Case{QDate(2024, 4, 2), {}, "2024041"}}) {
+        SCOPED_TRACE(c.week);
+        requests::ScheduleRequest r;
+        r.date = c.date;
+        r.term = c.term;
+        EXPECT_EQ(requests::getpn(ws.state, dialogs, r), QString::fromLatin1(c.week));
+    }
+}
+
+// More than 500 roubles beyond the week's limit asks; Yes cancels, No books and logs the overrun.
+TEST_F(Acceptance, OverrunOfTheWeekAsks)
+{
+    struct Case {
+        double amount;
+        std::optional<ui::Answer> answer;
+        bool accepted;
+        double booked;
+    };
+    const Case cases[] = {
+        {1000400, std::nullopt, true, 1000.4},
+        {1000501, ui::Answer::Yes, false, 0},
+        {1000501, ui::Answer::No, true, 1000.501},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        const qint64 row = addRow("1302", 1000);
+        const qint64 rec = prepared(c.amount);
+        if (c.answer)
+            dialogs.expectAsk(overrunQuestion("1000000,00"), *c.answer);
+        EXPECT_EQ(accept(rec), c.accepted);
+        dialogs.verifyDone();
+        EXPECT_NEAR(booked(row), c.booked, 1e-9);
+        EXPECT_EQ(field("docz", rec, "KVIT"), c.accepted ? "П" : "А");
+        // The row is done with: the next case books into a fresh one.
+        dbf::Table t = dbf::Table::open(db, contracts::kScheduleTable);
+        t.go(row);
+        t.remove();
+    }
+    EXPECT_EQ(logged(QStringLiteral("график пл")), QStringList{QStringLiteral("ПереЦфо 1302 № 41/24 1000501")});
+}
+
+TEST_F(Acceptance, WeekWithoutARowGetsOneWithoutLimit)
+{
+    const qint64 rec = prepared(1000);
+    dialogs.expectAsk(overrunQuestion("0,00"), ui::Answer::No);
+    ASSERT_TRUE(accept(rec));
+    EXPECT_TRUE(dialogs.shown().contains(QStringLiteral("Внимание : В графике платежей не найден период 2024033 "
+                                                        "ЦФО 1302\nПЕРИОД ДОБАВЛЕН АВТОМАТИЧЕСКИ")));
+    const QList<contracts::ScheduleRow> rows = contracts::scheduleRows(db, kWeek, QStringLiteral("1302"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_DOUBLE_EQ(rows.first().planned, 0);
+    EXPECT_DOUBLE_EQ(rows.first().booked, 1);
+    EXPECT_EQ(field(contracts::kScheduleTable, rows.first().recNo, "ZFO"), "1302 Капитальное строительство");
+    EXPECT_EQ(field(contracts::kScheduleTable, rows.first().recNo, "R3"), " оформлено");
+    EXPECT_EQ(logged(QStringLiteral("график пл")), (QStringList{QStringLiteral("ДобЦфо 1302 № 41/24 2024033"),
+                                                                QStringLiteral("ПереЦфо 1302 № 41/24 1000")}));
+}
+
+// A month whose periods are not four goes on without the schedule; outside the central mode the periods are the plan
+// folder's and the centre is the request's department.
+TEST_F(Acceptance, OutsideTheCentralModeThePlanFoldersWeeksAndTheDepartment)
+{
+    use(treasury);
+    add(QStringLiteral("dep"), {{"ND", "2"}, {"DEP", "Отдел снабжения"}});
+    addWeeks(plan, QStringLiteral("2024031"), 3);
+    const QByteArray schedule = records(contracts::kScheduleTable);
+    const qint64 first = prepared(1000, {{"DOGFIN", "2"}});
+    ASSERT_TRUE(accept(first));
+    EXPECT_TRUE(dialogs.shown().contains(QStringLiteral("ЛИМИТ НЕ ПРОВЕРЕН И НЕ ИЗМЕНЕН. Не найден период дат "
+                                                        "месяца Графика Платежей для 20.03.2024")));
+    EXPECT_EQ(records(contracts::kScheduleTable), schedule);
+    EXPECT_EQ(field("docz", first, "KVIT"), "П");
+    EXPECT_EQ(logged(QStringLiteral("график пл")), QStringList{QStringLiteral("Нет дат ГП для 202403 №41/24")});
+
+    addWeeks(plan, QStringLiteral("2024034"), 1);
+    const qint64 row = addRow("2", 50);
+    ASSERT_TRUE(accept(prepared(1000, {{"N", "42/24"}, {"DOGFIN", "2"}})));
+    EXPECT_DOUBLE_EQ(booked(row), 1);
+    ASSERT_TRUE(accept(prepared(2000, {{"N", "43/24"}, {"FIOZ", "Отдел снабжения"}})));   // found by its name
+    EXPECT_DOUBLE_EQ(booked(row), 3);
+}
+
+// Every refusal leaves the request and the schedule as they were.
+TEST_F(Acceptance, RefusalsChangeNothing)
+{
+    const qint64 row = addRow("1302", 1000);
+    add(QStringLiteral("finn"), {{"INN", "7707083893"}, {"NM", "ООО Поставщик"}, {"R1", "долг"}});
+    const qint64 onControl = prepared(1000);
+    const qint64 ofACentre = prepared(1000, {{"N", "41/z"}, {"INNPOL", "7707083894"}});
+    const qint64 large = prepared(2000000, {{"INNPOL", "7707083894"}});
+    const qint64 ordinary = prepared(1000, {{"INNPOL", "7707083894"}});
+    struct Case {
+        const char* what;
+        qint64 rec;
+        Mode mode;
+        std::function<void()> arrange;
+        QString message;
+    };
+    std::optional<dbf::Table> holder;
+    const Case cases[] = {
+        {"taxpayer on control",
+         onControl,
+         central,
+         [&] {
+             dialogs.expectAsk(QStringLiteral("Контрагент с ИНН 7707083893 ООО Поставщик долг на "
+                                              "контроле. Оплачиваем?"),
+                               ui::Answer::No);
+         },
+         {}},
+        {"request of a centre in the branch", ofACentre, Mode{.regional = true}, [] {},
+         QStringLiteral("ЭТО ЗАЯВКА ЦФО 41/z Ee может оплатить только ЦФО")},
+        {"overrun cancelled",
+         large,
+         central,
+         [&] { dialogs.expectAsk(overrunQuestion("1000000,00"), ui::Answer::Yes); },
+         {}},
+        {"row locked by another copy", ordinary, central,
+         [&] {
+             holder.emplace(dbf::Table::open(db, contracts::kScheduleTable));
+             holder->go(row);
+             holder->edit();
+         },
+         QStringLiteral("Строка графика платежей периода 2024033 ЦФО 1302 занята "
+                        "другим пользователем. Данные не "
+                        "изменились. Повторите операцию")},
+        {"two rows of the week", ordinary, central, [&] { addRow("1302", 5); },
+         QStringLiteral("Ошибка контроля : В графике платежей найдено несколько "
+                        "периодов 2024033 ЦФО 1302")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        use(c.mode);
+        c.arrange();
+        const QByteArray listed = records(QStringLiteral("docz"));
+        const QByteArray schedule = records(contracts::kScheduleTable);
+        dialogs.clearShown();
+        EXPECT_FALSE(accept(c.rec));
+        dialogs.verifyDone();
+        if (!c.message.isEmpty())
+            EXPECT_EQ(dialogs.lastShown(), c.message);
+        EXPECT_EQ(records(QStringLiteral("docz")), listed);
+        EXPECT_EQ(records(contracts::kScheduleTable), schedule);
+        if (holder) {
+            holder->cancel();
+            holder.reset();
+        }
+    }
+}
+
+// A request that cannot be stored after its booking takes the booking back.
+TEST_F(Acceptance, FailedStoreTakesTheBookingBack)
+{
+    const qint64 row = addRow("1302", 100, 10);
+    const qint64 rec = prepared(1000);
+    const QByteArray listed = records(QStringLiteral("docz"));
+    EXPECT_THROW(accept(rec, {.beforeStore = [] { throw std::runtime_error("disk full"); }}), std::runtime_error);
+    EXPECT_DOUBLE_EQ(booked(row), 10);
+    EXPECT_EQ(records(QStringLiteral("docz")), listed);
+}
+
+// "Принять" of the acceptance mode accepts the current request of the list "Оформлен", which then leaves it.
+TEST_F(Acceptance, AcceptButtonOfTheAcceptanceMode)
+{
+    const qint64 row = addRow("1302", 100);
+    const qint64 rec = prepared(1000);
+    ws.state.req_mode = 2;
+    ws.wnd_z->hide();
+    ws.wnd_z->show();
+    Twnd_z& w = *ws.wnd_z;
+    ASSERT_TRUE(w.BitBtn5->isVisible());
+    ASSERT_EQ(w.DataSource1->rowCount(), 1);
+    select(rec);
+    w.BitBtn5->click();
+    EXPECT_EQ(field("docz", rec, "KVIT"), "П");
+    EXPECT_DOUBLE_EQ(booked(row), 1);
+    EXPECT_EQ(w.DataSource1->rowCount(), 0);
+}
+
+// Copies accepting against one row at once add up exactly: each adds to the value read under the row's lock. Copies
+// accepting into a week without a row add one row between them.
+TEST_F(Acceptance, CopiesAcceptingAtOnceAddUp)
+{
+    addRow("1302", 1000000);
+    constexpr int kCopies = 4, kEach = 5;
+    int number = 41;
+    for (const char* centre : {"1302", "1303"}) {
+        SCOPED_TRACE(centre);
+        std::vector<qint64> recs;
+        double expected = 0;
+        for (int i = 0; i < kCopies * kEach; ++i, ++number) {
+            recs.push_back(prepared(100 + i, {{"N", QStringLiteral("%1/24").arg(number)}, {"ZFO", centre}}));
+            expected += (100 + i) / 1000.0;
+        }
+        std::vector<pid_t> children;
+        for (int c = 0; c < kCopies; ++c) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                int failures = 0;
+                ui::WorkingState st;
+                setMode(st, central);
+                ui::ScriptedDialogs quiet([&](const QString&) { ++failures; });
+                for (int i = 0; i < kEach; ++i)
+                    failures += requests::acceptRequest(st, quiet, recs[size_t(c * kEach + i)]) ? 0 : 1;
+                _exit(failures);
+            }
+            children.push_back(pid);
+        }
+        for (pid_t pid : children) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const QList<contracts::ScheduleRow> rows = contracts::scheduleRows(db, kWeek, QString::fromLatin1(centre));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_NEAR(rows.first().booked, expected, 1e-9);
+        for (qint64 rec : recs)
+            EXPECT_EQ(field("docz", rec, "KVIT"), "П");
+    }
+}
+
+}   // namespace
