@@ -14,6 +14,7 @@
 #include "tables/layouts.h"
 #include "tables/names.h"
 #include "ui/data_source.h"
+#include "ui/grid.h"
 #include "ui/navigator.h"
 #include "ui/workstation.h"
 

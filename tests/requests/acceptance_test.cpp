@@ -258,8 +258,9 @@ TEST_F(Acceptance, RefusalsChangeNothing)
         dialogs.clearShown();
         EXPECT_FALSE(accept(c.rec));
         dialogs.verifyDone();
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(dialogs.lastShown(), c.message);
+        }
         EXPECT_EQ(records(QStringLiteral("docz")), listed);
         EXPECT_EQ(records(contracts::kScheduleTable), schedule);
         if (holder) {
@@ -310,8 +311,8 @@ TEST_F(Acceptance, CopiesAcceptingAtOnceAddUp)
         std::vector<qint64> recs;
         double expected = 0;
         for (int i = 0; i < kCopies * kEach; ++i, ++number) {
-            recs.push_back(prepared(100 + i, {{"N", QStringLiteral("%1/24").arg(number)}, {"ZFO", centre}}));
-            expected += (100 + i) / 1000.0;
+            recs.push_back(prepared(10 + i, {{"N", QStringLiteral("%1/24").arg(number)}, {"ZFO", centre}}));
+            expected += (10 + i) / 1000.0;
         }
         std::vector<pid_t> children;
         for (int c = 0; c < kCopies; ++c) {

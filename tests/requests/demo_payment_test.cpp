@@ -13,6 +13,21 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The demo user confirms the payees on the control list and keeps an overrun of a week's schedule.
+class DemoUser : public testsupport::TestDialogs {
+public:
+    ui::Answer ask(const QString& question, ui::AskButtons) override
+    {
+        asked << question;
+        return question.startsWith(u"Перерасход") ? ui::Answer::No : ui::Answer::Yes;
+    }
+    QStringList asked;
+};
+
+} // namespace
+
 TEST(DemoFolder, PreparedRequestsAcceptAndAcceptedPay)
 {
     testsupport::TempHome home;
@@ -30,7 +45,7 @@ TEST(DemoFolder, PreparedRequestsAcceptAndAcceptedPay)
         ASSERT_TRUE(shell::findUser(users, QString::fromLatin1(newdb::demoLogin)));
         static_cast<ui::LoginState&>(st) = shell::userSettings(shell::readUser(users));
     }
-    testsupport::TestDialogs dialogs;
+    DemoUser dialogs;
     // The week of today is in the schedule's book, with a row for every centre.
     const QString week = contracts::weekOf(today).text();
     EXPECT_EQ(contracts::weekOfRequest(st.db_path, today), week);

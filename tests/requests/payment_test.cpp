@@ -160,8 +160,9 @@ TEST_F(Payment, RefusalsWriteNothing)
                          budget = records(kQuarter);
         dialogs.clearShown();
         EXPECT_EQ(pay(c.rec, c.choice), std::nullopt);
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(dialogs.lastShown(), c.message);
+        }
         EXPECT_EQ(records(QStringLiteral("docz")), listed);
         EXPECT_EQ(records(QStringLiteral("doc")), docs);
         EXPECT_EQ(records(kQuarter), budget);
@@ -359,8 +360,9 @@ TEST_F(PaymentDialog, OkChecks)
         c.fill(*ost);
         dialogs.clearShown();
         EXPECT_EQ(ok(), c.refusal == nullptr);
-        if (c.refusal)
+        if (c.refusal) {
             EXPECT_EQ(dialogs.lastShown(), QString::fromUtf8(c.refusal));
+        }
     }
 }
 

@@ -163,6 +163,7 @@ void addSpecialRequests(const QString& db, const QDate& today)
                          {"KPROG", s(r.kprog)}, {"OSN", s(r.osn)}, {"R3", s(r.note)}, {"TBUD", r.tbud},
                          {"KV", tables::quarterOfMonth(today.month())}, {"D5", today},
                          {"NBAL", s(article.tpb)}, {"NMBAL", s(article.name)}, {"SUMZ", r.sum}, {"VALZ", s("RUR")},
+                         {"KURSZ", s("1")}, {"VAL", s("RUR")}, {"ZFO", s(article.centre)},
                          {"D1", today}, {"FIOZ", s("Казначейство")},
                          {"NMPOL", salary ? s(people[r.person].name) : s("УФК по г. Москве (ИФНС)")},
                          {"INNPOL", salary ? inn(people[r.person]) : withInnCheckDigit(s("770100000"))},
