@@ -206,6 +206,9 @@ void Tw_r::rg2Click()
     const int kind = rg2->itemIndex();
     Panel3->setVisible(kind == 3);
     rg1->setVisible(kind == 0 || kind == 3);
+    // The dialog takes the height of the panels it shows now.
+    layout()->activate();
+    adjustSize();
 }
 
 void Tw_r::Button1Click()

@@ -4,7 +4,11 @@
 #include "support/gui_support.h"
 #include "support/message_of.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace requests;
 
@@ -180,4 +184,33 @@ TEST(Register, FilterOnTheWindowsOwn)
     o.contract.clear();
     o.priority = 0;
     EXPECT_EQ(registerFilter("z='1'", o, c), QString("(z='1')or((kvit='S')and(kbk='SVV')and(z='1') and(nomdoc='1'))"));
+}
+
+// Two copies of the program writing platzayv.txt of one database folder at once: a reader only ever finds one
+// copy's whole file.
+TEST(Register, TextFileStaysWholeWhileTwoCopiesWriteIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("platzayv.txt");
+    const QByteArray first = textFileBytes(QStringList(5000, "1/06\t 10.03.2006\t ООО Ромашка"));
+    const QByteArray second = textFileBytes(QStringList(7000, "2/06\t 11.03.2006\t АО Берёзка"));
+    writeWholeFile(path, first);
+    std::atomic<bool> stop = false;
+    const auto writer = [&](const QByteArray& bytes) {
+        for (int i = 0; i < 100 && !stop; ++i)
+            writeWholeFile(path, bytes);
+    };
+    std::thread a(writer, first), b(writer, second);
+    int torn = 0;
+    for (int i = 0; i < 300; ++i) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray read = f.readAll();
+        torn += read != first && read != second;
+    }
+    stop = true;
+    a.join();
+    b.join();
+    EXPECT_EQ(torn, 0);
 }
