@@ -133,6 +133,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QPushButton* newButton(const char* name, const QString& caption);
+    QComboBox* newBox(const char* name, const QStringList& items, bool editable);
+    static void inOneLine(ui::RadioGroup* group);
     void buildTop(QVBoxLayout* root);
     QWidget* buildLeftPanel();
     QWidget* buildListPage();
@@ -152,6 +155,7 @@ private:
     void showBook(ui::Window* book);
     void setOrderPanelsEnabled(bool on);
     void setPayeeControlsEnabled(bool on);
+    void showBoxValues();
 
     int presenceModule_ = 0;
     bool searchAgain_ = false;

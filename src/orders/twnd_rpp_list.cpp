@@ -156,6 +156,25 @@ void Twnd_rpp::TabpDataChange()
         w->setVisible(taxPayment);
     setPayeeControlsEnabled(!(field("N").contains(u"-C") && ws.state.no_summary_payee));
     setOrderPanelsEnabled(!orders::detailsLocked(field("ID"), field("ZR1")));
+    showBoxValues();
+}
+
+// The boxes show what the order holds; choosing in a box writes its field, showing writes nothing.
+void Twnd_rpp::showBoxValues()
+{
+    const std::pair<QComboBox*, const char*> boxes[] = {{cb1, "VPL"},     {cbst, "P101"},   {cb106, "P106"},
+                                                        {cb1071, "P1071"}, {cb1072, "P1072"}, {cb1073, "P1073"},
+                                                        {cb110, "P110"}};
+    for (const auto& [box, name] : boxes) {
+        const QString value = field(name).trimmed();
+        if (box->currentText() == value)
+            continue;
+        const QSignalBlocker quiet(box);
+        if (box->isEditable())
+            box->setCurrentText(value);
+        else
+            box->setCurrentIndex(box->findText(value));
+    }
 }
 
 void Twnd_rpp::setOrderPanelsEnabled(bool on)

@@ -2,6 +2,8 @@
 // blocking with its log lines, the turnover, the searches, the font and what follows the current order.
 #include "order_fixture.h"
 
+#include "shell/twnd_bc.h"
+#include "tables/layouts.h"
 #include "ui/grid.h"
 
 #include <QComboBox>
@@ -246,10 +248,12 @@ TEST_F(Window, ControlsFollowTheCurrentOrder)
     open();
     ws.state.no_summary_payee = true;
     select(tax);
+    EXPECT_EQ(w->cbst->currentText(), "01");        // the boxes show what the order holds
     EXPECT_FALSE(w->Button12->isHidden());
     EXPECT_FALSE(w->ccb1->isHidden());
     EXPECT_TRUE(w->Button20->isEnabled());
     select(head);
+    EXPECT_EQ(w->cbst->currentIndex(), -1);
     EXPECT_TRUE(w->Button12->isHidden());
     EXPECT_FALSE(w->Button20->isEnabled());
     EXPECT_FALSE(w->findChild<QLineEdit*>("DBEdit_INNPOL")->isEnabled());
@@ -281,4 +285,57 @@ TEST_F(Window, CheckStoresTheCorrectedDate)
     EXPECT_EQ(value("doc", rec, "D4").toDate(), QDate(2024, 3, 15));
     EXPECT_EQ(Twnd_rpp::newnum("1041"), "41");
     EXPECT_EQ(w->kvartal(QDate(2024, 5, 20)).cur_quarter, "2");
+}
+
+// Showing sets the controls by the working mode and the unblocking right, checks "Код" and clears "3".
+TEST_F(Window, ShowingFollowsTheWorkingMode)
+{
+    struct Case {
+        bool dorn, luma, unblockRight;
+        bool dailyRegister, unblock, blockOnList, blockOnPanel;
+    } cases[] = {
+        {false, false, true, true, true, true, true},
+        {false, false, false, true, false, true, true},
+        {true, false, true, false, false, false, false},
+        {true, true, true, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        ws.state.dorn_mode = c.dorn;
+        ws.state.luma_mode = c.luma;
+        ws.state.right_unblock_orders = c.unblockRight;
+        w->cyin->setChecked(false);
+        w->ccb2->setChecked(true);
+        open();
+        EXPECT_EQ(w->Button25->isVisibleTo(w), c.dailyRegister) << c.dorn << c.luma << c.unblockRight;
+        EXPECT_EQ(w->Button19->isVisibleTo(w), c.unblock) << c.dorn << c.luma << c.unblockRight;
+        EXPECT_EQ(w->Button18->isVisibleTo(w), c.blockOnList) << c.dorn << c.luma;
+        EXPECT_EQ(w->BitBtn16->isVisibleTo(w), c.blockOnPanel) << c.dorn << c.luma;
+        EXPECT_EQ(w->DBGrid2->gridModel()->columnOf("ID") >= 0, !c.dorn);
+        EXPECT_TRUE(w->cyin->isChecked());
+        EXPECT_FALSE(w->ccb2->isChecked());
+    }
+}
+
+// " Банки" shows the banks on control modally; the heading's hidden "инн" checks the payee's INN.
+TEST_F(Window, BanksOnControlAndPayeeInnCheck)
+{
+    addOrder({{"INNPOL", "7707083894"}});
+    tables::createTable(db, "bc", tables::banksOnControl);
+    add("bc", {{"BIC", "044525225"}, {"NMS", "НАДЕЖНЫЙ"}});
+    ws.create(ws.wnd_bc);
+    open();
+    int listed = -1;
+    dialogs.expectModal("wnd_bc", [&](ui::Window& window) {
+        auto& banks = static_cast<Twnd_bc&>(window);
+        listed = banks.Tbc->rowCount();
+        banks.Button1->click();
+    });
+    run([this] { w->Button24Click(); });
+    EXPECT_EQ(listed, 1);
+    EXPECT_TRUE(w->Button23->isHidden());
+    run([this] { w->Panel1Click(); });
+    EXPECT_FALSE(w->Button23->isHidden());
+    dialogs.clearShown();
+    run([this] { w->Button23Click(); });
+    EXPECT_FALSE(dialogs.shown().isEmpty());        // the INN's own message, nothing more asked
 }
