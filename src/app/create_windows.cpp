@@ -51,7 +51,9 @@
 #include "shell/users_window.h"
 #include "statements/tw_ac.h"
 #include "statements/twnd_acc.h"
+#include "statements/twnd_kv.h"
 #include "statements/twnd_vn.h"
+#include "statements/twnd_zz.h"
 
 namespace app {
 namespace {
@@ -130,6 +132,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.Wnd_k);
     ws.create(ws.wnd_b);
     ws.create(ws.wnd_spr);
+    Twnd_kv* wnd_kv = nullptr;   // reached by its instance name, ws.window(u"wnd_kv")
+    ws.create(wnd_kv);
     ws.create(ws.wnd_rpp);
     ws.create(ws.wnd_p);
     ws.create(ws.wnd_padm);
@@ -155,6 +159,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.w_pri);
     ws.create(ws.w_r);
     ws.create(ws.wnd_ved);
+    Twnd_zz* wnd_zz = nullptr;   // reached by its instance name, ws.window(u"wnd_zz")
+    ws.create(wnd_zz);
     ws.create(ws.wnd_bud).setShellLink(new BudgetShellLink(*ws.wnd_main));
     ws.create(ws.wnd_bs);
     ws.create(ws.wnd_rb);

@@ -13,6 +13,9 @@ namespace newdb::demo {
 
 namespace {
 
+// The receipt article (index in receiptArticles) the demo offsets are picked to.
+constexpr int offsetReceiptArticle = 2;
+
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Articles a total adds up: the leaves whose code starts with the total's used pairs.
@@ -154,12 +157,37 @@ void writeRequest(dbf::Table& t, Sources& from, const Request& r, const QString&
         t.field("D2").set(d.handed);
         setPayer(t, from.koracc);
     }
+    if (state == u"X") {
+        // The offset's act number and its receipt article, picked as the offsets window picks it.
+        const Article& receipt = receiptArticles[offsetReceiptArticle];
+        t.field("NP").set(s("15"));
+        t.field("BICBPOL").set(QString::number(quarter));
+        t.field("KABP").set(s(receipt.tpb));
+        t.field("BNKPOL").set(s(receipt.name));
+        t.field("OSN").set(s("Зачет встречных требований по договору № 15"));
+    }
     if (state == s("S")) {
         t.field("NP").set(s(sentOrderNumber));
         t.field("SUMPR").set(s(sentOrderWords));
         t.field("D4").set(d.handed);
     }
     t.post();
+}
+
+// The offsets' amounts in the offsets column of their receipt article, as the article pick adds them.
+void addOffsetsToReceipts(const QString& db, const QString& table)
+{
+    double offsets = 0;
+    for (const Request& r : requests)
+        if (QString::fromUtf8(r.state) == u"X")
+            offsets += r.amount;
+    dbf::Table t = dbf::Table::open(db, table);
+    for (t.first(); !t.eof(); t.next())
+        if (t.field("TPB").asString().trimmed() == QString::fromUtf8(receiptArticles[offsetReceiptArticle].tpb)) {
+            t.edit();
+            t.field("S2ZV").set(t.field("S2ZV").asDouble() + offsets);
+            t.post();
+        }
 }
 
 // Week code "yyyymmw" of a date: week 1 is days 1 to 7, 2 is 8 to 14, 3 is 15 to 21, 4 the rest of the month.
@@ -231,6 +259,7 @@ void addBudgetsAndRequests(const QString& db, const QDate& today)
     }
     writeBudget(db, tables::expenseBudgetName(today), quarter, expenseArticles, booked);
     writeBudget(db, tables::receiptBudgetName(today), quarter, receiptArticles, {});
+    addOffsetsToReceipts(db, tables::receiptBudgetName(today));
     writeSchedule(db, quarterStart, acceptedByWeek);
 
     dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
