@@ -17,6 +17,8 @@
 #include "contracts/tw_gpp.h"
 #include "contracts/tw_l.h"
 #include "orders/tw_nds.h"
+#include "planning/pickers.h"
+#include "planning/tw_mz.h"
 #include "orders/twnd_kbk.h"
 #include "orders/twnd_rpp.h"
 #include "requests/shell_link.h"
@@ -171,6 +173,10 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.w_gpo);
     ws.create(ws.w_gpp);
     ws.create(ws.w_epp);
+    ws.create(ws.w_mz);
+    ws.create(ws.wg_dep);
+    ws.create(ws.wg_d);
+    ws.create(ws.wg_s);
 }
 
 } // namespace app

@@ -273,6 +273,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoExchange(folder, today);
     addDemoDeposits(db, today);
     addDemoReports(db, today);
+    addDemoPlanning(folder, today);
 }
 
 } // namespace newdb

@@ -56,6 +56,11 @@ void addDemoEntryBooks(const QString& db, const QDate& today);
 // OKATO directories with codes of every kind and type. Needs the accounts and counterparties written first.
 void addDemoOrders(const QString& db, const QDate& today);
 
+// The department requests of the plan folder: department codes and counters, employees, templates, the year's
+// plans, department 2's requests in every state (one waiting in the approval mailbox), the minimum rates and the
+// department user DEP2. Needs the reference books and budgets written first.
+void addDemoPlanning(const QString& folder, const QDate& today);
+
 // Values of one row by field name, as the demo writers give them.
 using RowValues = std::initializer_list<std::pair<const char*, QVariant>>;
 // Appends one row to an open table. Throws dbf::Error.

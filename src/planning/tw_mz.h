@@ -1,0 +1,191 @@
+// Tw_mz ("Заявки на платеж", instance w_mz): a department's payment requests docdpz<ND> of the plan folder,
+// in department mode (entry, checks, sending to the treasury) or in the treasury's reception mode.
+#pragma once
+
+#include "planning/department_requests.h"
+#include "ui/window.h"
+
+#include <QColor>
+#include <QHash>
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Twg_d;
+class Twg_dep;
+class Twg_s;
+
+namespace dbf {
+class Table;
+}
+
+namespace ui {
+class DataSource;
+class Grid;
+class Navigator;
+class RadioGroup;
+}
+
+namespace planning {
+
+// What the window shows for the current request: the state label and its colour, which panels take input and
+// which buttons are offered.
+enum class Action {
+    New, Delete, Send, Cancel, Copy, Print, Defer, Renew, TotalPaid, Return, Accept, Include, Register, Approval
+};
+struct Look {
+    QString label;
+    QString colour;            // a named colour
+    bool editPanels = true;    // head, amounts and positions
+    bool statePanel = false;   // dates, payment data and the comment
+    bool statePanelOlive = false;
+    QList<Action> actions;
+    bool offers(Action a) const { return actions.contains(a); }
+};
+
+// The layout for a request in state `stat` (nothing: no current request).
+struct LookInput {
+    std::optional<int> stat;
+    bool reception = false;
+    bool sentForApproval = false;   // DO set
+    bool comment = false;           // SSOGL set
+    bool paymentOrder = false;      // NUMPP set
+    bool paidWithoutRequest = false;// SSOGL is "ОПЛАЧЕНО БЕЗ ЭЛ.ЗАЯВКИ"
+};
+Look windowLook(const LookInput& in);
+
+} // namespace planning
+
+class Tw_mz : public ui::Window {
+    Q_OBJECT
+public:
+    explicit Tw_mz(ui::Workstation& ws);
+
+    ui::DataSource* DataSource1;   // Tzd: docdpz<ND>
+
+    // Top bar and list.
+    QLabel* ln;
+    ui::RadioGroup* rgz;
+    ui::Navigator* DBNavigator1;
+    ui::Grid* DBGrid1;
+    // Actions.
+    QPushButton* Button15;   // "Новая"
+    QPushButton* Button16;   // "Удалить"
+    QPushButton* Button18;   // "Отправить"
+    QPushButton* Button17;   // "Копия"
+    QPushButton* Button4;    // "Печать"
+    QPushButton* Button20;   // "Отмена"
+    QPushButton* Button27;   // "На соглас."
+    QPushButton* Button5;    // "Возврат"
+    QPushButton* Button6;    // "Принять"
+    QPushButton* Button34;   // "Отложить"
+    QPushButton* Button35;   // "В новые"
+    QPushButton* Button21;   // "Вкл/Искл"
+    QPushButton* Button22;   // "Реестр"
+    QPushButton* Button19;   // "Бюджет"
+    QPushButton* Button11;   // "Акт"
+    QPushButton* Button12;   // "Сч,сч-ф"
+    QPushButton* Button13;   // "АКТ ->"
+    QPushButton* Button14;   // "Сч,сч-ф ->"
+    QPushButton* Button1;    // "Выход"
+    // Head, amounts and positions.
+    QGroupBox* Panel1;
+    QGroupBox* Panel2;
+    QGroupBox* Panel3;
+    QPushButton* Button2;    // "Руководитель"
+    QPushButton* Button3;    // "Исполнитель"
+    QPushButton* Button24;   // "Инн и Получ."
+    QPushButton* Button25;   // "Основание"
+    QPushButton* Button26;   // "Договор"
+    QDateEdit* dtp1;
+    QLineEdit* DBEdit4;      // DS
+    QLineEdit* DBEdit9;      // SUMZ
+    QComboBox* dbc1;         // VALZ
+    QLabel* LabelPaid;       // "Итого опл,руб"
+    QLineEdit* EditPaid;     // SUMO
+    QPushButton* positionButton[planning::kPositions];   // "Осн.бюджет", "Бюд.2" .. "Бюд.10"
+    // The state panel.
+    QGroupBox* Panel10;
+    QLabel* LabelState;
+    // Search and filter.
+    QComboBox* cbp;
+    QLineEdit* Edit1;
+    QLabel* LabelField;
+    QPushButton* Button23;   // "Поиск" / "Далее"
+    QPushButton* Button36;   // "Фильтр"
+
+    // Window variables set at each showing.
+    int mz_cur_dep = 0;
+    QString mz_cur_dep_text;
+    QString mz_cur_dep_name;
+
+    void FormShow() override;
+    void FormHide() override;
+    void DataSource1DataChange();
+    void TzdBeforeEdit();
+    void rgzClick();
+    void Button1Click();
+    void Button15Click();
+    void Button16Click();
+    void Button17Click();
+    void Button18Click();
+    void Button20Click();
+    void Button34Click();
+    void Button35Click();
+    void Button2Click();
+    void Button3Click();
+    void Button24Click();
+    void Button25Click();
+    void Button26Click();
+    void positionClick(int position);   // Button7..Button10, Button28..Button33
+    void dtp1Change();
+    void DBEdit9Exit();
+    void DBEdit9DblClick();
+    void dbc1Change();
+    void clearOnDoubleClick(const QString& field);
+    void Button23Click();
+    void cbpChange();
+    void Button36Click();
+
+    // The completeness check with its messages; true when the request may leave.
+    bool checkz();
+    // The overrun check with its messages and log; true when no position overruns.
+    bool pere();
+
+    // Tests stop a move of a request into the mailbox here.
+    std::function<void()> afterMailboxWritten;
+
+private:
+    void buildLayout();
+    void buildHead(QWidget* parent);
+    void buildAmounts(QWidget* parent);
+    void buildPositions(QWidget* parent);
+    QWidget* buildRight();
+    void connectHandlers();
+
+    dbf::Table& table() const;
+    QString tableName() const;
+    // Opens the department table under the filter in force, on its last record; shows the count.
+    void openList();
+    void showAll();
+    // The current request locked and read again; another state than one of `states` (or a request gone)
+    // refuses with a message and refreshes the list. The table is left in edit.
+    dbf::Table& lockCurrent(std::initializer_list<int> states);
+    [[noreturn]] void stateChanged();
+    void writeAndRefresh(dbf::Table& t);
+    planning::Request current() const;
+    planning::RequestNumber takeNumber();
+    void log(const QString& op, const QString& text);
+    void logMove(const QString& op, const planning::Request& r);
+    void setField(const QString& field, const QVariant& value);
+    void pickArticle(int position);
+
+    QString stateFilter_;                     // of the state filter or the reception
+    QList<std::pair<QString, QString>> prefixFilters_;   // "Фильтр": field and typed prefix
+    bool inLayout_ = false;
+};

@@ -1,0 +1,213 @@
+// The demo folder's department requests: department codes and counters, the plan folder's employees, templates
+// and plans of the year, requests in every state, the minimum rates and a department user.
+#include "demo.h"
+
+#include "demo_data.h"
+#include "installation.h"
+#include "platform/dbf/table.h"
+#include "tables/archive_names.h"
+#include "tables/create.h"
+#include "tables/names.h"
+#include "tables/password.h"
+
+#include <QDir>
+
+namespace newdb {
+
+namespace {
+
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Codes in the planning system and request counters; department 3 has never numbered a request.
+struct DepartmentCode {
+    const char* nd;
+    const char* pels;
+    const char* counter;
+    const char* approves;
+};
+constexpr DepartmentCode departmentCodes[] = {
+    {"2", "101", "8", ""}, {"3", "102", "", ""}, {"4", "103", "12", "1"}, {"5", "104", "0", ""}};
+
+// Plan rows of the year: department, article (index in expenseArticles), roubles a month.
+struct PlanRow {
+    int dep;
+    int article;
+    double monthly;
+};
+constexpr PlanRow planRows[] = {{2, 2, 150000}, {2, 7, 400000}, {2, 9, 250000}, {3, 3, 90000}, {3, 10, 80000},
+                                {4, 5, 60000}};
+
+void addDepartmentCodes(const QString& db)
+{
+    dbf::Table dep = dbf::Table::open(db, QStringLiteral("dep"));
+    for (dep.first(); !dep.eof(); dep.next()) {
+        const QString nd = dep.field("ND").asString().trimmed();
+        for (const DepartmentCode& c : departmentCodes) {
+            if (nd != QLatin1String(c.nd))
+                continue;
+            dep.edit();
+            dep.field("PELS").set(s(c.pels));
+            dep.field("R2").set(s(c.counter));
+            dep.field("PER").set(s(c.approves));
+            dep.post();
+        }
+    }
+}
+
+void addBooks(const QString& plan)
+{
+    dbf::Table podp = dbf::Table::open(plan, tables::planEmployeesName);
+    appendRow(podp, {{"DEP", 2}, {"FIO", s("Смирнов П.И.")}, {"DOL", s("Директор департамента")}});
+    appendRow(podp, {{"DEP", 2}, {"FIO", s("Козлова Е.В., т. 21-45")}, {"DOL", s("Ведущий специалист")}});
+    appendRow(podp, {{"DEP", 3}, {"FIO", s("Орлов В.С.")}, {"DOL", s("Начальник департамента")}});
+    dbf::Table klp = dbf::Table::open(plan, tables::payeeTemplatesName);
+    appendRow(klp, {{"DEP", s("2")}, {"COM", s("масло")}, {"INN", withInnCheckDigit(s("771234567"))},
+                    {"POL", s("ООО \"Энергоснаб\"")}});
+    appendRow(klp, {{"DEP", s("2")}, {"COM", s("трансформаторы")}, {"INN", withInnCheckDigit(s("502345678"))},
+                    {"POL", s("АО \"Трансформатор\"")}});
+    dbf::Table nazn = dbf::Table::open(plan, tables::purposeTemplatesName);
+    appendRow(nazn, {{"DEP", s("2")}, {"COM", s("поставка")}, {"NAZN", s("Оплата по договору поставки материалов")}});
+    appendRow(nazn, {{"DEP", s("2")}, {"COM", s("аванс")}, {"NAZN", s("Аванс по договору подряда")}});
+    dbf::Table dogov = dbf::Table::open(plan, tables::contractTemplatesName);
+    appendRow(dogov, {{"DEP", s("2")}, {"COM", s("масло")}, {"NDOG", s("15")}, {"DDOG", s("12.01.2026")}});
+    appendRow(dogov, {{"DEP", s("2")}, {"COM", s("трансформаторы")}, {"NDOG", s("7-КС")}, {"DDOG", s("")}});
+}
+
+void addPlan(const QString& plan, int year)
+{
+    const QString name = tables::departmentPlanName(year);
+    if (!dbf::Table::exists(plan, name))
+        tables::createTable(plan, name, tables::departmentPlan);
+    dbf::Table bdds = dbf::Table::open(plan, name);
+    for (const PlanRow& row : planRows) {
+        const demo::Article& a = demo::expenseArticles[row.article];
+        bdds.append();
+        bdds.field("DEP").set(row.dep);
+        bdds.field("TPB").set(s(a.tpb));
+        bdds.field("NMB").set(s(a.name));
+        for (int m = 1; m <= 12; ++m)
+            bdds.field(QStringLiteral("SP%1").arg(m)).set(row.monthly);
+        bdds.post();
+    }
+}
+
+// One request of department 2 ("Департамент капитального строительства", code 101).
+struct DemoRequest {
+    int stat;
+    int counter;
+    int article;
+    double amount;
+    const char* currency;
+    double rate;
+    const char* payee;
+    const char* basis;
+    const char* sr2 = "";
+    const char* ssogl = "";
+};
+constexpr DemoRequest demoRequests[] = {
+    {1, 1, 2, 120000, "RUR", 1, "ООО \"Энергоснаб\"", "Оплата по договору поставки № 15 за масло"},
+    {1, 2, 7, 2500000, "RUR", 1, "АО \"Трансформатор\"", "Аванс за трансформаторы ТДН-16000", "! ! "},
+    {2, 3, 9, 90000, "RUR", 1, "ООО \"Сетьремонт\"", "Реконструкция ПС 110 кВ, этап 1"},
+    {3, 4, 2, 1000, "USD", 92.45, "Siemens AG", "Запасные части к выключателям"},
+    {4, 5, 7, 300000, "RUR", 1, "АО \"Трансформатор\"", "Оплата поставки трансформаторов"},
+    {5, 6, 2, 60000, "RUR", 1, "ООО \"Энергоснаб\"", "Оплата по счету № 112", "", "ЧАСТ.ОПЛ."},
+    {6, 7, 9, 45000, "RUR", 1, "ООО \"Сетьремонт\"", "Проектные работы", "", "Нет договора"},
+    {7, 8, 2, 15000, "RUR", 1, "ООО \"Энергоснаб\"", "Доставка материалов"},
+};
+
+void addRequests(const QString& plan, const QString& planDb, const QDate& today)
+{
+    const QString name = tables::departmentRequestName(QStringLiteral("2"));
+    tables::ensureArchiveTable(plan, tables::departmentRequestTemplate, name);
+    dbf::Table t = dbf::Table::open(plan, name);
+    const QString yy = today.toString(QStringLiteral("yy"));
+    for (const DemoRequest& r : demoRequests) {
+        t.append();
+        t.field("STAT").set(r.stat);
+        t.field("NUM").set(QStringLiteral("101/%1/%2").arg(yy).arg(r.counter));
+        t.field("ORG").set(QStringLiteral("101-%1-%2a0s0").arg(yy).arg(r.counter));
+        t.field("DZ").set(today.addDays(-10 + r.counter));
+        t.field("DS").set(today.addDays(10));
+        t.field("SUMZ").set(r.amount);
+        t.field("VALZ").set(s(r.currency));
+        t.field("KURSZ").set(r.rate);
+        t.field("FIOZ").set(s(demo::departmentList[1].name));
+        t.field("SDOL").set(s("Директор департамента"));
+        t.field("FBOS").set(s("Смирнов П.И."));
+        t.field("FISP").set(s("Козлова Е.В., т. 21-45"));
+        t.field("INN").set(withInnCheckDigit(s("771234567")));
+        t.field("NMPOL").set(s(r.payee));
+        t.field("TIPD").set(0);
+        t.field("TIPP").set(2);
+        t.field("OSN").set(s(r.basis));
+        t.field("SDOG").set(s("15 от 12.01.2026"));
+        t.field("SAKT").set(s("б/н"));
+        t.field("SSHET").set(s("112"));
+        t.field("ND1").set(2);
+        t.field("NS1").set(s(demo::expenseArticles[r.article].tpb));
+        t.field("SUMZ1").set(r.amount);
+        t.field("SR2").set(s(r.sr2));
+        t.field("SSOGL").set(s(r.ssogl));
+        if (r.stat == 2) {
+            t.field("DO").set(today.addDays(-1));
+            t.field("NDO").set(4);
+            t.field("SR2").set(s("ПЕРЕДАНО В Департамент информационных технологий"));
+        }
+        if (r.stat >= 4 && r.stat <= 5)
+            t.field("DP").set(today.addDays(-3));
+        if (r.stat == 5) {
+            t.field("NUMPP").set(s("1045"));
+            t.field("DPP").set(today.addDays(-1));
+            t.field("DFIN").set(today.addDays(-1));
+            t.field("SUMO").set(r.amount / 2);
+        }
+        t.post();
+        // The request sent for approval waits in the mailbox of the approving department.
+        if (r.stat == 2) {
+            dbf::Table mailbox = dbf::Table::open(planDb, tables::approvalMailboxName);
+            mailbox.append();
+            mailbox.copyRecordByName(t);
+            mailbox.field("NSO").set(s("2"));
+            mailbox.post();
+        }
+    }
+}
+
+void addDepartmentUser(const QString& db)
+{
+    Rights rights{};
+    rights[38 - 1] = true;
+    dbf::Table users = dbf::Table::open(db, QStringLiteral("nms"));
+    appendUser(users, QStringLiteral("DEP2"), s("Козлова Е.В."), tables::hashPassword(QString::fromLatin1(demoPassword)),
+               rights);
+    users.last();
+    users.edit();
+    users.field("DEPS").set(QStringLiteral("2"));
+    users.post();
+}
+
+} // namespace
+
+void addDemoPlanning(const QString& folder, const QDate& today)
+{
+    const QString db = QDir(folder).filePath(QStringLiteral("db"));
+    const QString plan = QDir::cleanPath(db + u'/' + tables::planFolder);
+    const QString planDb = QDir::cleanPath(db + u'/' + tables::planDatabaseFolder);
+    addDepartmentCodes(db);
+    addBooks(plan);
+    addPlan(plan, today.year());
+    addRequests(plan, planDb, today);
+    addDepartmentUser(db);
+    // Minimum rates of USD, EUR and GBP for department requests.
+    dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
+    data.first();
+    data.edit();
+    data.field("NRN").set(QStringLiteral("30 40 50") + data.field("NRN").asString().mid(8));
+    data.post();
+    // "Показать ВСЕ статьи бюджета" lists the first quarter's budget of the year.
+    const QString first = tables::expenseBudgetName(today.year(), 1);
+    if (!dbf::Table::exists(db, first))
+        dbf::Table::copy(db, tables::expenseBudgetName(today), db, first);
+}
+
+} // namespace newdb
