@@ -173,10 +173,15 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.w_gpo);
     ws.create(ws.w_gpp);
     ws.create(ws.w_epp);
-    ws.create(ws.w_mz);
-    ws.create(ws.wg_dep);
-    ws.create(ws.wg_d);
-    ws.create(ws.wg_s);
+    // The department requests window and its pickers are reached by their instance names.
+    Tw_mz* w_mz = nullptr;
+    Twg_dep* wg_dep = nullptr;
+    Twg_d* wg_d = nullptr;
+    Twg_s* wg_s = nullptr;
+    ws.create(w_mz);
+    ws.create(wg_dep);
+    ws.create(wg_d);
+    ws.create(wg_s);
 }
 
 } // namespace app

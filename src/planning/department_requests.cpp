@@ -296,7 +296,8 @@ namespace {
 
 QString money(double value)
 {
-    return text::formatNumber(value, u"0,0.00");
+    // "0,0.00" of the account: thousands grouped, at least one digit before the comma.
+    return text::formatNumber(value, u"#,0.00");
 }
 
 QString plain(double value)

@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -475,6 +476,13 @@ void Tw_mz::connectHandlers()
     for (const QString& field : cleared)
         if (auto* e = findChild<QLineEdit*>(QStringLiteral("edit") + field))
             onEvent(*this, e, QEvent::MouseButtonDblClick, [this, field] { clearOnDoubleClick(field); });
+    // A column picked in the grid is the one search and "Фильтр" work on.
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentColumnChanged, this, [this] {
+        const QString field = DBGrid1->currentField();
+        if (!opening_ && !field.isEmpty())
+            searchField_ = field;
+        LabelField->setText(searchField_);
+    });
     connect(DataSource1, &ui::DataSource::dataChanged, this, [this] { dispatch([this] { DataSource1DataChange(); }); });
     ui::DataEvents events;
     events.beforeEdit = [this] { TzdBeforeEdit(); };
@@ -592,9 +600,12 @@ void Tw_mz::openList()
             }
             return true;
         });
+    opening_ = true;
+    const auto opened = qScopeGuard([this] { opening_ = false; });
     DataSource1->open(std::make_unique<ui::TableCursor>(std::move(t)));
     ln->setText(QString::number(DataSource1->rowCount()));
     DataSource1->last();
+    DBGrid1->setCurrentField(searchField_);
     DataSource1DataChange();
 }
 
@@ -612,7 +623,7 @@ void Tw_mz::DataSource1DataChange()
         return;
     inLayout_ = true;
     const auto done = qScopeGuard([this] { inLayout_ = false; });
-    LabelField->setText(DBGrid1->currentField());
+    LabelField->setText(searchField_);
     planning::LookInput in;
     in.reception = ws.state.mz_reception;
     const bool any = DataSource1->active() && !DataSource1->isEmpty();

@@ -157,6 +157,11 @@ public:
     // The overrun check with its messages and log; true when no position overruns.
     bool pere();
 
+    // The pickers, found by their instance names.
+    Twg_dep& wg_dep() const;
+    Twg_d& wg_d() const;
+    Twg_s& wg_s() const;
+
     // Tests stop a move of a request into the mailbox here.
     std::function<void()> afterMailboxWritten;
 
@@ -183,9 +188,10 @@ private:
     void log(const QString& op, const QString& text);
     void logMove(const QString& op, const planning::Request& r);
     void setField(const QString& field, const QVariant& value);
-    void pickArticle(int position);
 
+    QString searchField_ = QStringLiteral("NUM");   // the grid column search and "Фильтр" work on
     QString stateFilter_;                     // of the state filter or the reception
     QList<std::pair<QString, QString>> prefixFilters_;   // "Фильтр": field and typed prefix
     bool inLayout_ = false;
+    bool opening_ = false;   // the list is being opened: the grid's column is not the user's choice
 };

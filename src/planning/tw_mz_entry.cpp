@@ -98,6 +98,34 @@ planning::RequestNumber Tw_mz::takeNumber()
     return planning::takeNumber(ws.state.db_path, mz_cur_dep_text, text::today());
 }
 
+namespace {
+
+template <class W>
+W& picker(const ui::Workstation& ws, QStringView name)
+{
+    auto* w = dynamic_cast<W*>(ws.window(name));
+    if (!w)
+        throw std::logic_error("Окно выбора " + name.toString().toStdString() + " еще не построено");
+    return *w;
+}
+
+} // namespace
+
+Twg_dep& Tw_mz::wg_dep() const
+{
+    return picker<Twg_dep>(ws, u"wg_dep");
+}
+
+Twg_d& Tw_mz::wg_d() const
+{
+    return picker<Twg_d>(ws, u"wg_d");
+}
+
+Twg_s& Tw_mz::wg_s() const
+{
+    return picker<Twg_s>(ws, u"wg_s");
+}
+
 void Tw_mz::setField(const QString& field, const QVariant& value)
 {
     if (!DataSource1->active() || DataSource1->isEmpty())
@@ -276,11 +304,11 @@ void Tw_mz::Button2Click()
 {
     if (!DataSource1->active() || DataSource1->isEmpty())
         return;
-    ws.wg_d->department = mz_cur_dep;
-    if (ws.wg_d->showModal() != ui::ModalResult::Ok)
+    wg_d().department = mz_cur_dep;
+    if (wg_d().showModal() != ui::ModalResult::Ok)
         return;
-    setField(QStringLiteral("SDOL"), ws.wg_d->pickedDol);
-    setField(QStringLiteral("FBOS"), ws.wg_d->pickedFio);
+    setField(QStringLiteral("SDOL"), wg_d().pickedDol);
+    setField(QStringLiteral("FBOS"), wg_d().pickedFio);
     DataSource1->post();
 }
 
@@ -288,10 +316,10 @@ void Tw_mz::Button3Click()
 {
     if (!DataSource1->active() || DataSource1->isEmpty())
         return;
-    ws.wg_d->department = mz_cur_dep;
-    if (ws.wg_d->showModal() != ui::ModalResult::Ok)
+    wg_d().department = mz_cur_dep;
+    if (wg_d().showModal() != ui::ModalResult::Ok)
         return;
-    setField(QStringLiteral("FISP"), ws.wg_d->pickedFio);
+    setField(QStringLiteral("FISP"), wg_d().pickedFio);
     DataSource1->post();
 }
 
@@ -300,7 +328,7 @@ namespace {
 // Shows the template picker in `mode` starting at `start`; true when a template was picked.
 bool pickTemplate(Tw_mz& w, int mode, const QString& start)
 {
-    Twg_s& s = *w.ws.wg_s;
+    Twg_s& s = w.wg_s();
     s.wgs_mode = mode;
     s.department = w.mz_cur_dep_text;
     s.startText = start;
@@ -315,8 +343,8 @@ void Tw_mz::Button24Click()
         return;
     if (!pickTemplate(*this, 0, DataSource1->value(QStringLiteral("INN")).toString().trimmed()))
         return;
-    setField(QStringLiteral("INN"), ws.wg_s->pickedText);
-    setField(QStringLiteral("NMPOL"), ws.wg_s->pickedName);
+    setField(QStringLiteral("INN"), wg_s().pickedText);
+    setField(QStringLiteral("NMPOL"), wg_s().pickedName);
     DataSource1->post();
 }
 
@@ -324,7 +352,7 @@ void Tw_mz::Button25Click()
 {
     if (!DataSource1->active() || DataSource1->isEmpty() || !pickTemplate(*this, 1, {}))
         return;
-    setField(QStringLiteral("OSN"), ws.wg_s->pickedText);
+    setField(QStringLiteral("OSN"), wg_s().pickedText);
     DataSource1->post();
 }
 
@@ -334,7 +362,7 @@ void Tw_mz::Button26Click()
         return;
     if (!pickTemplate(*this, 2, DataSource1->value(QStringLiteral("SDOG")).toString().trimmed()))
         return;
-    setField(QStringLiteral("SDOG"), ws.wg_s->pickedText);
+    setField(QStringLiteral("SDOG"), wg_s().pickedText);
     DataSource1->post();
 }
 
@@ -358,9 +386,9 @@ void Tw_mz::positionClick(int i)
         setField(positionField("ND", i), nd1);
         DataSource1->post();
     }
-    ws.wg_dep->listPlan(text::today().year(), nd1);
-    if (ws.wg_dep->showModal() != ui::ModalResult::Ok || ws.wg_dep->pickedArticle.isEmpty())
+    wg_dep().listPlan(text::today().year(), nd1);
+    if (wg_dep().showModal() != ui::ModalResult::Ok || wg_dep().pickedArticle.isEmpty())
         return;
-    setField(positionField("NS", i), ws.wg_dep->pickedArticle);
+    setField(positionField("NS", i), wg_dep().pickedArticle);
     DataSource1->post();
 }

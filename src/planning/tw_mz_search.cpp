@@ -28,9 +28,9 @@ void Tw_mz::cbpChange()
     const int i = cbp->currentIndex();
     if (i < 0 || i >= int(std::size(kChoices)))
         return;
-    const QString field = QString::fromLatin1(kChoices[i].field);
-    DBGrid1->setCurrentField(field);
-    LabelField->setText(field);
+    searchField_ = QString::fromLatin1(kChoices[i].field);
+    DBGrid1->setCurrentField(searchField_);
+    LabelField->setText(searchField_);
 }
 
 void Tw_mz::Button23Click()
@@ -41,7 +41,7 @@ void Tw_mz::Button23Click()
     int row = next ? DataSource1->currentRow() - 1 : DataSource1->rowCount() - 1;
     const QString typed = Edit1->text().trimmed();
     Edit1->setText(typed);
-    const int field = DataSource1->fieldIndex(DBGrid1->currentField());
+    const int field = DataSource1->fieldIndex(searchField_);
     const bool amount = field >= 0 && DataSource1->fields()[field].type == 'F';
     for (; row >= 0; --row) {
         const QVariant v = field >= 0 ? DataSource1->value(row, field) : QVariant();
@@ -66,7 +66,7 @@ void Tw_mz::Button36Click()
         dialogs().message(QStringLiteral("Для сумм фильтрация не применяется. Воспользуйтесь операцией ПОИСК"));
         return;
     }
-    const QString field = DBGrid1->currentField().toUpper();
+    const QString field = searchField_.toUpper();
     bool allowed = false;
     for (const SearchChoice& c : kChoices)
         allowed = allowed || (c.filters && field == QLatin1String(c.field));

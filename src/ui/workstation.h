@@ -55,10 +55,6 @@ class Tw_gp;
 class Tw_gpo;
 class Tw_gpp;
 class Tw_epp;
-class Tw_mz;
-class Twg_dep;
-class Twg_d;
-class Twg_s;
 
 namespace ui {
 
@@ -116,10 +112,6 @@ public:
     Tw_gpo* w_gpo = nullptr;
     Tw_gpp* w_gpp = nullptr;
     Tw_epp* w_epp = nullptr;
-    Tw_mz* w_mz = nullptr;
-    Twg_dep* wg_dep = nullptr;
-    Twg_d* wg_d = nullptr;
-    Twg_s* wg_s = nullptr;
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }

@@ -161,8 +161,13 @@ class PlanAccount : public ::testing::Test {
 protected:
     PlanAccount()
     {
-        f.planRow(2, "A1", 100000.0 / 3);
-        f.planRow(2, "B1", 1000);
+        f.planRow(2, "A1", 30000);
+        dbf::Table plan = dbf::Table::open(f.plan, tables::departmentPlanName(2009));
+        plan.first();
+        plan.edit();
+        plan.field("SP1").set(40000.0);
+        plan.post();
+        dbf::Table::copy(f.plan, tables::departmentRequestTemplate, f.plan, f.requests("2"));
     }
 
     void held(int stat, double amount, const char* article = "A1", double rate = 1.0)

@@ -103,10 +103,14 @@ protected:
         w->state.extra_values = QStringLiteral("30 40 50");
         w->state.user_fio = QStringLiteral("Петрова");
         w->state.work_date = QStringLiteral("15.03.2009");
-        w->create(w->w_mz);
-        w->create(w->wg_dep);
-        w->create(w->wg_d);
-        w->create(w->wg_s);
+        Tw_mz* mz = nullptr;
+        Twg_dep* dep = nullptr;
+        Twg_d* employees = nullptr;
+        Twg_s* s = nullptr;
+        w->create(mz);
+        w->create(dep);
+        w->create(employees);
+        w->create(s);
         shell::UserRecord u;
         u.f[37] = true;
         w->wnd_main->layoutPages(u);
@@ -220,8 +224,10 @@ TEST_F(RequestsWindow, NumberRefusedWritesNothing)
     dep.edit();
     dep.field("R2").set(QStringLiteral("9999"));
     dep.post();
-    dialogs.expectError("Счетчик заявок департамента 2 исчерпан (9999). Номер не выдан");
-    run("DEP2", [&](Tw_mz& w) { w.Button15->click(); });
+    run("DEP2", [&](Tw_mz& w) {
+        dialogs.expectError("Счетчик заявок департамента 2 исчерпан (9999). Номер не выдан");
+        w.Button15->click();
+    });
     EXPECT_TRUE(requests().isEmpty());
 }
 
@@ -414,12 +420,12 @@ TEST_F(RequestsWindow, StaleScreenOfASecondCopy)
     other->state.mz_dep_no = "2";
     other->state.mz_dep_name = "Департамент строительства";
     other->state.user_login = "DEP2";
-    Tw_mz& second = *other->w_mz;
+    Tw_mz& second = static_cast<Tw_mz&>(*other->window(u"w_mz"));
     second.show();
     run("DEP2", [&](Tw_mz& w) {
         w.Button18->click();   // sent to the treasury while the second copy still shows it new
-        otherDialogs.expectAsk("Удаляем Заявку 101/09/1", ui::Answer::Yes);
-        second.Button16->click();
+        EXPECT_EQ(str(second.LabelState->text()), "НОВАЯ");
+        second.Button34->click();
         EXPECT_EQ(str(otherDialogs.lastShown()), "Состояние заявки изменилось. Операция отменяется");
         EXPECT_EQ(str(second.LabelState->text()), "ПРИЕМ К ОПЛАТЕ");
         w.Button20->click();   // withdrawn: the second copy still shows it at the treasury
