@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -118,6 +119,10 @@ void Twnd_bud::buildLayout()
     Button5 = button("Button5", QStringLiteral("Открыть"), Panel3);
     Button2 = button("Button2", QStringLiteral("Дофин"), Panel3);
     Button26 = button("Button26", QStringLiteral("Загрузка"), Panel3);
+    pb1 = make<QProgressBar>(QStringLiteral("pb1"));
+    pb1->setParent(Panel3);
+    pb1->hide();
+    Panel3->layout()->addWidget(pb1);
     Button11 = button("Button11", QStringLiteral("Стр.б."), Panel3);
     Button33 = button("Button33", QStringLiteral("EXCEL-ЖУВ"), Panel3);
     root->addWidget(Panel3);
@@ -155,8 +160,13 @@ void Twnd_bud::buildLayout()
     Panel10->setParent(Panel6);
     auto* quarters = new QHBoxLayout(Panel10);
     quarters->setContentsMargins(0, 0, 0, 0);
-    for (const char* q : {"1 КВ", "2 КВ", "3 КВ", "4 КВ", "Задолженность"})
-        quarters->addWidget(new QCheckBox(QString::fromUtf8(q), Panel10));
+    int box = 0;
+    for (const char* q : {"1 КВ", "2 КВ", "3 КВ", "4 КВ", "Задолженность"}) {
+        auto* check = new QCheckBox(QString::fromUtf8(q), Panel10);
+        check->setObjectName(QStringLiteral("quarterCheck%1").arg(box + 1));
+        quarterChecks[size_t(box++)] = check;
+        quarters->addWidget(check);
+    }
     Panel6->layout()->addWidget(Panel10);
     dts1 = make<QDateEdit>(QStringLiteral("dts1"));
     dtp1 = make<QDateEdit>(QStringLiteral("dtp1"));
@@ -317,8 +327,21 @@ void Twnd_bud::connectHandlers()
     on(Button43, &QPushButton::clicked, &Twnd_bud::Button43Click);
     on(Button46, &QPushButton::clicked, &Twnd_bud::Button46Click);
     on(Button11, &QPushButton::clicked, &Twnd_bud::Button11Click);
+    on(Button22, &QPushButton::clicked, &Twnd_bud::Button22Click);
+    on(Button6, &QPushButton::clicked, &Twnd_bud::Button6Click);
+    on(Button25, &QPushButton::clicked, &Twnd_bud::Button25Click);
+    on(Button5, &QPushButton::clicked, &Twnd_bud::Button5Click);
+    on(Button2, &QPushButton::clicked, &Twnd_bud::Button2Click);
+    on(Button26, &QPushButton::clicked, &Twnd_bud::Button26Click);
+    on(Button42, &QPushButton::clicked, &Twnd_bud::Button42Click);
+    on(Button28, &QPushButton::clicked, &Twnd_bud::Button28Click);
+    on(Button27, &QPushButton::clicked, &Twnd_bud::Button27Click);
+    on(Button19, &QPushButton::clicked, &Twnd_bud::Button19Click);
+    on(Button20, &QPushButton::clicked, &Twnd_bud::Button20Click);
+    on(CheckBox1, &QCheckBox::clicked, &Twnd_bud::CheckBox1Click);
     connectRowEvents();
-    for (QPushButton* b : {Button11, Button3, Button14, Button43, Button46, Button16, Button15, Button18, Button23, Button31,
+    for (QPushButton* b : {Button6, Button25, Button5, Button2, Button42, Button28, Button27, Button22, Button19,
+                           Button20, Button11, Button3, Button14, Button43, Button46, Button16, Button15, Button18, Button23, Button31,
                            Button32, Button12, Button1})
         implemented_.insert(b);
 }

@@ -8,13 +8,18 @@
 // query with setListQuery, and shows the window through reopen() (so an open window takes the new mode).
 #pragma once
 
+#include "budget/execution.h"
 #include "budget/level_filter.h"
 #include "budget/shell_link.h"
 #include "ui/window.h"
 
 #include <QHash>
 #include <QSet>
+#include <array>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -23,6 +28,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
@@ -77,6 +83,7 @@ public:
     QFrame* Panel3;               // quarter tables and loads
     QPushButton *Button6, *Button25, *Button5, *Button2, *Button26, *Button11, *Button33;
     QLineEdit* quarterEdit;       // the quarter box of the quarter-table operations
+    QProgressBar* pb1;            // progress of "Загрузка"
     QFrame* Panel6;               // calculation and reports
     QPushButton *Button3, *Button17, *Button45, *Button36, *Button44, *Button41, *Button40, *Button37, *Button38;
     QPushButton *Button29, *Button30, *Button10, *Button27, *Button22, *Button19, *Button20, *Button42, *Button21;
@@ -90,6 +97,7 @@ public:
     QDateEdit* dts1;              // start date (central mode)
     QDateEdit* dtp1;              // report date
     QFrame* Panel10;              // quarter check boxes of the central mode
+    std::array<QCheckBox*, 5> quarterChecks;   // "1 КВ" .. "4 КВ", "Задолженность"
     QFrame* Panel8;               // service panel
     QPushButton *Button24, *Button28, *Button13, *Button23, *Button35, *Button47, *Button48, *Button49;
     QLineEdit* Edit13;
@@ -136,6 +144,40 @@ public:
     void Panel3DblClick();
     void Button11Click();
 
+    // --- execution from the archives ---
+    // The selection period of type 1..5 of the budget on view; false (told) when the report date dtp1 is outside.
+    bool getdates(int type);
+    // Rebuilds tmpdoc for the selection period; the documents stay for the sums (documents()).
+    bool getstr();
+    // Dofinancing paid in the quarter's earlier months by article and business unit (types 2, 3; else none).
+    budget::UnitSums getdofin(int type) const;
+    // The central mode's plan of a row for the ticked quarters.
+    double getplandorn(const budget::BudgetValues& row) const;
+    // The calculation into bartmp for period type 1..6 ("с даты_" 6).
+    bool arbd(int type);
+    static QString stex(int column);
+    void Button22Click();
+    void Button19Click();
+    void Button20Click();
+    void CheckBox1Click();
+    // --- quarter tables and plan loading (need right_edit_budget, but "Открыть" and "Фильтр") ---
+    void Button6Click();
+    void Button25Click();
+    void Button5Click();
+    void Button2Click();
+    void Button26Click();
+    void Button42Click();
+    void Button28Click();
+    void Button27Click();
+    const budget::SelectionPeriod& selectionPeriod() const { return period_; }
+    const budget::ExecutionDocuments& documents() const { return documents_; }
+    // The reports' caption after a calculation; empty until one, cleared when the window is shown.
+    const QString& reportCaption() const { return reportCaption_; }
+    // The quarter table bartmp was calculated from (the year and quarter of the work copy on view).
+    const QString& sourceTable() const { return sourceTable_; }
+    // Set while the window is shown: the calculation reads the requests in work too.
+    bool workDocuments = true;
+
     // Marks a button whose operation exists (a later part adds its handler), so that showing enables it.
     void setImplemented(QPushButton* button, bool on = true);
 
@@ -144,6 +186,16 @@ protected:
 
 private:
     void buildLayout();
+    ui::DataSource* budgetView() const;
+    budget::BudgetValues rowValues(const ui::DataSource& view, int row) const;
+    budget::ExecutionRules executionRules(int type) const;
+    void setLevelEveryRow();
+    std::optional<int> quarterBoxValue();
+    QString quarterTableName(int quarterBox) const;
+    void openQuarter(const QString& table);
+    void appendRows(const std::vector<budget::BudgetValues>& rows);
+    bool mayEditBudget();
+    void rewriteRows(ui::DataSource& view, const std::map<int, budget::BudgetValues>& values);
     QPushButton* button(const char* name, const QString& caption, QWidget* into);
     void connectHandlers();
     void connectRowEvents();
@@ -171,7 +223,12 @@ private:
     QSet<QPushButton*> implemented_;
     bool centralFilterOn_ = false;
     bool localCopy_ = false;
-    bool searching_ = false;     // "Далее": the name search goes on from the current row
+    bool searching_ = false;
+    bool hideEditable_ = false;  // "Редактируемые": the classic view hides the columns not typed in
+    budget::SelectionPeriod period_;
+    budget::ExecutionDocuments documents_;
+    QString reportCaption_;
+    QString sourceTable_;     // "Далее": the name search goes on from the current row
     // Names by code: business units (bizp), departments (dep), the year's ЦФО, projects and activity kinds.
     QHash<QString, QString> unitNames_, departmentNames_, cfoNames_, projectNames_, activityNames_;
 };

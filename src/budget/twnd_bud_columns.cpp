@@ -42,7 +42,8 @@ bool isPlanSum(const QString& name)
 
 // The calculated columns of a view, computed from the row's own amounts; the central view shows the year's plan,
 // prepared and paid first.
-QList<ui::Column> calculated(budget::View view, const ui::WorkingState& st, const QString& plan)
+QList<ui::Column> calculated(budget::View view, const ui::WorkingState& st, const QString& plan,
+                             const QStringList& hidden = {})
 {
     QList<ui::Column> columns;
     int front = 0;
@@ -61,7 +62,8 @@ QList<ui::Column> calculated(budget::View view, const ui::WorkingState& st, cons
             },
             isPlanSum(c.name) && view != budget::View::ClassicPicker ? plan : kMoney);
         column.chars = 16;
-        column.visible = !(receipts && c.name == u"sgp");   // nothing is prepared in the receipts budget
+        column.visible = !(receipts && c.name == u"sgp") &&   // nothing is prepared in the receipts budget
+                         !hidden.contains(c.name);
         if (view == budget::View::Central && QStringList{"sg", "sgp", "sgo", "pg"}.contains(c.name))
             columns.insert(front++, column);
         else
@@ -79,8 +81,10 @@ void Twnd_bud::setColumnsFor(ui::DataSource* view)
     const QString plan = st.budget_scale == 1 ? kMoney : kThousands;
     const QList<ui::Column> head{field("TPB", "Статья"), field("t", "Т"), field("NMB", "Наименование")};
     QList<ui::Column> columns = head;
+    // "Редактируемые" leaves the classic view the columns a user types in.
+    static const QStringList notTyped{"P", "P1", "RZ", "SB", "SB1", "SB2", "S11", "R1", "STT", "STZ", "st", "s"};
     if (view == Qve1) {
-        columns << calculated(budget::View::Classic, st, kThousands) << field("DEP", "Орг") << field("VAYN", "Деп")
+        columns << calculated(budget::View::Classic, st, kThousands, hideEditable_ ? notTyped : QStringList()) << field("DEP", "Орг") << field("VAYN", "Деп")
                 << named("Департамент", &departmentNames_, "VAYN", 30) << field("SO", "ДОФИН т.р.", kThousands) << field("SM1T", "1 мес. тек.", kThousands)
                 << field("SM1Z", "1 мес. задол.", kThousands) << field("SM2T", "2 мес. тек.", kThousands)
                 << field("SM2Z", "2 мес. задол.", kThousands) << field("SM3T", "3 мес. тек.", kThousands)
@@ -127,5 +131,9 @@ void Twnd_bud::setColumnsFor(ui::DataSource* view)
                 << field("SO", "ДОФИН т.р.", kThousands) << field("S1D", "Подгот. доф.", kMoney)
                 << field("S1T", "Подгот. тек.", kMoney) << field("S1Z", "Подгот. задол.", kMoney);
     }
+    if (view == Qve1 && hideEditable_)
+        for (ui::Column& c : columns)
+            if (!c.field.isEmpty() && notTyped.contains(c.field, Qt::CaseInsensitive))
+                c.visible = false;
     DBGrid1->setColumns(columns);
 }

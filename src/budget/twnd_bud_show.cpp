@@ -125,6 +125,8 @@ void Twnd_bud::FormShow()
         viewFolder_ = st.db_path;
         localCopy_ = false;
         searching_ = false;
+        workDocuments = true;
+        reportCaption_.clear();
         Button14->setText(QStringLiteral("Поиск"));
         if (!central() && shell_)
             shell_->removeLockFile();
@@ -314,8 +316,9 @@ void Twnd_bud::applyEditRights()
     DBGrid1->setReadOnly(!edit);
     for (ui::DataSource* v : {Qve1, Qv11, Qvm1, Qve2, qv10, Qvmo1})
         v->setReadOnly(!edit);
-    for (QPushButton* b : {Button16, Button15, Button23})
-        b->setEnabled(edit);
+    for (QPushButton* b : {Button16, Button15, Button23, Button19, Button20, Button6, Button25, Button2, Button26,
+                           Button42, Button28})
+        b->setEnabled(edit && implemented_.contains(b));
     Button18->setEnabled(false);
 }
 

@@ -202,7 +202,7 @@ void Twnd_bud::Panel1DblClick()
 {
     for (QWidget* w : std::initializer_list<QWidget*>{Button47, Button48, Button49, Button37, Button38, Panel8})
         w->show();
-    // "Загрузка" is enabled by its own part once built.
+    Button26->setEnabled(ws.state.right_edit_budget);
 }
 
 void Twnd_bud::Panel3DblClick()
