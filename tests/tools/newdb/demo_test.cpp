@@ -134,7 +134,9 @@ TEST(DemoFolder, DemoAndAdministratorLogInWithTheDemoPassword)
         logins.insert(str(u, "KOD"));
         EXPECT_TRUE(tables::verifyPassword(QString::fromLatin1(demoPassword), str(u, "P").toLatin1()));
     }
-    EXPECT_EQ(logins, (QSet<QString>{QString::fromLatin1(adminLogin), QString::fromLatin1(demoLogin)}));
+    // The demo's further users (a department's, one outside the central mode) share the same password.
+    EXPECT_TRUE(logins.contains(QString::fromLatin1(adminLogin)));
+    EXPECT_TRUE(logins.contains(QString::fromLatin1(demoLogin)));
 }
 
 TEST(DemoFolder, BillsInEveryStateWithTheirDeals)
