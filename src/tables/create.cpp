@@ -92,6 +92,9 @@ QList<InstalledTable> installedTables(int year)
         {planFolder, departmentPlanName(year), &departmentPlan},
         {planDatabaseFolder, approvalMailboxName, &departmentRequests},
     };
+    // The paper register: active tables and archives of the three types, the template and the control table.
+    for (const char* name : {"vek1", "vek2", "vek3", "veka1", "veka2", "veka3", "etvek", "vekb"})
+        list.append({{}, QString::fromLatin1(name), &paperRecord});
     for (const char* name : {"spre", "sprn", "sprb", "sprdep", "sprruk", "sprsot", "sprvidr", "spretap"})
         list.append({{}, QString::fromLatin1(name), &textList});
     const QString spr = dictionaryFolderName(year);

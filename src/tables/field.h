@@ -7,12 +7,13 @@
 namespace tables {
 
 // The logical types the layouts are written in; `physicalOf` is the only place that turns them into dBase types.
-enum class Kind { Text, Float, SmallInt, Integer, Logical, Date };
+// A memo holds text longer than a dBase text field; its width is the most the code writes into it.
+enum class Kind { Text, Float, SmallInt, Integer, Logical, Date, Memo };
 
 struct Field {
     std::string_view name;
     Kind kind;
-    int width = 0; // characters; used by Text only
+    int width = 0; // characters; Text: the field's width, Memo: the most characters written
 };
 
 // A dBase field type letter with its width and decimals.
@@ -23,7 +24,8 @@ struct Physical {
     bool operator==(const Physical&) const = default;
 };
 
-// text -> C(width), float -> F(20,4), small integer -> N(6,0), integer -> N(11,0), logical -> L, date -> D.
+// text -> C(width), float -> F(20,4), small integer -> N(6,0), integer -> N(11,0), logical -> L, date -> D,
+// memo -> M(10) with its text in the .dbt beside the table.
 constexpr Physical physicalOf(const Field& f)
 {
     switch (f.kind) {
@@ -33,6 +35,7 @@ constexpr Physical physicalOf(const Field& f)
     case Kind::Integer: return {'N', 11, 0};
     case Kind::Logical: return {'L', 1, 0};
     case Kind::Date: return {'D', 8, 0};
+    case Kind::Memo: return {'M', 10, 0};
     }
     return {'C', 0, 0};
 }
@@ -53,5 +56,6 @@ constexpr Field small(std::string_view name) { return {name, Kind::SmallInt}; }
 constexpr Field integer(std::string_view name) { return {name, Kind::Integer}; }
 constexpr Field logical(std::string_view name) { return {name, Kind::Logical}; }
 constexpr Field date(std::string_view name) { return {name, Kind::Date}; }
+constexpr Field memo(std::string_view name, int limit) { return {name, Kind::Memo, limit}; }
 
 } // namespace tables

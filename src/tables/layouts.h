@@ -75,6 +75,7 @@ extern const Layout purposeTemplates;  // nazn: payment purposes
 extern const Layout contractTemplates; // dogov: contracts
 
 // Securities
+extern const Layout paperRecord;       // vek1..vek3, veka1..veka3, etvek, vekb: bills and deposit certificates
 extern const Layout billRecord;        // vek_f: second-generation bills
 extern const Layout billWorkCopy;      // vek_f0: the appendices' work copy of vek_f (wider R1 for sort keys)
 extern const Layout billIssuers;       // v_emit: issuers and counterparties of bill deals

@@ -1,4 +1,4 @@
-// Layouts of the second-generation bill register, its issuers and counterparties, the deals with bills and the
+// Layouts of the paper register (bills and deposit certificates), the second-generation bill register, its issuers and counterparties, the deals with bills and the
 // deposit placement deals with their work tables.
 #include "tables/layouts.h"
 
@@ -7,6 +7,21 @@
 namespace tables {
 
 namespace {
+
+// One paper of the first register: the active tables vek1..vek3, their archives veka1..veka3, the template etvek
+// and the control table vekb. Copies between them go field by field in this order.
+constexpr Field paperFields[] = {
+    text("ER", 1),       small("TP"),        small("VID"),      text("BUD", 20),    text("EMIT", 100),
+    text("DEP", 120),    date("DT1"),        date("DT2"),       text("NUMV", 20),   text("SERV", 20),
+    small("SP"),         small("SPCOM"),     real("NOMIN"),     real("SUMPO"),      real("SUMPR"),
+    date("SROK"),        real("DELTA"),      real("PRST"),      real("SPROC"),      real("SPROP"),
+    date("DT3"),         date("DT4"),        real("SUMOP"),     small("MST"),       text("MSTKOM", 250),
+    text("NPR", 20),     date("DPR"),        text("NAKT", 6),   date("DAKT"),       text("GROUND", 80),
+    memo("R1", 400),     text("R2", 120),    text("R3", 60),    text("R4", 10),     small("VD"),
+    date("DPP"),         real("SDP"),        text("FIO1", 25),  text("FIO2", 25),   small("STAT"),
+    date("DK1"),         date("DK2"),        text("NPO", 10),   text("NRO", 10),    date("DPO"),
+    date("DRO"),         text("R5", 30),     text("R6", 60),    date("DSD"),        date("DED"),
+};
 
 // The register and the appendix work copy share one field list; only the width of R1 differs (the work copy
 // keeps its sort keys there).
@@ -61,6 +76,7 @@ constexpr Field depositReportFields[] = {
 
 } // namespace
 
+const Layout paperRecord{"paper_record", paperFields};
 const Layout billRecord{"vek_f", billRegisterFields};
 const Layout billWorkCopy{"vek_f0", billWorkFields};
 const Layout billIssuers{"v_emit", issuerFields};
