@@ -34,6 +34,8 @@
 #include "securities/tw_f_o.h"
 #include "securities/tw_f_s.h"
 #include "securities/tw_f_v.h"
+#include "securities/twnd_vks.h"
+#include "securities/twnd_vp.h"
 #include "shell/export_mode_dialog.h"
 #include "shell/lock_files.h"
 #include "shell/login_window.h"
@@ -140,9 +142,11 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_p);
     ws.create(ws.wnd_padm);
     ws.create(ws.wnd_valdn);
+    ws.create(ws.wnd_vks);
     ws.create(ws.s_v);
     ws.create(ws.wnd_bz1);
     ws.create(ws.wnd_esim);
+    ws.create(ws.wnd_vp);
     ws.create(ws.wnd_kbk);
     ws.create(ws.W_bpp);
     ws.create(ws.w_ac);

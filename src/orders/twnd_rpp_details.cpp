@@ -220,5 +220,11 @@ void Twnd_rpp::Button14Click()
     bill.user = ws.state.user_fio;
     bill.workDate = shell::businessDate(ws.state);
     orders::enterPurchasedBill(ws.state.db_path, bill);
+    // The register window's list is closed by the entry: shown, it is prepared again and lists nothing until a
+    // type is chosen, so it never shows a list that misses the new bill.
+    if (ui::Window* papers = ws.window(u"wnd_vks"); papers && papers->isVisible()) {
+        papers->hide();
+        papers->show();
+    }
     dialogs().message(QString::fromUtf16(orders::kBillEntered));
 }

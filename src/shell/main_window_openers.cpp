@@ -283,7 +283,8 @@ void Twnd_main::Button50Click() { openBranchProcessing(u"Button50", true); }
 void Twnd_main::openBills(QStringView buttonName, int state)
 {
     ws.state.vks_list_state = state;
-    ui::Window& vks = target(buttonName);
+    // Shown already for another list, the register is prepared again, so heading, buttons and list agree.
+    ui::Window& vks = closedToReopen(target(buttonName));
     setCaption(vks, "Panel7", button(buttonName)->text());
     showWindow(vks);
 }

@@ -209,6 +209,14 @@ void addDemoUser(const QString& db)
     users.edit();
     users.field("VKS").set(QStringLiteral("4"));
     users.post();
+    // The second user works outside the central mode, where the main window offers the first bill register.
+    rights[21 - 1] = false;
+    appendUser(users, QString::fromLatin1(branchDemoLogin), s("Сидоров П.К."),
+               tables::hashPassword(QString::fromLatin1(demoPassword)), rights);
+    users.last();
+    users.edit();
+    users.field("VKS").set(QStringLiteral("4"));
+    users.post();
 }
 
 // Value of an account character for the key check: its digit, or 0 for anything else.
@@ -270,6 +278,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoEntryBooks(db, today);
     addDemoStatements(folder, today);
     addDemoBills(db, today);
+    addDemoPapers(db, today);
     addDemoExchange(folder, today);
     addDemoDeposits(db, today);
     addDemoReports(db, today);

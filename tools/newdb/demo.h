@@ -13,10 +13,11 @@ class Table;
 
 namespace newdb {
 
-// The demo folder's user of the central company mode and the fixed password of both its users (a throwaway
-// folder, so the password is printed on every run).
+// The demo folder's user of the central company mode, its user outside that mode, and the fixed password of its
+// users (a throwaway folder, so the password is printed on every run).
 inline const char* const demoLogin = "DEMO";
 inline const char* const demoPassword = "DEMO";
+inline const char* const branchDemoLogin = "DEMO2";
 
 // Fills a working folder just made by makeInstallation: departments, business units, currencies with today's
 // rates, banks, counterparties, the own account, the year's dictionaries, the current quarter's budgets with
@@ -29,6 +30,10 @@ void addDemoStatements(const QString& folder, const QDate& today);
 
 // The bill register, its issuers and deals (the database folder `db`). Throws dbf::Error.
 void addDemoBills(const QString& db, const QDate& today);
+
+// The first register of bills and deposit certificates (vek1..vek3 and their archives) and the reference books
+// of its pickers. Throws dbf::Error.
+void addDemoPapers(const QString& db, const QDate& today);
 
 // The deposit deals at every stage, their lists, and the deposit payments and receipts of last month and this
 // month in the archives (made when missing). Throws dbf::Error.

@@ -96,8 +96,9 @@ int main(int argc, char** argv)
             newdb::addDemoData(folder, today);
         out() << "Рабочая папка " << folder << ": создано таблиц " << made.tables.size() << Qt::endl;
         if (demo)
-            out() << "Вход: " << newdb::demoLogin << ", пароль " << newdb::demoPassword << " (администратор "
-                  << newdb::adminLogin << ", тот же пароль)" << Qt::endl;
+            out() << "Вход: " << newdb::demoLogin << ", пароль " << newdb::demoPassword << " (вне центрального режима "
+                  << newdb::branchDemoLogin << ", администратор " << newdb::adminLogin << ", тот же пароль)"
+                  << Qt::endl;
         else if (made.administrator)
             out() << "Администратор: " << newdb::adminLogin << Qt::endl;
     } catch (const std::exception& e) {

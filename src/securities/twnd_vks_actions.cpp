@@ -1,0 +1,367 @@
+// The paper register's operations: state steps and control, the location box, new papers and copies, the search, the
+// sums with the interest calculator, and the reference books that write into the current paper.
+#include "securities/twnd_vks.h"
+
+#include "budget/twnd_bud.h"
+#include "platform/dbf/table.h"
+#include "platform/text/case.h"
+#include "platform/text/dates.h"
+#include "platform/text/numbers.h"
+#include "requests/kvartal.h"
+#include "securities/form_parts.h"
+#include "securities/paper_register.h"
+#include "securities/twnd_vp.h"
+#include "ui/data_source.h"
+#include "ui/grid.h"
+#include "ui/query_cursor.h"
+#include "ui/radio_group.h"
+#include "ui/workstation.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <stdexcept>
+
+namespace {
+
+const char kReadOnly[] = "Набор данных только для чтения";
+
+void bringUp(ui::Window* w)
+{
+    if (!w)
+        return;
+    if (w->isVisible())
+        w->hide();
+    w->show();
+    w->raise();
+}
+
+QDate workDate(const ui::Workstation& ws)
+{
+    return text::parseDate(ws.state.work_date);
+}
+
+} // namespace
+
+void Twnd_vks::writeAndSave(const QString& field, const QVariant& value)
+{
+    if (!hasPaper())
+        return;
+    Qvv->setValue(field, value);
+    Qvv->post();
+}
+
+std::function<QString(const QString&)> Twnd_vks::paper() const
+{
+    return [this](const QString& f) { return securities::currentText(*Qvv, f); };
+}
+
+bool Twnd_vks::srokb()
+{
+    return securities::srokb(paper());
+}
+
+// --- state steps ---
+
+void Twnd_vks::Button11Click()
+{
+    if (!hasPaper())
+        return;
+    const QString refusal = securities::registerRefusal(paper());
+    if (!refusal.isEmpty()) {
+        dialogs().message(refusal, ui::MessageKind::Warning);
+        return;
+    }
+    writeAndSave(QStringLiteral("STAT"), 1);
+}
+
+void Twnd_vks::Button12Click()
+{
+    if (!hasPaper())
+        return;
+    const QString refusal = securities::issueRefusal(paper());
+    if (!refusal.isEmpty()) {
+        dialogs().message(refusal, ui::MessageKind::Warning);
+        return;
+    }
+    writeAndSave(QStringLiteral("STAT"), 2);
+}
+
+void Twnd_vks::Button13Click()
+{
+    if (!hasPaper())
+        return;
+    const QString refusal = securities::archiveRefusal(paper());
+    if (!refusal.isEmpty()) {
+        dialogs().message(refusal, ui::MessageKind::Warning);
+        return;
+    }
+    if (!Qvv->canModify())
+        throw std::runtime_error(kReadOnly);
+    Qvv->post();
+    const auto* cursor = static_cast<const ui::QueryCursor*>(Qvv->cursor());
+    const qint64 rec = cursor->query().recNo(Qvv->currentRow());
+    securities::archivePaper(ws.state.db_path, rg1->itemIndex(), rec);
+    Qvv->refresh();
+}
+
+void Twnd_vks::Button14Click()
+{
+    if (!hasPaper())
+        return;
+    const QString state = text("STAT");
+    if (state.isEmpty() || state == u"0")
+        Qvv->remove();
+    else
+        writeAndSave(QStringLiteral("STAT"), state.toInt() - 1);
+}
+
+void Twnd_vks::Button17Click()
+{
+    if (!Qvv->active() || rg1->itemIndex() < 0)
+        return;
+    if (!Qvv->canModify())
+        throw std::runtime_error(kReadOnly);
+    settlePaper();
+    const int errors
+        = securities::runPaperControl(ws.state.db_path, rg1->itemIndex(), listState_, workDate(ws), ws.state.user_fio);
+    Qvv->refresh();
+    dialogs().message(securities::controlResultText(errors));
+}
+
+// --- boxes and pickers of the card ---
+
+void Twnd_vks::cb1Change()
+{
+    writeAndSave(QStringLiteral("VID"), cb1->currentIndex());
+}
+void Twnd_vks::cb2Change()
+{
+    writeAndSave(QStringLiteral("SPCOM"), cb2->currentIndex());
+}
+void Twnd_vks::cb10Change()
+{
+    writeAndSave(QStringLiteral("VD"), cb10->currentIndex());
+}
+
+void Twnd_vks::showLocation()
+{
+    const QVariant stored = hasPaper() ? Qvv->value(QStringLiteral("MST")) : QVariant();
+    cb3->setCurrentIndex(stored.isValid() ? stored.toInt() : -1);
+}
+
+void Twnd_vks::cb3Change()
+{
+    const int choice = cb3->currentIndex();
+    // Issue data belong to the locations a paper leaves the company's hands from.
+    Panel11->setVisible(choice == 0 || choice == 3 || choice == 5 || choice == 6);
+    if (!hasPaper())
+        return;
+    const QString refusal = securities::locationRefusal(listState_, choice, paper());
+    if (!refusal.isEmpty()) {
+        dialogs().message(refusal, ui::MessageKind::Warning);
+        showLocation();
+        return;
+    }
+    try {
+        writeAndSave(QStringLiteral("MST"), choice);
+    } catch (...) {
+        if (Qvv->editing())
+            Qvv->cancel();
+        showLocation();
+        throw;
+    }
+}
+
+void Twnd_vks::cb3Exit()
+{
+    showLocation();
+}
+
+void Twnd_vks::pickDate(QDateEdit* picker, const char* field)
+{
+    writeAndSave(QString::fromLatin1(field), picker->date());
+}
+
+// --- new papers, copies, search ---
+
+void Twnd_vks::newButtonClick()
+{
+    if (!Qvv->active() || rg1->itemIndex() < 0)
+        return;
+    settlePaper();
+    const QDate work = workDate(ws);
+    Qvv->insert();
+    const std::pair<const char*, QVariant> values[] = {
+        {"BUD", QStringLiteral("НЕТ")},
+        {"R1", QStringLiteral("Примечание")},
+        {"DT1", work},
+        {"MST", 0},
+        {"VD", 0},
+        {"STAT", 0},
+        {"TP", rg1->itemIndex()},
+        {"FIO1", ws.state.user_fio},
+        {"R4", text::formatDate(work, u"dd/mm/yyyy")},
+    };
+    for (const auto& [field, value] : values)
+        Qvv->setValue(QString::fromLatin1(field), value);
+}
+
+void Twnd_vks::copyButtonClick()
+{
+    if (!hasPaper())
+        return;
+    if (!Qvv->canModify())
+        throw std::runtime_error(kReadOnly);
+    settlePaper();
+    const auto* cursor = static_cast<const ui::QueryCursor*>(Qvv->cursor());
+    const qint64 rec = cursor->query().recNo(Qvv->currentRow());
+    dbf::Table papers = dbf::Table::open(ws.state.db_path, securities::paperTableName(rg1->itemIndex()));
+    papers.go(rec);
+    tables::copyRecord(papers, papers,
+                       {{QStringLiteral("FIO1"), ws.state.user_fio}, {QStringLiteral("FIO2"), ws.state.user_fio}});
+    Qvv->refresh();
+    Qvv->last();
+}
+
+void Twnd_vks::searchButtonClick()
+{
+    const QString wanted = text::upper(Edit1->text().trimmed());
+    Edit1->setText(wanted);
+    if (!Qvv->active() || Qvv->isEmpty())
+        return;
+    const int column = Qvv->fieldIndex(DBGrid1->currentField());
+    if (column < 0)
+        return;
+    const ui::CursorField& f = Qvv->fields()[column];
+    const bool isFloat = f.type == 'F' || (f.type == 'N' && f.decimals > 0);
+    const bool again = searchButton->text() == QStringLiteral("Далее");
+    const int from = again ? Qvv->currentRow() - 1 : Qvv->rowCount() - 1;
+    DBGrid1->hide();
+    int found = -1;
+    for (int row = from; row >= 0 && found < 0; --row)
+        if (securities::paperValueMatches(Qvv->value(row, column), isFloat, wanted))
+            found = row;
+    DBGrid1->show();
+    if (found < 0) {
+        dialogs().message(QStringLiteral("Не найдено"));
+        searchButton->setText(QStringLiteral("Поиск"));
+        return;
+    }
+    Qvv->moveTo(found);
+    searchButton->setText(QStringLiteral("Далее"));
+}
+
+// --- reference books ---
+
+void Twnd_vks::openReferencePicker(int mode, const char* field)
+{
+    if (!hasPaper())
+        return;
+    ws.state.ref_pick_mode = mode;
+    ws.state.ref_pick_text = text(field);
+    bringUp(ws.window(u"s_v"));
+}
+
+void Twnd_vks::issuerButtonClick()
+{
+    openReferencePicker(0, "EMIT");
+}
+void Twnd_vks::purposeButtonClick()
+{
+    openReferencePicker(1, "GROUND");
+}
+void Twnd_vks::bankButtonClick()
+{
+    openReferencePicker(2, "R3");
+}
+void Twnd_vks::depositoryButtonClick()
+{
+    openReferencePicker(3, "R2");
+}
+
+void Twnd_vks::departmentButtonClick()
+{
+    if (!hasPaper())
+        return;
+    auto& st = ws.state;
+    st.spr_kind = 0;
+    st.pick_caller = 1;
+    Qvv->edit();
+    const QString dep = text("DEP");
+    if (!dep.isEmpty())
+        st.spr_search = dep.left(150);
+    bringUp(ws.window(u"wnd_spr"));
+}
+
+void Twnd_vks::articleButtonClick()
+{
+    if (!hasPaper() || !ws.wnd_bud)
+        return;
+    auto& st = ws.state;
+    st.pick_caller = 1;
+    const QDate drawn = text::parseDate(text("DT1"));
+    st.budget_table = requests::kvartal(drawn.isValid() ? drawn : workDate(ws)).budget_table;
+    Twnd_bud& bud = *ws.wnd_bud;
+    budget::ViewQuery list;
+    ui::DataSource* view = nullptr;
+    if (cbbud->isChecked()) {
+        st.budget_table = QStringLiteral("bp") + st.budget_table.mid(1);
+        st.bud_receipts = true;
+        list.text = QStringLiteral("select * from ") + st.budget_table + QStringLiteral(" order by tpb");
+        view = bud.qv10;
+    } else {
+        list.text
+            = QStringLiteral("select * from ") + st.budget_table + QStringLiteral(" where ((t=0)or(t=9)) order by tpb");
+        st.bud_receipts = false;
+        st.bud_pick_allowed = true;
+        view = bud.Qve2;
+    }
+    st.bud_mode = 0;
+    st.bud_pick_for_tax = false;
+    st.bud_open_table.clear();
+    const QString article = text("BUD");
+    if (article != u"НЕТ")
+        st.bud_search = article.left(200);
+    bud.setListQuery(view, list);
+    bud.reopen();
+}
+
+// --- sums ---
+
+void Twnd_vks::interestButtonClick()
+{
+    if (!hasPaper() || !ws.wnd_vp)
+        return;
+    const auto number = [this](const char* f) { return Qvv->value(QString::fromLatin1(f)).toDouble(); };
+    Twnd_vp& vp = *ws.wnd_vp;
+    vp.prepare(text("DT3"), Qvv->value(QStringLiteral("DT1")).toDate(), number("NOMIN"), number("PRST"));
+    if (dialogs().runModal(vp) != ui::ModalResult::Ok)
+        return;
+    const std::optional<double> interest = text::parseNumber(vp.Edit4->text());
+    if (!interest) {
+        dialogs().message(QStringLiteral("'%1' не является числом").arg(vp.Edit4->text()), ui::MessageKind::Error);
+        return;
+    }
+    writeAndSave(QStringLiteral("SPROC"), *interest);
+}
+
+void Twnd_vks::discountButtonClick()
+{
+    if (!hasPaper())
+        return;
+    writeAndSave(QStringLiteral("DELTA"), securities::paperDiscount(paper()));
+}
+
+void Twnd_vks::saleButtonClick()
+{
+    if (!hasPaper())
+        return;
+    const std::optional<double> sale = securities::paperSaleSum(paper());
+    if (!sale) {
+        dialogs().message(QString::fromUtf16(securities::kNoSaleFormula));
+        return;
+    }
+    writeAndSave(QStringLiteral("SUMPR"), *sale);
+}
