@@ -120,7 +120,7 @@ TEST_F(PaperWindow, NothingListedUntilATypeIsChosen)
     EXPECT_TRUE(w.Qvv->active());
     EXPECT_EQ(w.Qvv->rowCount(), 1);
     EXPECT_EQ(current("NUMV"), "A");
-    EXPECT_TRUE(w.avalLabel->isVisibleTo(&w));
+    EXPECT_FALSE(w.avalLabel->isHidden());   // on the second tab, not the current one
     EXPECT_EQ(w.orderLabel->text(), "N приказа");
     w.hide();
     open(1, -1);
@@ -129,7 +129,7 @@ TEST_F(PaperWindow, NothingListedUntilATypeIsChosen)
     EXPECT_FALSE(w.Panel4->isVisibleTo(&w));
     w.rg1->setItemIndex(2);
     EXPECT_EQ(w.orderLabel->text(), "N догов.");
-    EXPECT_FALSE(w.actLabel->isVisibleTo(&w));
+    EXPECT_TRUE(w.actLabel->isHidden());
 }
 
 TEST_F(PaperWindow, StepsThroughTheWindow)
@@ -208,10 +208,10 @@ TEST_F(PaperWindow, LocationBoxKeepsTheStoredLocationOnARefusal)
     w.cb3->setCurrentIndex(3);
     w.cb3Change();
     EXPECT_EQ(paper("vek1", 1, "MST").toInt(), 3);
-    EXPECT_TRUE(w.Panel11->isVisibleTo(&w));
+    EXPECT_FALSE(w.Panel11->isHidden());
     w.cb3->setCurrentIndex(4);
     w.cb3Change();
-    EXPECT_FALSE(w.Panel11->isVisibleTo(&w));
+    EXPECT_TRUE(w.Panel11->isHidden());
 }
 
 TEST_F(PaperWindow, NewPaperAndCopy)
