@@ -1,6 +1,7 @@
 // The safe move of a record between tables of one folder tree, with its note of a move in progress.
 #include "tables/record_move.h"
 #include "platform/dbf/error.h"
+#include "platform/dbf/layout.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,11 +13,18 @@ namespace tables {
 
 namespace {
 
-// The record without its deletion mark: what "the same record" means between two tables of one layout.
+// The record without its deletion mark: what "the same record" means between two tables of one layout. A memo
+// field holds the number of its block, which the copy gets only when it is written: it is left out.
 QByteArray contentOf(const dbf::RecordView& record)
 {
     const std::string_view b = record.bytes();
-    return QByteArray(b.data() + 1, qsizetype(b.size() - 1));
+    QByteArray content(b.data() + 1, qsizetype(b.size() - 1));
+    const dbf::Layout& layout = record.layout();
+    if (layout.hasMemo())
+        for (int i = 0; i < layout.fieldCount(); ++i)
+            if (const dbf::FieldInfo& f = layout.field(i); f.type == 'M')
+                content.replace(f.offset - 1, f.width, QByteArray(f.width, ' '));
+    return content;
 }
 
 void fill(dbf::Table& target, const dbf::Table& source, const FieldChanges& changes)
