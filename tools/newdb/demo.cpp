@@ -209,8 +209,11 @@ void addDemoUser(const QString& db)
     users.edit();
     users.field("VKS").set(QStringLiteral("4"));
     users.post();
-    // The second user works outside the central mode, where the main window offers the first bill register.
+    // The second user works outside the central mode, where the main window offers the first bill register; as a
+    // treasury user (no order-status or plan-input right) the main window keeps the bills page for them.
     rights[21 - 1] = false;
+    rights[37 - 1] = false;
+    rights[38 - 1] = false;
     appendUser(users, QString::fromLatin1(branchDemoLogin), s("Сидоров П.К."),
                tables::hashPassword(QString::fromLatin1(demoPassword)), rights);
     users.last();
