@@ -7,6 +7,7 @@
 #include "contracts/period_collection_link.h"
 #include "contracts/tw_gpo.h"
 #include "contracts/tw_gpp.h"
+#include "contracts/grid_column.h"
 #include "platform/dbf/table.h"
 #include "platform/sql/expr.h"
 #include "platform/sql/filter.h"
@@ -28,25 +29,12 @@
 
 namespace {
 
+using contracts::column;
+using contracts::hidden;
+
 constexpr int kBookClosed = 10;
 constexpr int kBookOpen = 300;
 const QString kThousands = QStringLiteral("#,#");
-
-ui::Column column(const char* field, const char* caption, const QString& format = {})
-{
-    ui::Column c;
-    c.field = QString::fromLatin1(field);
-    c.caption = QString::fromUtf8(caption);
-    c.format = format;
-    return c;
-}
-
-ui::Column hidden(const char* field)
-{
-    ui::Column c = column(field, "");
-    c.visible = false;
-    return c;
-}
 
 QLineEdit* weekEdit(QLineEdit* e)
 {

@@ -2,6 +2,7 @@
 #include "contracts/tw_l.h"
 #include "platform/text/clock.h"
 
+#include "contracts/grid_column.h"
 #include "platform/dbf/table.h"
 #include "platform/sheet/workbook.h"
 #include "ui/data_source.h"
@@ -24,26 +25,13 @@
 
 namespace {
 
+using contracts::column;
+using contracts::hidden;
+
 const QString kLimits = QStringLiteral("limit");
 const QString kMasks = QStringLiteral("limst");
 const QString kLinks = QStringLiteral("limin");
 const QString kMoney = QStringLiteral("#,#.00");
-
-ui::Column column(const char* field, const char* caption, const QString& format = {})
-{
-    ui::Column c;
-    c.field = QString::fromLatin1(field);
-    c.caption = QString::fromUtf8(caption);
-    c.format = format;
-    return c;
-}
-
-ui::Column hidden(const char* field)
-{
-    ui::Column c = column(field, "");
-    c.visible = false;
-    return c;
-}
 
 QDateEdit* datePicker(QDateEdit* d)
 {
