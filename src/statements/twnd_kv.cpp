@@ -32,8 +32,16 @@ namespace {
 
 QString trimmedValue(const QVariant &v) { return v.toString().trimmed(); }
 
+// Amounts read in the grid's money form, as the detail edits and the roubles column show them.
+QList<ui::Column> withMoney(QList<ui::Column> columns, const char *field) {
+  for (ui::Column &c : columns)
+    if (c.field == QLatin1String(field))
+      c.format = QStringLiteral("#,#.00");
+  return columns;
+}
+
 QList<ui::Column> lineColumns() {
-  return ui::fieldColumns({{"DK", "="},
+  return withMoney(ui::fieldColumns({{"DK", "="},
                            {"ACCOR", "Счет плат"},
                            {"NUM", "№"},
                            {"DATA", "Дата"},
@@ -46,15 +54,16 @@ QList<ui::Column> lineColumns() {
                            {"PAC", "Сч пол"},
                            {"PBN", "Банк пол"},
                            {"PKS", "Кс бп"},
-                           {"PBIC", "Бик бп"}});
+                           {"PBIC", "Бик бп"}}), "DEB");
 }
 
 QList<ui::Column> documentColumns() {
-  QList<ui::Column> c = ui::fieldColumns({{"KVIT", "-"},
-                                          {"KL", "Квит"},
-                                          {"ACCPL", "Счет плат"},
-                                          {"NP", "№"},
-                                          {"SUM", "Сумма"}});
+  QList<ui::Column> c = withMoney(ui::fieldColumns({{"KVIT", "-"},
+                                                    {"KL", "Квит"},
+                                                    {"ACCPL", "Счет плат"},
+                                                    {"NP", "№"},
+                                                    {"SUM", "Сумма"}}),
+                                  "SUM");
   c << ui::Column::calculated(
       QStringLiteral("Руб.экв."),
       [](const ui::RowValues &row) -> QVariant {

@@ -39,7 +39,7 @@ void Twnd_zz::buildLayout() {
   DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
   DBGrid1->setDataSource(qz);
   DBGrid1->setReadOnly(true);
-  DBGrid1->setColumns(ui::fieldColumns({{"N", "Заявка"},
+  QList<ui::Column> columns = ui::fieldColumns({{"N", "Заявка"},
                                         {"NP", "№ док"},
                                         {"D4", "от"},
                                         {"FIOZ", "Заказчик"},
@@ -47,7 +47,11 @@ void Twnd_zz::buildLayout() {
                                         {"SUM", "Сумма"},
                                         {"VAL", "Вал"},
                                         {"NBAL", "Статья расходов"},
-                                        {"KABP", "Статья доходов"}}));
+                                        {"KABP", "Статья доходов"}});
+  for (ui::Column &c : columns)
+    if (c.field == QLatin1String("SUM"))
+      c.format = QStringLiteral("#,#.00");
+  DBGrid1->setColumns(columns);
   DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
   DBNavigator1->setDataSource(qz);
   DBNavigator1->setVisibleButtons({ui::Navigator::First, ui::Navigator::Prior,
