@@ -9,8 +9,10 @@
 #include "shell/twnd_k.h"
 #include "tables/names.h"
 #include "ui/data_source.h"
+#include "ui/flow_layout.h"
 #include "ui/grid.h"
 #include "ui/radio_group.h"
+#include "ui/sizing.h"
 #include "ui/table_cursor.h"
 #include "ui/workstation.h"
 
@@ -248,30 +250,31 @@ void Twnd_kv::buildLayout() {
     central->addWidget(e);
   }
 
-  auto *lineButtons = new QHBoxLayout;
+  // The button rows wrap and the defaults panel scrolls, so the window fits a small screen.
+  auto *lineButtonsPanel = new QWidget(this);
+  auto *lineButtons = new ui::FlowLayout(lineButtonsPanel);
   for (QWidget *w : std::initializer_list<QWidget *>{cb1, BitBtn1, BitBtn3, b1})
     lineButtons->addWidget(w);
-  lineButtons->addStretch();
   auto *left = new QWidget(this);
   auto *leftLayout = new QVBoxLayout(left);
   leftLayout->setContentsMargins(0, 0, 0, 0);
   leftLayout->addWidget(
       new QLabel(QStringLiteral("Документы выписок (расход)"), left));
   leftLayout->addWidget(DBGrid1, 1);
-  leftLayout->addLayout(lineButtons);
+  leftLayout->addWidget(lineButtonsPanel);
 
-  auto *docButtons = new QHBoxLayout;
+  auto *docButtonsPanel = new QWidget(this);
+  auto *docButtons = new ui::FlowLayout(docButtonsPanel);
   for (QWidget *w : std::initializer_list<QWidget *>{
            cb2, Button2, BitBtn2, BitBtn5, ccv, Button6, BitBtn4})
     docButtons->addWidget(w);
-  docButtons->addStretch();
   auto *right = new QWidget(this);
   auto *rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(0, 0, 0, 0);
   rightLayout->addWidget(
       new QLabel(QStringLiteral("Оплаченные документы"), right));
   rightLayout->addWidget(DBGrid2, 1);
-  rightLayout->addLayout(docButtons);
+  rightLayout->addWidget(docButtonsPanel);
 
   auto *split = new QSplitter(Qt::Horizontal, this);
   split->addWidget(left);
@@ -282,8 +285,12 @@ void Twnd_kv::buildLayout() {
   bottom->addWidget(Button1);
   auto *root = new QVBoxLayout(this);
   root->addWidget(split, 1);
-  root->addLayout(defaults);
-  root->addWidget(panel6);
+  auto *lower = new QWidget(this);
+  auto *lowerLayout = new QVBoxLayout(lower);
+  lowerLayout->setContentsMargins(0, 0, 0, 0);
+  lowerLayout->addLayout(defaults);
+  lowerLayout->addWidget(panel6);
+  root->addWidget(ui::scrollingPanel(lower, this));
   root->addLayout(bottom);
   resize(1300, 780);
 }
