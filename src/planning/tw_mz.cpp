@@ -10,6 +10,7 @@
 #include "tables/layouts.h"
 #include "tables/record_move.h"
 #include "tables/names.h"
+#include "ui/sizing.h"
 #include "ui/data_source.h"
 #include "ui/field_link.h"
 #include "ui/grid.h"
@@ -238,7 +239,8 @@ void Tw_mz::buildLayout()
     leftBox->addStretch();
 
     auto* split = make<QSplitter>(QStringLiteral("Splitter1"));
-    split->addWidget(left);
+    // The request card scrolls on a small screen instead of pushing the window past its edges.
+    split->addWidget(ui::scrollingPanel(left, this));
     split->addWidget(buildRight());
     split->setStretchFactor(1, 1);
 
