@@ -261,6 +261,8 @@ void Twnd_rpp::connectHandlers()
         {Button21, &Twnd_rpp::Button21Click}, {Button17, &Twnd_rpp::Button17Click},
         {Button22, &Twnd_rpp::Button22Click}, {Button6, &Twnd_rpp::Button6Click},
         {Button16, &Twnd_rpp::Button16Click}, {Button14, &Twnd_rpp::Button14Click},
+        {BitBtn6, &Twnd_rpp::BitBtn6Click},   {BitBtn7, &Twnd_rpp::BitBtn7Click},
+        {BitBtn11, &Twnd_rpp::BitBtn11Click}, {BitBtn14, &Twnd_rpp::BitBtn11Click},
     };
     for (const auto& [button, handler] : buttons)
         on(button, &QPushButton::clicked, handler);

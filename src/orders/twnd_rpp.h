@@ -79,6 +79,7 @@ public:
         *Button10, *Button14;
     QComboBox *cb1, *cbst, *cb106, *cb1071, *cb1072, *cb1073, *cb110, *ccb1;
     QCheckBox* cnd;                // "Налог.дт.": the mask of the tax document date
+    QCheckBox* cch1;               // "только получат.": a tax template gives the payee only
     ui::RadioGroup* rv;            // "свой", "чужой"
 
     // --- handlers ---
@@ -119,6 +120,10 @@ public:
     void taxBoxChosen(QComboBox* box, const QString& field);
     void cbstChosen();
     void cndClick();
+    // Printing.
+    void BitBtn6Click();           // "Пометить для печати"
+    void BitBtn7Click();           // "Печать"
+    void BitBtn11Click();          // "Отменить печать" (BitBtn14 the same)
 
     // --- operations other windows call ---
     // The order checks; true when the order may be marked for printing or sent. May move D4 (subsidiary).
@@ -156,6 +161,8 @@ private:
     void setOrderPanelsEnabled(bool on);
     void setPayeeControlsEnabled(bool on);
     void showBoxValues();
+    void writeUnguarded(std::initializer_list<std::pair<const char*, QVariant>> values);
+    QString ownMarksFilter() const;
 
     int presenceModule_ = 0;
     bool searchAgain_ = false;

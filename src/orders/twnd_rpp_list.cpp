@@ -38,9 +38,8 @@ void Twnd_rpp::FormCreate()
     cndClick();
     Tabp->setEvents({.beforeEdit = [this] { guardEdit(); }});
     // Operations of other parts of the order work keep their buttons, disabled until they are built.
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn6, BitBtn7, BitBtn11, BitBtn12, BitBtn13, BitBtn14,
-                                                     BitBtn15, Button25, Button15, Button11, Button12, BitBtn2,
-                                                     BitBtn10, Button10})
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn12, BitBtn13, BitBtn15, Button25, Button15, Button11,
+                                                     Button12, BitBtn2, BitBtn10, Button10})
         w->setEnabled(false);
     BitBtn5->setEnabled(false);
 }
@@ -152,7 +151,7 @@ void Twnd_rpp::TabpDataChange()
     if (!Tabp->editing())
         sumEdit->setReadOnly(true);
     const bool taxPayment = field("P101").trimmed().size() == 2;
-    for (QWidget* w : std::initializer_list<QWidget*>{Button11, Button12, ccb1})
+    for (QWidget* w : std::initializer_list<QWidget*>{Button11, Button12, ccb1, cch1})
         w->setVisible(taxPayment);
     setPayeeControlsEnabled(!(field("N").contains(u"-C") && ws.state.no_summary_payee));
     setOrderPanelsEnabled(!orders::detailsLocked(field("ID"), field("ZR1")));

@@ -284,6 +284,8 @@ QWidget *Twnd_rpp::buildTaxPanel() {
   Button22->setToolTip(QStringLiteral("Выбрать ОКТМО в справочнике"));
   Button11 = newButton("Button11", QStringLiteral("Шаблоны налогов"));
   Button12 = newButton("Button12", QStringLiteral("Записать в нал.шаб."));
+  cch1 = make<QCheckBox>(QStringLiteral("cch1"), QStringLiteral("только получат."));
+  cch1->setToolTip(QStringLiteral("Налоговый шаблон вносит только получателя и КПП"));
   cnd = make<QCheckBox>(QStringLiteral("cnd"), QStringLiteral("Налог.дт."));
   cnd->setToolTip(QStringLiteral("Дата налогового документа вводится как дата; "
                                  "снимите, чтобы ввести \"0\""));
@@ -304,6 +306,7 @@ QWidget *Twnd_rpp::buildTaxPanel() {
                         {nullptr},
                         {ccb1},
                         {Button11},
+                        {cch1},
                         {Button12}}));
   auto *codes = line({{kbk}});
   codes->addSpacing(8);
