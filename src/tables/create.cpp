@@ -47,11 +47,10 @@ QList<InstalledTable> installedTables(int year)
         {{}, QStringLiteral("NVIP"), &statementSettings},
         {{}, QStringLiteral("gppn"), &schedulePeriods},
         {{}, QStringLiteral("gp"), &paymentSchedule},
-        // Register 0 of the contracts, its journal, and the spending limits.
-        {{}, QStringLiteral("dgvr"), &contractRecord},
-        {{}, QStringLiteral("edgvr"), &contractRecord},
+        // The contracts' journal, register list and code counter, and the spending limits.
         {{}, QStringLiteral("aclog"), &contractJournal},
         {{}, QStringLiteral("acrst"), &contractRegisters},
+        {{}, QStringLiteral("acnum"), &contractCodes},
         {{}, QStringLiteral("limit"), &limits},
         {{}, QStringLiteral("limst"), &limitMasks},
         {{}, QStringLiteral("limin"), &investmentLinks},
@@ -95,6 +94,14 @@ QList<InstalledTable> installedTables(int year)
     // The paper register: active tables and archives of the three types, the template and the control table.
     for (const char* name : {"vek1", "vek2", "vek3", "veka1", "veka2", "veka3", "etvek", "vekb"})
         list.append({{}, QString::fromLatin1(name), &paperRecord});
+    // Contract registers 0 to 5 and 8: current heads, archive, and the stages of both.
+    for (const char* reg : {"", "1", "2", "3", "4", "5", "8"})
+        for (const char* table : {"dgvr", "dgvra", "edgvr", "edgvra"}) {
+            const QString name = QString::fromLatin1(table);
+            const QString withReg = name.endsWith(u'a') ? name.chopped(1) + QString::fromLatin1(reg) + u'a'
+                                                        : name + QString::fromLatin1(reg);
+            list.append({{}, withReg, &contractRecord});
+        }
     for (const char* name : {"spre", "sprn", "sprb", "sprdep", "sprruk", "sprsot", "sprvidr", "spretap"})
         list.append({{}, QString::fromLatin1(name), &textList});
     const QString spr = dictionaryFolderName(year);

@@ -23,7 +23,7 @@ std::span<const Layout* const> allLayouts()
         &reportDocuments, &registerRows, &registerPrint,
         &statementLine, &statementBalance, &statementSettings,
         &schedulePeriods, &paymentSchedule,
-        &contractRecord, &contractJournal, &contractRegisters, &limits, &limitMasks, &investmentLinks, &projectStatement,
+        &contractRecord, &contractJournal, &contractRegisters, &contractCodes, &contractSearch, &limits, &limitMasks, &investmentLinks, &projectStatement,
         &bankDirectory, &bankList, &placeKinds, &banksOnControl, &counterparty, &departments, &businessUnits,
         &currencies, &dailyRates, &payers, &taxpayersOnControl, &paymentPriorities, &textList, &standardTexts, &preparationStats,
         &kbkDirectory, &okatoDirectory, &responsibilityCentres, &projects, &activityKinds,

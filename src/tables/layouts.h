@@ -39,6 +39,8 @@ extern const Layout paymentSchedule;   // gp: plan and booked amounts per week a
 extern const Layout contractRecord;    // dgvr, dgvr<n>, their archives (+"a") and stage tables ("e"+)
 extern const Layout contractJournal;   // aclog: where each contract lives
 extern const Layout contractRegisters; // acrst: the registers of contracts
+extern const Layout contractCodes;     // acnum: the next contract code
+extern const Layout contractSearch;    // dgvrtmp: heads found over every register (local folder)
 extern const Layout limits;            // limit
 extern const Layout limitMasks;        // limst: which articles, centres, projects and activities a limit counts
 extern const Layout investmentLinks;   // limin: request articles covered by a main investment article

@@ -27,6 +27,20 @@ constexpr Field journalFields[] = {
     date("DT"), small("RG"), real("NUM"), text("R1", 10), text("OZ", 2),
 };
 
+// The contract code counter: one row, the next code in its first field.
+constexpr Field codeCounterFields[] = {
+    real("NUM"),
+};
+
+// The work table of the search over every register and of the contract lists (local folder).
+constexpr Field contractSearchFields[] = {
+    text("COD", 6),   logical("OZ"),    text("NDOG", 45),  date("DED"),      text("FIOZ", 60),
+    date("DST"),      real("SPLAN"),    real("SPOD"),      real("SOPL"),     text("R1", 11),
+    text("R2", 20),   text("R3", 60),   text("TIPD", 100), text("VAL", 3),   text("PELS", 20),
+    text("KLT", 20),  real("RNUM"),     text("R4", 20),    text("DOP1", 10), text("NMPOL", 100),
+    text("DOP2", 10),
+};
+
 constexpr Field limitFields[] = {
     small("IDL"),  text("NML", 40), real("STEK"), date("DTT"),  real("SST"),
     date("DTST"),  text("DG", 40),  small("BD"),  date("DTR"),  date("DTP"),
@@ -54,6 +68,8 @@ constexpr Field projectStatementFields[] = {
 const Layout contractRecord{"contract_record", contractFields};
 const Layout contractJournal{"aclog", journalFields};
 const Layout contractRegisters{"acrst", registerListFields};
+const Layout contractCodes{"acnum", codeCounterFields};
+const Layout contractSearch{"dgvrtmp", contractSearchFields};
 const Layout limits{"limit", limitFields};
 const Layout limitMasks{"limst", limitMaskFields};
 const Layout investmentLinks{"limin", investmentLinkFields};
