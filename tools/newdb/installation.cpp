@@ -120,6 +120,20 @@ Made makeInstallation(const QString& folder, const QDate& today, Existing existi
         appendSettingsRecord(db, today);
         made.settingsRecord = true;
     }
+    if (isMissing("acnum")) {
+        dbf::Table codes = dbf::Table::open(db, QStringLiteral("acnum"));
+        codes.append();
+        codes.field("NUM").set(1);
+        codes.post();
+    }
+    if (isMissing("acrst")) {
+        dbf::Table registers = dbf::Table::open(db, QStringLiteral("acrst"));
+        registers.append();
+        registers.field("NM").set(0);
+        registers.field("NAME").set(QStringLiteral("Основной"));
+        registers.field("F1").set(QStringLiteral("1"));
+        registers.post();
+    }
     if (!adminHash.isEmpty()) {
         dbf::Table users = dbf::Table::open(db, QStringLiteral("nms"));
         appendUser(users, QString::fromLatin1(adminLogin), QStringLiteral("Администратор"), adminHash, allRights());
