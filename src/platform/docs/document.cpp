@@ -69,7 +69,9 @@ void splitLines(pugi::xml_node t, const QString& text)
     }
 }
 
-int replaceInParagraph(pugi::xml_node p, const QString& placeholder, const QString& value)
+// Replaces the placeholders in one pass from left to right: a value is never searched again, so a value
+// that holds another placeholder's text stays as it is.
+int replaceInParagraph(pugi::xml_node p, const Replacements& pairs)
 {
     std::vector<pugi::xml_node> runs;
     collectRuns(p, runs);
@@ -81,15 +83,38 @@ int replaceInParagraph(pugi::xml_node p, const QString& placeholder, const QStri
         texts << QString::fromUtf8(t.text().get());
         all += texts.back();
     }
-    std::vector<qsizetype> found;
-    for (qsizetype at = all.indexOf(placeholder); at >= 0; at = all.indexOf(placeholder, at + placeholder.size()))
-        found.push_back(at);
+    struct Hit {
+        qsizetype at;
+        size_t pair;
+    };
+    std::vector<Hit> found;
+    for (qsizetype at = 0; at < all.size();) {
+        qsizetype best = -1;
+        size_t which = 0;
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            if (pairs[i].first.isEmpty())
+                continue;
+            const qsizetype here = all.indexOf(pairs[i].first, at);
+            // The earliest match; at one place, the longest placeholder.
+            if (here >= 0 && (best < 0 || here < best ||
+                              (here == best && pairs[i].first.size() > pairs[which].first.size()))) {
+                best = here;
+                which = i;
+            }
+        }
+        if (best < 0)
+            break;
+        found.push_back({best, which});
+        at = best + pairs[which].first.size();
+    }
     const auto pieceOf = [&](qsizetype pos) {
         return size_t(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin() - 1);
     };
     // Right to left, so that earlier positions stay true while pieces change.
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
-        const qsizetype s = *it, e = s + placeholder.size();
+        const QString& placeholder = pairs[it->pair].first;
+        const QString& value = pairs[it->pair].second;
+        const qsizetype s = it->at, e = s + placeholder.size();
         const size_t first = pieceOf(s), last = pieceOf(e - 1);
         const QString tail = texts[last].mid(e - starts[last]);
         for (size_t i = first + 1; i <= last; ++i)
@@ -204,15 +229,18 @@ Document Document::openTemplate(const QString& path)
 
 int Document::replace(const QString& placeholder, const QString& value)
 {
-    if (placeholder.isEmpty())
-        return 0;
+    return replaceAll({{placeholder, value}});
+}
+
+int Document::replaceAll(const Replacements& pairs)
+{
     int count = 0;
     for (auto& [name, x] : d_->xml) {
         std::vector<pugi::xml_node> paragraphs;
         collectParagraphs(*x, paragraphs);
         int here = 0;
         for (pugi::xml_node p : paragraphs)
-            here += replaceInParagraph(p, placeholder, value);
+            here += replaceInParagraph(p, pairs);
         if (here > 0)
             d_->changed[name] = true;
         count += here;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace docs {
@@ -15,6 +16,9 @@ class Error : public platform::MessageError {
 public:
     using MessageError::MessageError;
 };
+
+// Placeholders and their values, in the order they are looked for.
+using Replacements = std::vector<std::pair<QString, QString>>;
 
 class Document {
 public:
@@ -32,6 +36,9 @@ public:
     // word processor split it over several runs. Line breaks in `value` become line breaks; an empty value
     // removes the placeholder. Returns the number of occurrences replaced.
     int replace(const QString& placeholder, const QString& value);
+    // Every placeholder of the list replaced in one pass: a value holding the text of another placeholder is
+    // written as it stands. Returns the number of occurrences replaced.
+    int replaceAll(const Replacements& pairs);
 
     // Tables of the body in document order (nested tables are part of their cell's text only), from 1;
     // rows and cells from 1 as the word processor counts them. A cell's paragraphs are joined by "\n".

@@ -79,6 +79,23 @@ TEST(Document, PlaceholdersReplaced)
         EXPECT_EQ(partOf(out, part), partOf(fixture(), part)) << part;
 }
 
+TEST(Document, OnePassLeavesPlaceholdersInsideValues)
+{
+    testsupport::TempHome home;
+    const QString out = home.file(QStringLiteral("zayavka.docx"));
+    Document doc = Document::openTemplate(fixture().chopped(1));
+    // The purpose typed with the text of a later placeholder is printed as typed.
+    EXPECT_EQ(doc.replaceAll({{QStringLiteral("<NAZN>"), QStringLiteral("по <DEP> и <NUMZ>")},
+                              {QStringLiteral("<NUMZ>"), QStringLiteral("15/2")},
+                              {QStringLiteral("<DEP>"), QStringLiteral("Отдел")}}),
+              4);
+    doc.save(out);
+    const QStringList text = paragraphs(out, "word/document.xml");
+    EXPECT_TRUE(text.contains(QStringLiteral("Назначение: по <DEP> и <NUMZ> (конец)"))) << text.join(u'|').toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Отдел / Отдел")));
+    EXPECT_TRUE(text.first().startsWith(QStringLiteral("Заявка № 15/2")));
+}
+
 TEST(Document, TablesRead)
 {
     const Document doc = Document::open(fixture());
