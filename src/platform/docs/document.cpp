@@ -219,6 +219,52 @@ Document Document::open(const QString& path)
     return doc;
 }
 
+Document Document::plain(const QStringList& paragraphs)
+{
+    Document doc;
+    const auto part = [&doc](const char* name, const QByteArray& bytes) {
+        doc.d_->parts.push_back({QString::fromLatin1(name), bytes});
+    };
+    part("[Content_Types].xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/word/document.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+         "</Types>");
+    part("_rels/.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+         "Target=\"word/document.xml\"/></Relationships>");
+    auto x = std::make_unique<pugi::xml_document>();
+    pugi::xml_node decl = x->append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    decl.append_attribute("standalone") = "yes";
+    pugi::xml_node root = x->append_child("w:document");
+    root.append_attribute("xmlns:w") = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    pugi::xml_node body = root.append_child("w:body");
+    for (const QString& text : paragraphs)
+        splitLines(body.append_child("w:p").append_child("w:r").append_child("w:t"), text);
+    part("word/document.xml", sheet::saveXml(*x));
+    doc.d_->xml[QStringLiteral("word/document.xml")] = std::move(x);
+    doc.d_->changed[QStringLiteral("word/document.xml")] = true;
+    return doc;
+}
+
+QString Document::text() const
+{
+    std::vector<pugi::xml_node> paragraphs;
+    collectParagraphs(*d_->xml.at(QStringLiteral("word/document.xml")), paragraphs);
+    QStringList out;
+    for (pugi::xml_node p : paragraphs)
+        out << paragraphText(p);
+    return out.join(u'\n');
+}
+
 Document Document::openTemplate(const QString& path)
 {
     const QString file = docxPath(path);

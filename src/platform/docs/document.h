@@ -5,6 +5,7 @@
 #include "platform/message_error.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -31,6 +32,12 @@ public:
     // A template as the program names it ("zin.doc"): the .docx of that base name. A missing template is an
     // Error naming it.
     static Document openTemplate(const QString& path);
+
+    // A new document of plain paragraphs (line breaks inside one become line breaks), for templates a new
+    // installation starts with.
+    static Document plain(const QStringList& paragraphs);
+    // The body's text: paragraphs (those of table cells too) joined by "\n".
+    QString text() const;
 
     // Replaces every occurrence of `placeholder` ("<NUMZ>") in the body, headers and footers, also where the
     // word processor split it over several runs. Line breaks in `value` become line breaks; an empty value

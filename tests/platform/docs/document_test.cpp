@@ -96,6 +96,16 @@ TEST(Document, OnePassLeavesPlaceholdersInsideValues)
     EXPECT_TRUE(text.first().startsWith(QStringLiteral("Заявка № 15/2")));
 }
 
+TEST(Document, PlainDocumentIsWrittenAndReadBack)
+{
+    testsupport::TempHome home;
+    const QString out = home.file(QStringLiteral("plain.docx"));
+    Document doc = Document::plain({QStringLiteral("Заявка <NUMZ> & <SDR>"), QStringLiteral("две\nстроки")});
+    doc.replace(QStringLiteral("<NUMZ>"), QStringLiteral("№ 5"));
+    doc.save(out);
+    EXPECT_EQ(Document::open(out).text(), QStringLiteral("Заявка № 5 & <SDR>\nдве\nстроки"));
+}
+
 TEST(Document, TablesRead)
 {
     const Document doc = Document::open(fixture());
