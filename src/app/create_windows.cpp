@@ -17,6 +17,7 @@
 #include "contracts/tw_gpp.h"
 #include "contracts/tw_l.h"
 #include "orders/tw_nds.h"
+#include "planning/approval.h"
 #include "planning/pickers.h"
 #include "planning/tw_mz.h"
 #include "orders/twnd_kbk.h"
@@ -182,10 +183,12 @@ void createWindows(ui::Workstation& ws)
     Twg_dep* wg_dep = nullptr;
     Twg_d* wg_d = nullptr;
     Twg_s* wg_s = nullptr;
+    Tw_io* w_io = nullptr;
     ws.create(w_mz);
     ws.create(wg_dep);
     ws.create(wg_d);
     ws.create(wg_s);
+    ws.create(w_io);
 }
 
 } // namespace app

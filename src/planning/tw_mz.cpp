@@ -2,6 +2,8 @@
 // each request state.
 #include "planning/tw_mz.h"
 
+#include "planning/approval.h"
+
 #include "platform/dbf/table.h"
 #include "platform/message_error.h"
 #include "platform/sql/filter.h"
@@ -249,9 +251,8 @@ void Tw_mz::buildLayout()
     root->addLayout(top);
     root->addWidget(split, 1);
     root->addWidget(Button1, 0, Qt::AlignRight);
-    // What later work adds: printing, scans, approval, the treasury's acceptance and the register.
-    for (QPushButton* b : {Button4, Button27, Button5, Button6, Button21, Button22, Button19, Button11, Button12,
-                           Button13, Button14})
+    // What later work adds: the treasury's acceptance, the register and the budget report.
+    for (QPushButton* b : {Button5, Button6, Button21, Button22, Button19})
         b->setEnabled(false);
 }
 
@@ -382,7 +383,11 @@ QWidget* Tw_mz::buildRight()
         s->addWidget(e, row++, 1, 1, 3);
     }
     s->addWidget(new QLabel(QStringLiteral("Комментарий"), right), row, 0);
-    s->addWidget(fieldEdit(*this, DataSource1, QStringLiteral("SSOGL"), false), row, 1, 1, 3);
+    s->addWidget(fieldEdit(*this, DataSource1, QStringLiteral("SSOGL"), false), row++, 1, 1, 3);
+    DBEdit2 = fieldEdit(*this, DataSource1, QStringLiteral("ORG"), true);
+    DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
+    DBEdit2->hide();
+    s->addWidget(DBEdit2, row, 1, 1, 3);
     box->addWidget(Panel10);
 
     cbp = make<QComboBox>(QStringLiteral("cbp"));
@@ -459,6 +464,13 @@ void Tw_mz::connectHandlers()
     on(Button26, &QPushButton::clicked, &Tw_mz::Button26Click);
     on(Button23, &QPushButton::clicked, &Tw_mz::Button23Click);
     on(Button36, &QPushButton::clicked, &Tw_mz::Button36Click);
+    on(Button4, &QPushButton::clicked, &Tw_mz::Button4Click);
+    on(Button11, &QPushButton::clicked, &Tw_mz::Button11Click);
+    on(Button12, &QPushButton::clicked, &Tw_mz::Button12Click);
+    on(Button13, &QPushButton::clicked, &Tw_mz::Button13Click);
+    on(Button14, &QPushButton::clicked, &Tw_mz::Button14Click);
+    on(Button27, &QPushButton::clicked, &Tw_mz::Button27Click);
+    onEvent(*this, DBEdit2, QEvent::MouseButtonDblClick, [this] { DBEdit2DblClick(); });
     for (int i = 1; i <= planning::kPositions; ++i)
         on(positionButton[i - 1], &QPushButton::clicked, [this, i] { positionClick(i); });
     on(cbp, &QComboBox::currentIndexChanged, &Tw_mz::cbpChange);
@@ -517,12 +529,19 @@ void Tw_mz::FormShow()
         !dbf::Table::exists(st.inplan_dir, tables::departmentRequestTemplate))
         throw platform::MessageError(QStringLiteral("Нет шаблона заявок департаментов %1 в папке %2")
                                          .arg(tables::departmentRequestTemplate, st.inplan_dir));
+    if (Tw_io* io = w_io()) {
+        io->cb1->clear();
+        io->cb1->addItems(planning::approvingDepartments(st.db_path));
+        io->cb1->setCurrentIndex(-1);
+    }
     tables::ensureArchiveTable(st.inplan_dir, tables::departmentRequestTemplate, name);
     // A hand-back into the mailbox that a stop interrupted is finished before the list is shown.
     tables::finishMovesAround(st.inplan_dir, name);
     mz_cur_dep_text = depNo;
     mz_cur_dep = dep;
     mz_cur_dep_name = st.mz_dep_name;
+    editUnlocked = false;
+    DBEdit2->hide();
     {
         const QSignalBlocker quiet(cbp);
         cbp->setCurrentIndex(0);
@@ -543,6 +562,7 @@ void Tw_mz::FormShow()
         rgz->show();
         showAll();
     }
+    addsog();
 }
 
 void Tw_mz::FormHide()

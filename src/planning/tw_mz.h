@@ -19,6 +19,7 @@ class QPushButton;
 class Twg_d;
 class Twg_dep;
 class Twg_s;
+class Tw_io;
 
 namespace dbf {
 class Table;
@@ -112,6 +113,7 @@ public:
     // The state panel.
     QGroupBox* Panel10;
     QLabel* LabelState;
+    QLineEdit* DBEdit2;      // ORG, shown only when the window is unlocked
     // Search and filter.
     QComboBox* cbp;
     QLineEdit* Edit1;
@@ -151,6 +153,20 @@ public:
     void Button23Click();
     void cbpChange();
     void Button36Click();
+    // Print and scans.
+    void Button4Click();
+    void Button11Click();   // "Акт"
+    void Button12Click();   // "Сч,сч-ф"
+    void Button13Click();   // "АКТ ->"
+    void Button14Click();   // "Сч,сч-ф ->"
+    void DBEdit2DblClick();
+    // Approval: "На соглас." and the intake of the requests the mailbox holds for this department.
+    void Button27Click();
+    void addsog();
+
+    // The window opened for editing past the usual states (the count label's double-click): "На соглас." then
+    // skips the completeness check.
+    bool editUnlocked = false;
 
     // The completeness check with its messages; true when the request may leave.
     bool checkz();
@@ -161,6 +177,7 @@ public:
     Twg_dep& wg_dep() const;
     Twg_d& wg_d() const;
     Twg_s& wg_s() const;
+    Tw_io* w_io() const;
 
     // Tests stop a move of a request into the mailbox here.
     std::function<void()> afterMailboxWritten;
@@ -188,6 +205,8 @@ private:
     void log(const QString& op, const QString& text);
     void logMove(const QString& op, const planning::Request& r);
     void setField(const QString& field, const QVariant& value);
+    void showScan(char kind);
+    void storeScan(char kind);
 
     QString searchField_ = QStringLiteral("NUM");   // the grid column search and "Фильтр" work on
     QString stateFilter_;                     // of the state filter or the reception
