@@ -5,18 +5,47 @@
 #include "demo_data.h"
 #include "installation.h"
 #include "platform/dbf/table.h"
+#include "platform/docs/document.h"
 #include "tables/archive_names.h"
 #include "tables/create.h"
 #include "tables/names.h"
 #include "tables/password.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace newdb {
 
 namespace {
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A one-page PDF showing `title`.
+QByteArray minimalPdf(const char* title)
+{
+    const QByteArray text = QByteArray("BT /F1 24 Tf 72 720 Td (") + title + ") Tj ET";
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype o : offsets)
+        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
 
 // Codes in the planning system and request counters; department 3 has never numbered a request.
 struct DepartmentCode {
@@ -26,7 +55,7 @@ struct DepartmentCode {
     const char* approves;
 };
 constexpr DepartmentCode departmentCodes[] = {
-    {"2", "101", "8", ""}, {"3", "102", "", ""}, {"4", "103", "12", "1"}, {"5", "104", "0", ""}};
+    {"2", "101", "9", ""}, {"3", "102", "", ""}, {"4", "103", "12", "1"}, {"5", "104", "0", ""}};
 
 // Plan rows of the year: department, article (index in expenseArticles), roubles a month.
 struct PlanRow {
@@ -103,6 +132,7 @@ struct DemoRequest {
     const char* basis;
     const char* sr2 = "";
     const char* ssogl = "";
+    bool handedBack = false;   // sent for approval and returned by the approver
 };
 constexpr DemoRequest demoRequests[] = {
     {1, 1, 2, 120000, "RUR", 1, "ООО \"Энергоснаб\"", "Оплата по договору поставки № 15 за масло"},
@@ -113,6 +143,7 @@ constexpr DemoRequest demoRequests[] = {
     {5, 6, 2, 60000, "RUR", 1, "ООО \"Энергоснаб\"", "Оплата по счету № 112", "", "ЧАСТ.ОПЛ."},
     {6, 7, 9, 45000, "RUR", 1, "ООО \"Сетьремонт\"", "Проектные работы", "", "Нет договора"},
     {7, 8, 2, 15000, "RUR", 1, "ООО \"Энергоснаб\"", "Доставка материалов"},
+    {2, 9, 3, 45000, "RUR", 1, "ООО \"Энергоснаб\"", "Кабельная продукция", "", "", true},
 };
 
 void addRequests(const QString& plan, const QString& planDb, const QDate& today)
@@ -125,7 +156,8 @@ void addRequests(const QString& plan, const QString& planDb, const QDate& today)
         t.append();
         t.field("STAT").set(r.stat);
         t.field("NUM").set(QStringLiteral("101/%1/%2").arg(yy).arg(r.counter));
-        t.field("ORG").set(QStringLiteral("101-%1-%2a0s0").arg(yy).arg(r.counter));
+        // The first request has an act and an invoice in the scan store.
+        t.field("ORG").set(QStringLiteral("101-%1-%2a%3s%3").arg(yy).arg(r.counter).arg(r.counter == 1 ? 1 : 0));
         t.field("DZ").set(today.addDays(-10 + r.counter));
         t.field("DS").set(today.addDays(10));
         t.field("SUMZ").set(r.amount);
@@ -167,10 +199,51 @@ void addRequests(const QString& plan, const QString& planDb, const QDate& today)
             dbf::Table mailbox = dbf::Table::open(planDb, tables::approvalMailboxName);
             mailbox.append();
             mailbox.copyRecordByName(t);
-            mailbox.field("NSO").set(s("2"));
+            mailbox.field("NSO").set(s(r.handedBack ? "-2" : "2"));
+            mailbox.field("NDO").set(r.handedBack ? -4 : 4);
             mailbox.post();
         }
     }
+}
+
+// The scans of the first request in the scan store (the settings' SIM outside the central mode).
+void addScans(const QString& db, const QDate& today)
+{
+    const QString store = QDir(db).filePath(QStringLiteral("scans"));
+    QDir().mkpath(store);
+    const QString stem = QStringLiteral("101-%1-1").arg(today.toString(QStringLiteral("yy")));
+    for (const char* kind : {"a1", "s1"}) {
+        QFile pdf(QDir(store).filePath(stem + u'.' + QLatin1String(kind)));
+        if (pdf.open(QIODevice::WriteOnly))
+            pdf.write(minimalPdf(kind[0] == 'a' ? "Act" : "Invoice"));
+    }
+    dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
+    data.first();
+    data.edit();
+    data.field("SIM").set(store);
+    data.post();
+}
+
+// The request form with every placeholder the print fills.
+void addRequestForm(const QString& plan)
+{
+    QStringList form = {
+        s("<SERROR>"),
+        s("<OTP>"),
+        s("ЗАЯВКА НА ОПЛАТУ № <NUMZ> от <SDR>"),
+        s("Подразделение: <DEP>"),
+        s("Получатель: <POL>, ИНН <INN>"),
+        s("Сумма: <SUMZ> <VALZ> (<SUMPR>), инструмент платежа: <IZ>"),
+        s("Срок оплаты: <SDZ>"),
+        s("Назначение: <NAZN>"),
+        s("В соответствии с: <YS>"),
+        s("Договор: <DOG>   Акт: <AKT>   Счет: <SHF>"),
+        s("Статьи бюджета:"),
+    };
+    for (int i = 1; i <= 10; ++i)
+        form << QStringLiteral("<NS%1>  <ND%1>  <SUMZ%1>").arg(i);
+    form << s("<SDOL>  ____________  <FBOS>") << s("Исполнитель: <FISP>");
+    docs::Document::plain(form).save(QDir(plan).filePath(QStringLiteral("zin.docx")));
 }
 
 void addDepartmentUser(const QString& db)
@@ -183,6 +256,13 @@ void addDepartmentUser(const QString& db)
     users.last();
     users.edit();
     users.field("DEPS").set(QStringLiteral("2"));
+    users.post();
+    // The approving department's user.
+    appendUser(users, QStringLiteral("DEP4"), s("Орлов С.Н."), tables::hashPassword(QString::fromLatin1(demoPassword)),
+               rights);
+    users.last();
+    users.edit();
+    users.field("DEPS").set(QStringLiteral("4"));
     users.post();
 }
 
@@ -198,6 +278,8 @@ void addDemoPlanning(const QString& folder, const QDate& today)
     addPlan(plan, today.year());
     addRequests(plan, planDb, today);
     addDepartmentUser(db);
+    addScans(db, today);
+    addRequestForm(plan);
     // Minimum rates of USD, EUR and GBP for department requests.
     dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
     data.first();
