@@ -199,6 +199,10 @@ void addRequests(const QString& plan, const QString& planDb, const QDate& today)
             dbf::Table mailbox = dbf::Table::open(planDb, tables::approvalMailboxName);
             mailbox.append();
             mailbox.copyRecordByName(t);
+            // The copy carries the state the request had when it left.
+            mailbox.field("STAT").set(1);
+            mailbox.field("SR2").set(QVariant());
+            mailbox.field("DO").set(QVariant());
             mailbox.field("NSO").set(s(r.handedBack ? "-2" : "2"));
             mailbox.field("NDO").set(r.handedBack ? -4 : 4);
             mailbox.post();
