@@ -19,6 +19,7 @@
 #include "orders/tw_nds.h"
 #include "planning/approval.h"
 #include "planning/pickers.h"
+#include "planning/report_dialog.h"
 #include "planning/tw_mz.h"
 #include "orders/twnd_kbk.h"
 #include "orders/twnd_rpp.h"
@@ -184,11 +185,13 @@ void createWindows(ui::Workstation& ws)
     Twg_d* wg_d = nullptr;
     Twg_s* wg_s = nullptr;
     Tw_io* w_io = nullptr;
+    TW_zi* W_zi = nullptr;
     ws.create(w_mz);
     ws.create(wg_dep);
     ws.create(wg_d);
     ws.create(wg_s);
     ws.create(w_io);
+    ws.create(W_zi);
 }
 
 } // namespace app

@@ -252,7 +252,7 @@ void Tw_mz::buildLayout()
     root->addWidget(split, 1);
     root->addWidget(Button1, 0, Qt::AlignRight);
     // What later work adds: the treasury's acceptance, the register and the budget report.
-    for (QPushButton* b : {Button5, Button6, Button21, Button22, Button19})
+    for (QPushButton* b : {Button5, Button6, Button21, Button22})
         b->setEnabled(false);
 }
 
@@ -470,6 +470,7 @@ void Tw_mz::connectHandlers()
     on(Button13, &QPushButton::clicked, &Tw_mz::Button13Click);
     on(Button14, &QPushButton::clicked, &Tw_mz::Button14Click);
     on(Button27, &QPushButton::clicked, &Tw_mz::Button27Click);
+    on(Button19, &QPushButton::clicked, &Tw_mz::Button19Click);
     onEvent(*this, DBEdit2, QEvent::MouseButtonDblClick, [this] { DBEdit2DblClick(); });
     for (int i = 1; i <= planning::kPositions; ++i)
         on(positionButton[i - 1], &QPushButton::clicked, [this, i] { positionClick(i); });

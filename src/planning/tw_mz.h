@@ -163,6 +163,8 @@ public:
     // Approval: "На соглас." and the intake of the requests the mailbox holds for this department.
     void Button27Click();
     void addsog();
+    // The budget-execution report.
+    void Button19Click();
 
     // The window opened for editing past the usual states (the count label's double-click): "На соглас." then
     // skips the completeness check.
