@@ -250,6 +250,36 @@ void addRequestForm(const QString& plan)
     docs::Document::plain(form).save(QDir(plan).filePath(QStringLiteral("zin.docx")));
 }
 
+// Department 101 (four-digit numbers exist in dep) with one request paid yesterday, for the report over every
+// department.
+void addDepartment101(const QString& plan, const QDate& today)
+{
+    const QString name = tables::departmentRequestName(QStringLiteral("101"));
+    tables::ensureArchiveTable(plan, tables::departmentRequestTemplate, name);
+    dbf::Table t = dbf::Table::open(plan, name);
+    t.append();
+    t.field("STAT").set(5);
+    t.field("NUM").set(QStringLiteral("301/%1/1").arg(today.toString(QStringLiteral("yy"))));
+    t.field("DZ").set(today.addDays(-20));
+    t.field("DP").set(today.addDays(-15));
+    t.field("DFIN").set(today.addDays(-1));
+    t.field("DPP").set(today.addDays(-1));
+    t.field("NUMPP").set(QStringLiteral("1050"));
+    t.field("SUMZ").set(80000.0);
+    t.field("SUMO").set(80000.0);
+    t.field("VALZ").set(QStringLiteral("RUR"));
+    t.field("KURSZ").set(1.0);
+    t.field("FIOZ").set(s("Служба главного энергетика"));
+    t.field("NMPOL").set(s("ООО \"Энергоснаб\""));
+    t.field("INN").set(withInnCheckDigit(s("771234567")));
+    t.field("OSN").set(s("Оплата ремонта"));
+    t.field("ND1").set(101);
+    t.field("NS1").set(s(demo::expenseArticles[3].tpb));
+    t.field("SUMZ1").set(80000.0);
+    t.field("SSOGL").set(s("ОПЛАЧЕНО"));
+    t.post();
+}
+
 void addDepartmentUser(const QString& db)
 {
     Rights rights{};
@@ -283,6 +313,7 @@ void addDemoPlanning(const QString& folder, const QDate& today)
     addRequests(plan, planDb, today);
     addDepartmentUser(db);
     addScans(db, today);
+    addDepartment101(plan, today);
     addRequestForm(plan);
     // Minimum rates of USD, EUR and GBP for department requests.
     dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));

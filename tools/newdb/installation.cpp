@@ -2,6 +2,7 @@
 #include "installation.h"
 
 #include "bill_files.h"
+#include "plan_templates.h"
 #include "request_templates.h"
 #include "deposit_files.h"
 #include "limit_template.h"
@@ -115,7 +116,8 @@ Made makeInstallation(const QString& folder, const QDate& today, Existing existi
         tables::createTable(QDir(db).filePath(t.folder), t.name, *t.layout);
         made.tables.append(t.folder.isEmpty() ? t.name : t.folder + QLatin1Char('/') + t.name);
     }
-    made.files = writeBillFiles(db) + writeDepositFiles(db) + writeLimitTemplate(db) + writeRequestTemplates(db);
+    made.files = writeBillFiles(db) + writeDepositFiles(db) + writeLimitTemplate(db) + writeRequestTemplates(db) +
+                 writePlanTemplates(QDir::cleanPath(db + u'/' + tables::planFolder));
     if (isMissing("data")) {
         appendSettingsRecord(db, today);
         made.settingsRecord = true;

@@ -1,0 +1,51 @@
+// fact.xlsx: the captions of rows 1 to 7 of the department budget-execution report, which writes B1, B2, row 7
+// and the rows from 8.
+#include "plan_templates.h"
+
+#include "platform/sheet/workbook.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace newdb {
+
+namespace {
+
+void factTemplate(sheet::Sheet& s)
+{
+    s.set(1, 1, "Создан");
+    s.set(2, 1, "Отчет");
+    s.format(sheet::Range{2, 2, 2, 2}, [](sheet::Style& st) {
+        st.wrap = true;
+        st.bold = true;
+    });
+    s.setRowHeight(2, 75);
+    const char* captions[] = {"", "Статья", "План / на согл.", "Остаток", "Подготовлено", "Оплачено",
+                              "Наименование / № заявки", "Дата оплаты", "Платежное поручение", "Основание",
+                              "Договор", "ИНН", "Получатель"};
+    for (int c = 1; c <= 13; ++c)
+        s.set(6, c, captions[c - 1]);
+    s.format(sheet::Range{6, 1, 7, 13}, [](sheet::Style& st) { st.bold = true; });
+    const double widths[] = {3, 18, 14, 14, 14, 14, 40, 12, 20, 40, 25, 14, 40};
+    for (int c = 1; c <= 13; ++c)
+        s.setColumnWidth(c, widths[c - 1]);
+    s.formatColumns(3, 6, [](sheet::Style& st) { st.numberFormat = QStringLiteral("#,##0.00"); });
+}
+
+} // namespace
+
+QStringList writePlanTemplates(const QString& plan)
+{
+    QStringList written;
+    const QString path = QDir(plan).filePath(QStringLiteral("fact.xlsx"));
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(plan);
+        sheet::Workbook book;
+        factTemplate(book.sheet(1));
+        book.save(path);
+        written << QStringLiteral("../inplan/fact.xlsx");
+    }
+    return written;
+}
+
+} // namespace newdb
