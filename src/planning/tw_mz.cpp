@@ -251,9 +251,6 @@ void Tw_mz::buildLayout()
     root->addLayout(top);
     root->addWidget(split, 1);
     root->addWidget(Button1, 0, Qt::AlignRight);
-    // What later work adds: the treasury's acceptance, the register and the budget report.
-    for (QPushButton* b : {Button5, Button6, Button21, Button22})
-        b->setEnabled(false);
 }
 
 void Tw_mz::buildHead(QWidget* parent)
@@ -471,6 +468,11 @@ void Tw_mz::connectHandlers()
     on(Button14, &QPushButton::clicked, &Tw_mz::Button14Click);
     on(Button27, &QPushButton::clicked, &Tw_mz::Button27Click);
     on(Button19, &QPushButton::clicked, &Tw_mz::Button19Click);
+    on(Button6, &QPushButton::clicked, &Tw_mz::Button6Click);
+    on(Button5, &QPushButton::clicked, &Tw_mz::Button5Click);
+    on(Button21, &QPushButton::clicked, &Tw_mz::Button21Click);
+    on(Button22, &QPushButton::clicked, &Tw_mz::Button22Click);
+    onEvent(*this, ln, QEvent::MouseButtonDblClick, [this] { lnDblClick(); });
     onEvent(*this, DBEdit2, QEvent::MouseButtonDblClick, [this] { DBEdit2DblClick(); });
     for (int i = 1; i <= planning::kPositions; ++i)
         on(positionButton[i - 1], &QPushButton::clicked, [this, i] { positionClick(i); });

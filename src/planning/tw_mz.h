@@ -165,6 +165,16 @@ public:
     void addsog();
     // The budget-execution report.
     void Button19Click();
+    // The treasury's reception and the register.
+    void Button6Click();    // "Принять"
+    void Button5Click();    // "Возврат"
+    void lnDblClick();
+    void Button21Click();   // "Вкл/Искл"
+    void Button22Click();   // "Реестр"
+    // The fields of the treasury request of position k of n made from request r.
+    QList<std::pair<QString, QVariant>> treasuryRequest(const planning::Request& r, int k, int n) const;
+    // Tests stop "Принять" before position k is appended (0: after the appends, before the request is marked).
+    std::function<void(int k)> acceptStep;
 
     // The window opened for editing past the usual states (the count label's double-click): "На соглас." then
     // skips the completeness check.

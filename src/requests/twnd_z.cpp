@@ -248,6 +248,7 @@ void Twnd_z::buildLayout()
     on(markButton, &QPushButton::clicked, &Twnd_z::Action3Execute);
     on(Button49, &QPushButton::clicked, &Twnd_z::Button49Click);
     on(Button41, &QPushButton::clicked, &Twnd_z::Button41Click);
+    on(Button28, &QPushButton::clicked, &Twnd_z::Button28Click);
     for (QWidget* w : std::initializer_list<QWidget*>{Button1, BitBtn3, Button4, Button2, markButton, Button49,
                                                       Button41})
         implemented_.insert(w);

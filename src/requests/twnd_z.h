@@ -164,6 +164,7 @@ public:
     bool oform();                     // true when the request was prepared
     void BitBtn17Click();             // "Отмена": the prepared request back to new
     void Button31Click();             // "Копия"
+    void Button28Click();             // "Оп.План.": a department's requests taken in (twnd_z_plan.cpp)
     // The payment priority of the current request into FPROG; with `show` the rows found are listed first.
     bool fpri(bool show);
     void noteButtonClick();
