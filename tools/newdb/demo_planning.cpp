@@ -55,7 +55,7 @@ struct DepartmentCode {
     const char* approves;
 };
 constexpr DepartmentCode departmentCodes[] = {
-    {"2", "101", "9", ""}, {"3", "102", "", ""}, {"4", "103", "12", "1"}, {"5", "104", "0", ""}};
+    {"2", "101", "11", ""}, {"3", "102", "", ""}, {"4", "103", "12", "1"}, {"5", "104", "0", ""}};
 
 // Plan rows of the year: department, article (index in expenseArticles), roubles a month.
 struct PlanRow {
@@ -145,6 +145,47 @@ constexpr DemoRequest demoRequests[] = {
     {7, 8, 2, 15000, "RUR", 1, "ООО \"Энергоснаб\"", "Доставка материалов"},
     {2, 9, 3, 45000, "RUR", 1, "ООО \"Энергоснаб\"", "Кабельная продукция", "", "", true},
 };
+
+// For the treasury's reception: admitted with overrun, in USD, of three positions; sent from last quarter.
+void addReceptionRequests(const QString& plan, const QDate& today)
+{
+    dbf::Table t = dbf::Table::open(plan, tables::departmentRequestName(QStringLiteral("2")));
+    const QString yy = today.toString(QStringLiteral("yy"));
+    const struct {
+        int counter;
+        QDate dz;
+        const char* sr2;
+    } rows[] = {{10, today.addDays(-2), "ДОПУЩЕНА С ПЕРЕРАСХОДОМ "}, {11, today.addMonths(-3), ""}};
+    for (const auto& r : rows) {
+        t.append();
+        t.field("STAT").set(3);
+        t.field("NUM").set(QStringLiteral("101/%1/%2").arg(yy).arg(r.counter));
+        t.field("ORG").set(QStringLiteral("101-%1-%2a0s0").arg(yy).arg(r.counter));
+        t.field("DZ").set(r.dz);
+        t.field("DS").set(today.addDays(7));
+        t.field("VALZ").set(QStringLiteral("USD"));
+        t.field("KURSZ").set(92.45);
+        t.field("FIOZ").set(s(demo::departmentList[1].name));
+        t.field("SDOL").set(s("Директор департамента"));
+        t.field("FBOS").set(s("Смирнов П.И."));
+        t.field("FISP").set(s("Козлова Е.В., т. 21-45"));
+        t.field("INN").set(withInnCheckDigit(s("771234567")));
+        t.field("NMPOL").set(s("Siemens AG"));
+        t.field("TIPD").set(0);
+        t.field("TIPP").set(2);
+        t.field("OSN").set(s("Запасные части и наладка"));
+        t.field("SR2").set(s(r.sr2));
+        const int articles[] = {2, 7, 9};
+        const double amounts[] = {1500, 700, 300};
+        for (int i = 0; i < 3; ++i) {
+            t.field(QStringLiteral("ND%1").arg(i + 1)).set(2);
+            t.field(QStringLiteral("NS%1").arg(i + 1)).set(s(demo::expenseArticles[articles[i]].tpb));
+            t.field(QStringLiteral("SUMZ%1").arg(i + 1)).set(amounts[i]);
+        }
+        t.field("SUMZ").set(2500.0);
+        t.post();
+    }
+}
 
 void addRequests(const QString& plan, const QString& planDb, const QDate& today)
 {
@@ -314,6 +355,7 @@ void addDemoPlanning(const QString& folder, const QDate& today)
     addDepartmentUser(db);
     addScans(db, today);
     addDepartment101(plan, today);
+    addReceptionRequests(plan, today);
     addRequestForm(plan);
     // Minimum rates of USD, EUR and GBP for department requests.
     dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));

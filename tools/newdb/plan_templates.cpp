@@ -1,5 +1,5 @@
-// fact.xlsx: the captions of rows 1 to 7 of the department budget-execution report, which writes B1, B2, row 7
-// and the rows from 8.
+// The plan folder's report templates: fact.xlsx (the department budget-execution report writes B1, B2, row 7
+// and the rows from 8) and rst.xlsx (the register of requests handed to the treasury).
 #include "plan_templates.h"
 
 #include "platform/sheet/workbook.h"
@@ -32,18 +32,36 @@ void factTemplate(sheet::Sheet& s)
     s.formatColumns(3, 6, [](sheet::Style& st) { st.numberFormat = QStringLiteral("#,##0.00"); });
 }
 
+// rst.xlsx: the register of requests handed to the treasury; the program writes B1, B5, B6 and the rows from 10.
+void registerTemplate(sheet::Sheet& s)
+{
+    s.set(3, 2, "РЕЕСТР");
+    s.set(4, 2, "заявок на оплату, переданных в Казначейство");
+    s.format(sheet::Range{3, 2, 4, 2}, [](sheet::Style& st) { st.bold = true; });
+    const double widths[] = {3, 8, 50, 16, 12, 40};
+    for (int c = 1; c <= 6; ++c)
+        s.setColumnWidth(c, widths[c - 1]);
+    s.formatColumns(4, 4, [](sheet::Style& st) { st.numberFormat = QStringLiteral("#,##0.00"); });
+}
+
 } // namespace
 
 QStringList writePlanTemplates(const QString& plan)
 {
     QStringList written;
-    const QString path = QDir(plan).filePath(QStringLiteral("fact.xlsx"));
-    if (!QFileInfo::exists(path)) {
+    const struct {
+        const char* name;
+        void (*fill)(sheet::Sheet&);
+    } templates[] = {{"fact.xlsx", factTemplate}, {"rst.xlsx", registerTemplate}};
+    for (const auto& t : templates) {
+        const QString path = QDir(plan).filePath(QString::fromLatin1(t.name));
+        if (QFileInfo::exists(path))
+            continue;
         QDir().mkpath(plan);
         sheet::Workbook book;
-        factTemplate(book.sheet(1));
+        t.fill(book.sheet(1));
         book.save(path);
-        written << QStringLiteral("../inplan/fact.xlsx");
+        written << QStringLiteral("../inplan/") + QString::fromLatin1(t.name);
     }
     return written;
 }
