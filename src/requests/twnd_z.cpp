@@ -250,7 +250,7 @@ void Twnd_z::buildLayout()
     on(Button41, &QPushButton::clicked, &Twnd_z::Button41Click);
     on(Button28, &QPushButton::clicked, &Twnd_z::Button28Click);
     for (QWidget* w : std::initializer_list<QWidget*>{Button1, BitBtn3, Button4, Button2, markButton, Button49,
-                                                      Button41})
+                                                      Button41, Button28})
         implemented_.insert(w);
 }
 
