@@ -14,7 +14,8 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <map>
+#include <array>
+#include <iterator>
 #include <tuple>
 
 namespace requests {
@@ -49,6 +50,10 @@ struct SummaryRow {
     QDate d3;
     double sum0 = 0;
 };
+
+// zdoc's records go to its writer in parts of this many, written while the next part is built; small enough
+// for the memory of one part to be used again by the next.
+constexpr qint64 kRecordsPerHandOver = 2048;
 
 // Fields copied into zdoc as the archive stores them, and the ones the summary reads.
 const char* const kCopied[] = {"VAYN", "DEP", "ZFO", "PROEKT", "VIDDT", "N", "NP", "KV", "NBAL", "NMBAL", "D1", "D3",
@@ -110,6 +115,8 @@ std::vector<SummaryRow> collectPayments(const QString& dbPath, dbf::TableWriter&
             out.setNumber(zSum0, row.sum0);
             out.endRecord();
             rows.push_back(std::move(row));
+            if (out.count() == kRecordsPerHandOver)
+                zdoc.append(out);
         });
         zdoc.append(out);
     }
@@ -133,31 +140,81 @@ QHash<QString, QString> projectNames(const QString& dbPath)
     return names;
 }
 
-// Totals by unit and article, by unit, article and project, by unit, article, project and payee.
+// The rank of each payment's text in the sorted list of the distinct texts, so payments group and order by
+// whole numbers rather than by comparing text again and again.
+template <typename Get>
+std::vector<int> ranksOf(const std::vector<SummaryRow>& payments, Get get)
+{
+    QHash<QString, int> ids;
+    std::vector<int> idOf(payments.size());
+    std::vector<QString> texts;
+    for (size_t i = 0; i < payments.size(); ++i) {
+        const QString& t = get(payments[i]);
+        auto it = ids.find(t);
+        if (it == ids.end()) {
+            it = ids.insert(t, int(texts.size()));
+            texts.push_back(t);
+        }
+        idOf[i] = *it;
+    }
+    std::vector<int> order(texts.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return texts[size_t(a)] < texts[size_t(b)]; });
+    std::vector<int> rankOfId(texts.size());
+    for (size_t r = 0; r < order.size(); ++r)
+        rankOfId[size_t(order[r])] = int(r);
+    for (int& id : idOf)
+        id = rankOfId[size_t(id)];
+    return idOf;
+}
+
+// Totals by unit and article, by unit, article and project, by unit, article, project and payee: all the
+// article totals in order of unit and article, then the project totals, then the payee totals.
 std::vector<SummaryRow> totalsOf(const std::vector<SummaryRow>& payments, const QHash<QString, QString>& projects)
 {
-    std::map<std::tuple<QString, QString>, double> byArticle;
-    std::map<std::tuple<QString, QString, QString>, double> byProject;
-    std::map<std::tuple<QString, QString, QString, QString>, double> byPayee;
-    for (const SummaryRow& p : payments) {
-        byArticle[{p.vayn, p.nmbal}] += p.sum0;
-        byProject[{p.vayn, p.nmbal, p.proekt}] += p.sum0;
-        byPayee[{p.vayn, p.nmbal, p.proekt, p.nmpol}] += p.sum0;
+    using Key = std::array<int, 4>;
+    const std::vector<int> vayn = ranksOf(payments, [](const SummaryRow& p) -> const QString& { return p.vayn; });
+    const std::vector<int> nmbal = ranksOf(payments, [](const SummaryRow& p) -> const QString& { return p.nmbal; });
+    const std::vector<int> proekt = ranksOf(payments, [](const SummaryRow& p) -> const QString& { return p.proekt; });
+    const std::vector<int> nmpol = ranksOf(payments, [](const SummaryRow& p) -> const QString& { return p.nmpol; });
+    std::vector<std::pair<Key, size_t>> keyed(payments.size());
+    for (size_t i = 0; i < payments.size(); ++i)
+        keyed[i] = {Key{vayn[i], nmbal[i], proekt[i], nmpol[i]}, i};
+    std::sort(keyed.begin(), keyed.end());
+
+    std::vector<SummaryRow> articles, projectRows, payees;
+    double articleSum = 0, projectSum = 0, payeeSum = 0;
+    for (size_t k = 0; k < keyed.size(); ++k) {
+        const auto& [key, i] = keyed[k];
+        const SummaryRow& p = payments[i];
+        articleSum += p.sum0;
+        projectSum += p.sum0;
+        payeeSum += p.sum0;
+        const bool last = k + 1 == keyed.size();
+        const Key* next = last ? nullptr : &keyed[k + 1].first;
+        const auto ends = [&](int depth) {
+            return last || !std::equal(key.begin(), key.begin() + depth, next->begin());
+        };
+        if (ends(4)) {
+            payees.push_back({QStringLiteral("3"), p.vayn, p.nmbal, p.proekt, p.nmpol, p.nmpol, {}, {}, {},
+                              round2(payeeSum)});
+            payeeSum = 0;
+        }
+        if (ends(3)) {
+            projectRows.push_back({QStringLiteral("2"), p.vayn, p.nmbal, p.proekt, {},
+                                   p.proekt + u' ' + projects.value(p.proekt), {}, {}, {}, round2(projectSum)});
+            projectSum = 0;
+        }
+        if (ends(2)) {
+            articles.push_back({QStringLiteral("1"), p.vayn, p.nmbal, {}, {}, p.nmbal, {}, {}, {}, round2(articleSum)});
+            articleSum = 0;
+        }
     }
-    std::vector<SummaryRow> out;
-    for (const auto& [k, sum] : byArticle) {
-        const auto& [vayn, nmbal] = k;
-        out.push_back({QStringLiteral("1"), vayn, nmbal, {}, {}, nmbal, {}, {}, {}, round2(sum)});
-    }
-    for (const auto& [k, sum] : byProject) {
-        const auto& [vayn, nmbal, proekt] = k;
-        out.push_back({QStringLiteral("2"), vayn, nmbal, proekt, {}, proekt + u' ' + projects.value(proekt), {}, {}, {},
-                       round2(sum)});
-    }
-    for (const auto& [k, sum] : byPayee) {
-        const auto& [vayn, nmbal, proekt, nmpol] = k;
-        out.push_back({QStringLiteral("3"), vayn, nmbal, proekt, nmpol, nmpol, {}, {}, {}, round2(sum)});
-    }
+    std::vector<SummaryRow> out = std::move(articles);
+    out.reserve(out.size() + projectRows.size() + payees.size());
+    std::move(projectRows.begin(), projectRows.end(), std::back_inserter(out));
+    std::move(payees.begin(), payees.end(), std::back_inserter(out));
     return out;
 }
 
@@ -177,6 +234,8 @@ void writeTotals(dbf::TableWriter& zdoc, const std::vector<SummaryRow>& totals)
         out.setText(ground, t.ground);
         out.setNumber(sum0, t.sum0);
         out.endRecord();
+        if (out.count() == kRecordsPerHandOver)
+            zdoc.append(out);
     }
     zdoc.append(out);
 }

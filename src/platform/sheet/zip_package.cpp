@@ -65,7 +65,8 @@ void writeZip(const QString& path, const std::vector<Part>& parts)
             zip_discard(za);
             throw Error(QStringLiteral("Не удается записать файл %1").arg(native));
         }
-        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, 6);
+        // The fastest deflate: large reports are written several times faster for a somewhat larger file.
+        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
         zip_file_set_mtime(za, zip_uint64_t(idx), 315532800 + 86400 * 367, 0);
     }
     if (zip_close(za) != 0) {
