@@ -73,6 +73,8 @@ QList<InstalledTable> installedTables(int year)
         {{}, QStringLiteral("stat"), &preparationStats},
         {{}, QStringLiteral("kbkf"), &kbkDirectory},
         {{}, QStringLiteral("okato"), &okatoDirectory},
+        {{}, QStringLiteral("sablon"), &orderTemplates},
+        {{}, QStringLiteral("nalog"), &taxTemplates},
         {{}, QStringLiteral("vek_f"), &billRecord},
         {{}, QStringLiteral("v_emit"), &billIssuers},
         {{}, QStringLiteral("vek_s"), &billDeals},

@@ -27,6 +27,7 @@ std::span<const Layout* const> allLayouts()
         &bankDirectory, &bankList, &placeKinds, &banksOnControl, &counterparty, &departments, &businessUnits,
         &currencies, &dailyRates, &payers, &taxpayersOnControl, &paymentPriorities, &textList, &standardTexts, &preparationStats,
         &kbkDirectory, &okatoDirectory, &responsibilityCentres, &projects, &activityKinds,
+        &orderTemplates, &taxTemplates,
         &departmentRequests, &departmentPlan, &planEmployees, &payeeTemplates, &purposeTemplates, &contractTemplates,
         &paperRecord, &billRecord, &billWorkCopy, &billIssuers, &billDeals,
         &depositDeals, &depositOperations, &depositReportRows,

@@ -68,6 +68,10 @@ extern const Layout responsibilityCentres; // ЦФО_Казн in spr<yyyy>
 extern const Layout projects;          // Проекты_Казн in spr<yyyy>
 extern const Layout activityKinds;     // VIDDT_Казн in spr<yyyy>
 
+// Payment orders
+extern const Layout orderTemplates;    // sablon
+extern const Layout taxTemplates;      // nalog
+
 // Plan folder (inplan) and the planning installation's database folder
 extern const Layout departmentRequests; // docdpz<ND>, the template docdepz and the approval mailbox docinout
 extern const Layout departmentPlan;    // bdds<yyyy>: a department's plan of the year by article and month
