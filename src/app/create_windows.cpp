@@ -22,7 +22,9 @@
 #include "planning/report_dialog.h"
 #include "planning/tw_mz.h"
 #include "orders/twnd_kbk.h"
+#include "orders/twnd_nal.h"
 #include "orders/twnd_rpp.h"
+#include "orders/twnd_s.h"
 #include "requests/shell_link.h"
 #include "requests/tw_prim.h"
 #include "requests/tw_r.h"
@@ -137,6 +139,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_d);
     ws.create(ws.Wnd_k);
     ws.create(ws.wnd_b);
+    Twnd_s* wnd_s = nullptr;   // reached by its instance name, ws.window(u"wnd_s")
+    ws.create(wnd_s);
     ws.create(ws.wnd_spr);
     Twnd_kv* wnd_kv = nullptr;   // reached by its instance name, ws.window(u"wnd_kv")
     ws.create(wnd_kv);
@@ -144,6 +148,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_p);
     ws.create(ws.wnd_padm);
     ws.create(ws.wnd_valdn);
+    Twnd_nal* wnd_nal = nullptr;   // reached by its instance name, ws.window(u"wnd_nal")
+    ws.create(wnd_nal);
     ws.create(ws.wnd_vks);
     ws.create(ws.s_v);
     ws.create(ws.wnd_bz1);

@@ -15,8 +15,7 @@ namespace orders {
 
 // The fields of an order that its print copy changes for the form.
 struct PrintFields {
-  QString NP, P101, R20, ZR3, P1071, P1072, P1073, P109, ACCPOL, KABP, KBK,
-      SUMPR;
+    QString NP, P101, R20, ZR3, P1071, P1072, P1073, P109, ACCPOL, KABP, KBK, SUMPR;
 };
 
 // The print copy of an order: the short number while `shortNumbers`; the code
@@ -28,17 +27,17 @@ PrintFields printedFields(PrintFields order, bool shortNumbers);
 // Copies every row of `orders` (in its order, under its filter) into the empty
 // table `print` with the changes of printedFields; the orders stay as they are.
 // Returns the number of rows copied.
-int fillPrintTable(dbf::Table &orders, dbf::Table &print, bool shortNumbers);
+int fillPrintTable(dbf::Table& orders, dbf::Table& print, bool shortNumbers);
 
 // "КОД (УИН) может не поместиться в печатную форму " + code: the warning of
 // marking an order with a long code.
-QString longCodeWarning(const QString &code);
+QString longCodeWarning(const QString& code);
 
 // The payment order form 0401060 over the print table: one order to a page.
 report::Layout paymentOrderLayout();
 
 // The currency transfer order over the currency orders; `today` is its date of
 // entering.
-report::Layout customerTransferLayout(const QDate &today);
+report::Layout customerTransferLayout(const QDate& today);
 
 } // namespace orders

@@ -263,6 +263,9 @@ void Twnd_rpp::connectHandlers()
         {Button16, &Twnd_rpp::Button16Click}, {Button14, &Twnd_rpp::Button14Click},
         {BitBtn6, &Twnd_rpp::BitBtn6Click},   {BitBtn7, &Twnd_rpp::BitBtn7Click},
         {BitBtn11, &Twnd_rpp::BitBtn11Click}, {BitBtn14, &Twnd_rpp::BitBtn11Click},
+        {BitBtn2, &Twnd_rpp::BitBtn2Click},   {BitBtn10, &Twnd_rpp::BitBtn10Click},
+        {Button10, &Twnd_rpp::Button10Click}, {Button11, &Twnd_rpp::Button11Click},
+        {Button12, &Twnd_rpp::Button12Click},
     };
     for (const auto& [button, handler] : buttons)
         on(button, &QPushButton::clicked, handler);

@@ -36,6 +36,7 @@ public:
     // --- state of the window ---
     bool rpp_print_view = false;   // the list shows the orders marked for printing
     bool rpp_edit_guard = false;   // the order page was entered last: sent or marked orders may not change
+    bool tpl_purpose_mode = false; // the templates window fills the current order's purpose (else a new order)
 
     // --- data: the payment documents doc, always filtered ---
     std::optional<dbf::Table> doc;
@@ -124,6 +125,12 @@ public:
     void BitBtn6Click();           // "Пометить для печати"
     void BitBtn7Click();           // "Печать"
     void BitBtn11Click();          // "Отменить печать" (BitBtn14 the same)
+    // Templates.
+    void BitBtn2Click();           // "Сохранить как шаблон"
+    void BitBtn10Click();          // "Взять шаблон"
+    void Button10Click();          // "Назначение "
+    void Button11Click();          // "Шаблоны налогов"
+    void Button12Click();          // "Записать в нал.шаб."
 
     // --- operations other windows call ---
     // The order checks; true when the order may be marked for printing or sent. May move D4 (subsidiary).
@@ -163,6 +170,7 @@ private:
     void showBoxValues();
     void writeUnguarded(std::initializer_list<std::pair<const char*, QVariant>> values);
     QString ownMarksFilter() const;
+    void showTemplates(bool purpose);
 
     int presenceModule_ = 0;
     bool searchAgain_ = false;

@@ -23,93 +23,89 @@ using orders::OrderList;
 
 // Marking and its undo change an order whatever the page: the guard is off for
 // this one edit.
-void Twnd_rpp::writeUnguarded(
-    std::initializer_list<std::pair<const char *, QVariant>> values) {
-  const bool guard = rpp_edit_guard;
-  rpp_edit_guard = false;
-  const auto restore = qScopeGuard([this, guard] { rpp_edit_guard = guard; });
-  ui::writeRecord(*Tabp, values, true);
+void Twnd_rpp::writeUnguarded(std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    const bool guard = rpp_edit_guard;
+    rpp_edit_guard = false;
+    const auto restore = qScopeGuard([this, guard] { rpp_edit_guard = guard; });
+    ui::writeRecord(*Tabp, values, true);
 }
 
-void Twnd_rpp::BitBtn6Click() {
-  if (!hasOrder() || !checkpp())
-    return;
-  const QString code = field("R20").trimmed();
-  if (code.size() > 5)
-    dialogs().message(orders::longCodeWarning(code), ui::MessageKind::Warning);
-  writeUnguarded({{"PRINT", rpp_print_view ? QString() : QStringLiteral("X")},
-                  {"R1", ws.state.user_fio}});
+void Twnd_rpp::BitBtn6Click()
+{
+    if (!hasOrder() || !checkpp())
+        return;
+    const QString code = field("R20").trimmed();
+    if (code.size() > 5)
+        dialogs().message(orders::longCodeWarning(code), ui::MessageKind::Warning);
+    writeUnguarded({{"PRINT", rpp_print_view ? QString() : QStringLiteral("X")}, {"R1", ws.state.user_fio}});
 }
 
-void Twnd_rpp::BitBtn11Click() {
-  if (!hasOrder())
-    return;
-  writeUnguarded({{"PRINT", QString()}});
+void Twnd_rpp::BitBtn11Click()
+{
+    if (!hasOrder())
+        return;
+    writeUnguarded({{"PRINT", QString()}});
 }
 
-QString Twnd_rpp::ownMarksFilter() const {
-  return orders::orderListFilter(int(OrderList::ToPrint), ws.state.org_kind_set,
-                                 rg14->itemIndex()) +
-         QStringLiteral(" and (r1=%1)").arg(sql::quote(ws.state.user_fio));
+QString Twnd_rpp::ownMarksFilter() const
+{
+    return orders::orderListFilter(int(OrderList::ToPrint), ws.state.org_kind_set, rg14->itemIndex()) +
+           QStringLiteral(" and (r1=%1)").arg(sql::quote(ws.state.user_fio));
 }
 
-void Twnd_rpp::BitBtn7Click() {
-  if (Tabp->active() && Tabp->editing())
-    Tabp->post();
-  const QString remembered = hasOrder() ? field("NP").trimmed() : QString();
-  rg1->setItemIndex(int(OrderList::ToPrint));
-  const QString filter = ownMarksFilter();
-  openOrders(filter);
+void Twnd_rpp::BitBtn7Click()
+{
+    if (Tabp->active() && Tabp->editing())
+        Tabp->post();
+    const QString remembered = hasOrder() ? field("NP").trimmed() : QString();
+    rg1->setItemIndex(int(OrderList::ToPrint));
+    const QString filter = ownMarksFilter();
+    openOrders(filter);
 
-  // The marks are read once: the orders printed are the orders unmarked,
-  // whatever another copy does meanwhile.
-  QList<qint64> printed;
-  {
-    dbf::Table marked =
-        dbf::Table::open(ws.state.db_path, QStringLiteral("doc"));
-    sql::setFilter(marked, filter);
-    for (marked.first(); !marked.eof(); marked.next())
-      printed << marked.recNo();
-    dbf::Table ppp =
-        tables::makeWorkTable(tables::workTableFolder(ws.state.local_db_dir),
-                              QStringLiteral("ppp"), tables::paydocRecord);
-    orders::fillPrintTable(marked, ppp, ccb2->isChecked());
-    ui::TableRows rows(ppp);
-    dialogs().preview(
-        report::buildDocument(orders::paymentOrderLayout(), rows));
-  }
-
-  closeOrders();
-  {
-    dbf::Table orders =
-        dbf::Table::open(ws.state.db_path, QStringLiteral("doc"));
-    for (const qint64 rec : printed) {
-      orders.go(rec);
-      orders.edit();
-      // Another copy may have taken the mark back or marked it anew for its own
-      // user meanwhile.
-      if (orders.field(QStringLiteral("PRINT")).asString().trimmed() == u"X" &&
-          orders.field(QStringLiteral("R1")).asString().trimmed() ==
-              ws.state.user_fio.trimmed()) {
-        orders.field(QStringLiteral("PRINT")).set(QString());
-        orders.post();
-      } else {
-        orders.cancel();
-      }
+    // The marks are read once: the orders printed are the orders unmarked,
+    // whatever another copy does meanwhile.
+    QList<qint64> printed;
+    {
+        dbf::Table marked = dbf::Table::open(ws.state.db_path, QStringLiteral("doc"));
+        sql::setFilter(marked, filter);
+        for (marked.first(); !marked.eof(); marked.next())
+            printed << marked.recNo();
+        dbf::Table ppp = tables::makeWorkTable(tables::workTableFolder(ws.state.local_db_dir), QStringLiteral("ppp"),
+                                               tables::paydocRecord);
+        orders::fillPrintTable(marked, ppp, ccb2->isChecked());
+        ui::TableRows rows(ppp);
+        dialogs().preview(report::buildDocument(orders::paymentOrderLayout(), rows));
     }
-  }
 
-  PageControl1->setCurrentWidget(TabSheet1);
-  rg1->setItemIndex(int(OrderList::New));
-  if (!Tabp->active() || Tabp->isEmpty())
-    return;
-  const int np = Tabp->requireField(QStringLiteral("NP"));
-  for (int row = Tabp->rowCount() - 1; row >= 0; --row) {
-    if (!remembered.isEmpty() &&
-        Tabp->value(row, np).toString().trimmed() == remembered) {
-      Tabp->moveTo(row);
-      return;
+    closeOrders();
+    {
+        dbf::Table orders = dbf::Table::open(ws.state.db_path, QStringLiteral("doc"));
+        for (const qint64 rec : printed) {
+            orders.go(rec);
+            orders.edit();
+            // Another copy may have taken the mark back or marked it anew for its own
+            // user meanwhile.
+            if (orders.field(QStringLiteral("PRINT")).asString().trimmed() == u"X" &&
+                orders.field(QStringLiteral("R1")).asString().trimmed() == ws.state.user_fio.trimmed()) {
+                orders.field(QStringLiteral("PRINT")).set(QString());
+                orders.post();
+            } else {
+                orders.cancel();
+            }
+        }
     }
-  }
-  Tabp->first();
+
+    PageControl1->setCurrentWidget(TabSheet1);
+    rg1->setItemIndex(int(OrderList::New));
+    if (!Tabp->active() || Tabp->isEmpty())
+        return;
+    const int np = Tabp->requireField(QStringLiteral("NP"));
+    for (int row = Tabp->rowCount() - 1; row >= 0; --row) {
+        if (!remembered.isEmpty() && Tabp->value(row, np).toString().trimmed() == remembered) {
+            Tabp->moveTo(row);
+            return;
+        }
+    }
+    Tabp->first();
 }

@@ -41,6 +41,8 @@ struct OrderFolder {
         tables::createTable(db, "kbkf", tables::kbkDirectory);
         tables::createTable(db, "okato", tables::okatoDirectory);
         tables::createTable(db, "finn", tables::taxpayersOnControl);
+        tables::createTable(db, "sablon", tables::orderTemplates);
+        tables::createTable(db, "nalog", tables::taxTemplates);
         add("data", {{"NUMPP2", 41}, {"KPP", "770201001"}});
     }
 
