@@ -3,6 +3,7 @@
 
 #include "demo_data.h"
 #include "platform/dbf/table.h"
+#include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 
 namespace newdb {
@@ -52,6 +53,68 @@ void addKbkCodes(const QString& db)
     for (const auto& [code, name] : {std::pair{"45382000", "Москва, Хамовники"}, {"45301000000", "Москва, ЦАО"},
                                      {"60701000", "Ростов-на-Дону"}, {"04701000", "Красноярск"}})
         appendRow(okato, {{"TP", s("-")}, {"VD", s("-")}, {"KBK", s(code)}, {"KOMMENT", s(name)}});
+}
+
+// Order templates (one used ten days ago, one never) and a tax template of each kind; the profit tax template
+// has the demo tax order's payee.
+void addTemplates(const QString& db, const QDate& today)
+{
+    dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
+    for (doc.first(); !doc.eof() && doc.field("P101").asString() != u"01";)
+        doc.next();   // the tax order
+    dbf::Table kl = dbf::Table::open(db, QStringLiteral("kl"));
+    kl.go(2);
+    dbf::Table sablon = dbf::Table::open(db, QStringLiteral("sablon"));
+    const struct {
+        const char* comment;
+        const char* ground;
+        QString used;
+    } orderTemplates[] = {
+        {"Обслуживание", "Оплата за обслуживание по договору 14 от 10.01.2024.", text::formatDate(today.addDays(-10))},
+        {"Разовая оплата (не использовался)", "Оплата по счету.", QString()},
+    };
+    for (const auto& t : orderTemplates) {
+        sablon.append();
+        for (const char* f : {"NMPL", "INNPL", "ACCPL", "BNKPL", "BICBPL", "KABPL", "KPPP", "R2"})
+            sablon.field(f).set(doc.field(f).asString());
+        for (const char* f : {"NMPOL", "INNPOL", "ACCPOL", "BNKPOL", "BICBPOL", "KABP"})
+            sablon.field(f).set(kl.field(f).asString());
+        sablon.field("KPPL").set(kl.field("R2").asString());
+        sablon.field("COMMENT").set(s(t.comment));
+        sablon.field("GROUND").set(s(t.ground));
+        sablon.field("VPL").set(s("ЭЛЕКТРОННО"));
+        sablon.field("OPL").set(s("5"));
+        sablon.field("FIOZ").set(s("Казначейство"));
+        sablon.field("D5").set(t.used);
+        sablon.post();
+    }
+
+    dbf::Table nalog = dbf::Table::open(db, QStringLiteral("nalog"));
+    const QString payerKpp = doc.field("KPPP").asString();
+    const struct {
+        const char* kind;
+        const char* comment;
+        const char* kbk;
+        const char* period;
+        const char* ground;
+    } taxTemplates[] = {
+        {"0", "Налог на прибыль, федеральный бюджет", "18210101011011000110", "МС", "Налог на прибыль"},
+        {"1", "Налог на имущество", "18210602010021000110", "КВ", "Налог на имущество организаций"},
+        {"2", "НДФЛ", "18210102010011000110", "МС", "Налог на доходы физических лиц"},
+    };
+    for (const auto& t : taxTemplates) {
+        nalog.append();
+        for (const char* f : {"NMPOL", "INNPOL", "KPPL", "ACCPOL", "BNKPOL", "BICBPOL", "KABP", "OKATO", "P106",
+                              "P108", "P109", "P110"})
+            nalog.field(f).set(doc.field(f).asString());
+        nalog.field("TP").set(s(t.kind));
+        nalog.field("COMMENT").set(s(t.comment));
+        nalog.field("KPPP").set(payerKpp);
+        nalog.field("KBK").set(s(t.kbk));
+        nalog.field("P1071").set(s(t.period));
+        nalog.field("GROUND").set(s(t.ground));
+        nalog.post();
+    }
 }
 
 } // namespace
@@ -105,6 +168,7 @@ void addDemoOrders(const QString& db, const QDate& today)
     data.edit();
     data.field("NUMPP2").set(3);
     data.post();
+    addTemplates(db, today);
 }
 
 } // namespace newdb
