@@ -68,6 +68,7 @@ struct Document {
     QString title;
     QPageLayout pageLayout; // the paper and its orientation; margins are already in the positions
     std::vector<Page> pages;
+    double zoom = 1.0; // the preview opens at this zoom when it is one of its steps
 
     QSizeF pageSizeDots() const { return dots(pageLayout.fullRect(QPageLayout::Millimeter)).size(); }
 };

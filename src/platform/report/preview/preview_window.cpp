@@ -67,6 +67,8 @@ PreviewWindow::PreviewWindow(Document doc, QWidget* parent, PreviewHooks hooks)
     zoomBox_->setObjectName(QStringLiteral("zoom"));
     for (double z : zoomSteps)
         zoomBox_->addItem(QStringLiteral("%1%").arg(qRound(z * 100)), z);
+    if (zoomBox_->findData(doc_.zoom) >= 0)
+        zoom_ = doc_.zoom;
     zoomBox_->setCurrentIndex(zoomBox_->findData(zoom_));
     connect(zoomBox_, &QComboBox::activated, this, [this](int i) { setZoom(zoomBox_->itemData(i).toDouble()); });
     toolBar_->addWidget(zoomBox_);
