@@ -33,11 +33,13 @@
 #include "requests/twnd_ved.h"
 #include "requests/twnd_z.h"
 #include "securities/tw_em.h"
+#include "securities/tw_emit.h"
 #include "securities/tw_f_d.h"
 #include "securities/tw_f_do.h"
 #include "securities/tw_f_o.h"
 #include "securities/tw_f_s.h"
 #include "securities/tw_f_v.h"
+#include "securities/twnd_vk_p.h"
 #include "securities/twnd_vks.h"
 #include "securities/twnd_vp.h"
 #include "shell/export_mode_dialog.h"
@@ -178,6 +180,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_bud).setShellLink(new BudgetShellLink(*ws.wnd_main));
     ws.create(ws.wnd_bs);
     ws.create(ws.wnd_rb);
+    ws.create(ws.wnd_vk_p);
+    ws.create(ws.w_emit);
     ws.create(ws.w_addst);
     ws.create(ws.wnd_dep);
     ws.create(ws.wnd_ost);

@@ -2,6 +2,7 @@
 // card following the current paper.
 #include "securities/twnd_vks.h"
 
+#include "platform/sheet/workbook.h"
 #include "platform/sql/query.h"
 #include "platform/text/dates.h"
 #include "securities/form_parts.h"
@@ -107,7 +108,8 @@ QComboBox* comboOf(QComboBox* box, const QStringList& items)
 } // namespace
 
 Twnd_vks::Twnd_vks(ui::Workstation& ws)
-    : Window(ws, QStringLiteral("wnd_vks"), QStringLiteral("Векселя и депозитные сертификаты"))
+    : Window(ws, QStringLiteral("wnd_vks"), QStringLiteral("Векселя и депозитные сертификаты")),
+      showWorkbook(&sheet::show)
 {
     Qvv = new ui::DataSource(this);
     Qvv->setObjectName(QStringLiteral("Qvv"));
@@ -148,10 +150,8 @@ void Twnd_vks::buildLayout()
     Button20 = button("Button20", "Перечень");
     Button21 = button("Button21", "Депозитарий");
     Button22 = button("Button22", "Касса");
-    // The reports, the information sheet and the cash orders are not part of this
-    // window yet.
-    for (QPushButton* b : {printDocButton, Button25, Button23, Button24, Button20, Button21, Button22})
-        b->setEnabled(false);
+    // The cash orders are not part of this window yet.
+    printDocButton->setEnabled(false);
     auto* bar = new QHBoxLayout(Panel4);
     for (QPushButton* b : {Button11, Button12, Button13, Button14, Button17, printDocButton, Button25, Button23,
                            Button24, Button20, Button21, Button22})
@@ -409,6 +409,12 @@ void Twnd_vks::connectHandlers()
         {Button13, &Twnd_vks::Button13Click},
         {Button14, &Twnd_vks::Button14Click},
         {Button17, &Twnd_vks::Button17Click},
+        {Button20, &Twnd_vks::Button20Click},
+        {Button21, &Twnd_vks::Button21Click},
+        {Button22, &Twnd_vks::Button22Click},
+        {Button23, &Twnd_vks::Button23Click},
+        {Button24, &Twnd_vks::Button24Click},
+        {Button25, &Twnd_vks::Button25Click},
         {newButton, &Twnd_vks::newButtonClick},
         {copyButton, &Twnd_vks::copyButtonClick},
         {searchButton, &Twnd_vks::searchButtonClick},

@@ -5,6 +5,7 @@
 #include "ui/window.h"
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -92,6 +93,19 @@ public:
     void Panel3DblClick();
     void exitButtonClick();
 
+    // Reports: "Перечень" and its dialog, "Депозитарий", "Касса", "Невыдан", "Просроч", the information sheet
+    // "Справка", the build of the chosen kind (ot6) and the cash statement.
+    void Button20Click();
+    void Button21Click();
+    void Button22Click();
+    void Button23Click();
+    void Button24Click();
+    void Button25Click();
+    void ot6();
+    void vip_kas();
+    // Opens the saved statement workbook; tests replace it.
+    std::function<void(const QString& path)> showWorkbook;
+
     // The list state this showing belongs to, and whether the list is open
     // read-only.
     int listState() const { return listState_; }
@@ -120,7 +134,11 @@ private:
     void openReferencePicker(int mode, const char* field);
     void settlePaper();
 
+    std::optional<QString> chooseIssuer(const QStringList& issuers);
+
     int listState_ = 0;
+    int reportKind_ = 0;    // the report kind and its variant, from the choice to the build
+    int reportVariant_ = 0;
     bool forcedEditable_ = false; // the hidden switch reopened the list editable
     bool quiet_ = false;          // pickers and boxes are being set by the window itself
 };

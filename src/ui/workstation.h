@@ -56,6 +56,8 @@ class Twnd_ost;
 class Tw_gp;
 class Tw_gpo;
 class Tw_gpp;
+class Twnd_vk_p;
+class Tw_emit;
 class Tw_epp;
 
 namespace ui {
@@ -116,6 +118,8 @@ public:
     Tw_gpo* w_gpo = nullptr;
     Tw_gpp* w_gpp = nullptr;
     Tw_epp* w_epp = nullptr;
+    Twnd_vk_p* wnd_vk_p = nullptr;
+    Tw_emit* w_emit = nullptr;
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }

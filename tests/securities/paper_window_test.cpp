@@ -3,9 +3,14 @@
 #include "budget/budget_picks.h"
 #include "securities/paper_register.h"
 #include "securities/twnd_vks.h"
+#include "securities/tw_emit.h"
+#include "securities/twnd_vk_p.h"
 #include "securities/twnd_vp.h"
 #include "shell/ref_pick_modes.h"
 #include "shell/spr_picks.h"
+#include "platform/report/document.h"
+#include "platform/sheet/workbook.h"
+#include "platform/text/clock.h"
 #include "support/gui_support.h"
 #include "support/temp_home.h"
 #include "tables/create.h"
@@ -40,6 +45,8 @@ protected:
         ws.state.bills_access = 4;
         ws.create(ws.wnd_vks);
         ws.create(ws.wnd_vp);
+        ws.create(ws.wnd_vk_p);
+        ws.create(ws.w_emit);
     }
     ~PaperWindow() override { ws.wnd_vks->hide(); }
 
@@ -409,4 +416,100 @@ TEST_F(PaperWindow, ReferenceBooksWriteIntoTheCurrentPaper)
     w.Qvv->post();
     EXPECT_EQ(paper("vek1", 1, "DEP").toString(), "Служба ИТ");
     EXPECT_EQ(paper("vek1", 1, "BUD").toString(), "10101000000000000");
+}
+
+TEST_F(PaperWindow, ReportButtonsAnnounceAndPreview)
+{
+    addPaper("vek3", {{"TP", 2}, {"STAT", 1}, {"SPCOM", 0}, {"MST", 5}, {"R2", "НДЦ"}, {"EMIT", "Альфа"},
+                      {"DT4", QDate(2025, 3, 1)}});
+    addPaper("vek3", {{"TP", 2}, {"STAT", 1}, {"SPCOM", 1}, {"DT1", QDate(2025, 1, 1)}, {"MST", 3}, {"EMIT", "Бета"}});
+    Twnd_vks& w = open(1, 2);
+    const auto allIssuers = [](ui::Window& window) {
+        auto& e = static_cast<Tw_emit&>(window);
+        EXPECT_EQ(e.Label1->text(), "Итого эмитентов 1 шт.");
+        e.Button2->click();
+    };
+    struct Case {
+        QPushButton* button;
+        bool issuerChoice;
+        QString message;
+    };
+    const Case cases[] = {
+        {w.Button24, false, "Отчет по просроченным  - сортировка по серии/номеру ИТОГО 1 шт."},
+        {w.Button23, false, "Отчет по оплаченным но не выданным - есть дата оплаты , но вексель не в АРХИВЕ\n"
+                            "сортировка по ЭМИТЕНТАМ - количество 1"},
+        {w.Button21, true, "Отчет по депозитарию - сортировка и итоги по Названию депозитария и серии-номеру векселя - "
+                           "количество 1"},
+        {w.Button22, true, "Отчет по кассе - сортировка по эмитентам/серии/номеру -  ИТОГО 1 шт."},
+    };
+    for (const Case& c : cases) {
+        dialogs.clearPreviews();
+        if (c.issuerChoice)
+            dialogs.expectModal("w_emit", allIssuers);
+        c.button->click();
+        dialogs.verifyDone();
+        EXPECT_EQ(dialogs.lastShown(), c.message);
+        ASSERT_EQ(dialogs.previews().size(), 1u) << c.message;
+        EXPECT_EQ(dialogs.lastPreview()->zoom, 0.7);
+        EXPECT_EQ(dialogs.lastPreview()->pageLayout.orientation(), QPageLayout::Landscape);
+    }
+}
+
+TEST_F(PaperWindow, ListDialogChoices)
+{
+    addPaper("vek1", {{"TP", 0}, {"STAT", 0}, {"NUMV", "1"}, {"NOMIN", 10.0}, {"NAKT", "3"}, {"MST", 7}});
+    const text::ScopedClock clock(QDate(2025, 3, 12));
+    Twnd_vks& w = open(0, 0);
+    const auto choose = [](int item) {
+        return [item](ui::Window& window) {
+            auto& p = static_cast<Twnd_vk_p&>(window);
+            EXPECT_EQ(p.dtp1->date(), QDate(2025, 3, 12));
+            EXPECT_EQ(p.dtp2->date(), QDate(2025, 3, 12));
+            if (item < 0) {
+                p.Button2->click();
+                return;
+            }
+            p.rg1->setItemIndex(item);
+            p.Button1->click();
+        };
+    };
+    const QString all = "В отчет будут включены все документы ( включая находящиеся в архиве)";
+
+    dialogs.expectModal("wnd_vk_p", choose(-1));
+    w.Button20->click();
+    EXPECT_EQ(dialogs.shown(), QStringList{all}) << "cancelled: nothing but the notice";
+    EXPECT_TRUE(dialogs.previews().empty());
+
+    dialogs.clearShown();
+    dialogs.expectModal("wnd_vk_p", choose(5));
+    w.Button20->click();
+    EXPECT_EQ(dialogs.shown(), QStringList({all, "Отчет по собственным векселям - сортировка и итоги по НОМЕРУ/ДАТЕ "
+                                                 "приказа и серии/номеру"}));
+    EXPECT_EQ(dialogs.previews().size(), 1u);
+
+    dialogs.clearShown();
+    w.rg1->setItemIndex(2);
+    dialogs.expectModal("wnd_vk_p", choose(0));
+    w.Button20->click();
+    EXPECT_EQ(dialogs.lastShown(), "Эта отчетная форма предназначена для собственных или авалированных векселей");
+    EXPECT_EQ(dialogs.previews().size(), 1u);
+
+    // The cash statement opens its saved workbook.
+    sheet::Workbook().save(QDir(db).filePath(QStringLiteral("vekvip.xlsx")));
+    QString opened;
+    w.showWorkbook = [&opened](const QString& path) { opened = path; };
+    dialogs.expectModal("wnd_vk_p", choose(8));
+    dialogs.expectModal("w_emit", [](ui::Window& window) { static_cast<Tw_emit&>(window).Button2->click(); });
+    w.Button20->click();
+    EXPECT_EQ(opened, home.file(QStringLiteral("qel/db/vipvek1.xlsx")));
+}
+
+TEST_F(PaperWindow, InformationSheetOfTheCurrentPaper)
+{
+    addPaper("vek2", {{"TP", 1}, {"STAT", 0}, {"NUMV", "77"}, {"DT2", QDate(2025, 2, 4)}});
+    Twnd_vks& w = open(0, 1);
+    w.Button25->click();
+    ASSERT_EQ(dialogs.previews().size(), 1u);
+    EXPECT_EQ(dialogs.lastPreview()->pageLayout.orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(dialogs.lastPreview()->pages.size(), 1u);
 }

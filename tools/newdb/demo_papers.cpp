@@ -107,6 +107,40 @@ void addDemoPapers(const QString& db, const QDate& today)
            {"DAKT", today.addDays(-30)},
            {"DT4", today.addDays(-30)},
            {"MSTKOM", s("акт 7")}});
+    // Own bills moving through the cash desk in the last two months: one still
+    // there, one issued, one placed into a depository and back, and one whose
+    // depository dates were never entered (the cash statement lists it in red).
+    paper("vek1", 0, 1, own, "1005", 40000,
+          {{"VID", 0}, {"SPCOM", 1}, {"PRST", 9.0}, {"MST", 3}, {"NPO", s("40")}, {"DPO", today.addDays(-45)}});
+    paper("vek1", 0, 2, own, "1006", 60000,
+          {{"VID", 0},
+           {"SPCOM", 1},
+           {"PRST", 9.0},
+           {"MST", 4},
+           {"NPO", s("41")},
+           {"DPO", today.addDays(-50)},
+           {"NRO", s("12")},
+           {"DRO", today.addDays(-10)}});
+    paper("vek1", 0, 1, own, "1007", 90000,
+          {{"VID", 0},
+           {"SPCOM", 1},
+           {"PRST", 9.0},
+           {"MST", 3},
+           {"NPO", s("42")},
+           {"DPO", today.addDays(-55)},
+           {"R2", s(depository)},
+           {"DSD", today.addDays(-40)},
+           {"DED", today.addDays(-15)}});
+    paper("vek1", 0, 1, own, "1008", 70000,
+          {{"VID", 0},
+           {"SPCOM", 1},
+           {"PRST", 9.0},
+           {"MST", 5},
+           {"NPO", s("43")},
+           {"DPO", today.addDays(-30)},
+           {"R2", s(depository)},
+           {"NRO", s("13")},
+           {"DRO", today.addDays(-5)}});
     // Avalised bills: a transferable one with both term dates, one in a
     // depository.
     paper("vek2", 1, 0, alpha, "2001", 300000,

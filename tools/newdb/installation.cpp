@@ -6,6 +6,7 @@
 #include "request_templates.h"
 #include "deposit_files.h"
 #include "limit_template.h"
+#include "paper_files.h"
 #include "platform/dbf/table.h"
 #include "platform/text/dates.h"
 #include "tables/create.h"
@@ -116,8 +117,8 @@ Made makeInstallation(const QString& folder, const QDate& today, Existing existi
         tables::createTable(QDir(db).filePath(t.folder), t.name, *t.layout);
         made.tables.append(t.folder.isEmpty() ? t.name : t.folder + QLatin1Char('/') + t.name);
     }
-    made.files = writeBillFiles(db) + writeDepositFiles(db) + writeLimitTemplate(db) + writeRequestTemplates(db) +
-                 writePlanTemplates(QDir::cleanPath(db + u'/' + tables::planFolder));
+    made.files = writeBillFiles(db) + writeDepositFiles(db) + writeLimitTemplate(db) + writePaperTemplate(db)
+                 + writeRequestTemplates(db) + writePlanTemplates(QDir::cleanPath(db + u'/' + tables::planFolder));
     if (isMissing("data")) {
         appendSettingsRecord(db, today);
         made.settingsRecord = true;
