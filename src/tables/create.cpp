@@ -2,6 +2,7 @@
 #include "tables/create.h"
 
 #include "platform/dbf/table.h"
+#include "tables/cash_desk_layouts.h"
 #include "tables/names.h"
 
 namespace tables {
@@ -96,6 +97,8 @@ QList<InstalledTable> installedTables(int year)
     // The paper register: active tables and archives of the three types, the template and the control table.
     for (const char* name : {"vek1", "vek2", "vek3", "veka1", "veka2", "veka3", "etvek", "vekb"})
         list.append({{}, QString::fromLatin1(name), &paperRecord});
+    // The bill list of the cash desk's transfer acts.
+    list.append({{}, QStringLiteral("VEK"), &actBills});
     // Contract registers 0 to 5 and 8: current heads, archive, and the stages of both.
     for (const char* reg : {"", "1", "2", "3", "4", "5", "8"})
         for (const char* table : {"dgvr", "dgvra", "edgvr", "edgvra"}) {

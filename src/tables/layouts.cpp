@@ -1,6 +1,8 @@
 // Field lookup in a layout and the list of every layout.
 #include "tables/layouts.h"
 
+#include "tables/cash_desk_layouts.h"
+
 #include <QtGlobal>
 
 namespace tables {
@@ -29,7 +31,7 @@ std::span<const Layout* const> allLayouts()
         &kbkDirectory, &okatoDirectory, &responsibilityCentres, &projects, &activityKinds,
         &orderTemplates, &taxTemplates,
         &departmentRequests, &departmentPlan, &planEmployees, &payeeTemplates, &purposeTemplates, &contractTemplates,
-        &paperRecord, &billRecord, &billWorkCopy, &billIssuers, &billDeals,
+        &paperRecord, &actBills, &cashOrders, &billRecord, &billWorkCopy, &billIssuers, &billDeals,
         &depositDeals, &depositOperations, &depositReportRows,
     };
     return all;

@@ -1,5 +1,6 @@
 // Layouts of the paper register (bills and deposit certificates), the second-generation bill register, its issuers and counterparties, the deals with bills and the
 // deposit placement deals with their work tables.
+#include "tables/cash_desk_layouts.h"
 #include "tables/layouts.h"
 
 #include <array>
@@ -74,8 +75,24 @@ constexpr Field depositReportFields[] = {
     date("DT1"),   date("DT2"),   date("DP1"),     date("DP2"),  date("DP3"),  date("DP4"),
 };
 
+// The bills of a transfer act: issuer, series, number, nominal, place and dates of drawing and maturity as text.
+constexpr Field actBillFields[] = {
+    text("NM", 30), text("SER", 6), text("NOMER", 15), real("NOM"),
+    text("MS", 20), text("DS", 10), text("DP", 10),    text("R1", 30),
+};
+
+// A cash order: number, date and amounts as text, the order's kind DK (0 incoming, 1 outgoing) last.
+constexpr Field cashOrderFields[] = {
+    text("NM", 20),    text("D1", 10),   text("D2", 30),   text("SP", 30),  text("SN", 30),     text("SNPR", 250),
+    text("KOL", 3),    text("KOLPR", 200), text("ORG", 200), text("FIO", 100), text("RST", 200), text("KOD", 10),
+    text("PDR", 200),  text("FGB", 50),  text("FKK", 50),  text("FII", 50), text("R1", 10),     text("R2", 100),
+    text("R3", 250),   text("FRK", 50),  text("PASP", 200), text("RUKOV", 200), small("DK"),
+};
+
 } // namespace
 
+const Layout actBills{"vek_act", actBillFields};
+const Layout cashOrders{"printvek", cashOrderFields};
 const Layout paperRecord{"paper_record", paperFields};
 const Layout billRecord{"vek_f", billRegisterFields};
 const Layout billWorkCopy{"vek_f0", billWorkFields};
