@@ -3,6 +3,7 @@
 
 #include "demo_data.h"
 #include "installation.h"
+#include "paper_files.h"
 #include "platform/dbf/table.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
@@ -282,6 +283,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoStatements(folder, today);
     addDemoBills(db, today);
     addDemoPapers(db, today);
+    writeDemoCashDeskTexts(db);
     addDemoExchange(folder, today);
     addDemoDeposits(db, today);
     addDemoReports(db, today);

@@ -1,16 +1,28 @@
-// vekvip.xlsx: the cash statement of the paper register. The statement writes
-// the period in B3, the issuer in B4, the opening balance in C6 and its rows
-// from row 10 under the headings of rows 8 and 9.
+// vekvip.xlsx: the cash statement of the paper register (the statement writes the period in B3, the issuer in B4,
+// the opening balance in C6 and its rows from row 10 under the headings of rows 8 and 9), and vekorg.txt: the cash
+// desk's installation texts.
 #include "paper_files.h"
 
 #include "platform/sheet/workbook.h"
+#include "platform/text/codepage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <stdexcept>
 
 namespace newdb {
 
-QStringList writePaperTemplate(const QString& db)
+namespace {
+
+void writeTexts(const QString& path, const QString& text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text::encode(text)) < 0)
+        throw std::runtime_error(QStringLiteral("Не удалось записать %1").arg(path).toStdString());
+}
+
+QStringList writeStatementTemplate(const QString& db)
 {
     const QString name = QStringLiteral("vekvip.xlsx");
     const QString path = QDir(db).filePath(name);
@@ -43,6 +55,26 @@ QStringList writePaperTemplate(const QString& db)
         s.setColumnWidth(column, width);
     book.save(path);
     return {name};
+}
+
+} // namespace
+
+QStringList writePaperTemplate(const QString& db)
+{
+    QStringList written = writeStatementTemplate(db);
+    const QString texts = QDir(db).filePath(QStringLiteral("vekorg.txt"));
+    if (!QFileInfo::exists(texts)) {
+        writeTexts(texts, QString(QStringLiteral("\r\n")).repeated(6));
+        written << QStringLiteral("vekorg.txt");
+    }
+    return written;
+}
+
+void writeDemoCashDeskTexts(const QString& db)
+{
+    writeTexts(QDir(db).filePath(QStringLiteral("vekorg.txt")),
+               QStringLiteral("Открытое акционерное общество\r\n\"Демонстрационная сетевая компания\"\r\n"
+                              "г. Москва\r\nПетровым П.П.\r\nПетров П.П.\r\n15.01.2025\r\n"));
 }
 
 } // namespace newdb

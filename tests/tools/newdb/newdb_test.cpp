@@ -107,8 +107,9 @@ TEST(NewInstallation, BillRegisterFilesBesideItsTables)
     const Made made = makeInstallation(folder, today, Existing::Refuse, fixedPassword);
     EXPECT_EQ(made.files, (QStringList{"vks_s.txt", "vks/pr1.xlsx", "vks/pr2.xlsx", "vks/pr3.xlsx", "vks/pr4.xlsx",
                                        "vks/pr5.xlsx", "typebnk.txt", "typedep.txt", "typebud.txt",
-                                       "depozit.xlsx", "limit.xlsx", "rstz.xlsx", "zpved.xlsx", "otch.xlsx",
-                                       "akt.xlsx", "akt_er.xlsx", "../inplan/fact.xlsx", "../inplan/rst.xlsx"}));
+                                       "depozit.xlsx", "limit.xlsx", "vekvip.xlsx", "vekorg.txt", "rstz.xlsx",
+                                       "zpved.xlsx", "otch.xlsx", "akt.xlsx", "akt_er.xlsx", "../inplan/fact.xlsx",
+                                       "../inplan/rst.xlsx"}));
     QFile kinds(folder + QStringLiteral("/db/vks_s.txt"));
     ASSERT_TRUE(kinds.open(QIODevice::ReadOnly));
     EXPECT_EQ(kinds.readAll(), text::encode(u"+ покупка\r\n- продажа\r\n- погашение\r\n. залог\r\n"));
