@@ -1,11 +1,17 @@
-// Texts of the securities cash desk: the act's body and signature block, the list total check, the bill list kept
-// in OSN, the cash orders' register, amounts and count in words, the date in words and the installation texts.
+// Texts of the securities cash desk: the act's body and signature block, the printed act, the list total check,
+// the bill list kept in OSN, the cash orders' register, amounts, count and date in words, the installation texts.
+#include "pdf_tools.h"
+#include "platform/report/engine.h"
+#include "platform/report/layout.h"
+#include "platform/report/render.h"
 #include "platform/text/codepage.h"
+#include "securities/act_layout.h"
 #include "securities/cash_desk.h"
 #include "support/temp_home.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace securities;
@@ -136,4 +142,43 @@ TEST(CashDeskTexts, InstallationFile)
     EXPECT_EQ(t.directorBy, "Ивановым И.И.");
     EXPECT_EQ(t.director, "Иванов И.И.");
     EXPECT_EQ(t.powerOfAttorney, QString()) << "a missing line prints empty";
+}
+
+namespace {
+
+// The act over its bill list, as pdftotext -layout reads it.
+QString actText(const ActPrint& act, std::vector<QVariantList> rows)
+{
+    testsupport::TempHome home;
+    report::MemoryRowSource source({"NM", "SER", "NOMER", "NOM", "MS", "DS", "DP"}, std::move(rows));
+    const QString pdf = home.file(QStringLiteral("act.pdf"));
+    report::writePdf(report::buildDocument(actLayout(act), source), pdf);
+    return reporttest::pdfPages(pdf).join(u'\f');
+}
+
+} // namespace
+
+TEST(CashDeskAct, PrintedAct)
+{
+    ActPrint act{QStringLiteral("17"), QStringLiteral("12.03.2025"),
+                 actBodyLines({QStringLiteral("ООО Получатель"), QStringLiteral("Сидоров"), 150000, {}, {}}, texts()),
+                 actSignatureLines({QStringLiteral("ООО Получатель"), {}, 0, {}, {}}, texts())};
+    const std::vector<QVariantList> rows{
+        {"Сбербанк РФ", "АБ", "1001", 100000.0, "Москва", "03.02.2025", "01.08.2025"},
+        {"ВТБ", "В", "77", 50000.0, QVariant(), QVariant(), QVariant()},
+    };
+    const QString with = actText(act, {rows[1], rows[0]});
+    for (const char* text :
+         {"о приеме-передаче векселей", "г.Москва", "12.03.2025", "Нами , представителем",
+          "в составе :", "Наименование", "Место сост.", "Д.сост.", "Д.погаш.", "Сбербанк РФ", "100 000,00",
+          "01.08.2025", "ИТОГО:", "150 000,00 рублей", "ПЕРЕДАЛ :", "ПРИНЯЛ :", "Финансовый директор", "/ФИО/"})
+        EXPECT_TRUE(with.contains(QString::fromUtf8(text))) << text << "\n" << with.toStdString();
+    EXPECT_TRUE(with.contains(QRegularExpression(QStringLiteral("АКТ\\s+17"))));
+    EXPECT_TRUE(with.contains(QRegularExpression(QStringLiteral("\\n\\s*2\\s+Сбербанк РФ")))) << with.toStdString();
+
+    act.withDrawing = false; // the last bill has no date of drawing
+    const QString without = actText(act, rows);
+    for (const char* text : {"Место сост.", "Д.сост.", "Д.погаш.", "01.08.2025", "03.02.2025"})
+        EXPECT_FALSE(without.contains(QString::fromUtf8(text))) << text;
+    EXPECT_TRUE(without.contains(QStringLiteral("150 000,00 рублей")));
 }
