@@ -6,6 +6,7 @@
 #include "platform/report/render.h"
 #include "platform/text/codepage.h"
 #include "securities/act_layout.h"
+#include "securities/cash_order_layouts.h"
 #include "securities/cash_desk.h"
 #include "support/temp_home.h"
 
@@ -181,4 +182,50 @@ TEST(CashDeskAct, PrintedAct)
     for (const char* text : {"Место сост.", "Д.сост.", "Д.погаш.", "01.08.2025", "03.02.2025"})
         EXPECT_FALSE(without.contains(QString::fromUtf8(text))) << text;
     EXPECT_TRUE(without.contains(QStringLiteral("150 000,00 рублей")));
+}
+
+TEST(CashDeskOrders, PrintedOrders)
+{
+    const QStringList fields{"NM",  "D1",  "SP",  "SN",  "SNPR", "KOL", "KOLPR", "ORG",  "FIO",   "RST", "KOD",
+                             "PDR", "FGB", "FKK", "FII", "R1",   "R3",  "FRK",   "PASP", "RUKOV", "DK",  "d1pr"};
+    const QVariantList row{"15", "05.03.2025",      "95 000,00",     "100 000,00",   "Сто тысяч рублей",
+                           "2",  "Два  шт.",        "ООО Продавец",  "Смирнов С.С.", " Альфа/АВ-1",
+                           "",   "Казначейство",    "Главбух Г.Г.",  "Кассир К.К.",  "Исполнитель И.И.",
+                           "77", "в т.ч. дисконт",  "Директор Д.Д.", "паспорт 1234", "Генеральный директор",
+                           0,    "05 марта 2025 г."};
+    struct Case {
+        int kind;
+        QPageLayout::Orientation orientation;
+        QStringList expected;
+        QStringList absent;
+    };
+    const Case cases[] = {
+        {0,
+         QPageLayout::Landscape,
+         {"Унифицированная форма № КО-1", "ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР", "Весель в количестве", "КВИТАНЦИЯ",
+          "к приходному кассовому ордеру №", "Принято от", "Принять от", "М.П.(штампа)", "Получил кассир",
+          "ООО Продавец", "95 000,00", "05 марта 2025 г.", "ПАО Демо", "(организация)", "Главбух Г.Г."},
+         {"Расходный", "паспорт 1234"}},
+        {1,
+         QPageLayout::Portrait,
+         {"Унифицированная форма № КО-2", "Расходный кассовый ордер", "Вексель в количестве", "Выдать",
+          "Получил вексель в количестве", "паспорт 1234", "Генеральный директор", "Директор Д.Д.", "(должность)",
+          "Выдал кассир", "05 марта 2025 г.", "ПАО Демо"},
+         {"КВИТАНЦИЯ", "ПРИХОДНЫЙ"}},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempHome home;
+        report::MemoryRowSource source(fields, {row});
+        const CashDeskTexts t{{"ПАО Демо", "строка 2", "строка 3"}, {}, {}, {}};
+        const report::Document doc = report::buildDocument(cashOrderLayout(c.kind, t), source);
+        EXPECT_EQ(doc.pageLayout.orientation(), c.orientation);
+        EXPECT_EQ(doc.pages.size(), 1u);
+        const QString pdf = home.file(QStringLiteral("order.pdf"));
+        report::writePdf(doc, pdf);
+        const QString page = reporttest::pdfPages(pdf).join(u'\f');
+        for (const QString& text : c.expected)
+            EXPECT_TRUE(page.contains(text)) << c.kind << " lacks " << text.toStdString() << "\n" << page.toStdString();
+        for (const QString& text : c.absent)
+            EXPECT_FALSE(page.contains(text)) << c.kind << " shows " << text.toStdString();
+    }
 }
