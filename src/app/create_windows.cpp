@@ -102,12 +102,18 @@ private:
     Twnd_main& main_;
 };
 
-// The budget window reaches the presence file of its module and the lock-file question the same way.
+// The budget window reaches the presence file of its module, the lock-file question and the request window's
+// dictionaries the same way.
 class BudgetShellLink : public QObject, public budget::ShellLink {
 public:
     explicit BudgetShellLink(Twnd_main& main) : QObject(&main), main_(main) {}
     void logsout(int module) override { main_.logsout(module); }
     void removeLockFile() override { shell::removeDbLock(main_.ws.state.db_path, main_.dialogs()); }
+    void dictionaryYear(int year) override
+    {
+        if (main_.ws.wnd_z)
+            main_.ws.wnd_z->pointDictionaries(year);
+    }
 
 private:
     Twnd_main& main_;

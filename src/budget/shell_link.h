@@ -1,5 +1,5 @@
 // What the budget window needs of the main window, which lives above it: the presence file of the budget module
-// and the question about a lock file left in the database folder. src/app wires the main window in.
+// the question about a lock file left in the database folder, and the year of the request window's dictionaries. src/app wires the main window in.
 #pragma once
 
 namespace budget {
@@ -11,6 +11,8 @@ public:
     virtual void logsout(int module) = 0;
     // Asks about the first lock file of the database folder and deletes it on Yes.
     virtual void removeLockFile() = 0;
+    // The request window's dictionaries of ЦФО, projects and activity kinds are those of `year` from now on.
+    virtual void dictionaryYear(int year) { (void)year; }
 };
 
 } // namespace budget

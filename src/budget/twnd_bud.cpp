@@ -339,10 +339,19 @@ void Twnd_bud::connectHandlers()
     on(Button19, &QPushButton::clicked, &Twnd_bud::Button19Click);
     on(Button20, &QPushButton::clicked, &Twnd_bud::Button20Click);
     on(CheckBox1, &QCheckBox::clicked, &Twnd_bud::CheckBox1Click);
+    on(Button10, &QPushButton::clicked, &Twnd_bud::Button10Click);
+    on(Button29, &QPushButton::clicked, &Twnd_bud::Button29Click);
+    on(Button30, &QPushButton::clicked, &Twnd_bud::Button30Click);
+    on(Button35, &QPushButton::clicked, &Twnd_bud::Button35Click);
+    on(Button24, &QPushButton::clicked, &Twnd_bud::Button24Click);
+    on(Button47, &QPushButton::clicked, &Twnd_bud::Button47Click);
+    on(Button48, &QPushButton::clicked, &Twnd_bud::Button48Click);
+    on(Button49, &QPushButton::clicked, &Twnd_bud::Button49Click);
     connectRowEvents();
     for (QPushButton* b : {Button6, Button25, Button5, Button2, Button42, Button28, Button27, Button22, Button19,
                            Button20, Button11, Button3, Button14, Button43, Button46, Button16, Button15, Button18, Button23, Button31,
-                           Button32, Button12, Button1})
+                           Button32, Button12, Button1, Button10, Button29, Button30, Button35, Button24, Button47,
+                           Button48, Button49})
         implemented_.insert(b);
 }
 

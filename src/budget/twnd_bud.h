@@ -169,6 +169,17 @@ public:
     void Button42Click();
     void Button28Click();
     void Button27Click();
+    // --- plan loads and service operations of the central budget (need right_edit_budget) ---
+    void Button10Click();
+    void Button29Click();
+    void Button30Click();
+    void Button35Click();
+    void Button24Click();
+    void Button47Click();
+    void Button48Click();
+    void Button49Click();
+    // The year whose dictionaries (spr<yyyy>) the window reads and "ФинДеп" rebuilds.
+    int dictionaryYear() const { return dictionaryYear_; }
     const budget::SelectionPeriod& selectionPeriod() const { return period_; }
     const budget::ExecutionDocuments& documents() const { return documents_; }
     // The reports' caption after a calculation; empty until one, cleared when the window is shown.
@@ -194,6 +205,9 @@ private:
     QString quarterTableName(int quarterBox) const;
     void openQuarter(const QString& table);
     void appendRows(const std::vector<budget::BudgetValues>& rows);
+    std::vector<budget::BudgetValues> viewRows(const ui::DataSource& view) const;
+    std::optional<QString> pickPlanFile(const QString& folder);
+    void importArticles(const QString& workbook);
     bool mayEditBudget();
     void rewriteRows(ui::DataSource& view, const std::map<int, budget::BudgetValues>& values);
     QPushButton* button(const char* name, const QString& caption, QWidget* into);
@@ -223,12 +237,13 @@ private:
     QSet<QPushButton*> implemented_;
     bool centralFilterOn_ = false;
     bool localCopy_ = false;
-    bool searching_ = false;
+    bool searching_ = false;     // "Далее": the name search goes on from the current row
     bool hideEditable_ = false;  // "Редактируемые": the classic view hides the columns not typed in
     budget::SelectionPeriod period_;
     budget::ExecutionDocuments documents_;
     QString reportCaption_;
-    QString sourceTable_;     // "Далее": the name search goes on from the current row
+    QString sourceTable_;
+    int dictionaryYear_ = 0;
     // Names by code: business units (bizp), departments (dep), the year's ЦФО, projects and activity kinds.
     QHash<QString, QString> unitNames_, departmentNames_, cfoNames_, projectNames_, activityNames_;
 };

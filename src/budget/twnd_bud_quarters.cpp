@@ -151,13 +151,17 @@ void Twnd_bud::Button25Click()
     Button6Click();
 }
 
-// "Открыть": the quarter box's table on view.
+// "Открыть": the quarter box's table on view, with the dictionaries of its year here and in the request window.
 void Twnd_bud::Button5Click()
 {
     const std::optional<int> box = quarterBoxValue();
     if (!box)
         return;
     rb1->setItemIndex(-1);
+    dictionaryYear_ = *box / 10;
+    if (shell_)
+        shell_->dictionaryYear(dictionaryYear_);
+    loadNames();
     openQuarter(quarterTableName(*box));
 }
 

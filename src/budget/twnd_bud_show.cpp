@@ -92,7 +92,7 @@ void Twnd_bud::FormCreate()
 void Twnd_bud::loadNames()
 {
     const auto& st = ws.state;
-    const QString spr = files::join(st.db_path, tables::dictionaryFolderName(businessDate(st).year()));
+    const QString spr = files::join(st.db_path, tables::dictionaryFolderName(dictionaryYear_));
     unitNames_ = namesOf(st.db_path, QStringLiteral("bizp"));
     departmentNames_ = namesOf(st.db_path, QStringLiteral("dep"));
     cfoNames_ = namesOf(spr, tables::centresDictionary);
@@ -130,6 +130,7 @@ void Twnd_bud::FormShow()
         Button14->setText(QStringLiteral("Поиск"));
         if (!central() && shell_)
             shell_->removeLockFile();
+        dictionaryYear_ = businessDate(st).year();
         loadNames();
         if (central())
             fillFilterBoxes();
@@ -317,7 +318,8 @@ void Twnd_bud::applyEditRights()
     for (ui::DataSource* v : {Qve1, Qv11, Qvm1, Qve2, qv10, Qvmo1})
         v->setReadOnly(!edit);
     for (QPushButton* b : {Button16, Button15, Button23, Button19, Button20, Button6, Button25, Button2, Button26,
-                           Button42, Button28})
+                           Button42, Button28, Button10, Button29, Button30, Button35, Button24, Button47, Button48,
+                           Button49})
         b->setEnabled(edit && implemented_.contains(b));
     Button18->setEnabled(false);
 }

@@ -45,6 +45,8 @@ public:
 
     // --- shared with the main window and other windows ---
     void setShellLink(requests::ShellLink* link) { shell_ = link; }
+    // The dictionaries of ЦФО, projects and activity kinds read from spr<year> (the budget window's "Открыть").
+    void pointDictionaries(int year) { loadDictionaries(year); }
     int req_silent_delete = 0;        // deletions without question or copy (restore, refused ВИРС request)
     int req_confirm_delete = 1;       // cleared by the operations that move or merge records
     // Results of the last kvartal().

@@ -72,6 +72,12 @@ extern const Layout activityKinds;     // VIDDT_Казн in spr<yyyy>
 extern const Layout orderTemplates;    // sablon
 extern const Layout taxTemplates;      // nalog
 
+// Plan files the central budget loads (made elsewhere; read by these names or positions)
+extern const Layout findepPlan;        // findep in spr<yyyy>: the finance department's plan and dictionaries
+extern const Layout budgetingPlan;     // a budgeting-system plan in <exchange>/bud
+extern const Layout financeStructure;  // the finance department's article structure in <exchange>
+extern const Layout structureTable;    // s1: article structure by code and name
+
 // Plan folder (inplan) and the planning installation's database folder
 extern const Layout departmentRequests; // docdpz<ND>, the template docdepz and the approval mailbox docinout
 extern const Layout departmentPlan;    // bdds<yyyy>: a department's plan of the year by article and month

@@ -133,7 +133,10 @@ TEST(BudgetQuarters, WritesNeedTheEditRight)
     f.openWork();
     const QByteArray before = f.bytes("b20263");
     f.w.quarterEdit->setText("20264");
-    for (const auto& press : {&Twnd_bud::Button6Click, &Twnd_bud::Button2Click, &Twnd_bud::Button42Click}) {
+    for (const auto& press : {&Twnd_bud::Button6Click, &Twnd_bud::Button2Click, &Twnd_bud::Button42Click,
+                              &Twnd_bud::Button10Click, &Twnd_bud::Button29Click, &Twnd_bud::Button30Click,
+                              &Twnd_bud::Button35Click, &Twnd_bud::Button24Click, &Twnd_bud::Button47Click,
+                              &Twnd_bud::Button49Click}) {
         f.dialogs.clearShown();
         (f.w.*press)();
         EXPECT_EQ(f.dialogs.lastShown(), "Нет права на изменение бюджета");
