@@ -3,6 +3,8 @@
 // structure files, the conversion into the central layout and the imports from
 // the fixed workbooks.
 #include "budget/plan_loading.h"
+#include "demo.h"
+#include "installation.h"
 #include "platform/dbf/error.h"
 #include "platform/files/local_folder.h"
 #include "platform/sheet/workbook.h"
@@ -100,6 +102,9 @@ struct Central : BudgetWindow {
       "Справочник статей бюджета b20263.ВЫ "
       "УВЕРЕНЫ?(НЕ ЗАБЫЛИ СДЕЛАТЬ КОПИЮ ?)";
 };
+
+const char* const kStructure =
+    "Загружаем данные по структуре бюджета финансового департамента.ВЫ УВЕРЕНЫ?(НЕ ЗАБЫЛИ СДЕЛАТЬ КОПИЮ ?)";
 
 const std::vector<Central::PlanRow> kFindep = {
     {3, "X2010100000000", "Ремонт", "1302", "", "0101100000", "05", 7000,
@@ -383,4 +388,42 @@ TEST(BudgetPlanLoads, ArticlesAndPrioritiesFromTheFixedWorkbooks) {
   p.first();
   EXPECT_EQ(p.field("NBAL").asString(), "20401000000000000");
   EXPECT_EQ(p.field("PRI").asString(), "3");
+}
+
+TEST(BudgetPlanLoads, DemoFolderOffersEveryPlanSource)
+{
+    Central f;
+    const QDate today(2026, 8, 20);
+    const QString demo = f.home.file("demo");
+    newdb::makeInstallation(demo, today, newdb::Existing::Refuse,
+                            [] { return QString::fromLatin1(newdb::demoPassword); });
+    newdb::addDemoData(demo, today);
+    f.db = demo + "/db";
+    f.ws.state.db_path = f.db;
+    f.ws.state.exchange_dir = demo + "/obmen";
+    f.openWork();
+    const int before = f.rowCount();
+
+    f.dialogs.expectAsk("Загружаем плановые данные  1 КОРРЕКТИРОВКА 3 КВАРТАЛА  в текущий Справочник статей бюджета "
+                        "b20263.ВЫ УВЕРЕНЫ?(НЕ ЗАБЫЛИ СДЕЛАТЬ КОПИЮ ?)",
+                        ui::Answer::Yes);
+    f.w.Button10->click();
+    EXPECT_EQ(f.dialogs.lastShown(), "Загрузка данных завершена.Добавлено счетных статей 2. Добавлено плановых статей 2");
+    f.dialogs.expectOpenFile(demo + "/obmen/bud/plan20263.dbf");
+    f.dialogs.expectAsk("Загружаем плановые данные  ПЛАН 3 КВАРТАЛА  в текущий Справочник статей бюджета b20263.ВЫ "
+                        "УВЕРЕНЫ?(НЕ ЗАБЫЛИ СДЕЛАТЬ КОПИЮ ?)",
+                        ui::Answer::Yes);
+    f.w.Button29->click();
+    EXPECT_EQ(f.dialogs.lastShown(), "Загрузка данных завершена.Новых статей 1");
+    f.dialogs.expectOpenFile(demo + "/obmen/struct.dbf");
+    f.dialogs.expectAsk(kStructure, ui::Answer::Yes);
+    f.w.Button30->click();
+    EXPECT_EQ(f.dialogs.lastShown(), "Загрузка данных завершена.Новых статей 2");
+    f.dialogs.expectOpenFile(f.db + "/s1.dbf");
+    f.dialogs.expectAsk(kStructure, ui::Answer::Yes);
+    f.w.Button35->click();
+    EXPECT_EQ(f.dialogs.lastShown(), "Загрузка данных завершена.Новых статей 2");
+    f.dialogs.verifyDone();
+    EXPECT_EQ(f.rowCount(), before + 9);
+    EXPECT_TRUE(dbf::Table::exists(f.db, "b20262"));
 }

@@ -288,6 +288,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoDeposits(db, today);
     addDemoReports(db, today);
     addDemoPlanning(folder, today);
+    addDemoBudgetPlans(folder, today);
 }
 
 } // namespace newdb

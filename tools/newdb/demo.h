@@ -66,6 +66,10 @@ void addDemoOrders(const QString& db, const QDate& today);
 // department user DEP2. Needs the reference books and budgets written first.
 void addDemoPlanning(const QString& folder, const QDate& today);
 
+// The budget's plan sources: the previous quarter's tables, findep, a plan and a structure file in the exchange
+// folder (set to "obmen" of the demo folder when the settings name none), and s1. Needs the budgets first.
+void addDemoBudgetPlans(const QString& folder, const QDate& today);
+
 // Values of one row by field name, as the demo writers give them.
 using RowValues = std::initializer_list<std::pair<const char*, QVariant>>;
 // Appends one row to an open table. Throws dbf::Error.
