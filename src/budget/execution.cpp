@@ -161,6 +161,8 @@ struct ReceiptFields : Classification {
 };
 
 class Loader {
+    static constexpr qint64 kRecordsPerBuffer = 256;
+
 public:
     Loader(dbf::TableWriter& writer, ExecutionDocuments& docs)
         : out_(writer.layout()), writer_(writer), docs_(docs)
@@ -313,6 +315,9 @@ private:
         if (row.zz == 1)
             buffer_->setText(out_.NP, QStringLiteral("ЗАЧЕТ"));
         buffer_->endRecord();
+        // Small buffers handed on often: their memory is used again instead of new pages for every record.
+        if (buffer_->count() >= kRecordsPerBuffer)
+            flush();
         // The sums compare what tmpdoc keeps: texts cut to its widths.
         row.nbal = cut(r.trimmed(f.NBAL), out_.NBAL);
         row.vayn = cut(r.trimmed(f.VAYN), out_.vayn);

@@ -90,7 +90,7 @@ void Scan::mapOpenFile()
         release();
         throw;
     }
-    void* p = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd_, 0);
+    void* p = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, 0);
     if (p == MAP_FAILED) {
         release();
         throw Error(QStringLiteral("Не удалось прочитать таблицу"), path_);
