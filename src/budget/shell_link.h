@@ -1,5 +1,6 @@
-// What the budget window needs of the main window, which lives above it: the presence file of the budget module
-// the question about a lock file left in the database folder, and the year of the request window's dictionaries. src/app wires the main window in.
+// What the budget window needs of the main window, which lives above it: the presence file of the budget module,
+// the question about a lock file left in the database folder, and the year of the request window's dictionaries.
+// src/app wires the main window in.
 #pragma once
 
 namespace budget {
