@@ -30,7 +30,7 @@ std::span<const Layout* const> allLayouts()
         &currencies, &dailyRates, &payers, &taxpayersOnControl, &paymentPriorities, &textList, &standardTexts, &preparationStats,
         &kbkDirectory, &okatoDirectory, &responsibilityCentres, &projects, &activityKinds,
         &orderTemplates, &taxTemplates,
-        &findepPlan, &budgetingPlan, &financeStructure, &structureTable,
+        &findepPlan, &budgetingPlan, &financeStructure, &structureTable, &planEntries,
         &departmentRequests, &departmentPlan, &planEmployees, &payeeTemplates, &purposeTemplates, &contractTemplates,
         &paperRecord, &actBills, &cashOrders, &billRecord, &billWorkCopy, &billIssuers, &billDeals,
         &depositDeals, &depositOperations, &depositReportRows,

@@ -77,6 +77,7 @@ extern const Layout findepPlan;        // findep in spr<yyyy>: the finance depar
 extern const Layout budgetingPlan;     // a budgeting-system plan in <exchange>/bud
 extern const Layout financeStructure;  // the finance department's article structure in <exchange>
 extern const Layout structureTable;    // s1: article structure by code and name
+extern const Layout planEntries;       // inplan<yyyy><m> of the plan folder: departments' plan entries
 
 // Plan folder (inplan) and the planning installation's database folder
 extern const Layout departmentRequests; // docdpz<ND>, the template docdepz and the approval mailbox docinout

@@ -1,6 +1,6 @@
-// Layouts of the plan files the central budget loads: the finance department's
-// plan findep, a budgeting-system plan of the exchange folder, the finance
-// department's article structure and the structure table s1.
+// Layouts of the plan files the central budget loads (the finance department's plan findep, a budgeting-system plan
+// of the exchange folder, the finance department's article structure, the structure table s1) and of the
+// departments' plan entries in the plan folder.
 #include "tables/layouts.h"
 
 namespace tables {
@@ -8,23 +8,26 @@ namespace tables {
 namespace {
 
 constexpr Field findepFields[] = {
-    small("KV"),          text("STATIA", 25), text("STATIAN", 100),
-    text("ZFO", 8),       text("ZFON", 100),  text("PROEKT", 10),
-    text("PROEKTN", 100), text("VIDDT", 2),   real("SUMMA"),
-    text("RESERV", 20),   small("TIPPLAN"),
+    small("KV"),       text("STATIA", 25), text("STATIAN", 100), text("ZFO", 8),
+    text("ZFON", 100), text("PROEKT", 10), text("PROEKTN", 100), text("VIDDT", 2),
+    real("SUMMA"),     text("RESERV", 20), small("TIPPLAN"),
 };
 
 constexpr Field budgetingPlanFields[] = {
-    real("KV"),          text("ZFO", 11),      text("ZFON", 14),
-    text("STATIA", 19),  text("STATIAN", 200), text("PROEKT", 10),
-    text("PROEKTN", 17), text("VIDDT", 9),     real("SUMMA"),
-    text("TIPPLAN", 9),
+    real("KV"),         text("ZFO", 11),     text("ZFON", 14), text("STATIA", 19), text("STATIAN", 200),
+    text("PROEKT", 10), text("PROEKTN", 17), text("VIDDT", 9), real("SUMMA"),      text("TIPPLAN", 9),
 };
 
-constexpr Field financeStructureFields[] = {text("statia", 19),
-                                            text("NAME", 200), small("LEVEL")};
+constexpr Field financeStructureFields[] = {text("statia", 19), text("NAME", 200), small("LEVEL")};
 
 constexpr Field structureFields[] = {text("st", 25), text("NAME", 100)};
+
+// SUMMA in thousands of roubles; B "1" blocks the entry; R1 the kind of activity "0", "1", "2"; R3 the department's
+// name.
+constexpr Field planEntryFields[] = {
+    text("DEP", 3),  text("MON", 2),    text("NBAL", 17), text("NMBAL", 200), real("SUMMA"),  text("KOMM", 250),
+    text("KTO", 30), text("KOGDA", 25), text("B", 1),     text("R1", 10),     text("R2", 25), text("R3", 120),
+};
 
 } // namespace
 
@@ -32,5 +35,6 @@ const Layout findepPlan{"findep", findepFields};
 const Layout budgetingPlan{"budgeting_plan", budgetingPlanFields};
 const Layout financeStructure{"finance_structure", financeStructureFields};
 const Layout structureTable{"s1", structureFields};
+const Layout planEntries{"inplan", planEntryFields};
 
 } // namespace tables

@@ -57,6 +57,11 @@ QString dictionaryFolderName(int year)
     return QStringLiteral("spr%1").arg(year, 4, 10, QLatin1Char('0'));
 }
 
+QString planEntriesName(int year, int month)
+{
+    return QStringLiteral("inplan%1%2").arg(year, 4, 10, QLatin1Char('0')).arg(month);
+}
+
 QString departmentRequestName(const QString& departmentNumber)
 {
     const QString nd = departmentNumber.trimmed();

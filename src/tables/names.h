@@ -32,6 +32,9 @@ inline const QString activityKindsDictionary = QStringLiteral("VIDDT_Казн");
 // Department request table of a department in the plan folder: docdpz<ND>. The number is trimmed and must
 // be digits only; anything else gives an empty name, so a stored value can never point outside the folder.
 QString departmentRequestName(const QString& departmentNumber);
+// Plan entries of a quarter in the plan folder: "inplan" + the year + the quarter's first month (1, 4, 7, 10);
+// the planned-requests export reads the table of each month by the same rule.
+QString planEntriesName(int year, int month);
 // The empty template the department tables are copied from, in the plan folder.
 inline const QString departmentRequestTemplate = QStringLiteral("docdepz");
 // The approval mailbox between departments, in the planning installation's database folder.

@@ -52,6 +52,12 @@ TEST(TableNames, DictionaryFolderByYear)
     EXPECT_EQ(dictionaryFolderName(2026), QLatin1String("spr2026"));
 }
 
+TEST(TableNames, PlanEntriesByYearAndMonth)
+{
+    EXPECT_EQ(planEntriesName(2026, 1), QLatin1String("inplan20261"));
+    EXPECT_EQ(planEntriesName(2026, 10), QLatin1String("inplan202610"));
+}
+
 TEST(TableNames, DepartmentRequestTableOnlyForDigits)
 {
     struct Case { const char* number; const char* name; };
