@@ -22,6 +22,7 @@
 #include "planning/report_dialog.h"
 #include "planning/tw_mz.h"
 #include "orders/twnd_kbk.h"
+#include "orders/tw_rpp.h"
 #include "orders/twnd_nal.h"
 #include "orders/twnd_rpp.h"
 #include "orders/twnd_s.h"
@@ -167,6 +168,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.W_bpp);
     ws.create(ws.w_ac);
     ws.create(ws.w_l).setPeriodCollection(new CollectionLink(*ws.wnd_main));
+    Tw_rpp* w_rpp = nullptr;   // reached by its instance name, ws.window(u"w_rpp")
+    ws.create(w_rpp);
     ws.create(ws.w_f_d);
     ws.create(ws.w_f_do);
     ws.create(ws.w_f_v);

@@ -265,7 +265,7 @@ void Twnd_rpp::connectHandlers()
         {BitBtn11, &Twnd_rpp::BitBtn11Click}, {BitBtn14, &Twnd_rpp::BitBtn11Click},
         {BitBtn2, &Twnd_rpp::BitBtn2Click},   {BitBtn10, &Twnd_rpp::BitBtn10Click},
         {Button10, &Twnd_rpp::Button10Click}, {Button11, &Twnd_rpp::Button11Click},
-        {Button12, &Twnd_rpp::Button12Click},
+        {Button12, &Twnd_rpp::Button12Click}, {BitBtn13, &Twnd_rpp::BitBtn13Click},
     };
     for (const auto& [button, handler] : buttons)
         on(button, &QPushButton::clicked, handler);

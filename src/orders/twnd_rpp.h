@@ -131,6 +131,7 @@ public:
     void Button10Click();          // "Назначение "
     void Button11Click();          // "Шаблоны налогов"
     void Button12Click();          // "Записать в нал.шаб."
+    void BitBtn13Click();          // "Реестры П.П."
 
     // --- operations other windows call ---
     // The order checks; true when the order may be marked for printing or sent. May move D4 (subsidiary).

@@ -1,6 +1,5 @@
-// The rouble order window's templates: storing the order as an order template
-// or a tax template, and showing the template windows that fill a new order or
-// the current one.
+// The rouble order window's templates and registers: storing the order as an order template or a tax template,
+// showing the template windows that fill a new order or the current one, and the registers window.
 #include "orders/twnd_rpp.h"
 
 #include "orders/order_templates.h"
@@ -97,4 +96,15 @@ void Twnd_rpp::Button12Click()
     if (auto* window = qobject_cast<Twnd_nal*>(ws.window(u"wnd_nal")); window && window->isVisible())
         window->rg1->setItemIndex(kind);
     dialogs().message(orders::taxTemplateStoredText(kind, update));
+}
+
+void Twnd_rpp::BitBtn13Click()
+{
+    ui::Window* window = ws.window(u"w_rpp");
+    if (!window)
+        return;
+    if (window->isVisible())
+        window->hide();
+    window->show();
+    window->raise();
 }

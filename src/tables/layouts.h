@@ -71,6 +71,7 @@ extern const Layout activityKinds;     // VIDDT_Казн in spr<yyyy>
 // Payment orders
 extern const Layout orderTemplates;    // sablon
 extern const Layout taxTemplates;      // nalog
+extern const Layout orderRegisterRows; // rst: the general register of orders (local folder)
 
 // Plan files the central budget loads (made elsewhere; read by these names or positions)
 extern const Layout findepPlan;        // findep in spr<yyyy>: the finance department's plan and dictionaries

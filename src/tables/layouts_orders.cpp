@@ -28,9 +28,17 @@ constexpr Field taxTemplateFields[] = {
     text("P110", 2),   text("GROUND", 200), text("P108", 18),   text("P109", 10),
 };
 
+// The general register of orders in the local folder: orders and payer-account lines in print order.
+constexpr Field registerOrderFields[] = {
+    text("R1", 25),     text("ACCPL", 20),  text("NP", 6),       text("D3", 10),    real("SUM"),
+    text("ACCPOL", 20), text("NMPOL", 160), text("GROUND", 200), text("INNPOL", 12), text("BNKPOL", 200),
+    text("BICBPOL", 9), text("KABP", 25),   text("R2", 10),      text("R3", 50),
+};
+
 } // namespace
 
 const Layout orderTemplates{"sablon", orderTemplateFields};
 const Layout taxTemplates{"nalog", taxTemplateFields};
+const Layout orderRegisterRows{"rst", registerOrderFields};
 
 } // namespace tables
