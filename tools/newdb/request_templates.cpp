@@ -95,6 +95,35 @@ void checkTemplate(Sheet& s)
     widths(s, {30, 12, 10, 12, 15, 30, 14, 35, 45, 45});
 }
 
+// The registers of payment orders: column captions above the rows the program fills (from row 6, or 11 for the
+// special register of one account); the cells the program writes stay free.
+void orderRegisterTemplate(Sheet& s, int captionRow, bool special)
+{
+    const QStringList heads = special ? QStringList{"N", "П.П.", "Получатель", "", "Банк получателя", "", "Сумма п.п.",
+                                                    "Вал", "Назначение п.п."}
+                                      : QStringList{"N", "N п.п.", "Получатель", "", "Банк получателя", "", "Сумма",
+                                                    "Назначение платежа"};
+    for (int c = 0; c < heads.size(); ++c)
+        s.set(captionRow, c + 1, heads[c]);
+    bold(s, Range(captionRow, 1, captionRow, int(heads.size())));
+    s.merge({captionRow, 3, captionRow, 4});
+    s.merge({captionRow, 5, captionRow, 6});
+    if (special)
+        widths(s, {6, 12, 20, 20, 18, 18, 15, 6, 45});
+    else
+        widths(s, {6, 12, 20, 20, 18, 18, 15, 45});
+}
+
+void generalOrderRegister(Sheet& s)
+{
+    orderRegisterTemplate(s, 5, false);
+}
+
+void specialOrderRegister(Sheet& s)
+{
+    orderRegisterTemplate(s, 10, true);
+}
+
 } // namespace
 
 QStringList writeRequestTemplates(const QString& db)
@@ -103,7 +132,8 @@ QStringList writeRequestTemplates(const QString& db)
         const char* name;
         void (*fill)(Sheet&);
     } templates[] = {{"rstz.xlsx", registerTemplate}, {"zpved.xlsx", salaryTemplate}, {"otch.xlsx", summaryTemplate},
-                     {"akt.xlsx", actTemplate}, {"akt_er.xlsx", checkTemplate}};
+                     {"akt.xlsx", actTemplate}, {"akt_er.xlsx", checkTemplate},
+                     {"reestrpp.xlsx", generalOrderRegister}, {"reestrpp1.xlsx", specialOrderRegister}};
     QStringList written;
     for (const auto& t : templates) {
         const QString path = QDir(db).filePath(QString::fromLatin1(t.name));

@@ -108,8 +108,8 @@ TEST(NewInstallation, BillRegisterFilesBesideItsTables)
     EXPECT_EQ(made.files, (QStringList{"vks_s.txt", "vks/pr1.xlsx", "vks/pr2.xlsx", "vks/pr3.xlsx", "vks/pr4.xlsx",
                                        "vks/pr5.xlsx", "typebnk.txt", "typedep.txt", "typebud.txt",
                                        "depozit.xlsx", "limit.xlsx", "vekvip.xlsx", "vekorg.txt", "rstz.xlsx",
-                                       "zpved.xlsx", "otch.xlsx", "akt.xlsx", "akt_er.xlsx", "../inplan/fact.xlsx",
-                                       "../inplan/rst.xlsx"}));
+                                       "zpved.xlsx", "otch.xlsx", "akt.xlsx", "akt_er.xlsx", "reestrpp.xlsx",
+                                       "reestrpp1.xlsx", "../inplan/fact.xlsx", "../inplan/rst.xlsx"}));
     QFile kinds(folder + QStringLiteral("/db/vks_s.txt"));
     ASSERT_TRUE(kinds.open(QIODevice::ReadOnly));
     EXPECT_EQ(kinds.readAll(), text::encode(u"+ покупка\r\n- продажа\r\n- погашение\r\n. залог\r\n"));
