@@ -42,6 +42,7 @@ QList<InstalledTable> installedTables(int year)
         // The branch workstation's fixed article lists of the expense and receipt budgets.
         {{}, QStringLiteral("b20123"), &budgetRow},
         {{}, QStringLiteral("bp20123"), &budgetRow},
+        {{}, QStringLiteral("zplk"), &articleRecode},
         {{}, QStringLiteral("koracc"), &accountRecord},
         {{}, QStringLiteral("arxkacc"), &accountHistory},
         {{}, operationsPoolName, &statementLine},

@@ -22,7 +22,7 @@ std::span<const Layout* const> allLayouts()
     static const Layout* const all[] = {
         &settingsRecord, &userRecord, &operationLog, &periodCollection, &registerJournal, &registerSigners,
         &paydocRecord, &receiptRecord, &budgetRow, &accountRecord, &accountHistory,
-        &reportDocuments, &registerRows, &registerPrint,
+        &reportDocuments, &registerRows, &registerPrint, &articleRecode,
         &statementLine, &statementBalance, &statementSettings,
         &schedulePeriods, &paymentSchedule,
         &contractRecord, &contractJournal, &contractRegisters, &contractCodes, &contractSearch, &limits, &limitMasks, &investmentLinks, &projectStatement,

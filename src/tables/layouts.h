@@ -25,6 +25,7 @@ extern const Layout accountHistory;    // arxkacc
 extern const Layout reportDocuments;   // zdoc: documents a report collects (paydoc_record and three more fields)
 extern const Layout registerRows;      // reestr: the register's documents before grouping
 extern const Layout registerPrint;     // r1 and r2: the printed rows of registers and period lists
+extern const Layout articleRecode;     // zplk: recode table of article groups (database folder)
 
 // Bank statements
 extern const Layout statementLine;     // <ACC> (an account's loaded statement) and the pool zelto005

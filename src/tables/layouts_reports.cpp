@@ -23,10 +23,15 @@ constexpr Field registerPrintFields[] = {
 // of investment registers on the row of their signer.
 constexpr Field signerFields[] = {small("N"), text("FIO", 80), text("DG", 160), text("R1", 80)};
 
+// T level, NBAL new article, OBAL former article, NMB new name; kept by hand, no report reads it yet.
+constexpr Field recodeFields[] = {small("T"), text("NBAL", 17), text("OBAL", 17), text("NMB", 80), text("COM", 40),
+                                  text("R1", 10)};
+
 } // namespace
 
 const Layout registerRows{"reestr", registerRowFields};
 const Layout registerPrint{"r1", registerPrintFields};
 const Layout registerSigners{"fiorst", signerFields};
+const Layout articleRecode{"zplk", recodeFields};
 
 } // namespace tables
