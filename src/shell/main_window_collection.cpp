@@ -11,7 +11,19 @@ void Twnd_main::getdocd(int kind, qint64 contract, const QDate& first, const QDa
 
 void Twnd_main::getdoc(int kind, const QDate& first, const QDate& last, const budget::ReportFilter& filter)
 {
-    budget::getdoc(ws.state, dialogs(), kind, first, last, filter);
+    if (kind != 3) {
+        budget::getdoc(ws.state, dialogs(), kind, first, last, filter);
+        return;
+    }
+    // Kind 3 takes the execution report's department and indicators, as that window left them.
+    budget::ReportFilter chosen = filter;
+    chosen.department = ws.state.bqel_dep_no != -1;
+    chosen.departmentNumber = chosen.department ? QString::number(ws.state.bqel_dep_no) : QString();
+    chosen.departmentName = ws.state.bqel_dep_name;
+    chosen.cfo = ws.state.bqel_cfo;
+    chosen.project = ws.state.bqel_project;
+    chosen.activity = ws.state.bqel_activity;
+    budget::getdoc(ws.state, dialogs(), kind, first, last, chosen);
 }
 
 void Twnd_main::gbdr(budget::CollectionBuilder& docot, const QString& table, const budget::Selection& selection,

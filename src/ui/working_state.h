@@ -143,6 +143,13 @@ struct WorkingState : LoginState {
     double inv_limit_plan = 0;      // plan and prepared totals of the articles that main article covers, roubles
     double inv_limit_prepared = 0;
     int ar_copy_counter = 0;        // corrections window's record-copy counter: 3 and more counts paid as used
+    // The budget execution report's department and indicator choice (w_bqel), kept after it closes: every
+    // later collection of kind 3 applies them, whichever window asks for it.
+    int bqel_dep_no = -1;           // number of the department chosen, -1 for none
+    QString bqel_dep_name;
+    QString bqel_cfo;               // the codes of cb1000, cb1001, cb1002 (text before "/"), empty for any
+    QString bqel_project;
+    QString bqel_activity;
 };
 
 } // namespace ui
