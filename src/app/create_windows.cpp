@@ -10,6 +10,7 @@
 #include "budget/twnd_bs.h"
 #include "budget/twnd_bud.h"
 #include "budget/twnd_rb.h"
+#include "budget_reports/tw_bqel.h"
 #include "contracts/period_collection_link.h"
 #include "contracts/tw_epp.h"
 #include "contracts/tw_gp.h"
@@ -167,6 +168,7 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_kbk);
     ws.create(ws.W_bpp);
     ws.create(ws.w_ac);
+    ws.create(ws.w_bqel);
     ws.create(ws.w_l).setPeriodCollection(new CollectionLink(*ws.wnd_main));
     Tw_rpp* w_rpp = nullptr;   // reached by its instance name, ws.window(u"w_rpp")
     ws.create(w_rpp);

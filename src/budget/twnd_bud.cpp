@@ -334,6 +334,7 @@ void Twnd_bud::connectHandlers()
     on(Button2, &QPushButton::clicked, &Twnd_bud::Button2Click);
     on(Button26, &QPushButton::clicked, &Twnd_bud::Button26Click);
     on(Button42, &QPushButton::clicked, &Twnd_bud::Button42Click);
+    on(Button44, &QPushButton::clicked, &Twnd_bud::Button44Click);
     on(Button28, &QPushButton::clicked, &Twnd_bud::Button28Click);
     on(Button27, &QPushButton::clicked, &Twnd_bud::Button27Click);
     on(Button19, &QPushButton::clicked, &Twnd_bud::Button19Click);

@@ -167,6 +167,7 @@ public:
     void Button2Click();
     void Button26Click();
     void Button42Click();
+    void Button44Click();   // "Свернутый отчет": the execution report for the open quarter
     void Button28Click();
     void Button27Click();
     // --- plan loads and service operations of the central budget (need right_edit_budget) ---

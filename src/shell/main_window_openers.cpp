@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QGroupBox>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <stdexcept>
 
@@ -197,7 +198,7 @@ void Twnd_main::Button37Click()
 void Twnd_main::openExecutionReport(QStringView buttonName)
 {
     ui::Window& report = target(buttonName);
-    part<QLineEdit>(report, "edit2").setText(QString::number(text::today().year()) + u'1');
+    part<QComboBox>(report, "edit2").setEditText(QString::number(text::today().year()) + u'1');
     report.showModal();
 }
 

@@ -30,6 +30,7 @@ class Twnd_vp;
 class Twnd_kbk;
 class TW_bpp;
 class Tw_ac;
+class Tw_bqel;
 class Tw_l;
 class Tw_f_d;
 class Tw_f_do;
@@ -93,6 +94,7 @@ public:
     Twnd_kbk* wnd_kbk = nullptr;
     TW_bpp* W_bpp = nullptr;
     Tw_ac* w_ac = nullptr;
+    Tw_bqel* w_bqel = nullptr;
     Tw_l* w_l = nullptr;
     Tw_f_d* w_f_d = nullptr;
     Tw_f_do* w_f_do = nullptr;

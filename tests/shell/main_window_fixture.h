@@ -82,7 +82,7 @@ inline void addParts(StandIn& w)
     } else if (name == u"wnd_vks") {
         w.add<QLabel>(QStringLiteral("Panel7"));
     } else if (name == u"w_bqel") {
-        w.add<QLineEdit>(QStringLiteral("edit2"));
+        w.add<QComboBox>(QStringLiteral("edit2")).setEditable(true);
         combos({"cb1000", "cb1001", "cb1002"});
     } else if (name == u"wg_plan") {
         combos({"cb4"});

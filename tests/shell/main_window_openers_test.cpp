@@ -176,11 +176,11 @@ const OpenerCase kCases[] = {
      }},
     {"Button42", "w_bqel", true,
      [](Bench& b) {
-         EXPECT_EQ(b.of("w_bqel").findChild<QLineEdit*>("edit2")->text(),
+         EXPECT_EQ(b.of("w_bqel").findChild<QComboBox*>("edit2")->currentText(),
                    QString::number(QDate::currentDate().year()) + u'1');
      }},
     {"Button40", "w_bqel", true,
-     [](Bench& b) { EXPECT_TRUE(b.of("w_bqel").findChild<QLineEdit*>("edit2")->text().endsWith(u'1')); }},
+     [](Bench& b) { EXPECT_TRUE(b.of("w_bqel").findChild<QComboBox*>("edit2")->currentText().endsWith(u'1')); }},
     {"Button22", "wnd_vks", false,
      [](Bench& b) {
          EXPECT_EQ(b.ws->state.vks_list_state, 0);

@@ -5,6 +5,7 @@
 #include "plan_templates.h"
 #include "request_templates.h"
 #include "deposit_files.h"
+#include "budget_report_templates.h"
 #include "limit_template.h"
 #include "paper_files.h"
 #include "platform/dbf/table.h"
@@ -117,8 +118,9 @@ Made makeInstallation(const QString& folder, const QDate& today, Existing existi
         tables::createTable(QDir(db).filePath(t.folder), t.name, *t.layout);
         made.tables.append(t.folder.isEmpty() ? t.name : t.folder + QLatin1Char('/') + t.name);
     }
-    made.files = writeBillFiles(db) + writeDepositFiles(db) + writeLimitTemplate(db) + writePaperTemplate(db)
-                 + writeRequestTemplates(db) + writePlanTemplates(QDir::cleanPath(db + u'/' + tables::planFolder));
+    made.files = writeBillFiles(db) + writeDepositFiles(db) + writeLimitTemplate(db) + writePaperTemplate(db) +
+                 writeRequestTemplates(db) + writePlanTemplates(QDir::cleanPath(db + u'/' + tables::planFolder)) +
+                 writeBudgetReportTemplates(db);
     if (isMissing("data")) {
         appendSettingsRecord(db, today);
         made.settingsRecord = true;
