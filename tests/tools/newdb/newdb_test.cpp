@@ -109,7 +109,8 @@ TEST(NewInstallation, BillRegisterFilesBesideItsTables)
                                        "vks/pr5.xlsx", "typebnk.txt", "typedep.txt", "typebud.txt",
                                        "depozit.xlsx", "limit.xlsx", "vekvip.xlsx", "vekorg.txt", "rstz.xlsx",
                                        "zpved.xlsx", "otch.xlsx", "akt.xlsx", "akt_er.xlsx", "reestrpp.xlsx",
-                                       "reestrpp1.xlsx", "../inplan/fact.xlsx", "../inplan/rst.xlsx"}));
+                                       "reestrpp1.xlsx", "../inplan/fact.xlsx", "../inplan/rst.xlsx",
+                                       "zbqel.xlsx"}));
     QFile kinds(folder + QStringLiteral("/db/vks_s.txt"));
     ASSERT_TRUE(kinds.open(QIODevice::ReadOnly));
     EXPECT_EQ(kinds.readAll(), text::encode(u"+ покупка\r\n- продажа\r\n- погашение\r\n. залог\r\n"));
