@@ -12,11 +12,15 @@
 #include "budget/twnd_rb.h"
 #include "budget_reports/tw_bqel.h"
 #include "contracts/period_collection_link.h"
+#include "contracts/contract_dialogs.h"
+#include "contracts/shell_link.h"
 #include "contracts/tw_epp.h"
 #include "contracts/tw_gp.h"
 #include "contracts/tw_gpo.h"
 #include "contracts/tw_gpp.h"
+#include "contracts/tw_kd.h"
 #include "contracts/tw_l.h"
+#include "contracts/twnd_dgv.h"
 #include "orders/tw_nds.h"
 #include "planning/approval.h"
 #include "planning/pickers.h"
@@ -99,6 +103,17 @@ public:
         main_.getdoc(kind, first, last, filter);
     }
     QString folder() const override { return budget::collectionFolder(main_.ws.state); }
+
+private:
+    Twnd_main& main_;
+};
+
+// The contracts window takes the presence file of its module through the main window.
+class ContractsShellLink : public QObject, public contracts::ShellLink {
+public:
+    explicit ContractsShellLink(Twnd_main& main) : QObject(&main), main_(main) {}
+    void logsin(int module) override { main_.logsin(module); }
+    void logsout(int module) override { main_.logsout(module); }
 
 private:
     Twnd_main& main_;
@@ -200,6 +215,12 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.w_gpo);
     ws.create(ws.w_gpp);
     ws.create(ws.w_epp);
+    Twnd_dgv& contracts = ws.create(ws.wnd_dgv);
+    contracts.setPeriodCollection(new CollectionLink(*ws.wnd_main));
+    contracts.setShellLink(new ContractsShellLink(*ws.wnd_main));
+    ws.create(ws.w_mstg);
+    ws.create(ws.wnd_fdog);
+    ws.create(ws.w_kd);
     // The department requests window and its pickers are reached by their instance names.
     Tw_mz* w_mz = nullptr;
     Twg_dep* wg_dep = nullptr;

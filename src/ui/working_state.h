@@ -102,6 +102,8 @@ struct WorkingState : LoginState {
     bool bank_to_cpty = false;      // bank book picks into the counterparty book (else the rouble order)
     bool acc_edit = false;
     bool dgv_archive = false;
+    qint64 dgv_last_code = 0;       // contracts window: the contract shown when it was last hidden
+    int dgv_last_filter = 0;        // and the register entry chosen then
 
     // Set by the main window's openers (see shell/main_window_openers.cpp).
     bool acc_pick_to_order = false; // accounts window writes the picked account into the rouble order

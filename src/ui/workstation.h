@@ -60,6 +60,10 @@ class Tw_gpp;
 class Twnd_vk_p;
 class Tw_emit;
 class Tw_epp;
+class Twnd_dgv;
+class Tw_mstg;
+class Twnd_fdog;
+class Tw_kd;
 
 namespace ui {
 
@@ -122,6 +126,10 @@ public:
     Tw_epp* w_epp = nullptr;
     Twnd_vk_p* wnd_vk_p = nullptr;
     Tw_emit* w_emit = nullptr;
+    Twnd_dgv* wnd_dgv = nullptr;
+    Tw_mstg* w_mstg = nullptr;
+    Twnd_fdog* wnd_fdog = nullptr;
+    Tw_kd* w_kd = nullptr;
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }

@@ -32,6 +32,115 @@ double prepared(const demo::LimitMask& mask)
     return sum;
 }
 
+// A second register with a simplified contract, a currency contract with a
+// rouble ceiling, a start stage and an excluded stage, and a contract closed
+// into the archive; the code counter goes on after them.
+void addDemoRegisters(const QString& db, const QDate& today)
+{
+    const demo::Counterparty& supplier = demo::counterparties[demo::contractPayee];
+    const QString inn = withInnCheckDigit(s(supplier.innBase));
+    dbf::Table registers = dbf::Table::open(db, QStringLiteral("acrst"));
+    appendRow(registers, {{"NM", 1}, {"NAME", s("Инвестиции")}, {"F1", s("3")}});
+    dbf::Table journal = dbf::Table::open(db, QStringLiteral("aclog"));
+    const auto journalled = [&](int reg, int code, const char* oz) {
+        appendRow(journal, {{"DT", today.addMonths(-1)}, {"RG", reg}, {"NUM", code}, {"OZ", s(oz)}});
+    };
+    dbf::Table heads = dbf::Table::open(db, QStringLiteral("dgvr1"));
+    appendRow(heads, {{"RNUM", 1},
+                      {"COD", 2},
+                      {"ET", 0},
+                      {"OZ", true},
+                      {"NDOG", s("15/У")},
+                      {"NMPOL", s(supplier.name)},
+                      {"TIPD", s("Аренда спецтехники")},
+                      {"DST", today.addMonths(-1)},
+                      {"DED", today.addMonths(-1)},
+                      {"SPLAN", 90000.0},
+                      {"SPOD", 0.0},
+                      {"SOPL", 0.0},
+                      {"VD", 0},
+                      {"VAL", s("0")},
+                      {"R1", inn},
+                      {"R2", s("до исп.обязат.")},
+                      {"KLT", s("Иванова А.П.")}});
+    journalled(1, 2, "-1");
+    appendRow(heads, {{"RNUM", 2},
+                      {"COD", 3},
+                      {"ET", 0},
+                      {"OZ", false},
+                      {"NDOG", s("INV-24")},
+                      {"NMPOL", s(supplier.name)},
+                      {"TIPD", s("Поставка импортного оборудования")},
+                      {"DST", today.addMonths(-1)},
+                      {"DED", today.addMonths(-1)},
+                      {"SPLAN", 20000.0},
+                      {"SPOD", 500.0},
+                      {"SOPL", 500.0},
+                      {"VD", 0},
+                      {"VAL", s("1")},
+                      {"R1", inn},
+                      {"SRUR", 1849000.0},
+                      {"R3", s("Курс 92,45")},
+                      {"KLT", s("Иванова А.П.")}});
+    journalled(1, 3, "-1");
+    dbf::Table stages = dbf::Table::open(db, QStringLiteral("edgvr1"));
+    const struct {
+        const char* name;
+        double plan, paid;
+        const char* val;
+        bool excluded;
+    } stageList[] = {{"Оплата до внедрения системы", 500.0, 500.0, "9", false},
+                     {"Поставка оборудования", 15000.0, 0.0, "0", false},
+                     {"Пусконаладка (исключена из справки)", 4500.0, 0.0, "0", true}};
+    int number = 0;
+    for (const auto& st : stageList)
+        appendRow(stages, {{"COD", 3},
+                           {"ET", ++number},
+                           {"OZ", st.excluded},
+                           {"NDOG", s("INV-24")},
+                           {"NMPOL", s(supplier.name)},
+                           {"TIPD", s(st.name)},
+                           {"DST", today.addMonths(-1)},
+                           {"SPLAN", st.plan},
+                           {"SPOD", st.paid},
+                           {"SOPL", st.paid},
+                           {"VD", 0},
+                           {"VAL", s(st.val)},
+                           {"R1", inn},
+                           {"SRUR", st.plan * 92.45},
+                           {"KLT", s("Иванова А.П.")}});
+    dbf::Table archive = dbf::Table::open(db, QStringLiteral("dgvra"));
+    appendRow(archive, {{"RNUM", 2},
+                        {"COD", 4},
+                        {"ET", 0},
+                        {"OZ", true},
+                        {"NDOG", s("3-УС")},
+                        {"NMPOL", s(supplier.name)},
+                        {"TIPD", s("Услуги связи")},
+                        {"DST", today.addMonths(-14)},
+                        {"DED", today.addMonths(-14)},
+                        {"SPLAN", 12000.0},
+                        {"SPOD", 12000.0},
+                        {"SOPL", 12000.0},
+                        {"VD", 0},
+                        {"VAL", s("0")},
+                        {"R1", inn},
+                        {"R4", s("исполнен")},
+                        {"KLT", s("Иванова А.П.")}});
+    journalled(0, 4, "-1");
+    journalled(0, 4, "a");
+    dbf::Table codes = dbf::Table::open(db, QStringLiteral("acnum"));
+    codes.first();
+    codes.edit();
+    codes.field("NUM").set(5);
+    codes.post();
+    dbf::Table list = dbf::Table::open(db, QStringLiteral("acrst"));
+    list.first();
+    list.edit();
+    list.field("F1").set(s("2"));
+    list.post();
+}
+
 } // namespace
 
 void addDemoContractsAndLimits(const QString& db, const QDate& today)
@@ -54,6 +163,7 @@ void addDemoContractsAndLimits(const QString& db, const QDate& today)
                         {"R1", withInnCheckDigit(s(supplier.innBase))}, {"KLT", s("Иванова А.П.")}});
     dbf::Table journal = dbf::Table::open(db, QStringLiteral("aclog"));
     appendRow(journal, {{"DT", today.addMonths(-2)}, {"RG", 0}, {"NUM", demo::contractCode}, {"OZ", s("-1")}});
+    addDemoRegisters(db, today);
 
     dbf::Table limits = dbf::Table::open(db, QStringLiteral("limit"));
     dbf::Table masks = dbf::Table::open(db, QStringLiteral("limst"));
