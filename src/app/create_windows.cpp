@@ -32,10 +32,12 @@
 #include "orders/twnd_rpp.h"
 #include "orders/twnd_s.h"
 #include "requests/shell_link.h"
+#include "requests/tw_k_v.h"
 #include "requests/tw_prim.h"
 #include "requests/tw_r.h"
 #include "requests/twnd_dep.h"
 #include "requests/twnd_ost.h"
+#include "requests/twnd_otk.h"
 #include "requests/twnd_ved.h"
 #include "requests/twnd_z.h"
 #include "securities/tw_em.h"
@@ -211,6 +213,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.w_addst);
     ws.create(ws.wnd_dep);
     ws.create(ws.wnd_ost);
+    ws.create(ws.wnd_otk);
+    ws.create(ws.w_k_v);
     ws.create(ws.w_gp).setPeriodCollection(new CollectionLink(*ws.wnd_main));
     ws.create(ws.w_gpo);
     ws.create(ws.w_gpp);

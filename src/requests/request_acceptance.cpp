@@ -64,6 +64,8 @@ std::pair<QString, QString> centreOf(const ui::WorkingState& st, ui::Dialogs& di
     return {QStringLiteral("-9"), r.fioz};
 }
 
+} // namespace
+
 ScheduleRequest scheduleRequestOf(dbf::Table& t)
 {
     ScheduleRequest r;
@@ -77,8 +79,6 @@ ScheduleRequest scheduleRequestOf(dbf::Table& t)
     r.rate = text::parseNumber(text(t, "KURSZ")).value_or(0);
     return r;
 }
-
-} // namespace
 
 std::optional<QString> getpn(const ui::WorkingState& st, ui::Dialogs& dialogs, const ScheduleRequest& r)
 {

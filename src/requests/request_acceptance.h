@@ -8,6 +8,9 @@
 #include <functional>
 #include <optional>
 
+namespace dbf {
+class Table;
+}
 namespace ui {
 class Dialogs;
 struct WorkingState;
@@ -26,6 +29,9 @@ struct ScheduleRequest {
     double amount = 0;     // SUMZ
     double rate = 0;       // KURSZ
 };
+
+// What the schedule check reads of the request at the table's current record.
+ScheduleRequest scheduleRequestOf(dbf::Table& table);
 
 // Twnd_z.getpn: the week code of the request (the latest of its term, or its date when there is none, its date
 // and today); nothing after the message and the log line when the month's periods are not defined.

@@ -66,6 +66,7 @@ Twnd_z::Twnd_z(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("wnd_z"), QS
     connectReferenceBooks();
     connectEntry();
     connectAcceptance();
+    connectParts();
     connectRegisters();
     connectBudgetPicker();
     w_sr_ = std::make_unique<Tw_sr>(ws);

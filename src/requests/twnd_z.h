@@ -184,6 +184,13 @@ public:
     // The schedule check and booking of the current request: 1 books, -1 takes back; false when refused.
     bool inpn(int sign);
     QString sched_week;
+    // Parts, consolidated payments, taking back, return and restore (twnd_z_parts.cpp).
+    void BitBtn12Click();             // "Част"
+    void Button45Click();             // "?": the parts of a request paid in parts
+    void Button12Click();             // "Свод"
+    void BitBtn6Click();              // "Отм"
+    void BitBtn2Click();              // "Уд": deletion, or the return of a department's request
+    void Button16Click();             // "Восстановить"
     // Registers and reports of requests (twnd_z_registers.cpp and the files beside it).
     void b1Click();
     void BitBtn14Click();             // "полный"
@@ -225,6 +232,10 @@ private:
     void connectReferenceBooks();
     void connectEntry();
     void connectAcceptance();
+    void connectParts();
+    QString currentText(const char* field) const;   // the current record's field, trimmed
+    bool settleCurrent();                            // false with no current record; a pending edit stored
+    void reopenAt(qint64 rec);
     void showEntryPickers();
     void showBasisPicker();
     void keepRowAfterWrite(int row);

@@ -54,6 +54,8 @@ class Twnd_bs;
 class Twnd_rb;
 class Tw_addst;
 class Twnd_ost;
+class Twnd_otk;
+class Tw_k_v;
 class Tw_gp;
 class Tw_gpo;
 class Tw_gpp;
@@ -120,6 +122,8 @@ public:
     Twnd_rb* wnd_rb = nullptr;
     Tw_addst* w_addst = nullptr;
     Twnd_ost* wnd_ost = nullptr;
+    Twnd_otk* wnd_otk = nullptr;
+    Tw_k_v* w_k_v = nullptr;
     Tw_gp* w_gp = nullptr;
     Tw_gpo* w_gpo = nullptr;
     Tw_gpp* w_gpp = nullptr;

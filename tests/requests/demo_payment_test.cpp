@@ -11,6 +11,7 @@
 #include "support/gui_support.h"
 #include "support/temp_home.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,7 +72,10 @@ TEST(DemoFolder, PreparedRequestsAcceptAndAcceptedPay)
     for (qint64 rec : accepted) {
         dbf::Table docz = dbf::Table::open(st.db_path, QStringLiteral("docz"));
         docz.go(rec);
-        const QString amount = text::formatNumber(docz.field("SUMZ").asDouble(), u"0.00");
+        // What the payment dialog asks for: the remainder of a request paid in parts, else the request's amount.
+        const bool inParts = docz.field("TPOPL").asString().trimmed() == u"Д";
+        const QString amount =
+            text::formatNumber(std::abs(docz.field(inParts ? "SUM0" : "SUMZ").asDouble()), u"0.00");
         const std::optional<QString> paid = requests::payRequest(
             st, dialogs, rec, {QStringLiteral("1"), amount, QStringLiteral("RUR"), QStringLiteral("1"), amount, false});
         EXPECT_TRUE(paid) << dialogs.shown().join(u'\n').toStdString();

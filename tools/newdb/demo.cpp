@@ -289,6 +289,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoReports(db, today);
     addDemoPlanning(folder, today);
     addDemoBudgetPlans(folder, today);
+    addDemoParts(folder, today);
 }
 
 } // namespace newdb

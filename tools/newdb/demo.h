@@ -70,6 +70,10 @@ void addDemoPlanning(const QString& folder, const QDate& today);
 // folder (set to "obmen" of the demo folder when the settings name none), and s1. Needs the budgets first.
 void addDemoBudgetPlans(const QString& folder, const QDate& today);
 
+// Requests paid in parts and consolidated, deleted requests and a department request of two new positions
+// (demo_parts.cpp); runs after the requests and the department requests are written.
+void addDemoParts(const QString& folder, const QDate& today);
+
 // Values of one row by field name, as the demo writers give them.
 using RowValues = std::initializer_list<std::pair<const char*, QVariant>>;
 // Appends one row to an open table. Throws dbf::Error.

@@ -1,0 +1,550 @@
+// Parts, consolidated payments and the taking back of requests. Amounts are computed from the records as they are under
+// their locks, to the kopeck; the record whose amount changes is stored after the other record is written or moved, so
+// that a refusal or a failure on the way never leaves an amount no record backs.
+#include "requests/request_parts.h"
+
+#include "budget/period_collection.h"
+#include "platform/dbf/error.h"
+#include "platform/dbf/table.h"
+#include "platform/text/clock.h"
+#include "platform/text/numbers.h"
+#include "requests/paydoc_states.h"
+#include "requests/request_acceptance.h"
+#include "requests/request_numbers.h"
+#include "shell/operation_log.h"
+#include "shell/startup.h"
+#include "tables/record_move.h"
+#include "ui/dialogs.h"
+#include "ui/window.h"
+#include "ui/working_state.h"
+
+#include <cmath>
+
+namespace requests {
+
+namespace {
+
+const QString kRouble = QStringLiteral("RUR");
+const QString kLockedText = QString::fromUtf8(dbf::recordLockedText);
+const QString kChanged = QStringLiteral("Заявка изменена другим пользователем. Операция отменяется");
+
+[[noreturn]] void refuse(ui::Dialogs& dialogs, const QString& message)
+{
+    dialogs.message(message, ui::MessageKind::Warning);
+    throw ui::Abort();
+}
+
+QString text(dbf::Table& t, const char* field)
+{
+    return t.field(field).asString().trimmed();
+}
+
+double kopecks(double value)
+{
+    return text::roundHalfAway(value, 2);
+}
+
+bool sameAmount(double a, double b)
+{
+    return kopecks(a) == kopecks(b);
+}
+
+QString amount(double value)
+{
+    return text::formatGeneral(kopecks(value));
+}
+
+void log(const ui::WorkingState& st, const QString& op, const QString& line)
+{
+    shell::lgop(st.db_path, st.user_fio, op, line);
+}
+
+dbf::Table openDocs(const ui::WorkingState& st, const char* name)
+{
+    return dbf::Table::open(st.db_path, QString::fromLatin1(name));
+}
+
+// Locks record `rec` of `t` and reads it again; `missing` is shown when another copy deleted or moved it.
+void lock(ui::Dialogs& dialogs, dbf::Table& t, qint64 rec, const QString& missing)
+{
+    if (rec <= 0 || rec > t.physicalCount())
+        refuse(dialogs, missing);
+    t.go(rec);
+    if (t.isDeleted())
+        refuse(dialogs, missing);
+    try {
+        t.edit();
+    } catch (const dbf::Error& e) {
+        refuse(dialogs, e.fault() == kLockedText ? kLockedText : e.message());
+    }
+    if (t.isDeleted()) {
+        t.cancel();
+        refuse(dialogs, missing);
+    }
+}
+
+// Runs `body` with `t` in edit state; any way out but a post cancels the edit (and so the lock).
+template <typename F> bool locked(dbf::Table& t, F&& body)
+{
+    try {
+        body();
+        return true;
+    } catch (const ui::Abort&) {
+        if (t.state() != dbf::State::Browse)
+            t.cancel();
+        return false;
+    } catch (...) {
+        if (t.state() != dbf::State::Browse)
+            t.cancel();
+        throw;
+    }
+}
+
+void needRoom(ui::Dialogs& dialogs, const QString& number, const QString& suffix)
+{
+    if (const auto refusal = suffixRefusal(number, suffix))
+        refuse(dialogs, *refusal);
+}
+
+} // namespace
+
+std::optional<QString> partRefusal(const QString& number)
+{
+    if (number.contains(u'C'))
+        return QStringLiteral("Эта заявка сводная.Ее делить нельзя");
+    if (number.contains(u'ч'))
+        return QStringLiteral("Эта заявка уже частичная.Ее делить нельзя");
+    return std::nullopt;
+}
+
+std::optional<QString> suffixRefusal(const QString& number, const QString& suffix)
+{
+    constexpr int kNumberWidth = 10;
+    if (number.trimmed().size() + suffix.size() <= kNumberWidth)
+        return std::nullopt;
+    return QStringLiteral("Номер заявки ") + number.trimmed() + QStringLiteral(" не вмещает окончание ") + suffix +
+           QStringLiteral(". Операция отменяется");
+}
+
+// --- parts ---
+
+bool splitPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 parentRec, const PaymentChoice& c)
+{
+    dbf::Table parent = openDocs(st, "docz");
+    try {
+        lock(dialogs, parent, parentRec, kChanged);
+    } catch (const ui::Abort&) {
+        return false;
+    }
+    return locked(parent, [&] {
+        const QString number = text(parent, "N");
+        if (text(parent, "KVIT") != kvit::Accepted)
+            refuse(dialogs, kChanged);
+        if (const auto refusal = partRefusal(number))
+            refuse(dialogs, *refusal);
+        needRoom(dialogs, number, partSuffix);
+        const std::optional<double> typed = text::parseNumber(c.amountToPay);
+        if (!typed)
+            refuse(dialogs, QStringLiteral("Сумма '") + c.amountToPay + QStringLiteral("' не является числом"));
+        const double a = kopecks(*typed);
+        const double sumz = parent.field("SUMZ").asDouble(), sum0 = parent.field("SUM0").asDouble();
+        const double remainder = kopecks((sum0 != 0 ? sum0 : sumz) - a);
+        if (a <= 0 || remainder <= 0)
+            refuse(dialogs, QStringLiteral("Указана неверная сумма Частичной оплаты"));
+
+        dbf::Table parts = openDocs(st, "docz");
+        parts.append();
+        for (const char* f :
+             {"D1",      "OSN",  "KV",  "NBAL",  "NMBAL",  "FIOZ",  "VALZ",  "NMPOL",  "INNPOL",  "ACCPOL", "BNKPOL",
+              "BICBPOL", "KABP", "D5",  "SROKZ", "NDS",    "BUD",   "KURSZ", "TBUD",   "NOMDOC",  "FPROG",  "R3",
+              "ZZ",      "VAYN", "DEP", "ZFO",   "PROEKT", "VIDDT", "TIPP",  "NOMDOG", "KNNOMER", "SEMP",   "SEMN",
+              "DOGFIN",  "KDG",  "EDG", "VDG",   "KKDG",   "ZARB",  "ZR1",   "ZR2",    "ZR3",     "KPPL"})
+            parts.field(f).set(parent.field(f).value());
+        parts.field("Z").set("1");
+        parts.field("N").set(partNumber(number));
+        parts.field("SUMZ").set(-a);
+        parts.field("TPOPL").set(tpopl::Part);
+        parts.field("VAL").set(c.paymentCurrency);
+        parts.field("SUM").set(0.0);
+        parts.field("GROUND").set(parent.field("OSN").value());
+        parts.field("KVIT").set(kvit::Accepted);
+        parts.field("KURSO").set(c.paymentRate);
+        parts.field("VPL").set("ЭЛЕКТРОННО");
+        parts.field("OPL").set("5");
+        parts.field("FIOKV").set(st.user_fio);
+        parts.post();
+        const qint64 partRec = parts.recNo();
+
+        parent.field("TPOPL").set(tpopl::InParts);
+        parent.field("SUM0").set(remainder);
+        try {
+            parent.post();
+        } catch (...) {
+            parts.go(partRec);
+            parts.remove();
+            throw;
+        }
+        log(st, QStringLiteral("част.опл."),
+            QStringLiteral("осн ") + number + u' ' + amount(sumz) + QStringLiteral(" част ") + amount(a));
+    });
+}
+
+QString partsCheck(const ui::WorkingState& st, ui::Dialogs& dialogs, const PartsRequest& r)
+{
+    budget::getdocd(st, dialogs, 1, -1, r.requestDate.addDays(-1), text::today(), -1, true, false);
+    const QString part = partNumber(r.number);
+    int n = 0, m = 0;
+    double t = 0, s = 0;
+    dbf::Table docot = dbf::Table::open(budget::collectionFolder(st), budget::kCollectionTable);
+    for (docot.first(); !docot.eof(); docot.next()) {
+        if (text(docot, "N") != part)
+            continue;
+        const double a = std::abs(docot.field("SUMZ").asDouble());
+        ++n;
+        t += a;
+        if (text(docot, "KVIT") == u"1") {
+            ++m;
+            s += a;
+        }
+    }
+    const auto total = [](double v) { return text::formatNumber(v, u"0.00"); };
+    const bool right = std::abs(std::abs(r.sum0) - (r.sumz - t)) < 0.01;
+    return QStringLiteral("Всего частичных оплат ") + QString::number(n) + QStringLiteral(" на сумму ") + total(t) +
+           u'\n' + QStringLiteral("В т.ч. подготовлено част.оплат ") + QString::number(n - m) +
+           QStringLiteral(" на сумму ") + total(t - s) + u'\n' + QStringLiteral("В т.ч. оплачено част.пл.поруч. ") +
+           QString::number(m) + QStringLiteral(" на сумму ") + total(s) + u'\n' + QStringLiteral("Остаток ") +
+           text::formatNumber(r.sum0, u"#,#.00") +
+           (right ? QStringLiteral(" правильный") : QStringLiteral(" НЕВЕРНЫЙ"));
+}
+
+bool returnPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 partRec, qint64 parentRec)
+{
+    const QString noParent = QStringLiteral("Не найдена исходная заявка . Отменить нельзя");
+    dbf::Table parent = openDocs(st, "docz");
+    try {
+        lock(dialogs, parent, parentRec, noParent);
+    } catch (const ui::Abort&) {
+        return false;
+    }
+    return locked(parent, [&] {
+        dbf::Table part = openDocs(st, "docz");
+        lock(dialogs, part, partRec, noParent);
+        locked(part, [&] {
+            const QString number = text(part, "N");
+            if (text(part, "TPOPL") != tpopl::Part || number != partNumber(text(parent, "N")))
+                refuse(dialogs, noParent);
+            const double back = kopecks(std::abs(part.field("SUMZ").asDouble()) + parent.field("SUM0").asDouble());
+            const bool whole = sameAmount(back, parent.field("SUMZ").asDouble());
+            if (whole) {
+                parent.field("SUM0").setBlank();
+                parent.field("TPOPL").set(tpopl::Full);
+            } else {
+                parent.field("SUM0").set(back);
+            }
+            const double partAmount = part.field("SUMZ").asDouble();
+            part.cancel();
+            part.remove();
+            parent.post();
+            log(st, QStringLiteral("отм.част.опл."), number + u' ' + amount(partAmount));
+            if (whole)
+                dialogs.message(QStringLiteral("Заявка полностью восстановлена"));
+        });
+        if (parent.state() != dbf::State::Browse)
+            throw ui::Abort();
+    });
+}
+
+// --- consolidated payments ---
+
+bool mergeMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qint64 memberRec,
+                 const MergeOptions& options)
+{
+    const QString noMember = QStringLiteral("Не найдена исходная заявка .Объединить нельзя");
+    dbf::Table head = openDocs(st, "docz");
+    try {
+        lock(dialogs, head, headRec, kChanged);
+    } catch (const ui::Abort&) {
+        return false;
+    }
+    return locked(head, [&] {
+        dbf::Table member = openDocs(st, "docz");
+        if (memberRec <= 0 || memberRec > member.physicalCount())
+            refuse(dialogs, noMember);
+        member.go(memberRec);
+        if (member.isDeleted())
+            refuse(dialogs, noMember);
+        const QString memberNo = text(member, "N");
+        if (memberNo.contains(partSuffix))
+            refuse(dialogs, QStringLiteral("Объединять частичные заявки запрещено.Операция отменяется."));
+        if (text(head, "KVIT") != kvit::Accepted || head.field("TPOPL").asString().trimmed() == tpopl::Part ||
+            text(head, "TPOPL") == tpopl::InParts)
+            refuse(dialogs, kChanged);
+        const bool first = text(head, "KBK") != u"SV";
+        const QString headNo = first ? headNumber(text(head, "N")) : text(head, "N");
+        if (first)
+            needRoom(dialogs, text(head, "N"), headSuffix);
+        needRoom(dialogs, memberNo, memberSuffix);
+
+        // The member is read again under its lock by the move: it must still be a candidate of this head.
+        const double memberSum = member.field("SUMZ").asDouble();
+        const QVariant memberKursz = member.field("KURSZ").value(), memberNp = member.field("NP").value(),
+                       memberPaid = member.field("SUM").value(), memberKurso = member.field("KURSO").value();
+        tables::MoveOptions move;
+        move.afterSourceLocked = [&](dbf::Table& m) {
+            if (text(m, "KVIT") != kvit::Accepted || text(m, "Z") != u"1" || !text(m, "KBK").isEmpty() ||
+                text(m, "N") != memberNo || text(m, "INNPOL") != text(head, "INNPOL") ||
+                text(m, "ACCPOL") != text(head, "ACCPOL") || m.field("SUMZ").asDouble() != memberSum ||
+                m.field("KURSZ").value() != memberKursz)
+                refuse(dialogs, noMember);
+        };
+        move.afterTargetSynced = options.afterMemberWritten;
+        tables::FieldChanges changes = {
+            {QStringLiteral("KVIT"), kvit::Paid},
+            {QStringLiteral("KBK"), QStringLiteral("SVV")},
+            {QStringLiteral("OKATO"), headNo},
+            {QStringLiteral("SUM"), memberSum},
+            {QStringLiteral("KURSO"), memberKursz},
+            {QStringLiteral("N"), memberNumber(memberNo)},
+            {QStringLiteral("NP"), QStringLiteral("-1")},
+        };
+        dbf::Table doc = openDocs(st, "doc");
+        if (tables::moveRecord(member, doc, changes, move) == tables::MoveOutcome::AlreadyMoved)
+            refuse(dialogs, noMember);
+
+        const double headSum = head.field("SUMZ").asDouble();
+        if (first) {
+            head.field("KBK").set("SV");
+            head.field("N").set(headNo);
+        }
+        if (head.field("SUM0").asDouble() == 0)
+            head.field("SUM0").set(kopecks(headSum));
+        head.field("SUMZ").set(kopecks(headSum + memberSum));
+        try {
+            head.post();
+        } catch (...) {
+            // The member goes back where it was, so that no amount is left outside the head.
+            try {
+                dbf::Table back = openDocs(st, "docz");
+                tables::moveRecord(doc, back,
+                                   {{QStringLiteral("KVIT"), kvit::Accepted},
+                                    {QStringLiteral("KBK"), QVariant()},
+                                    {QStringLiteral("OKATO"), QVariant()},
+                                    {QStringLiteral("N"), memberNo},
+                                    {QStringLiteral("NP"), memberNp},
+                                    {QStringLiteral("SUM"), memberPaid},
+                                    {QStringLiteral("KURSO"), memberKurso}});
+            } catch (const dbf::Error&) {
+            }
+            throw;
+        }
+        log(st, QStringLiteral("свод.опл."),
+            QStringLiteral("осн ") + headNo + u' ' + amount(headSum) + QStringLiteral(" + ") + memberNo + u' ' +
+                amount(memberSum));
+    });
+}
+
+bool splitMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qint64 memberRec)
+{
+    const QString noMember = QStringLiteral("Не найдена выбранная заявка . Разъединить нельзя");
+    dbf::Table head = openDocs(st, "docz");
+    try {
+        lock(dialogs, head, headRec, kChanged);
+    } catch (const ui::Abort&) {
+        return false;
+    }
+    return locked(head, [&] {
+        const QString headNo = text(head, "N");
+        if (text(head, "KBK") != u"SV")
+            refuse(dialogs, kChanged);
+        dbf::Table member = openDocs(st, "doc");
+        if (memberRec <= 0 || memberRec > member.physicalCount())
+            refuse(dialogs, noMember);
+        member.go(memberRec);
+        if (member.isDeleted())
+            refuse(dialogs, noMember);
+        const QString memberNo = text(member, "N");
+        double memberSum = 0;
+        tables::MoveOptions move;
+        move.afterSourceLocked = [&](dbf::Table& m) {
+            if (text(m, "KVIT") != kvit::Paid || text(m, "KBK") != u"SVV" || text(m, "OKATO") != headNo ||
+                text(m, "N") != memberNo)
+                refuse(dialogs, noMember);
+            memberSum = m.field("SUMZ").asDouble();
+        };
+        const QString restored = memberNo.endsWith(memberSuffix) ? memberNo.chopped(2) : memberNo;
+        const tables::FieldChanges changes = {
+            {QStringLiteral("KVIT"), kvit::Accepted}, {QStringLiteral("KBK"), QVariant()},
+            {QStringLiteral("OKATO"), QVariant()},    {QStringLiteral("NP"), QVariant()},
+            {QStringLiteral("SUM"), QVariant()},      {QStringLiteral("KURSO"), QStringLiteral("1")},
+            {QStringLiteral("N"), restored},
+        };
+        dbf::Table docz = openDocs(st, "docz");
+        if (tables::moveRecord(member, docz, changes, move) == tables::MoveOutcome::AlreadyMoved)
+            refuse(dialogs, noMember);
+
+        const double headSum = head.field("SUMZ").asDouble();
+        const double left = kopecks(headSum - memberSum);
+        head.field("SUMZ").set(left);
+        const bool whole = sameAmount(head.field("SUM0").asDouble(), left);
+        if (whole) {
+            head.field("KBK").setBlank();
+            head.field("SUM0").setBlank();
+            head.field("N").set(headNo.endsWith(headSuffix) ? headNo.chopped(2) : headNo);
+        }
+        try {
+            head.post();
+        } catch (...) {
+            try {
+                dbf::Table back = openDocs(st, "doc");
+                tables::moveRecord(docz, back,
+                                   {{QStringLiteral("KVIT"), kvit::Paid},
+                                    {QStringLiteral("KBK"), QStringLiteral("SVV")},
+                                    {QStringLiteral("OKATO"), headNo},
+                                    {QStringLiteral("N"), memberNo},
+                                    {QStringLiteral("NP"), QStringLiteral("-1")},
+                                    {QStringLiteral("SUM"), memberSum}});
+            } catch (const dbf::Error&) {
+            }
+            throw;
+        }
+        log(st, QStringLiteral("отм.свод.опл."),
+            QStringLiteral("осн ") + headNo + u' ' + amount(headSum) + QStringLiteral(" - ") + memberNo + u' ' +
+                amount(memberSum));
+        if (whole)
+            dialogs.message(QStringLiteral("Сводная заявка полностью разъединена"));
+    });
+}
+
+// --- taking back ---
+
+CancelAction cancelAction(int mode, RequestList list, const CancelRecord& r)
+{
+    const bool documents = list == RequestList::Ready;
+    const bool acceptance = mode == 2 && (list == RequestList::Prepared || list == RequestList::ToPay);
+    const bool payment = mode == 3 && (list == RequestList::ToPay || documents);
+    if (!acceptance && !payment)
+        return CancelAction::None;
+    if (isConsolidatedMember(r.number))
+        return CancelAction::RefuseMember;
+    if (r.kvit == kvit::Paid || r.kvit == kvit::BillAct)
+        return CancelAction::RefusePaid;
+    if (acceptance)
+        return list == RequestList::Prepared ? CancelAction::UndoPreparation : CancelAction::UndoAcceptance;
+    if (documents)
+        return r.id == u"V" ? CancelAction::RefuseBlocked : CancelAction::DocumentBack;
+    if (r.kbk == u"SV")
+        return CancelAction::SplitHead;
+    if (r.tpopl == tpopl::Part)
+        return CancelAction::ReturnPart;
+    if (r.tpopl == tpopl::InParts)
+        return CancelAction::RefuseParentInParts;
+    return CancelAction::UndoPaymentChoice;
+}
+
+QString cancelRefusal(CancelAction action)
+{
+    switch (action) {
+    case CancelAction::RefuseMember:
+        return QStringLiteral("Для отмены части сводной заявки нужно выбрать "
+                              "список ЗАЯВКИ К ОПЛАТЕ , установить "
+                              "курсор на ОПЛАЧИВАЕМОЙ СВОДНОЙ ЗАЯВКЕ , нажать "
+                              "кнопку ОТМЕНА и выполнить команду "
+                              "РАЗЪЕДИНИТЬ ");
+    case CancelAction::RefusePaid:
+        return QStringLiteral("Отменить нельзя - документ оплачен");
+    case CancelAction::RefuseParentInParts:
+        return QStringLiteral("Необходимо предварительно удалить все частичные "
+                              "оплаты данной заявки ");
+    case CancelAction::RefuseBlocked:
+        return QStringLiteral("П.П. заблокировано. Отмена запрещена");
+    default:
+        return {};
+    }
+}
+
+bool undoAcceptance(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, bool paymentMode)
+{
+    dbf::Table t = openDocs(st, "docz");
+    try {
+        lock(dialogs, t, recNo, kChanged);
+    } catch (const ui::Abort&) {
+        return false;
+    }
+    return locked(t, [&] {
+        if (text(t, "KVIT") != kvit::Accepted)
+            refuse(dialogs, kChanged);
+        std::optional<ScheduleBooking> booking;
+        if (!(paymentMode && st.dorn_mode && st.luma_mode)) {
+            booking = inpn(st, dialogs, scheduleRequestOf(t), -1);
+            if (!booking)
+                throw ui::Abort();
+        }
+        t.field("KVIT").set(kvit::Prepared);
+        t.field("D4").setBlank();
+        if (paymentMode) {
+            t.field("TPOPL").setBlank();
+            t.field("SUM").set(0.0);
+        } else {
+            t.field("D5").setBlank();
+        }
+        try {
+            t.post();
+        } catch (...) {
+            if (booking)
+                booking->takeBack(st.db_path);
+            throw;
+        }
+    });
+}
+
+bool documentBack(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo)
+{
+    const QString missing = QStringLiteral("Документ изменен или удален другим пользователем. Операция отменяется");
+    dbf::Table doc = openDocs(st, "doc");
+    if (recNo <= 0 || recNo > doc.physicalCount()) {
+        dialogs.message(missing, ui::MessageKind::Warning);
+        return false;
+    }
+    doc.go(recNo);
+    QString logLine;
+    tables::FieldChanges changes = {{QStringLiteral("D4"), QVariant()},
+                                    {QStringLiteral("D2"), QVariant()},
+                                    {QStringLiteral("KVIT"), kvit::Accepted},
+                                    {QStringLiteral("SUM"), 0.0}};
+    tables::MoveOptions move;
+    // The kind and the remainder are decided on the document as it is under its lock; the move reads the changes after
+    // this call.
+    move.afterSourceLocked = [&](dbf::Table& d) {
+        const QString state = text(d, "KVIT");
+        const CancelAction action =
+            cancelAction(3, RequestList::Ready, {text(d, "N"), state, text(d, "TPOPL"), text(d, "KBK"), text(d, "ID")});
+        if (action != CancelAction::DocumentBack)
+            refuse(dialogs, action == CancelAction::None ? missing : cancelRefusal(action));
+        if (state == kvit::Order || state == kvit::Bill) {
+            const QString kind = text(d, "TPOPL");
+            if (kind == tpopl::RemainderPaid) {
+                changes.append({QStringLiteral("TPOPL"), tpopl::InParts});
+                changes.append({QStringLiteral("SUM0"), std::abs(d.field("SUM0").asDouble())});
+            } else if (kind != tpopl::Part) {
+                changes.append({QStringLiteral("TPOPL"), tpopl::TakenBack});
+            }
+        }
+        logLine = text(d, "N") + u' ' + text(d, "NP") + u' ' + amount(d.field("SUMZ").asDouble());
+    };
+    try {
+        dbf::Table docz = openDocs(st, "docz");
+        if (tables::moveRecord(doc, docz, changes, move) == tables::MoveOutcome::AlreadyMoved)
+            refuse(dialogs, missing);
+    } catch (const ui::Abort&) {
+        return false;
+    } catch (const dbf::Error& e) {
+        if (e.fault() != kLockedText)
+            throw;
+        dialogs.message(kLockedText, ui::MessageKind::Warning);
+        return false;
+    }
+    log(st, QStringLiteral("отм.п.п.в заявку"), logLine);
+    return true;
+}
+
+} // namespace requests

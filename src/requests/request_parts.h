@@ -1,0 +1,91 @@
+// Payment of a request in parts, consolidated payments and the taking back of every step of the request cycle ("Отм").
+// Each operation locks the record whose amount it changes, writes or moves the other record, and stores the locked one
+// last: a failure on the way leaves both as they were.
+#pragma once
+
+#include "requests/request_lists.h"
+#include "requests/request_payment.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace ui {
+class Dialogs;
+struct WorkingState;
+}
+
+namespace requests {
+
+// Why a request cannot be split into parts (a consolidated head, a part already); nothing when it can.
+std::optional<QString> partRefusal(const QString& number);
+// The refusal of a number that has no room for `suffix` in the 10 characters of N; nothing when it fits.
+std::optional<QString> suffixRefusal(const QString& number, const QString& suffix);
+
+// Splits part a (the dialog's amount to pay) off the accepted request at `parentRec` of docz: the parent becomes "Д"
+// with its remainder lessened, a new accepted part N + "-ч" carries -a. False after a refusal's message.
+bool splitPart(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 parentRec, const PaymentChoice& choice);
+
+// The parts check "?" of a request paid in parts: its parts in work and in the archives from the day before
+// `requestDate` to today (collected into docot first), counted and summed, and whether the remainder is right.
+struct PartsRequest {
+    QString number;
+    QDate requestDate;
+    double sumz = 0;
+    double sum0 = 0;
+};
+QString partsCheck(const ui::WorkingState& state, ui::Dialogs& dialogs, const PartsRequest& request);
+
+// "Вернуть часть": the part at `partRec` of docz is deleted and its amount goes back into the remainder of its parent
+// at `parentRec`. False after the message when the parent or the part is gone.
+bool returnPart(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 partRec, qint64 parentRec);
+
+struct MergeOptions {
+    // Called once the member is written into doc, before it leaves docz and before the head is stored.
+    std::function<void()> afterMemberWritten;
+};
+
+// Twnd_otk.apsv: joins the accepted request at `memberRec` of docz to the head at `headRec`: the head becomes "-C", its
+// amount the total; the member moves into doc as "S" "-S". False after the message.
+bool mergeMember(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 headRec, qint64 memberRec,
+                 const MergeOptions& options = {});
+
+// "Разъединить": the member at `memberRec` of doc goes back to docz and its amount leaves the head at `headRec`.
+bool splitMember(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 headRec, qint64 memberRec);
+
+// What "Отм" does with the current record in a mode (2 acceptance, 3 payment) and list.
+enum class CancelAction {
+    None,                // the button does nothing here
+    RefuseMember,        // a member of a consolidated payment
+    RefusePaid,          // a paid document ("S", "V")
+    UndoPreparation,     // acceptance mode, "Оформлен"
+    UndoAcceptance,      // acceptance mode, "К оплате"
+    UndoPaymentChoice,   // payment mode, "К оплате": an ordinary request back to
+                         // "А"
+    RefuseParentInParts, // ... but one whose parts are still in work
+    ReturnPart,          // ... a part: "Вернуть часть" over its parent
+    SplitHead,           // ... a consolidated head: "Разъединить" over its members
+    RefuseBlocked,       // payment mode, "Готовые": an order blocked by the order
+                         // window
+    DocumentBack,        // ... any other document back into docz
+};
+struct CancelRecord {
+    QString number; // N
+    QString kvit;
+    QString tpopl;
+    QString kbk;
+    QString id;
+};
+CancelAction cancelAction(int mode, RequestList list, const CancelRecord& record);
+QString cancelRefusal(CancelAction action);
+
+// Takes the accepted request at `recNo` of docz back to "А": its schedule booking given back (in the payment mode not
+// when both the central and the subsidiary modes are on), D5 and D4 (acceptance mode) or D4, TPOPL and SUM (payment
+// mode) emptied. A refused unbooking leaves the request as it was.
+bool undoAcceptance(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 recNo, bool paymentMode);
+
+// Takes the unsent document at `recNo` of doc back into docz as an accepted request; the schedule booking stays.
+bool documentBack(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 recNo);
+
+} // namespace requests
