@@ -379,6 +379,28 @@ TEST_F(Parts, MergeRepeatedAfterAStop)
     EXPECT_FALSE(tables::hasMoveNotes(db, QStringLiteral("docz")));
 }
 
+// One parent split by two copies from the same remainder: the second split is checked against the remainder the
+// first one left, under the parent's lock.
+TEST_F(Parts, ParentSplitTwice)
+{
+    const qint64 parent = accepted({{"SUMZ", 1000.0}});
+    const requests::PaymentChoice sixHundred{"1", "600", "RUR", "1", "", false};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ui::WorkingState st;
+        setMode(st, {});
+        ui::ScriptedDialogs quiet([](const QString&) {});
+        _exit(requests::splitPart(st, quiet, parent, sixHundred) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(requests::splitPart(ws.state, dialogs, parent, sixHundred));
+    EXPECT_EQ(dialogs.lastShown(), "Указана неверная сумма Частичной оплаты");
+    EXPECT_DOUBLE_EQ(number("docz", parent, "SUM0"), 400);
+    EXPECT_EQ(withNumber(QStringLiteral("docz"), QStringLiteral("41/24-ч")).size(), 1);
+}
+
 TEST_F(Parts, CancelDecisions)
 {
     struct Case {
