@@ -191,6 +191,7 @@ public:
     void BitBtn6Click();              // "Отм"
     void BitBtn2Click();              // "Уд": deletion, or the return of a department's request
     void Button16Click();             // "Восстановить"
+    void Button22Click();             // "ВИРС": requests from a ВИРС file
     // Registers and reports of requests (twnd_z_registers.cpp and the files beside it).
     void b1Click();
     void BitBtn14Click();             // "полный"

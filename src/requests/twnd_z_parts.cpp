@@ -1,5 +1,6 @@
 // Parts, consolidated payments, taking back, return and restore in the requests window: "Част", "?", "Свод", "Отм",
-// "Уд" and "Восстановить". The operations themselves live in request_parts and request_return.
+// "Уд" and "Восстановить", and the ВИРС import. The operations themselves live in request_parts, request_return and
+// virs_import.
 #include "platform/sql/quote.h"
 #include "requests/paydoc_states.h"
 #include "requests/request_numbers.h"
@@ -10,6 +11,7 @@
 #include "requests/twnd_ost.h"
 #include "requests/twnd_otk.h"
 #include "requests/twnd_z.h"
+#include "requests/virs_import.h"
 #include "ui/workstation.h"
 
 #include <QPushButton>
@@ -32,7 +34,9 @@ void Twnd_z::connectParts()
     on(BitBtn6, &QPushButton::clicked, &Twnd_z::BitBtn6Click);
     on(BitBtn2, &QPushButton::clicked, &Twnd_z::BitBtn2Click);
     on(Button16, &QPushButton::clicked, &Twnd_z::Button16Click);
-    for (QWidget* b : std::initializer_list<QWidget*>{BitBtn12, Button45, Button12, BitBtn6, BitBtn2, Button16})
+    on(Button22, &QPushButton::clicked, &Twnd_z::Button22Click);
+    for (QWidget* b :
+         std::initializer_list<QWidget*>{BitBtn12, Button45, Button12, BitBtn6, BitBtn2, Button16, Button22})
         setImplemented(b);
 }
 
@@ -229,4 +233,19 @@ void Twnd_z::Button16Click()
     const int row = DataSource1->currentRow();
     requests::restoreDeleted(ws.state, dialogs(), table().recNo());
     keepRowAfterWrite(row);
+}
+
+// "ВИРС": the requests of a ВИРС file become new requests.
+void Twnd_z::Button22Click()
+{
+    settleEdit(*DataSource1);
+    const std::optional<QString> path = dialogs().openFile(
+        QStringLiteral("Файл заявок ВИРС"), QStringLiteral("*.csv (*.csv);;*.doc (*.doc)"), ws.state.virs_import_dir);
+    if (!path)
+        return;
+    requests::VirsOptions options;
+    if (ws.state.org_kind_set)
+        options.organisation = rg14->itemIndex() == 2 ? 2 : ws.state.org_kind;
+    if (requests::importVirsFile(ws.state, dialogs(), *path, options))
+        keepRowAfterWrite(DataSource1->currentRow());
 }
