@@ -135,7 +135,19 @@ void addDemoParts(const QString& folder, const QDate& today)
 
     // A department request of two positions accepted by the treasury and waiting among the new requests.
     const QString plan = QDir::cleanPath(db + u'/' + tables::planFolder);
-    const QString number = QStringLiteral("101/%1/9").arg(yy);
+    // It takes the department's next request number.
+    int deptCounter = 0;
+    {
+        dbf::Table dep = dbf::Table::open(db, QStringLiteral("dep"));
+        for (dep.first(); !dep.eof(); dep.next())
+            if (dep.field("ND").asString().trimmed() == u"2") {
+                deptCounter = int(dep.field("R2").asString().trimmed().toInt()) + 1;
+                dep.edit();
+                dep.field("R2").set(QString::number(deptCounter));
+                dep.post();
+            }
+    }
+    const QString number = QStringLiteral("101/%1/%2").arg(yy).arg(deptCounter);
     const QString name = tables::departmentRequestName(QStringLiteral("2"));
     tables::ensureArchiveTable(plan, tables::departmentRequestTemplate, name);
     dbf::Table department = dbf::Table::open(plan, name);
