@@ -78,9 +78,8 @@ void addDemoBudgetPlans(const QString& folder, const QDate& today)
     // The exchange folder: a budgeting-system plan in "bud" and the finance department's structure.
     dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
     data.first();
-    QString exchange = data.field("SIM").asString().trimmed();
-    if (exchange.isEmpty()) {
-        exchange = QDir(folder).filePath(QStringLiteral("obmen"));
+    const QString exchange = QDir(folder).filePath(QStringLiteral("obmen"));
+    if (data.field("SIM").asString().trimmed().isEmpty()) {
         data.edit();
         data.field("SIM").set(exchange);
         data.post();

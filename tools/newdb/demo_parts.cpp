@@ -10,6 +10,7 @@
 #include "tables/names.h"
 
 #include <QDir>
+#include <cmath>
 
 namespace newdb {
 
@@ -179,6 +180,25 @@ void addDemoParts(const QString& folder, const QDate& today)
     data.edit();
     data.field("NUM").set(counter);
     data.post();
+
+    // The accepted requests, the parts and the consolidated payment above are booked into the model's article of
+    // the quarter as the preparation books them, and the article's plan covers them.
+    const double booked = 12000.0 + 8000.5 + 50000.0 - 18000.0 + 50000.0 + 15000.0 + 5000.0;
+    model.go(rec);
+    const QString article = model.field("NBAL").asString().trimmed();
+    dbf::Table budget = dbf::Table::open(db, tables::expenseBudgetName(today));
+    for (budget.first(); !budget.eof(); budget.next()) {
+        if (budget.field("t").asInt() != 0 || budget.field("TPB").asString().trimmed() != article)
+            continue;
+        const double prepared = budget.field("S1T").asDouble() + booked;
+        const double plan = budget.field("SM1T").asDouble() + budget.field("SM2T").asDouble() +
+                            budget.field("SM3T").asDouble();
+        budget.edit();
+        budget.field("S1T").set(prepared);
+        if (prepared > plan * 1000)
+            budget.field("SM3T").set(budget.field("SM3T").asDouble() + std::ceil((prepared - plan * 1000) / 1000));
+        budget.post();
+    }
 }
 
 } // namespace newdb

@@ -82,7 +82,7 @@ TEST(DemoFolder, BankDetailsRequestsAndBudgetAgree)
     for (const QJsonObject& a : demo.rows("koracc"))
         EXPECT_TRUE(accountKeyValid(str(a, "BIC"), str(a, "ACC"))) << str(a, "ACC").toStdString();
 
-    QSet<QString> inRequests, inDocuments, numbers;
+    QSet<QString> inRequests, inDocuments, numbers, counted;
     std::map<QString, double> booked;
     const auto collect = [&](const QList<QJsonObject>& list, QSet<QString>& states) {
         for (const QJsonObject& r : list) {
@@ -92,6 +92,9 @@ TEST(DemoFolder, BankDetailsRequestsAndBudgetAgree)
                 continue;
             EXPECT_FALSE(numbers.contains(str(r, "N"))) << str(r, "N").toStdString();
             numbers.insert(str(r, "N"));
+            // A part of a payment ("-ч") carries the number of the request it was split from.
+            if (!str(r, "N").endsWith(QStringLiteral("-ч")))
+                counted.insert(str(r, "N"));
             booked[str(r, "NBAL")] += r[QStringLiteral("SUMZ")].toDouble();
         }
     };
@@ -100,7 +103,7 @@ TEST(DemoFolder, BankDetailsRequestsAndBudgetAgree)
     EXPECT_EQ(inRequests, (QSet<QString>{QString(), QStringLiteral("А"), QStringLiteral("П")}));
     EXPECT_EQ(inDocuments, (QSet<QString>{QStringLiteral("O"), QStringLiteral("B"), QStringLiteral("S"),
                                           QStringLiteral("V"), QStringLiteral("X"), QStringLiteral("Z")}));
-    EXPECT_EQ(demo.rows("data").value(0)[QStringLiteral("NUM")].toInt(), numbers.size() + 1);
+    EXPECT_EQ(demo.rows("data").value(0)[QStringLiteral("NUM")].toInt(), counted.size() + 1);
 
     // Every prepared request is booked into its article of the current quarter, and the plan covers it.
     const QList<QJsonObject> budget = demo.rows("b20263");
