@@ -16,6 +16,7 @@
 #include "ui/navigator.h"
 #include "ui/pick_targets.h"
 #include "ui/radio_group.h"
+#include "ui/sizing.h"
 #include "ui/table_cursor.h"
 #include "ui/workstation.h"
 
@@ -32,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -47,6 +49,7 @@ QDateEdit* datePicker(QDateEdit* d)
 {
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    d->setSpecialValueText(QStringLiteral(" "));   // the minimum date stands for a blank date
     return d;
 }
 
@@ -218,9 +221,18 @@ void Twnd_dgv::buildLayout()
     limit->addWidget(Button28);
     limit->addStretch();
 
+    // The tools and the two cards scroll sideways on a screen narrower than they need; the grids take the rest.
+    auto* upper = new QWidget(this);
+    auto* upperLayout = new QVBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+    upperLayout->addWidget(buildTools());
+    upperLayout->addLayout(top);
+    QScrollArea* cards = ui::scrollingPanel(upper, this);
+    cards->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cards->setMinimumHeight(upper->sizeHint().height() + cards->horizontalScrollBar()->sizeHint().height());
+
     auto* main = new QVBoxLayout(this);
-    main->addWidget(buildTools());
-    main->addLayout(top);
+    main->addWidget(cards);
     main->addWidget(grids, 1);
     main->addWidget(limitPanel);
     resize(1280, 860);
