@@ -83,6 +83,17 @@ void lock(ui::Dialogs& dialogs, dbf::Table& t, qint64 rec, const QString& missin
     }
 }
 
+// The same for the first record a step takes: false (nothing locked) when the user was told why it cannot be.
+bool lockFirst(ui::Dialogs& dialogs, dbf::Table& t, qint64 rec, const QString& missing)
+{
+    try {
+        lock(dialogs, t, rec, missing);
+        return true;
+    } catch (const ui::Abort&) {
+        return false;
+    }
+}
+
 // Runs `body` with `t` in edit state; any way out but a post cancels the edit (and so the lock).
 template <typename F> bool locked(dbf::Table& t, F&& body)
 {
@@ -131,11 +142,8 @@ std::optional<QString> suffixRefusal(const QString& number, const QString& suffi
 bool splitPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 parentRec, const PaymentChoice& c)
 {
     dbf::Table parent = openDocs(st, "docz");
-    try {
-        lock(dialogs, parent, parentRec, kChanged);
-    } catch (const ui::Abort&) {
+    if (!lockFirst(dialogs, parent, parentRec, kChanged))
         return false;
-    }
     return locked(parent, [&] {
         const QString number = text(parent, "N");
         if (text(parent, "KVIT") != kvit::Accepted)
@@ -221,11 +229,8 @@ bool returnPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 partRec, qint
 {
     const QString noParent = QStringLiteral("Не найдена исходная заявка . Отменить нельзя");
     dbf::Table parent = openDocs(st, "docz");
-    try {
-        lock(dialogs, parent, parentRec, noParent);
-    } catch (const ui::Abort&) {
+    if (!lockFirst(dialogs, parent, parentRec, noParent))
         return false;
-    }
     return locked(parent, [&] {
         dbf::Table part = openDocs(st, "docz");
         lock(dialogs, part, partRec, noParent);
@@ -261,11 +266,8 @@ bool mergeMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
 {
     const QString noMember = QStringLiteral("Не найдена исходная заявка .Объединить нельзя");
     dbf::Table head = openDocs(st, "docz");
-    try {
-        lock(dialogs, head, headRec, kChanged);
-    } catch (const ui::Abort&) {
+    if (!lockFirst(dialogs, head, headRec, kChanged))
         return false;
-    }
     return locked(head, [&] {
         dbf::Table member = openDocs(st, "docz");
         if (memberRec <= 0 || memberRec > member.physicalCount())
@@ -347,11 +349,8 @@ bool splitMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
 {
     const QString noMember = QStringLiteral("Не найдена выбранная заявка . Разъединить нельзя");
     dbf::Table head = openDocs(st, "docz");
-    try {
-        lock(dialogs, head, headRec, kChanged);
-    } catch (const ui::Abort&) {
+    if (!lockFirst(dialogs, head, headRec, kChanged))
         return false;
-    }
     return locked(head, [&] {
         const QString headNo = text(head, "N");
         if (text(head, "KBK") != u"SV")
@@ -465,11 +464,8 @@ QString cancelRefusal(CancelAction action)
 bool undoAcceptance(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, bool paymentMode)
 {
     dbf::Table t = openDocs(st, "docz");
-    try {
-        lock(dialogs, t, recNo, kChanged);
-    } catch (const ui::Abort&) {
+    if (!lockFirst(dialogs, t, recNo, kChanged))
         return false;
-    }
     return locked(t, [&] {
         if (text(t, "KVIT") != kvit::Accepted)
             refuse(dialogs, kChanged);
