@@ -43,6 +43,7 @@ QList<InstalledTable> installedTables(int year)
         {{}, QStringLiteral("b20123"), &budgetRow},
         {{}, QStringLiteral("bp20123"), &budgetRow},
         {{}, QStringLiteral("zplk"), &articleRecode},
+        {{}, QStringLiteral("t_bnew"), &correspondenceTable},
         {{}, QStringLiteral("koracc"), &accountRecord},
         {{}, QStringLiteral("arxkacc"), &accountHistory},
         {{}, operationsPoolName, &statementLine},

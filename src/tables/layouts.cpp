@@ -31,6 +31,7 @@ std::span<const Layout* const> allLayouts()
         &kbkDirectory, &okatoDirectory, &responsibilityCentres, &projects, &activityKinds,
         &orderTemplates, &taxTemplates, &orderRegisterRows,
         &findepPlan, &budgetingPlan, &financeStructure, &structureTable, &planEntries,
+        &budgetAmountsFile, &correspondenceTable,
         &departmentRequests, &departmentPlan, &planEmployees, &payeeTemplates, &purposeTemplates, &contractTemplates,
         &paperRecord, &actBills, &cashOrders, &billRecord, &billWorkCopy, &billIssuers, &billDeals,
         &depositDeals, &depositOperations, &depositReportRows,

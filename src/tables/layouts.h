@@ -81,6 +81,10 @@ extern const Layout financeStructure;  // the finance department's article struc
 extern const Layout structureTable;    // s1: article structure by code and name
 extern const Layout planEntries;       // inplan<yyyy><m> of the plan folder: departments' plan entries
 
+// Budget load from the budgeting system
+extern const Layout budgetAmountsFile; // <K><yyyy><q><M> in in_out, and the converters' rbud
+extern const Layout correspondenceTable; // t_bnew: budgeting-system article -> treasury article, with accumulators
+
 // Plan folder (inplan) and the planning installation's database folder
 extern const Layout departmentRequests; // docdpz<ND>, the template docdepz and the approval mailbox docinout
 extern const Layout departmentPlan;    // bdds<yyyy>: a department's plan of the year by article and month

@@ -70,6 +70,9 @@ TEST(Layouts, PositionsThatReadersRelyOn)
         {&departmentPlan, 15, 3, "SP1"},  {&departmentPlan, 15, 14, "SP12"},
         // The branch and dictionary viewers hide the third column: the article code, the level.
         {&responsibilityCentres, 3, 0, "ZFO"}, {&activityKinds, 2, 0, "VIDDT"},
+        // The budget load finds the accumulator of unit u and amount k at 4 + 8u + k.
+        {&correspondenceTable, 100, 4, "B00"}, {&correspondenceTable, 100, 44, "B50"},
+        {&correspondenceTable, 100, 99, "B117"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.layout->fields.size(), c.count) << c.field;
