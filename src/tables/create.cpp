@@ -3,6 +3,7 @@
 
 #include "platform/dbf/table.h"
 #include "tables/cash_desk_layouts.h"
+#include "tables/finance_file.h"
 #include "tables/names.h"
 
 namespace tables {
@@ -38,6 +39,7 @@ QList<InstalledTable> installedTables(int year)
         {{}, QStringLiteral("fiorst"), &registerSigners},
         {{}, QStringLiteral("docp"), &receiptRecord},
         {{}, QStringLiteral("etdocp"), &receiptRecord},
+        {{}, financeFileTemplate, &financeFile},
         {{}, QStringLiteral("etbud"), &budgetRow},
         // The branch workstation's fixed article lists of the expense and receipt budgets.
         {{}, QStringLiteral("b20123"), &budgetRow},

@@ -21,7 +21,7 @@ std::span<const Layout* const> allLayouts()
 {
     static const Layout* const all[] = {
         &settingsRecord, &userRecord, &operationLog, &periodCollection, &registerJournal, &registerSigners,
-        &paydocRecord, &receiptRecord, &budgetRow, &accountRecord, &accountHistory,
+        &paydocRecord, &receiptRecord, &financeFile, &budgetRow, &accountRecord, &accountHistory,
         &reportDocuments, &registerRows, &registerPrint, &articleRecode,
         &statementLine, &statementBalance, &statementSettings,
         &schedulePeriods, &paymentSchedule,

@@ -17,6 +17,7 @@ extern const Layout registerSigners;   // fiorst: signers of the registers of re
 // Documents and budget
 extern const Layout paydocRecord;      // docz, doc, doc<yymm>, docdel, etdoc
 extern const Layout receiptRecord;     // docp, docp<yymm>, etdocp
+extern const Layout financeFile;       // finfile and depfin/depfin: documents for the finance department
 extern const Layout budgetRow;         // b<yyyy><q>, bp<yyyy><q>, etbud
 extern const Layout accountRecord;     // koracc
 extern const Layout accountHistory;    // arxkacc

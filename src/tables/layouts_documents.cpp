@@ -55,6 +55,15 @@ constexpr Field receiptFields[] = {
     text("DOGFIN", 30),  real("KDG"),         small("EDG"),
 };
 
+// The department finance file depfin (template finfile): paid documents and receipts for the finance
+// department, rows only appended; FLAGPR 1 for payments, 0 for receipts.
+constexpr Field financeFileFields[] = {
+    real("IDENT"),       text("ZFO", 8),      text("STATIA", 14),  text("PROEKT", 10),  text("VIDDT", 2),
+    real("NOMDOC"),      real("NOMDOG"),      real("KNNOMER"),     text("KNNAZV", 200), text("KNINN", 10),
+    text("KNKPP", 9),    text("PPNAZN", 200), text("PPNOMER", 8),  date("PPDATA"),      real("SUMMA"),
+    real("SUMMAVAL"),    text("KODVAL", 3),   small("FLAGPR"),     text("RESERV", 20),  text("NOMDOK", 200),
+};
+
 constexpr Field budgetFields[] = {
     integer("t"),  text("KV", 1),  text("TPB", 17), text("NMB", 70), real("SO"),
     real("S1D"),   real("S1T"),    real("S1Z"),     real("S2DR"),    real("S2DV"),
@@ -91,6 +100,7 @@ constexpr Field historyFields[] = {
 const Layout paydocRecord{"paydoc_record", paydocFields};
 const Layout reportDocuments{"zdoc", reportDocumentFields};
 const Layout receiptRecord{"receipt_record", receiptFields};
+const Layout financeFile{"finfile", financeFileFields};
 const Layout budgetRow{"budget_row", budgetFields};
 const Layout accountRecord{"koracc", accountFields};
 const Layout accountHistory{"arxkacc", historyFields};
