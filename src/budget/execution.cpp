@@ -120,12 +120,24 @@ struct Out {
             spr[k] = at(("sp" + std::to_string(k + 1) + "r").c_str());
             spv[k] = at(("sp" + std::to_string(k + 1) + "v").c_str());
         }
+        N = at("N"), DZ = at("DZ"), VALZ = at("VALZ");
         NP = at("NP"), d2 = at("d2"), GROUND = at("GROUND"), FIOZ = at("FIOZ"), VAL = at("VAL"), NMPOL = at("NMPOL");
         sums = at("sums"), po = at("po"), zz = at("zz"), vayn = at("vayn"), dep = at("dep"), zfo = at("zfo");
         proekt = at("proekt"), viddt = at("viddt");
     }
     int KV, NBAL, SUMZ, KURSZ, SUM, KURSO, D1, D5, TBUD, KVIT, sz, sp, so[3], spr[3], spv[3];
-    int NP, d2, GROUND, FIOZ, VAL, NMPOL, sums, po, zz, vayn, dep, zfo, proekt, viddt;
+    int N, DZ, VALZ, NP, d2, GROUND, FIOZ, VAL, NMPOL, sums, po, zz, vayn, dep, zfo, proekt, viddt;
+};
+
+// The payment document's fields only the article statement copies.
+struct StatementFields {
+    StatementFields(const dbf::Layout& l, const QString& path)
+        : N(need(l, "N", path)), NP(need(l, "NP", path)), D1(need(l, "D1", path)), OSN(need(l, "OSN", path)),
+          GROUND(need(l, "GROUND", path)), VALZ(need(l, "VALZ", path)), VAL(need(l, "VAL", path)),
+          NMPOL(need(l, "NMPOL", path))
+    {
+    }
+    int N, NP, D1, OSN, GROUND, VALZ, VAL, NMPOL;
 };
 
 struct Classification {
@@ -160,12 +172,29 @@ struct ReceiptFields : Classification {
     int SUMZ, KURS, D1, D2, TO, NP, GROUND, VALZ, NMPL;
 };
 
+// Whether a document belongs to the statement's article (and unit and dimensions where asked).
+bool belongs(const RecordView& r, const Classification& f, const ArticleFilter& a)
+{
+    const auto is = [&r](int field, const std::string& want) { return r.trimmed(field) == want; };
+    if (!is(f.NBAL, a.article))
+        return false;
+    if (a.unit && !is(f.VAYN, *a.unit))
+        return false;
+    if (const auto& d = a.dimensions) {
+        if (!is(f.ZFO, d->zfo) || !is(f.PROEKT, d->proekt) || !is(f.VIDDT, d->viddt))
+            return false;
+        if (d->unit && !is(f.VAYN, *d->unit))
+            return false;
+    }
+    return true;
+}
+
 class Loader {
     static constexpr qint64 kRecordsPerBuffer = 256;
 
 public:
-    Loader(dbf::TableWriter& writer, ExecutionDocuments& docs)
-        : out_(writer.layout()), writer_(writer), docs_(docs)
+    Loader(dbf::TableWriter& writer, ExecutionDocuments& docs, const std::optional<ArticleFilter>& article)
+        : out_(writer.layout()), writer_(writer), docs_(docs), article_(article)
     {
         buffer_.emplace(writer.records());
     }
@@ -175,14 +204,19 @@ public:
     {
         const dbf::Scan scan(folder, table);
         const PaymentFields f(scan.layout(), scan.path());
+        std::optional<StatementFields> statement;
+        if (article_)
+            statement.emplace(scan.layout(), scan.path());
         const bool work = source[0] == '1';
         const int dateField = work ? f.D5 : f.D3;
         const DateRange range(p);
         scan.forEach([&](const RecordView& r) {
             if (!range.holds(r.raw(dateField)) || (work && r.isBlank(f.KVIT)))
                 return;
+            if (article_ && !belongs(r, f, *article_))
+                return;
             (void)r.date(dateField);   // a damaged date is reported, not skipped
-            payment(r, f, source);
+            payment(r, f, statement ? &*statement : nullptr, source);
         });
         flush();
     }
@@ -195,6 +229,8 @@ public:
         scan.forEach([&](const RecordView& r) {
             if (!range.holds(r.raw(f.D1)))
                 return;
+            if (article_ && !belongs(r, f, *article_))
+                return;
             (void)r.date(f.D1);
             receipt(r, f);
         });
@@ -202,7 +238,8 @@ public:
     }
 
 private:
-    void payment(const RecordView& r, const PaymentFields& f, const char* source)
+    // `statement` is set for an article statement: its columns are copied, the calculation's are left empty.
+    void payment(const RecordView& r, const PaymentFields& f, const StatementFields* statement, const char* source)
     {
         ExecutionRow row;
         buffer_->beginRecord();
@@ -247,7 +284,15 @@ private:
         buffer_->setNumber(out_.sp, sp);
         row.sp = sp;
         const int kind = tbud && *tbud == std::floor(*tbud) ? int(*tbud) : -1;
-        if (kind >= 0 && kind <= 2) {
+        if (statement) {
+            setText(out_.N, r, statement->N);
+            setText(out_.NP, r, statement->NP);
+            buffer_->setDate(out_.DZ, r.date(statement->D1).value_or(QDate()));
+            setText(out_.GROUND, r, r.isBlank(statement->OSN) ? statement->GROUND : statement->OSN);
+            setText(out_.VALZ, r, statement->VALZ);
+            setText(out_.VAL, r, statement->VAL);
+            setText(out_.NMPOL, r, statement->NMPOL);
+        } else if (kind >= 0 && kind <= 2) {
             row.so[kind] = sz;
             buffer_->setNumber(out_.so[kind], sz);
             const bool bill = r.trimmed(f.KVIT) == "V";
@@ -293,7 +338,7 @@ private:
         buffer_->setNumber(out_.sp, sp);
         row.sp = sp;
         const int kind = to && *to == std::floor(*to) ? int(*to) : -1;
-        if (kind >= 0 && kind <= 2) {
+        if (!article_ && kind >= 0 && kind <= 2) {
             row.so[kind] = sp;
             buffer_->setNumber(out_.so[kind], sp);
         }
@@ -359,6 +404,7 @@ private:
     std::optional<dbf::RecordBuffer> buffer_;
     dbf::TableWriter& writer_;
     ExecutionDocuments& docs_;
+    const std::optional<ArticleFilter>& article_;
 };
 
 double value(const BudgetValues& row, const char* field)
@@ -418,7 +464,7 @@ ExecutionDocuments loadExecutionDocuments(const ExecutionSource& source)
     dbf::TableWriter writer(source.workFolder, kExecutionDocuments, tables::fieldList(executionDocuments));
     ExecutionDocuments docs;
     {
-        Loader loader(writer, docs);
+        Loader loader(writer, docs, source.article);
         if (!source.receipts && source.workDocuments)
             for (const char* table : {"docz", "doc"})
                 loader.payments(source.dbPath, QString::fromLatin1(table), "1", source.period);

@@ -41,6 +41,18 @@ QString columnLetters(int column);
 // An empty amount is 0, an empty rate 1.
 double roubles(std::optional<double> amount, std::optional<double> rate);
 
+// The documents of one article (the article statement): the article, and where asked the business unit and the
+// dimensions. Texts as stored (Windows Cyrillic), without trailing blanks.
+struct ArticleFilter {
+    std::string article;
+    std::optional<std::string> unit;   // VAYN of payment documents (outside the central mode)
+    struct Dimensions {
+        std::string zfo, proekt, viddt;
+        std::optional<std::string> unit;   // the branch mode: VAYN too
+    };
+    std::optional<Dimensions> dimensions;   // ZFO, PROEKT, VIDDT (the central mode with the dimensions right)
+};
+
 // What one execution run reads.
 struct ExecutionSource {
     QString dbPath;
@@ -49,6 +61,9 @@ struct ExecutionSource {
     bool workDocuments = true;   // requests in work (docz, doc) are read too (expenses only)
     SelectionPeriod period;
     QStringList archives;        // base names of the monthly archives to read, in order
+    // Set for an article statement: only that article's documents, with the statement's columns (request number,
+    // dates, basis, currencies, payee) and without the calculation's columns.
+    std::optional<ArticleFilter> article;
 };
 
 // One tmpdoc row as the sums need it. Texts are the stored bytes without trailing blanks.

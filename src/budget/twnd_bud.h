@@ -147,8 +147,9 @@ public:
     // --- execution from the archives ---
     // The selection period of type 1..5 of the budget on view; false (told) when the report date dtp1 is outside.
     bool getdates(int type);
-    // Rebuilds tmpdoc for the selection period; the documents stay for the sums (documents()).
-    bool getstr();
+    // Rebuilds tmpdoc for the selection period; the documents stay for the sums (documents()). With an article,
+    // only the documents of the current row's article, with the statement's columns.
+    bool getstr(const QString& article = QString());
     // Dofinancing paid in the quarter's earlier months by article and business unit (types 2, 3; else none).
     budget::UnitSums getdofin(int type) const;
     // The central mode's plan of a row for the ticked quarters.

@@ -96,11 +96,36 @@ bool Twnd_bud::getdates(int type)
     return true;
 }
 
-// Rebuilds tmpdoc for the selection period (the calculation's form, without an article).
-bool Twnd_bud::getstr()
+// Rebuilds tmpdoc for the selection period: every document for the calculation, or, with an article, the
+// documents of the current row's article for its statement.
+bool Twnd_bud::getstr(const QString& article)
 {
     const auto& st = ws.state;
     budget::ExecutionSource source;
+    if (!article.isEmpty()) {
+        const auto stored = [](const QString& s) {
+            QString t = s;
+            while (t.endsWith(u' '))
+                t.chop(1);
+            return text::encode(t).toStdString();
+        };
+        ui::DataSource* view = budgetView();
+        const auto current = [&](const char* field) {
+            return view->active() && !view->isEmpty() ? stored(view->value(QString::fromLatin1(field)).toString())
+                                                      : std::string();
+        };
+        budget::ArticleFilter filter;
+        filter.article = stored(article);
+        if (!central() && !st.bud_receipts)
+            filter.unit = current("DEP");
+        if (central() && st.right_budget_dims) {
+            budget::ArticleFilter::Dimensions d{current("ZFO"), current("PROEKT"), current("VIDDT"), {}};
+            if (st.vayn_mode)
+                d.unit = current("DEP");
+            filter.dimensions = d;
+        }
+        source.article = filter;
+    }
     source.dbPath = st.db_path;
     source.workFolder = tables::workTableFolder(st.local_db_dir);
     source.receipts = st.bud_receipts;

@@ -222,3 +222,55 @@ TEST_F(ExecutionLoad, ADamagedRateKeepsThePreviousWorkTable)
     }
     EXPECT_EQ(tmpdoc().size(), 1);
 }
+
+TEST_F(ExecutionLoad, OneArticleWithTheStatementColumns)
+{
+    const auto doc = [](const char* id, const char* article, const char* unit, Values v) {
+        v["FIOZ"] = QString::fromLatin1(id);
+        v["NBAL"] = QString::fromLatin1(article);
+        v["VAYN"] = QString::fromLatin1(unit);
+        return v;
+    };
+    const char* mine = "10101000000000000";
+    rows(db, "doc", tables::paydocRecord,
+         {doc("work", mine, "7",
+              {{"D5", d(5)}, {"KVIT", "А"}, {"TBUD", 1}, {"SUMZ", 10.0}, {"N", "12"}, {"D1", d(4)},
+               {"OSN", "Договор 5"}, {"GROUND", "Оплата"}, {"VALZ", "USD"}, {"KURSZ", "2"}, {"NMPOL", "Получатель"}}),
+          doc("other-unit", mine, "8", {{"D5", d(5)}, {"KVIT", "А"}, {"TBUD", 1}, {"SUMZ", 1.0}}),
+          doc("other-article", "10102000000000000", "7", {{"D5", d(5)}, {"KVIT", "А"}, {"TBUD", 1}})});
+    rows(db, "doc2608", tables::paydocRecord,
+         {doc("paid", mine, "7",
+              {{"D5", d(1)}, {"D3", d(3)}, {"TBUD", 0}, {"SUM", 30.0}, {"GROUND", "Назначение"}, {"NP", "44"},
+               {"VAL", "RUR"}, {"ZZ", 1}})});
+
+    budget::ArticleFilter filter;
+    filter.article = mine;
+    filter.unit = "7";
+    source.article = filter;
+    budget::loadExecutionDocuments(source);
+    const QList<QJsonObject> records = tmpdoc();
+    ASSERT_EQ(records.size(), 2);
+
+    const QJsonObject work = byNumber(records, "work");
+    EXPECT_EQ(work.value("N").toString(), "12");
+    EXPECT_EQ(work.value("DZ").toString(), "2026-08-04");
+    EXPECT_EQ(work.value("GROUND").toString(), "Договор 5");   // the basis before the purpose
+    EXPECT_EQ(work.value("VALZ").toString(), "USD");
+    EXPECT_EQ(work.value("NMPOL").toString(), "Получатель");
+    EXPECT_EQ(work.value("SZ").toDouble(), 20.0);
+    // The calculation's columns stay empty in a statement.
+    for (const char* c : {"SO1", "SO2", "SO3", "SP2R", "SP2V"})
+        EXPECT_TRUE(work.value(c).isNull()) << c;
+
+    const QJsonObject paid = byNumber(records, "paid");
+    EXPECT_EQ(paid.value("GROUND").toString(), "Назначение");
+    EXPECT_EQ(paid.value("NP").toString(), "ЗАЧЕТ");
+    EXPECT_EQ(paid.value("PO").toString(), "0020260803");
+
+    // With the dimensions: the archive row has none, so only documents with the same blank dimensions count.
+    filter.unit.reset();
+    filter.dimensions = budget::ArticleFilter::Dimensions{"101", "", "", {}};
+    source.article = filter;
+    budget::loadExecutionDocuments(source);
+    EXPECT_TRUE(tmpdoc().isEmpty());
+}

@@ -28,18 +28,25 @@ void writeFile(const QString& path, const QByteArray& bytes, bool executable = f
         f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
 }
 
-// A paid document of a past month: state, leaf article, payee, amount, day of the month, bank of the payer.
-struct Paid { const char* state; int article; int payee; double amount; int day; const char* bank; };
+// A paid document of a past month: state, leaf article, payee, amount, day of the month, bank of the payer, budget
+// kind (0 dofinancing, 1 current, 2 debts), and for a currency document its currency and rate.
+struct Paid {
+    const char* state; int article; int payee; double amount; int day; const char* bank;
+    int kind = 1; const char* currency = "RUR"; const char* rate = "1";
+};
 constexpr Paid paidDocuments[] = {
     {"S", 2, 0, 180000.00, 3, "ПАО СБЕРБАНК"},       {"S", 3, 3, 96500.40, 8, "АО \"БАНК СЕВЕРНЫЙ\""},
     {"V", 3, 3, 250000.00, 12, "АО \"БАНК СЕВЕРНЫЙ\""}, {"S", 5, 2, 42000.00, 15, "АО \"АЛЬФА-БАНК\""},
     {"Z", 2, 0, 30000.00, 21, "АО \"БАНК СЕВЕРНЫЙ\""},  {"S", 7, 1, 610000.00, 26, "ПАО СБЕРБАНК"},
+    {"S", 5, 2, 12500.00, 6, "ПАО СБЕРБАНК", 0},
+    {"S", 3, 1, 1840.55, 17, "АО \"АЛЬФА-БАНК\"", 2, "USD", "91.23456"},
 };
 
 // A receipt of a past month: kind (0 money, 1 bill, 2 offset), article, amount, day, sender.
 struct Receipt { int kind; int article; double amount; int day; int payer; };
 constexpr Receipt receipts[] = {
     {0, 1, 1250000.00, 5, 3}, {0, 1, 980000.00, 18, 1}, {2, 2, 30000.00, 21, 0}, {0, 2, 15400.00, 27, 2},
+    {1, 1, 300000.00, 24, 1},
 };
 
 void writeArchives(const QString& db, const QDate& month, int monthsBack)
@@ -60,13 +67,13 @@ void writeArchives(const QString& db, const QDate& month, int monthsBack)
         doc.field("NBAL").set(s(a.tpb));
         doc.field("NMBAL").set(s(a.name));
         doc.field("FIOZ").set(s("Казначейство"));
-        doc.field("VALZ").set(s("RUR"));
-        doc.field("VAL").set(s("RUR"));
+        doc.field("VALZ").set(s(p.currency));
+        doc.field("VAL").set(s(p.currency));
         doc.field("SUMZ").set(p.amount);
         doc.field("SUM").set(p.amount);
         doc.field("TPOPL").set(s("П"));
-        doc.field("KURSZ").set(s("1"));
-        doc.field("KURSO").set(s("1"));
+        doc.field("KURSZ").set(s(p.rate));
+        doc.field("KURSO").set(s(p.rate));
         doc.field("KVIT").set(s(p.state));
         doc.field("BNKPL").set(s(p.bank));
         doc.field("NMPOL").set(kl.field("NMPOL").asString());
@@ -74,7 +81,7 @@ void writeArchives(const QString& db, const QDate& month, int monthsBack)
         doc.field("D1").set(paid.addDays(-5));
         doc.field("D5").set(paid.addDays(-2));
         doc.field("D3").set(paid);
-        doc.field("TBUD").set(1);
+        doc.field("TBUD").set(p.kind);
         doc.field("ZZ").set(s(p.state) == s("Z") ? 1 : 0);
         doc.field("VAYN").set(s(a.unit));
         doc.field("DEP").set(s(a.department));

@@ -191,8 +191,8 @@ TEST(DemoFolder, MailModuleAndPastMonths)
         EXPECT_EQ(QFile::exists(mail + QStringLiteral("sent/") + QFileInfo(c.file).fileName()), c.sent);
     }
 
-    EXPECT_EQ(demo.rows("doc2606").size(), 6);
-    EXPECT_EQ(demo.rows("docp2607").size(), 4 + 3);   // and the deposits' return, interest and return
+    EXPECT_EQ(demo.rows("doc2606").size(), 6 + 2);   // and a dofinancing and a dollar payment
+    EXPECT_EQ(demo.rows("docp2607").size(), 5 + 3);   // and the deposits' return, interest and return
     dbf::Table docz = dbf::Table::open(demo.db, QStringLiteral("docz"));
     EXPECT_EQ(docz.physicalCount() - docz.recordCount(), 3);   // deleted, waiting for a pack
 }
