@@ -7,6 +7,7 @@
 #include "tables/record_move.h"
 #include "budget/shell_link.h"
 #include "budget/tw_addst.h"
+#include "budget/tw_pb.h"
 #include "budget/twnd_bs.h"
 #include "budget/twnd_bud.h"
 #include "budget/twnd_rb.h"
@@ -211,6 +212,7 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_vk_p);
     ws.create(ws.w_emit);
     ws.create(ws.w_addst);
+    ws.create(ws.W_pb);
     ws.create(ws.wnd_dep);
     ws.create(ws.wnd_ost);
     ws.create(ws.wnd_otk);

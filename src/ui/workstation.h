@@ -53,6 +53,7 @@ class Twnd_bud;
 class Twnd_bs;
 class Twnd_rb;
 class Tw_addst;
+class TW_pb;
 class Twnd_ost;
 class Twnd_otk;
 class Tw_k_v;
@@ -121,6 +122,7 @@ public:
     Twnd_bs* wnd_bs = nullptr;
     Twnd_rb* wnd_rb = nullptr;
     Tw_addst* w_addst = nullptr;
+    TW_pb* W_pb = nullptr;
     Twnd_ost* wnd_ost = nullptr;
     Twnd_otk* wnd_otk = nullptr;
     Tw_k_v* w_k_v = nullptr;
