@@ -115,6 +115,28 @@ void addDemoBudgetPlans(const QString& folder, const QDate& today)
     dbf::Table s1 = dbf::Table::open(db, QStringLiteral("s1"));
     appendRow(s1, {{"st", s("0304")}, {"NAME", s("Связь")}});
     appendRow(s1, {{"st", s("030401")}, {"NAME", s("Услуги связи")}});
+
+    // The departments' planned requests of this quarter's months in the plan folder: operating and investment
+    // entries (R1 "0", "2") of a first-unit article, financial ones (R1 "1") of a second-unit article.
+    const QString planFolder = QDir::cleanPath(db + u'/' + tables::planFolder);
+    const int firstMonth = 3 * quarter - 2;
+    for (int m = firstMonth; m < firstMonth + 3; ++m) {
+        const QString name = tables::planEntriesName(today.year(), m);
+        if (dbf::Table::exists(planFolder, name))
+            continue;
+        tables::createTable(planFolder, name, tables::planEntries);
+        dbf::Table entries = dbf::Table::open(planFolder, name);
+        const auto entry = [&](const char* dep, const char* article, const char* articleName, double sum,
+                               const char* kind, const char* comment) {
+            appendRow(entries, {{"DEP", s(dep)}, {"MON", QString::number(m)}, {"NBAL", s(article)},
+                                {"NMBAL", s(articleName)}, {"SUMMA", sum + (m - firstMonth) * 10}, {"KOMM", s(comment)},
+                                {"KTO", s("Петрова")}, {"R1", s(kind)}});
+        };
+        entry("2", "10101000000000000", "Оплата поставщикам материалов", 120, "0", "Кабельная продукция");
+        entry("4", "10101000000000000", "Оплата поставщикам материалов", 35.5, "0", "Расходные материалы");
+        entry("2", "10101000000000000", "Оплата поставщикам материалов", 200, "2", "Оборудование подстанции");
+        entry("3", "10102000000000000", "Оплата подрядчикам", 80, "1", "Подряд по договору № 44");
+    }
 }
 
 } // namespace newdb

@@ -5,6 +5,7 @@
 #include "plan_templates.h"
 #include "request_templates.h"
 #include "deposit_files.h"
+#include "budget_export_templates.h"
 #include "budget_report_templates.h"
 #include "limit_template.h"
 #include "paper_files.h"
@@ -120,7 +121,8 @@ Made makeInstallation(const QString& folder, const QDate& today, Existing existi
     }
     made.files = writeBillFiles(db) + writeDepositFiles(db) + writeLimitTemplate(db) + writePaperTemplate(db) +
                  writeRequestTemplates(db) + writePlanTemplates(QDir::cleanPath(db + u'/' + tables::planFolder)) +
-                 writeBudgetReportTemplates(db);
+                 writeBudgetReportTemplates(db) +
+                 writeBudgetExportTemplates(db, QDir::cleanPath(db + u'/' + tables::planFolder));
     if (isMissing("data")) {
         appendSettingsRecord(db, today);
         made.settingsRecord = true;

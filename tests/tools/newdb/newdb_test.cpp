@@ -110,7 +110,8 @@ TEST(NewInstallation, BillRegisterFilesBesideItsTables)
                                        "depozit.xlsx", "limit.xlsx", "vekvip.xlsx", "vekorg.txt", "rstz.xlsx",
                                        "zpved.xlsx", "otch.xlsx", "akt.xlsx", "akt_er.xlsx", "reestrpp.xlsx",
                                        "reestrpp1.xlsx", "../inplan/fact.xlsx", "../inplan/rst.xlsx",
-                                       "zbqel.xlsx"}));
+                                       "zbqel.xlsx", "bud.xlsx", "budp.xlsx", "budqel.xlsx", "budqelp.xlsx",
+                                       "../inplan/planz.xlsx"}));
     QFile kinds(folder + QStringLiteral("/db/vks_s.txt"));
     ASSERT_TRUE(kinds.open(QIODevice::ReadOnly));
     EXPECT_EQ(kinds.readAll(), text::encode(u"+ покупка\r\n- продажа\r\n- погашение\r\n. залог\r\n"));
