@@ -315,6 +315,15 @@ void Twnd_bud::connectHandlers()
         if (rg1->itemIndex() == budget::kEditableItem)
             rg1Click();
     });
+    on(Button4, &QPushButton::clicked, &Twnd_bud::Button4Click);
+    on(Button7, &QPushButton::clicked, &Twnd_bud::Button7Click);
+    on(Button8, &QPushButton::clicked, &Twnd_bud::Button8Click);
+    on(Button9, &QPushButton::clicked, &Twnd_bud::Button9Click);
+    on(Button17, &QPushButton::clicked, &Twnd_bud::Button17Click);
+    on(Button33, &QPushButton::clicked, &Twnd_bud::Button33Click);
+    on(Button45, &QPushButton::clicked, &Twnd_bud::Button45Click);
+    on(Button21, &QPushButton::clicked, &Twnd_bud::Button21Click);
+    on(rb1, &ui::RadioGroup::changed, &Twnd_bud::rb1Click);
     on(Button31, &QPushButton::clicked, &Twnd_bud::Button31Click);
     on(Button32, &QPushButton::clicked, &Twnd_bud::Button32Click);
     for (QComboBox* box : {ed9, ed10, ed11, ed12})
@@ -352,7 +361,8 @@ void Twnd_bud::connectHandlers()
     for (QPushButton* b : {Button6, Button25, Button5, Button2, Button42, Button28, Button27, Button22, Button19,
                            Button20, Button11, Button3, Button14, Button43, Button46, Button16, Button15, Button18, Button23, Button31,
                            Button32, Button12, Button1, Button10, Button29, Button30, Button35, Button24, Button47,
-                           Button48, Button49})
+                           Button48, Button49, Button4, Button7, Button8, Button9, Button17, Button33, Button45,
+                           Button21})
         implemented_.insert(b);
 }
 

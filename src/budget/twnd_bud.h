@@ -180,6 +180,18 @@ public:
     void Button47Click();
     void Button48Click();
     void Button49Click();
+    // --- reports, exports and the article statement ---
+    // Report 1..6 of the shown rows: tmpbal, budget.txt and the form in the preview.
+    void printbud(int report);
+    void Button4Click();
+    void Button7Click();
+    void Button8Click();
+    void Button9Click();
+    void Button17Click();   // "В EXCEL"
+    void Button33Click();   // "EXCEL-ЖУВ"
+    void Button45Click();   // "Заявки"
+    void rb1Click();        // the period group presets dts1 and dtp1
+    void Button21Click();   // "Статья"
     // The year whose dictionaries (spr<yyyy>) the window reads and "ФинДеп" rebuilds.
     int dictionaryYear() const { return dictionaryYear_; }
     const budget::SelectionPeriod& selectionPeriod() const { return period_; }
@@ -199,6 +211,8 @@ protected:
 
 private:
     void buildLayout();
+    // Year and quarter of the budget on view: of the source table while a calculation is shown.
+    QString periodTable() const;
     ui::DataSource* budgetView() const;
     budget::BudgetValues rowValues(const ui::DataSource& view, int row) const;
     budget::ExecutionRules executionRules(int type) const;

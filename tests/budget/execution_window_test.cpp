@@ -139,8 +139,8 @@ TEST(BudgetExecution, PeriodChoiceAndReportDate)
     f.w.Button22->click();
     EXPECT_EQ(f.w.dts1->date(), start.addDays(-2));   // each press moves the start one day back
 
+    f.w.rb1->setItemIndex(1);   // presets the report date to the month's end; the user then moves it
     f.w.dtp1->setDate(d(3, 9));
-    f.w.rb1->setItemIndex(1);
     f.w.Button22->click();
     EXPECT_EQ(f.dialogs.lastShown(), "Период отбора документов указан неверно .Дата 03.09.2026 не соответствует "
                                      "выбранному периоду 01.08.2026 - 31.08.2026");
