@@ -33,6 +33,7 @@ std::span<const Layout* const> allLayouts()
         &findepPlan, &budgetingPlan, &financeStructure, &structureTable, &planEntries,
         &budgetAmountsFile, &correspondenceTable,
         &departmentRequests, &departmentPlan, &planEmployees, &payeeTemplates, &purposeTemplates, &contractTemplates,
+        &yearPlanRows,
         &paperRecord, &actBills, &cashOrders, &billRecord, &billWorkCopy, &billIssuers, &billDeals,
         &depositDeals, &depositOperations, &depositReportRows,
     };

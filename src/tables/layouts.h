@@ -89,6 +89,7 @@ extern const Layout correspondenceTable; // t_bnew: budgeting-system article -> 
 // Plan folder (inplan) and the planning installation's database folder
 extern const Layout departmentRequests; // docdpz<ND>, the template docdepz and the approval mailbox docinout
 extern const Layout departmentPlan;    // bdds<yyyy>: a department's plan of the year by article and month
+extern const Layout yearPlanRows;      // t_pl: the local work table of the yearly plan report
 extern const Layout planEmployees;     // podp: heads and executors of department requests
 extern const Layout payeeTemplates;    // klp: payees of department requests
 extern const Layout purposeTemplates;  // nazn: payment purposes

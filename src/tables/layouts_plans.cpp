@@ -29,6 +29,14 @@ constexpr Field planEntryFields[] = {
     text("KTO", 30), text("KOGDA", 25), text("B", 1),     text("R1", 10),     text("R2", 25), text("R3", 120),
 };
 
+// t_pl: one row of the yearly plan report, a total (T > "0", TPB the code without its trailing "00" pairs) or an
+// article (T "0"); S1 to S12 the months in thousands of roubles. TK is kept empty.
+constexpr Field yearPlanFields[] = {
+    text("T", 1),   text("TPB", 17), text("NMB", 80), text("TK", 17), real("S1"),  real("S2"),  real("S3"), real("S4"),
+    real("S5"),     real("S6"),      real("S7"),      real("S8"),     real("S9"),  real("S10"), real("S11"),
+    real("S12"),
+};
+
 } // namespace
 
 const Layout findepPlan{"findep", findepFields};
@@ -36,5 +44,6 @@ const Layout budgetingPlan{"budgeting_plan", budgetingPlanFields};
 const Layout financeStructure{"finance_structure", financeStructureFields};
 const Layout structureTable{"s1", structureFields};
 const Layout planEntries{"inplan", planEntryFields};
+const Layout yearPlanRows{"t_pl", yearPlanFields};
 
 } // namespace tables
