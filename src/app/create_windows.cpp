@@ -27,6 +27,8 @@
 #include "planning/pickers.h"
 #include "planning/report_dialog.h"
 #include "planning/tw_mz.h"
+#include "planning/twg_inplan.h"
+#include "planning/twg_plan.h"
 #include "orders/twnd_kbk.h"
 #include "orders/tw_rpp.h"
 #include "orders/twnd_nal.h"
@@ -234,12 +236,16 @@ void createWindows(ui::Workstation& ws)
     Twg_s* wg_s = nullptr;
     Tw_io* w_io = nullptr;
     TW_zi* W_zi = nullptr;
+    Twg_plan* wg_plan = nullptr;
+    Twg_inplan* wg_inplan = nullptr;
     ws.create(w_mz);
     ws.create(wg_dep);
     ws.create(wg_d);
     ws.create(wg_s);
     ws.create(w_io);
     ws.create(W_zi);
+    ws.create(wg_plan);
+    ws.create(wg_inplan);
 }
 
 } // namespace app
