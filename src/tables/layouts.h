@@ -43,6 +43,7 @@ extern const Layout contractJournal;   // aclog: where each contract lives
 extern const Layout contractRegisters; // acrst: the registers of contracts
 extern const Layout contractCodes;     // acnum: the next contract code
 extern const Layout contractSearch;    // dgvrtmp: heads found over every register (local folder)
+extern const Layout contractStatement; // tmpdg: rows of a contract's statement and payment report (local folder)
 extern const Layout limits;            // limit
 extern const Layout limitMasks;        // limst: which articles, centres, projects and activities a limit counts
 extern const Layout investmentLinks;   // limin: request articles covered by a main investment article

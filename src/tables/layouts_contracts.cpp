@@ -63,6 +63,29 @@ constexpr Field projectStatementFields[] = {
     real("fpl"),    real("fmn"), text("r3", 80),
 };
 
+// The work table of a contract's statement and payment report (local folder): a payment document's fields and
+// the amounts as printed.
+constexpr Field contractStatementFields[] = {
+    text("Z", 1),       text("PRINT", 1),   text("N", 10),       text("NP", 6),       text("kv", 1),
+    text("NBAL", 17),   text("NMBAL", 70),  text("FIOZ", 150),   text("VALZ", 3),     real("sumz"),
+    real("sum0"),       text("TPOPL", 1),   text("VAL", 3),      real("sum"),         text("SUMPR", 120),
+    text("OSN", 200),   text("GROUND", 200), text("VPL", 15),    text("OPL", 1),      text("NMPL", 160),
+    text("INNPL", 12),  text("ACCPL", 20),  text("BNKPL", 80),   text("BICBPL", 9),   text("KABPL", 20),
+    text("NMPOL", 160), text("INNPOL", 12), text("ACCPOL", 20),  text("BNKPOL", 80),  text("BICBPOL", 9),
+    text("KABP", 20),   text("R1", 25),     text("R2", 10),      text("R3", 150),     text("KL", 20),
+    text("KVIT", 1),    text("FIOKV", 40),  date("D1"),          date("D2"),          date("D3"),
+    date("D4"),         date("D5"),         text("SUMPP", 20),   text("SROKZ", 10),   text("nds", 5),
+    text("tbud", 1),    text("PR2", 80),    text("BUD", 40),     text("KURSZ", 8),    text("KURSO", 8),
+    text("P101", 2),    text("KPPP", 9),    text("KPPL", 9),     text("KBK", 25),     text("OKATO", 11),
+    text("P106", 2),    text("P1071", 2),   text("P1072", 2),    text("P1073", 4),    text("P108", 15),
+    text("P109", 10),   text("P110", 2),    text("R10", 10),     text("R20", 20),     text("zz", 1),
+    text("VAYN", 4),    text("DEP", 4),     text("ZFO", 8),      text("PROEKT", 6),   text("VIDDT", 2),
+    text("tipp", 2),    text("ID", 7),      text("NOMDOC", 5),   text("NOMDOG", 7),   text("KNNOMER", 5),
+    real("SEMN"),       text("semp", 2),    text("DOGFIN", 30),  real("SNDS"),        real("KDG"),
+    text("edg", 3),     text("VDG", 15),    text("KKDG", 15),    text("ZARB", 20),    text("ZR1", 2),
+    text("ZR2", 150),   text("ZR3", 20),    text("sumz1", 30),   text("sum01", 30),   text("sum1", 30),
+};
+
 } // namespace
 
 const Layout contractRecord{"contract_record", contractFields};
@@ -70,6 +93,7 @@ const Layout contractJournal{"aclog", journalFields};
 const Layout contractRegisters{"acrst", registerListFields};
 const Layout contractCodes{"acnum", codeCounterFields};
 const Layout contractSearch{"dgvrtmp", contractSearchFields};
+const Layout contractStatement{"tmpdg", contractStatementFields};
 const Layout limits{"limit", limitFields};
 const Layout limitMasks{"limst", limitMaskFields};
 const Layout investmentLinks{"limin", investmentLinkFields};
