@@ -229,6 +229,7 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.w_mstg);
     ws.create(ws.wnd_fdog);
     ws.create(ws.w_kd);
+    ws.create(ws.w_vd);
     // The department requests window and its pickers are reached by their instance names.
     Tw_mz* w_mz = nullptr;
     Twg_dep* wg_dep = nullptr;

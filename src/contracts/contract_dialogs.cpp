@@ -1,5 +1,5 @@
-// The state dialog of a contract and the dialog of heads found over every
-// register.
+// The state dialog of a contract, the dialog of heads found over every
+// register and the choices of the contract list.
 #include "contracts/contract_dialogs.h"
 
 #include "platform/text/dates.h"
@@ -9,8 +9,10 @@
 #include "ui/radio_group.h"
 #include "ui/workstation.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -132,4 +134,35 @@ void Twnd_fdog::choose(int row)
 {
     chosen_ = row;
     setModalResult(ui::ModalResult::Ok);
+}
+
+Tw_vd::Tw_vd(ui::Workstation& ws) : Window(ws, QStringLiteral("w_vd"), QStringLiteral("Параметры описи"))
+{
+    cb1 = make<QCheckBox>(QStringLiteral("cb1"), QStringLiteral("действующие"));
+    cb2 = make<QCheckBox>(QStringLiteral("cb2"), QStringLiteral("в архиве"));
+    cb3 = make<QCheckBox>(QStringLiteral("cb3"), QStringLiteral("все реестры"));
+    cb1->setChecked(true);
+    cb2->setChecked(true);
+    rg1 = make<ui::RadioGroup>(QStringLiteral("rg1"), QStringLiteral("Сортировка"),
+                               QStringList{QStringLiteral("по регистрационному №"),
+                                           QStringLiteral("по дате последнего использования")});
+    rg1->setItemIndex(0);
+    Button1 = make<QPushButton>(QStringLiteral("Button1"), QStringLiteral("Сформировать"));
+    Button2 = make<QPushButton>(QStringLiteral("Button2"), QStringLiteral("Отмена"));
+    auto* group = new QGroupBox(QStringLiteral("Договора"), this);
+    auto* boxes = new QVBoxLayout(group);
+    boxes->addWidget(cb1);
+    boxes->addWidget(cb2);
+    boxes->addWidget(cb3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(group);
+    v->addWidget(rg1);
+    v->addLayout(buttons);
+    on(Button1, &QPushButton::clicked, [this] { setModalResult(ui::ModalResult::Yes); });
+    on(Button2, &QPushButton::clicked, [this] { setModalResult(ui::ModalResult::No); });
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
 }

@@ -1,11 +1,13 @@
 // The modal dialogs of the contracts window: the change of a contract's place
-// (Tw_mstg, "Изменение состояния") and the heads found over every register
-// (Twnd_fdog, "Найдено").
+// (Tw_mstg, "Изменение состояния"), the heads found over every register
+// (Twnd_fdog, "Найдено") and the choices of the contract list (Tw_vd,
+// "Параметры описи").
 #pragma once
 
 #include "contracts/contract_book.h"
 #include "ui/window.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -58,4 +60,17 @@ public:
 private:
     QList<contracts::FoundContract> found_;
     int chosen_ = -1;
+};
+
+class Tw_vd : public ui::Window {
+    Q_OBJECT
+public:
+    explicit Tw_vd(ui::Workstation& ws);
+
+    QCheckBox* cb1;       // "действующие"
+    QCheckBox* cb2;       // "в архиве"
+    QCheckBox* cb3;       // "все реестры"
+    ui::RadioGroup* rg1;  // "по регистрационному №" / "по дате последнего использования"
+    QPushButton* Button1; // "Сформировать"
+    QPushButton* Button2; // "Отмена"
 };

@@ -1,6 +1,7 @@
 // Contract sums from the documents, the checks and recompute texts of a card,
 // and the pick into a request.
 #include "contracts/contract_sums.h"
+#include "contracts/document_amounts.h"
 
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
@@ -16,43 +17,10 @@ namespace {
 
 const QString kCrlf = QStringLiteral("\r\n");
 
-QString money(double v)
-{
-    return text::formatNumber(v, u"#,#.00");
-}
-
-double round2(double v)
-{
-    return text::roundHalfAway(v, 2);
-}
-
-// A rate kept as text, rounded to four places; anything but a number stops the
-// calculation.
-double rateOf(const QString& file, const dbf::RecordView& r, int field)
-{
-    const std::optional<double> v = text::parseNumber(r.string(field).trimmed());
-    if (!v)
-        throw dbf::Error(QStringLiteral("курс не является числом: \"%1\"").arg(r.string(field).trimmed()), file,
-                         r.recNo(), r.layout().field(field).name);
-    return text::roundHalfAway(*v, 4);
-}
-
-bool isContractRow(const dbf::RecordView& r, int kdg, int edg, qint64 code, qint64 stage)
-{
-    if (r.isBlank(kdg) || r.number(kdg).value_or(0) != double(code))
-        return false;
-    return stage <= 0 || (!r.isBlank(edg) && r.number(edg).value_or(0) == double(stage));
-}
-
-// Rows of the current documents: the amount a consolidated head or a deduction
-// counts with, by its absolute value.
-double documentAmount(const dbf::RecordView& r, int sumz, int sum0, int tpopl, int n)
-{
-    const QString kind = r.string(tpopl).trimmed();
-    const QString number = r.string(n);
-    const bool whole = kind == u"Д" || kind == u"Ф" || number.contains(u"-C") || number.contains(u"-С");
-    return std::fabs(r.number(whole ? sum0 : sumz).value_or(0));
-}
+using amounts::documentAmount;
+using amounts::money;
+using amounts::rateOf;
+using amounts::round2;
 
 } // namespace
 
@@ -80,20 +48,56 @@ ContractSums sumk(const QString& folder, qint64 code, qint64 stage)
 
 RoubleTotals getrurd(const QString& db, qint64 code, qint64 stage, const QDate& start)
 {
-    RoubleTotals t;
-    const QStringList archives = tables::archiveListNames(
-        tables::archiveList(tables::ArchiveKind::Payments, start.addMonths(-1), text::today().addDays(1)));
+    const int key = stage > 0 ? int(stage) : 0;
+    return getrurdStages(db, code, {{key, start}}).value(key);
+}
+
+QHash<int, RoubleTotals> getrurdStages(const QString& db, qint64 code, const QHash<int, QDate>& starts)
+{
+    QHash<int, RoubleTotals> totals;
+    if (starts.isEmpty())
+        return totals;
+    // Each key reads the archives from the month before its start to tomorrow: a suffix of the list of the
+    // earliest start, so each archive counts for the keys whose own list holds it.
+    const QDate tomorrow = text::today().addDays(1);
+    QHash<QString, QList<int>> keysOf;
+    QStringList archives;
+    for (auto it = starts.begin(); it != starts.end(); ++it) {
+        totals.insert(it.key(), {});
+        for (const QString& name : tables::archiveListNames(
+                 tables::archiveList(tables::ArchiveKind::Payments, it.value().addMonths(-1), tomorrow))) {
+            if (!keysOf.contains(name))
+                archives << name;
+            keysOf[name] << it.key();
+        }
+    }
+    const auto keysOfRow = [&](const dbf::RecordView& r, int kdg, int edg, const QList<int>& keys) {
+        QList<int> hit;
+        if (r.isBlank(kdg) || r.number(kdg).value_or(0) != double(code))
+            return hit;
+        const double stage = r.isBlank(edg) ? 0 : r.number(edg).value_or(0);
+        for (int k : keys)
+            if (k == 0 || (!r.isBlank(edg) && stage == double(k)))
+                hit << k;
+        return hit;
+    };
     for (const QString& name : archives) {
         if (!dbf::Table::exists(db, name))
             continue;
         dbf::Scan scan(db, name);
         const int kdg = scan.fieldIndex(u"KDG"), edg = scan.fieldIndex(u"EDG");
         const int sum = scan.fieldIndex(u"SUM"), kurso = scan.fieldIndex(u"KURSO");
+        const QList<int>& keys = keysOf[name];
         scan.forEach([&](const dbf::RecordView& r) {
-            if (isContractRow(r, kdg, edg, code, stage))
-                t.archive += round2(round2(r.number(sum).value_or(0)) * rateOf(scan.path(), r, kurso));
+            const QList<int> hit = keysOfRow(r, kdg, edg, keys);
+            if (hit.isEmpty())
+                return;
+            const double roubles = round2(round2(r.number(sum).value_or(0)) * rateOf(scan.path(), r, kurso));
+            for (int k : hit)
+                totals[k].archive += roubles;
         });
     }
+    const QList<int> allKeys = starts.keys();
     for (const char* table : {"docz", "doc"}) {
         const bool requests = QByteArray(table) == "docz";
         dbf::Scan scan(db, QString::fromLatin1(table));
@@ -101,14 +105,16 @@ RoubleTotals getrurd(const QString& db, qint64 code, qint64 stage, const QDate& 
         const int kdg = at("KDG"), edg = at("EDG"), kvit = at("KVIT"), sumz = at("SUMZ"), sum0 = at("SUM0");
         const int tpopl = at("TPOPL"), n = at("N"), kursz = at("KURSZ");
         scan.forEach([&](const dbf::RecordView& r) {
-            if (!isContractRow(r, kdg, edg, code, stage))
+            const QList<int> hit = keysOfRow(r, kdg, edg, allKeys);
+            if (hit.isEmpty() || (requests && r.string(kvit).trimmed().isEmpty()))
                 return;
-            if (requests && r.string(kvit).trimmed().isEmpty())
-                return;
-            t.documents += round2(round2(documentAmount(r, sumz, sum0, tpopl, n)) * rateOf(scan.path(), r, kursz));
+            const double roubles =
+                round2(round2(documentAmount(r, sumz, sum0, tpopl, n)) * rateOf(scan.path(), r, kursz));
+            for (int k : hit)
+                totals[k].documents += roubles;
         });
     }
-    return t;
+    return totals;
 }
 
 QStringList controlFindings(const HeadSums& head, const QList<StageSums>& stages)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,9 @@ struct RoubleTotals {
 // `start` to tomorrow (missing ones are skipped). Throws dbf::Error naming
 // table, record and field when a rate is not a number.
 RoubleTotals getrurd(const QString& db, qint64 code, qint64 stage, const QDate& start);
+// The rouble totals of several stages (key 0: the whole contract), each as getrurd gives it from its own start,
+// over one pass of the archives and the current documents.
+QHash<int, RoubleTotals> getrurdStages(const QString& db, qint64 code, const QHash<int, QDate>& starts);
 
 // A stage as the checks see it.
 struct StageSums {

@@ -493,6 +493,10 @@ void Twnd_dgv::connectHandlers()
     on(Button30, &QPushButton::clicked, &Twnd_dgv::Button30Click);
     on(Button31, &QPushButton::clicked, &Twnd_dgv::Button31Click);
     on(Button32, &QPushButton::clicked, &Twnd_dgv::Button32Click);
+    on(Button8, &QPushButton::clicked, &Twnd_dgv::Button8Click);
+    on(Button18, &QPushButton::clicked, &Twnd_dgv::Button18Click);
+    on(Button19, &QPushButton::clicked, &Twnd_dgv::Button19Click);
+    on(Button20, &QPushButton::clicked, &Twnd_dgv::Button20Click);
     on(Button21, &QPushButton::clicked, [this] { hide(); });
     auto* action1 = new QAction(this);
     action1->setObjectName(QStringLiteral("Action1"));
@@ -627,9 +631,8 @@ void Twnd_dgv::FormShow()
     if (shell_)
         shell_->logsin(5);
     limitPanel->setVisible(st.dorn_mode);
-    // The statements, lists and the calendar report are not offered yet.
-    for (QPushButton* b : {Button8, Button18, Button19, Button20, Button22})
-        b->setVisible(false);
+    // The calendar report is not offered yet.
+    Button22->setVisible(false);
     filtered_ = false;
     fillRegisters();
     const std::optional<int> own = contracts::userRegister(registers_, st.user_fio);

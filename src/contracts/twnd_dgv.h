@@ -4,6 +4,7 @@
 #pragma once
 
 #include "contracts/contract_book.h"
+#include "contracts/contract_statements.h"
 #include "ui/window.h"
 
 #include <QHash>
@@ -159,6 +160,7 @@ public:
     void Button5Click();   // accounting mode
     void Button6Click();   // "по": until the obligations are met
     void Button7Click();   // "Контрагент"
+    void Button8Click();   // "Справка"
     void Button9Click();   // "Контроль"
     void Button10Click();  // "В архив" of the whole list
     void Button11Click();  // "Указать в заявке"
@@ -168,6 +170,9 @@ public:
     void Button15Click();  // "Список"
     void Button16Click();  // "Текущ" / "Архив"
     void Button17Click();  // "Местонахождение"
+    void Button18Click();  // "Отчет"
+    void Button19Click();  // "По ИНН"
+    void Button20Click();  // "Опись"
     void Button24Click();  // "Проверка по архиву"
     void Button25Click();  // "?" of the head
     void Button26Click();  // "?" of the stage
@@ -217,6 +222,15 @@ private:
     // The payment currencies of every contract over the statement period, after
     // the user agreed to the period; nothing when refused.
     std::optional<QHash<qint64, QStringList>> dogval();
+    // The current contract with its stage list and the statement period.
+    contracts::StatementRequest statementRequest() const;
+    contracts::StatementHead statementHead() const;
+    QString registerName(int number) const;
+    // Heads of every register (or of `only`), current and/or archived, for the lists.
+    QList<contracts::ListedContract> listRegisters(std::optional<int> only, bool current, bool archive,
+                                                   const QString& innPrefix,
+                                                   const QHash<qint64, QStringList>& paidIn);
+    void previewList(const QString& title, const QList<contracts::ListedContract>& list);
 
     std::unique_ptr<dbf::Table> heads_;
     std::unique_ptr<dbf::Table> stages_;

@@ -67,6 +67,7 @@ class Twnd_dgv;
 class Tw_mstg;
 class Twnd_fdog;
 class Tw_kd;
+class Tw_vd;
 
 namespace ui {
 
@@ -136,6 +137,7 @@ public:
     Tw_mstg* w_mstg = nullptr;
     Twnd_fdog* wnd_fdog = nullptr;
     Tw_kd* w_kd = nullptr;
+    Tw_vd* w_vd = nullptr;
 
     // The first window created: the main window, whose closing ends the program.
     Window* mainWindow() const { return windows_.empty() ? nullptr : windows_.front().get(); }

@@ -56,6 +56,17 @@ TEST(ContractSums, RoubleTotalsOfArchivesAndDocuments)
     t = contracts::getrurd(f.db, 5, 0, QDate(2024, 3, 1));
     EXPECT_DOUBLE_EQ(t.archive, 743.98);
 
+    // Several stages at once, each from its own start: an archive before stage 1's start counts for stage 2 only.
+    tables::createTable(f.db, QStringLiteral("doc2312"), tables::paydocRecord);
+    f.add("doc2312", {{"KDG", 5}, {"EDG", 2}, {"SUM", 5.0}, {"KURSO", "1"}});
+    f.add("doc2312", {{"KDG", 5}, {"EDG", 1}, {"SUM", 9.0}, {"KURSO", "1"}});
+    const QHash<int, contracts::RoubleTotals> stages =
+        contracts::getrurdStages(f.db, 5, {{1, QDate(2024, 3, 1)}, {2, QDate(2024, 1, 5)}, {0, QDate(2024, 1, 1)}});
+    EXPECT_DOUBLE_EQ(stages[1].archive, 741.98);
+    EXPECT_DOUBLE_EQ(stages[2].archive, 2 + 5);
+    EXPECT_DOUBLE_EQ(stages[0].archive, 743.98 + 5 + 9);
+    EXPECT_DOUBLE_EQ(stages[1].documents, 148);
+
     f.add("doc", {{"KDG", 5}, {"EDG", 1}, {"SUMZ", 1.0}, {"KURSZ", "1,x"}});
     try {
         contracts::getrurd(f.db, 5, 1, QDate(2024, 3, 1));

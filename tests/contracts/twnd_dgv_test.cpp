@@ -329,3 +329,60 @@ TEST_F(ContractsWindow, ArchiveCheckFindings)
               "9"); // no documents: now a start stage
     check.hide();
 }
+
+TEST_F(ContractsWindow, StatementsAndLists)
+{
+    tables::createTable(db, QStringLiteral("doc"), tables::paydocRecord);
+    add("dgvr", {{"COD", 1}, {"NDOG", "7"}, {"R1", "7701"}, {"RNUM", 2}, {"SPLAN", 100.0}});
+    add("edgvr", {{"COD", 1}, {"ET", 1}, {"OZ", true}});
+    add("dgvr1", {{"COD", 2}, {"NDOG", "8"}, {"R1", "7701"}, {"RNUM", 1}, {"VAL", "1"}});
+    add("dgvr1a", {{"COD", 3}, {"NDOG", "9"}, {"R1", "7801"}, {"RNUM", 3}});
+    add("docz", {{"KDG", 2}, {"VAL", "USD"}, {"D5", QDate(2024, 2, 1)}});
+    w->show();
+
+    // The only stage excluded: no statement; taken in again, it is previewed.
+    w->Button8->click();
+    EXPECT_EQ(dialogs.lastShown(), "Операция отменяется. Вы исключили все этапы договора");
+    EXPECT_TRUE(dialogs.previews().empty());
+    w->Action1Execute();
+    w->Button8->click();
+    EXPECT_EQ(dialogs.previews().size(), 1u);
+    EXPECT_TRUE(dbf::Table::exists(ws.state.local_db_dir, QStringLiteral("tmpdg")));
+    w->Button18->click();
+    EXPECT_EQ(dialogs.previews().size(), 2u);
+
+    const QString period = QStringLiteral("Для определения валют оплаты используются документы \nза период с  "
+                                          "01.01.2024  по  20.03.2024 ?");
+    const auto listed = [&] {
+        QStringList rows;
+        dbf::Table t = dbf::Table::open(ws.state.local_db_dir, QStringLiteral("dgvrtmp"));
+        for (t.first(); !t.eof(); t.next())
+            rows << t.field("NDOG").asString().trimmed() + u'/' + t.field("R1").asString().trimmed() + u'/' +
+                        t.field("R4").asString().trimmed();
+        return rows;
+    };
+    // The counterparty's contracts over every register.
+    dialogs.expectAsk(QStringLiteral("Формируем опись договоров контрагента с ИНН = 7701 ?"), ui::Answer::Yes);
+    dialogs.expectAsk(period, ui::Answer::Yes);
+    w->Button19->click();
+    EXPECT_EQ(dialogs.previews().size(), 3u);
+    EXPECT_EQ(listed(), (QStringList{"7/действующий/-", "8/действующий/USD"}));
+
+    // Every register, archived contracts only, by registration number.
+    dialogs.expectModal("w_vd", [](ui::Window& d) {
+        auto& v = static_cast<Tw_vd&>(d);
+        v.cb1->setChecked(false);
+        v.cb3->setChecked(true);
+        v.Button1->click();
+    });
+    dialogs.expectAsk(period, ui::Answer::Yes);
+    w->Button20->click();
+    EXPECT_EQ(listed(), QStringList{"9/в архиве/-"});
+
+    // The period of the currencies refused: nothing is listed.
+    dialogs.expectModal("w_vd", [](ui::Window& d) { static_cast<Tw_vd&>(d).Button1->click(); });
+    dialogs.expectAsk(period, ui::Answer::No);
+    w->Button20->click();
+    EXPECT_EQ(dialogs.lastShown(), "Ошибка подготовки данных или отчет отменен.Операция отменяется");
+    EXPECT_EQ(dialogs.previews().size(), 4u);
+}
