@@ -11,6 +11,9 @@
 #include "support/budget_folder.h"
 
 #include <gtest/gtest.h>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testsupport::BudgetFolder;
 
@@ -77,6 +80,47 @@ TEST(ContractBook, NewContractTakesCodeAndNumberWithItsJournalRow)
     EXPECT_EQ(f.value("dgvr3", 1, "DST").toDate(), text::today());
     EXPECT_EQ(contracts::createContract(f.creator(3), false), 101);
     EXPECT_FALSE(f.value("dgvr3", 2, "RNUM").isValid());
+}
+
+TEST(ContractBook, FourProcessesTakeDistinctCodesAndNumbers)
+{
+    Registers f;
+    constexpr int processes = 4, each = 25;
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                for (int i = 0; i < each; ++i)
+                    contracts::createContract(f.creator(3), true);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "child: %s\n", e.what());
+                code = 1;
+            }
+            ::_exit(code);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::set<qint64> codes, numbers;
+    dbf::Scan heads(f.db, QStringLiteral("dgvr3"));
+    const int cod = heads.fieldIndex(u"COD"), rnum = heads.fieldIndex(u"RNUM");
+    heads.forEach([&](const dbf::RecordView& r) {
+        codes.insert(qint64(r.number(cod).value_or(0)));
+        numbers.insert(qint64(r.number(rnum).value_or(0)));
+    });
+    EXPECT_EQ(codes.size(), size_t(processes * each));
+    EXPECT_EQ(*codes.begin(), 100);
+    EXPECT_EQ(*codes.rbegin(), 100 + processes * each - 1);
+    EXPECT_EQ(numbers.size(), size_t(processes * each));
+    EXPECT_EQ(f.count("aclog"), processes * each);
+    EXPECT_EQ(f.number("acnum", 1, "NUM"), 100 + processes * each);
+    EXPECT_EQ(f.value("acrst", 2, "F1").toString(), QString::number(20 + processes * each));
 }
 
 TEST(ContractBook, BadCounterWritesNothing)
