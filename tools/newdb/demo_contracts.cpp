@@ -5,6 +5,7 @@
 
 #include "demo_data.h"
 #include "platform/dbf/table.h"
+#include "tables/archive_names.h"
 
 #include <QVariant>
 #include <initializer_list>
@@ -56,8 +57,8 @@ void addDemoRegisters(const QString& db, const QDate& today)
                       {"DST", today.addMonths(-1)},
                       {"DED", today.addMonths(-1)},
                       {"SPLAN", 90000.0},
-                      {"SPOD", 0.0},
-                      {"SOPL", 0.0},
+                      {"SPOD", 30000.0},
+                      {"SOPL", 30000.0},
                       {"VD", 0},
                       {"VAL", s("0")},
                       {"R1", inn},
@@ -74,8 +75,8 @@ void addDemoRegisters(const QString& db, const QDate& today)
                       {"DST", today.addMonths(-1)},
                       {"DED", today.addMonths(-1)},
                       {"SPLAN", 20000.0},
-                      {"SPOD", 500.0},
-                      {"SOPL", 500.0},
+                      {"SPOD", 2000.0},
+                      {"SOPL", 2000.0},
                       {"VD", 0},
                       {"VAL", s("1")},
                       {"R1", inn},
@@ -86,12 +87,12 @@ void addDemoRegisters(const QString& db, const QDate& today)
     dbf::Table stages = dbf::Table::open(db, QStringLiteral("edgvr1"));
     const struct {
         const char* name;
-        double plan, paid;
+        double plan, prepared, paid;
         const char* val;
         bool excluded;
-    } stageList[] = {{"Оплата до внедрения системы", 500.0, 500.0, "9", false},
-                     {"Поставка оборудования", 15000.0, 0.0, "0", false},
-                     {"Пусконаладка (исключена из справки)", 4500.0, 0.0, "0", true}};
+    } stageList[] = {{"Оплата до внедрения системы", 500.0, 500.0, 500.0, "9", false},
+                     {"Поставка оборудования", 15000.0, 1500.0, 1500.0, "0", false},
+                     {"Пусконаладка (исключена из справки)", 4500.0, 0.0, 0.0, "0", true}};
     int number = 0;
     for (const auto& st : stageList)
         appendRow(stages, {{"COD", 3},
@@ -102,13 +103,40 @@ void addDemoRegisters(const QString& db, const QDate& today)
                            {"TIPD", s(st.name)},
                            {"DST", today.addMonths(-1)},
                            {"SPLAN", st.plan},
-                           {"SPOD", st.paid},
+                           {"SPOD", st.prepared},
                            {"SOPL", st.paid},
                            {"VD", 0},
                            {"VAL", s(st.val)},
                            {"R1", inn},
                            {"SRUR", st.plan * 92.45},
                            {"KLT", s("Иванова А.П.")}});
+    // Payments this month that name them: the equipment stage of the currency contract and the simplified
+    // contract's rent.
+    const demo::Article& article = demo::expenseArticles[2];
+    const QDate paidOn = today.addDays(-3);
+    const QString paidIn = tables::archiveTableBase(tables::ArchiveKind::Payments, paidOn);
+    tables::ensureArchiveTable(db, tables::archiveTemplate(tables::ArchiveKind::Payments), paidIn);
+    const auto document = [&](const QString& table, std::initializer_list<std::pair<const char*, QVariant>> own) {
+        dbf::Table t = dbf::Table::open(db, table);
+        appendRow(t, {{"NBAL", s(article.tpb)}, {"NMBAL", s(article.name)}, {"FIOZ", s("Казначейство")},
+                      {"NMPOL", s(supplier.name)}, {"INNPOL", inn}, {"TBUD", 1}, {"ZFO", s(article.centre)},
+                      {"ZR2", s("счет, акт")}, {"D1", paidOn.addDays(-5)}});
+        t.last();
+        t.edit();
+        for (const auto& [field, value] : own)
+            t.field(QString::fromLatin1(field)).set(value);
+        t.post();
+    };
+    document(paidIn, {{"N", s("D-3/1")}, {"KVIT", s("S")}, {"VALZ", s("USD")}, {"SUMZ", 1500.0},
+                      {"KURSZ", s("92,4500")}, {"VAL", s("USD")}, {"SUM", 1500.0}, {"KURSO", s("92,4500")},
+                      {"KL", s("1")}, {"NP", s("92")}, {"D3", paidOn}, {"D4", paidOn}, {"D5", paidOn.addDays(-2)},
+                      {"KDG", 3}, {"EDG", 2}, {"VDG", s("INV-24")}, {"KKDG", s("!3/2")},
+                      {"OSN", s("Поставка оборудования по договору INV-24")}});
+    document(paidIn, {{"N", s("D-2/1")}, {"KVIT", s("S")}, {"VALZ", s("RUR")}, {"SUMZ", 30000.0},
+                      {"KURSZ", s("1")}, {"VAL", s("RUR")}, {"SUM", 30000.0}, {"KURSO", s("1")}, {"KL", s("1")},
+                      {"NP", s("91")}, {"D3", paidOn}, {"D4", paidOn}, {"D5", paidOn.addDays(-2)}, {"KDG", 2},
+                      {"EDG", -1}, {"OSN", s("Аренда спецтехники по договору 15/У")}});
+
     dbf::Table archive = dbf::Table::open(db, QStringLiteral("dgvra"));
     appendRow(archive, {{"RNUM", 2},
                         {"COD", 4},

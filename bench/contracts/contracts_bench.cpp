@@ -1,0 +1,190 @@
+// The contracts window's heavy reads, each against reading the same bytes once with dbf::Scan:
+// "Проверка по архиву" of 2,000 contracts of five stages against a period collection of 300,000 rows, and the
+// statement of a 30-stage currency contract with the stages' rouble totals over 60 monthly archives of 5,000
+// documents (ZELTO_BENCH_ROWS changes the month).
+#include "../dbf/paydoc_layout.h"
+#include "contracts/archive_check.h"
+#include "contracts/contract_registers.h"
+#include "contracts/contract_statements.h"
+#include "platform/dbf/scan.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/table_writer.h"
+#include "tables/create.h"
+#include "tables/layouts.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int kContracts = 2000, kStages = 5, kCollectionRows = 300000;
+
+int monthRows()
+{
+    const int n = qEnvironmentVariableIntValue("ZELTO_BENCH_ROWS");
+    return n > 0 ? n : 5000;
+}
+
+// Sums every byte of every live record of the tables.
+void readBytes(const QString& folder, const QStringList& tables, benchmark::State& state)
+{
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        quint64 sum = 0;
+        bytes = 0;
+        for (const QString& t : tables) {
+            dbf::Scan scan(folder, t);
+            scan.forEach([&](const dbf::RecordView& r) {
+                for (char c : r.bytes())
+                    sum += static_cast<unsigned char>(c);
+                bytes += qint64(r.bytes().size());
+            });
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+struct CheckSetup {
+    QTemporaryDir dir;
+    QString db = dir.filePath("db");
+    QList<contracts::RegisterEntry> registers;
+
+    CheckSetup()
+    {
+        QDir().mkpath(db);
+        for (int reg = 0; reg <= 5; ++reg) {
+            registers.append({reg, QStringLiteral("Реестр %1").arg(reg)});
+            for (bool archive : {false, true}) {
+                const QString heads = contracts::registerTable(reg, archive);
+                tables::createTable(db, heads, tables::contractRecord);
+                tables::createTable(db, contracts::stageTableName(heads), tables::contractRecord);
+            }
+        }
+        dbf::TableWriter heads(db, QStringLiteral("dgvr"), tables::fieldList(tables::contractRecord));
+        dbf::TableWriter stages(db, QStringLiteral("edgvr"), tables::fieldList(tables::contractRecord));
+        dbf::RecordBuffer h = heads.records(), s = stages.records();
+        const auto at = [](const dbf::TableWriter& w, const char* f) { return w.fieldIndex(QString::fromLatin1(f)); };
+        for (int code = 1; code <= kContracts; ++code) {
+            h.beginRecord();
+            h.setNumber(at(heads, "COD"), code);
+            h.setText(at(heads, "NMPOL"), QStringLiteral("Контрагент %1").arg(code));
+            h.setNumber(at(heads, "SPOD"), 100.0 * kStages);
+            h.setNumber(at(heads, "SOPL"), 60.0 * kStages);
+            h.endRecord();
+            for (int et = 1; et <= kStages; ++et) {
+                s.beginRecord();
+                s.setNumber(at(stages, "COD"), code);
+                s.setNumber(at(stages, "ET"), et);
+                s.setText(at(stages, "NMPOL"), QStringLiteral("Контрагент %1").arg(code));
+                s.setNumber(at(stages, "SPOD"), 100);
+                s.setNumber(at(stages, "SOPL"), 60);
+                s.endRecord();
+            }
+        }
+        heads.append(h);
+        stages.append(s);
+        heads.commit();
+        stages.commit();
+
+        dbf::TableWriter docot(db, QStringLiteral("docot"), tables::fieldList(tables::periodCollection));
+        dbf::RecordBuffer d = docot.records();
+        for (int i = 0; i < kCollectionRows; ++i) {
+            d.beginRecord();
+            d.setText(at(docot, "pr"), QStringLiteral("-"));
+            d.setNumber(at(docot, "kdg"), 1 + i % kContracts);
+            d.setNumber(at(docot, "edg"), 1 + (i / kContracts) % kStages);
+            d.setText(at(docot, "KVIT"), i % 5 < 3 ? QStringLiteral("1") : QStringLiteral("0"));
+            d.setNumber(at(docot, "sumval"), 100.0 / (kCollectionRows / kContracts / kStages));
+            d.endRecord();
+        }
+        docot.append(d);
+        docot.commit();
+    }
+};
+
+std::unique_ptr<CheckSetup> check;
+CheckSetup& checkSetup()
+{
+    if (!check)
+        check = std::make_unique<CheckSetup>();
+    return *check;
+}
+
+void BM_ArchiveCheck(benchmark::State& state)
+{
+    CheckSetup& s = checkSetup();
+    contracts::ArchiveCheckOptions o;
+    o.fullHeads = true;
+    o.simplifiedHeads = true;
+    int findings = 0;
+    for (auto _ : state)
+        findings = int(contracts::checkArchive(s.db, s.db, s.registers, o).findings.size());
+    state.counters["findings"] = findings;
+}
+
+void BM_ReadCollectionBytes(benchmark::State& state)
+{
+    CheckSetup& s = checkSetup();
+    readBytes(s.db, {QStringLiteral("docot")}, state);
+}
+
+struct StatementSetup {
+    QTemporaryDir dir;
+    QString db = dir.filePath("db");
+    QStringList archives;
+    contracts::StatementRequest request;
+
+    StatementSetup()
+    {
+        QDir().mkpath(db);
+        for (int year = 20; year <= 24; ++year)
+            for (int m = 1; m <= 12; ++m) {
+                const QString name = QStringLiteral("doc%1%2").arg(year).arg(m, 2, 10, QLatin1Char('0'));
+                benchdbf::generateArchive(db, name, monthRows(), unsigned(year * 100 + m), QDate(2000 + year, m, 1));
+                archives << name;
+            }
+        for (const char* t : {"docz", "doc"})
+            tables::createTable(db, QString::fromLatin1(t), tables::paydocRecord);
+        // The generator names contracts 0 to 1999 with stages 0 to 4.
+        request.code = 7;
+        for (int et = 1; et <= 30; ++et)
+            request.stages.append({et, QStringLiteral("Этап"), QString::number(et), QDate(2020, 1, 1).addMonths(et),
+                                   1000, 100, 5000, false});
+        request.start = QDate(2020, 1, 1);
+        request.end = QDate(2024, 12, 31);
+        request.stageRoubles = true;
+    }
+};
+
+std::unique_ptr<StatementSetup> statement;
+StatementSetup& statementSetup()
+{
+    if (!statement)
+        statement = std::make_unique<StatementSetup>();
+    return *statement;
+}
+
+void BM_Statement(benchmark::State& state)
+{
+    StatementSetup& s = statementSetup();
+    size_t rows = 0;
+    for (auto _ : state)
+        rows = contracts::contractStatement(s.db, s.request).rows.size();
+    state.counters["rows"] = double(rows);
+}
+
+void BM_ReadArchivesOnce(benchmark::State& state)
+{
+    StatementSetup& s = statementSetup();
+    readBytes(s.db, s.archives, state);
+}
+
+} // namespace
+
+BENCHMARK(BM_ArchiveCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadCollectionBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadArchivesOnce)->Unit(benchmark::kMillisecond);
