@@ -71,16 +71,16 @@ struct CheckSetup {
             h.beginRecord();
             h.setNumber(at(heads, "COD"), code);
             h.setText(at(heads, "NMPOL"), QStringLiteral("Контрагент %1").arg(code));
-            h.setNumber(at(heads, "SPOD"), 100.0 * kStages);
-            h.setNumber(at(heads, "SOPL"), 60.0 * kStages);
+            h.setNumber(at(heads, "SPOD"), 300.0 * kStages);
+            h.setNumber(at(heads, "SOPL"), 180.0 * kStages);
             h.endRecord();
             for (int et = 1; et <= kStages; ++et) {
                 s.beginRecord();
                 s.setNumber(at(stages, "COD"), code);
                 s.setNumber(at(stages, "ET"), et);
                 s.setText(at(stages, "NMPOL"), QStringLiteral("Контрагент %1").arg(code));
-                s.setNumber(at(stages, "SPOD"), 100);
-                s.setNumber(at(stages, "SOPL"), 60);
+                s.setNumber(at(stages, "SPOD"), 300);
+                s.setNumber(at(stages, "SOPL"), 180);
                 s.endRecord();
             }
         }
@@ -89,6 +89,7 @@ struct CheckSetup {
         heads.commit();
         stages.commit();
 
+        // Thirty rows of 10 for each stage, eighteen of them paid: the cards agree with the collection.
         dbf::TableWriter docot(db, QStringLiteral("docot"), tables::fieldList(tables::periodCollection));
         dbf::RecordBuffer d = docot.records();
         for (int i = 0; i < kCollectionRows; ++i) {
@@ -96,8 +97,8 @@ struct CheckSetup {
             d.setText(at(docot, "pr"), QStringLiteral("-"));
             d.setNumber(at(docot, "kdg"), 1 + i % kContracts);
             d.setNumber(at(docot, "edg"), 1 + (i / kContracts) % kStages);
-            d.setText(at(docot, "KVIT"), i % 5 < 3 ? QStringLiteral("1") : QStringLiteral("0"));
-            d.setNumber(at(docot, "sumval"), 100.0 / (kCollectionRows / kContracts / kStages));
+            d.setText(at(docot, "KVIT"), (i / (kContracts * kStages)) % 5 < 3 ? QStringLiteral("1") : QStringLiteral("0"));
+            d.setNumber(at(docot, "sumval"), 10);
             d.endRecord();
         }
         docot.append(d);
