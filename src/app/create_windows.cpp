@@ -30,6 +30,7 @@
 #include "planning/twg_inplan.h"
 #include "planning/twg_plan.h"
 #include "orders/twnd_kbk.h"
+#include "orders/tw_galt.h"
 #include "orders/tw_rpp.h"
 #include "orders/twnd_nal.h"
 #include "orders/twnd_rpp.h"
@@ -192,6 +193,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.w_l).setPeriodCollection(new CollectionLink(*ws.wnd_main));
     Tw_rpp* w_rpp = nullptr;   // reached by its instance name, ws.window(u"w_rpp")
     ws.create(w_rpp);
+    Tw_galt* w_galt = nullptr; // ws.window(u"w_galt")
+    ws.create(w_galt);
     ws.create(ws.w_f_d);
     ws.create(ws.w_f_do);
     ws.create(ws.w_f_v);

@@ -105,10 +105,14 @@ RegisterPrintContext registerPrintContext(const ui::WorkingState& state, const Q
 
 RegisterOutput prepareRegisterOutput(const ui::WorkingState& state, bool workbook, bool special)
 {
-    RegisterOutput out;
     if (!workbook)
-        return out;
-    const QString name = special ? kSpecialTemplate : kGeneralTemplate;
+        return {};
+    return templateOutput(state, special ? kSpecialTemplate : kGeneralTemplate);
+}
+
+RegisterOutput templateOutput(const ui::WorkingState& state, const QString& name)
+{
+    RegisterOutput out;
     const QString path = files::join(state.db_path, name);
     if (!files::exists(sheet::xlsxPath(path)) && !files::exists(path))
         throw platform::MessageError(QStringLiteral("Не найден шаблон ") + path);

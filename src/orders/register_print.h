@@ -35,6 +35,9 @@ struct RegisterOutput {
     QString savedAs;
 };
 RegisterOutput prepareRegisterOutput(const ui::WorkingState& state, bool workbook, bool special);
+// The database folder's workbook template `name` ("rgalt.xls"), to be saved under that name in ~/qel.
+// Throws platform::MessageError "Не найден шаблон …" when it is missing.
+RegisterOutput templateOutput(const ui::WorkingState& state, const QString& name);
 
 // The general register of the register list's orders with the payer accounts of koracc; the rows are also kept
 // in the local work table rst. Throws tables::WorkTableBusy when rst is held by another copy.

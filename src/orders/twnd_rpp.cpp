@@ -266,6 +266,7 @@ void Twnd_rpp::connectHandlers()
         {BitBtn2, &Twnd_rpp::BitBtn2Click},   {BitBtn10, &Twnd_rpp::BitBtn10Click},
         {Button10, &Twnd_rpp::Button10Click}, {Button11, &Twnd_rpp::Button11Click},
         {Button12, &Twnd_rpp::Button12Click}, {BitBtn13, &Twnd_rpp::BitBtn13Click},
+        {Button25, &Twnd_rpp::Button25Click},
     };
     for (const auto& [button, handler] : buttons)
         on(button, &QPushButton::clicked, handler);

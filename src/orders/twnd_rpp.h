@@ -132,6 +132,7 @@ public:
     void Button11Click();          // "Шаблоны налогов"
     void Button12Click();          // "Записать в нал.шаб."
     void BitBtn13Click();          // "Реестры П.П."
+    void Button25Click();          // "Реестр Ормида": the daily register
 
     // --- operations other windows call ---
     // The order checks; true when the order may be marked for printing or sent. May move D4 (subsidiary).

@@ -38,7 +38,7 @@ void Twnd_rpp::FormCreate()
     cndClick();
     Tabp->setEvents({.beforeEdit = [this] { guardEdit(); }});
     // Operations of other parts of the order work keep their buttons, disabled until they are built.
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn12, BitBtn15, Button25, Button15})
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn12, BitBtn15, Button15})
         w->setEnabled(false);
     BitBtn5->setEnabled(false);
 }

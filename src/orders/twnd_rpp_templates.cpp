@@ -1,5 +1,6 @@
 // The rouble order window's templates and registers: storing the order as an order template or a tax template,
-// showing the template windows that fill a new order or the current one, and the registers window.
+// showing the template windows that fill a new order or the current one, the registers window and the daily
+// register.
 #include "orders/twnd_rpp.h"
 
 #include "orders/order_templates.h"
@@ -107,4 +108,10 @@ void Twnd_rpp::BitBtn13Click()
         window->hide();
     window->show();
     window->raise();
+}
+
+void Twnd_rpp::Button25Click()
+{
+    if (ui::Window* window = ws.window(u"w_galt"))
+        window->showModal();
 }

@@ -80,6 +80,10 @@ QList<InstalledTable> installedTables(int year)
         {{}, QStringLiteral("okato"), &okatoDirectory},
         {{}, QStringLiteral("sablon"), &orderTemplates},
         {{}, QStringLiteral("nalog"), &taxTemplates},
+        // The daily register's parameters: one record each, added by the installation.
+        {{}, QStringLiteral("drgalt"), &dailyRegisterParams},
+        {{}, QStringLiteral("dr1galt"), &dailyPlacements},
+        {{}, QStringLiteral("dr2galt"), &dailyPlacements},
         {{}, QStringLiteral("vek_f"), &billRecord},
         {{}, QStringLiteral("v_emit"), &billIssuers},
         {{}, QStringLiteral("vek_s"), &billDeals},

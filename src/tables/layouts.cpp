@@ -29,7 +29,7 @@ std::span<const Layout* const> allLayouts()
         &bankDirectory, &bankList, &placeKinds, &banksOnControl, &counterparty, &departments, &businessUnits,
         &currencies, &dailyRates, &payers, &taxpayersOnControl, &paymentPriorities, &textList, &standardTexts, &preparationStats,
         &kbkDirectory, &okatoDirectory, &responsibilityCentres, &projects, &activityKinds,
-        &orderTemplates, &taxTemplates, &orderRegisterRows,
+        &orderTemplates, &taxTemplates, &orderRegisterRows, &dailyRegisterParams, &dailyPlacements,
         &findepPlan, &budgetingPlan, &financeStructure, &structureTable, &planEntries,
         &budgetAmountsFile, &correspondenceTable,
         &departmentRequests, &departmentPlan, &planEmployees, &payeeTemplates, &purposeTemplates, &contractTemplates,

@@ -75,6 +75,8 @@ extern const Layout activityKinds;     // VIDDT_Казн in spr<yyyy>
 extern const Layout orderTemplates;    // sablon
 extern const Layout taxTemplates;      // nalog
 extern const Layout orderRegisterRows; // rst: the general register of orders (local folder)
+extern const Layout dailyRegisterParams; // drgalt: the daily register's accounts, placements and signatures
+extern const Layout dailyPlacements;   // dr1galt, dr2galt: further placements of the daily register
 
 // Plan files the central budget loads (made elsewhere; read by these names or positions)
 extern const Layout findepPlan;        // findep in spr<yyyy>: the finance department's plan and dictionaries

@@ -30,7 +30,8 @@ TEST(DemoFolder, RoubleOrdersWorkForTheDemoUser)
     Twnd_rpp& w = ws.create(ws.wnd_rpp);
     ws.create(ws.wnd_kbk);
     w.show();
-    ASSERT_EQ(w.Tabp->rowCount(), 3);   // the order from a request, the tax order, the blocked order
+    // The order from a request, the tax order, the blocked order, the blocked order marked for printing.
+    ASSERT_EQ(w.Tabp->rowCount(), 4);
 
     // The tax order: completed with the next number, then every check passes.
     w.Tabp->moveTo(1);

@@ -11,6 +11,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ordertest;
 
@@ -137,6 +140,39 @@ TEST_F(Registers, JournalNumbers)
     EXPECT_EQ(refused.refusal, "Номер реестра '1а' в журнале не является числом");
     dbf::Table journal = dbf::Table::open(db, "tabnr");
     EXPECT_EQ(journal.recordCount(), 3);
+}
+
+TEST(RegisterJournal, FourCopiesAtOnceTakeDistinctNumbers)
+{
+    testsupport::TempHome home;
+    const QString db = home.file("db");
+    QDir().mkpath(db);
+    tables::createTable(db, "tabnr", tables::registerJournal);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 4; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int code = 100;
+            for (int attempt = 0; attempt < 20 && code == 100; ++attempt) {
+                try {
+                    code = orders::takeRegisterNumber(db, kUser, "15.03.2024", QTime(10, 0)).number.toInt();
+                } catch (const dbf::Error&) {
+                    // The journal held by another copy past the wait: try again, as the user would.
+                }
+            }
+            _exit(code);
+        }
+        children.push_back(pid);
+    }
+    std::set<int> numbers;
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        numbers.insert(WEXITSTATUS(status));
+    }
+    EXPECT_EQ(numbers, (std::set<int>{1, 2, 3, 4}));
+    EXPECT_EQ(dbf::Table::open(db, "tabnr").recordCount(), 4);
 }
 
 TEST(GeneralRegister, AccountLinesThenOrdersByPayee)

@@ -290,6 +290,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoPlanning(folder, today);
     addDemoBudgetPlans(folder, today);
     addDemoParts(folder, today);
+    addDemoDailyRegister(db, today);
 }
 
 } // namespace newdb

@@ -61,6 +61,11 @@ void addDemoEntryBooks(const QString& db, const QDate& today);
 // OKATO directories with codes of every kind and type. Needs the accounts and counterparties written first.
 void addDemoOrders(const QString& db, const QDate& today);
 
+// What the daily register of orders reads: the own account's balance, a blocked order marked for printing,
+// yesterday's receipts, the register's accounts, placements and signature lines; and the journal's first
+// register numbers. Runs last, after the statements have left the account's balance.
+void addDemoDailyRegister(const QString& db, const QDate& today);
+
 // The department requests of the plan folder: department codes and counters, employees, templates, the year's
 // plans, department 2's requests in every state (one waiting in the approval mailbox), the minimum rates and the
 // department user DEP2. Needs the reference books and budgets written first.

@@ -5,6 +5,8 @@
 #include "platform/dbf/table.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
+#include "tables/archive_names.h"
+#include "tables/names.h"
 
 namespace newdb {
 
@@ -169,6 +171,93 @@ void addDemoOrders(const QString& db, const QDate& today)
     data.field("NUMPP2").set(3);
     data.post();
     addTemplates(db, today);
+}
+
+void addDemoDailyRegister(const QString& db, const QDate& today)
+{
+    dbf::Table accounts = dbf::Table::open(db, QStringLiteral("koracc"));
+    accounts.first();
+    const QString account = accounts.field("ACC").asString();
+    const QString bank = accounts.field("NAME").asString();
+    // The own account's control balance, unless the demo statements left one.
+    const QString balance = accounts.field("SUM3").asString().trimmed();
+    if (balance.isEmpty() || balance == u"0") {
+        accounts.edit();
+        accounts.field("SUM3").set(s("12500000,00"));
+        accounts.post();
+    }
+
+    // A second order blocked until its documents arrive, this one marked for printing: the register lists both,
+    // or this one alone when only the marked orders are asked for.
+    dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
+    dbf::Table kl = dbf::Table::open(db, QStringLiteral("kl"));
+    kl.go(3);
+    doc.append();
+    setOwnPayer(doc, accounts);
+    for (const char* f : {"NMPOL", "INNPOL", "ACCPOL", "BNKPOL", "BICBPOL", "KABP"})
+        doc.field(f).set(kl.field(f).asString());
+    doc.field("KPPL").set(kl.field("R2").asString());
+    const std::pair<const char*, QVariant> marked[] = {
+        {"KVIT", s("O")}, {"VAL", s("RUR")}, {"SUM", 45600.0}, {"D4", today}, {"VPL", s("ЭЛЕКТРОННО")},
+        {"OPL", s("5")}, {"GROUND", s("Оплата за сопровождение программ по счету 118. Без НДС.")},
+        {"SUMPR", s("Сорок пять тысяч шестьсот рублей 00 копеек")}, {"SUMPP", s("45600=")},
+        {"r1", s("Сидоров П.К.")}, {"ID", s("V")}, {"PRINT", s("X")}, {"NOMDOC", s("1")}, {"FIOZ", s("ИТ-служба")},
+    };
+    for (const auto& [field, value] : marked)
+        doc.field(field).set(value);
+    doc.post();
+
+    // Yesterday's receipts on the own account; the return of a placement is left out of the register.
+    const QDate yesterday = today.addDays(-1);
+    const QString archive = tables::receiptArchiveName(yesterday);
+    tables::ensureArchiveTable(db, QStringLiteral("etdocp"), archive);
+    dbf::Table docp = dbf::Table::open(db, archive);
+    const struct {
+        const char* np;
+        double sum;
+        const char* nbal;
+        const char* payer;
+        const char* ground;
+    } receipts[] = {
+        {"812", 1840000.0, "20101000000000000", "ООО \"Энергоснаб\"", "Оплата за передачу электроэнергии"},
+        {"95", 23750.5, "20102000000000000", "ПАО \"Кабельные системы\"", "Возврат излишне уплаченного аванса"},
+        {"7105", 1000000.0, "10305000000000000", "АО \"БАНК СЕВЕРНЫЙ\"", "Возврат депозита"},
+    };
+    for (const auto& r : receipts)
+        appendRow(docp, {{"D1", yesterday}, {"D2", yesterday}, {"NP", s(r.np)}, {"SUMZ", r.sum}, {"VALZ", s("RUR")},
+                         {"NBAL", s(r.nbal)}, {"NMPL", s(r.payer)}, {"GROUND", s(r.ground)}, {"BNKPOL", bank},
+                         {"ACCPOL", account}, {"FIOZ", s("Казначейство")}});
+
+    // The register's parameters: the own account, a cash slot listed only beside the receipts, placements and
+    // the signature lines.
+    dbf::Table params = dbf::Table::open(db, QStringLiteral("drgalt"));
+    params.first();
+    params.edit();
+    const std::pair<const char*, QVariant> values[] = {
+        {"NM1", s("УТВЕРЖДАЮ: Генеральный директор")}, {"NM2", s("________________ С.С. Смирнов")},
+        {"NM3", s("СОГЛАСОВАНО: Финансовый директор")}, {"NM4", s("________________ О.В. Кузнецова")},
+        {"NM5", s("Начальник финансового управления")}, {"NM6", s("Н.Н. Орлова")},
+        {"NM7", s("Начальник казначейства")}, {"NM8", s("А.П. Иванова")},
+        {"AC1", account}, {"BK1", bank}, {"BK2", s("_Касса")}, {"S2", 150000.0},
+        {"BR1", s("Депозит АО \"БАНК СЕВЕРНЫЙ\"")}, {"SS1", 1000000.0}, {"DT1", s("91 день")},
+        {"BR2", s("Неснижаемый остаток ПАО \"ЮЖНЫЙ КРЕДИТ\"")}, {"SS2", 2000000.0}, {"DT2", s("30 дней")},
+    };
+    for (const auto& [field, value] : values)
+        params.field(field).set(value);
+    params.post();
+    dbf::Table more = dbf::Table::open(db, QStringLiteral("dr1galt"));
+    more.first();
+    more.edit();
+    more.field("BR1").set(s("Векселя АО \"СИБИРСКИЙ РАСЧЕТНЫЙ БАНК\""));
+    more.field("SS1").set(500000.0);
+    more.field("DT1").set(s("180 дней"));
+    more.post();
+
+    // Two registers of orders taken earlier this week.
+    dbf::Table journal = dbf::Table::open(db, QStringLiteral("tabnr"));
+    for (int n = 1; n <= 2; ++n)
+        appendRow(journal, {{"NUMR", QString::number(n)}, {"FIOKV", s("Иванова А.П.")},
+                            {"DT", text::formatDate(today.addDays(n - 3))}, {"TM", s(n == 1 ? "10:15:00" : "16:40:12")}});
 }
 
 } // namespace newdb

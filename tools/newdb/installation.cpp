@@ -141,6 +141,13 @@ Made makeInstallation(const QString& folder, const QDate& today, Existing existi
         registers.field("F1").set(QStringLiteral("1"));
         registers.post();
     }
+    // The daily register edits its parameters in place: each table holds its one record from the start.
+    for (const char* name : {"drgalt", "dr1galt", "dr2galt"})
+        if (isMissing(name)) {
+            dbf::Table params = dbf::Table::open(db, QString::fromLatin1(name));
+            params.append();
+            params.post();
+        }
     if (!adminHash.isEmpty()) {
         dbf::Table users = dbf::Table::open(db, QStringLiteral("nms"));
         appendUser(users, QString::fromLatin1(adminLogin), QStringLiteral("Администратор"), adminHash, allRights());

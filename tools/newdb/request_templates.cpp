@@ -1,6 +1,7 @@
 // Templates of the requests window's workbooks: the register of requests (rstz), the salary and social-tax
 // summary (zpved), the business-unit summary (otch), the act of transfer (akt) and the primary-document check
-// (akt_er). Each holds the headings around the cells its report writes.
+// (akt_er), and of the order window's registers: the registers of orders (reestrpp, reestrpp1) and the daily
+// register (rgalt). Each holds the headings around the cells its report writes.
 #include "request_templates.h"
 
 #include "platform/sheet/workbook.h"
@@ -124,6 +125,14 @@ void specialOrderRegister(Sheet& s)
     orderRegisterTemplate(s, 10, true);
 }
 
+// The daily register writes its heading and every block itself, rows 1 to 9 included: the template gives the
+// sheet its name and the widths of the columns A:G.
+void dailyRegister(Sheet& s)
+{
+    s.rename(QStringLiteral("Реестр"));
+    widths(s, {5, 9, 30, 30, 17, 45, 30});
+}
+
 } // namespace
 
 QStringList writeRequestTemplates(const QString& db)
@@ -132,7 +141,7 @@ QStringList writeRequestTemplates(const QString& db)
         const char* name;
         void (*fill)(Sheet&);
     } templates[] = {{"rstz.xlsx", registerTemplate}, {"zpved.xlsx", salaryTemplate}, {"otch.xlsx", summaryTemplate},
-                     {"akt.xlsx", actTemplate}, {"akt_er.xlsx", checkTemplate},
+                     {"akt.xlsx", actTemplate}, {"akt_er.xlsx", checkTemplate}, {"rgalt.xlsx", dailyRegister},
                      {"reestrpp.xlsx", generalOrderRegister}, {"reestrpp1.xlsx", specialOrderRegister}};
     QStringList written;
     for (const auto& t : templates) {

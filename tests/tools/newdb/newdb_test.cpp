@@ -58,6 +58,9 @@ TEST(NewInstallation, FoldersTablesSettingsAndAdministrator)
     for (const char* counter : {"NUM", "NUMPP1", "NUMPP2"})
         EXPECT_EQ(settings[0][QLatin1String(counter)].toInt(), 1) << counter;
 
+    for (const char* params : {"/drgalt.dbf", "/dr1galt.dbf", "/dr2galt.dbf"})
+        EXPECT_EQ(testsupport::readBackRecords(db + QLatin1String(params)).size(), 1) << params;
+
     const QList<QJsonObject> users = testsupport::readBackRecords(db + QStringLiteral("/nms.dbf"));
     ASSERT_EQ(users.size(), 1);
     const QJsonObject admin = users[0];
@@ -108,7 +111,8 @@ TEST(NewInstallation, BillRegisterFilesBesideItsTables)
     EXPECT_EQ(made.files, (QStringList{"vks_s.txt", "vks/pr1.xlsx", "vks/pr2.xlsx", "vks/pr3.xlsx", "vks/pr4.xlsx",
                                        "vks/pr5.xlsx", "typebnk.txt", "typedep.txt", "typebud.txt",
                                        "depozit.xlsx", "limit.xlsx", "vekvip.xlsx", "vekorg.txt", "rstz.xlsx",
-                                       "zpved.xlsx", "otch.xlsx", "akt.xlsx", "akt_er.xlsx", "reestrpp.xlsx",
+                                       "zpved.xlsx", "otch.xlsx", "akt.xlsx", "akt_er.xlsx", "rgalt.xlsx",
+                                       "reestrpp.xlsx",
                                        "reestrpp1.xlsx", "../inplan/fact.xlsx", "../inplan/rst.xlsx",
                                        "zbqel.xlsx", "bud.xlsx", "budp.xlsx", "budqel.xlsx", "budqelp.xlsx",
                                        "../inplan/planz.xlsx"}));
