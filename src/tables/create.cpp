@@ -2,6 +2,7 @@
 #include "tables/create.h"
 
 #include "platform/dbf/table.h"
+#include "tables/bank_client_layouts.h"
 #include "tables/cash_desk_layouts.h"
 #include "tables/finance_file.h"
 #include "tables/names.h"
@@ -84,6 +85,10 @@ QList<InstalledTable> installedTables(int year)
         {{}, QStringLiteral("drgalt"), &dailyRegisterParams},
         {{}, QStringLiteral("dr1galt"), &dailyPlacements},
         {{}, QStringLiteral("dr2galt"), &dailyPlacements},
+        // Templates of the banks' client-bank tables, copied into an account's folder at its first sending.
+        {{}, QStringLiteral("dbfnotes"), &bankNotes},
+        {{}, QStringLiteral("work"), &bankWork},
+        {{}, QStringLiteral("ettab3"), &bankSber},
         {{}, QStringLiteral("vek_f"), &billRecord},
         {{}, QStringLiteral("v_emit"), &billIssuers},
         {{}, QStringLiteral("vek_s"), &billDeals},

@@ -1,6 +1,7 @@
 // Field lookup in a layout and the list of every layout.
 #include "tables/layouts.h"
 
+#include "tables/bank_client_layouts.h"
 #include "tables/cash_desk_layouts.h"
 
 #include <QtGlobal>
@@ -29,7 +30,7 @@ std::span<const Layout* const> allLayouts()
         &bankDirectory, &bankList, &placeKinds, &banksOnControl, &counterparty, &departments, &businessUnits,
         &currencies, &dailyRates, &payers, &taxpayersOnControl, &paymentPriorities, &textList, &standardTexts, &preparationStats,
         &kbkDirectory, &okatoDirectory, &responsibilityCentres, &projects, &activityKinds,
-        &orderTemplates, &taxTemplates, &orderRegisterRows, &dailyRegisterParams, &dailyPlacements,
+        &orderTemplates, &taxTemplates, &orderRegisterRows, &dailyRegisterParams, &dailyPlacements, &bankNotes, &bankWork, &bankSber,
         &findepPlan, &budgetingPlan, &financeStructure, &structureTable, &planEntries,
         &budgetAmountsFile, &correspondenceTable,
         &departmentRequests, &departmentPlan, &planEmployees, &payeeTemplates, &purposeTemplates, &contractTemplates,

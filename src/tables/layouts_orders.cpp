@@ -1,6 +1,6 @@
 // Layouts of the payment orders' own tables: the order templates, the tax payment templates, the general
-// register's rows and the standing parameters of the daily register.
-#include "tables/layouts.h"
+// register's rows, the standing parameters of the daily register, and the banks' client-bank tables.
+#include "tables/bank_client_layouts.h"
 
 namespace tables {
 
@@ -58,6 +58,43 @@ constexpr Field dailyPlacementFields[] = {
     real("SS1"),     real("SS2"),     real("SS3"),     real("SS4"),     real("SS5"),
 };
 
+// The bank-client tables that a sent order is appended to, as the banks' programs read them; KBK fields hold the
+// code's 20 characters.
+constexpr Field bankNotesFields[] = {
+    date("DATE"),         text("NUMBER", 5),    real("SUMM"),          text("TYPE", 3),       text("QUEUE", 1),
+    text("POST", 1),      text("POLUCH", 150),  text("POLUCH1", 150),  text("OKPO", 10),      text("OKPO1", 10),
+    text("INN", 12),      text("INN1", 12),     text("KPP", 9),        text("KPP1", 9),       text("RCH", 50),
+    text("RCH1", 50),     text("RCHIN", 20),    text("RCHIN1", 20),    text("BANK", 50),      text("BANK1", 50),
+    text("CITY", 50),     text("CITY1", 50),    text("KORCH", 20),     text("KORCH1", 20),    text("MFO", 9),
+    text("MFO1", 9),      text("TEXT70", 210),  text("OKATO", 11),     text("TEXT_SIGN", 50), text("TAX_STATUS", 2),
+    text("TAX_KBK", 20),  text("TAX_REASON", 2), text("TAX_PERIOD", 10), text("TAX_NUMBER", 15), text("TAX_DATE", 10),
+    text("TAX_TYPE", 2),
+};
+
+constexpr Field bankWorkFields[] = {
+    small("ORDER"),        text("STATUS", 12),   text("SUBBANK", 60),  text("GIUYIUY", 7),   text("NDOC", 9),
+    date("DATEDOC"),       text("PAYER", 160),   real("SUMMA"),        text("ACCPAYER", 25), text("NAMEBANK", 48),
+    text("ADRBANK", 48),   text("BICREC", 9),    text("ACCREC", 25),   text("INNPAYER", 12), text("INNREC", 12),
+    text("RECEIVER", 160), date("DATEPAY"),      text("POST", 15),     text("GROUND1", 70),  text("GROUND2", 70),
+    text("GROUND3", 70),   text("POKSTAT", 2),   text("KPPPLAT", 12),  text("KPPPOL", 12),   text("CODKBK", 20),
+    text("CODOKATO", 11),  text("POKONSPL", 2),  text("POKNALPER", 10), text("POKNDOC", 15), date("DTDOC"),
+    text("TYPEPLAT", 2),
+};
+
+constexpr Field bankSberFields[] = {
+    text("KVIT", 1),    date("D1"),          text("N", 10),       text("NP", 6),       real("SUM"),
+    text("VAL", 3),     text("VPL", 15),     text("OPL", 1),      date("D4"),          text("FIOZ", 80),
+    text("NBAL", 17),   text("NMBAL", 70),   text("SUMPP", 20),   text("OSN", 200),    text("GROUND", 200),
+    text("NMPL", 80),   text("INNPL", 12),   text("BNKPL", 80),   text("BICBPL", 9),   text("KABPL", 20),
+    text("NMPOL", 120), text("INNPOL", 12),  text("ACCPOL", 20),  text("BNKPOL", 80),  text("BICBPOL", 9),
+    text("KABP", 20),   text("R1", 25),      text("R2", 10),      text("R3", 150),     text("KL", 20),
+    text("FIOKV", 40),  text("ACCPL", 20),   date("D2"),          date("D3"),          text("PRINT", 1),
+    text("Z", 1),       text("SUMPR", 120),  real("SUMZ"),        text("VALZ", 3),     text("P101", 2),
+    text("KPPP", 9),    text("KPPL", 9),     text("KBK", 20),     text("OKATO", 11),   text("P106", 2),
+    text("P1071", 2),   text("P1072", 2),    text("P1073", 4),    text("P108", 15),    text("P109", 10),
+    text("P110", 2),    text("P107", 10),    text("GR1", 70),     text("GR2", 70),     text("GR3", 70),
+};
+
 } // namespace
 
 const Layout orderTemplates{"sablon", orderTemplateFields};
@@ -65,5 +102,8 @@ const Layout taxTemplates{"nalog", taxTemplateFields};
 const Layout orderRegisterRows{"rst", registerOrderFields};
 const Layout dailyRegisterParams{"drgalt", dailyRegisterFields};
 const Layout dailyPlacements{"dr1galt", dailyPlacementFields};
+const Layout bankNotes{"dbfnotes", bankNotesFields};
+const Layout bankWork{"work", bankWorkFields};
+const Layout bankSber{"ettab3", bankSberFields};
 
 } // namespace tables

@@ -1,6 +1,8 @@
 // Naming rules of the per-period and per-department tables.
 #include "tables/names.h"
 
+#include "tables/file_name.h"
+
 #include "platform/files/error.h"
 
 #include <algorithm>
@@ -78,14 +80,19 @@ QString departmentPlanName(int year)
     return QStringLiteral("bdds%1").arg(year, 4, 10, QLatin1Char('0'));
 }
 
+QString plainFileName(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    const auto bad = [](QChar c) { return c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20; };
+    if (trimmed.isEmpty() || trimmed == QLatin1String(".") || trimmed == QLatin1String("..") ||
+        std::any_of(trimmed.begin(), trimmed.end(), bad))
+        throw files::Error(QStringLiteral("Недопустимое имя файла: %1").arg(name));
+    return trimmed;
+}
+
 QString statementLinesName(const QString& account)
 {
-    const QString acc = account.trimmed();
-    const auto bad = [](QChar c) { return c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20; };
-    if (acc.isEmpty() || acc == QLatin1String(".") || acc == QLatin1String("..") ||
-        std::any_of(acc.begin(), acc.end(), bad))
-        throw files::Error(QStringLiteral("Недопустимое имя файла: %1").arg(account));
-    return acc;
+    return plainFileName(account);
 }
 
 QString statementBalanceName(const QString& account) { return QLatin1Char('o') + statementLinesName(account); }

@@ -1,0 +1,87 @@
+// Bank-client files written whole: scratch name and rename, and the exchange file under its lock.
+#include "orders/bank_client_files.h"
+
+#include "platform/files/local_folder.h"
+#include "platform/files/lock_file.h"
+#include "platform/files/paths.h"
+#include "platform/message_error.h"
+#include "platform/text/codepage.h"
+#include "tables/file_name.h"
+#include "tables/names.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace orders {
+
+namespace {
+
+// Writes the bytes under a scratch name beside the file (never ending in ".txt"), then renames it into place.
+void writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw platform::MessageError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::MessageError(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, file.errorString()));
+    return file.readAll();
+}
+
+} // namespace
+
+QString bankClientFolder(const QString& account, const QString& path)
+{
+    QString p = path.trimmed();
+    static const QRegularExpression local(QStringLiteral("^c:[\\\\/]qel(?=$|[\\\\/])"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = local.match(p);
+    if (m.hasMatch())
+        return QDir::cleanPath(files::localFolder() + p.mid(m.capturedLength()).replace(u'\\', u'/'));
+    static const QRegularExpression windows(QStringLiteral("^[A-Za-z]:|\\\\"));
+    if (windows.match(p).hasMatch())
+        throw platform::MessageError(QStringLiteral("Путь к файлам клиент-банка счета %1 указан в виде пути Windows: "
+                                                    "%2. Исправьте его в справочнике счетов. Операция отменяется")
+                                         .arg(account.trimmed(), p));
+    if (p == u"~" || p.startsWith(QStringLiteral("~/")))
+        return QDir::homePath() + p.mid(1);
+    return p;
+}
+
+bool writesBankClientFile(const QString& type)
+{
+    return !type.isEmpty() && type != u"0";
+}
+
+QString writeBankClientFile(const OrderValues& o, const QString& type, const QString& folder,
+                            const BankClientOptions& opt)
+{
+    if (!QDir(folder).exists())
+        throw platform::MessageError(QStringLiteral("Не найдена папка для файлов клиент-банка ") + folder);
+    if (type == u"1" || type == u"4") {
+        const QString path = files::join(folder, tables::plainFileName(o.value(QStringLiteral("NP")).toString()) +
+                                                     QStringLiteral(".txt"));
+        writeWhole(path, type == u"1" ? taggedText(o, opt) : paymentText(o, opt));
+        return path;
+    }
+    if (type == u"3" || type == u"7" || type == u"8" || type == u"9") {
+        const QString path = files::join(folder, exchangeFileName(o, type));
+        // The section is made (and its question asked) before the file is locked.
+        const QString section = exchangeSection(o, type, opt);
+        files::LockFile lock(path + QStringLiteral(".lock"));
+        const QString text = QFile::exists(path) ? mergeExchange(text::decode(readAll(path)),
+                                                                 o.value(QStringLiteral("D4")).toDate(), section)
+                                                 : exchangeHeader(o, opt) + section + QStringLiteral("КонецФайла\r\n");
+        writeWhole(path, text::encode(text));
+        return path;
+    }
+    throw platform::MessageError(QStringLiteral("Нет программы записи файла клиент-банка типа \"%1\"").arg(type));
+}
+
+} // namespace orders

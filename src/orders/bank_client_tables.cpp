@@ -1,0 +1,239 @@
+// Bank-client dBase tables: the columns of each table and the append of one order.
+#include "orders/bank_client_tables.h"
+
+#include "platform/dbf/table.h"
+#include "platform/files/paths.h"
+#include "platform/message_error.h"
+#include "platform/text/dates.h"
+#include "tables/table_once.h"
+
+#include <functional>
+#include <vector>
+
+namespace orders {
+
+namespace {
+
+using Value = std::function<QVariant(const OrderValues&)>;
+
+// One field of a bank's table: where the value goes, how it is made, and, for a code that must never be cut,
+// the order's field it comes from.
+struct Column {
+    const char* field;
+    Value value;
+    const char* code = nullptr;
+};
+
+QString s(const OrderValues& o, const char* field)
+{
+    return o.value(QString::fromLatin1(field)).toString();
+}
+QString trimmed(const OrderValues& o, const char* field)
+{
+    return s(o, field).trimmed();
+}
+Value from(const char* field)
+{
+    return [field](const OrderValues& o) { return o.value(QString::fromLatin1(field)); };
+}
+Value literal(const char* text)
+{
+    return [text](const OrderValues&) { return QVariant(QString::fromUtf8(text)); };
+}
+Column code(const char* to, const char* field)
+{
+    return {to, from(field), field};
+}
+bool tax(const OrderValues& o)
+{
+    return trimmed(o, "P101").size() == 2;
+}
+
+QVariant taxPeriod(const OrderValues& o)
+{
+    if (trimmed(o, "P1071").size() == 2)
+        return s(o, "P1071") + u'.' + s(o, "P1072") + u'.' + s(o, "P1073");
+    return tax(o) ? QStringLiteral("0") : QString();
+}
+QVariant taxDate(const OrderValues& o)
+{
+    if (trimmed(o, "P109").size() >= 8)
+        return s(o, "P109");
+    return tax(o) ? QStringLiteral("0") : QString();
+}
+// The kind of payment by the first letter of VPL: Э, П, Т; another letter leaves it empty.
+Value kind(const char* e, const char* p, const char* t)
+{
+    return [=](const OrderValues& o) {
+        const QString vpl = s(o, "VPL");
+        const char* code = vpl.startsWith(u'Э') ? e : vpl.startsWith(u'П') ? p : vpl.startsWith(u'Т') ? t : "";
+        return QVariant(QString::fromLatin1(code));
+    };
+}
+Value bankPart(const char* field, bool city)
+{
+    return [=](const OrderValues& o) {
+        const auto [name, town] = bankAndCity(s(o, field));
+        return QVariant(city ? town : name);
+    };
+}
+Value groundPart(int part)
+{
+    return [part](const OrderValues& o) { return QVariant(s(o, "GROUND").mid(part * 69, 69)); };
+}
+
+std::vector<Column> dbfnotesColumns()
+{
+    return {
+        {"DATE", from("D4")},
+        {"NUMBER", from("NP")},
+        {"SUMM", from("SUM")},
+        {"TYPE", literal("RUR")},
+        {"QUEUE", from("OPL")},
+        {"POST", kind("2", "0", "1")},
+        {"POLUCH", from("NMPL")},
+        {"POLUCH1", from("NMPOL")},
+        code("INN", "INNPL"),
+        code("INN1", "INNPOL"),
+        code("KPP", "KPPP"),
+        code("KPP1", "KPPL"),
+        code("RCHIN", "ACCPL"),
+        code("RCHIN1", "ACCPOL"),
+        {"BANK", bankPart("BNKPL", false)},
+        {"BANK1", bankPart("BNKPOL", false)},
+        {"CITY", bankPart("BNKPL", true)},
+        {"CITY1", bankPart("BNKPOL", true)},
+        code("KORCH", "KABPL"),
+        code("KORCH1", "KABP"),
+        code("MFO", "BICBPL"),
+        code("MFO1", "BICBPOL"),
+        {"TEXT70", from("GROUND")},
+        code("OKATO", "OKATO"),
+        {"TAX_STATUS", from("P101")},
+        code("TAX_KBK", "KBK"),
+        {"TAX_REASON", from("P106")},
+        {"TAX_PERIOD", taxPeriod},
+        {"TAX_NUMBER", from("P108")},
+        {"TAX_DATE", taxDate},
+        {"TAX_TYPE", from("P110")},
+    };
+}
+
+std::vector<Column> workColumns()
+{
+    return {
+        {"STATUS", literal("1")},
+        {"NDOC", from("NP")},
+        {"DATEDOC", from("D4")},
+        {"PAYER", from("NMPL")},
+        {"SUMMA", from("SUM")},
+        code("ACCPAYER", "ACCPL"),
+        {"NAMEBANK", bankPart("BNKPOL", false)},
+        {"ADRBANK", bankPart("BNKPOL", true)},
+        code("BICREC", "BICBPOL"),
+        code("ACCREC", "ACCPOL"),
+        code("INNPAYER", "INNPL"),
+        code("INNREC", "INNPOL"),
+        {"RECEIVER", from("NMPOL")},
+        {"DATEPAY", from("D4")},
+        {"POST", kind("50", "10", "20")},
+        {"GROUND1", groundPart(0)},
+        {"GROUND2", groundPart(1)},
+        {"GROUND3", groundPart(2)},
+        {"POKSTAT", from("P101")},
+        code("KPPPLAT", "KPPP"),
+        code("KPPPOL", "KPPL"),
+        code("CODKBK", "KBK"),
+        code("CODOKATO", "OKATO"),
+        {"POKONSPL", from("P106")},
+        {"POKNALPER", taxPeriod},
+        {"POKNDOC", from("P108")},
+        {"DTDOC",
+         [](const OrderValues& o) {
+             const QString p109 = trimmed(o, "P109");
+             if (p109.size() < 8)
+                 return QVariant();
+             const QDate d = text::parseDate(p109);
+             if (!d.isValid())
+                 throw platform::MessageError(QStringLiteral("Неверная дата налогового документа ") + p109);
+             return QVariant(d);
+         }},
+        {"TYPEPLAT", from("P110")},
+    };
+}
+
+// sber.dbf takes the order's own fields from KVIT to P110.
+std::vector<Column> sberColumns()
+{
+    std::vector<Column> columns;
+    for (const char* f : {"KVIT", "D1",    "N",     "NP",    "SUM",    "VAL",   "VPL",   "OPL",   "D4",     "FIOZ",
+                          "NBAL", "NMBAL", "SUMPP", "OSN",   "GROUND", "NMPL",  "BNKPL", "NMPOL", "BNKPOL", "R1",
+                          "R2",   "R3",    "KL",    "FIOKV", "D2",     "D3",    "PRINT", "Z",     "SUMPR",  "SUMZ",
+                          "VALZ", "P101",  "P106",  "P1071", "P1072",  "P1073", "P108",  "P109",  "P110"})
+        columns.push_back({f, from(f)});
+    for (const char* f :
+         {"INNPL", "BICBPL", "KABPL", "INNPOL", "ACCPOL", "BICBPOL", "KABP", "ACCPL", "KPPP", "KPPL", "KBK", "OKATO"})
+        columns.push_back(code(f, f));
+    return columns;
+}
+
+struct TableKind {
+    const char* type;
+    const char* table;
+    const char* templ;
+    std::vector<Column> (*columns)();
+};
+
+const TableKind kTables[] = {
+    {"2", "dbfnotes", "dbfnotes", dbfnotesColumns},
+    {"5", "sber", "ettab3", sberColumns},
+    {"6", "work", "work", workColumns},
+};
+
+const TableKind* tableOf(const QString& type)
+{
+    for (const TableKind& k : kTables)
+        if (type == QLatin1String(k.type))
+            return &k;
+    return nullptr;
+}
+
+} // namespace
+
+bool writesBankClientTable(const QString& type)
+{
+    return tableOf(type) != nullptr;
+}
+
+QString appendBankClientRow(const OrderValues& o, const QString& type, const QString& folder, const QString& dbPath)
+{
+    const TableKind* kind = tableOf(type);
+    if (!kind)
+        throw platform::MessageError(QStringLiteral("Нет программы записи таблицы клиент-банка типа \"%1\"").arg(type));
+    const QString name = QString::fromLatin1(kind->table);
+    const QString path = files::join(folder, name + QStringLiteral(".dbf"));
+    const QString templ = QString::fromLatin1(kind->templ);
+    if (!dbf::Table::exists(folder, name) && !dbf::Table::exists(dbPath, templ))
+        throw platform::MessageError(QStringLiteral("Не найден шаблон ") + files::join(dbPath, templ + ".dbf"));
+    tables::createTableOnce(folder, name,
+                            [&](const QString& scratch) { dbf::Table::copy(dbPath, templ, folder, scratch); });
+    dbf::Table table = dbf::Table::open(folder, name);
+    // Every value is made and every code measured against the table as it is before the row goes in.
+    const std::vector<Column> columns = kind->columns();
+    std::vector<std::pair<QString, QVariant>> row;
+    for (const Column& c : columns) {
+        const QString field = QString::fromLatin1(c.field);
+        QVariant value = c.value(o);
+        if (c.code && value.toString().trimmed().size() > table.field(field).width())
+            throw platform::MessageError(QStringLiteral("Значение поля %1 не помещается в поле %2 файла %3")
+                                             .arg(QString::fromLatin1(c.code), field, path));
+        row.emplace_back(field, std::move(value));
+    }
+    table.append();
+    for (const auto& [field, value] : row)
+        table.field(field).set(value);
+    table.post();
+    return path;
+}
+
+} // namespace orders

@@ -1,0 +1,18 @@
+// The bank-client dBase tables of a sent rouble order: dbfnotes.dbf (type "2"), sber.dbf (type "5") and
+// work.dbf (type "6"), one row appended per sending.
+#pragma once
+
+#include "orders/bank_client_texts.h"
+
+namespace orders {
+
+// True for the types written into a dBase table.
+bool writesBankClientTable(const QString& type);
+
+// Appends the order to the table of `type` in `folder`; a missing table is first made from its template in
+// the database folder (dbfnotes, ettab3, work). A code (KBK, account, BIC, INN, KPP, OKTMO) longer than its
+// field in the table actually there, or a tax document date that is no date, is refused before anything is
+// written: platform::MessageError. Returns the table's path.
+QString appendBankClientRow(const OrderValues& o, const QString& type, const QString& folder, const QString& dbPath);
+
+} // namespace orders

@@ -1,0 +1,391 @@
+// Bank-client files of sent orders: the tagged text and the exchange file against expected files byte for byte, the
+// variants of the exchange section, the "[PAYMENT]" text, the folder of an account, the merge of an exchange file,
+// the writers leaving nothing half-written, and the rows of the banks' dBase tables.
+#include "orders/bank_client_files.h"
+#include "platform/message_error.h"
+#include "platform/text/codepage.h"
+#include "support/temp_home.h"
+#include "tables/bank_client_layouts.h"
+#include "tables/create.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using orders::OrderValues;
+
+namespace {
+
+OrderValues ordinary()
+{
+    return {{"NP", "10045"},
+            {"D4", QDate(2024, 3, 15)},
+            {"SUM", 1500.5},
+            {"VPL", "ЭЛЕКТРОННО"},
+            {"OPL", "5"},
+            {"NMPL", "АО \"Сети\""},
+            {"INNPL", "7702070139"},
+            {"KPPP", "770201001"},
+            {"ACCPL", "40702810000000000001"},
+            {"BICBPL", "044525225"},
+            {"KABPL", "30101810400000000225"},
+            {"BNKPL", "ПАО БАНК Г.МОСКВА"},
+            {"NMPOL", "ООО \"Поставщик\""},
+            {"INNPOL", "7707083893"},
+            {"KPPL", "770701001"},
+            {"ACCPOL", "40702810638050013199"},
+            {"BICBPOL", "044525101"},
+            {"KABP", "30101810100000000101"},
+            {"BNKPOL", "АО БАНК СЕВЕРНЫЙ Г. МОСКВА"},
+            {"GROUND", "Оплата по счету 5\r\nбез НДС"},
+            {"SUMPR", "Одна тысяча пятьсот рублей 50 копеек "},
+            {"R20", "0"}};
+}
+
+OrderValues taxOrder()
+{
+    OrderValues o = ordinary();
+    o.insert({{"P101", "01"},
+              {"KBK", "18210101011011000110"},
+              {"P106", "ТП"},
+              {"P1071", "МС"},
+              {"P1072", "01"},
+              {"P1073", "2016"},
+              {"P108", "0"},
+              {"P109", "0"},
+              {"P110", "0"}});
+    return o;
+}
+
+QByteArray expected(const QString& name)
+{
+    QFile f(testsupport::fixturePath(QStringLiteral("orders/bank_client/") + name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return f.readAll();
+}
+
+QStringList sectionLines(const OrderValues& o, const QString& type, const orders::BankClientOptions& opt = {})
+{
+    return orders::exchangeSection(o, type, opt).split(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+TEST(BankClientFiles, TaggedTextOfOrdinaryAndTaxOrders)
+{
+    orders::BankClientOptions opt;
+    EXPECT_EQ(orders::taggedText(ordinary(), opt), expected("tagged_ordinary.txt"));
+    opt.shortNumber = true;
+    EXPECT_EQ(orders::taggedText(taxOrder(), opt), expected("tagged_tax.txt"));
+}
+
+TEST(BankClientFiles, ExchangeFileNewThenWithAnEarlierOrder)
+{
+    testsupport::TempHome home;
+    const QString folder = home.file("bank");
+    QDir().mkpath(folder);
+    orders::BankClientOptions opt;
+    opt.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5, 7));
+    EXPECT_EQ(orders::writeBankClientFile(ordinary(), "3", folder, opt), folder + "/klbank.txt");
+    OrderValues earlier = taxOrder();
+    earlier["NP"] = "10046";
+    earlier["D4"] = QDate(2024, 3, 10);
+    orders::writeBankClientFile(earlier, "3", folder, opt);
+    QFile f(folder + "/klbank.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), expected("klbank_two.txt"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"klbank.txt", "klbank.txt.lock"}));
+}
+
+TEST(BankClientFiles, ExchangeSectionVariants)
+{
+    const auto with = [](std::initializer_list<std::pair<QString, QVariant>> changes) {
+        OrderValues o = ordinary();
+        for (const auto& [k, v] : changes)
+            o[k] = v;
+        return o;
+    };
+    struct Case {
+        const char* name;
+        OrderValues order;
+        QString type;
+        bool dorn;
+        QStringList present, absent;
+    } cases[] = {
+        {"type 3 payer with its KPP",
+         ordinary(),
+         "3",
+         false,
+         {"ПлательщикКПП=0", "Плательщик=КПП 770201001 АО \"Сети\"", "Плательщик1=КПП 770201001 АО \"Сети\""},
+         {"ПлательщикКПП=770201001"}},
+        {"type 3 payer without KPP", with({{"KPPP", ""}}), "3", false, {"Плательщик=АО \"Сети\""}, {}},
+        {"other types",
+         ordinary(),
+         "7",
+         false,
+         {"ПлательщикКПП=770201001", "Плательщик=АО \"Сети\"", "ПлательщикБанк1=ПАО БАНК Г.МОСКВА",
+          "ПолучательБанк1=АО БАНК СЕВЕРНЫЙ Г. МОСКВА", "ВидПлатежа=ЭЛЕКТРОННО", "ПоказательДаты= "},
+         {"Код=0"}},
+        {"ВЭБ payer bank cut before its city",
+         with({{"BNKPL", "Внешэкономбанк Г.МОСКВА"}}),
+         "7",
+         false,
+         {"ПлательщикБанк1=Внешэкономбанк "},
+         {"ПлательщикБанк2=МОСКВА"}},
+        {"АЛЬФА payer: bank, payee bank and kind",
+         with({{"BNKPL", "АО АЛЬФА-БАНК Г.МОСКВА"}, {"BNKPOL", "ПАО БАНК Г. САНКТ-ПЕТЕРБУРГ Г. ПУШКИН"}}),
+         "3",
+         false,
+         {"ПлательщикБанк1=АО АЛЬФА-БАНК ", "ПлательщикБанк2=МОСКВА", "ПолучательБанк1=ПАО БАНК  Г.САНКТ-ПЕТЕРБУРГ",
+          "ПолучательБанк2=ПУШКИН", "ВидПлатежа=Электронно"},
+         {}},
+        {"ИМПЭКС payer outside the central mode",
+         with({{"BNKPL", "ИМПЭКСБАНК"}, {"BNKPOL", "ПАО БАНК Г. САНКТ-ПЕТЕРБУРГ Г. ПУШКИН"}}),
+         "3",
+         false,
+         {"ПолучательБанк1=ПАО БАНК Г. САНКТ-ПЕТЕРБУРГ", "ПолучательБанк2=Г. ПУШКИН"},
+         {}},
+        {"ИМПЭКС payer in the central mode",
+         with({{"BNKPL", "ИМПЭКСБАНК"}}),
+         "3",
+         true,
+         {"ПолучательБанк1=АО БАНК СЕВЕРНЫЙ Г. МОСКВА"},
+         {}},
+        {"type 8 in the central mode: no corr. account of zeros",
+         with({{"KABP", QString(20, u'0')}, {"BNKPL", "КЛУБ"}}),
+         "8",
+         true,
+         {"ПолучательКорсчет=", "ВидПлатежа=ЭЛЕКТРОННО"},
+         {}},
+        {"type 8 outside it keeps the zeros",
+         with({{"KABP", QString(20, u'0')}, {"VPL", "ПОЧТОЙ"}}),
+         "8",
+         false,
+         {"ПолучательКорсчет=" + QString(20, u'0')},
+         {}},
+        {"electronic by default at 044525204",
+         with({{"BICBPL", "044525204"}, {"VPL", ""}}),
+         "3",
+         false,
+         {"ВидПлатежа=ЭЛЕКТРОННО"},
+         {}},
+        {"type 9 classifier", with({{"FPROG", "0101"}}), "9", false, {"АналитическийКлассификатор=0101"}, {}},
+        {"type 3 no classifier", with({{"FPROG", "0101"}}), "3", false, {}, {"АналитическийКлассификатор=0101"}},
+        {"tax payment in the central mode",
+         taxOrder(),
+         "3",
+         true,
+         {"ПоказательПериода=МС.01.2016", "ПоказательДаты=0", "СтатусСоставителя=01"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        orders::BankClientOptions opt;
+        opt.dorn = c.dorn;
+        const QStringList lines = sectionLines(c.order, c.type, opt);
+        for (const QString& line : c.present)
+            EXPECT_TRUE(lines.contains(line)) << c.name << ": " << line.toStdString();
+        for (const QString& line : c.absent)
+            EXPECT_FALSE(lines.contains(line)) << c.name << ": " << line.toStdString();
+    }
+
+    // Type 8 electronic: the region's question decides the kind.
+    orders::BankClientOptions opt;
+    QString asked;
+    opt.ask = [&](const QString& q) {
+        asked = q;
+        return true;
+    };
+    opt.code = true;
+    const QStringList lines = sectionLines(ordinary(), "8", opt);
+    EXPECT_EQ(asked, "Платеж внутри московского региона (Банк получателя в Москве или Московской области)?\r\n"
+                     "АО БАНК СЕВЕРНЫЙ Г. МОСКВА");
+    EXPECT_TRUE(lines.contains("ВидПлатежа= "));
+    EXPECT_TRUE(lines.contains("Код=0"));
+    EXPECT_EQ(orders::exchangeFileName(ordinary(), "7"), "1c_to_kl.txt");
+    EXPECT_EQ(orders::exchangeFileName(ordinary(), "8"), "klbank.txt");
+}
+
+TEST(BankClientFiles, PaymentText)
+{
+    OrderValues o = ordinary();
+    o["SUM"] = 0.5;
+    o["VPL"] = "";
+    o["BNKPOL"] = "Банк Северный";
+    o["KABP"] = QString(20, u'0');
+    const QStringList lines =
+        text::decode(orders::paymentText(o, orders::BankClientOptions())).split(QStringLiteral("\r\n"));
+    for (const char* line : {"SUM=050", "TYPE=", "BANK_REC=", "CITY_REC=БАНК СЕВЕРНЫЙ", "KS_REC=", "NALOG_FLAG=0",
+                             "cNalPeriod=", "cNalDocDate=", "NOTEBENE=Оплата по счету 5 без НДС", "NDOC=10045"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line;
+    EXPECT_EQ(lines.first(), "[PAYMENT]");
+    EXPECT_EQ(lines.last(), "");
+
+    const QStringList tax = text::decode(orders::paymentText(taxOrder(), {})).split(QStringLiteral("\r\n"));
+    for (const char* line : {"SUM=150050", "TYPE=2", "BANK_REC=АО БАНК СЕВЕРНЫЙ ", "CITY_REC=Г. МОСКВА", "NALOG_FLAG=1",
+                             "cNalPeriod=МС.01.2016", "cNalDocDate=0", "KPP_REC=770701001"})
+        EXPECT_TRUE(tax.contains(QString::fromUtf8(line))) << line;
+}
+
+TEST(BankClientFiles, MergeKeepsSectionsUnderOneClosingLine)
+{
+    const QString section = QStringLiteral("СекцияДокумент=Платежное поручение\r\nКонецДокумента\r\n");
+    struct Case {
+        const char* name;
+        QString existing;
+        QString merged;
+    } cases[] = {
+        {"widened range",
+         "1CClientBankExchange\r\nДатаНачала=12.03.2024\r\nДатаКонца=12.03.2024\r\nA\r\nКонецФайла\r\n",
+         "1CClientBankExchange\r\nДатаНачала=10.03.2024\r\nДатаКонца=12.03.2024\r\nA\r\n" + section + "КонецФайла\r\n"},
+        {"no closing line, unreadable date", "ДатаНачала=xx\r\nДатаКонца=01.03.2024\r\nA\r\n",
+         "ДатаНачала=xx\r\nДатаКонца=10.03.2024\r\nA\r\n" + section + "КонецФайла\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(orders::mergeExchange(c.existing, QDate(2024, 3, 10), section), c.merged) << c.name;
+}
+
+TEST(BankClientFiles, AccountFolder)
+{
+    testsupport::TempHome home;
+    EXPECT_EQ(orders::bankClientFolder("1", "C:\\QEL\\bank\\sber"), QDir::homePath() + "/qel/bank/sber");
+    EXPECT_EQ(orders::bankClientFolder("1", " c:\\qel "), QDir::homePath() + "/qel");
+    EXPECT_EQ(orders::bankClientFolder("1", "~/bank"), QDir::homePath() + "/bank");
+    EXPECT_EQ(orders::bankClientFolder("1", "bank/sber"), "bank/sber");
+    for (const char* path : {"d:\\bank", "\\\\server\\bank", "c:\\qelx\\bank"}) {
+        try {
+            orders::bankClientFolder("40702810000000000001", path);
+            ADD_FAILURE() << path;
+        } catch (const platform::MessageError& e) {
+            EXPECT_EQ(e.message(),
+                      "Путь к файлам клиент-банка счета 40702810000000000001 указан в виде пути Windows: " +
+                          QString::fromUtf8(path) + ". Исправьте его в справочнике счетов. Операция отменяется");
+        }
+    }
+}
+
+TEST(BankClientFiles, NothingHalfWritten)
+{
+    testsupport::TempHome home;
+    const QString folder = home.file("bank");
+    QDir().mkpath(folder);
+    OrderValues o = ordinary();
+    o["NP"] = "../1";
+    EXPECT_THROW(orders::writeBankClientFile(o, "1", folder, {}), platform::MessageError);
+    EXPECT_THROW(orders::writeBankClientFile(ordinary(), "1", home.file("none"), {}), platform::MessageError);
+    EXPECT_THROW(orders::writeBankClientFile(ordinary(), "x", folder, {}), platform::MessageError);
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    // A failure after the exchange file was found (here its lock) keeps the old file whole.
+    const QString path = orders::writeBankClientFile(ordinary(), "3", folder, {});
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    ASSERT_TRUE(QFile::remove(path + ".lock"));
+    ASSERT_TRUE(QDir(folder).mkdir("klbank.txt.lock"));
+    EXPECT_THROW(orders::writeBankClientFile(taxOrder(), "3", folder, {}), platform::MessageError);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"klbank.txt"});
+}
+
+namespace {
+
+struct BankTables : ::testing::Test {
+    testsupport::TempHome home;
+    QString db = home.file("db"), folder = home.file("bank");
+    BankTables()
+    {
+        QDir().mkpath(db);
+        QDir().mkpath(folder);
+        tables::createTable(db, "dbfnotes", tables::bankNotes);
+        tables::createTable(db, "work", tables::bankWork);
+        tables::createTable(db, "ettab3", tables::bankSber);
+    }
+    QList<QVariantMap> rows(const QString& table)
+    {
+        QList<QVariantMap> out;
+        dbf::Table t = dbf::Table::open(folder, table);
+        for (t.first(); !t.eof(); t.next()) {
+            QVariantMap row;
+            for (int i = 0; i < t.fieldCount(); ++i)
+                row[t.field(i).name()] = t.field(i).value();
+            out << row;
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(BankTables, FirstSendingMakesTheTableTheSecondAppends)
+{
+    OrderValues tax = taxOrder();
+    QString ground;
+    for (int i = 0; ground.size() < 200; ++i)
+        ground += QChar(u'а' + i % 32);
+    tax["GROUND"] = ground;
+    tax["SUMPP"] = "1500-50";
+    for (const char* type : {"2", "5", "6"}) {
+        orders::appendBankClientRow(ordinary(), type, folder, db);
+        orders::appendBankClientRow(tax, type, folder, db);
+    }
+    const QList<QVariantMap> work = rows("work");
+    ASSERT_EQ(work.size(), 2);
+    EXPECT_EQ(work[0]["POST"].toString(), "50");
+    EXPECT_EQ(work[0]["NAMEBANK"].toString(), "АО БАНК СЕВЕРНЫЙ");
+    EXPECT_EQ(work[0]["ADRBANK"].toString(), "Г. МОСКВА");
+    EXPECT_FALSE(work[0]["POKNALPER"].isValid());
+    EXPECT_FALSE(work[0]["DTDOC"].isValid());
+    EXPECT_EQ(work[0]["DATEDOC"].toDate(), QDate(2024, 3, 15));
+    EXPECT_EQ(work[1]["GROUND1"].toString().size(), 69);
+    EXPECT_EQ(work[1]["GROUND2"].toString().size(), 69);
+    EXPECT_EQ(work[1]["GROUND3"].toString().size(), 62);
+    EXPECT_EQ(work[1]["GROUND1"].toString() + work[1]["GROUND2"].toString() + work[1]["GROUND3"].toString(), ground);
+    EXPECT_EQ(work[1]["POKNALPER"].toString(), "МС.01.2016");
+    EXPECT_EQ(work[1]["CODKBK"].toString(), "18210101011011000110");
+
+    const QList<QVariantMap> notes = rows("dbfnotes");
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_EQ(notes[0]["POST"].toString(), "2");
+    EXPECT_EQ(notes[0]["BANK"].toString(), "ПАО БАНК");
+    EXPECT_EQ(notes[0]["CITY"].toString(), "Г.МОСКВА");
+    EXPECT_FALSE(notes[0]["TAX_PERIOD"].isValid());
+    EXPECT_FALSE(notes[0]["TAX_DATE"].isValid());
+    EXPECT_EQ(notes[1]["TAX_PERIOD"].toString(), "МС.01.2016");
+    EXPECT_EQ(notes[1]["TAX_DATE"].toString(), "0");
+    EXPECT_DOUBLE_EQ(notes[1]["SUMM"].toDouble(), 1500.5);
+
+    const QList<QVariantMap> sber = rows("sber");
+    ASSERT_EQ(sber.size(), 2);
+    EXPECT_EQ(sber[1]["SUMPR"].toString(), "Одна тысяча пятьсот рублей 50 копеек");
+    EXPECT_EQ(sber[1]["SUMPP"].toString(), "1500-50");
+    EXPECT_EQ(sber[1]["KBK"].toString(), "18210101011011000110");
+    EXPECT_FALSE(sber[1]["GR1"].isValid());
+}
+
+// A code longer than its field in the bank's table, a tax document date that is no date and a missing template
+// are refused before anything is written.
+TEST_F(BankTables, RefusalsWriteNothing)
+{
+    dbf::FieldList narrow = tables::fieldList(tables::bankWork);
+    for (auto& f : narrow)
+        if (f.name == u"CODKBK")
+            f.width = 19;
+    dbf::Table::create(folder, "work", narrow);
+    const auto refused = [&](const OrderValues& o, const QString& type, const QString& message) {
+        try {
+            orders::appendBankClientRow(o, type, folder, db);
+            ADD_FAILURE() << message.toStdString();
+        } catch (const platform::MessageError& e) {
+            EXPECT_EQ(e.message(), message);
+        }
+    };
+    refused(taxOrder(), "6", "Значение поля KBK не помещается в поле CODKBK файла " + folder + "/work.dbf");
+    OrderValues badDate = ordinary();
+    badDate["P109"] = "31.02.2024";
+    refused(badDate, "6", "Неверная дата налогового документа 31.02.2024");
+    EXPECT_EQ(dbf::Table::open(folder, "work").recordCount(), 0);
+    ASSERT_TRUE(QFile::remove(db + "/dbfnotes.dbf"));
+    refused(ordinary(), "2", "Не найден шаблон " + db + "/dbfnotes.dbf");
+    EXPECT_FALSE(QFile::exists(folder + "/dbfnotes.dbf"));
+}
