@@ -51,6 +51,8 @@
 #include "securities/tw_f_o.h"
 #include "securities/tw_f_s.h"
 #include "securities/tw_f_v.h"
+#include "securities/twnd_kd.h"
+#include "securities/twnd_vek.h"
 #include "securities/twnd_vk_p.h"
 #include "securities/twnd_vks.h"
 #include "securities/twnd_vp.h"
@@ -173,6 +175,8 @@ void createWindows(ui::Workstation& ws)
     Twnd_s* wnd_s = nullptr;   // reached by its instance name, ws.window(u"wnd_s")
     ws.create(wnd_s);
     ws.create(ws.wnd_spr);
+    Twnd_vek* wnd_vek = nullptr;   // reached by its instance name, ws.window(u"wnd_vek")
+    ws.create(wnd_vek);
     Twnd_kv* wnd_kv = nullptr;   // reached by its instance name, ws.window(u"wnd_kv")
     ws.create(wnd_kv);
     ws.create(ws.wnd_rpp);
@@ -183,6 +187,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(wnd_nal);
     ws.create(ws.wnd_vks);
     ws.create(ws.s_v);
+    Twnd_kd* wnd_kd = nullptr;   // reached by its instance name, ws.window(u"wnd_kd")
+    ws.create(wnd_kd);
     ws.create(ws.wnd_bz1);
     ws.create(ws.wnd_esim);
     ws.create(ws.wnd_vp);

@@ -150,8 +150,6 @@ void Twnd_vks::buildLayout()
     Button20 = button("Button20", "Перечень");
     Button21 = button("Button21", "Депозитарий");
     Button22 = button("Button22", "Касса");
-    // The cash orders are not part of this window yet.
-    printDocButton->setEnabled(false);
     auto* bar = new QHBoxLayout(Panel4);
     for (QPushButton* b : {Button11, Button12, Button13, Button14, Button17, printDocButton, Button25, Button23,
                            Button24, Button20, Button21, Button22})
@@ -415,6 +413,7 @@ void Twnd_vks::connectHandlers()
         {Button23, &Twnd_vks::Button23Click},
         {Button24, &Twnd_vks::Button24Click},
         {Button25, &Twnd_vks::Button25Click},
+        {printDocButton, &Twnd_vks::printDocButtonClick},
         {newButton, &Twnd_vks::newButtonClick},
         {copyButton, &Twnd_vks::copyButtonClick},
         {searchButton, &Twnd_vks::searchButtonClick},

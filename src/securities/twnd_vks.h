@@ -101,6 +101,8 @@ public:
     void Button23Click();
     void Button24Click();
     void Button25Click();
+    // "Печать док.": the cash order window, shown beside the register.
+    void printDocButtonClick();
     void ot6();
     void vip_kas();
     // Opens the saved statement workbook; tests replace it.

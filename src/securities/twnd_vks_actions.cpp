@@ -264,6 +264,11 @@ void Twnd_vks::openReferencePicker(int mode, const char* field)
     bringUp(ws.window(u"s_v"));
 }
 
+void Twnd_vks::printDocButtonClick()
+{
+    bringUp(ws.window(u"wnd_kd"));
+}
+
 void Twnd_vks::issuerButtonClick()
 {
     openReferencePicker(0, "EMIT");

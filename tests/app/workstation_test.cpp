@@ -108,6 +108,33 @@ TEST(Workstation, RoubleOrdersOpenFromTheMainWindow)
     }
 }
 
+// "Касса" opens the bill cash desk on the new acts; the paper register's "Печать док." opens the cash orders.
+TEST(Workstation, CashDeskWindowsOpenFromTheirButtons)
+{
+    NewWorkstation station;
+    ui::Workstation& ws = *station.ws;
+    ws.wnd_main->layoutPages(rights({4, 21}));
+    ASSERT_TRUE(ws.wnd_main->button(u"Button13")->isEnabled());
+    ws.wnd_main->button(u"Button13")->click();
+    ui::Window* desk = ws.window(u"wnd_vek");
+    ASSERT_NE(desk, nullptr);
+    EXPECT_TRUE(desk->isVisible());
+    desk->hide();
+
+    ui::Window* papers = ws.window(u"wnd_vks");
+    ASSERT_NE(papers, nullptr);
+    papers->show();
+    auto* printDoc = papers->findChild<QPushButton*>(QStringLiteral("printDocButton"));
+    ASSERT_TRUE(printDoc->isEnabled());
+    printDoc->click();
+    ui::Window* orders = ws.window(u"wnd_kd");
+    ASSERT_NE(orders, nullptr);
+    EXPECT_TRUE(orders->isVisible());
+    EXPECT_TRUE(QFile::exists(QDir(ws.state.db_path).filePath(QStringLiteral("printvek.dbf"))));
+    orders->hide();
+    papers->hide();
+}
+
 TEST(Workstation, EntryOpensTheRequestsWindowInEntryMode)
 {
     NewWorkstation station;

@@ -284,6 +284,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoBills(db, today);
     addDemoPapers(db, today);
     writeDemoCashDeskTexts(db);
+    addDemoCashDesk(db, today);
     addDemoExchange(folder, today);
     addDemoDeposits(db, today);
     addDemoReports(db, today);

@@ -35,6 +35,10 @@ void addDemoBills(const QString& db, const QDate& today);
 // of its pickers. Throws dbf::Error.
 void addDemoPapers(const QString& db, const QDate& today);
 
+// The bill cash desk: a second document to be paid by bills in doc, the act's bill list VEK, and the signatories of the
+// cash orders in sprruk and sprsot. Throws dbf::Error.
+void addDemoCashDesk(const QString& db, const QDate& today);
+
 // The deposit deals at every stage, their lists, and the deposit payments and receipts of last month and this
 // month in the archives (made when missing). Throws dbf::Error.
 void addDemoDeposits(const QString& db, const QDate& today);
