@@ -76,6 +76,8 @@
 #include "statements/tw_ac.h"
 #include "statements/twnd_acc.h"
 #include "statements/twnd_kv.h"
+#include "statements/tw_inrst.h"
+#include "statements/twnd_pos.h"
 #include "statements/twnd_vn.h"
 #include "statements/twnd_zz.h"
 
@@ -217,6 +219,10 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_ved);
     Twnd_zz* wnd_zz = nullptr;   // reached by its instance name, ws.window(u"wnd_zz")
     ws.create(wnd_zz);
+    Twnd_pos* wnd_pos = nullptr;   // reached by its instance name, ws.window(u"wnd_pos")
+    ws.create(wnd_pos);
+    Tw_inrst* w_inrst = nullptr;   // reached by its instance name, ws.window(u"w_inrst")
+    ws.create(w_inrst);
     ws.create(ws.wnd_bud).setShellLink(new BudgetShellLink(*ws.wnd_main));
     ws.create(ws.wnd_bs);
     ws.create(ws.wnd_rb);

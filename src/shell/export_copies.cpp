@@ -11,10 +11,11 @@ namespace {
 
 bool copyTo(const QString& local, const QString& target)
 {
-    // An empty folder setting gives a bare "/name": that is no folder of the receiving system.
-    const QString folder = QFileInfo(target).absolutePath();
-    if (target.isEmpty() || QDir(folder).isRoot())
+    // An empty folder setting gives a bare name (or "/name"): that is no folder of the receiving system.
+    const QFileInfo info(target);
+    if (target.isEmpty() || info.isRelative() || QDir(info.absolutePath()).isRoot())
         return false;
+    const QString folder = info.absolutePath();
     if (!QDir().mkpath(folder) || QFile::exists(target))
         return false;
     return QFile::copy(local, target);

@@ -286,6 +286,7 @@ void addDemoData(const QString& folder, const QDate& today)
     writeDemoCashDeskTexts(db);
     addDemoCashDesk(db, today);
     addDemoExchange(folder, today);
+    addDemoReceipts(folder, today);
     addDemoDeposits(db, today);
     addDemoReports(db, today);
     addDemoPlanning(folder, today);

@@ -53,6 +53,11 @@ void addDemoReports(const QString& db, const QDate& today);
 // folder (SBX). Needs the reference books and requests written first.
 void addDemoExchange(const QString& folder, const QDate& today);
 
+// Receipts: incoming lines in the operations pool (one on the dollar account), receipts in work classified and not,
+// export marks on last month's receipt archive and the register workbook reestr/reestr.xlsx. Needs the budgets and
+// the exchange written first.
+void addDemoReceipts(const QString& folder, const QDate& today);
+
 // The contract with its two stages and its journal row, the spending limits (remainders after the prepared
 // requests) with their mask rows, and the investment article links. Needs the requests written first.
 void addDemoContractsAndLimits(const QString& db, const QDate& today);

@@ -1,0 +1,431 @@
+// Receipts: intake from the pool, the rouble equivalent, the default article and its reversal, the archiving,
+// the backward search and the hidden filter of the receipts window.
+#include "statements/receipts.h"
+
+#include "contracts/limits.h"
+#include "platform/dbf/error.h"
+#include "platform/dbf/record_batch.h"
+#include "platform/dbf/scan.h"
+#include "platform/dbf/table.h"
+#include "platform/sql/quote.h"
+#include "platform/text/case.h"
+#include "platform/text/dates.h"
+#include "platform/text/numbers.h"
+#include "shell/settings_record.h"
+#include "tables/archive_names.h"
+#include "tables/names.h"
+#include "tables/record_move.h"
+#include "ui/data_source.h"
+#include "ui/dialogs.h"
+#include "ui/working_state.h"
+
+#include <vector>
+
+namespace statements {
+
+namespace {
+
+QString text(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
+
+// Records of `table` in file order, not deleted, that `keep` accepts; read once from the mapped file.
+std::vector<qint64> recordsWhere(const QString& db, const QString& table,
+                                 const std::function<bool(const dbf::RecordView&, const dbf::Scan&)>& keep)
+{
+    std::vector<qint64> out;
+    dbf::Scan scan(db, table);
+    for (qint64 r = 1; r <= scan.recordCount(); ++r) {
+        const dbf::RecordView rec = scan.record(r);
+        if (!rec.deleted() && keep(rec, scan))
+            out.push_back(r);
+    }
+    return out;
+}
+
+// The receipts budget row of an article with the given dimensions (those not given are not compared).
+struct RowKey {
+    QString tpb;
+    std::optional<QString> zfo, proekt, viddt, dep;
+};
+
+qint64 findBudgetRow(dbf::Table& t, const RowKey& key)
+{
+    const std::pair<const char*, const std::optional<QString>*> dims[] = {
+        {"ZFO", &key.zfo}, {"PROEKT", &key.proekt}, {"VIDDT", &key.viddt}, {"DEP", &key.dep}};
+    for (t.first(); !t.eof(); t.next()) {
+        if (text(t, "TPB") != key.tpb)
+            continue;
+        bool match = true;
+        for (const auto& [field, value] : dims)
+            if (*value && text(t, field) != (*value)->trimmed())
+                match = false;
+        if (match)
+            return t.recNo();
+    }
+    return 0;
+}
+
+std::optional<dbf::Table> openBudget(const QString& db, const QString& name)
+{
+    if (dbf::Table::resolve(db, name).isEmpty())
+        return std::nullopt;
+    return dbf::Table::open(db, name);
+}
+
+const char* receiptColumn(int form)
+{
+    switch (form) {
+    case 1: return "S2DV";
+    case 2: return "S2ZV";
+    default: return "S2DR";
+    }
+}
+
+// The rouble equivalent the budget is booked with; a currency receipt without its rate is refused first.
+std::optional<double> bookedRoubles(dbf::Table& receipt, ui::Dialogs& dialogs)
+{
+    const auto roubles = receiptRoubles(receipt.field("SUMZ").value(), text(receipt, "KURS"));
+    if (!roubles) {
+        dialogs.message(QString::fromUtf16(kRateFirst), ui::MessageKind::Warning);
+        return std::nullopt;
+    }
+    return roubles;
+}
+
+struct Skip {};
+
+} // namespace
+
+QString articleNotFound(const QString& article)
+{
+    return QStringLiteral("Не найдена статья ") + article + QStringLiteral(" Операция отменяется");
+}
+
+std::optional<double> receiptRoubles(const QVariant& sumz, const QString& kurs)
+{
+    if (!sumz.isValid() || sumz.isNull())
+        return std::nullopt;
+    const auto rate = text::parseNumber(kurs.trimmed());
+    if (!rate)
+        return std::nullopt;
+    return text::roundHalfAway(text::roundHalfAway(sumz.toDouble(), 2) * text::roundHalfAway(*rate, 4), 2);
+}
+
+QDate poolLineDate(const QString& data)
+{
+    const QString d = data.trimmed();
+    if (d.size() < 8)
+        return {};
+    bool okY = false, okM = false, okD = false;
+    const int y = d.mid(0, 2).toInt(&okY), m = d.mid(3, 2).toInt(&okM), day = d.mid(6, 2).toInt(&okD);
+    if (!okY || !okM || !okD)
+        return {};
+    return QDate(2000 + y, m, day);
+}
+
+QDate senderOrderDate(const QString& dpp, const QDate& d1)
+{
+    const QString d = dpp.trimmed();
+    if (d.size() < 4)
+        return d1;
+    if (const QDate asShort = text::parseDate(d); asShort.isValid())
+        return asShort;
+    return poolLineDate(d);
+}
+
+Sender splitSender(const QString& nmpl)
+{
+    if (!nmpl.startsWith(u'~'))
+        return {{}, nmpl.trimmed()};
+    const QString rest = nmpl.mid(1);
+    const qsizetype blank = rest.indexOf(u' ');
+    if (blank < 0)
+        return {rest.trimmed(), {}};
+    return {rest.left(blank), rest.mid(blank + 1).trimmed()};
+}
+
+QString receiptCurrency(const QString& ownAccount)
+{
+    const int code = ownAccount.mid(5, 3).toInt();
+    if (code == 840)
+        return QStringLiteral("USD");
+    if (code == 978)
+        return QStringLiteral("EUR");
+    return QStringLiteral("RUR");
+}
+
+QString quarterText(const QDate& date) { return QString::number((date.month() - 1) / 3 + 1); }
+
+QString receiptQuarterTable(const QDate& d1, const QString& kv)
+{
+    return QStringLiteral("bp%1%2").arg(d1.year()).arg(kv.trimmed());
+}
+
+QString intakeMessage(int added)
+{
+    return QStringLiteral("Добавлено ") + QString::number(added) + QStringLiteral(" поступлений");
+}
+
+IntakeResult takeInReceipts(const QString& dbPath)
+{
+    IntakeResult result;
+    const std::vector<qint64> lines =
+        recordsWhere(dbPath, tables::operationsPoolName, [](const dbf::RecordView& r, const dbf::Scan& s) {
+            return r.string(s.fieldIndex(u"DK")).trimmed() == u"+";
+        });
+    if (lines.empty())
+        return result;
+    dbf::Table pool = dbf::Table::open(dbPath, tables::operationsPoolName);
+    dbf::Table receipts = dbf::Table::open(dbPath, kReceiptsTable);
+    for (const qint64 rec : lines) {
+        pool.go(rec);
+        if (pool.isDeleted() || text(pool, "DK") != u"+")
+            continue;
+        const QString num = text(pool, "NUM");
+        const QString data = text(pool, "DATA");
+        const auto amount = text::parseNumber(text(pool, "KRE"));
+        const QDate d1 = poolLineDate(data);
+        const QDate d2 = senderOrderDate(text(pool, "DPP"), d1);
+        if (!amount || !d1.isValid() || !d2.isValid()) {
+            result.refused << QStringLiteral("Строка выписки N %1 от %2 (сумма %3, дата п.п. %4) не прочитана и "
+                                             "оставлена в выписке")
+                                  .arg(num, data, text(pool, "KRE"), text(pool, "DPP"));
+            continue;
+        }
+        const Sender sender = splitSender(pool.field("NMPL").asString());
+        const QString own = text(pool, "ACCOR");
+        const QString currency = receiptCurrency(own);
+        const QString kpp = text(pool, "KPP");
+        tables::FieldChanges changes{
+            {QStringLiteral("D1"), d1},
+            {QStringLiteral("D2"), d2},
+            {QStringLiteral("NP"), num},
+            {QStringLiteral("SUMZ"), *amount},
+            {QStringLiteral("VALZ"), currency},
+            {QStringLiteral("KURS"), currency == u"RUR" ? QVariant(QStringLiteral("1")) : QVariant()},
+            {QStringLiteral("GROUND"), text(pool, "OSN")},
+            {QStringLiteral("INNPL"), sender.inn.isEmpty() ? QVariant() : QVariant(sender.inn)},
+            {QStringLiteral("NMPL"), sender.name},
+            {QStringLiteral("ACCPL"), text(pool, "R2")},
+            {QStringLiteral("BNKPOL"), text(pool, "NAZN")},
+            {QStringLiteral("ACCPOL"), own},
+            {QStringLiteral("KV"), quarterText(d1)},
+            {QStringLiteral("TB"), 1},
+            {QStringLiteral("TO"), 0},
+            {QStringLiteral("R1"), QVariant()},
+        };
+        if (!kpp.isEmpty()) {
+            changes.append({QStringLiteral("NOMDOC"), kpp.left(5)});
+            changes.append({QStringLiteral("NOMDOG"), kpp.mid(5)});
+        }
+        if (tables::moveRecord(pool, receipts, changes) == tables::MoveOutcome::Moved)
+            ++result.added;
+    }
+    return result;
+}
+
+bool classifyByDefault(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec, const ReceiptClass& c)
+{
+    dbf::Table receipt = dbf::Table::open(st.db_path, kReceiptsTable);
+    receipt.go(rec);
+    if (receipt.isDeleted())
+        return false;
+    if (c.article.trimmed().isEmpty() || !text(receipt, "NBAL").isEmpty()) {
+        dialogs.message(QString::fromUtf16(kNoDefault), ui::MessageKind::Warning);
+        return false;
+    }
+    const auto roubles = bookedRoubles(receipt, dialogs);
+    if (!roubles)
+        return false;
+    RowKey key{c.article.trimmed(), {}, {}, {}, {}};
+    if (st.dorn_mode) {
+        key.zfo = c.zfo;
+        key.proekt = c.proekt;
+        key.viddt = c.viddt;
+        if (st.vayn_mode)
+            key.dep = c.unit;
+    }
+    auto budget = openBudget(st.db_path, receiptQuarterTable(receipt.field("D1").asDate(), text(receipt, "KV")));
+    const qint64 row = budget ? findBudgetRow(*budget, key) : 0;
+    if (row == 0) {
+        dialogs.message(articleNotFound(c.article), ui::MessageKind::Warning);
+        return false;
+    }
+    budget->go(row);
+    dbf::RecordBatch batch;
+    batch.edit(*budget);
+    batch.edit(receipt);
+    if (!text(receipt, "NBAL").isEmpty()) {   // classified meanwhile by another copy
+        batch.cancel();
+        dialogs.message(QString::fromUtf16(kNoDefault), ui::MessageKind::Warning);
+        return false;
+    }
+    dbf::Field column = budget->field(st.dorn_mode ? "S2TR" : receiptColumn(receipt.field("TO").asInt()));
+    column.set(column.asDouble() + *roubles);
+    const std::pair<const char*, QString> values[] = {
+        {"NBAL", c.article}, {"NMBAL", c.name},     {"FIOZ", c.department}, {"ZFO", c.zfo},
+        {"PROEKT", c.proekt}, {"VIDDT", c.viddt}, {"TIPP", c.tipp},         {"VAYN", c.unit}};
+    for (const auto& [field, value] : values)
+        receipt.field(field).set(value.trimmed().isEmpty() ? QVariant() : QVariant(value.trimmed()));
+    std::optional<contracts::LimitConsumption> limits;
+    QStringList warnings;
+    if (st.dorn_mode && !st.vayn_mode) {
+        limits.emplace(contracts::LimitConsumption::find(
+            st.db_path, {c.article.trimmed(), c.zfo.trimmed(), c.proekt.trimmed(), c.viddt.trimmed()}));
+        limits->lock(batch);
+        warnings = limits->apply(*roubles);
+    }
+    batch.post();
+    for (const QString& w : warnings)
+        dialogs.message(w, ui::MessageKind::Warning);
+    return true;
+}
+
+bool takeOutOfBudget(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec)
+{
+    dbf::Table receipt = dbf::Table::open(st.db_path, kReceiptsTable);
+    receipt.go(rec);
+    if (receipt.isDeleted())
+        return false;
+    const QString article = text(receipt, "NBAL");
+    RowKey key{article, {}, {}, {}, {}};
+    if (st.dorn_mode) {
+        key.zfo = text(receipt, "ZFO");
+        key.proekt = text(receipt, "PROEKT");
+        key.viddt = text(receipt, "VIDDT");
+        if (st.vayn_mode)
+            key.dep = text(receipt, "VAYN");
+    } else {
+        key.dep = text(receipt, "VAYN");
+    }
+    auto budget = openBudget(st.db_path, receiptQuarterTable(receipt.field("D1").asDate(), text(receipt, "KV")));
+    const qint64 row = budget && !article.isEmpty() ? findBudgetRow(*budget, key) : 0;
+    if (row == 0) {
+        dialogs.message(articleNotFound(article), ui::MessageKind::Warning);
+        return false;
+    }
+    const double roubles = receiptRoubles(receipt.field("SUMZ").value(), text(receipt, "KURS")).value_or(0);
+    budget->go(row);
+    dbf::RecordBatch batch;
+    batch.edit(*budget);
+    batch.edit(receipt);
+    if (text(receipt, "NBAL") != article) {   // taken out meanwhile by another copy
+        batch.cancel();
+        return false;
+    }
+    dbf::Field column = budget->field(st.dorn_mode ? "S2TR" : receiptColumn(receipt.field("TO").asInt()));
+    column.set(column.asDouble() - roubles);
+    receipt.field("NBAL").set(QVariant());
+    receipt.field("NMBAL").set(QVariant());
+    if (!st.vayn_mode)
+        for (const char* field : {"ZFO", "PROEKT", "VIDDT", "TIPP", "VAYN"})
+            receipt.field(field).set(QVariant());
+    std::optional<contracts::LimitConsumption> limits;
+    QStringList warnings;
+    if (st.dorn_mode) {
+        limits.emplace(contracts::LimitConsumption::find(st.db_path, {article, *key.zfo, *key.proekt, *key.viddt}));
+        limits->lock(batch);
+        warnings = limits->apply(-roubles);
+    }
+    batch.post();
+    for (const QString& w : warnings)
+        dialogs.message(w, ui::MessageKind::Warning);
+    return true;
+}
+
+bool archivable(dbf::Table& receipt, bool central)
+{
+    for (const char* field : {"NBAL", "NMPL"})
+        if (text(receipt, field).isEmpty())
+            return false;
+    if (!central)
+        for (const char* field : {"VAYN", "FIOZ"})
+            if (text(receipt, field).isEmpty())
+                return false;
+    return true;
+}
+
+int archiveReceipts(const ui::WorkingState& st)
+{
+    const QString& db = st.db_path;
+    const bool central = st.dorn_mode;
+    const std::vector<qint64> recs = recordsWhere(db, kReceiptsTable, [&](const dbf::RecordView& r, const dbf::Scan& s) {
+        const auto filled = [&](const char16_t* f) { return !r.string(s.fieldIndex(f)).trimmed().isEmpty(); };
+        return filled(u"NBAL") && filled(u"NMPL") && (central || (filled(u"VAYN") && filled(u"FIOZ")));
+    });
+    if (recs.empty())
+        return 0;
+    dbf::Table receipts = dbf::Table::open(db, kReceiptsTable);
+    dbf::Table settings = shell::openSettings(db);
+    const QString templ = tables::archiveTemplate(tables::ArchiveKind::Receipts);
+    int moved = 0;
+    for (const qint64 rec : recs) {
+        receipts.go(rec);
+        if (receipts.isDeleted())
+            continue;
+        const QDate d1 = receipts.field("D1").asDate();
+        if (!d1.isValid())
+            throw dbf::Error(QStringLiteral("В поступлении нет даты поступления"), receipts.path(), rec);
+        const QString name = tables::archiveTableBase(tables::ArchiveKind::Receipts, d1);
+        tables::ensureArchiveTable(db, templ, name);
+        dbf::Table archive = dbf::Table::open(db, name);
+        tables::FieldChanges changes;
+        tables::MoveOptions options;
+        // Read again under the receipt's lock: the identifier is taken only for a receipt that still goes.
+        options.afterSourceLocked = [&](dbf::Table& source) {
+            if (!archivable(source, central))
+                throw Skip{};
+            const auto roubles = receiptRoubles(source.field("SUMZ").value(), text(source, "KURS"));
+            const qint64 id = shell::raiseCounter(settings, QStringLiteral("R2"));
+            changes = {{QStringLiteral("DOGFIN"), roubles ? QVariant(text::formatGeneral(*roubles)) : QVariant()},
+                       {QStringLiteral("ID"), QString::number(id)}};
+            if (central && text(source, "FIOZ").isEmpty())
+                changes.append({QStringLiteral("FIOZ"), text(source, "ZFO")});
+        };
+        try {
+            if (tables::moveRecord(receipts, archive, changes, options) == tables::MoveOutcome::Moved)
+                ++moved;
+        } catch (const Skip&) {
+        }
+    }
+    return moved;
+}
+
+int findBackward(const ui::DataSource& view, const QString& field, int from, const QString& wanted)
+{
+    const int f = view.fieldIndex(field);
+    if (f < 0)
+        return -1;
+    const char type = view.fields().at(f).type;
+    const bool isFloat = type == 'F' || type == 'O' || (type == 'N' && view.fields().at(f).decimals > 0);
+    for (int row = std::min(from, view.rowCount() - 1); row >= 0; --row) {
+        const QVariant v = view.value(row, f);
+        QString shown;
+        if (isFloat)
+            shown = v.isValid() ? text::formatNumber(v.toDouble(), u"0.00") : QString();
+        else if (v.typeId() == QMetaType::QDate)
+            shown = text::formatDate(v.toDate());
+        else
+            shown = text::upper(v.toString());
+        if (shown.contains(wanted))
+            return row;
+    }
+    return -1;
+}
+
+QString hiddenFilter(const QString& current, const QString& proekt, const QString& viddt, const QString& zfo,
+                     const QString& article)
+{
+    QString filter = current.trimmed();
+    const std::pair<const char*, QString> conditions[] = {
+        {"proekt", proekt}, {"viddt", viddt}, {"zfo", zfo}, {"nbal", article}};
+    for (const auto& [field, value] : conditions) {
+        const QString v = value.trimmed();
+        if (v.isEmpty())
+            continue;
+        const QString condition = u'(' + QString::fromLatin1(field) + u'=' + sql::quote(v) + u')';
+        filter = filter.isEmpty() ? condition : filter + QStringLiteral(" and ") + condition;
+    }
+    return filter;
+}
+
+} // namespace statements

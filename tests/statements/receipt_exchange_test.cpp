@@ -1,0 +1,379 @@
+// Receipt exchange files: the export for both targets in both modes compared byte for byte with its marks, the
+// copies and their status, the list postypl.txt, the finance department rows, and the split by a register workbook.
+#include "../tables/dbf_read.h"
+#include "platform/sheet/workbook.h"
+#include "platform/text/codepage.h"
+#include "recon_fixture.h"
+#include "shell/export_copies.h"
+#include "statements/receipt_exports.h"
+#include "statements/register_split.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+using statementtest::ReconFolder;
+using statementtest::Values;
+
+namespace {
+
+const QString kArchive = QStringLiteral("docp0908");
+
+QString lines(std::initializer_list<QStringList> rows)
+{
+    QString out;
+    for (const QStringList& r : rows)
+        out += r.join(u'\t') + QStringLiteral("\r\n");
+    return out;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QStringList kHeader = QStringLiteral(
+                                "ID|ЦФО|Статья|ПРОЕКТ|ВИД ДЕЯТЕЛЬНОСТИ|Заявка ZUZ|Позиция ZUZ|Подпозиция|Договор|"
+                                "Получатель|Инн пол|Кпп пол|Условный получатель|Назначение|Номер п.п|Дата оплаты|"
+                                "Сумма в руб|Сумма в вал|Валюта оплаты|Сумма заявки|Валюта заявки|Приход/Расход")
+                                .split(u'|');
+const QStringList kAccountingHeader =
+    kHeader + QStringLiteral("Тип финансирования|Тип оплаты|Дата п.п.|Основание|Сум.НДС|Код контрагента|Банк.счет|"
+                             "ПоказательТипа|ПоказательКБК|ОКАТО|КппПлат")
+                  .split(u'|');
+
+QStringList lineA(bool accounting, const QString& zfo = QStringLiteral("1401"))
+{
+    QStringList l{"101", zfo, "010102", "П1", accounting ? "A01" : "01", "", "", "", "", "ООО Абонент",
+                  "7701000022", "", "К5", "Оплата по счету 5", "15", "05.08.2009", "3131,27", "100,25", "USD",
+                  "100,25", "USD", "0"};
+    if (accounting)
+        l << "" << "" << "04.08.2009" << "Оплата по счету 5" << "" << "" << statementtest::kOwnAccount << "0"
+          << "" << "" << "770101001";
+    return l;
+}
+QStringList lineB(bool accounting)
+{
+    QStringList l{"102", "", "030101", "", accounting ? "A" : "", "", "", "", "", "АО Второй", "", "", "", "",
+                  "16", "06.08.2009", "1234,5", "1234,5", "RUR", "1234,5", "RUR", "0"};
+    if (accounting)
+        l << "" << "" << "06.08.2009" << "" << "" << "" << "" << "0" << "" << "" << "";
+    return l;
+}
+QStringList lineC(bool accounting)
+{
+    QStringList l{"103", "", "090101", "", accounting ? "A" : "", "", "", "", "", "Третий", "", "", "", "",
+                  "17", "07.08.2009", "10", "10", "RUR", "10", "RUR", "0"};
+    if (accounting)
+        l << "" << "" << "" << "" << "" << "" << "" << "0" << "" << "" << "";
+    return l;
+}
+
+class ReceiptExchange : public ::testing::Test, public ReconFolder {
+protected:
+    ReceiptExchange()
+    {
+        dbf::Table::copyTemplate(db, QStringLiteral("etdocp"), kArchive);
+        // A dollar receipt of centre 1401, a rouble one of article 3…, one sent to both systems already.
+        add(kArchive, {{"ID", "101"}, {"ZFO", "1401"}, {"NBAL", "10102"}, {"PROEKT", "П1"}, {"VIDDT", "01"},
+                       {"NMPL", "ООО Абонент"}, {"INNPL", "7701000022"}, {"KNNOMER", "К5"},
+                       {"GROUND", "Оплата\r\nпо счету 5 "}, {"NP", "15"}, {"D1", QDate(2009, 8, 5)},
+                       {"D2", QDate(2009, 8, 4)}, {"SUMZ", 100.25}, {"KURS", "31.2346"}, {"VALZ", "USD"},
+                       {"ACCPOL", statementtest::kOwnAccount}, {"NOMDOC", "77010"}, {"NOMDOG", "1001"},
+                       {"DOGFIN", "3131,27"}, {"BNKPOL", "ПАО БАНК"}, {"KV", "3"}, {"TO", 1}});
+        add(kArchive, {{"ID", "102"}, {"NBAL", "30101"}, {"NMPL", "АО Второй"}, {"NP", "16"},
+                       {"D1", QDate(2009, 8, 6)}, {"D2", QDate(2009, 8, 6)}, {"SUMZ", 1234.5}, {"KURS", "1"},
+                       {"VALZ", "RUR"}, {"TIPP", 1}, {"DOGFIN", "1234,5"}, {"KV", "3"}, {"TO", 0}});
+        add(kArchive, {{"ID", "103"}, {"NBAL", "90101"}, {"NMPL", "Третий"}, {"NP", "17"}, {"D1", QDate(2009, 8, 7)},
+                       {"SUMZ", 10.0}, {"KURS", "1"}, {"VALZ", "RUR"}, {"TIPP", 6}, {"KV", "3"}});
+    }
+
+    statements::ReceiptExportOptions options(bool accounting, bool onlyNew) const
+    {
+        statements::ReceiptExportOptions o;
+        o.accounting = accounting;
+        o.onlyNew = onlyNew;
+        o.activityCode = [accounting](const QString& code) { return accounting ? u'A' + code : code; };
+        return o;
+    }
+
+    QString exportFile(const statements::ReceiptExportOptions& o, int* count = nullptr)
+    {
+        dbf::Table t = dbf::Table::open(db, kArchive);
+        const QString path = QDir(home.path()).filePath(QStringLiteral("qel/db/out.txt"));
+        const int n = statements::writeReceiptExport(t, o, path);
+        if (count)
+            *count = n;
+        return text::decode(fileBytes(path));
+    }
+
+    QStringList marks() const { return column(kArchive, "TIPP"); }
+
+};
+
+TEST_F(ReceiptExchange, ExportForEachTargetAndMode)
+{
+    struct Case {
+        const char* name;
+        bool accounting, onlyNew, articles0305, luma;
+        QString extraValues;
+        QString expected;
+        QStringList marksAfter;
+    };
+    const Case cases[] = {
+        {"budgeting, only new: articles 1…, not yet sent", false, true, false, false, {},
+         lines({kHeader, lineA(false)}), {"1", "1", "6"}},
+        {"budgeting, all, with articles 3…", false, false, true, false, {},
+         lines({kHeader, lineA(false), lineB(false)}), {"", "1", "6"}},
+        {"accounting, only new: 1 becomes 6, 6 passed over", true, true, false, false, {},
+         lines({kAccountingHeader, lineA(true), lineB(true)}),
+         {"5", "6", "6"}},
+        {"accounting, all, luma centre, extra values left out", true, false, false, true, QStringLiteral("30101,555"),
+         lines({kAccountingHeader, lineA(true, QStringLiteral("4401")), lineC(true)}),
+         {"", "1", "6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Marks as the fixture set them.
+        const int marksBefore[] = {0, 1, 6};
+        {
+            dbf::Table t = dbf::Table::open(db, kArchive);
+            int i = 0;
+            for (t.first(); !t.eof(); t.next(), ++i) {
+                t.edit();
+                t.field("TIPP").set(marksBefore[i] ? QVariant(marksBefore[i]) : QVariant());
+                t.post();
+            }
+        }
+        statements::ReceiptExportOptions o = options(c.accounting, c.onlyNew);
+        o.articles0305 = c.articles0305;
+        o.luma = c.luma;
+        o.extraValues = c.extraValues;
+        const QString path = QDir(home.path()).filePath(QStringLiteral("qel/db/out.txt"));
+        dbf::Table t = dbf::Table::open(db, kArchive);
+        statements::writeReceiptExport(t, o, path);
+        EXPECT_EQ(fileBytes(path), text::encode(c.expected));
+        EXPECT_EQ(marks(), c.marksAfter);
+    }
+}
+
+TEST_F(ReceiptExchange, OnlyNewTwiceWritesTheHeaderOnly)
+{
+    int first = 0, second = 0;
+    exportFile(options(false, true), &first);
+    EXPECT_EQ(exportFile(options(false, true), &second), lines({kHeader}));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(statements::receiptExportMessage(false, 1),
+              QStringLiteral("Завершена выгрузка поступлений  для системы Бюджетирования. Количество 1\r\n"));
+}
+
+TEST_F(ReceiptExchange, FileNamesAndCopies)
+{
+    const QDateTime moment(QDate(2009, 8, 31), QTime(14, 5, 9));
+    const auto n = statements::receiptExportName(true, QDate(2009, 8, 1), QDate(2009, 8, 31), moment,
+                                                 QStringLiteral("12/3"));
+    EXPECT_EQ(n.name, QStringLiteral("\\expsim_p_090801-090831090831_140509_12_3.txt"));
+    EXPECT_EQ(n.archiveName, QStringLiteral("\\arh\\sim_p_090801-090831090831_140509_12_3.txt"));
+    EXPECT_EQ(statements::receiptExportName(false, QDate(2009, 8, 1), QDate(2009, 8, 31), moment, {}).archiveName,
+              QStringLiteral("\\arh\\doc_p_090801-090831090831_140509.txt"));
+
+    const QString local = QDir(home.path()).filePath(QStringLiteral("qel/db"));
+    const QString exchange = QDir(home.path()).filePath(QStringLiteral("sim"));
+    const auto names = [&](const QString& folder) {
+        return [&, folder](const QDateTime& m) {
+            const auto e = statements::receiptExportName(true, QDate(2009, 8, 1), QDate(2009, 8, 31), m, {});
+            return shell::exportNames(local, {}, folder, false, e.name, e.archiveName);
+        };
+    };
+    // A name taken already goes to the next second.
+    const shell::ExportNames first = shell::freeExportNames(moment, names(exchange));
+    QDir().mkpath(local);
+    QFile f(first.file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    const shell::ExportNames next = shell::freeExportNames(moment, names(exchange));
+    EXPECT_TRUE(next.file.contains(u"_140510.txt")) << next.file;
+
+    const shell::ExportCopies ok = shell::copyExport(first, false);
+    EXPECT_EQ(ok.status, QStringLiteral("ОК фин ОК арх "));
+    EXPECT_FALSE(ok.localKept);
+    EXPECT_FALSE(QFile::exists(first.file));
+    EXPECT_EQ(fileBytes(first.sendCopy), QByteArray("x"));
+    EXPECT_EQ(fileBytes(first.archiveCopy), QByteArray("x"));
+
+    // No exchange folder set: both copies fail and the file stays.
+    const shell::ExportNames nowhere = shell::freeExportNames(moment, names(QString()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("y");
+    f.close();
+    QFile::rename(first.file, nowhere.file);
+    const shell::ExportCopies failed = shell::copyExport(nowhere, true);
+    EXPECT_EQ(failed.status, QStringLiteral("ERR док ERR арх "));
+    EXPECT_EQ(failed.message,
+              QStringLiteral("ОШИБКА создания файла для вн.системы\r\nОШИБКА создания файла архива\r\n"));
+    EXPECT_TRUE(failed.localKept);
+    EXPECT_TRUE(QFile::exists(nowhere.file));
+}
+
+TEST_F(ReceiptExchange, PlainList)
+{
+    dbf::Table t = dbf::Table::open(db, kArchive);
+    const QString path = QDir(home.path()).filePath(QStringLiteral("qel/db/postypl.txt"));
+    EXPECT_EQ(statements::writeReceiptList(t, path), 3);
+    const QString expected = lines({
+        QStringLiteral("Дата пост|Дата п.п.|Номер|Сумма|Вал|Курс|Руб.экв.|Основание|Инн отпр.|Счет отпр.|"
+                       "Отправитель|Счет получ.|Банк получ.|Ст.бюджета|Квартал|Способ оплаты|Наименование статьи")
+            .split(u'|'),
+        {"05.08.2009", "04.08.2009", "15", "100,25", "USD", "31.2346", "3131,27", "Оплатапо счету 5", "7701000022",
+         "", "ООО Абонент", statementtest::kOwnAccount, "ПАО БАНК", "10102", "3", " ВЕК", ""},
+        {"06.08.2009", "06.08.2009", "16", "1234,50", "RUR", "1", "1234,50", "", "", "", "АО Второй", "", "", "30101",
+         "3", " ДЕН", ""},
+        {"07.08.2009", "", "17", "10,00", "RUR", "1", "10,00", "", "", "", "Третий", "", "", "90101", "3", "", ""},
+    });
+    EXPECT_EQ(fileBytes(path), text::encode(expected));
+}
+
+TEST_F(ReceiptExchange, FinanceDepartmentRows)
+{
+    dbf::Table t = dbf::Table::open(db, kArchive);
+    EXPECT_THROW(statements::appendFinanceRows(t, db), dbf::Error);   // no template
+    dbf::Table::create(db, QStringLiteral("finfile"),
+                       {{"IDENT", 'F', 20, 0},    {"ZFO", 'C', 8, 0},      {"STATIA", 'C', 14, 0},
+                        {"PROEKT", 'C', 10, 0},   {"VIDDT", 'C', 2, 0},    {"NOMDOC", 'F', 20, 2},
+                        {"NOMDOG", 'F', 20, 2},   {"KNNOMER", 'F', 20, 0}, {"KNNAZV", 'C', 200, 0},
+                        {"KNINN", 'C', 10, 0},    {"KNKPP", 'C', 9, 0},    {"PPNAZN", 'C', 200, 0},
+                        {"PPNOMER", 'C', 8, 0},   {"PPDATA", 'D', 8, 0},   {"SUMMA", 'F', 20, 2},
+                        {"SUMMAVAL", 'F', 20, 2}, {"KODVAL", 'C', 3, 0},   {"FLAGPR", 'N', 6, 0},
+                        {"RESERV", 'C', 20, 0},   {"NOMDOK", 'C', 200, 0}});
+    EXPECT_EQ(statements::appendFinanceRows(t, db), 2);   // article 9… is not sent
+    const QList<QJsonObject> rows = testsupport::readBackRecords(QDir(db).filePath(QStringLiteral("depfin/depfin.dbf")));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value("IDENT").toDouble(), 101);
+    EXPECT_EQ(rows[0].value("STATIA").toString(), QStringLiteral("010102"));
+    EXPECT_EQ(rows[0].value("NOMDOC").toDouble(), 3131.27);
+    EXPECT_EQ(rows[0].value("SUMMA").toDouble(), 3131.27);
+    EXPECT_EQ(rows[0].value("SUMMAVAL").toDouble(), 100.25);
+    EXPECT_EQ(rows[0].value("KODVAL").toString(), QStringLiteral("USD"));
+    EXPECT_EQ(rows[0].value("PPDATA").toString(), QStringLiteral("2009-08-05"));
+    EXPECT_EQ(rows[0].value("KNNAZV").toString(), QStringLiteral("ООО Абонент"));
+    EXPECT_EQ(rows[1].value("FLAGPR").toInt(), 0);
+    EXPECT_EQ(rows[1].value("IDENT").toDouble(), 102);
+}
+
+// --- split by a register ---
+
+class RegisterSplit : public ::testing::Test, public ReconFolder {
+protected:
+    RegisterSplit()
+    {
+        ws.state.local_db_dir = QDir(home.path()).filePath(QStringLiteral("qel/db"));
+        QDir().mkpath(ws.state.local_db_dir);
+        tables::createTable(db, QStringLiteral("limit"), tables::limits);
+        tables::createTable(db, QStringLiteral("limst"), tables::limitMasks);
+        receipt = add(QStringLiteral("docp"), {{"D1", QDate(2009, 8, 5)}, {"NP", "123"}, {"SUMZ", 1000.0},
+                                               {"VALZ", "RUR"}, {"KURS", "1"}, {"KV", "3"}, {"NMPL", "ООО Абонент"},
+                                               {"FIOZ", "Отдел"}, {"GROUND", "Оплата по реестру"}});
+    }
+
+    statements::RegisterList read(const QString& file, const QString& sheet)
+    {
+        sheet::Workbook book =
+            sheet::Workbook::open(testsupport::fixturePath(QStringLiteral("statements/") + file));
+        return statements::readRegister(book.sheet(sheet), QStringLiteral("123"), dialogs);
+    }
+
+    qint64 receipt = 0;
+    const statements::SplitClass cls{"77", "10102", "42", "14000100"};
+};
+
+TEST_F(RegisterSplit, ReadsTheLinesOfTheOrderNumber)
+{
+    for (const char* file : {"register.xls", "register.xlsx"}) {
+        SCOPED_TRACE(file);
+        dialogs.clearShown();
+        const statements::RegisterList l = read(QString::fromLatin1(file), QStringLiteral("Реестр"));
+        ASSERT_EQ(l.lines.size(), 2u);
+        EXPECT_EQ(l.lines[0].number, QStringLiteral("123"));
+        EXPECT_EQ(l.lines[1].number, QStringLiteral("123"));
+        EXPECT_EQ(l.lines[0].project, QStringLiteral("П1"));
+        EXPECT_EQ(l.lines[0].description, QStringLiteral("Абонент 1 / дог. 5"));
+        EXPECT_DOUBLE_EQ(l.total, 1000);
+        EXPECT_EQ(l.unnumbered, 1);
+        EXPECT_EQ(dialogs.shown(), QStringList{QString::fromUtf16(statements::kUnnumbered)});
+        try {
+            read(QString::fromLatin1(file), QStringLiteral("Ошибка"));
+            ADD_FAILURE() << "a text amount was read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromStdString(e.what()),
+                      QStringLiteral("Лист \"Ошибка\", строка 3, колонка 16: 'сто' не является числом"));
+        }
+    }
+    bool ok = false;
+    EXPECT_EQ(statements::registerNumber(QStringLiteral("45123"), &ok), QStringLiteral("123"));
+    EXPECT_EQ(statements::registerNumber(QStringLiteral("12а"), &ok), QString());
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(RegisterSplit, SplitsTheReceiptAndBooksEachLine)
+{
+    const statements::RegisterList l = read(QStringLiteral("register.xls"), QStringLiteral("Реестр"));
+    statements::writeRegisterList(ws.state.local_db_dir, l);
+    EXPECT_EQ(testsupport::readBackRecords(QDir(ws.state.local_db_dir).filePath(QStringLiteral("inrst.dbf"))).size(),
+              2);
+    ASSERT_TRUE(statements::splitReceipt(ws.state, dialogs, receipt, cls, l));
+    EXPECT_EQ(value(QStringLiteral("docp"), receipt, "SUMZ").toDouble(), 0);
+    EXPECT_EQ(text(QStringLiteral("docp"), receipt, "NBAL"), QString());
+    EXPECT_EQ(column(QStringLiteral("docp"), "SUMZ").size(), 3);
+    for (qint64 rec : {receipt + 1, receipt + 2}) {
+        EXPECT_EQ(text(QStringLiteral("docp"), rec, "GROUND"), QStringLiteral("N77 / Оплата по реестру"));
+        EXPECT_EQ(text(QStringLiteral("docp"), rec, "NBAL"), QStringLiteral("10102"));
+        EXPECT_EQ(text(QStringLiteral("docp"), rec, "ZFO"), QStringLiteral("14000100"));
+        EXPECT_EQ(text(QStringLiteral("docp"), rec, "FIOZ"), QStringLiteral("Отдел"));
+    }
+    EXPECT_EQ(value(QStringLiteral("docp"), receipt + 2, "SUMZ").toDouble(), 400);
+    EXPECT_EQ(text(QStringLiteral("docp"), receipt + 2, "PROEKT"), QStringLiteral("П2"));
+    // The rows of the lines' projects were made in the quarter's receipts budget.
+    dbf::Table budget = dbf::Table::open(db, QStringLiteral("bp20093"));
+    QStringList made;
+    for (budget.first(); !budget.eof(); budget.next())
+        if (budget.field("ZFO").asString().trimmed() == u"14000100")
+            made << budget.field("PROEKT").asString().trimmed() + u'=' +
+                        QString::number(budget.field("S2TR").asDouble());
+    EXPECT_EQ(made, (QStringList{"П1=600", "П2=400"}));
+    EXPECT_EQ(dialogs.lastShown(), QString::fromUtf16(statements::kSplitDone));
+}
+
+TEST_F(RegisterSplit, PartOfTheAmountAndRefusals)
+{
+    const statements::RegisterList part = read(QStringLiteral("register.xlsx"), QStringLiteral("Часть"));
+    EXPECT_EQ(statements::registerDifference(part.total, 1000),
+              QStringLiteral("Ошибка выбора списка документов - сумма списка не равна сумме документа поступления. "
+                             "Разница 400,00"));
+    EXPECT_EQ(statements::registerDifference(1000.005, 1000), QString());
+
+    statements::SplitClass noInvoice = cls;
+    noInvoice.invoice = QStringLiteral("  ");
+    EXPECT_FALSE(statements::splitReceipt(ws.state, dialogs, receipt, noInvoice, part));
+    EXPECT_EQ(dialogs.lastShown(), QString::fromUtf16(statements::kNoInvoice));
+    const statements::RegisterList over = read(QStringLiteral("register.xlsx"), QStringLiteral("Больше"));
+    EXPECT_FALSE(statements::splitReceipt(ws.state, dialogs, receipt, cls, over));
+    EXPECT_EQ(dialogs.lastShown(), QString::fromUtf16(statements::kSplitOverReceipt));
+    EXPECT_EQ(column(QStringLiteral("docp"), "SUMZ").size(), 1);
+
+    ASSERT_TRUE(statements::splitReceipt(ws.state, dialogs, receipt, cls, part));
+    EXPECT_EQ(value(QStringLiteral("docp"), receipt, "SUMZ").toDouble(), 400);
+    EXPECT_EQ(column(QStringLiteral("docp"), "SUMZ").size(), 2);
+}
+
+TEST_F(RegisterSplit, AFailurePartWayUndoesTheSplit)
+{
+    const statements::RegisterList l = read(QStringLiteral("register.xls"), QStringLiteral("Реестр"));
+    dbf::Table::remove(db, QStringLiteral("bp20093"));
+    EXPECT_THROW(statements::splitReceipt(ws.state, dialogs, receipt, cls, l), dbf::Error);
+    EXPECT_EQ(value(QStringLiteral("docp"), receipt, "SUMZ").toDouble(), 1000);
+    EXPECT_EQ(column(QStringLiteral("docp"), "SUMZ").size(), 1);
+}
+
+} // namespace
