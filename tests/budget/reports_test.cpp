@@ -76,7 +76,7 @@ TEST(BudgetReports, AmountsInThousandsThroughTheText)
     EXPECT_DOUBLE_EQ(r.amount("zi"), 1.5);
     EXPECT_DOUBLE_EQ(r.amount("P1"),
                      950); // 1234567.89 / (130 × 10), a whole number
-    EXPECT_EQ(text::formatNumber(r.amount("S2TR"), u"#,#"), QString::fromUtf8("1 235"));
+    EXPECT_EQ(text::formatNumber(r.amount("S2TR"), u"#,#"), QString::fromUtf8("1\u00A0235"));
 
     const QStringList report4 = lines(budget::budgetText(4, {r}));
     ASSERT_EQ(report4.size(), 2);

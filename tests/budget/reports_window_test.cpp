@@ -121,7 +121,11 @@ TEST(BudgetReportsWindow, ReportOnePrintsTheShownRowsButTypeNine)
 TEST(BudgetReportsWindow, WithoutZeroRowsOnlyWithADepartmentCode)
 {
     Reports f;
+    f.ws.state.right_edit_budget = true;
     f.openWork();
+    // The sum of the amounts in the query is blank when one of them is: "Погрешность" puts 0 into empty amounts
+    // first, as the users do.
+    f.w.Button20->click();
     f.w.noZerosBox->setChecked(true);
     f.w.Button9->click(); // no code: every row, no notice
     EXPECT_TRUE(f.dialogs.shown().isEmpty());
