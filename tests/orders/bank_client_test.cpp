@@ -2,6 +2,8 @@
 // variants of the exchange section, the "[PAYMENT]" text, the folder of an account, the merge of an exchange file,
 // the writers leaving nothing half-written, and the rows of the banks' dBase tables.
 #include "orders/bank_client_files.h"
+#include "orders/bank_client_tables.h"
+#include "platform/dbf/table.h"
 #include "platform/message_error.h"
 #include "platform/text/codepage.h"
 #include "support/temp_home.h"
