@@ -39,7 +39,9 @@
 #include "requests/tw_k_v.h"
 #include "requests/tw_prim.h"
 #include "requests/tw_r.h"
+#include "requests/tw_ksim.h"
 #include "requests/twnd_dep.h"
+#include "requests/twnd_doc.h"
 #include "requests/twnd_ost.h"
 #include "requests/twnd_otk.h"
 #include "requests/twnd_ved.h"
@@ -231,6 +233,12 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.w_addst);
     ws.create(ws.W_pb);
     ws.create(ws.wnd_dep);
+    Twnd_doc* wnd_doc = nullptr;   // reached by its instance name, ws.window(u"wnd_doc")
+    ws.create(wnd_doc);
+    Twnd_sel* wnd_sel = nullptr;   // reached by its instance name, ws.window(u"wnd_sel")
+    ws.create(wnd_sel);
+    Tw_ksim* w_ksim = nullptr;     // reached by its instance name, ws.window(u"w_ksim")
+    ws.create(w_ksim);
     ws.create(ws.wnd_ost);
     ws.create(ws.wnd_otk);
     ws.create(ws.w_k_v);

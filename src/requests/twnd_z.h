@@ -35,6 +35,7 @@ struct RegisterContext;
 struct RegisterLabels;
 struct RegisterOptions;
 struct RegisterPrint;
+struct DepartmentSums;
 }
 
 class Twnd_z : public ui::Window {
@@ -206,6 +207,28 @@ public:
     void Button32Click() { sprst(QStringLiteral("ЗАРПЛАТА")); }   // "Реестр ЗП"
     void Button35Click() { sprst(QStringLiteral("ЕСН")); }        // "Реестр ЕСН"
     void sprst(const QString& kind);
+    // Exchange files of the listed documents (twnd_z_exports.cpp, twnd_z_department_files.cpp).
+    void Button23Click();             // "-> ВИРС"
+    void Button19Click();             // "-> БУХ"
+    void outsimr3();
+    void Button24Click();             // "Возв.ВИРС"
+    void Button29Click();             // "В подр."
+    void Button14Click();             // "Расход"
+    void Button15Click();             // "Поступл"
+    void Button21Click();             // "ФинДеп"
+    // Period lists, journal of orders and department lists (twnd_z_lists.cpp, twnd_z_journal.cpp).
+    void Button7Click();              // "Документы"
+    void spisok();
+    void Button10Click();             // "Журнал пп"
+    void Button5Click();              // "Департам"
+    void DBGrid1DblClick();
+    void Button20Click();             // "Деп-EXCEL"
+    // The department of DBGrid1's current row and its sums in RUR, USD and EUR (departmentSelection());
+    // false with none.
+    bool sel_dep();
+    ui::DataSource* DataSource4() const;   // DBGrid1: the departments of the last "Департам"
+    // dep_name, dep_sum_rur, dep_sum_usd and dep_sum_eur of the department last selected.
+    requests::DepartmentSums departmentSelection() const;
 
     // The list the selector shows, and the filter last applied (for tests and the show-filter switch).
     requests::RequestList currentList() const;
@@ -245,6 +268,14 @@ private:
     void connectStatement();
     void connectUnitReports();
     void connectSalarySummaries();
+    void connectExports();
+    void connectLists();
+    void connectJournal();
+    void showDepartments(int row);
+    void connectDepartmentFiles();
+    void cashFlowFile(bool receipts);
+    // A cursor of its own over the documents the window lists (its table under its filter).
+    dbf::Table listedDocuments();
     void presetRegisterDate();
     requests::RegisterContext registerContext() const;
     void registerSheet(const requests::RegisterLabels& labels, const requests::RegisterPrint& print,

@@ -68,6 +68,8 @@ void Twnd_z::connectRegisters()
     connectPaidRegisters();
     connectStatement();
     connectUnitReports();
+    connectExports();
+    connectLists();
 }
 
 void Twnd_z::presetRegisterDate()

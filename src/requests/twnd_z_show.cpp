@@ -201,6 +201,7 @@ void Twnd_z::showModeLayout()
         {Button25, !branch},
         {Button36, mode == 4 && !central},
         {Button16, mode == 5},
+        {Button20, false},   // "Деп-EXCEL" comes with the department lists of "Департам"
     };
     for (const Rule& r : rules)
         r.widget->setVisible(r.visible);
@@ -216,7 +217,8 @@ void Twnd_z::showModeLayout()
     planPageSeen_ = planPageSeen_ || ws.state.from_plan_page;
     if (planPageSeen_) {
         for (QWidget* w : std::initializer_list<QWidget*>{Button13, Button6, Button5, Button25, Button14, Button15,
-                                                         Button36, Button29, Button10, noteButton, basisButton})
+                                                         Button36, Button29, Button10, noteButton, basisButton,
+                                                         Button20})
             w->hide();
         kprogBox->setEnabled(false);
     }

@@ -19,9 +19,8 @@ dbf::Table openFinanceFile(const QString& dbPath)
     const QString folder = financeFileDir(dbPath);
     if (!QDir().mkpath(folder))
         throw dbf::Error(QStringLiteral("Не удалось создать папку %1").arg(folder), folder);
-    createTableOnce(folder, financeFileName, [&](const QString& scratch) {
-        dbf::Table::copy(dbPath, financeFileTemplate, folder, scratch);
-    });
+    createTableOnce(folder, financeFileName,
+                    [&](const QString& scratch) { dbf::Table::copy(dbPath, financeFileTemplate, folder, scratch); });
     return dbf::Table::open(folder, financeFileName);
 }
 

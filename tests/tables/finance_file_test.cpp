@@ -12,7 +12,7 @@ TEST(FinanceFile, MadeFromTheTemplateOnceAndKeptAfterwards)
     testsupport::TempHome home;
     const QString db = home.file("db");
     QDir().mkpath(db);
-    EXPECT_THROW(tables::openFinanceFile(db), dbf::Error);   // no template: nothing made
+    EXPECT_THROW(tables::openFinanceFile(db), dbf::Error); // no template: nothing made
 
     tables::createTable(db, tables::financeFileTemplate, tables::financeFile);
     {

@@ -293,6 +293,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoBudgetPlans(folder, today);
     addDemoParts(folder, today);
     addDemoDailyRegister(db, today);
+    addDemoVirsFile(db);
 }
 
 } // namespace newdb

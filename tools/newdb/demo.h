@@ -87,6 +87,8 @@ void addDemoBudgetPlans(const QString& folder, const QDate& today);
 // Requests paid in parts and consolidated, deleted requests and a department request of two new positions
 // (demo_parts.cpp); runs after the requests and the department requests are written.
 void addDemoParts(const QString& folder, const QDate& today);
+// A ВИРС request file in the settings' import folder (SIM).
+void addDemoVirsFile(const QString& db);
 
 // Values of one row by field name, as the demo writers give them.
 using RowValues = std::initializer_list<std::pair<const char*, QVariant>>;

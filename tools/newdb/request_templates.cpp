@@ -1,7 +1,8 @@
 // Templates of the requests window's workbooks: the register of requests (rstz), the salary and social-tax
-// summary (zpved), the business-unit summary (otch), the act of transfer (akt) and the primary-document check
-// (akt_er), and of the order window's registers: the registers of orders (reestrpp, reestrpp1) and the daily
-// register (rgalt). Each holds the headings around the cells its report writes.
+// summary (zpved), the business-unit summary (otch), the act of transfer (akt), the primary-document check
+// (akt_er), the period lists (rd, pd), a department's statement (dep, depp), and of the order window's
+// registers: the registers of orders (reestrpp, reestrpp1) and the daily register (rgalt). Each holds the
+// headings around the cells its report writes.
 #include "request_templates.h"
 
 #include "platform/sheet/workbook.h"
@@ -125,6 +126,55 @@ void specialOrderRegister(Sheet& s)
     orderRegisterTemplate(s, 10, true);
 }
 
+// The period lists: title cells A1, A2 and B2 are the program's, captions in row 3, rows from 5.
+void periodListTemplate(Sheet& s, bool receipts)
+{
+    const QStringList heads =
+        receipts ? QStringList{"Статья бюджета", "Тип", "Плательщик", "Назначение платежа", "Сумма, руб.",
+                               "Сумма в вал.", "№ п.п.", "Дата п.п.", "Банк и счет получателя", "Дата зачисления"}
+                 : QStringList{"Статья бюджета", "Форма оплаты", "Получатель", "Назначение", "Факт. оплачено, руб.",
+                               "Сумма в вал.", "№ п.п.", "Дата п.п.", "Дата опл", "Банк и счет плательщика", "Тип"};
+    for (int c = 0; c < heads.size(); ++c)
+        s.set(3, c + 1, heads[c]);
+    bold(s, Range(3, 1, 3, int(heads.size())));
+    bold(s, Range(2, 2), 12);
+    widths(s, {22, 12, 40, 45, 16, 14, 9, 11, 14, 30, 10});
+}
+
+void paymentListTemplate(Sheet& s)
+{
+    periodListTemplate(s, false);
+}
+
+void receiptListTemplate(Sheet& s)
+{
+    periodListTemplate(s, true);
+}
+
+// A department's statement: D1, A2 and B2 are the program's, captions in row 4, rows from 5.
+void departmentTemplate(Sheet& s, bool receipts)
+{
+    const QStringList heads{receipts ? "Дата пост." : "Заявка", "Статья бюджета", "Номер и дата п.п.", "Сумма",
+                            "Вал", receipts ? "Отправитель" : "Получатель", "Назначение платежа",
+                            receipts ? "" : "Исполнитель"};
+    for (int c = 0; c < heads.size(); ++c)
+        s.set(4, c + 1, heads[c]);
+    bold(s, Range(4, 1, 4, 8));
+    bold(s, Range(1, 4), 12);
+    s.formatColumns(4, 4, [](sheet::Style& st) { st.numberFormat = QStringLiteral("# ##0,00"); });
+    widths(s, {20, 35, 20, 15, 6, 50, 50, 18});
+}
+
+void departmentPaymentsTemplate(Sheet& s)
+{
+    departmentTemplate(s, false);
+}
+
+void departmentReceiptsTemplate(Sheet& s)
+{
+    departmentTemplate(s, true);
+}
+
 // The daily register writes its heading and every block itself, rows 1 to 9 included: the template gives the
 // sheet its name and the widths of the columns A:G.
 void dailyRegister(Sheet& s)
@@ -142,6 +192,8 @@ QStringList writeRequestTemplates(const QString& db)
         void (*fill)(Sheet&);
     } templates[] = {{"rstz.xlsx", registerTemplate}, {"zpved.xlsx", salaryTemplate}, {"otch.xlsx", summaryTemplate},
                      {"akt.xlsx", actTemplate}, {"akt_er.xlsx", checkTemplate}, {"rgalt.xlsx", dailyRegister},
+                     {"rd.xlsx", paymentListTemplate}, {"pd.xlsx", receiptListTemplate},
+                     {"dep.xlsx", departmentPaymentsTemplate}, {"depp.xlsx", departmentReceiptsTemplate},
                      {"reestrpp.xlsx", generalOrderRegister}, {"reestrpp1.xlsx", specialOrderRegister}};
     QStringList written;
     for (const auto& t : templates) {

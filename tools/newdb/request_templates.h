@@ -5,8 +5,8 @@
 
 namespace newdb {
 
-// Writes rstz.xlsx, zpved.xlsx, otch.xlsx, akt.xlsx and akt_er.xlsx where missing in `db`; returns the names
-// written. Throws sheet::Error.
+// Writes rstz.xlsx, zpved.xlsx, otch.xlsx, akt.xlsx, akt_er.xlsx, the registers of orders, rd.xlsx, pd.xlsx,
+// dep.xlsx and depp.xlsx where missing in `db`; returns the names written. Throws sheet::Error.
 QStringList writeRequestTemplates(const QString& db);
 
 } // namespace newdb

@@ -112,7 +112,7 @@ TEST(NewInstallation, BillRegisterFilesBesideItsTables)
                                        "vks/pr5.xlsx", "typebnk.txt", "typedep.txt", "typebud.txt",
                                        "depozit.xlsx", "limit.xlsx", "vekvip.xlsx", "vekorg.txt", "rstz.xlsx",
                                        "zpved.xlsx", "otch.xlsx", "akt.xlsx", "akt_er.xlsx", "rgalt.xlsx",
-                                       "reestrpp.xlsx",
+                                       "rd.xlsx", "pd.xlsx", "dep.xlsx", "depp.xlsx", "reestrpp.xlsx",
                                        "reestrpp1.xlsx", "../inplan/fact.xlsx", "../inplan/rst.xlsx",
                                        "zbqel.xlsx", "bud.xlsx", "budp.xlsx", "budqel.xlsx", "budqelp.xlsx",
                                        "../inplan/planz.xlsx"}));
