@@ -2,6 +2,7 @@
 #include "tables/layouts.h"
 
 #include "tables/bank_client_layouts.h"
+#include "tables/branch_layouts.h"
 #include "tables/cash_desk_layouts.h"
 
 #include <QtGlobal>
@@ -23,7 +24,7 @@ std::span<const Layout* const> allLayouts()
     static const Layout* const all[] = {
         &settingsRecord, &userRecord, &operationLog, &periodCollection, &registerJournal, &registerSigners,
         &paydocRecord, &receiptRecord, &financeFile, &budgetRow, &accountRecord, &accountHistory,
-        &reportDocuments, &registerRows, &registerPrint, &articleRecode,
+        &reportDocuments, &registerRows, &registerPrint, &articleRecode, &indicatorBalances,
         &statementLine, &statementBalance, &statementSettings,
         &schedulePeriods, &paymentSchedule,
         &contractRecord, &contractJournal, &contractRegisters, &contractCodes, &contractSearch, &limits, &limitMasks, &investmentLinks, &projectStatement,

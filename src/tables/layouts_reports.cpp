@@ -1,5 +1,6 @@
 // Layouts of the report work tables of the local folder and of the registers' signers.
 #include "tables/layouts.h"
+#include "tables/branch_layouts.h"
 
 namespace tables {
 
@@ -27,11 +28,20 @@ constexpr Field signerFields[] = {small("N"), text("FIO", 80), text("DG", 160), 
 constexpr Field recodeFields[] = {small("T"), text("NBAL", 17), text("OBAL", 17), text("NMB", 80), text("COM", 40),
                                   text("R1", 10)};
 
+// An indicator of the regional branch: its analytics (blank = any), the balances at the first day of the
+// quarters of the current year as entered (O1..O4), and the last calculation (IN, OUT, O5 and its text R1).
+constexpr Field indicatorFields[] = {
+    text("NAME", 30), text("ZFO", 15), text("MVZ", 15), text("VIDDT", 15), text("PROEKT", 15), text("ACC", 25),
+    real("O1"),       real("O2"),      real("O3"),      real("O4"),        real("IN"),         real("OUT"),
+    real("O5"),       text("R1", 80),
+};
+
 } // namespace
 
 const Layout registerRows{"reestr", registerRowFields};
 const Layout registerPrint{"r1", registerPrintFields};
 const Layout registerSigners{"fiorst", signerFields};
 const Layout articleRecode{"zplk", recodeFields};
+const Layout indicatorBalances{"vayn", indicatorFields};
 
 } // namespace tables
