@@ -15,6 +15,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace plantest;
 using planning::ReportParams;
@@ -236,6 +240,69 @@ TEST(BudgetReportCollection, AllDepartments) {
   EXPECT_EQ(summary(r.collect(p).rows),
             (QStringList{"A1 p 0/10/990", "A1 p 0/10.01/989.99",
                          "B5 p 0/-10.01/110.01"}));
+}
+
+// A second copy appends paid requests to the department's table and marks its
+// accepted ones paid while the report runs again and again: every request is
+// counted once in each run, and none of those there before the run is missed.
+TEST(BudgetReportCollection, WhileAnotherCopyAppendsAndMarks) {
+  ReportFolder r;
+  constexpr int accepted = 200;
+  for (int i = 0; i < accepted; ++i)
+    r.request("2", 4, "A1", 100, {{"DP", QDate(2009, 2, 1)}});
+  const QString folder = r.f.plan;
+  const QString table = r.f.requests("2");
+  const pid_t child = fork();
+  if (child == 0) {
+    int code = 0;
+    try {
+      dbf::Table t = dbf::Table::open(folder, table);
+      for (int i = 0; i < accepted; ++i) {
+        t.append();
+        t.field("STAT").set(5);
+        t.field("NUM").set(QStringLiteral("C%1").arg(i));
+        t.field("NS1").set(QStringLiteral("A1"));
+        t.field("SUMZ1").set(100.0);
+        t.field("SUMZ").set(100.0);
+        t.field("SUMO").set(100.0);
+        t.field("KURSZ").set(1.0);
+        t.field("DFIN").set(QDate(2009, 5, 5));
+        t.post();
+        t.go(i + 1);
+        t.edit();
+        t.field("STAT").set(5);
+        t.field("SUMO").set(100.0);
+        t.field("DFIN").set(QDate(2009, 5, 6));
+        t.post();
+      }
+    } catch (const std::exception &e) {
+      std::fprintf(stderr, "second copy: %s\n", e.what());
+      code = 1;
+    }
+    _exit(code);
+  }
+  ASSERT_GT(child, 0);
+  ReportParams p = params();
+  p.prepared = true;
+  int status = 0;
+  int runs = 0;
+  for (bool done = false; !done; ++runs) {
+    done = waitpid(child, &status, WNOHANG) == child;
+    const planning::Collection c = r.collect(p);
+    QSet<QString> seen;
+    int original = 0;
+    for (const ReportRow &row : c.rows) {
+      if (row.header)
+        continue;
+      EXPECT_FALSE(seen.contains(row.numz)) << str(row.numz) << " twice";
+      seen.insert(row.numz);
+      original += row.numz.startsWith(u'N');
+    }
+    EXPECT_EQ(original, accepted) << "run " << runs;
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_GT(runs, 1);
 }
 
 // The workbook of `rows` read back.
