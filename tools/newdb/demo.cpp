@@ -221,6 +221,11 @@ void addDemoUser(const QString& db)
     users.edit();
     users.field("VKS").set(QStringLiteral("4"));
     users.post();
+    // The third user works in the regional-branch mode.
+    Rights region = allRights();
+    region[35 - 1] = false;
+    appendUser(users, QString::fromLatin1(regionDemoLogin), s("Петрова Е.В."),
+               tables::hashPassword(QString::fromLatin1(demoPassword)), region);
 }
 
 // Value of an account character for the key check: its digit, or 0 for anything else.
@@ -291,6 +296,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoReports(db, today);
     addDemoPlanning(folder, today);
     addDemoBudgetPlans(folder, today);
+    addDemoExecutionReport(db, today);
     addDemoParts(folder, today);
     addDemoDailyRegister(db, today);
     addDemoVirsFile(db);

@@ -18,6 +18,8 @@ namespace newdb {
 inline const char* const demoLogin = "DEMO";
 inline const char* const demoPassword = "DEMO";
 inline const char* const branchDemoLogin = "DEMO2";
+// The user of the regional-branch mode (its budget in roubles, the branch reports and indicator balances).
+inline const char* const regionDemoLogin = "DEMO3";
 
 // Fills a working folder just made by makeInstallation: departments, business units, currencies with today's
 // rates, banks, counterparties, the own account, the year's dictionaries, the current quarter's budgets with
@@ -83,6 +85,11 @@ void addDemoPlanning(const QString& folder, const QDate& today);
 // The budget's plan sources: the previous quarter's tables, findep, a plan and a structure file in the exchange
 // folder (set to "obmen" of the demo folder when the settings name none), and s1. Needs the budgets first.
 void addDemoBudgetPlans(const QString& folder, const QDate& today);
+
+// What the budget execution report needs beyond the current quarter: this year's earlier quarter tables with a
+// business unit numbered above 9, payments in those quarters and a row of the recode table zplk
+// (demo_budget_reports.cpp). Runs after the plan sources.
+void addDemoExecutionReport(const QString& db, const QDate& today);
 
 // Requests paid in parts and consolidated, deleted requests and a department request of two new positions
 // (demo_parts.cpp); runs after the requests and the department requests are written.

@@ -114,8 +114,9 @@ TEST(NewInstallation, BillRegisterFilesBesideItsTables)
                                        "zpved.xlsx", "otch.xlsx", "akt.xlsx", "akt_er.xlsx", "rgalt.xlsx",
                                        "rd.xlsx", "pd.xlsx", "dep.xlsx", "depp.xlsx", "reestrpp.xlsx",
                                        "reestrpp1.xlsx", "../inplan/fact.xlsx", "../inplan/rst.xlsx",
-                                       "zbqel.xlsx", "bud.xlsx", "budp.xlsx", "budqel.xlsx", "budqelp.xlsx",
-                                       "../inplan/planz.xlsx"}));
+                                       "zbqel.xlsx", "vaynsvod.xlsx", "zaz.xlsx", "bisp.xlsx", "otbor.xlsx",
+                                       "invest.xlsx", "agent.xlsx", "account.xlsx", "otbor_pr.xlsx", "bud.xlsx",
+                                       "budp.xlsx", "budqel.xlsx", "budqelp.xlsx", "../inplan/planz.xlsx"}));
     QFile kinds(folder + QStringLiteral("/db/vks_s.txt"));
     ASSERT_TRUE(kinds.open(QIODevice::ReadOnly));
     EXPECT_EQ(kinds.readAll(), text::encode(u"+ покупка\r\n- продажа\r\n- погашение\r\n. залог\r\n"));
