@@ -12,6 +12,8 @@
 #include "budget/twnd_bud.h"
 #include "budget/twnd_rb.h"
 #include "budget_reports/tw_bqel.h"
+#include "budget_reports/tw_osvayn.h"
+#include "budget_reports/tw_vaynb.h"
 #include "contracts/period_collection_link.h"
 #include "contracts/contract_dialogs.h"
 #include "contracts/shell_link.h"
@@ -197,8 +199,12 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_esim);
     ws.create(ws.wnd_vp);
     ws.create(ws.wnd_kbk);
+    Tw_vaynb* w_vaynb = nullptr;   // reached by its instance name, ws.window(u"w_vaynb")
+    ws.create(w_vaynb);
     ws.create(ws.W_bpp);
     ws.create(ws.w_ac);
+    TW_osvayn* W_osvayn = nullptr;   // reached by its instance name, ws.window(u"W_osvayn")
+    ws.create(W_osvayn);
     ws.create(ws.w_bqel);
     ws.create(ws.w_l).setPeriodCollection(new CollectionLink(*ws.wnd_main));
     Tw_rpp* w_rpp = nullptr;   // reached by its instance name, ws.window(u"w_rpp")

@@ -1,6 +1,7 @@
 // The budget window: its widgets, their layout and their connections.
 #include "budget/twnd_bud.h"
 
+#include "budget/branch_openers.h"
 #include "ui/data_source.h"
 #include "ui/flow_layout.h"
 #include "ui/grid.h"
@@ -344,6 +345,10 @@ void Twnd_bud::connectHandlers()
     on(Button26, &QPushButton::clicked, &Twnd_bud::Button26Click);
     on(Button42, &QPushButton::clicked, &Twnd_bud::Button42Click);
     on(Button44, &QPushButton::clicked, &Twnd_bud::Button44Click);
+    // "ВАЙН-бюд.", "ВАЙН-вд." and "Остатки" open the branch report windows (twnd_bud_reports.cpp).
+    on(Button37, &QPushButton::clicked, [this] { budget::openBranchReport(ws, false); });
+    on(Button38, &QPushButton::clicked, [this] { budget::openBranchReport(ws, true); });
+    on(Button40, &QPushButton::clicked, [this] { budget::openIndicatorBalances(ws); });
     on(Button28, &QPushButton::clicked, &Twnd_bud::Button28Click);
     on(Button27, &QPushButton::clicked, &Twnd_bud::Button27Click);
     on(Button19, &QPushButton::clicked, &Twnd_bud::Button19Click);

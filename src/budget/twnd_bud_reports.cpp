@@ -2,8 +2,10 @@
 // reached by their instance names.
 #include "budget/twnd_bud.h"
 
+#include "budget/branch_openers.h"
 #include "ui/workstation.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 
@@ -21,3 +23,34 @@ void Twnd_bud::Button44Click() {
   period->setEditText(source.right(5).trimmed());
   report->showModal();
 }
+
+namespace budget {
+
+// The branch report window takes its variant from the property
+// "vaynb_by_projects" when it is shown.
+void openBranchReport(ui::Workstation &ws, bool byProjects) {
+  ui::Window *report = ws.window(u"w_vaynb");
+  if (!report)
+    return;
+  report->setProperty("vaynb_by_projects", byProjects ? 1 : 0);
+  if (auto *title = report->findChild<QLabel *>(QStringLiteral("Panel1")))
+    title->setText(byProjects ? QStringLiteral("ОТЧЕТЫ ВАЙН по ПРОЕКТАМ")
+                              : QStringLiteral("ОТЧЕТЫ ВАЙН по БЮДЖЕТУ"));
+  for (const char *name : {"Panel8", "Panel4", "rg2", "Button1"})
+    if (auto *w = report->findChild<QWidget *>(QString::fromLatin1(name)))
+      w->setVisible(!byProjects);
+  for (const char *name : {"Panel9", "Button5"})
+    if (auto *w = report->findChild<QWidget *>(QString::fromLatin1(name)))
+      w->setVisible(byProjects);
+  if (byProjects)
+    if (auto *facts = report->findChild<QCheckBox *>(QStringLiteral("cb11")))
+      facts->setChecked(true);
+  report->showModal();
+}
+
+void openIndicatorBalances(ui::Workstation &ws) {
+  if (ui::Window *balances = ws.window(u"W_osvayn"))
+    balances->show();
+}
+
+} // namespace budget
