@@ -87,13 +87,18 @@ TEST(BranchReport, PlanByTheBoxesScaledAndRounded)
 
 TEST(BranchReport, TotalsAlongTheTree)
 {
-    std::vector<BranchRow> rows(5);
-    rows[0] = {.t = 7, .tpb = QStringLiteral("10100000000000000")};
-    rows[1] = {.t = 0, .tpb = QStringLiteral("10101000000000000"), .sp = 1, .so = 2};
-    rows[2] = {.t = 0, .tpb = QStringLiteral("10102000000000000"), .sp = 10, .so = 20};
-    rows[3] = {.t = 0, .tpb = QStringLiteral("10201000000000000"), .sp = 100};
-    // A total whose zeros put it on another level than its type keeps 0.
-    rows[4] = {.t = 6, .tpb = QStringLiteral("10200000000000000")};
+    const auto row = [](int t, const char* tpb, double sp = 0, double so = 0) {
+        BranchRow r;
+        r.t = t;
+        r.tpb = QString::fromLatin1(tpb);
+        r.sp = sp;
+        r.so = so;
+        return r;
+    };
+    std::vector<BranchRow> rows = {row(7, "10100000000000000"), row(0, "10101000000000000", 1, 2),
+                                   row(0, "10102000000000000", 10, 20), row(0, "10201000000000000", 100),
+                                   // A total whose zeros put it on another level than its type keeps 0.
+                                   row(6, "10200000000000000")};
     for (BranchRow& r : rows) {
         r.t_st = codeLevel(r.tpb);
         r.spreadPlan.assign(1, 0);
@@ -188,6 +193,7 @@ struct BranchWindow : ::testing::Test, ReportFolder {
             list->setCurrentIndex(1);
         v->cb10->setChecked(true);
         v->cb11->setChecked(true);
+        v->cb1->setChecked(false);
         v->cb4->setChecked(true);
         v->cb100->setCurrentIndex(1);
     }
@@ -200,7 +206,7 @@ struct BranchWindow : ::testing::Test, ReportFolder {
         for (t.first(); !t.eof(); t.next()) {
             auto& r = rows[t.field("tpb").asString().trimmed()];
             for (int i = 0; i < t.layout().fieldCount(); ++i)
-                r[t.layout().field(i).name] = t.field(i).value();
+                r[t.layout().field(i).name.toLower()] = t.field(i).value();
         }
         return rows;
     }
@@ -251,7 +257,7 @@ TEST_F(BranchWindow, BudgetReportSpreadByUnits)
     v->Button1Click();
     ASSERT_EQ(shownFiles.size(), 1);
     EXPECT_TRUE(v->m1->toPlainText().endsWith(QStringLiteral("сек.Отчет сформирован !")));
-    EXPECT_TRUE(v->m1->toPlainText().startsWith(QStringLiteral("0.")));
+    EXPECT_TRUE(v->m1->toPlainText().startsWith(QStringLiteral("0,")));
 
     const auto rows = ttt();
     // Columns sp_1/so_1 for "1/Север", sp_2/so_2 for "1"... in the list's order.

@@ -31,7 +31,7 @@ TEST(DemoFolder, AnnualExecutionReportRunsOverTheEarlierQuarters)
     newdb::addDemoData(folder, today);
 
     testsupport::TestDialogs dialogs;
-    ui::Workstation ws(QDir(folder).filePath(QStringLiteral("db")), dialogs);
+    ui::Workstation ws(folder, dialogs);
     ws.create(ws.wnd_main);
     ws.state.work_date = QStringLiteral("14.12.2026");
     Tw_bqel& w = ws.create(ws.w_bqel);

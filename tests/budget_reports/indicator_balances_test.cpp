@@ -4,6 +4,7 @@
 #include "budget_reports/indicator_balances.h"
 #include "budget_reports/tw_osvayn.h"
 #include "execution_fixture.h"
+#include "platform/text/numbers.h"
 #include "tables/branch_layouts.h"
 #include "ui/grid.h"
 
@@ -113,7 +114,7 @@ TEST_F(Indicators, CalculationOverTheIndicatorsDocuments)
         v.insert(c.analytics.begin(), c.analytics.end());
         indicator(v);
         dialogs.expectAsk(QStringLiteral("Рассчитываем остаток показателя Показатель за период "
-                                         "01.07.2026 - 20.08.2026\r\n входящий остаток 100.00? "),
+                                         "01.07.2026 - 20.08.2026\r\n входящий остаток 100,00? "),
                           ui::Answer::Yes);
         o->Button2Click();
         const double balance = 100 + c.in - c.out;
@@ -122,7 +123,7 @@ TEST_F(Indicators, CalculationOverTheIndicatorsDocuments)
         EXPECT_DOUBLE_EQ(field("OUT").toDouble(), c.out);
         EXPECT_DOUBLE_EQ(field("O5").toDouble(), balance);
         EXPECT_EQ(field("R1").toString().trimmed(), QStringLiteral("Показатель рассч. за период 01.07.2026 - "
-                                                                   "20.08.2026 Вх.ост.100.00"));
+                                                                   "20.08.2026 Вх.ост.100,00"));
     }
 }
 
@@ -131,7 +132,7 @@ TEST_F(Indicators, DeclinedOrEndingBeforeTheStart)
     indicator({{"NAME", QStringLiteral("П")}, {"O3", 100.0}, {"O5", 1.0}});
     dialogs.expectAsk(QStringLiteral("Рассчитываем остаток показателя П за "
                                      "период 01.07.2026 - 20.08.2026\r\n "
-                                     "входящий остаток 100.00? "),
+                                     "входящий остаток 100,00? "),
                       ui::Answer::No);
     o->Button2Click();
     EXPECT_DOUBLE_EQ(field("O5").toDouble(), 1);
@@ -139,7 +140,7 @@ TEST_F(Indicators, DeclinedOrEndingBeforeTheStart)
     o->dt2->setDate(QDate(2026, 6, 30));
     dialogs.expectAsk(QStringLiteral("Рассчитываем остаток показателя П за "
                                      "период 01.07.2026 - 30.06.2026\r\n "
-                                     "входящий остаток 100.00? "),
+                                     "входящий остаток 100,00? "),
                       ui::Answer::Yes);
     o->Button2Click();
     EXPECT_DOUBLE_EQ(field("IN").toDouble(), 0);
