@@ -275,7 +275,8 @@ TEST_F(BranchWindow, BudgetReportSpreadByUnits)
 
     const sheet::Workbook book = sheet::Workbook::open(shownFiles[0]);
     const sheet::Sheet& s = book.sheet(3);
-    EXPECT_EQ(s.value(1, 2).text(), expectedText("~по столбцам~"));
+    // The cell keeps the line breaks without their carriage returns.
+    EXPECT_EQ(s.value(1, 2).text(), expectedText("~по столбцам~").remove(u'\r'));
     EXPECT_EQ(s.value(2, 13).text(), QStringLiteral("План 1/Север"));
     EXPECT_EQ(s.value(2, 16).text(), QStringLiteral("Факт 2/Юг"));
     EXPECT_EQ(s.value(6, 2).text(), QStringLiteral("Лист _2")); // bp's leaf
