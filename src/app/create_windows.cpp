@@ -11,9 +11,11 @@
 #include "budget/twnd_bs.h"
 #include "budget/twnd_bud.h"
 #include "budget/twnd_rb.h"
+#include "budget_reports/tw_bin.h"
 #include "budget_reports/tw_bqel.h"
 #include "budget_reports/tw_osvayn.h"
 #include "budget_reports/tw_vaynb.h"
+#include "budget_reports/tw_plan.h"
 #include "contracts/period_collection_link.h"
 #include "contracts/contract_dialogs.h"
 #include "contracts/shell_link.h"
@@ -205,6 +207,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.w_ac);
     TW_osvayn* W_osvayn = nullptr;   // reached by its instance name, ws.window(u"W_osvayn")
     ws.create(W_osvayn);
+    ws.create(ws.w_plan);
+    ws.create(ws.w_bin);
     ws.create(ws.w_bqel);
     ws.create(ws.w_l).setPeriodCollection(new CollectionLink(*ws.wnd_main));
     Tw_rpp* w_rpp = nullptr;   // reached by its instance name, ws.window(u"w_rpp")

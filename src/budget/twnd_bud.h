@@ -168,6 +168,7 @@ public:
     void Button2Click();
     void Button26Click();
     void Button42Click();
+    void Button41Click();   // "Ф.Бюд.": the budgeting system's load window for the open quarter
     void Button44Click();   // "Свернутый отчет": the execution report for the open quarter
     void Button28Click();
     void Button27Click();

@@ -54,3 +54,15 @@ void openIndicatorBalances(ui::Workstation &ws) {
 }
 
 } // namespace budget
+// "Ф.Бюд.": the load window learns which budget this window shows; it tests the file's quarter against it.
+void Twnd_bud::Button41Click() {
+  ui::Window *load = ws.window(u"w_bin");
+  auto *panel =
+      load ? load->findChild<QLabel *>(QStringLiteral("Panel1")) : nullptr;
+  if (!panel)
+    return;
+  panel->setText(QStringLiteral("Данные будут загружены в ") + Panel1->text());
+  load->show();
+  load->raise();
+  load->activateWindow();
+}

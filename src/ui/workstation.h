@@ -30,6 +30,8 @@ class Twnd_vp;
 class Twnd_kbk;
 class TW_bpp;
 class Tw_ac;
+class Tw_plan;
+class Tw_bin;
 class Tw_bqel;
 class Tw_l;
 class Tw_f_d;
@@ -102,6 +104,8 @@ public:
     Twnd_kbk* wnd_kbk = nullptr;
     TW_bpp* W_bpp = nullptr;
     Tw_ac* w_ac = nullptr;
+    Tw_plan* w_plan = nullptr;
+    Tw_bin* w_bin = nullptr;
     Tw_bqel* w_bqel = nullptr;
     Tw_l* w_l = nullptr;
     Tw_f_d* w_f_d = nullptr;

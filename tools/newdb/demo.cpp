@@ -300,6 +300,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoParts(folder, today);
     addDemoDailyRegister(db, today);
     addDemoVirsFile(db);
+    addDemoBudgetLoad(folder, today);
 }
 
 } // namespace newdb

@@ -97,6 +97,10 @@ void addDemoParts(const QString& folder, const QDate& today);
 // A ВИРС request file in the settings' import folder (SIM).
 void addDemoVirsFile(const QString& db);
 
+// The budgeting system's amounts files of the current quarter in in_out, the correspondence table t_bnew and a
+// receipts plan row absent from the receipts file (demo_budget_load.cpp). Needs the budgets first.
+void addDemoBudgetLoad(const QString& folder, const QDate& today);
+
 // Values of one row by field name, as the demo writers give them.
 using RowValues = std::initializer_list<std::pair<const char*, QVariant>>;
 // Appends one row to an open table. Throws dbf::Error.

@@ -1,0 +1,105 @@
+// The demo folder's budgeting-system amounts files for the current quarter in in_out (expense plan, dofinancing
+// and fact, receipts plan), the correspondence table and a receipts plan row that only the budget carries.
+#include "demo.h"
+
+#include "platform/dbf/table.h"
+#include "tables/create.h"
+#include "tables/layouts.h"
+#include "tables/names.h"
+
+#include <QDir>
+
+namespace newdb {
+
+namespace {
+
+struct FileRow {
+    int t;
+    const char* tpb;
+    const char* be;
+    const char* name;
+    double p1td, p2td, p3td, pkd, ektd;
+};
+
+// Roubles; the budget holds thousands. Rows of one unit lie together, as the budgeting system writes them.
+constexpr FileRow expensePlan[] = {
+    // Equal to the budget, changed, and a new article under a total the budget lacks (named from the file).
+    {0, "10101000000000000", "01", "Оплата поставщикам материалов", 400000, 300000, 300000, 0, 0},
+    {0, "10102000000000000", "02", "Оплата подрядчикам", 260000, 250000, 250000, 0, 0},
+    {7, "10500000000000000", "", "Охрана труда и экология", 0, 0, 0, 0, 0},
+    {6, "10501000000000000", "", "Охрана труда", 0, 0, 0, 0, 0},
+    {0, "10501010000000000", "01", "Спецодежда", 30000, 30000, 30000, 0, 0},
+    // A total of the budget: hand-kept, its subtree of the same unit left out.
+    {0, "10302000000000000", "01", "Реконструкция сетей", 700000, 0, 0, 0, 0},
+    {0, "10302010000000000", "01", "Реконструкция ПС 110 кВ", 300000, 300000, 400000, 0, 0},
+    // Carried through the correspondence table into 10201000000000000.
+    {0, "19901000000000000", "01", "Программное обеспечение", 100000, 100000, 60000, 0, 0},
+    // A unit outside the list of business units.
+    {0, "10202000000000000", "05", "Связь", 20000, 20000, 20000, 0, 0},
+};
+
+constexpr FileRow expenseDofinancing[] = {
+    {0, "10101000000000000", "01", "Оплата поставщикам материалов", 0, 0, 0, 50000, 0},
+    {0, "10201000000000000", "01", "Сопровождение программ", 0, 0, 0, 20000, 0},
+};
+
+constexpr FileRow expenseFact[] = {
+    {8, "10000000000000000", "", "РАСХОДЫ", 0, 0, 0, 0, 0},
+    {0, "10101000000000000", "01", "Оплата поставщикам материалов", 0, 0, 0, 0, 360000},
+    {0, "10201000000000000", "01", "Сопровождение программ", 0, 0, 0, 0, 112000},
+};
+
+constexpr FileRow receiptPlan[] = {
+    {0, "20101000000000000", "01", "Выручка от передачи электроэнергии", 9000000, 9500000, 9800000, 0, 0},
+};
+
+template <size_t N>
+void writeFile(const QString& folder, const QString& name, const FileRow (&rows)[N])
+{
+    tables::createTable(folder, name, tables::budgetAmountsFile);
+    dbf::Table t = dbf::Table::open(folder, name);
+    for (const FileRow& r : rows)
+        appendRow(t, {{"T", r.t},
+                      {"TPB", QString::fromLatin1(r.tpb)},
+                      {"BE", QString::fromLatin1(r.be)},
+                      {"NMB", QString::fromUtf8(r.name)},
+                      {"P1TD", r.p1td},
+                      {"P2TD", r.p2td},
+                      {"P3TD", r.p3td},
+                      {"PKD", r.pkd},
+                      {"EKTD", r.ektd}});
+}
+
+} // namespace
+
+void addDemoBudgetLoad(const QString& folder, const QDate& today)
+{
+    const QString db = QDir(folder).filePath(QStringLiteral("db"));
+    const QString inout = QDir(folder).filePath(QStringLiteral("in_out"));
+    QDir().mkpath(inout);
+    const QString period = QString::number(today.year()) + QString::number((today.month() + 2) / 3);
+    writeFile(inout, u'R' + period + u'P', expensePlan);
+    writeFile(inout, u'R' + period + u'D', expenseDofinancing);
+    writeFile(inout, u'R' + period + u'E', expenseFact);
+    writeFile(inout, u'P' + period + u'P', receiptPlan);
+
+    dbf::Table links = dbf::Table::open(db, QStringLiteral("t_bnew"));
+    appendRow(links, {{"NBAL", QStringLiteral("10201000000000000")},
+                      {"NBALF", QStringLiteral("19901000000000000")},
+                      {"NMB", QStringLiteral("ПО из бюджета ИТ")}});
+    appendRow(links, {{"NBAL", QStringLiteral("10201000000000000")},
+                      {"NBALF", QStringLiteral("19902000000000000")},
+                      {"NMB", QStringLiteral("ПО из бюджета связи")}});
+
+    // A plan the receipts file no longer carries, kept when the absent articles are zeroed.
+    dbf::Table receipts = dbf::Table::open(db, tables::receiptBudgetName(today));
+    appendRow(receipts, {{"t", 0},
+                         {"KV", QString::number((today.month() + 2) / 3)},
+                         {"TPB", QStringLiteral("29501000000000000")},
+                         {"NMB", QStringLiteral("Возврат займов")},
+                         {"SM1T", 50.0},
+                         {"DEP", QStringLiteral("1")},
+                         {"TIPP", 0}});
+}
+
+} // namespace newdb
