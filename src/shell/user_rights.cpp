@@ -61,6 +61,7 @@ void setFlags(UserSettings& s, const UserRecord& u)
     s.right_simple_control = u.right(7);
     s.right_delete_requests = u.right(16);
     s.right_edit_budget = s.right_budget_overrun = u.right(17);
+    s.right_send_orders = u.right(18);
     s.dorn_mode = u.right(21);
     s.no_summary_payee = !u.right(23);
     s.right_budget_dims = u.right(25);

@@ -34,6 +34,7 @@ struct LoginState {
     bool old_sim_format = false;
     bool right_articles_0305 = false;
     bool right_unblock_orders = false;
+    bool right_send_orders = false;   // F18: rouble orders are sent to the bank-client system
     bool right_contracts = false;
     bool right_forecast_requests = false;
     bool right_send_accounting = false;

@@ -94,6 +94,8 @@ TEST(UserRights, RightsShowButtonsAndSetFlags)
     EXPECT_FALSE(s.visible.value("wnd_kv.BitBtn4", true));
     EXPECT_TRUE(s.right_edit_budget);
     EXPECT_TRUE(s.right_budget_overrun);
+    EXPECT_TRUE(s.right_send_orders);
+    EXPECT_FALSE(userSettings(user({17})).right_send_orders);
     EXPECT_TRUE(s.presence_on);
     EXPECT_TRUE(s.no_summary_payee); // F23 off
     EXPECT_FALSE(userSettings(user({23})).no_summary_payee);
