@@ -24,10 +24,13 @@ namespace {
 
 const char* const kPlanFields[kPlanMonths] = {"P1TD", "P2TD", "P3TD", "P1TZ", "P2TZ", "P3TZ",
                                               "P1ZD", "P2ZD", "P3ZD", "P1ZZ", "P2ZZ", "P3ZZ"};
-const char* const kAmountFields[kLoadAmounts] = {"SO",  "SM1T", "SM2T", "SM3T", "SM1Z", "SM2Z",
-                                                 "SM3Z", "zpd", "zpt",  "zpz",  "SB",   "SB1"};
+const char* const kAmountFields[kLoadAmounts] = {"SO",   "SM1T", "SM2T", "SM3T", "SM1Z", "SM2Z",
+                                                 "SM3Z", "zpd",  "zpt",  "zpz",  "SB",   "SB1"};
 
-bool isNumberType(char type) { return std::string_view("NFIO+").find(type) != std::string_view::npos; }
+bool isNumberType(char type)
+{
+    return std::string_view("NFIO+").find(type) != std::string_view::npos;
+}
 
 // The position of a field the load reads, refused when it is missing or of another kind.
 int usedField(const dbf::Scan& scan, const QString& field, bool number)
@@ -37,7 +40,8 @@ int usedField(const dbf::Scan& scan, const QString& field, bool number)
         throw dbf::Error(QStringLiteral("В файле нет поля"), scan.path(), 0, field);
     const char type = scan.layout().field(i).type;
     if (number ? !isNumberType(type) : type != 'C')
-        throw dbf::Error(number ? QStringLiteral("Поле должно быть числовым") : QStringLiteral("Поле должно быть строковым"),
+        throw dbf::Error(number ? QStringLiteral("Поле должно быть числовым")
+                                : QStringLiteral("Поле должно быть строковым"),
                          scan.path(), 0, field);
     return i;
 }
@@ -47,7 +51,10 @@ int usedField(const dbf::Scan& scan, const char* name, bool number)
     return usedField(scan, QString::fromLatin1(name), number);
 }
 
-double amountAt(const dbf::RecordView& r, int field) { return r.number(field).value_or(0.0); }
+double amountAt(const dbf::RecordView& r, int field)
+{
+    return r.number(field).value_or(0.0);
+}
 
 bool allDigits(const QString& s)
 {
@@ -79,8 +86,8 @@ std::vector<AmountsRow> readAmountsFile(const QString& folder, const QString& st
                                         bool fact, const std::function<bool(int t)>& used)
 {
     const dbf::Scan scan(folder, stem);
-    const int fT = usedField(scan, "T", true), fTpb = usedField(scan, "TPB", false),
-              fBe = usedField(scan, "BE", false), fNmb = usedField(scan, "NMB", false);
+    const int fT = usedField(scan, "T", true), fTpb = usedField(scan, "TPB", false), fBe = usedField(scan, "BE", false),
+              fNmb = usedField(scan, "NMB", false);
     std::array<int, kPlanMonths> fPlan{};
     for (int m = 0; m < kPlanMonths; ++m)
         fPlan[size_t(m)] = usedField(scan, kPlanFields[m], true);
@@ -247,7 +254,10 @@ void rewrite(dbf::Table& table, const std::map<qint64, std::pair<const Row*, con
 }
 
 // A leaf is one per article and unit, a total one per article and level.
-QString rowKey(const LoadRow& row) { return row.tpb + u'|' + (row.t == 0 ? row.dep : QString::number(row.t)); }
+QString rowKey(const LoadRow& row)
+{
+    return row.tpb + u'|' + (row.t == 0 ? row.dep : QString::number(row.t));
+}
 
 void removeAppended(dbf::Table& table, const std::vector<qint64>& appended)
 {
@@ -315,8 +325,8 @@ void writeLoad(const QString& db, const QString& table, const std::vector<LoadRo
             links[correspondenceBefore[i].rec] = {&correspondenceBefore[i], &after.correspondence[i]};
     try {
         dbf::Table tsb = dbf::Table::open(db, QStringLiteral("t_bnew"));
-        rewrite<CorrespondenceRow>(tsb, links,
-                                   [&](const CorrespondenceRow&, const CorrespondenceRow& a) { setCorrespondence(tsb, a); });
+        rewrite<CorrespondenceRow>(
+            tsb, links, [&](const CorrespondenceRow&, const CorrespondenceRow& a) { setCorrespondence(tsb, a); });
     } catch (...) {
         // The budget rows go back to what they were.
         std::map<qint64, std::pair<const LoadRow*, const LoadRow*>> back;

@@ -32,8 +32,8 @@ struct AmountsRow {
     qint64 record = 0;
     int t = 0;
     QString tpb, be, nmb;
-    QString unit;        // BE as a decimal number without leading zeros, empty when BE is blank
-    int unitNumber = 0;  // the same as a number, 0 when blank
+    QString unit;       // BE as a decimal number without leading zeros, empty when BE is blank
+    int unitNumber = 0; // the same as a number, 0 when blank
     std::array<double, kPlanMonths> plan{};
     double pkd = 0, ektd = 0, ektv = 0, ekzd = 0, ekzv = 0;
 };
@@ -81,10 +81,10 @@ struct LoadSettings {
     bool listSources = false; // "Инф по своду"
     bool askEach = false;     // "запрос на изм."
     bool receipts = false;
-    int dataKind = 0;         // 0 plan, 1 dofinancing
+    int dataKind = 0; // 0 plan, 1 dofinancing
     int scale = 1000;
-    QString quarterDigit;     // KV of new rows
-    QString description;      // the chosen file's description line
+    QString quarterDigit; // KV of new rows
+    QString description;  // the chosen file's description line
     std::array<QString, 21> unitTitles;
 };
 

@@ -2,7 +2,6 @@
 // each row, hand-kept articles, comparison and change of articles, new articles and their totals, the
 // correspondence pass, names of new totals, articles absent from the file, the control block and the protocol.
 #include "budget_reports/budget_load.h"
-
 #include "platform/text/case.h"
 #include "platform/text/numbers.h"
 
@@ -15,7 +14,10 @@ namespace budget_reports {
 
 namespace {
 
-QString amount(double v) { return text::formatNumber(v, u"0.000"); }
+QString amount(double v)
+{
+    return text::formatNumber(v, u"0.000");
+}
 
 // Measures of the plan, in the order the comparison walks them; their totals are kept as measures 1, 3, 2, 4.
 enum Measure { CurrentMoney, DebtMoney, CurrentOffsets, DebtOffsets };
@@ -34,10 +36,14 @@ struct FileSide {
     {
         if (fromCorrespondence) {
             switch (m) {
-            case CurrentMoney: return {acc[0], acc[1], acc[2]};
-            case DebtMoney: return {acc[3], acc[4], acc[5]};
-            case CurrentOffsets: return {acc[6], 0, 0};
-            case DebtOffsets: return {acc[7], 0, 0};
+            case CurrentMoney:
+                return {acc[0], acc[1], acc[2]};
+            case DebtMoney:
+                return {acc[3], acc[4], acc[5]};
+            case CurrentOffsets:
+                return {acc[6], 0, 0};
+            case DebtOffsets:
+                return {acc[7], 0, 0};
             }
         }
         const size_t first = m == CurrentMoney ? P1TD : m == DebtMoney ? P1ZD : m == CurrentOffsets ? P1TZ : P1ZZ;
@@ -68,12 +74,15 @@ std::array<double, 8> correspondenceAmounts(const AmountsRow& r, bool plan)
     if (!plan)
         return {r.pkd, 0, 0, 0, 0, 0, 0, 0};
     const auto& p = r.plan;
-    return {p[P1TD], p[P2TD], p[P3TD], p[P1ZD], p[P2ZD], p[P3ZD], p[P1TZ] + p[P2TZ] + p[P3TZ],
-            p[P1ZZ] + p[P2ZZ] + p[P3ZZ]};
+    return {
+        p[P1TD], p[P2TD], p[P3TD], p[P1ZD], p[P2ZD], p[P3ZD], p[P1TZ] + p[P2TZ] + p[P3TZ], p[P1ZZ] + p[P2ZZ] + p[P3ZZ]};
 }
 
 // The manual-list form of an amount: hundredths of it, in the shortest form.
-QString hundredths(double v) { return text::formatGeneral(v / 100); }
+QString hundredths(double v)
+{
+    return text::formatGeneral(v / 100);
+}
 
 QString sevenAmounts(const AmountsRow& r, const QString& separator)
 {
@@ -92,7 +101,10 @@ QString articlePrefix(QString code)
     return code;
 }
 
-bool inBudgetSections(const QString& code) { return code.startsWith(u'1') || code.startsWith(u'2'); }
+bool inBudgetSections(const QString& code)
+{
+    return code.startsWith(u'1') || code.startsWith(u'2');
+}
 
 class Pass {
 public:
@@ -143,10 +155,14 @@ private:
     {
         const auto& a = r.a;
         switch (m) {
-        case CurrentMoney: return a[SM1T] + a[SM2T] + a[SM3T];
-        case DebtMoney: return s_.receipts ? 0.0 : a[SM1Z] + a[SM2Z] + a[SM3Z];
-        case CurrentOffsets: return s_.receipts ? a[SM1Z] + a[SM2Z] + a[SM3Z] : a[ZPT];
-        case DebtOffsets: return a[ZPZ];
+        case CurrentMoney:
+            return a[SM1T] + a[SM2T] + a[SM3T];
+        case DebtMoney:
+            return s_.receipts ? 0.0 : a[SM1Z] + a[SM2Z] + a[SM3Z];
+        case CurrentOffsets:
+            return s_.receipts ? a[SM1Z] + a[SM2Z] + a[SM3Z] : a[ZPT];
+        case DebtOffsets:
+            return a[ZPZ];
         }
         return 0;
     }
@@ -279,8 +295,8 @@ private:
             byCode_[code].push_back(*at);
         }
         if (level == 0) {
-            line(QStringLiteral("НОВАЯ СТАТЬЯ ") + u'0' + QStringLiteral(" (б.е.") + unit + QStringLiteral(") ") + code +
-                 u' ' + name);
+            line(QStringLiteral("НОВАЯ СТАТЬЯ ") + u'0' + QStringLiteral(" (б.е.") + unit + QStringLiteral(") ") +
+                 code + u' ' + name);
             ++newArticles_;
         } else {
             line(QStringLiteral("НОВАЯ СВОДНАЯ СТАТЬЯ ") + QString::number(level) + u' ' + code + u' ');
@@ -310,8 +326,8 @@ private:
     // Whether a difference of one measure is written: asked per measure when "запрос на изм." is on.
     bool mayWrite(const QString& code, const QString& unit, QString& text)
     {
-        if (!s_.askEach || ask_(QStringLiteral("Изменяем данные? Статья ") + code + QStringLiteral(" (б.е.") + unit +
-                                u')'))
+        if (!s_.askEach ||
+            ask_(QStringLiteral("Изменяем данные? Статья ") + code + QStringLiteral(" (б.е.") + unit + u')'))
             return true;
         text += QStringLiteral("БЕЗ ИЗМЕНЕНИЯ ");
         return false;
@@ -348,8 +364,8 @@ private:
         static const LoadRow none;
         if (at)
             rows_[*at].tipp = 1;
-        if (!s_.receipts && ((plan() && side.absoluteSum() < 0.005) ||
-                             (!plan() && std::fabs(side.dofinancing() / s_.scale) < 0.001))) {
+        if (!s_.receipts &&
+            ((plan() && side.absoluteSum() < 0.005) || (!plan() && std::fabs(side.dofinancing() / s_.scale) < 0.001))) {
             const QString dashes(65, u'-');
             line(dashes);
             line(QStringLiteral("ОШИБКА - У СТАТЬИ ") + code + QStringLiteral(" (б.е.") + unit +
@@ -485,8 +501,7 @@ private:
             return;
         line(QString());
         line(QStringLiteral("*** СТАТЬИ БЮД.КАЗН. с ненулевой суммой, ОТСУТСТВ. в ФАЙЛЕ (аннулированы)***"));
-        const bool zero =
-            s_.change && ask_(QStringLiteral("Автоматически обнуляем статьи , отсутств. в файле ?"));
+        const bool zero = s_.change && ask_(QStringLiteral("Автоматически обнуляем статьи , отсутств. в файле ?"));
         for (size_t j : absent) {
             LoadRow& r = rows_[j];
             for (LoadAmount f : fields)
@@ -548,7 +563,8 @@ private:
         line(QString());
         line(QStringLiteral("ИТОГО"));
         line(news);
-        line(QStringLiteral(" РАЗНИЦА статей ") + QString::number(c_[0]) + QStringLiteral(" на сумму ") + amount(d_[0]));
+        line(QStringLiteral(" РАЗНИЦА статей ") + QString::number(c_[0]) + QStringLiteral(" на сумму ") +
+             amount(d_[0]));
         line(totals);
     }
 

@@ -60,7 +60,8 @@ Tw_bin::Tw_bin(ui::Workstation& ws)
     DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
     DBNavigator1->setDataSource(DataSource1);
     using N = ui::Navigator;
-    DBNavigator1->setVisibleButtons({N::First, N::Prior, N::Next, N::Last, N::Insert, N::Delete, N::Cancel, N::Refresh});
+    DBNavigator1->setVisibleButtons(
+        {N::First, N::Prior, N::Next, N::Last, N::Insert, N::Delete, N::Cancel, N::Refresh});
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(DataSource1);
     QList<ui::Column> columns = ui::fieldColumns(
@@ -110,9 +111,15 @@ Tw_bin::Tw_bin(ui::Workstation& ws)
     on(Button3, &QPushButton::clicked, &Tw_bin::Button3Click);
 }
 
-Tw_bin::~Tw_bin() { DataSource1->close(); }
+Tw_bin::~Tw_bin()
+{
+    DataSource1->close();
+}
 
-void Tw_bin::FormCreate() { ws.state.inout_dir = QDir(ws.workingFolder()).filePath(QStringLiteral("in_out")); }
+void Tw_bin::FormCreate()
+{
+    ws.state.inout_dir = QDir(ws.workingFolder()).filePath(QStringLiteral("in_out"));
+}
 
 void Tw_bin::FormShow()
 {
@@ -131,7 +138,10 @@ void Tw_bin::FormHide()
     clearChoice();
 }
 
-void Tw_bin::Button1Click() { hide(); }
+void Tw_bin::Button1Click()
+{
+    hide();
+}
 
 void Tw_bin::openCorrespondence()
 {

@@ -41,7 +41,7 @@ public:
     QDateEdit* dt1;       // last day of the fact period
     QLabel* l1;           // what the chosen file is
     QProgressBar* pb1;
-    QPlainTextEdit* m1;        // the protocol
+    QPlainTextEdit* m1;          // the protocol
     ui::DataSource* DataSource1; // Tsb: t_bnew in NBAL order
     ui::Navigator* DBNavigator1;
     ui::Grid* DBGrid1;

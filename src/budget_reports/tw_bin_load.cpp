@@ -3,7 +3,6 @@
 // written all or nothing; the protocol is saved only after the write.
 #include "budget_reports/budget_load.h"
 #include "budget_reports/tw_bin.h"
-
 #include "platform/dbf/error.h"
 #include "platform/message_error.h"
 #include "ui/data_source.h"
@@ -45,8 +44,8 @@ void Tw_bin::Button3Click()
     for (const budget_reports::CorrespondenceRow& c : links)
         if (!c.nbalf.isEmpty())
             sources.insert(c.nbalf);
-    const std::vector<budget_reports::AmountsRow> file = budget_reports::readAmountsFile(
-        e1->text(), e2->text(), sources, false, [](int t) { return t == 0 || t == 9; });
+    const std::vector<budget_reports::AmountsRow> file =
+        budget_reports::readAmountsFile(e1->text(), e2->text(), sources, false, [](int t) { return t == 0 || t == 9; });
     const std::vector<budget_reports::LoadRow> rows = budget_reports::readLoadRows(db, load_table);
     budget_reports::checkCorrespondence(db, links, file);
 
@@ -68,7 +67,8 @@ void Tw_bin::Button3Click()
     }
     openCorrespondence();
     const QString saved = budget_reports::saveProtocol(db, QStringLiteral("bud_"), result.protocol);
-    m1->appendPlainText(s.change ? QStringLiteral("Режим ИЗМЕНЕНИЯ") : QStringLiteral("Режим СРАВНЕНИЯ(без изменения данных)"));
+    m1->appendPlainText(s.change ? QStringLiteral("Режим ИЗМЕНЕНИЯ")
+                                 : QStringLiteral("Режим СРАВНЕНИЯ(без изменения данных)"));
     cb1->setChecked(false);
     dialogs().message(QStringLiteral("Загрузка и обработка завершены. Протокол сохранен в файле ") +
                       QDir::toNativeSeparators(saved));

@@ -30,7 +30,8 @@ QStringList numbered(const QString& prefix, int from, int to)
 
 } // namespace
 
-Tw_plan::Tw_plan(ui::Workstation& ws) : Window(ws, QStringLiteral("w_plan"), QStringLiteral("Загрузка плана в бюджет ВАЙН"))
+Tw_plan::Tw_plan(ui::Workstation& ws)
+    : Window(ws, QStringLiteral("w_plan"), QStringLiteral("Загрузка плана в бюджет ВАЙН"))
 {
     e1 = make<QLineEdit>(QStringLiteral("e1"));
     e1->setReadOnly(true);
@@ -49,13 +50,15 @@ Tw_plan::Tw_plan(ui::Workstation& ws) : Window(ws, QStringLiteral("w_plan"), QSt
     for (int year = 2006; year <= 2008; ++year)
         quarters << numbered(QString::number(year), 1, 4);
     cb5 = list("cb5", quarters);
-    cb6 = list("cb6", {QStringLiteral("план"), QStringLiteral("1кор"), QStringLiteral("2 кор"), QStringLiteral("3 кор")});
+    cb6 =
+        list("cb6", {QStringLiteral("план"), QStringLiteral("1кор"), QStringLiteral("2 кор"), QStringLiteral("3 кор")});
     cb10 = list("cb10", {});
     cb11 = list("cb11", {});
     cb12 = list("cb12", {});
     cb13 = list("cb13", {});
-    Label11 = make<QLabel>(QStringLiteral("Label11"),
-                           QStringLiteral("ДЛЯ ПРАВИЛЬНОЙ ЗАГРУЗКИ УКАЗЫВАЙТЕ ТОЧНЫЕ ЗНАЧЕНИЯ ПАРАМЕТРОВ ФАЙЛА EXCEL!"));
+    Label11 =
+        make<QLabel>(QStringLiteral("Label11"),
+                     QStringLiteral("ДЛЯ ПРАВИЛЬНОЙ ЗАГРУЗКИ УКАЗЫВАЙТЕ ТОЧНЫЕ ЗНАЧЕНИЯ ПАРАМЕТРОВ ФАЙЛА EXCEL!"));
     Label11->setWordWrap(true);
     pb1 = make<QProgressBar>(QStringLiteral("pb1"));
     pb1->setRange(0, 500);
@@ -106,7 +109,10 @@ void Tw_plan::FormShow()
         box->setCurrentIndex(-1);
 }
 
-void Tw_plan::Button2Click() { hide(); }
+void Tw_plan::Button2Click()
+{
+    hide();
+}
 
 void Tw_plan::Button3Click()
 {
