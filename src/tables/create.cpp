@@ -4,6 +4,7 @@
 #include "platform/dbf/table.h"
 #include "tables/bank_client_layouts.h"
 #include "tables/branch_layouts.h"
+#include "tables/budget_balances.h"
 #include "tables/cash_desk_layouts.h"
 #include "tables/finance_file.h"
 #include "tables/names.h"
@@ -48,6 +49,7 @@ QList<InstalledTable> installedTables(int year)
         {{}, QStringLiteral("bp20123"), &budgetRow},
         {{}, QStringLiteral("zplk"), &articleRecode},
         {{}, QStringLiteral("t_bnew"), &correspondenceTable},
+        {{}, QStringLiteral("ostbud"), &budgetBalances},
         {{}, QStringLiteral("vayn"), &indicatorBalances},
         {{}, QStringLiteral("koracc"), &accountRecord},
         {{}, QStringLiteral("arxkacc"), &accountHistory},

@@ -3,6 +3,7 @@
 
 #include "tables/bank_client_layouts.h"
 #include "tables/branch_layouts.h"
+#include "tables/budget_balances.h"
 #include "tables/cash_desk_layouts.h"
 
 #include <QtGlobal>
@@ -33,7 +34,7 @@ std::span<const Layout* const> allLayouts()
         &kbkDirectory, &okatoDirectory, &responsibilityCentres, &projects, &activityKinds,
         &orderTemplates, &taxTemplates, &orderRegisterRows, &dailyRegisterParams, &dailyPlacements, &bankNotes, &bankWork, &bankSber,
         &findepPlan, &budgetingPlan, &financeStructure, &structureTable, &planEntries,
-        &budgetAmountsFile, &correspondenceTable,
+        &budgetAmountsFile, &correspondenceTable, &budgetBalances,
         &departmentRequests, &departmentPlan, &planEmployees, &payeeTemplates, &purposeTemplates, &contractTemplates,
         &yearPlanRows,
         &paperRecord, &actBills, &cashOrders, &billRecord, &billWorkCopy, &billIssuers, &billDeals,

@@ -1,5 +1,7 @@
 // Layouts of the budget load: the budgeting system's amounts files <K><yyyy><q><M> and the correspondence table
-// t_bnew that carries the amounts of budgeting-system articles into treasury articles.
+// t_bnew that carries the amounts of budgeting-system articles into treasury articles; and the balances the
+// summary report records.
+#include "tables/budget_balances.h"
 #include "tables/layouts.h"
 
 namespace tables {
@@ -33,9 +35,13 @@ constexpr Field correspondenceFields[] = {
     real("B113"),  real("B114"),  real("B115"),  real("B116"),  real("B117"),
 };
 
+// One recorded balance of the budget's money, thousands of roubles.
+constexpr Field balanceFields[] = {text("R1", 30), date("DT"), real("SUMO")};
+
 } // namespace
 
 const Layout budgetAmountsFile{"budget_amounts", amountsFileFields};
 const Layout correspondenceTable{"t_bnew", correspondenceFields};
+const Layout budgetBalances{"ostbud", balanceFields};
 
 } // namespace tables
