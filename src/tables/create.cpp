@@ -6,6 +6,7 @@
 #include "tables/branch_layouts.h"
 #include "tables/budget_balances.h"
 #include "tables/cash_desk_layouts.h"
+#include "tables/exchange_layouts.h"
 #include "tables/finance_file.h"
 #include "tables/names.h"
 
@@ -42,6 +43,8 @@ QList<InstalledTable> installedTables(int year)
         {{}, QStringLiteral("fiorst"), &registerSigners},
         {{}, QStringLiteral("docp"), &receiptRecord},
         {{}, QStringLiteral("etdocp"), &receiptRecord},
+        // The empty table the ПЕЛС notices are copied from.
+        {{}, QStringLiteral("etpels"), &pelsExchangeRecord},
         {{}, financeFileTemplate, &financeFile},
         {{}, QStringLiteral("etbud"), &budgetRow},
         // The branch workstation's fixed article lists of the expense and receipt budgets.

@@ -5,6 +5,7 @@
 #include "tables/branch_layouts.h"
 #include "tables/budget_balances.h"
 #include "tables/cash_desk_layouts.h"
+#include "tables/exchange_layouts.h"
 
 #include <QtGlobal>
 
@@ -36,6 +37,7 @@ std::span<const Layout* const> allLayouts()
         &findepPlan, &budgetingPlan, &financeStructure, &structureTable, &planEntries,
         &budgetAmountsFile, &correspondenceTable, &budgetBalances,
         &departmentRequests, &departmentPlan, &planEmployees, &payeeTemplates, &purposeTemplates, &contractTemplates,
+        &pelsExchangeRecord,
         &yearPlanRows,
         &paperRecord, &actBills, &cashOrders, &billRecord, &billWorkCopy, &billIssuers, &billDeals,
         &depositDeals, &depositOperations, &depositReportRows,

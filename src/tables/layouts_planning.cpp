@@ -1,6 +1,6 @@
 // Layouts of the plan folder shared with the planning installation: department requests (and the approval
 // mailbox, which has their layout), the department plan by month, and the employee and template books.
-#include "tables/layouts.h"
+#include "tables/exchange_layouts.h"
 
 #include <iterator>
 
@@ -57,8 +57,23 @@ static_assert(std::size(departmentRequestFields) == 71);
 const Layout departmentRequests{"docdepz", departmentRequestFields};
 const Layout departmentPlan{"bdds", departmentPlanFields};
 const Layout planEmployees{"podp", employeeFields};
+
+namespace {
+
+// One request row of the operational-planning system ПЕЛС: the requests window's return notices and the correction
+// notices of archived payments are written in this layout (template etpels).
+constexpr Field pelsExchangeFields[] = {
+    text("R_CODE", 20),  date("R_DATE"),      text("R_TYPE", 20),   text("DEP_CODE", 20), text("REQ_CODE", 20),
+    date("REQ_DATE"),    text("CON_CODE", 20), text("BAS_CODE", 20), text("DPN_ITEM", 100), text("DPN_CODE", 20),
+    text("REQ_CURR", 20), real("REQ_SUM"),    date("PAY_DATE"),     text("CONTRAG", 20),  text("PURPOSE", 20),
+    real("PAY_SUM"),     text("PAY_CURR", 20), text("PAY_NUMB", 20), date("DOC_DATE"),     text("IS_EDIT", 20),
+};
+
+} // namespace
+
 const Layout payeeTemplates{"klp", payeeTemplateFields};
 const Layout purposeTemplates{"nazn", purposeTemplateFields};
 const Layout contractTemplates{"dogov", contractTemplateFields};
+const Layout pelsExchangeRecord{"etpels", pelsExchangeFields};
 
 } // namespace tables
