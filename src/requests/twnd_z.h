@@ -143,6 +143,7 @@ public:
     void Button37Click();
     void Button49Click();
     void Button41Click();
+    void Button26Click();          // "Замена": the corrections window on the archived document
     void termPickerChange();
     void termLabelDblClick();
     void classificationChosen(int box);

@@ -38,6 +38,8 @@ void Twnd_z::connectParts()
     for (QWidget* b :
          std::initializer_list<QWidget*>{BitBtn12, Button45, Button12, BitBtn6, BitBtn2, Button16, Button22})
         setImplemented(b);
+    on(Button26, &QPushButton::clicked, &Twnd_z::Button26Click);
+    setImplemented(Button26);
 }
 
 QString Twnd_z::currentText(const char* field) const

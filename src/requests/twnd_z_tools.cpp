@@ -246,6 +246,38 @@ void Twnd_z::Button41Click()
     dialogs().message(QStringLiteral("Копия документа создана в НОВЫХ"));
 }
 
+// "Замена": the corrections window works on the archived document the list stands on.
+void Twnd_z::Button26Click()
+{
+    ui::Window* corrections = ws.window(u"wnd_ar");
+    if (!corrections || !DataSource1->active() || DataSource1->currentRow() < 0 || ws.state.req_mode != 4) {
+        dialogs().message(QStringLiteral("Предварительно выберите документ архива.Операция отменяется "),
+                          ui::MessageKind::Warning);
+        return;
+    }
+    settleEdit(*DataSource1);
+    dbf::Table& t = table();
+    const qint64 rec = t.recNo();
+    if (ws.state.luma_mode && !ws.state.user_deps.trimmed().isEmpty() && !t.field("SEMN").isBlank()) {
+        dialogs().message(QStringLiteral("Запрещено вносить изменения в документ по заявке ВИРС, номер заявки ") +
+                              t.field("SEMN").asString().trimmed(),
+                          ui::MessageKind::Warning);
+        return;
+    }
+    if (!ws.state.dorn_mode && !ws.state.luma_mode)
+        dialogs().message(QStringLiteral("О выполненных изменениях обязательно сообщите в техническую службу (для "
+                                         "изменения данных в заявках подразделения)"));
+    if (t.field("SUM").isBlank()) {
+        dialogs().message(QStringLiteral("Предварительно выберите документ архива.Операция отменяется "),
+                          ui::MessageKind::Warning);
+        return;
+    }
+    corrections->setProperty("ar_from_requests", 1);
+    if (dialogs().runModal(*corrections) == ui::ModalResult::Ok)
+        dialogs().message(QStringLiteral("Изменения зафиксированы"));
+    reopenAt(rec);
+}
+
 // --- hidden switches and hints ---
 
 // Unlocks the ЦФО code of the department request, for users who may edit requests in this mode at all.

@@ -237,6 +237,7 @@ void Twnd_pos::Button15Click()
                           ui::MessageKind::Warning);
         return;
     }
+    corrections->setProperty("ar_from_requests", 0);
     if (dialogs().runModal(*corrections) == ui::ModalResult::Ok)
         dialogs().message(QString::fromUtf16(statements::kChangesSaved));
     reread(table->recNo());
