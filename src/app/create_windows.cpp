@@ -83,6 +83,8 @@
 #include "statements/twnd_acc.h"
 #include "statements/twnd_kv.h"
 #include "statements/tw_inrst.h"
+#include "statements/twnd_ar.h"
+#include "statements/twnd_fc.h"
 #include "statements/twnd_pos.h"
 #include "statements/twnd_vn.h"
 #include "statements/twnd_zz.h"
@@ -249,6 +251,14 @@ void createWindows(ui::Workstation& ws)
     ws.create(wnd_sel);
     Tw_ksim* w_ksim = nullptr;     // reached by its instance name, ws.window(u"w_ksim")
     ws.create(w_ksim);
+    Twnd_ar* wnd_ar = nullptr;     // reached by its instance name, ws.window(u"wnd_ar")
+    ws.create(wnd_ar);
+    Twnd_fc* wnd_fc = nullptr;     // reached by their instance names, ws.window(u"wnd_fc") and the dialogs'
+    ws.create(wnd_fc);
+    Twnd_fcc* wnd_fcc = nullptr;
+    ws.create(wnd_fcc);
+    Twnd_fccc* wnd_fccc = nullptr;
+    ws.create(wnd_fccc);
     ws.create(ws.wnd_ost);
     ws.create(ws.wnd_otk);
     ws.create(ws.w_k_v);

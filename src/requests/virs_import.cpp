@@ -93,7 +93,7 @@ void fill(dbf::Table& t, const ui::WorkingState& st, const Line& l, const VirsOp
     const QDate day = shell::businessDate(st);
     t.field("Z").set("1");
     t.field("D1").set(day);
-    t.field("KV").set(kvartal(day).cur_quarter.toInt());
+    t.field("KV").set(options.branch ? 0 : kvartal(day).cur_quarter.toInt());
     t.field("VPL").set("ЭЛЕКТРОННО");
     t.field("OPL").set("5");
     t.field("TBUD").set(1);
@@ -124,7 +124,7 @@ void fill(dbf::Table& t, const ui::WorkingState& st, const Line& l, const VirsOp
     t.field("ZARB").set(l.zarb);
     if (options.organisation)
         t.field("NOMDOC").set(QString::number(*options.organisation));
-    if (t.field("VIDDT").asString().trimmed() == u"42" && !st.extra_values.isEmpty())
+    if (!options.branch && t.field("VIDDT").asString().trimmed() == u"42" && !st.extra_values.isEmpty())
         t.field("OSN").set(st.extra_values + u' ' + t.field("OSN").asString());
 }
 

@@ -22,6 +22,7 @@ QString virsCounterparty(const QString& code, bool* reported = nullptr);
 
 struct VirsOptions {
     std::optional<int> organisation; // NOMDOC of every request, when the organisation kind is set
+    bool branch = false;             // the branch workstation's import: KV 0, the basis as read
     // Called after the requests were appended, before the file is deleted (tests make it fail there).
     std::function<void()> beforeDelete;
 };

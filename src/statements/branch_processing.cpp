@@ -1,0 +1,418 @@
+// Matching, request making, classification, splits and archiving of the branch workstation.
+#include "statements/branch_processing.h"
+
+#include "platform/dbf/table.h"
+#include "platform/files/paths.h"
+#include "platform/message_error.h"
+#include "platform/text/case.h"
+#include "platform/text/dates.h"
+#include "platform/text/numbers.h"
+#include "requests/report_values.h"
+#include "shell/settings_record.h"
+#include "statements/receipts.h"
+#include "tables/archive_names.h"
+#include "tables/names.h"
+#include "tables/record_move.h"
+#include "ui/working_state.h"
+
+#include <QFile>
+#include <cmath>
+
+namespace statements::branch {
+
+namespace {
+
+const QString kPool = tables::operationsPoolName;
+const QString kRequests = QStringLiteral("docz");
+
+std::function<void()>& lineSplitHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+QString text(dbf::Table& t, const char* f)
+{
+    return t.field(f).asString().trimmed();
+}
+
+double amountOf(dbf::Table& t, const char* f)
+{
+    return text::parseNumber(text(t, f)).value_or(0);
+}
+
+QString money(double v)
+{
+    return text::formatNumber(v, u"0.00");
+}
+
+// The values a matched request takes from its statement line.
+tables::FieldChanges matchedValues(dbf::Table& line, const QString& userFio)
+{
+    const QString paid = fullDate(text(line, "DATA"));
+    const QDate paidDate = text::parseDate(paid);
+    const QDate orderDate = text::parseDate(fullDate(text(line, "DPP")));
+    const QString osn = line.field("OSN").asString();
+    return {{"KVIT", "S"},
+            {"KL", "V"},
+            {"ACCPOL", text(line, "PAC")},
+            {"ACCPL", text(line, "ACCOR")},
+            {"NP", text(line, "NUM")},
+            {"D2", paidDate},
+            {"SUM", amountOf(line, "DEB")},
+            {"KV", 0},
+            {"NMPOL", text(line, "POL")},
+            {"BICBPOL", text(line, "PBIC")},
+            {"KABP", text(line, "PKS")},
+            {"BNKPOL", text(line, "PBN")},
+            {"BNKPL", text(line, "NAZN")},
+            {"GROUND", osn},
+            {"OSN", osn},
+            {"D1", paidDate},
+            {"D3", paidDate},
+            {"D5", paidDate},
+            {"D4", orderDate},
+            {"VAL", "RUR"},
+            {"FIOKV", userFio},
+            {"R1", "!"},
+            {"N", "НЕТ"},
+            {"TBUD", 1},
+            {"TPOPL", "П"},
+            {"KURSZ", "1"},
+            {"KURSO", "1"},
+            {"DEP", "0"},
+            {"VAYN", "0"}};
+}
+
+void setValues(dbf::Table& t, const tables::FieldChanges& values)
+{
+    for (const tables::FieldChange& c : values) {
+        dbf::Field f = t.field(c.field);
+        const QVariant& v = c.value;
+        if (!v.isValid())
+            f.set(QString());
+        else if (v.typeId() == QMetaType::QDate)
+            f.set(v.toDate());
+        else if (v.typeId() == QMetaType::Double)
+            f.set(v.toDouble());
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            f.set(v.toLongLong());
+        else
+            f.set(v.toString());
+    }
+}
+
+void completeRequest(dbf::Table& request, dbf::Table& line, const QString& userFio, bool byHand)
+{
+    tables::FieldChanges values = matchedValues(line, userFio);
+    const QString inn = text(line, "INNPOL");
+    if (byHand) {
+        if (inn.size() > 1)
+            values.append({"INNPOL", inn});
+        const QString pol = text(line, "POL");
+        for (tables::FieldChange& c : values)
+            if (c.field == u"NMPOL")
+                c.value = pol.isEmpty() ? QVariant(text(request, "NMPOL")) : QVariant(text::upper(pol));
+            else if (c.field == u"ACCPOL" && text(line, "PAC").isEmpty())
+                c.value = text(request, "ACCPOL");
+    } else if (inn.size() == 12) {
+        values.append({"INNPOL", inn});
+    }
+    setValues(request, values);
+}
+
+// Locks the record and reads it again; false when it is gone.
+bool lock(dbf::Table& t, qint64 rec)
+{
+    t.go(rec);
+    t.edit();
+    if (t.isDeleted()) {
+        t.cancel();
+        return false;
+    }
+    return true;
+}
+
+QString newId(const QString& dbPath)
+{
+    return QString::number(shell::raiseCounter(dbPath, QStringLiteral("R2")));
+}
+
+// --- line split notes ---
+
+QString notePath(const QString& dbPath)
+{
+    return files::join(files::join(dbPath, QStringLiteral("splits")), QStringLiteral("line_split.txt"));
+}
+
+} // namespace
+
+QString fullDate(const QString& d)
+{
+    const QString s = d.trimmed();
+    if (s.size() < 8)
+        return {};
+    return s.mid(6, 2) + u'.' + s.mid(3, 2) + QStringLiteral(".20") + s.mid(0, 2);
+}
+
+bool validPart(double amount, double part)
+{
+    return text::roundHalfAway(part, 2) >= 0.01 && text::roundHalfAway(amount - part, 2) >= 0.01;
+}
+
+bool validParameters(const QString& article, const QString& project, const QString& kind, const QString& zfo)
+{
+    return article.size() == 17 && project.size() == 10 && kind.size() == 2 && zfo.size() == 8;
+}
+
+bool amountsMatch(double line, double request)
+{
+    return std::fabs(line - request) < 1;
+}
+
+bool taxpayersMatch(const QString& line, const QString& request)
+{
+    return line.trimmed().left(10) == request.trimmed().left(10);
+}
+
+void setLineSplitInterruption(std::function<void()> hook)
+{
+    lineSplitHook() = std::move(hook);
+}
+
+void splitLine(const QString& dbPath, qint64 rec, bool receipts, double part)
+{
+    const char* field = receipts ? "KRE" : "DEB";
+    dbf::Table pool = dbf::Table::open(dbPath, kPool);
+    if (!lock(pool, rec))
+        throw platform::MessageError(QString::fromUtf16(kNoDocument));
+    const double amount = amountOf(pool, field);
+    if (!validPart(amount, part)) {
+        pool.cancel();
+        throw platform::MessageError(QString::fromUtf16(kWrongPart));
+    }
+    // The note names the line, its amount before and after and the pool's size before the copy: a run after a
+    // stop finds whether the copy was written and then reduces the line.
+    files::makePath(files::join(dbPath, QStringLiteral("splits")));
+    const QString rest = money(text::roundHalfAway(amount - part, 2));
+    const qint64 before = pool.physicalCount();
+    requests::writeWholeFile(notePath(dbPath), QStringList{QString::number(rec), QString::fromLatin1(field),
+                                                           money(amount), rest, QString::number(before)}
+                                                   .join(u'\n')
+                                                   .toUtf8());
+    dbf::Table copy = dbf::Table::open(dbPath, kPool);
+    tables::copyRecord(pool, copy, {{QString::fromLatin1(field), money(part)}});
+    copy.sync();
+    if (lineSplitHook())
+        lineSplitHook()();
+    pool.field(field).set(rest);
+    pool.post();
+    pool.sync();
+    QFile::remove(notePath(dbPath));
+}
+
+int finishInterruptedLineSplits(const QString& dbPath)
+{
+    QFile f(notePath(dbPath));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QStringList n = QString::fromUtf8(f.readAll()).split(u'\n');
+    f.close();
+    int finished = 0;
+    if (n.size() == 5 && dbf::Table::exists(dbPath, kPool)) {
+        dbf::Table pool = dbf::Table::open(dbPath, kPool);
+        const qint64 rec = n[0].toLongLong();
+        const QByteArray field = n[1].toLatin1();
+        try {
+            if (pool.physicalCount() > n[4].toLongLong() && lock(pool, rec)) {
+                if (text(pool, field.constData()) == n[2]) {
+                    pool.field(field.constData()).set(n[3]);
+                    pool.post();
+                    pool.sync();
+                    finished = 1;
+                } else {
+                    pool.cancel();
+                }
+            }
+        } catch (const std::exception&) {
+            return 0; // the line is locked by a split under way: its note stays
+        }
+    }
+    QFile::remove(notePath(dbPath));
+    return finished;
+}
+
+void classifyReceipt(const QString& dbPath, qint64 rec, const Classification& c)
+{
+    dbf::Table pool = dbf::Table::open(dbPath, kPool);
+    if (!lock(pool, rec))
+        throw platform::MessageError(QString::fromUtf16(kNoDocument));
+    pool.field("R6").set(c.article + u' ' + c.name);
+    pool.field("R4").set(c.project);
+    pool.field("R5").set(c.kind);
+    pool.field("R3").set(c.zfo);
+    pool.field("DK").set("V");
+    pool.post();
+}
+
+bool requestFromLine(const ui::WorkingState& st, qint64 rec, const Classification& c)
+{
+    dbf::Table pool = dbf::Table::open(st.db_path, kPool);
+    if (!lock(pool, rec))
+        return false;
+    if (text(pool, "ACCOR").size() <= 19) {
+        pool.cancel();
+        return false;
+    }
+    pool.cancel();
+    tables::FieldChanges values = matchedValues(pool, st.user_fio);
+    values << tables::FieldChange{"NBAL", c.article} << tables::FieldChange{"NMBAL", c.name}
+           << tables::FieldChange{"INNPOL", text(pool, "INNPOL")} << tables::FieldChange{"VALZ", "RUR"}
+           << tables::FieldChange{"SUMZ", amountOf(pool, "DEB")} << tables::FieldChange{"ZFO", c.zfo}
+           << tables::FieldChange{"PROEKT", c.project}
+           << tables::FieldChange{"VIDDT", c.kind} // line fields of the same names that a request does not take
+           << tables::FieldChange{"NMPL", QVariant()} << tables::FieldChange{"R2", QVariant()}
+           << tables::FieldChange{"R3", QVariant()};
+    dbf::Table docz = dbf::Table::open(st.db_path, kRequests);
+    pool.go(rec);
+    tables::moveRecord(pool, docz, values);
+    return true;
+}
+
+static bool matchPair(const ui::WorkingState& st, qint64 requestRec, qint64 lineRec, bool byHand)
+{
+    dbf::Table request = dbf::Table::open(st.db_path, kRequests);
+    dbf::Table line = dbf::Table::open(st.db_path, kPool);
+    if (!lock(request, requestRec))
+        return false;
+    if (text(request, "KL") == u"V" || !lock(line, lineRec)) {
+        request.cancel();
+        return false;
+    }
+    completeRequest(request, line, st.user_fio, byHand);
+    request.post();
+    request.sync();
+    line.remove();
+    return true;
+}
+
+int autoMatch(const ui::WorkingState& st)
+{
+    dbf::Table requests = dbf::Table::open(st.db_path, kRequests);
+    int count = 0;
+    for (requests.first(); !requests.eof(); requests.next()) {
+        if (text(requests, "KL") == u"V")
+            continue;
+        dbf::Table lines = dbf::Table::open(st.db_path, kPool);   // without the lines matched so far
+        const double wanted = requests.field("SUMZ").asDouble();
+        const QString inn = text(requests, "INNPOL");
+        std::optional<qint64> found;
+        for (lines.first(); !lines.eof() && !found; lines.next())
+            if (text(lines, "DK") == u"-" && amountsMatch(amountOf(lines, "DEB"), wanted) &&
+                taxpayersMatch(text(lines, "INNPOL"), inn))
+                found = lines.recNo();
+        if (found && matchPair(st, requests.recNo(), *found, false))
+            ++count;
+    }
+    return count;
+}
+
+bool matchByHand(const ui::WorkingState& st, qint64 requestRec, qint64 lineRec)
+{
+    return matchPair(st, requestRec, lineRec, true);
+}
+
+void deleteRequest(const QString& dbPath, qint64 rec)
+{
+    dbf::Table docz = dbf::Table::open(dbPath, kRequests);
+    docz.go(rec);
+    dbf::Table docdel = dbf::Table::open(dbPath, QStringLiteral("docdel"));
+    tables::MoveOptions o;
+    o.afterSourceLocked = [](dbf::Table& source) {
+        if (!source.field("KL").asString().trimmed().isEmpty())
+            throw platform::MessageError(QString::fromUtf16(kProcessedNoDelete));
+    };
+    tables::moveRecord(docz, docdel, {}, o);
+}
+
+int archiveReceipts(const ui::WorkingState& st)
+{
+    dbf::Table pool = dbf::Table::open(st.db_path, kPool);
+    QList<qint64> recs;
+    for (pool.first(); !pool.eof(); pool.next())
+        if (text(pool, "DK") == u"V")
+            recs << pool.recNo();
+    int count = 0;
+    for (qint64 rec : recs) {
+        pool.go(rec);
+        if (pool.isDeleted() || text(pool, "DK") != u"V")
+            continue;
+        const QDate d1 = text::parseDate(fullDate(text(pool, "DATA")));
+        const QDate d2 = text::parseDate(fullDate(text(pool, "DPP")));
+        if (!d1.isValid())
+            throw platform::MessageError(
+                QStringLiteral("Строка выписки №%1: дата '%2' не читается").arg(text(pool, "NUM"), text(pool, "DATA")));
+        const QString name = tables::archiveTableBase(tables::ArchiveKind::Receipts, d1);
+        tables::ensureArchiveTable(st.db_path, tables::archiveTemplate(tables::ArchiveKind::Receipts), name);
+        dbf::Table archive = dbf::Table::open(st.db_path, name);
+        const Sender sender = splitSender(pool.field("NMPL").asString());
+        const QString r6 = pool.field("R6").asString();
+        const QString kpp = text(pool, "KPP");
+        tables::FieldChanges values{{"D1", d1},
+                                    {"D2", d2},
+                                    {"NP", text(pool, "NUM")},
+                                    {"SUMZ", amountOf(pool, "KRE")},
+                                    {"VALZ", "RUR"},
+                                    {"KURS", "1"},
+                                    {"GROUND", pool.field("OSN").asString()},
+                                    {"INNPL", sender.inn},
+                                    {"NMPL", sender.name},
+                                    {"ACCPOL", text(pool, "ACCOR")},
+                                    {"ACCPL", text(pool, "R2")},
+                                    {"BNKPOL", text(pool, "NAZN")},
+                                    {"KV", "0"},
+                                    {"NBAL", r6.left(17).trimmed()},
+                                    {"NMBAL", r6.mid(18).trimmed()},
+                                    {"TB", 1},
+                                    {"TO", 0},
+                                    {"VAYN", "0"},
+                                    {"ZFO", text(pool, "R3")},
+                                    {"PROEKT", text(pool, "R4")},
+                                    {"VIDDT", text(pool, "R5")},
+                                    {"NOMDOC", kpp.left(5)},
+                                    {"NOMDOG", kpp.mid(5)},
+                                    {"ID", newId(st.db_path)},
+                                    {"DOGFIN", text(pool, "KRE")},
+                                    {"R1", QVariant()}};
+        tables::moveRecord(pool, archive, values);
+        ++count;
+    }
+    return count;
+}
+
+int archiveRequests(const ui::WorkingState& st)
+{
+    dbf::Table docz = dbf::Table::open(st.db_path, kRequests);
+    QList<qint64> recs;
+    for (docz.first(); !docz.eof(); docz.next())
+        if (text(docz, "KL") == u"V")
+            recs << docz.recNo();
+    int count = 0;
+    for (qint64 rec : recs) {
+        docz.go(rec);
+        if (docz.isDeleted() || text(docz, "KL") != u"V")
+            continue;
+        const QDate d3 = docz.field("D3").asDate();
+        if (!d3.isValid())
+            throw platform::MessageError(
+                QStringLiteral("Заявка %1 без даты оплаты не передана в архив").arg(text(docz, "SEMN")));
+        const QString name = tables::archiveTableBase(tables::ArchiveKind::Payments, d3);
+        tables::ensureArchiveTable(st.db_path, tables::archiveTemplate(tables::ArchiveKind::Payments), name);
+        dbf::Table archive = dbf::Table::open(st.db_path, name);
+        tables::moveRecord(docz, archive, {{"ID", newId(st.db_path)}});
+        ++count;
+    }
+    return count;
+}
+
+} // namespace statements::branch
