@@ -226,6 +226,15 @@ void addDemoUser(const QString& db)
     region[35 - 1] = false;
     appendUser(users, QString::fromLatin1(regionDemoLogin), s("Петрова Е.В."),
                tables::hashPassword(QString::fromLatin1(demoPassword)), region);
+    // The fourth user runs the branch workstation: the engineering-subsidiary mode with a department.
+    Rights branch = allRights();
+    branch[31 - 1] = false;
+    appendUser(users, QString::fromLatin1(workstationDemoLogin), s("Кузнецова О.И."),
+               tables::hashPassword(QString::fromLatin1(demoPassword)), branch);
+    users.last();
+    users.edit();
+    users.field("DEPS").set(QStringLiteral("14"));
+    users.post();
 }
 
 // Value of an account character for the key check: its digit, or 0 for anything else.
@@ -300,6 +309,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoParts(folder, today);
     addDemoDailyRegister(db, today);
     addDemoVirsFile(db);
+    addDemoCorrections(folder, today);
     addDemoBudgetLoad(folder, today);
 }
 

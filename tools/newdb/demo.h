@@ -20,6 +20,8 @@ inline const char* const demoPassword = "DEMO";
 inline const char* const branchDemoLogin = "DEMO2";
 // The user of the regional-branch mode (its budget in roubles, the branch reports and indicator balances).
 inline const char* const regionDemoLogin = "DEMO3";
+// The user of the branch workstation (the engineering-subsidiary mode with its departments).
+inline const char* const workstationDemoLogin = "DEMO4";
 
 // Fills a working folder just made by makeInstallation: departments, business units, currencies with today's
 // rates, banks, counterparties, the own account, the year's dictionaries, the current quarter's budgets with
@@ -96,6 +98,10 @@ void addDemoExecutionReport(const QString& db, const QDate& today);
 void addDemoParts(const QString& folder, const QDate& today);
 // A ВИРС request file in the settings' import folder (SIM).
 void addDemoVirsFile(const QString& db);
+
+// The corrections and the branch workstation: export marks and a ВИРС number on last month's archived payments,
+// the branch's fixed article lists, expense lines that match the demo ВИРС file and a receipt line to classify.
+void addDemoCorrections(const QString& folder, const QDate& today);
 
 // The budgeting system's amounts files of the current quarter in in_out, the correspondence table t_bnew and a
 // receipts plan row absent from the receipts file (demo_budget_load.cpp). Needs the budgets first.

@@ -97,7 +97,8 @@ int main(int argc, char** argv)
         out() << "Рабочая папка " << folder << ": создано таблиц " << made.tables.size() << Qt::endl;
         if (demo)
             out() << "Вход: " << newdb::demoLogin << ", пароль " << newdb::demoPassword << " (вне центрального режима "
-                  << newdb::branchDemoLogin << ", филиала " << newdb::regionDemoLogin << ", администратор "
+                  << newdb::branchDemoLogin << ", филиала " << newdb::regionDemoLogin << ", АРМ филиала "
+                  << newdb::workstationDemoLogin << ", администратор "
                   << newdb::adminLogin << ", тот же пароль)"
                   << Qt::endl;
         else if (made.administrator)
