@@ -2,6 +2,7 @@
 // identifiers, a stop between the split's two writes, a stale second copy, and the correction files each case
 // leaves for the outside systems.
 #include "../tables/dbf_read.h"
+#include "platform/text/dates.h"
 #include "recon_fixture.h"
 #include "statements/corrections.h"
 #include "tables/exchange_layouts.h"
