@@ -121,15 +121,13 @@ void completeRequest(dbf::Table& request, dbf::Table& line, const QString& userF
     setValues(request, values);
 }
 
-// Locks the record and reads it again; false when it is gone.
+// Locks the record and reads it again; false when another copy has deleted it (matched, archived).
 bool lock(dbf::Table& t, qint64 rec)
 {
     t.go(rec);
-    t.edit();
-    if (t.isDeleted()) {
-        t.cancel();
+    if (t.isDeleted())
         return false;
-    }
+    t.edit();
     return true;
 }
 
