@@ -62,6 +62,8 @@ class Tw_k_v;
 class Tw_gp;
 class Tw_gpo;
 class Tw_gpp;
+class Tw_gpx;
+class Tw_agdg;
 class Twnd_vk_p;
 class Tw_emit;
 class Tw_epp;
@@ -134,6 +136,8 @@ public:
     Tw_gp* w_gp = nullptr;
     Tw_gpo* w_gpo = nullptr;
     Tw_gpp* w_gpp = nullptr;
+    Tw_gpx* w_gpx = nullptr;
+    Tw_agdg* w_agdg = nullptr;
     Tw_epp* w_epp = nullptr;
     Twnd_vk_p* wnd_vk_p = nullptr;
     Tw_emit* w_emit = nullptr;
