@@ -1,14 +1,18 @@
 // The contracts window's heavy reads, each against reading the same bytes once with dbf::Scan:
 // "Проверка по архиву" of 2,000 contracts of five stages against a period collection of 300,000 rows, and the
 // statement of a 30-stage currency contract with the stages' rouble totals over 60 monthly archives of 5,000
-// documents (ZELTO_BENCH_ROWS changes the month).
+// documents (ZELTO_BENCH_ROWS changes the month); and the agency-contracts calendar report of 1,000 contracts over
+// twelve archives of 50,000 documents (ZELTO_BENCH_CALENDAR_ROWS changes that month), against a query per contract
+// and archive.
 #include "../dbf/paydoc_layout.h"
+#include "contracts/calendar_report.h"
 #include "contracts/archive_check.h"
 #include "contracts/contract_registers.h"
 #include "contracts/contract_statements.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_writer.h"
+#include "platform/sheet/workbook.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
 
@@ -183,9 +187,93 @@ void BM_ReadArchivesOnce(benchmark::State& state)
     readBytes(s.db, s.archives, state);
 }
 
+constexpr int kCalendarContracts = 1000;
+constexpr int kCalendarQueried = 10;   // the per-contract loop runs over this many contracts; scale by 100
+
+int calendarRows()
+{
+    const int n = qEnvironmentVariableIntValue("ZELTO_BENCH_CALENDAR_ROWS");
+    return n > 0 ? n : 50000;
+}
+
+struct CalendarSetup {
+    QTemporaryDir dir;
+    QString db = dir.filePath("db");
+    QStringList archives;
+    QList<contracts::CalendarContract> list;
+    QSet<qint64> codes;
+
+    CalendarSetup()
+    {
+        QDir().mkpath(db);
+        for (int m = 1; m <= 12; ++m) {
+            const QString name = QStringLiteral("doc24%1").arg(m, 2, 10, QLatin1Char('0'));
+            benchdbf::generateArchive(db, name, calendarRows(), unsigned(4000 + m), QDate(2024, m, 1));
+            archives << name;
+        }
+        for (int code = 1; code <= kCalendarContracts; ++code) {
+            contracts::CalendarContract c{code, QStringLiteral("АГ-%1").arg(code), true, {}};
+            for (int et = 0; et < 6; ++et)
+                c.stages.append({QDate(2024, 1 + et, 1), 1000.0 * (et + 1), 500.0});
+            list.append(c);
+            codes.insert(code);
+        }
+    }
+};
+
+std::unique_ptr<CalendarSetup> calendar;
+CalendarSetup& calendarSetup()
+{
+    if (!calendar)
+        calendar = std::make_unique<CalendarSetup>();
+    return *calendar;
+}
+
+// The report as built: one grouped pass per archive, then both sheets.
+void BM_CalendarReport(benchmark::State& state)
+{
+    CalendarSetup& s = calendarSetup();
+    const QDate from(2024, 1, 1), to(2024, 12, 31);
+    for (auto _ : state) {
+        const auto paid = contracts::calendarPayments(s.db, s.archives, from, {}, s.codes);
+        sheet::Workbook book;
+        contracts::writeCalendarReport(book, from, to, int(s.archives.size()), {}, s.list, paid);
+        benchmark::DoNotOptimize(paid.size());
+    }
+}
+
+// The form of a query per contract and archive: each archive read whole for each contract (the archives have no
+// index on KDG), over the first ten contracts.
+void BM_CalendarQueryPerContract(benchmark::State& state)
+{
+    CalendarSetup& s = calendarSetup();
+    for (auto _ : state) {
+        double total = 0;
+        for (int code = 1; code <= kCalendarQueried; ++code)
+            for (const QString& table : s.archives) {
+                const dbf::Scan scan(s.db, table);
+                const int kdg = scan.fieldIndex(u"KDG"), sum = scan.fieldIndex(u"SUM");
+                scan.forEach([&](const dbf::RecordView& r) {
+                    if (r.number(kdg).value_or(-1) == code)
+                        total += r.numberIfAny(sum).value_or(0);
+                });
+            }
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+void BM_CalendarReadArchives(benchmark::State& state)
+{
+    CalendarSetup& s = calendarSetup();
+    readBytes(s.db, s.archives, state);
+}
+
 } // namespace
 
 BENCHMARK(BM_ArchiveCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadCollectionBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadArchivesOnce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarQueryPerContract)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarReadArchives)->Unit(benchmark::kMillisecond);

@@ -23,6 +23,8 @@
 #include "contracts/tw_gp.h"
 #include "contracts/tw_gpo.h"
 #include "contracts/tw_gpp.h"
+#include "contracts/tw_agdg.h"
+#include "contracts/tw_gpx.h"
 #include "contracts/tw_kd.h"
 #include "contracts/tw_l.h"
 #include "contracts/twnd_dgv.h"
@@ -266,6 +268,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.w_gpo);
     ws.create(ws.w_gpp);
     ws.create(ws.w_epp);
+    ws.create(ws.w_agdg);
+    ws.create(ws.w_gpx).setPeriodCollection(new CollectionLink(*ws.wnd_main));
     Twnd_dgv& contracts = ws.create(ws.wnd_dgv);
     contracts.setPeriodCollection(new CollectionLink(*ws.wnd_main));
     contracts.setShellLink(new ContractsShellLink(*ws.wnd_main));

@@ -361,7 +361,8 @@ std::variant<QList<Week>, QString> rangeWeeks(const QString& dbPath, const QStri
 CalculationResult calculateActuals(const QString& dbPath, const Calculation& c)
 {
     CalculationResult result;
-    auto range = rangeWeeks(dbPath, c.from.trimmed(), c.to.trimmed(), result.tooLong);
+    auto range = rangeWeeks(c.periodsFolder.isEmpty() ? dbPath : c.periodsFolder, c.from.trimmed(), c.to.trimmed(),
+                            result.tooLong);
     if (auto* refusal = std::get_if<QString>(&range)) {
         result.refusal = *refusal;
         return result;
@@ -431,8 +432,10 @@ CalculationResult calculateActuals(const QString& dbPath, const Calculation& c)
         const QString week = k.section(u'\x1f', 0, 0), centre = k.section(u'\x1f', 1);
         qint64 recNo = rows.value(k).value(0);
         if (recNo == 0) {
-            const QString name = c.centreName ? c.centreName(centre) : QString();
-            recNo = appendScheduleRow(dbPath, {week, centre, centre + u' ' + name,
+            const QString name = c.rowName      ? c.rowName(centre)
+                                 : c.centreName ? centre + u' ' + c.centreName(centre)
+                                                : centre + u' ';
+            recNo = appendScheduleRow(dbPath, {week, centre, name,
                                                c.receipts ? QStringLiteral(" д.") : QStringLiteral(" р.")});
             t.refresh();
         }

@@ -121,6 +121,10 @@ struct Calculation {
     std::function<QString(const QDate& first, const QDate& last)> collect;
     // The name of a centre for a row the calculation adds.
     std::function<QString(const QString& centre)> centreName;
+    // When set, the whole ZFO of a row the calculation adds, in place of the key, a blank and centreName.
+    std::function<QString(const QString& centre)> rowName;
+    // The folder of the book of week periods; the database folder when empty.
+    QString periodsFolder;
 };
 struct CalculationResult {
     QString refusal;       // the message that stopped it, empty when it ran

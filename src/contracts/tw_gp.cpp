@@ -5,6 +5,7 @@
 #include "contracts/payment_schedule.h"
 #include "contracts/period_book.h"
 #include "contracts/period_collection_link.h"
+#include "contracts/schedule_runs.h"
 #include "contracts/tw_gpo.h"
 #include "contracts/tw_gpp.h"
 #include "contracts/grid_column.h"
@@ -56,6 +57,7 @@ Tw_gp::Tw_gp(ui::Workstation& ws) : Window(ws, QStringLiteral("w_gp"), QStringLi
     on(Button1, &QPushButton::clicked, &Tw_gp::Button1Click);
     on(Button2, &QPushButton::clicked, &Tw_gp::Button2Click);
     on(Button3, &QPushButton::clicked, &Tw_gp::Button3Click);
+    on(Button4, &QPushButton::clicked, &Tw_gp::Button4Click);
     on(Button5, &QPushButton::clicked, &Tw_gp::Button5Click);
     on(Button6, &QPushButton::clicked, &Tw_gp::Button6Click);
     on(Button7, &QPushButton::clicked, &Tw_gp::Button7Click);
@@ -71,7 +73,6 @@ void Tw_gp::buildLayout()
     };
     Button3 = button("Button3", "Расчет показателей");
     Button4 = button("Button4", "Отчеты");
-    Button4->setEnabled(false);   // the schedule reports are a window of their own
     Button5 = button("Button5", "Ввод 3-мес.плана");
     Button6 = button("Button6", "Справочник ПН");
     Button7 = button("Button7", "ВЫХОД");
@@ -313,49 +314,21 @@ void Tw_gp::Button5Click()
 
 void Tw_gp::Button3Click()
 {
-    if (!collection_ || !ws.w_gpo)
+    if (!collection_)
         return;
-    Tw_gpo& o = *ws.w_gpo;
-    o.cb1->setChecked(false);
-    o.cb2->setChecked(false);
-    for (QWidget* w : {o.cb3, o.cb4, o.cb5})
-        w->setEnabled(false);
-    o.cb10->setEnabled(true);
-    if (o.showModal() != ui::ModalResult::Yes)
-        return;
-    if (o.cb1->isChecked() == o.cb2->isChecked()) {
-        dialogs().message(QStringLiteral("Расчет прерван : выберите расчет либо расходов либо поступлений"),
-                          ui::MessageKind::Warning);
-        return;
-    }
     if (Tgp->editing())
         settleEdit(*Tgp);
-    const bool receipts = o.cb2->isChecked();
-    const bool budgetOnly = o.cb10->isChecked();
     const QList<contracts::Centre> centres = contracts::scheduleCentres(ws.state.db_path, startYear_);
-    contracts::Calculation c;
-    c.from = o.e1->text().trimmed();
-    c.to = o.e2->text().trimmed();
-    c.receipts = receipts;
-    c.today = text::today();
-    c.collect = [&](const QDate& first, const QDate& last) {
-        collection_->getdoc(receipts ? 5 : 4, first, last, budgetOnly);
-        return collection_->folder();
-    };
-    c.centreName = [&](const QString& centre) { return contracts::centreName(centres, centre); };
-    ProgressBar1->setRange(0, contracts::kCalculationWeeks);
-    ProgressBar1->setValue(0);
-    const contracts::CalculationResult r = contracts::calculateActuals(ws.state.db_path, c);
-    ProgressBar1->setValue(r.weeks);
+    contracts::CalculationRun run;
+    run.periodsFolder = ws.state.db_path;
+    run.rowName = [&](const QString& centre) { return centre + u' ' + contracts::centreName(centres, centre); };
+    contracts::runScheduleCalculation(ws, *collection_, ProgressBar1, run);
     openSchedule();
-    if (!r.refusal.isEmpty()) {
-        dialogs().message(r.refusal, ui::MessageKind::Warning);
-        return;
-    }
-    if (r.tooLong) {
-        dialogs().message(QStringLiteral("Неверно указан диапазон периодов.операция прервана"),
-                          ui::MessageKind::Warning);
-        return;
-    }
-    ProgressBar1->setValue(0);
+}
+
+void Tw_gp::Button4Click()
+{
+    if (Tgp->editing())
+        settleEdit(*Tgp);
+    contracts::runScheduleReport(ws, cb1->currentText(), false, ProgressBar1);
 }

@@ -497,6 +497,7 @@ void Twnd_dgv::connectHandlers()
     on(Button18, &QPushButton::clicked, &Twnd_dgv::Button18Click);
     on(Button19, &QPushButton::clicked, &Twnd_dgv::Button19Click);
     on(Button20, &QPushButton::clicked, &Twnd_dgv::Button20Click);
+    on(Button22, &QPushButton::clicked, &Twnd_dgv::Button22Click);
     on(Button21, &QPushButton::clicked, [this] { hide(); });
     auto* action1 = new QAction(this);
     action1->setObjectName(QStringLiteral("Action1"));
@@ -631,8 +632,7 @@ void Twnd_dgv::FormShow()
     if (shell_)
         shell_->logsin(5);
     limitPanel->setVisible(st.dorn_mode);
-    // The calendar report is not offered yet.
-    Button22->setVisible(false);
+    Button22->setVisible(st.dorn_mode);
     filtered_ = false;
     fillRegisters();
     const std::optional<int> own = contracts::userRegister(registers_, st.user_fio);

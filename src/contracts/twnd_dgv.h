@@ -173,6 +173,7 @@ public:
     void Button18Click();  // "Отчет"
     void Button19Click();  // "По ИНН"
     void Button20Click();  // "Опись"
+    void Button22Click();  // "Календ.отч."
     void Button24Click();  // "Проверка по архиву"
     void Button25Click();  // "?" of the head
     void Button26Click();  // "?" of the stage

@@ -293,6 +293,7 @@ void addDemoData(const QString& folder, const QDate& today)
     demo::addBudgetsAndRequests(db, today);
     addDemoOrders(db, today);
     addDemoContractsAndLimits(db, today);
+    addDemoAgencyContracts(db, today);
     addDemoEntryBooks(db, today);
     addDemoStatements(folder, today);
     addDemoBills(db, today);
@@ -311,6 +312,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoVirsFile(db);
     addDemoCorrections(folder, today);
     addDemoBudgetLoad(folder, today);
+    addDemoSchedule(folder, today);
 }
 
 } // namespace newdb

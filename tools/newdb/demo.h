@@ -107,6 +107,11 @@ void addDemoCorrections(const QString& folder, const QDate& today);
 // receipts plan row absent from the receipts file (demo_budget_load.cpp). Needs the budgets first.
 void addDemoBudgetLoad(const QString& folder, const QDate& today);
 
+// The departments' rows of the payment schedule gp with the plan folder's week book, and two agency contracts with
+// stages and payments (demo_schedule.cpp). The contracts run after the demo's registers.
+void addDemoSchedule(const QString& folder, const QDate& today);
+void addDemoAgencyContracts(const QString& db, const QDate& today);
+
 // Values of one row by field name, as the demo writers give them.
 using RowValues = std::initializer_list<std::pair<const char*, QVariant>>;
 // Appends one row to an open table. Throws dbf::Error.

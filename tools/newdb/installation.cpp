@@ -8,6 +8,7 @@
 #include "budget_export_templates.h"
 #include "budget_report_templates.h"
 #include "limit_template.h"
+#include "schedule_templates.h"
 #include "paper_files.h"
 #include "platform/dbf/table.h"
 #include "platform/text/dates.h"
@@ -119,7 +120,8 @@ Made makeInstallation(const QString& folder, const QDate& today, Existing existi
         tables::createTable(QDir(db).filePath(t.folder), t.name, *t.layout);
         made.tables.append(t.folder.isEmpty() ? t.name : t.folder + QLatin1Char('/') + t.name);
     }
-    made.files = writeBillFiles(db) + writeDepositFiles(db) + writeLimitTemplate(db) + writePaperTemplate(db) +
+    made.files = writeBillFiles(db) + writeDepositFiles(db) + writeLimitTemplate(db) + writeScheduleTemplates(db) +
+                 writePaperTemplate(db) +
                  writeRequestTemplates(db) + writePlanTemplates(QDir::cleanPath(db + u'/' + tables::planFolder)) +
                  writeBudgetReportTemplates(db) +
                  writeBudgetExportTemplates(db, QDir::cleanPath(db + u'/' + tables::planFolder));

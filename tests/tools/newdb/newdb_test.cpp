@@ -110,7 +110,7 @@ TEST(NewInstallation, BillRegisterFilesBesideItsTables)
     const Made made = makeInstallation(folder, today, Existing::Refuse, fixedPassword);
     EXPECT_EQ(made.files, (QStringList{"vks_s.txt", "vks/pr1.xlsx", "vks/pr2.xlsx", "vks/pr3.xlsx", "vks/pr4.xlsx",
                                        "vks/pr5.xlsx", "typebnk.txt", "typedep.txt", "typebud.txt",
-                                       "depozit.xlsx", "limit.xlsx", "vekvip.xlsx", "vekorg.txt", "rstz.xlsx",
+                                       "depozit.xlsx", "limit.xlsx", "gp.xlsx", "agdg.xlsx", "vekvip.xlsx", "vekorg.txt", "rstz.xlsx",
                                        "zpved.xlsx", "otch.xlsx", "akt.xlsx", "akt_er.xlsx", "rgalt.xlsx",
                                        "rd.xlsx", "pd.xlsx", "dep.xlsx", "depp.xlsx", "reestrpp.xlsx",
                                        "reestrpp1.xlsx", "../inplan/fact.xlsx", "../inplan/rst.xlsx",
