@@ -313,6 +313,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoCorrections(folder, today);
     addDemoBudgetLoad(folder, today);
     addDemoSchedule(folder, today);
+    addDemoPlanInput(folder, today);
 }
 
 } // namespace newdb

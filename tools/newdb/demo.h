@@ -111,6 +111,10 @@ void addDemoBudgetLoad(const QString& folder, const QDate& today);
 // stages and payments (demo_schedule.cpp). The contracts run after the demo's registers.
 void addDemoSchedule(const QString& folder, const QDate& today);
 void addDemoAgencyContracts(const QString& db, const QDate& today);
+// Plan input and the plan load: a section of expense leaves of every kind of activity in this quarter's budget,
+// this quarter's entries of departments 2 and 3 on it (some blocked), department 3's plan blocked
+// (demo_plan_input.cpp). Runs after the budgets and the plan entries are written.
+void addDemoPlanInput(const QString& folder, const QDate& today);
 
 // Values of one row by field name, as the demo writers give them.
 using RowValues = std::initializer_list<std::pair<const char*, QVariant>>;

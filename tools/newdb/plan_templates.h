@@ -5,7 +5,7 @@
 
 namespace newdb {
 
-// Writes fact.xlsx and rst.xlsx where missing in the plan folder `plan`; returns the names written, as seen from the database
+// Writes fact.xlsx, rst.xlsx, plan.xlsx and pl_god.xlsx where missing in the plan folder `plan`; returns the names written, as seen from the database
 // folder beside it. Throws sheet::Error.
 QStringList writePlanTemplates(const QString& plan);
 

@@ -114,6 +114,7 @@ TEST(NewInstallation, BillRegisterFilesBesideItsTables)
                                        "zpved.xlsx", "otch.xlsx", "akt.xlsx", "akt_er.xlsx", "rgalt.xlsx",
                                        "rd.xlsx", "pd.xlsx", "dep.xlsx", "depp.xlsx", "reestrpp.xlsx",
                                        "reestrpp1.xlsx", "../inplan/fact.xlsx", "../inplan/rst.xlsx",
+                                       "../inplan/plan.xlsx", "../inplan/pl_god.xlsx",
                                        "zbqel.xlsx", "vaynsvod.xlsx", "zaz.xlsx", "bisp.xlsx", "otbor.xlsx",
                                        "invest.xlsx", "agent.xlsx", "account.xlsx", "otbor_pr.xlsx", "bud.xlsx",
                                        "budp.xlsx", "budqel.xlsx", "budqelp.xlsx", "../inplan/planz.xlsx"}));
