@@ -214,6 +214,9 @@ Twg_inplan::Twg_inplan(ui::Workstation& ws)
     on(Button9, &QPushButton::clicked, &Twg_inplan::Button9Click);
     on(Button14, &QPushButton::clicked, &Twg_inplan::Button14Click);
     on(Button1, &QPushButton::clicked, &Twg_inplan::Button1Click);
+    on(Button13, &QPushButton::clicked, &Twg_inplan::Button13Click);
+    on(Button4, &QPushButton::clicked, &Twg_inplan::Button4Click);
+    on(Button12, &QPushButton::clicked, &Twg_inplan::Button12Click);
     on(dbc1, &QComboBox::activated, &Twg_inplan::dbc1Click);
     on(cvdo, &QComboBox::activated, &Twg_inplan::cvdoChange);
     on(cb1, &QComboBox::activated, &Twg_inplan::cb1Change);
@@ -291,10 +294,6 @@ void Twg_inplan::FormShow()
     closedLayout();
     Button5->setEnabled(admin);
     Button7->setEnabled(admin);
-    // The plan load and the plan reports are not part of this window yet.
-    Button13->setEnabled(false);
-    Button4->setEnabled(false);
-    Button12->setEnabled(false);
 }
 
 void Twg_inplan::FormHide()
@@ -381,6 +380,7 @@ void Twg_inplan::Button10Click()
                                          Button11, cb3, cb2, Button4, Button12, cvd, blockedLabel, modeLabel})
         w->show();
     cball->setVisible(ws.state.plan_admin);
+    Button13->setVisible(ws.state.plan_admin);
     Button5->setVisible(ws.state.plan_admin);
     Button7->setVisible(ws.state.plan_admin);
     setEntryPanel(false);

@@ -70,6 +70,9 @@ public:
     void Button9Click();
     void Button14Click();
     void Button1Click();
+    void Button13Click(); // the quarter's plan into bdds<yyyy> and the quarter budget
+    void Button4Click();  // the quarter's entries as a workbook
+    void Button12Click(); // the year's plan by article and month as a workbook
     void dbc1Click();
     void cvdoChange();
     void cb1Change();
@@ -101,6 +104,8 @@ private:
     void showCount();
     // Sets B on the entries of `table` (the department's, or all), all rows or none.
     void setEntryBlock(const QString& table, const QString& value, bool allDepartments);
+    // ~/qel/<name>.xlsx, or empty after telling the user it is open in another program.
+    QString reportPath(const QString& name);
 
     QString openTable_;
     QStringList articles_;
