@@ -35,7 +35,9 @@
 #include "planning/tw_mz.h"
 #include "planning/twg_inplan.h"
 #include "planning/twg_plan.h"
+#include "orders/twnd_cpp.h"
 #include "orders/twnd_kbk.h"
+#include "orders/twnd_n.h"
 #include "orders/tw_galt.h"
 #include "orders/tw_rpp.h"
 #include "orders/twnd_nal.h"
@@ -182,6 +184,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_vn);
     ws.create(ws.wnd_z).setShellLink(new RequestsShellLink(*ws.wnd_main));
     ws.create(ws.wnd_d);
+    Twnd_Cpp* wnd_Cpp = nullptr;   // reached by its instance name, ws.window(u"wnd_Cpp")
+    ws.create(wnd_Cpp);
     ws.create(ws.Wnd_k);
     ws.create(ws.wnd_b);
     Twnd_s* wnd_s = nullptr;   // reached by its instance name, ws.window(u"wnd_s")
@@ -201,6 +205,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.s_v);
     Twnd_kd* wnd_kd = nullptr;   // reached by its instance name, ws.window(u"wnd_kd")
     ws.create(wnd_kd);
+    Twnd_n* wnd_n = nullptr;   // reached by its instance name, ws.window(u"wnd_n")
+    ws.create(wnd_n);
     ws.create(ws.wnd_bz1);
     ws.create(ws.wnd_esim);
     ws.create(ws.wnd_vp);

@@ -41,6 +41,17 @@ void Twnd_rpp::FormCreate()
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn12, BitBtn15, Button15})
         w->setEnabled(false);
     BitBtn5->setEnabled(false);
+    // "Налоги": the tax and payroll registers window, whose hiding lists this window's orders anew.
+    on(Button15, &QPushButton::clicked, [this] {
+        if (Tabp->active() && Tabp->editing())
+            Tabp->post();
+        if (ui::Window* window = ws.window(u"wnd_n")) {
+            if (window->isVisible())
+                window->hide();
+            window->show();
+            window->raise();
+        }
+    });
 }
 
 void Twnd_rpp::FormShow()
@@ -73,6 +84,7 @@ void Twnd_rpp::FormShow()
         Button17->setEnabled(ws.window(u"wnd_kbk") != nullptr);
         Button22->setEnabled(Button17->isEnabled());
         Button14->setEnabled(orders::paperRegisterBuilt());
+        Button15->setEnabled(ws.window(u"wnd_n") != nullptr);
         rg1->setItemIndex(-1);
         rg1->setItemIndex(int(OrderList::New));
     } catch (...) {

@@ -9,6 +9,7 @@
 #include "tables/exchange_layouts.h"
 #include "tables/finance_file.h"
 #include "tables/names.h"
+#include "tables/tax_register_layout.h"
 
 namespace tables {
 
@@ -88,6 +89,7 @@ QList<InstalledTable> installedTables(int year)
         {{}, QStringLiteral("okato"), &okatoDirectory},
         {{}, QStringLiteral("sablon"), &orderTemplates},
         {{}, QStringLiteral("nalog"), &taxTemplates},
+        {{}, QStringLiteral("etnal"), &taxRegister},
         // The daily register's parameters: one record each, added by the installation.
         {{}, QStringLiteral("drgalt"), &dailyRegisterParams},
         {{}, QStringLiteral("dr1galt"), &dailyPlacements},

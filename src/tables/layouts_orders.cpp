@@ -1,6 +1,7 @@
 // Layouts of the payment orders' own tables: the order templates, the tax payment templates, the general
 // register's rows, the standing parameters of the daily register, and the banks' client-bank tables.
 #include "tables/bank_client_layouts.h"
+#include "tables/tax_register_layout.h"
 
 namespace tables {
 
@@ -95,8 +96,17 @@ constexpr Field bankSberFields[] = {
     text("P110", 2),    text("P107", 10),    text("GR1", 70),     text("GR2", 70),     text("GR3", 70),
 };
 
+// A register of tax payments or salary transfers, as the accounting department supplies it.
+constexpr Field taxRegisterFields[] = {
+    small("KODIMNS"),  text("KPP", 9),      text("PODR", 150),   real("SUM"),         real("FED"),
+    text("FEDKBK", 20), real("SUB"),        text("SUBKBK", 20),  real("MEST"),        text("MESTKBK", 20),
+    text("OKATO", 12), text("OSNPL", 2),    text("NALPER", 2),   text("NALMONTH", 2), text("NALYEAR", 4),
+    text("VIDPL", 2),  text("COMM", 250),   text("IMNS", 150),   text("DATNAL", 10),
+};
+
 } // namespace
 
+const Layout taxRegister{"etnal", taxRegisterFields};
 const Layout orderTemplates{"sablon", orderTemplateFields};
 const Layout taxTemplates{"nalog", taxTemplateFields};
 const Layout orderRegisterRows{"rst", registerOrderFields};

@@ -292,6 +292,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoUser(db);
     demo::addBudgetsAndRequests(db, today);
     addDemoOrders(db, today);
+    addDemoTaxRegisters(db, today);
     addDemoContractsAndLimits(db, today);
     addDemoAgencyContracts(db, today);
     addDemoEntryBooks(db, today);

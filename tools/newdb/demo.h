@@ -74,6 +74,11 @@ void addDemoEntryBooks(const QString& db, const QDate& today);
 // OKATO directories with codes of every kind and type. Needs the accounts and counterparties written first.
 void addDemoOrders(const QString& db, const QDate& today);
 
+// Currency orders (to prepare, marked for printing, sent), and in the register folder nalog a text and a dBase
+// tax register, the engineering subsidiary's salary and tax workbooks and the parent company's tax workbook, with
+// the base requests their totals use up.
+void addDemoTaxRegisters(const QString& db, const QDate& today);
+
 // What the daily register of orders reads: the own account's balance, a blocked order marked for printing,
 // yesterday's receipts, the register's accounts, placements and signature lines; and the journal's first
 // register numbers. Runs last, after the statements have left the account's balance.

@@ -1,0 +1,47 @@
+// Rules of the currency payment orders.
+#include "orders/currency_orders.h"
+
+#include "tables/file_name.h"
+
+#include <QDir>
+
+namespace orders {
+
+QString currencyListFilter(CurrencyList list)
+{
+    switch (list) {
+    case CurrencyList::All:
+        return QStringLiteral("((kvit='S')or(kvit='O'))and(val<>'RUR')and(val<>'')");
+    case CurrencyList::New:
+        return QStringLiteral("(kvit='O')and(val<>'RUR')and(val<>'')");
+    case CurrencyList::ToPrint:
+        return QStringLiteral("((kvit='S')or(kvit='O'))and(val<>'RUR')and(print='X')and(val<>'')");
+    case CurrencyList::Sent:
+        return QStringLiteral("(kvit='S')and(val<>'RUR')and(val<>'')");
+    }
+    return {};
+}
+
+bool currencySendable(const QString& payerAccount)
+{
+    QString account = payerAccount;
+    while (account.endsWith(u' '))
+        account.chop(1);
+    return account.size() == 20;
+}
+
+std::optional<QString> currencyClientBankFile(const QString& localFolder, const QString& r2, const QString& np)
+{
+    if (!r2.startsWith(u'1'))
+        return std::nullopt;
+    return QDir(localFolder).filePath(QStringLiteral("1/") + tables::plainFileName(np) + QStringLiteral(".txt"));
+}
+
+QString currencyDeleteRefusal(const QString& kvit, const QString& z)
+{
+    if (kvit.trimmed() == u"S" || !z.trimmed().isEmpty())
+        return QStringLiteral("Невозможно удалить : п.п. отправлено или сформировано из заявки");
+    return {};
+}
+
+} // namespace orders

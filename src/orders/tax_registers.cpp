@@ -1,0 +1,303 @@
+// Reading tax and payroll registers into rows of the register layout and loading them into the work table.
+#include "orders/tax_registers.h"
+
+#include "platform/dbf/error.h"
+#include "platform/dbf/table.h"
+#include "platform/files/error.h"
+#include "platform/message_error.h"
+#include "platform/sheet/cell_ref.h"
+#include "platform/sheet/workbook.h"
+#include "platform/text/codepage.h"
+#include "platform/text/numbers.h"
+#include "tables/layouts.h"
+#include "tables/tax_register_layout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+namespace orders {
+
+namespace {
+
+const QString kWorkTable = QStringLiteral("text");
+const QString kScratchTable = QStringLiteral("text_new");
+
+// The fields of a text line, in the line's order.
+const char* const kTextOrder[] = {"KODIMNS",  "IMNS",    "KPP",    "OKATO",  "PODR",    "SUM",   "FED",
+                                  "SUB",      "MEST",    "FEDKBK", "SUBKBK", "MESTKBK", "OSNPL", "NALPER",
+                                  "NALMONTH", "NALYEAR", "VIDPL",  "COMM",   "DATNAL"};
+
+bool isNumberField(const QString& field)
+{
+    for (const char* f : {"KODIMNS", "SUM", "FED", "SUB", "MEST"})
+        if (field == QLatin1String(f))
+            return true;
+    return false;
+}
+
+// A number as the loaders store it: empty stays blank; the first "." counts as the decimal comma.
+QVariant numberValue(const QString& field, const QString& typed, const QString& where)
+{
+    QString number = typed.trimmed();
+    if (number.isEmpty())
+        return {};
+    const qsizetype dot = number.indexOf(u'.');
+    if (dot >= 0)
+        number[dot] = u',';
+    const std::optional<double> n = text::parseNumber(number);
+    if (!n)
+        throw platform::MessageError(QStringLiteral("%1: в поле %2 не число: «%3»").arg(where, field, number));
+    return *n;
+}
+
+QString fileName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// A cell's value as text, trimmed; numbers without a needless fraction.
+QString cellText(const sheet::Sheet& s, int row, int column)
+{
+    const sheet::Value v = s.value(row, column);
+    if (v.isNumber()) {
+        const double n = v.number();
+        if (n == std::floor(n) && qAbs(n) < 1e15)
+            return QString::number(qint64(n));
+        return text::formatGeneral(n).replace(u',', u'.');
+    }
+    return v.toString().trimmed();
+}
+
+QVariant cellNumber(const sheet::Sheet& s, const QString& path, const QString& field, int row, int column)
+{
+    const sheet::Value v = s.value(row, column);
+    if (v.isNumber())
+        return v.number();
+    const QString where = QStringLiteral("Файл %1, ячейка %2").arg(fileName(path), sheet::CellRef{row, column}.name());
+    return numberValue(field, v.toString(), where);
+}
+
+const sheet::Sheet& firstSheet(const sheet::Workbook& book, const QString& path)
+{
+    if (book.sheetCount() < 1)
+        throw platform::MessageError(QStringLiteral("Файл %1: в книге нет листов").arg(fileName(path)));
+    return book.sheet(1);
+}
+
+QString withLeadingZero(const QString& text, auto short_)
+{
+    return short_(text.size()) ? u'0' + text : text;
+}
+
+double amountOf(const RegisterRow& row, const char* field)
+{
+    for (const auto& [name, value] : row)
+        if (name == QLatin1String(field))
+            return value.toDouble();
+    return 0;
+}
+
+} // namespace
+
+QString registerFolder(const QString& dbPath)
+{
+    const QString folder = QDir(dbPath).filePath(QStringLiteral("nalog"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString delprob(const QString& text)
+{
+    QString out = text.trimmed();
+    out.remove(u' ');
+    return out;
+}
+
+LoadedRegister readTextRegister(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw files::Error(QStringLiteral("Не удалось прочитать файл %1").arg(path));
+    QByteArray data = file.readAll();
+    data.replace("\r\n", "\n");
+    QList<QByteArray> lines = data.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    LoadedRegister reg;
+    int number = 0;
+    for (const QByteArray& raw : lines) {
+        ++number;
+        QString line = text::decode(raw).left(1800);
+        RegisterRow row;
+        if (line.isEmpty()) {
+            reg.rows << row;
+            continue;
+        }
+        const QString where = QStringLiteral("Файл %1, строка %2").arg(fileName(path)).arg(number);
+        QStringList parts = line.split(u'\t');
+        if (parts.size() < 18)
+            throw platform::MessageError(QStringLiteral("%1: полей %2 из 18").arg(where).arg(parts.size()));
+        // Without a tab after the purpose, the rest of the line is the purpose; with one, the next field is the
+        // document date and anything after it is left out.
+        for (int i = 0; i < 19; ++i) {
+            const QString field = QString::fromLatin1(kTextOrder[i]);
+            QString value = i < parts.size() ? parts[i] : QString();
+            if (field == u"DATNAL" && value.isEmpty())
+                value = QStringLiteral("0");
+            row << qMakePair(field, isNumberField(field) ? numberValue(field, value, where) : QVariant(value));
+        }
+        reg.total += amountOf(row, "SUM");
+        reg.rows << row;
+    }
+    return reg;
+}
+
+LoadedRegister readSalaryWorkbook(const QString& path, int firstRow)
+{
+    const sheet::Workbook book = sheet::Workbook::open(path);
+    const sheet::Sheet& s = firstSheet(book, path);
+    LoadedRegister reg;
+    for (int r = qMax(1, firstRow); !cellText(s, r, 3).isEmpty(); ++r) {
+        const QString bic = withLeadingZero(cellText(s, r, 7), [](qsizetype n) { return n < 9; });
+        RegisterRow row{{QStringLiteral("PODR"), cellText(s, r, 3)},
+                        {QStringLiteral("SUM"), cellNumber(s, path, QStringLiteral("SUM"), r, 4)},
+                        {QStringLiteral("COMM"), cellText(s, r, 5)},
+                        {QStringLiteral("FEDKBK"), cellText(s, r, 6)},
+                        {QStringLiteral("SUBKBK"), bic},
+                        {QStringLiteral("IMNS"), cellText(s, r, 8)}};
+        reg.total += amountOf(row, "SUM");
+        reg.rows << row;
+    }
+    return reg;
+}
+
+LoadedRegister readSubsidiaryTaxWorkbook(const QString& path, const QString& period, const QString& year)
+{
+    const sheet::Workbook book = sheet::Workbook::open(path);
+    const sheet::Sheet& s = firstSheet(book, path);
+    LoadedRegister reg;
+    for (int r = 5; r <= 100 && !cellText(s, r, 2).isEmpty(); ++r) {
+        if (cellText(s, r, 3).isEmpty())
+            continue;
+        const auto clean = [&](int c) { return delprob(cellText(s, r, c)); };
+        const QVariant amount =
+            numberValue(QStringLiteral("SUM"), clean(14),
+                        QStringLiteral("Файл %1, ячейка %2").arg(fileName(path), sheet::CellRef{r, 14}.name()));
+        RegisterRow row{{QStringLiteral("KPP"), cellText(s, r, 3)},
+                        {QStringLiteral("FEDKBK"), clean(4)},
+                        {QStringLiteral("SUBKBK"), clean(5)},
+                        {QStringLiteral("IMNS"), cellText(s, r, 8)},
+                        {QStringLiteral("MESTKBK"), clean(9)},
+                        {QStringLiteral("DATNAL"), clean(10)},
+                        {QStringLiteral("PODR"), clean(11)},
+                        {QStringLiteral("OKATO"), clean(12)},
+                        {QStringLiteral("SUM"), amount},
+                        {QStringLiteral("FED"), amount},
+                        {QStringLiteral("OSNPL"), cellText(s, r, 15)},
+                        {QStringLiteral("VIDPL"), cellText(s, r, 16)},
+                        {QStringLiteral("COMM"), cellText(s, r, 17)},
+                        {QStringLiteral("NALPER"), period},
+                        {QStringLiteral("NALYEAR"), year}};
+        reg.total += amountOf(row, "SUM");
+        reg.rows << row;
+    }
+    return reg;
+}
+
+LoadedRegister readParentTaxWorkbook(const QString& path)
+{
+    const sheet::Workbook book = sheet::Workbook::open(path);
+    const sheet::Sheet& s = firstSheet(book, path);
+    const QString kbk = cellText(s, 7, 4);
+    const QString periodText = cellText(s, 8, 4);
+    const QString documentDate = cellText(s, 9, 4);
+    const QString purpose = cellText(s, 10, 4);
+    LoadedRegister reg;
+    for (int r = 14; !cellText(s, r, 3).isEmpty(); ++r) {
+        const QString where = QStringLiteral("Файл %1, ячейка %2").arg(fileName(path), sheet::CellRef{r, 3}.name());
+        RegisterRow row{
+            {QStringLiteral("FEDKBK"), kbk},
+            {QStringLiteral("NALPER"), periodText.mid(0, 2)},
+            {QStringLiteral("NALMONTH"), periodText.mid(3, 2)},
+            {QStringLiteral("NALYEAR"), periodText.mid(6, 4)},
+            {QStringLiteral("DATNAL"), documentDate},
+            {QStringLiteral("COMM"), purpose},
+            {QStringLiteral("VIDPL"), cellText(s, r, 2)},
+            {QStringLiteral("KODIMNS"), numberValue(QStringLiteral("KODIMNS"), cellText(s, r, 3), where)},
+            {QStringLiteral("OKATO"), withLeadingZero(cellText(s, r, 4), [](qsizetype n) { return n == 7; })},
+            {QStringLiteral("KPP"), withLeadingZero(cellText(s, r, 5), [](qsizetype n) { return n == 8; })},
+            {QStringLiteral("IMNS"), cellText(s, r, 6)},
+            {QStringLiteral("PODR"), cellText(s, r, 7)},
+            {QStringLiteral("FED"), cellNumber(s, path, QStringLiteral("FED"), r, 8)},
+        };
+        reg.total += amountOf(row, "FED") + amountOf(row, "SUB");
+        reg.rows << row;
+    }
+    return reg;
+}
+
+void writeWorkTable(const QString& dbPath, const LoadedRegister& reg)
+{
+    const QString folder = registerFolder(dbPath);
+    dbf::Table::copy(dbPath, QStringLiteral("etnal"), folder, kScratchTable);
+    try {
+        dbf::Table t = dbf::Table::open(folder, kScratchTable, dbf::OpenMode::Exclusive);
+        for (const RegisterRow& row : reg.rows) {
+            t.append();
+            for (const auto& [field, value] : row)
+                t.field(field).set(value);
+            t.post();
+        }
+    } catch (...) {
+        dbf::Table::remove(folder, kScratchTable);
+        throw;
+    }
+    dbf::Table::remove(folder, kWorkTable);
+    dbf::Table::rename(folder, kScratchTable, kWorkTable);
+}
+
+void checkRegisterFile(const QString& path)
+{
+    const QFileInfo info(path);
+    dbf::Table t = dbf::Table::open(info.absolutePath(), info.fileName());
+    for (const tables::Field& f : tables::taxRegister.fields) {
+        const QString name = QString::fromLatin1(f.name.data(), qsizetype(f.name.size()));
+        if (t.fieldIndex(name) < 0)
+            throw platform::MessageError(
+                QStringLiteral("Файл %1 не является реестром: нет поля %2").arg(info.fileName(), name));
+    }
+}
+
+RegisterTotals registerTotals(const QString& path)
+{
+    const QFileInfo info(path);
+    dbf::Table t = dbf::Table::open(info.absolutePath(), info.fileName());
+    RegisterTotals totals;
+    for (t.first(); !t.eof(); t.next()) {
+        totals.sum += t.field("SUM").asDouble();
+        totals.fed += t.field("FED").asDouble();
+        totals.sub += t.field("SUB").asDouble();
+        totals.mest += t.field("MEST").asDouble();
+        ++totals.rows;
+    }
+    return totals;
+}
+
+QString registerTotalsText(const RegisterTotals& t)
+{
+    const auto money = [](double v) { return text::formatNumber(v, u"#,#.00"); };
+    return QStringLiteral("Загружен реестр платежей , содержащий налоги на общую сумму :\r\nОбщая сумма налогов = ") +
+           money(t.sum) + QStringLiteral(" в том числе \r\nФедеральный = ") + money(t.fed) +
+           QStringLiteral("\r\nСубъектов = ") + money(t.sub) + QStringLiteral("\r\nМестный = ") + money(t.mest) +
+           QStringLiteral("\r\n\r\nКОЛИЧЕСТВО СТРОК = ") + QString::number(t.rows);
+}
+
+QString loadedText(int rows, double total)
+{
+    return QStringLiteral("Загружено ") + QString::number(rows) + QStringLiteral("док. на сумму ") +
+           text::formatNumber(total, u"0.00");
+}
+
+} // namespace orders

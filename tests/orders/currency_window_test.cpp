@@ -1,0 +1,194 @@
+// The currency order window as a user drives it: the list filters, marking and printing, sending with the payer's
+// account checked, undoing a sending with its client-bank file, deletion refusals and the template.
+#include "order_fixture.h"
+#include "orders/currency_orders.h"
+#include "orders/twnd_cpp.h"
+#include "platform/files/error.h"
+#include "platform/files/local_folder.h"
+
+#include <QFile>
+#include <QPushButton>
+
+using namespace ordertest;
+
+namespace {
+
+struct Currency : OrderFolder, ::testing::Test {
+    testsupport::TestDialogs dialogs;
+    ui::Workstation ws{home.path(), dialogs};
+    Twnd_Cpp* w = nullptr;
+
+    Currency()
+    {
+        ws.state.db_path = db;
+        ws.state.work_date = QStringLiteral("15.03.2024");
+        ws.state.user_fio = QString::fromUtf8(kUser);
+        ws.create(w);
+    }
+    ~Currency() override { w->hide(); }
+
+    qint64 addCurrency(const Values& changes = {})
+    {
+        Values values{{"Z", ""},    {"VAL", "USD"}, {"SUM", 250.0}, {"ACCPL", "40702840000000000001"},
+                      {"NP", "15"}, {"R2", "1"}};
+        values.insert(values.end(), changes.begin(), changes.end());
+        return addOrder(values);
+    }
+    void open()
+    {
+        w->hide();
+        w->show();
+    }
+    void select(qint64 rec)
+    {
+        for (int row = 0; row < w->Tabp->rowCount(); ++row) {
+            w->Tabp->moveTo(row);
+            if (w->doc->recNo() == rec)
+                return;
+        }
+        ADD_FAILURE() << "record " << rec << " is not listed";
+    }
+    QStringList listed()
+    {
+        QStringList numbers;
+        for (int row = 0; row < w->Tabp->rowCount(); ++row)
+            numbers << w->Tabp->value(row, w->Tabp->requireField("N")).toString();
+        return numbers;
+    }
+    void click(QPushButton* b) { b->click(); }
+};
+
+} // namespace
+
+TEST_F(Currency, Filters)
+{
+    addCurrency({{"N", "1"}});
+    addCurrency({{"N", "2"}, {"KVIT", "S"}});
+    addCurrency({{"N", "3"}, {"PRINT", "X"}});
+    addCurrency({{"N", "4"}, {"VAL", ""}});
+    addOrder({{"N", "5"}}); // roubles
+    addCurrency({{"N", "6"}, {"KVIT", "X"}});
+    open();
+    const std::pair<int, QStringList> cases[] = {{0, {"1", "2", "3"}}, {1, {"1", "3"}}, {2, {"3"}}, {3, {"2"}}};
+    for (const auto& [item, numbers] : cases) {
+        w->rg1->setItemIndex(item);
+        EXPECT_EQ(listed(), numbers) << item;
+        EXPECT_EQ(w->cpp_print_view, item == 2);
+    }
+}
+
+TEST_F(Currency, MarkingAndPrinting)
+{
+    const qint64 a = addCurrency({{"N", "1"}});
+    const qint64 b = addCurrency({{"N", "2"}, {"PRINT", "X"}, {"R1", "Другой"}});
+    open();
+    select(a);
+    click(w->BitBtn6);
+    EXPECT_EQ(text(a, "PRINT"), "X");
+    EXPECT_EQ(text(a, "R1"), kUser);
+
+    click(w->BitBtn7);
+    ASSERT_NE(dialogs.lastPreview(), nullptr);
+    EXPECT_EQ(text(a, "PRINT"), "");
+    EXPECT_EQ(text(b, "PRINT"), ""); // every listed mark, whoever set it
+    EXPECT_TRUE(w->cpp_edit_guard);
+
+    // Marking in the print list takes the mark back.
+    w->PageControl1->setCurrentWidget(w->TabSheet2);
+    w->PageControl1->setCurrentWidget(w->TabSheet1);
+    addCurrency({{"N", "3"}, {"PRINT", "X"}});
+    w->rg1->setItemIndex(0);
+    w->rg1->setItemIndex(2);
+    w->Tabp->first();
+    click(w->BitBtn6);
+    EXPECT_TRUE(w->Tabp->isEmpty());
+}
+
+TEST_F(Currency, GuardOnTheOrderPage)
+{
+    const qint64 a = addCurrency({{"N", "1"}, {"KVIT", "S"}});
+    open();
+    select(a);
+    w->PageControl1->setCurrentWidget(w->TabSheet2);
+    click(w->BitBtn6);
+    EXPECT_EQ(dialogs.lastShown(), "П.п. отправлено в оплату или подготовлено к печати . Изменение запрещено");
+    EXPECT_EQ(text(a, "PRINT"), "");
+}
+
+TEST_F(Currency, SendingNeedsTwentyCharacters)
+{
+    EXPECT_FALSE(orders::currencySendable(QString(19, u'4')));
+    EXPECT_TRUE(orders::currencySendable(QString(20, u'4')));
+    EXPECT_FALSE(orders::currencySendable(QString(21, u'4')));
+    const qint64 short_ = addCurrency({{"N", "1"}, {"ACCPL", QString(19, u'4')}});
+    const qint64 full = addCurrency({{"N", "2"}, {"ACCPL", "4070284000000000000Б"}});
+    open();
+    select(short_);
+    click(w->BitBtn5);
+    EXPECT_EQ(dialogs.lastShown(), "Укажите счет плательщика (20 знаков)");
+    EXPECT_EQ(text(short_, "KVIT"), "O");
+    select(full);
+    click(w->BitBtn5);
+    EXPECT_EQ(text(full, "KVIT"), "S");
+}
+
+TEST_F(Currency, UndoingASending)
+{
+    const QString folder = files::localFolder() + "/1";
+    QDir().mkpath(folder);
+    const QString warning = "отправка п.п. отменена , но оно уже загружено в программу клиент-банк. Удалите его и там ";
+    struct Case {
+        const char* np;
+        const char* r2;
+        bool filePresent;
+        QString shown;
+        QString kvit;
+    } cases[] = {
+        {"15", "1", true, {}, "O"},
+        {"16", "1", false, warning, "O"},
+        {"17", "2", false, {}, "O"},
+        {"../x", "1", false, "Недопустимое имя файла: ../x", "S"},
+    };
+    for (const Case& c : cases) {
+        const qint64 rec = addCurrency({{"NP", c.np}, {"R2", c.r2}, {"KVIT", "S"}});
+        const QString file = folder + "/" + c.np + ".txt";
+        if (c.filePresent) {
+            QFile f(file);
+            f.open(QIODevice::WriteOnly);
+        }
+        if (QString(c.np).contains(u'/'))
+            dialogs.expectError(c.shown);
+        open();
+        select(rec);
+        dialogs.clearShown();
+        click(w->BitBtn12);
+        EXPECT_EQ(dialogs.lastShown(), c.shown) << c.np;
+        EXPECT_EQ(text(rec, "KVIT"), c.kvit) << c.np;
+        EXPECT_FALSE(QFile::exists(file)) << c.np;
+    }
+}
+
+TEST_F(Currency, DeletingAndTemplate)
+{
+    const qint64 sent = addCurrency({{"N", "1"}, {"KVIT", "S"}});
+    const qint64 fromRequest = addCurrency({{"N", "2"}, {"Z", "1"}});
+    const qint64 byHand = addCurrency({{"N", "3"}, {"OSN", "details"}, {"SUMPR", "intermediary"}});
+    open();
+    for (const qint64 rec : {sent, fromRequest}) {
+        select(rec);
+        click(w->BitBtn3);
+        EXPECT_EQ(dialogs.lastShown(), "Невозможно удалить : п.п. отправлено или сформировано из заявки");
+    }
+    EXPECT_EQ(w->Tabp->rowCount(), 3);
+
+    select(byHand);
+    click(w->BitBtn2);
+    dbf::Table sablon = dbf::Table::open(db, "sablon");
+    sablon.first();
+    EXPECT_DOUBLE_EQ(sablon.field("SUM").asDouble(), 250);
+    EXPECT_EQ(sablon.field("ACCPL").asString(), "40702840000000000001");
+
+    click(w->BitBtn3);
+    EXPECT_EQ(dialogs.lastShown(), "Корректировку выполнения статей бюджета проведите вручную");
+    EXPECT_EQ(listed(), QStringList({"1", "2"}));
+}

@@ -1,0 +1,241 @@
+// Loading tax and payroll registers: the text register's fields and numbers, the three kinds of workbook, the work
+// table kept whole when a file is refused, and the dBase register checked and opened where it lies.
+#include "orders/tax_registers.h"
+#include "platform/dbf/table.h"
+#include "platform/message_error.h"
+#include "platform/sheet/workbook.h"
+#include "platform/text/codepage.h"
+#include "support/gui_support.h"
+#include "support/temp_home.h"
+#include "tables/create.h"
+#include "tables/layouts.h"
+#include "tables/tax_register_layout.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Registers : ::testing::Test {
+    Registers()
+    {
+        QDir().mkpath(db);
+        tables::createTable(db, "etnal", tables::taxRegister);
+    }
+
+    QString writeText(const QString& name, const QString& content) const
+    {
+        const QString path = home.file(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text::encode(content));
+        return path;
+    }
+
+    // A workbook whose first sheet holds the cells given as (row, column, value).
+    QString writeBook(const QString& name, const std::vector<std::tuple<int, int, sheet::Value>>& cells) const
+    {
+        sheet::Workbook book;
+        for (const auto& [r, c, v] : cells)
+            book.sheet(1).set(r, c, v);
+        const QString path = home.file(name);
+        book.save(path);
+        return path;
+    }
+
+    static QVariant field(const orders::RegisterRow& row, const char* name)
+    {
+        for (const auto& [f, v] : row)
+            if (f == QLatin1String(name))
+                return v;
+        return {};
+    }
+
+    // The work table's rows: the values of `fields`, joined by "|".
+    QStringList workTable(std::initializer_list<const char*> fields) const
+    {
+        QStringList rows;
+        dbf::Table t = dbf::Table::open(db + "/nalog", "text");
+        for (t.first(); !t.eof(); t.next()) {
+            QStringList values;
+            for (const char* f : fields)
+                values << t.field(f).asString();
+            rows << values.join(u'|');
+        }
+        return rows;
+    }
+
+    testsupport::TempHome home;
+    QString db = home.file("db");
+};
+
+// KODIMNS IMNS KPP OKATO PODR SUM FED SUB MEST FEDKBK SUBKBK MESTKBK OSNPL NALPER NALMONTH NALYEAR VIDPL COMM [DATNAL]
+const QString kLine18 =
+    QStringLiteral("7701\tИФНС №1\t770101001\t45379000\tЦех 1\t1500.50\t1000.5\t300\t200\t18210102010011000110\t"
+                   "18210102010012000110\t18210102010013000110\tТП\tМС\t3\t2024\t0\tНДФЛ за март");
+
+} // namespace
+
+TEST_F(Registers, TextLinesGiveRowsInTheLineOrder)
+{
+    const QString path = writeText("r.txt", kLine18 + "\r\n\r\n" + kLine18 + "\t15.04.2024\r\n");
+    const orders::LoadedRegister loaded = orders::readTextRegister(path);
+    ASSERT_EQ(loaded.rows.size(), 3);
+    EXPECT_EQ(field(loaded.rows[0], "IMNS"), QVariant("ИФНС №1"));
+    EXPECT_EQ(field(loaded.rows[0], "KODIMNS").toInt(), 7701);
+    EXPECT_DOUBLE_EQ(field(loaded.rows[0], "SUM").toDouble(), 1500.5);
+    EXPECT_DOUBLE_EQ(field(loaded.rows[0], "FED").toDouble(), 1000.5);
+    EXPECT_EQ(field(loaded.rows[0], "COMM"), QVariant("НДФЛ за март"));
+    EXPECT_EQ(field(loaded.rows[0], "DATNAL"), QVariant("0"));
+    EXPECT_TRUE(loaded.rows[1].isEmpty());
+    EXPECT_EQ(field(loaded.rows[2], "DATNAL"), QVariant("15.04.2024"));
+    EXPECT_DOUBLE_EQ(loaded.total, 3001.0);
+
+    orders::writeWorkTable(db, loaded);
+    EXPECT_EQ(workTable({"KODIMNS", "NALMONTH", "DATNAL"}), QStringList({"7701|3|0", "||", "7701|3|15.04.2024"}));
+}
+
+TEST_F(Registers, ARefusedFileKeepsTheLoadBefore)
+{
+    orders::writeWorkTable(db, orders::readTextRegister(writeText("good.txt", kLine18)));
+    QString badAmount = kLine18;
+    badAmount.replace("1500.50", "15О0"); // a Cyrillic О
+    struct Case {
+        QString content;
+        QString message;
+    } cases[] = {
+        {kLine18 + "\r\n" + kLine18 + "\r\n" + badAmount, "Файл bad.txt, строка 3: в поле SUM не число: «15О0»"},
+        {kLine18 + "\r\n" + kLine18.section(u'\t', 0, 16), "Файл bad.txt, строка 2: полей 17 из 18"},
+    };
+    for (const Case& c : cases) {
+        const QString path = writeText("bad.txt", c.content);
+        try {
+            orders::writeWorkTable(db, orders::readTextRegister(path));
+            ADD_FAILURE() << "accepted " << c.message;
+        } catch (const platform::MessageError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_EQ(workTable({"PODR"}), QStringList{"Цех 1"});
+    }
+}
+
+TEST_F(Registers, LongLinesAreCut)
+{
+    const QString path = writeText("long.txt", kLine18 + QString(2000, u'я'));
+    const orders::LoadedRegister loaded = orders::readTextRegister(path);
+    EXPECT_EQ(kLine18.size() + field(loaded.rows[0], "COMM").toString().size() - QStringLiteral("НДФЛ за март").size(),
+              1800);
+}
+
+TEST_F(Registers, SalaryWorkbook)
+{
+    const QString path = writeBook("zp.xlsx", {{6, 3, "Иванов И.И."},
+                                               {6, 4, 1000.25},
+                                               {6, 5, "1001"},
+                                               {6, 6, "40817810000000000001"},
+                                               {6, 7, "44525225"},
+                                               {6, 8, "Сбербанк"},
+                                               {7, 3, "Петров П.П."},
+                                               {7, 4, "500,5"},
+                                               {7, 6, "30232810000000000002"},
+                                               {7, 7, "4452522"}});
+    const orders::LoadedRegister loaded = orders::readSalaryWorkbook(path, 6);
+    ASSERT_EQ(loaded.rows.size(), 2);
+    EXPECT_EQ(field(loaded.rows[0], "SUBKBK"), QVariant("044525225"));
+    EXPECT_EQ(field(loaded.rows[1], "SUBKBK"), QVariant("04452522"));
+    EXPECT_EQ(field(loaded.rows[0], "FEDKBK"), QVariant("40817810000000000001"));
+    EXPECT_EQ(field(loaded.rows[0], "COMM"), QVariant("1001"));
+    EXPECT_DOUBLE_EQ(loaded.total, 1500.75);
+    EXPECT_EQ(orders::loadedText(2, loaded.total), "Загружено 2док. на сумму 1500,75");
+}
+
+TEST_F(Registers, SubsidiaryTaxWorkbook)
+{
+    std::vector<std::tuple<int, int, sheet::Value>> cells{
+        {5, 2, "1"},         {5, 3, "770101001"}, {5, 4, "182 1010 2010"},
+        {5, 14, "1 000,00"}, {5, 8, "УФК"},       {6, 2, "2"}, // column 3 empty: passed over
+        {7, 2, "3"},         {7, 3, "770101002"}, {7, 14, 250.0},
+        {8, 3, "770101003"}, {8, 14, 1.0}, // column 2 empty: the end
+        {9, 2, "5"},         {9, 3, "770101004"}, {9, 14, 7.0},
+    };
+    const orders::LoadedRegister loaded =
+        orders::readSubsidiaryTaxWorkbook(writeBook("luma.xlsx", cells), "КВ", "2024");
+    ASSERT_EQ(loaded.rows.size(), 2);
+    EXPECT_EQ(field(loaded.rows[0], "FEDKBK"), QVariant("18210102010"));
+    EXPECT_DOUBLE_EQ(field(loaded.rows[0], "FED").toDouble(), 1000);
+    EXPECT_EQ(field(loaded.rows[1], "NALPER"), QVariant("КВ"));
+    EXPECT_EQ(field(loaded.rows[1], "NALYEAR"), QVariant("2024"));
+    EXPECT_DOUBLE_EQ(loaded.total, 1250);
+
+    std::vector<std::tuple<int, int, sheet::Value>> full;
+    for (int r = 5; r <= 101; ++r) {
+        full.emplace_back(r, 2, "x");
+        full.emplace_back(r, 3, "770101001");
+        full.emplace_back(r, 14, 1.0);
+    }
+    EXPECT_EQ(orders::readSubsidiaryTaxWorkbook(writeBook("full.xlsx", full), "КВ", "2024").rows.size(), 96);
+}
+
+TEST_F(Registers, ParentTaxWorkbook)
+{
+    const QString path = writeBook("orm.xlsx", {{7, 4, "18210102010011000110"},
+                                                {8, 4, "МС.03.2024"},
+                                                {9, 4, "15.04.2024"},
+                                                {10, 4, "НДФЛ"},
+                                                {14, 2, "0"},
+                                                {14, 3, 7701},
+                                                {14, 4, "4537900"},
+                                                {14, 5, "77010100"},
+                                                {14, 6, "ИФНС №1"},
+                                                {14, 7, "Цех 1"},
+                                                {14, 8, 100.5},
+                                                {15, 3, 7702},
+                                                {15, 4, "45379000"},
+                                                {15, 5, "770101001"},
+                                                {15, 8, 200.0}});
+    const orders::LoadedRegister loaded = orders::readParentTaxWorkbook(path);
+    ASSERT_EQ(loaded.rows.size(), 2);
+    const orders::RegisterRow& first = loaded.rows[0];
+    EXPECT_EQ(field(first, "NALPER"), QVariant("МС"));
+    EXPECT_EQ(field(first, "NALMONTH"), QVariant("03"));
+    EXPECT_EQ(field(first, "NALYEAR"), QVariant("2024"));
+    EXPECT_EQ(field(first, "DATNAL"), QVariant("15.04.2024"));
+    EXPECT_EQ(field(first, "COMM"), QVariant("НДФЛ"));
+    EXPECT_EQ(field(first, "OKATO"), QVariant("04537900"));
+    EXPECT_EQ(field(first, "KPP"), QVariant("077010100"));
+    EXPECT_EQ(field(loaded.rows[1], "OKATO"), QVariant("45379000"));
+    EXPECT_EQ(field(loaded.rows[1], "KPP"), QVariant("770101001"));
+    EXPECT_DOUBLE_EQ(loaded.total, 300.5);
+}
+
+TEST_F(Registers, DbaseRegisterIsCheckedWhereItLies)
+{
+    const QString elsewhere = home.file("elsewhere");
+    QDir().mkpath(elsewhere);
+    tables::createTable(elsewhere, "mart2024", tables::taxRegister);
+    {
+        dbf::Table t = dbf::Table::open(elsewhere, "mart2024");
+        t.append();
+        t.field("SUM").set(1234.5);
+        t.field("FED").set(1000.0);
+        t.field("SUB").set(234.5);
+        t.post();
+    }
+    const QString path = elsewhere + "/mart2024.dbf";
+    orders::checkRegisterFile(path);
+    // Thousands are parted by a no-break space ("_" here).
+    EXPECT_EQ(orders::registerTotalsText(orders::registerTotals(path)),
+              QString("Загружен реестр платежей , содержащий налоги на общую сумму :\r\nОбщая сумма налогов = 1_234,50 "
+                      "в том числе \r\nФедеральный = 1_000,00\r\nСубъектов = 234,50\r\nМестный = ,00\r\n\r\n"
+                      "КОЛИЧЕСТВО СТРОК = 1")
+                  .replace(u'_', QChar(0x00A0)));
+
+    tables::createTable(elsewhere, "other", tables::orderTemplates);
+    try {
+        orders::checkRegisterFile(elsewhere + "/other.dbf");
+        ADD_FAILURE() << "a table without the register's fields was taken";
+    } catch (const platform::MessageError& e) {
+        EXPECT_EQ(e.message(), "Файл other.dbf не является реестром: нет поля KODIMNS");
+    }
+}
