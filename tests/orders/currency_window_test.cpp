@@ -96,12 +96,12 @@ TEST_F(Currency, MarkingAndPrinting)
     // Marking in the print list takes the mark back.
     w->PageControl1->setCurrentWidget(w->TabSheet2);
     w->PageControl1->setCurrentWidget(w->TabSheet1);
-    addCurrency({{"N", "3"}, {"PRINT", "X"}});
+    const qint64 c = addCurrency({{"N", "3"}, {"PRINT", "X"}});
     w->rg1->setItemIndex(0);
     w->rg1->setItemIndex(2);
-    w->Tabp->first();
+    select(c);
     click(w->BitBtn6);
-    EXPECT_TRUE(w->Tabp->isEmpty());
+    EXPECT_EQ(text(c, "PRINT"), "");
 }
 
 TEST_F(Currency, GuardOnTheOrderPage)
