@@ -17,8 +17,8 @@
 
 namespace {
 
-struct Registers : ::testing::Test {
-    Registers()
+struct TaxRegisters : ::testing::Test {
+    TaxRegisters()
     {
         QDir().mkpath(db);
         tables::createTable(db, "etnal", tables::taxRegister);
@@ -77,7 +77,7 @@ const QString kLine18 =
 
 } // namespace
 
-TEST_F(Registers, TextLinesGiveRowsInTheLineOrder)
+TEST_F(TaxRegisters, TextLinesGiveRowsInTheLineOrder)
 {
     const QString path = writeText("r.txt", kLine18 + "\r\n\r\n" + kLine18 + "\t15.04.2024\r\n");
     const orders::LoadedRegister loaded = orders::readTextRegister(path);
@@ -96,7 +96,7 @@ TEST_F(Registers, TextLinesGiveRowsInTheLineOrder)
     EXPECT_EQ(workTable({"KODIMNS", "NALMONTH", "DATNAL"}), QStringList({"7701|3|0", "||", "7701|3|15.04.2024"}));
 }
 
-TEST_F(Registers, ARefusedFileKeepsTheLoadBefore)
+TEST_F(TaxRegisters, ARefusedFileKeepsTheLoadBefore)
 {
     orders::writeWorkTable(db, orders::readTextRegister(writeText("good.txt", kLine18)));
     QString badAmount = kLine18;
@@ -120,7 +120,7 @@ TEST_F(Registers, ARefusedFileKeepsTheLoadBefore)
     }
 }
 
-TEST_F(Registers, LongLinesAreCut)
+TEST_F(TaxRegisters, LongLinesAreCut)
 {
     const QString path = writeText("long.txt", kLine18 + QString(2000, u'я'));
     const orders::LoadedRegister loaded = orders::readTextRegister(path);
@@ -128,7 +128,7 @@ TEST_F(Registers, LongLinesAreCut)
               1800);
 }
 
-TEST_F(Registers, SalaryWorkbook)
+TEST_F(TaxRegisters, SalaryWorkbook)
 {
     const QString path = writeBook("zp.xlsx", {{6, 3, "Иванов И.И."},
                                                {6, 4, 1000.25},
@@ -150,7 +150,7 @@ TEST_F(Registers, SalaryWorkbook)
     EXPECT_EQ(orders::loadedText(2, loaded.total), "Загружено 2док. на сумму 1500,75");
 }
 
-TEST_F(Registers, SubsidiaryTaxWorkbook)
+TEST_F(TaxRegisters, SubsidiaryTaxWorkbook)
 {
     std::vector<std::tuple<int, int, sheet::Value>> cells{
         {5, 2, "1"},         {5, 3, "770101001"}, {5, 4, "182 1010 2010"},
@@ -177,7 +177,7 @@ TEST_F(Registers, SubsidiaryTaxWorkbook)
     EXPECT_EQ(orders::readSubsidiaryTaxWorkbook(writeBook("full.xlsx", full), "КВ", "2024").rows.size(), 96);
 }
 
-TEST_F(Registers, ParentTaxWorkbook)
+TEST_F(TaxRegisters, ParentTaxWorkbook)
 {
     const QString path = writeBook("orm.xlsx", {{7, 4, "18210102010011000110"},
                                                 {8, 4, "МС.03.2024"},
@@ -209,7 +209,7 @@ TEST_F(Registers, ParentTaxWorkbook)
     EXPECT_DOUBLE_EQ(loaded.total, 300.5);
 }
 
-TEST_F(Registers, DbaseRegisterIsCheckedWhereItLies)
+TEST_F(TaxRegisters, DbaseRegisterIsCheckedWhereItLies)
 {
     const QString elsewhere = home.file("elsewhere");
     QDir().mkpath(elsewhere);
