@@ -66,9 +66,9 @@ TEST(Workstation, MainWindowFirstAndItsOpenersFollowTheBuiltWindows)
     ASSERT_NE(ws.wnd_main, nullptr);
     EXPECT_EQ(ws.mainWindow(), ws.wnd_main);
     ws.wnd_main->layoutPages(rights({1, 4, 8, 9, 10, 12, 14, 21}));
-    for (const char* built : {"Button2", "Button16", "Button14", "Button12", "Button10", "Button6", "Button7", "Button4"})
+    for (const char* built :
+         {"Button2", "Button16", "Button14", "Button12", "Button10", "Button6", "Button7", "Button4", "Button5"})
         EXPECT_TRUE(ws.wnd_main->button(QString::fromLatin1(built))->isEnabled()) << built;
-    EXPECT_FALSE(ws.wnd_main->button(u"Button5")->isEnabled()); // the currency orders come later
 }
 
 TEST(Workstation, AccountsAndStatementsOpenFromTheMainWindow)
