@@ -61,7 +61,6 @@ void addCurrencyOrders(const QString& db, const QDate& today)
                     {"NMPOL", s("Cable Systems Inc")},
                     {"GROUND", s("Citibank, New York")},
                     {"OSN", s("Licence fee")},
-                    {"Z", s("1")},
                     {"R2", s("1")}});
 }
 
