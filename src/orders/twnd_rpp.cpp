@@ -266,7 +266,8 @@ void Twnd_rpp::connectHandlers()
         {BitBtn2, &Twnd_rpp::BitBtn2Click},   {BitBtn10, &Twnd_rpp::BitBtn10Click},
         {Button10, &Twnd_rpp::Button10Click}, {Button11, &Twnd_rpp::Button11Click},
         {Button12, &Twnd_rpp::Button12Click}, {BitBtn13, &Twnd_rpp::BitBtn13Click},
-        {Button25, &Twnd_rpp::Button25Click},
+        {Button25, &Twnd_rpp::Button25Click}, {BitBtn5, &Twnd_rpp::BitBtn5Click},
+        {BitBtn12, &Twnd_rpp::BitBtn12Click}, {BitBtn15, &Twnd_rpp::BitBtn12Click},
     };
     for (const auto& [button, handler] : buttons)
         on(button, &QPushButton::clicked, handler);

@@ -8,6 +8,7 @@
 #include "ui/window.h"
 
 #include <QDate>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -133,6 +134,9 @@ public:
     void Button12Click();          // "Записать в нал.шаб."
     void BitBtn13Click();          // "Реестры П.П."
     void Button25Click();          // "Реестр Ормида": the daily register
+    // Sending to the bank-client system.
+    void BitBtn5Click();           // "Отправить (Выгрузить в Кл-Банк)"
+    void BitBtn12Click();          // "Отменить отправку" (BitBtn15 the same)
 
     // --- operations other windows call ---
     // The order checks; true when the order may be marked for printing or sent. May move D4 (subsidiary).
@@ -170,6 +174,7 @@ private:
     void setOrderPanelsEnabled(bool on);
     void setPayeeControlsEnabled(bool on);
     void showBoxValues();
+    void unguarded(const std::function<void()>& edit);
     void writeUnguarded(std::initializer_list<std::pair<const char*, QVariant>> values);
     QString ownMarksFilter() const;
     void showTemplates(bool purpose);

@@ -38,9 +38,7 @@ void Twnd_rpp::FormCreate()
     cndClick();
     Tabp->setEvents({.beforeEdit = [this] { guardEdit(); }});
     // Operations of other parts of the order work keep their buttons, disabled until they are built.
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn12, BitBtn15, Button15})
-        w->setEnabled(false);
-    BitBtn5->setEnabled(false);
+    Button15->setEnabled(false);
     // "Налоги": the tax and payroll registers window, whose hiding lists this window's orders anew.
     on(Button15, &QPushButton::clicked, [this] {
         if (Tabp->active() && Tabp->editing())
@@ -71,6 +69,7 @@ void Twnd_rpp::FormShow()
         cyin->setChecked(true);
         ccb2->setChecked(false);
         Button25->setVisible(!st.dorn_mode);
+        BitBtn5->setVisible(st.right_send_orders);
         Button19->setVisible(st.right_unblock_orders && (!st.dorn_mode || st.luma_mode));
         Button18->setVisible(!st.dorn_mode || st.luma_mode);
         BitBtn16->setVisible(!st.dorn_mode);

@@ -21,14 +21,19 @@
 
 using orders::OrderList;
 
-// Marking and its undo change an order whatever the page: the guard is off for
-// this one edit.
-void Twnd_rpp::writeUnguarded(std::initializer_list<std::pair<const char*, QVariant>> values)
+// Marking, sending and their undo change an order whatever the page: the guard
+// is off for their own edits.
+void Twnd_rpp::unguarded(const std::function<void()>& edit)
 {
     const bool guard = rpp_edit_guard;
     rpp_edit_guard = false;
     const auto restore = qScopeGuard([this, guard] { rpp_edit_guard = guard; });
-    ui::writeRecord(*Tabp, values, true);
+    edit();
+}
+
+void Twnd_rpp::writeUnguarded(std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    unguarded([&] { ui::writeRecord(*Tabp, values, true); });
 }
 
 void Twnd_rpp::BitBtn6Click()

@@ -1,5 +1,6 @@
 // The demo folder's orders as the demo user meets them: the new orders listed, the tax order completed and
-// passing the checks, the blocked one refusing the books, the directories with codes to pick.
+// passing the checks, the blocked one refusing the books, the directories with codes to pick, and an order of
+// each bank-client account sent into its folder.
 #include "order_fixture.h"
 
 #include "demo.h"
@@ -7,6 +8,7 @@
 #include "platform/text/dates.h"
 #include "shell/user_table.h"
 
+#include <QFile>
 #include <QPushButton>
 
 TEST(DemoFolder, RoubleOrdersWorkForTheDemoUser)
@@ -30,8 +32,9 @@ TEST(DemoFolder, RoubleOrdersWorkForTheDemoUser)
     Twnd_rpp& w = ws.create(ws.wnd_rpp);
     ws.create(ws.wnd_kbk);
     w.show();
-    // The order from a request, the tax order, the blocked order, the blocked order marked for printing.
-    ASSERT_EQ(w.Tabp->rowCount(), 4);
+    // The order from a request, the tax order, the blocked order, the blocked order marked for printing, and an
+    // order from each of the accounts of the tagged text and of the bank's table.
+    ASSERT_EQ(w.Tabp->rowCount(), 6);
 
     // The tax order: completed with the next number, then every check passes.
     w.Tabp->moveTo(1);
@@ -57,5 +60,28 @@ TEST(DemoFolder, RoubleOrdersWorkForTheDemoUser)
     ws.wnd_kbk->show();
     EXPECT_GE(ws.wnd_kbk->DataSource1->rowCount(), 9);
     ws.wnd_kbk->hide();
+
+    // The tax order (its purpose names no VAT) and the orders of the other two accounts, each into its folder.
+    const QString send = QStringLiteral("Отправляем документ в систему Клиент-Банк ?");
+    const std::pair<QString, QString> sent[] = {
+        {next, QStringLiteral("bank/1c/klbank.txt")},
+        {QStringLiteral("901"), QStringLiteral("bank/text/901.txt")},
+        {QStringLiteral("902"), QStringLiteral("bank/dbf/work.dbf")},
+    };
+    for (const auto& [number, file] : sent) {
+        int row = 0;
+        while (row < w.Tabp->rowCount() && w.Tabp->value(row, w.Tabp->requireField("NP")).toString() != number)
+            ++row;
+        ASSERT_LT(row, w.Tabp->rowCount()) << number.toStdString();
+        w.Tabp->moveTo(row);
+        if (number == next)
+            dialogs.expectAsk(QStringLiteral("В назначении платежа не указан НДС. Отменяем отправку?"), ui::Answer::No);
+        dialogs.expectAsk(send, ui::Answer::Yes);
+        dialogs.clearShown();
+        w.dispatch([&] { w.BitBtn5Click(); });
+        dialogs.verifyDone();
+        EXPECT_TRUE(QFile::exists(folder + u'/' + file)) << dialogs.shown().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(w.Tabp->rowCount(), 3);
     w.hide();
 }

@@ -315,6 +315,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoBudgetLoad(folder, today);
     addDemoSchedule(folder, today);
     addDemoPlanInput(folder, today);
+    addDemoBankClient(folder, today);
 }
 
 } // namespace newdb

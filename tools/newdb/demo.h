@@ -120,6 +120,9 @@ void addDemoAgencyContracts(const QString& db, const QDate& today);
 // this quarter's entries of departments 2 and 3 on it (some blocked), department 3's plan blocked
 // (demo_plan_input.cpp). Runs after the budgets and the plan entries are written.
 void addDemoPlanInput(const QString& folder, const QDate& today);
+// The bank-client folders under bank/ of the working folder: the own account's 1C exchange file, and accounts
+// of the tagged text and of the bank's dBase table each with an order ready to send (demo_bank_client.cpp).
+void addDemoBankClient(const QString& folder, const QDate& today);
 
 // Values of one row by field name, as the demo writers give them.
 using RowValues = std::initializer_list<std::pair<const char*, QVariant>>;

@@ -1,0 +1,409 @@
+// Sending rouble orders to the bank-client system from the order window: the checks and questions in their
+// order with what each answer leaves, the file of the payer account's type, ZR1 and the "SV" mark, failures that
+// leave the order unsent, taking a sending back, and two copies sending at once.
+#include "order_fixture.h"
+#include "orders/order_sending.h"
+#include "platform/text/codepage.h"
+#include "tables/bank_client_layouts.h"
+#include "ui/table_cursor.h"
+
+#include <QFile>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace ordertest;
+
+namespace {
+
+const char* const kAcc3 = "40702810000000000001";    // type "3": the exchange file
+const char* const kAcc0 = "40702810000000000002";    // type "0": only marked sent
+const char* const kAccX = "40702810000000000003";    // a type no writer knows
+const char* const kAcc6 = "40702810000000000004";    // type "6": work.dbf, its KBK field too narrow
+const char* const kAccGone = "40702810000000000005"; // a folder that is not there
+
+const QString kSend = "Отправляем документ в систему Клиент-Банк ?";
+
+// A tax order whose fields pass the order checks.
+const Values kTax{{"P101", "01"},
+                  {"KPPL", "770701001"},
+                  {"KBK", "18210101011011000110"},
+                  {"OKATO", "45382000"},
+                  {"P106", "ТП"},
+                  {"P1071", "МС"},
+                  {"P1072", "03"},
+                  {"P1073", "2024"},
+                  {"P108", "0"},
+                  {"P109", "0"},
+                  {"P110", "0"},
+                  {"R20", "0"},
+                  {"KPPP", "770201001"},
+                  {"GROUND", "Налог. Без НДС"}};
+
+Values with(Values base, const Values& more)
+{
+    base.insert(base.end(), more.begin(), more.end());
+    return base;
+}
+
+// One prompt of a case: a question with its answer, a warning, or an error.
+struct Prompt {
+    enum Kind { Ask, Tell, Error } kind;
+    QString text;
+    ui::Answer answer = ui::Answer::No;
+};
+Prompt ask(const QString& q, ui::Answer a)
+{
+    return {Prompt::Ask, q, a};
+}
+Prompt tell(const QString& t)
+{
+    return {Prompt::Tell, t};
+}
+
+struct Sending : OrderWindow, ::testing::Test {
+    QString bank = home.file("bank");
+
+    Sending()
+    {
+        QDir().mkpath(bank);
+        add("koracc", {{"ACC", kAcc3}, {"TP", "3"}, {"PATH", bank}});
+        add("koracc", {{"ACC", kAcc0}, {"TP", "0"}});
+        add("koracc", {{"ACC", kAccX}, {"TP", "x"}, {"PATH", bank}});
+        add("koracc", {{"ACC", kAcc6}, {"TP", "6"}, {"PATH", bank}});
+        add("koracc", {{"ACC", kAccGone}, {"TP", "1"}, {"PATH", home.file("gone")}});
+        tables::createTable(db, "bc", tables::banksOnControl);
+        add("bc", {{"BIC", "044525999"}, {"NMS", "НАДЕЖНЫЙ"}, {"COMM", "отозвана лицензия"}});
+        dbf::FieldList narrow = tables::fieldList(tables::bankWork);
+        for (auto& f : narrow)
+            if (f.name == u"CODKBK")
+                f.width = 19;
+        dbf::Table::create(bank, "work", narrow);
+        ws.state.right_send_orders = true;
+        text::setClock(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+    }
+    ~Sending() override { text::setClock({}); }
+
+    qint64 order(const Values& changes)
+    {
+        const Values base{{"NP", "41"}, {"SUMPR", "Сто"}, {"ACCPL", kAcc3},
+                          {"OPL", "5"}, {"KV", 1},        {"VPL", "ЭЛЕКТРОННО"}};
+        return addOrder(with(base, changes));
+    }
+    // Runs a handler on the order with the prompts expected, in their order.
+    void press(qint64 rec, void (Twnd_rpp::*handler)(), const std::vector<Prompt>& prompts)
+    {
+        if (!w->isVisible())
+            open();
+        w->rg1->setItemIndex(0);
+        w->ff14();
+        select(rec);
+        dialogs.clearShown();
+        QStringList texts;
+        for (const Prompt& p : prompts) {
+            texts << p.text;
+            if (p.kind == Prompt::Ask)
+                dialogs.expectAsk(p.text, p.answer);
+            else if (p.kind == Prompt::Error)
+                dialogs.expectError(p.text);
+        }
+        run([&] { (w->*handler)(); });
+        EXPECT_EQ(dialogs.shown(), texts);
+        dialogs.verifyDone();
+    }
+    QString exchangeFile() const
+    {
+        QFile f(bank + "/klbank.txt");
+        return f.open(QIODevice::ReadOnly) ? text::decode(f.readAll()) : QString();
+    }
+};
+
+} // namespace
+
+TEST_F(Sending, ChecksQuestionsAndOutcome)
+{
+    struct Mode {
+        bool dorn = false, luma = false, status = false;
+    };
+    const Mode central{true, false, true}, subsidiary{true, true, true};
+    struct Case {
+        const char* name;
+        Values order;
+        Mode mode;
+        std::vector<Prompt> prompts;
+        const char* kvit;
+        bool written;
+        Values after = {}; // fields the sending leaves
+        QDate today = QDate(2024, 3, 15);
+    } cases[] = {
+        {"priority 5 passes, ZR1 7 becomes 2",
+         {{"ZR1", "7"}},
+         {},
+         {ask(kSend, ui::Answer::Yes)},
+         "S",
+         true,
+         {{"ZR1", "2"}, {"VPL", "ЭЛЕКТРОННО"}}},
+        {"priority 6",
+         {{"OPL", "6"}},
+         {},
+         {tell("С 14.12.13 Очередность Платежа 6 не применяется\nОперация отменена")},
+         "O",
+         false},
+        {"priority empty",
+         {{"OPL", " "}},
+         {},
+         {tell("Не указана Очередность Платежа \nОперация отменена")},
+         "O",
+         false},
+        {"fourth quarter's request on 1 January",
+         {{"D1", QDate(2024, 12, 20)}, {"KV", 4}},
+         {},
+         {tell(
+             "Отправка отменяется - это заявка другого квартала\nсегодня     1 кв. 2025г.\nа заявка от 4 кв. 2024г.")},
+         "O",
+         false,
+         {},
+         QDate(2025, 1, 1)},
+        {"order without a request",
+         {{"D1", QVariant()}, {"KV", QVariant()}},
+         {},
+         {tell("Отправка отменяется - это заявка другого квартала\nсегодня     1 кв. 2024г.\nа заявка от  кв. г.")},
+         "O",
+         false},
+        {"bank on control, stopped",
+         {{"BICBPOL", "044525999"}},
+         {},
+         {ask("БИК банка получателя в контрольном списке. Отменяем отправку?\n\n044525999 НАДЕЖНЫЙ\nотозвана лицензия",
+              ui::Answer::Yes)},
+         "O",
+         false},
+        {"subsidiary: VAT not computed",
+         {},
+         subsidiary,
+         {tell("Операция отменяется - Сумма НДС не определена (повторно рассчитайте НДС для назначения платежа)")},
+         "O",
+         false},
+        {"subsidiary: blocked",
+         {{"GROUND", "Без НДС"}, {"ID", "V"}},
+         subsidiary,
+         {tell("Этот документ заблокирован. Для отправки сначала снимите блокировку")},
+         "O",
+         false},
+        {"subsidiary: non-resident, stopped",
+         {{"GROUND", "Без НДС"}, {"ACCPOL", "40807810000000000001"}},
+         subsidiary,
+         {ask("Получателем платежа является нерезидент.Продолжаем отправку?", ui::Answer::No)},
+         "O",
+         false},
+        {"central: no VAT in the purpose, stopped",
+         {},
+         central,
+         {ask("В назначении платежа не указан НДС. Отменяем отправку?", ui::Answer::Yes)},
+         "O",
+         false},
+        {"central: status 0 alone passes, electronic kind emptied for a 0445 bank",
+         {{"GROUND", "Без НДС"}, {"P101", "0"}},
+         central,
+         {ask(kSend, ui::Answer::Yes)},
+         "S",
+         true,
+         {{"VPL", ""}}},
+        {"central: status 0 with a KBK",
+         {{"GROUND", "Без НДС"}, {"P101", "0"}, {"KBK", "18210101011011000110"}},
+         central,
+         {tell("У п.п. есть налоговые реквизиты но не указан статус п.п. Операция отменяется\n18210101011011000110")},
+         "O",
+         false},
+        {"central: consolidated head loses SV, ZR1 4 kept",
+         {{"GROUND", "Без НДС"}, {"KBK", "SV"}, {"ZR1", "4"}},
+         central,
+         {ask(kSend, ui::Answer::Yes)},
+         "S",
+         true,
+         {{"KBK", ""}, {"ZR1", "4"}}},
+        {"central: tax order like its template", kTax, central, {ask(kSend, ui::Answer::Yes)}, "S", true},
+        {"central: tax order unlike its template",
+         with(kTax, {{"KPPP", "770201002"}}),
+         central,
+         {ask("В налоговых шаблонах не обнаружен образец. Отменяем отправку?\n\n КБК 18210101011011000110\n "
+              "ОКТМО/ОКАТО 45382000\n КПП ПЛАТЕЛЬЩИКА 770201002",
+              ui::Answer::Yes)},
+         "O",
+         false},
+        {"central: two templates, sent all the same",
+         with(kTax, {{"OKATO", "45301000000"}}),
+         central,
+         {ask("В налоговых шаблонах обнаружено несколько образцов. Отменяем отправку?\n\n КБК 18210101011011000110\n "
+              "ОКТМО/ОКАТО 45301000000\n КПП ПЛАТЕЛЬЩИКА 770201001",
+              ui::Answer::No),
+          ask(kSend, ui::Answer::Yes)},
+         "S",
+         true},
+        {"central: template differs",
+         with(kTax, {{"OKATO", "60701000"}, {"NMPOL", "УФК"}}),
+         central,
+         {tell("Ошибка налог.рекв.\nНаименование \nУФК по г. Москве\nУФК\n"),
+          ask("Обнаружены отличия от налоговых образцов. Отменяем отправку?", ui::Answer::Yes)},
+         "O",
+         false},
+        {"sent already, not again",
+         {{"KVIT", "S"}},
+         {},
+         {ask("Документ уже отправлен.Повторить отправку ?", ui::Answer::No)},
+         "S",
+         false},
+        {"not sent when the user says no", {}, {}, {ask(kSend, ui::Answer::No)}, "O", false},
+        {"type 0 asks nothing, ZR1 9 kept", {{"ACCPL", kAcc0}, {"ZR1", "9"}}, {}, {}, "S", false, {{"ZR1", "9"}}},
+        {"unknown type",
+         {{"ACCPL", kAccX}},
+         {},
+         {tell(QString("Неизвестный тип клиент-банка \"x\" у счета %1. Операция отменяется").arg(kAccX))},
+         "O",
+         false},
+        {"account missing",
+         {{"ACCPL", "40702810999999999999"}},
+         {},
+         {tell("Счет плательщика 40702810999999999999 не найден в справочнике счетов. Операция отменяется")},
+         "O",
+         false},
+        {"KBK wider than the bank's table",
+         with(kTax, {{"ACCPL", kAcc6}}),
+         {},
+         {ask(kSend, ui::Answer::Yes),
+          {Prompt::Error, "Значение поля KBK не помещается в поле CODKBK файла " + home.file("bank") + "/work.dbf"}},
+         "O",
+         false},
+        {"folder gone",
+         {{"ACCPL", kAccGone}},
+         {},
+         {ask(kSend, ui::Answer::Yes),
+          {Prompt::Error, "Не найдена папка для файлов клиент-банка " + home.file("gone")}},
+         "O",
+         false},
+    };
+    // The tax templates: one of Moscow's KBK and OKTMO, two of the centre's.
+    for (const char* okato : {"45382000", "45301000000", "45301000000", "60701000"})
+        add("nalog", {{"KBK", "18210101011011000110"},
+                      {"OKATO", okato},
+                      {"KPPP", "770201001"},
+                      {"NMPOL", QString::fromUtf8(okato) == "60701000" ? "УФК по г. Москве" : "ооо \"поставщик\""},
+                      {"INNPOL", "7707083893"},
+                      {"KPPL", "770701001"},
+                      {"ACCPOL", "40702810638050013199"},
+                      {"BNKPOL", ""},
+                      {"BICBPOL", "044525225"},
+                      {"KABP", "30101810400000000225"},
+                      {"P106", "ТП"},
+                      {"P1071", "мс"},
+                      {"P110", "0"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(bank + "/klbank.txt");
+        ws.state.dorn_mode = c.mode.dorn;
+        ws.state.luma_mode = c.mode.luma;
+        ws.state.right_order_status = c.mode.status;
+        text::setClock(QDateTime(c.today, QTime(10, 0)));
+        const qint64 rec = order(c.order);
+        press(rec, &Twnd_rpp::BitBtn5Click, c.prompts);
+        EXPECT_EQ(text(rec, "KVIT"), c.kvit);
+        EXPECT_EQ(exchangeFile().contains("\r\nНомер=41\r\n"), c.written);
+        for (const auto& [field, value] : c.after)
+            EXPECT_EQ(text(rec, field), value.toString()) << field;
+    }
+    EXPECT_EQ(dbf::Table::open(bank, "work").recordCount(), 0);
+}
+
+TEST_F(Sending, UndoRefusalsAndMessage)
+{
+    const QString done = "Отправка п.п. отменена , не забудьте удалить его в системе КЛИЕНТ-БАНК ";
+    struct Case {
+        const char* name;
+        Values order;
+        QString message;
+        const char* kvit;
+    } cases[] = {
+        {"from a request", {}, done, "O"},
+        {"not sent", {{"KVIT", "O"}}, "", "O"},
+        {"part of a consolidated order",
+         {{"NP", "-1"}},
+         "Отмена запрещена - это часть сводного платежного документа.\nОтмена выполняется в модуле ЗАЯВКИ К ОПЛАТЕ "
+         "путем открепления от сводного документа",
+         "S"},
+        {"made by hand", {{"Z", ""}}, "Отмена запрещена - этот документ не был заявкой.\nоперация отменяется", "S"},
+        {"reconciled",
+         {{"KL", "В123"}},
+         "Отмена запрещена - этот документ сквитован по выписке.\nоперация отменяется",
+         "S"},
+    };
+    open();
+    orderPage(); // the guard of the order page does not stop the undo
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 rec = order(with({{"KVIT", "S"}, {"ZR1", "2"}}, c.order));
+        press(rec, &Twnd_rpp::BitBtn12Click,
+              c.message.isEmpty() ? std::vector<Prompt>{} : std::vector<Prompt>{tell(c.message)});
+        EXPECT_EQ(text(rec, "KVIT"), c.kvit);
+        EXPECT_EQ(text(rec, "ZR1"), "2");
+    }
+}
+
+TEST_F(Sending, NeedsTheRight)
+{
+    ws.state.right_send_orders = false;
+    open();
+    EXPECT_TRUE(w->BitBtn5->isHidden());
+    const qint64 rec = order({});
+    press(rec, &Twnd_rpp::BitBtn5Click, {tell("Нет права на выгрузку в банк-клиент")});
+    EXPECT_EQ(text(rec, "KVIT"), "O");
+}
+
+// Two copies at once: two orders both reach the exchange file; one order sent by both is written once, and the
+// copy that comes second finds it sent and is asked whether to send it again.
+TEST_F(Sending, TwoCopiesAtOnce)
+{
+    const auto sendInChildren = [&](const std::vector<qint64>& recs) {
+        std::vector<pid_t> children;
+        for (qint64 rec : recs) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                QStringList unexpected;
+                ui::ScriptedDialogs answers([&](const QString& what) { unexpected << what; });
+                answers.expectAsk(kSend, ui::Answer::Yes);
+                dbf::Table doc = dbf::Table::open(db, "doc");
+                ui::DataSource source;
+                source.open(std::make_unique<ui::TableCursor>(doc));
+                doc.go(rec);
+                int code = 3;
+                try {
+                    if (orders::sendOrder(ws.state, answers, source, {}))
+                        code = unexpected.isEmpty() ? 0 : 3;
+                    else if (answers.shown() == QStringList{"Документ уже отправлен.Повторить отправку ?"})
+                        code = 1;
+                } catch (...) {
+                }
+                source.close();
+                _exit(code);
+            }
+            children.push_back(pid);
+        }
+        std::vector<int> codes;
+        for (pid_t pid : children) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        }
+        std::sort(codes.begin(), codes.end());
+        return codes;
+    };
+    const qint64 first = order({{"NP", "51"}}), second = order({{"NP", "52"}});
+    EXPECT_EQ(sendInChildren({first, second}), (std::vector<int>{0, 0}));
+    const QString both = exchangeFile();
+    EXPECT_TRUE(both.contains("\r\nНомер=51\r\n"));
+    EXPECT_TRUE(both.contains("\r\nНомер=52\r\n"));
+    EXPECT_EQ(both.count("КонецФайла"), 1);
+
+    QFile::remove(bank + "/klbank.txt");
+    const qint64 one = order({{"NP", "53"}});
+    EXPECT_EQ(sendInChildren({one, one}), (std::vector<int>{0, 1}));
+    EXPECT_EQ(exchangeFile().count("\r\nНомер=53\r\n"), 1);
+    EXPECT_EQ(text(one, "KVIT"), "S");
+}
