@@ -327,30 +327,53 @@ QString exchangeSection(const OrderValues& o, const QString& type, const BankCli
     return l.join(kCrLf) + kCrLf;
 }
 
+namespace {
+
+// Where the line beginning with `prefix` starts (at the text's start or after a CR LF), from `from` on; -1 when none.
+qsizetype lineStarting(const QString& text, const QString& prefix, qsizetype from = 0)
+{
+    for (qsizetype at = text.indexOf(prefix, from); at >= 0; at = text.indexOf(prefix, at + 1))
+        if (at == 0 || (at >= 2 && text[at - 1] == u'\n' && text[at - 2] == u'\r'))
+            return at;
+    return -1;
+}
+
+// The date of a "ДатаНачала=" or "ДатаКонца=" line moved to `date` when `wider` says so; one that cannot be
+// read is left as it stands.
+void widenDates(QString& text, const QString& prefix, const QDate& date, bool (*wider)(const QDate&, const QDate&))
+{
+    for (qsizetype at = lineStarting(text, prefix); at >= 0; at = lineStarting(text, prefix, at + 1)) {
+        qsizetype lineEnd = text.indexOf(kCrLf, at);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        const qsizetype value = at + prefix.size();
+        const QDate d = text::parseDate(text.mid(value, std::min<qsizetype>(10, lineEnd - value)));
+        if (d.isValid() && wider(d, date))
+            text.replace(value, lineEnd - value, text::formatDate(date));
+    }
+}
+
+} // namespace
+
 QString mergeExchange(const QString& existing, const QDate& date, const QString& section)
 {
-    const QString start = QStringLiteral("ДатаНачала="), end = QStringLiteral("ДатаКонца=");
-    QStringList lines = existing.split(kCrLf);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    QString out;
-    for (const QString& line : lines) {
-        if (line == u"КонецФайла")
+    // The documents up to the first closing line; a file without one keeps all it holds.
+    const QString closing = QStringLiteral("КонецФайла");
+    qsizetype cut = -1;
+    for (qsizetype at = lineStarting(existing, closing); at >= 0; at = lineStarting(existing, closing, at + 1)) {
+        const qsizetype after = at + closing.size();
+        if (after == existing.size() || QStringView(existing).mid(after).startsWith(kCrLf)) {
+            cut = at;
             break;
-        QString kept = line;
-        // A date that cannot be read is left as it stands.
-        if (line.startsWith(start)) {
-            const QDate d = text::parseDate(line.mid(start.size(), 10));
-            if (d.isValid() && d > date)
-                kept = start + text::formatDate(date);
-        } else if (line.startsWith(end)) {
-            const QDate d = text::parseDate(line.mid(end.size(), 10));
-            if (d.isValid() && d < date)
-                kept = end + text::formatDate(date);
         }
-        out += kept + kCrLf;
     }
-    return out + section + QStringLiteral("КонецФайла") + kCrLf;
+    QString out = cut < 0 ? existing : existing.left(cut);
+    if (!out.isEmpty() && !out.endsWith(kCrLf))
+        out += kCrLf;
+    widenDates(out, QStringLiteral("ДатаНачала="), date, [](const QDate& d, const QDate& to) { return d > to; });
+    widenDates(out, QStringLiteral("ДатаКонца="), date, [](const QDate& d, const QDate& to) { return d < to; });
+    out.reserve(out.size() + section.size() + closing.size() + 2);
+    return out + section + closing + kCrLf;
 }
 
 } // namespace orders
