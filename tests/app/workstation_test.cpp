@@ -96,6 +96,7 @@ TEST(Workstation, RoubleOrdersOpenFromTheMainWindow)
         NewWorkstation station;
         ui::Workstation& ws = *station.ws;
         ws.wnd_main->layoutPages(sending ? rights({4, 18, 21}) : rights({4, 21}));
+        ws.state.right_send_orders = sending;   // the login sets it from the same right
         ws.wnd_main->button(u"Button4")->click();
         ui::Window* orders = ws.window(u"wnd_rpp");
         ASSERT_NE(orders, nullptr);
