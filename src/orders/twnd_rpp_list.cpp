@@ -37,7 +37,7 @@ void Twnd_rpp::FormCreate()
     cnd->setChecked(true);
     cndClick();
     Tabp->setEvents({.beforeEdit = [this] { guardEdit(); }});
-    // Operations of other parts of the order work keep their buttons, disabled until they are built.
+    // "Налоги" is enabled on show, when its window exists.
     Button15->setEnabled(false);
     // "Налоги": the tax and payroll registers window, whose hiding lists this window's orders anew.
     on(Button15, &QPushButton::clicked, [this] {
