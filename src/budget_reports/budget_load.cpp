@@ -259,6 +259,8 @@ QString rowKey(const LoadRow& row)
     return row.tpb + u'|' + (row.t == 0 ? row.dep : QString::number(row.t));
 }
 
+} // namespace
+
 void removeAppended(dbf::Table& table, const std::vector<qint64>& appended)
 {
     for (qint64 rec : appended) {
@@ -266,8 +268,6 @@ void removeAppended(dbf::Table& table, const std::vector<qint64>& appended)
         table.remove();
     }
 }
-
-} // namespace
 
 void writeLoad(const QString& db, const QString& table, const std::vector<LoadRow>& before, const LoadResult& after,
                const std::vector<CorrespondenceRow>& correspondenceBefore, const QString& quarterDigit)

@@ -10,6 +10,10 @@
 #include <optional>
 #include <vector>
 
+namespace dbf {
+class Table;
+}
+
 namespace budget_reports {
 
 // What the stem of an amounts file <K><yyyy><q><M> says (K: R expenses, P receipts; M: P plan, D dofinancing,
@@ -104,6 +108,9 @@ LoadResult computeLoad(const LoadSettings& settings, std::vector<LoadRow> rows,
 // A failure puts back what was written and marks the appended rows deleted, then throws the engine's error.
 void writeLoad(const QString& db, const QString& table, const std::vector<LoadRow>& before, const LoadResult& after,
                const std::vector<CorrespondenceRow>& correspondenceBefore, const QString& quarterDigit);
+
+// Marks the records `appended` of the table deleted: what a failed write had appended.
+void removeAppended(dbf::Table& table, const std::vector<qint64>& appended);
 
 // Saves protocol lines (1251, CR LF) as <db>/log/<prefix><yymmddhhnnss>.txt, "_1", "_2" … added when the name is
 // taken; returns the path written. Throws dbf::Error when the file cannot be written.

@@ -103,12 +103,12 @@ Tw_bin::Tw_bin(ui::Workstation& ws)
     main->addLayout(bottom);
     resize(900, 640);
 
-    // The fact check and the spreadsheet converters come with their own change.
-    for (QPushButton* b : {Button4, Button5, Button6})
-        b->setEnabled(false);
     on(Button1, &QPushButton::clicked, &Tw_bin::Button1Click);
     on(Button2, &QPushButton::clicked, &Tw_bin::Button2Click);
     on(Button3, &QPushButton::clicked, &Tw_bin::Button3Click);
+    on(Button4, &QPushButton::clicked, &Tw_bin::Button4Click);
+    on(Button5, &QPushButton::clicked, &Tw_bin::Button5Click);
+    on(Button6, &QPushButton::clicked, &Tw_bin::Button6Click);
 }
 
 Tw_bin::~Tw_bin()

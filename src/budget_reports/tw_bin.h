@@ -53,6 +53,9 @@ public:
     void Button1Click();
     void Button2Click();
     void Button3Click();
+    void Button4Click(); // the fact check
+    void Button5Click(); // an expense plan sheet into rbud
+    void Button6Click(); // a receipt plan sheet into rbud
 
     // Chosen by Button2Click, kept until the next choice.
     QString load_table;

@@ -3,6 +3,7 @@
 // 2 and 12, two departments and the year's classifiers.
 #pragma once
 
+#include "archive_fixture.h"
 #include "budget_reports/tw_bqel.h"
 #include "platform/dbf/table.h"
 #include "platform/files/local_folder.h"
@@ -27,17 +28,6 @@
 #include <memory>
 
 namespace bqeltest {
-
-using Values = std::map<QString, QVariant>;
-
-inline void append(const QString &folder, const QString &table,
-                   const Values &values) {
-  dbf::Table t = dbf::Table::open(folder, table);
-  t.append();
-  for (const auto &[field, value] : values)
-    t.field(field).set(value);
-  t.post();
-}
 
 // A budget row: type, TPB, business unit DEP, indicators, and the amounts
 // given.
@@ -107,30 +97,9 @@ struct ReportFolder {
       append(db, name, r);
   }
 
-  // A paid document of the monthly archive of its payment date: article, unit,
-  // amount in roubles.
   void paid(const QDate &on, const char *nbal, const char *unit, double sum,
             Values more = {}) {
-    const QString archive = tables::paymentArchiveName(on);
-    if (!dbf::Table::exists(db, archive))
-      dbf::Table::copy(db, QStringLiteral("etdoc"), db, archive);
-    Values v = {{"N", "1"},
-                {"NP", "1"},
-                {"KVIT", "S"},
-                {"D3", on},
-                {"VALZ", "RUR"},
-                {"VAL", "RUR"},
-                {"SUMZ", sum},
-                {"SUM", sum},
-                {"KURSZ", "1"},
-                {"KURSO", "1"},
-                {"ZZ", 0},
-                {"TBUD", 1},
-                {"NBAL", QString::fromLatin1(nbal)},
-                {"VAYN", QString::fromLatin1(unit)}};
-    for (const auto &[k, value] : more)
-      v[k] = value;
-    append(db, archive, v);
+    paidDocument(db, on, nbal, unit, sum, std::move(more));
   }
 
   // Shows the window's presets, then sets the parameters as a user would.
