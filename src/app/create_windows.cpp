@@ -13,6 +13,7 @@
 #include "budget/twnd_rb.h"
 #include "budget_reports/tw_bin.h"
 #include "budget_reports/tw_bqel.h"
+#include "budget_reports/tw_svo.h"
 #include "budget_reports/tw_osvayn.h"
 #include "budget_reports/tw_vaynb.h"
 #include "budget_reports/tw_plan.h"
@@ -211,6 +212,8 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_esim);
     ws.create(ws.wnd_vp);
     ws.create(ws.wnd_kbk);
+    Tw_svo* w_svo = nullptr;   // reached by its instance name, ws.window(u"w_svo")
+    ws.create(w_svo);
     Tw_vaynb* w_vaynb = nullptr;   // reached by its instance name, ws.window(u"w_vaynb")
     ws.create(w_vaynb);
     ws.create(ws.W_bpp);

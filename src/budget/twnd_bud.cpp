@@ -350,6 +350,8 @@ void Twnd_bud::connectHandlers()
     on(Button38, &QPushButton::clicked, [this] { budget::openBranchReport(ws, true); });
     on(Button40, &QPushButton::clicked, [this] { budget::openIndicatorBalances(ws); });
     on(Button41, &QPushButton::clicked, &Twnd_bud::Button41Click);
+    // "Сводный отчет".
+    on(Button36, &QPushButton::clicked, [this] { budget::openBudgetSummary(*this, ws); });
     on(Button28, &QPushButton::clicked, &Twnd_bud::Button28Click);
     on(Button27, &QPushButton::clicked, &Twnd_bud::Button27Click);
     on(Button19, &QPushButton::clicked, &Twnd_bud::Button19Click);
@@ -368,7 +370,7 @@ void Twnd_bud::connectHandlers()
                            Button20, Button11, Button3, Button14, Button43, Button46, Button16, Button15, Button18, Button23, Button31,
                            Button32, Button12, Button1, Button10, Button29, Button30, Button35, Button24, Button47,
                            Button48, Button49, Button4, Button7, Button8, Button9, Button17, Button33, Button45,
-                           Button21, Button41})
+                           Button21, Button41, Button36})
         implemented_.insert(b);
 }
 

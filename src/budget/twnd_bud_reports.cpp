@@ -3,10 +3,13 @@
 #include "budget/twnd_bud.h"
 
 #include "budget/branch_openers.h"
+#include "platform/text/dates.h"
+#include "ui/radio_group.h"
 #include "ui/workstation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 
 void Twnd_bud::Button44Click() {
@@ -16,11 +19,7 @@ void Twnd_bud::Button44Click() {
                      : nullptr;
   if (!period)
     return;
-  // After a calculation the caption ends with the report's text, so the quarter
-  // comes from the table the calculation was made from.
-  const QString source =
-      reportCaption().isEmpty() ? Panel1->text().trimmed() : sourceTable();
-  period->setEditText(source.right(5).trimmed());
+  period->setEditText(budget::quarterOnView(*this));
   report->showModal();
 }
 
@@ -51,6 +50,52 @@ void openBranchReport(ui::Workstation &ws, bool byProjects) {
 void openIndicatorBalances(ui::Workstation &ws) {
   if (ui::Window *balances = ws.window(u"W_osvayn"))
     balances->show();
+}
+
+QString quarterOnView(const Twnd_bud &window) {
+  // After a calculation the caption ends with the report's text, so the quarter
+  // comes from the table the calculation was made from.
+  const QString source = window.reportCaption().isEmpty()
+                             ? window.Panel1->text().trimmed()
+                             : window.sourceTable();
+  return source.right(5).trimmed();
+}
+
+void openBudgetSummary(Twnd_bud &window, ui::Workstation &ws) {
+  const int item = window.rb1->itemIndex();
+  if (item < 0) {
+    window.dialogs().message(
+        QStringLiteral("Укажите корректные параметры для формирования отчета"),
+        ui::MessageKind::Warning);
+    return;
+  }
+  openSummaryReport(ws, false, window.Panel1->text(),
+                    QStringLiteral("период отбора документов ") +
+                        text::formatDate(window.dts1->date()) + u'-' +
+                        text::formatDate(window.dtp1->date()),
+                    QStringLiteral("плановые показатели за ") +
+                        window.rb1->items().value(item) +
+                        QStringLiteral("мес"));
+}
+
+void openSummaryReport(ui::Workstation &ws, bool turnover, const QString &title,
+                       const QString &period, const QString &months) {
+  ui::Window *report = ws.window(u"w_svo");
+  if (!report)
+    return;
+  const std::pair<const char *, bool> shown[] = {
+      {"Button1", !turnover}, {"Button3", turnover}, {"Edit1", false}};
+  for (const auto &[name, visible] : shown)
+    if (auto *w = report->findChild<QWidget *>(QString::fromLatin1(name)))
+      w->setVisible(visible);
+  report->setProperty("svo_grid", turnover ? QStringLiteral("Qc")
+                                           : QStringLiteral("tost"));
+  const std::pair<const char *, QString> labels[] = {
+      {"Label1", title}, {"Label2", period}, {"Label3", months}};
+  for (const auto &[name, caption] : labels)
+    if (auto *label = report->findChild<QLabel *>(QString::fromLatin1(name)))
+      label->setText(caption);
+  report->showModal();
 }
 
 } // namespace budget

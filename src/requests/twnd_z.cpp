@@ -250,8 +250,9 @@ void Twnd_z::buildLayout()
     on(Button49, &QPushButton::clicked, &Twnd_z::Button49Click);
     on(Button41, &QPushButton::clicked, &Twnd_z::Button41Click);
     on(Button28, &QPushButton::clicked, &Twnd_z::Button28Click);
+    on(Button36, &QPushButton::clicked, &Twnd_z::Button36Click);
     for (QWidget* w : std::initializer_list<QWidget*>{Button1, BitBtn3, Button4, Button2, markButton, Button49,
-                                                      Button41, Button28})
+                                                      Button41, Button28, Button36})
         implemented_.insert(w);
 }
 

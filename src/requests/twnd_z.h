@@ -144,6 +144,7 @@ public:
     void Button49Click();
     void Button41Click();
     void Button26Click();          // "Замена": the corrections window on the archived document
+    void Button36Click();             // "Сводка": the turnover statement of the period in w_svo
     void termPickerChange();
     void termLabelDblClick();
     void classificationChosen(int box);

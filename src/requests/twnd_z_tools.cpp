@@ -1,6 +1,7 @@
 // Tools of the requests window: search, archive view, marks, payment term, classification, contract check,
 // control-sum remainder, scanned documents, copy of an archived document, the store and delete rules and
 // the hidden switches.
+#include "budget/branch_openers.h"
 #include "platform/files/programs.h"
 #include "platform/text/clock.h"
 #include "platform/text/dates.h"
@@ -276,6 +277,14 @@ void Twnd_z::Button26Click()
     if (dialogs().runModal(*corrections) == ui::ModalResult::Ok)
         dialogs().message(QStringLiteral("Изменения зафиксированы"));
     reopenAt(rec);
+}
+
+void Twnd_z::Button36Click()
+{
+    budget::openSummaryReport(ws, true, QStringLiteral("отчет по оборотам") + ws.state.budget_table,
+                              QStringLiteral("период отбора документов ") + text::formatDate(dp1->date()) + u'-' +
+                                  text::formatDate(dp2->date()),
+                              QString());
 }
 
 // --- hidden switches and hints ---

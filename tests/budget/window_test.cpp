@@ -94,7 +94,7 @@ TEST(BudgetWindow, ControlsByModeWorkingModeAndRights)
         EXPECT_EQ(f.w.Button23->isEnabled(), c.edit);
         EXPECT_TRUE(f.w.Button3->isEnabled());
         EXPECT_FALSE(f.w.enterButton->isEnabled());
-        EXPECT_FALSE(f.w.Button36->isEnabled());   // reports come with their own part
+        EXPECT_TRUE(f.w.Button36->isEnabled());   // "Сводный отчет"
         EXPECT_EQ(f.w.shownView()->readOnly(), !c.edit);
     }
 }
