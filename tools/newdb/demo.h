@@ -109,7 +109,8 @@ void addDemoVirsFile(const QString& db);
 void addDemoCorrections(const QString& folder, const QDate& today);
 
 // The budgeting system's amounts files of the current quarter in in_out, the correspondence table t_bnew and a
-// receipts plan row absent from the receipts file (demo_budget_load.cpp). Needs the budgets first.
+// receipts plan row absent from the receipts file; payments of today for the fact check, plan workbooks for the
+// converters and an opening balance of the summary report (demo_budget_load.cpp). Needs the budgets first.
 void addDemoBudgetLoad(const QString& folder, const QDate& today);
 
 // The departments' rows of the payment schedule gp with the plan folder's week book, and two agency contracts with

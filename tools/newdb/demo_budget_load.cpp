@@ -1,13 +1,17 @@
 // The demo folder's budgeting-system amounts files for the current quarter in in_out (expense plan, dofinancing
 // and fact, receipts plan), the correspondence table and a receipts plan row that only the budget carries.
+// For the fact check, payments of today that agree with the fact file and one that does not; plan workbooks for
+// the converters in in_out; an opening balance for the summary report.
 #include "demo.h"
 
 #include "platform/dbf/table.h"
+#include "platform/sheet/workbook.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
 #include "tables/names.h"
 
 #include <QDir>
+#include <tuple>
 
 namespace newdb {
 
@@ -47,6 +51,9 @@ constexpr FileRow expenseFact[] = {
     {8, "10000000000000000", "", "РАСХОДЫ", 0, 0, 0, 0, 0},
     {0, "10101000000000000", "01", "Оплата поставщикам материалов", 0, 0, 0, 0, 360000},
     {0, "10201000000000000", "01", "Сопровождение программ", 0, 0, 0, 0, 112000},
+    // Paid today (addFactPayments): the first as the file says, the second 12000 more.
+    {0, "10401000000000000", "01", "Аренда помещений", 0, 0, 0, 0, 240000},
+    {0, "10402000000000000", "01", "Услуги связи", 0, 0, 0, 0, 50000},
 };
 
 constexpr FileRow receiptPlan[] = {
@@ -70,6 +77,77 @@ void writeFile(const QString& folder, const QString& name, const FileRow (&rows)
                       {"EKTD", r.ektd}});
 }
 
+void addFactPayments(const QString& db, const QDate& today)
+{
+    const QString archive = tables::paymentArchiveName(today);
+    if (!dbf::Table::exists(db, archive))
+        dbf::Table::copyTemplate(db, QStringLiteral("etdoc"), archive);
+    struct Payment {
+        const char* nbal;
+        const char* name;
+        double amount;
+    };
+    constexpr Payment payments[] = {{"10401000000000000", "Аренда помещений", 150000},
+                                    {"10401000000000000", "Аренда помещений", 90000},
+                                    {"10402000000000000", "Услуги связи", 50000},
+                                    {"10402000000000000", "Услуги связи", 12000}};
+    dbf::Table doc = dbf::Table::open(db, archive);
+    int number = 970;
+    for (const Payment& p : payments) {
+        ++number;
+        appendRow(doc, {{"Z", QStringLiteral("1")},
+                        {"N", QStringLiteral("%1/%2").arg(number).arg(today.toString(QStringLiteral("yy")))},
+                        {"NP", QString::number(number)},
+                        {"NBAL", QString::fromLatin1(p.nbal)},
+                        {"NMBAL", QString::fromUtf8(p.name)},
+                        {"FIOZ", QStringLiteral("Казначейство")},
+                        {"VALZ", QStringLiteral("RUR")},
+                        {"VAL", QStringLiteral("RUR")},
+                        {"SUMZ", p.amount},
+                        {"SUM", p.amount},
+                        {"TPOPL", QStringLiteral("П")},
+                        {"KURSZ", QStringLiteral("1")},
+                        {"KURSO", QStringLiteral("1")},
+                        {"KVIT", QStringLiteral("S")},
+                        {"OSN", QStringLiteral("Оплата по договору")},
+                        {"D1", today},
+                        {"D5", today},
+                        {"D3", today},
+                        {"TBUD", 1},
+                        {"ZZ", 0},
+                        {"VAYN", QStringLiteral("1")},
+                        {"EDG", -1}});
+    }
+}
+
+// Plan sheets as the converters read them: rows from 5, column 1 above 0 for a total, the dotted number, the
+// name and three months in thousands.
+void writePlanWorkbook(const QString& path, const QString& title,
+                       std::initializer_list<std::tuple<int, const char*, const char*, double>> rows)
+{
+    sheet::Workbook book;
+    sheet::Sheet& s = book.sheet(1);
+    s.set(2, 2, title);
+    s.set(4, 1, "Итог");
+    s.set(4, 2, "Статья");
+    s.set(4, 3, "Наименование");
+    s.set(4, 4, "1 мес.");
+    s.set(4, 5, "2 мес.");
+    s.set(4, 6, "3 мес.");
+    int r = 5;
+    for (const auto& [total, number, name, month] : rows) {
+        if (total)
+            s.set(r, 1, total);
+        s.set(r, 2, number);
+        s.set(r, 3, name);
+        if (!total)
+            for (int c = 4; c <= 6; ++c)
+                s.set(r, c, month);
+        ++r;
+    }
+    book.save(path);
+}
+
 } // namespace
 
 void addDemoBudgetLoad(const QString& folder, const QDate& today)
@@ -82,6 +160,16 @@ void addDemoBudgetLoad(const QString& folder, const QDate& today)
     writeFile(inout, u'R' + period + u'D', expenseDofinancing);
     writeFile(inout, u'R' + period + u'E', expenseFact);
     writeFile(inout, u'P' + period + u'P', receiptPlan);
+    addFactPayments(db, today);
+    writePlanWorkbook(QDir(inout).filePath(QStringLiteral("plan_rash.xlsx")), QStringLiteral("План расходов"),
+                      {{1, "1", "РАСХОДЫ", 0}, {0, "1.1", "Оплата поставщикам", 420.5}, {0, "1.2.10", "Ремонт", 75}});
+    writePlanWorkbook(QDir(inout).filePath(QStringLiteral("plan_doh.xlsx")), QStringLiteral("План поступлений"),
+                      {{1, "1", "ПОСТУПЛЕНИЯ", 0}, {0, "12.3", "Прочие поступления", 15}});
+
+    dbf::Table balances = dbf::Table::open(db, QStringLiteral("ostbud"));
+    appendRow(balances, {{"R1", QStringLiteral("Остаток на начало квартала")},
+                         {"DT", QDate(today.year(), (today.month() - 1) / 3 * 3 + 1, 1)},
+                         {"SUMO", 1500.0}});
 
     dbf::Table links = dbf::Table::open(db, QStringLiteral("t_bnew"));
     appendRow(links, {{"NBAL", QStringLiteral("10201000000000000")},

@@ -116,7 +116,8 @@ TEST(NewInstallation, BillRegisterFilesBesideItsTables)
                                        "reestrpp1.xlsx", "../inplan/fact.xlsx", "../inplan/rst.xlsx",
                                        "../inplan/plan.xlsx", "../inplan/pl_god.xlsx",
                                        "zbqel.xlsx", "vaynsvod.xlsx", "zaz.xlsx", "bisp.xlsx", "otbor.xlsx",
-                                       "invest.xlsx", "agent.xlsx", "account.xlsx", "otbor_pr.xlsx", "bud.xlsx",
+                                       "invest.xlsx", "agent.xlsx", "account.xlsx", "otbor_pr.xlsx", "bsv.xlsx",
+                                       "справка.xlsx", "bud.xlsx",
                                        "budp.xlsx", "budqel.xlsx", "budqelp.xlsx", "../inplan/planz.xlsx"}));
     QFile kinds(folder + QStringLiteral("/db/vks_s.txt"));
     ASSERT_TRUE(kinds.open(QIODevice::ReadOnly));
