@@ -118,9 +118,15 @@ TEST(FactCheck, RefusalsAndNoLeaveTheProtocol)
     f.w->Button4Click();
     EXPECT_EQ(f.dialogs.lastShown(), "Эта операция предназначена для проверки исполнения бюджета");
 
+    // Choosing a file clears the protocol; No at the question leaves what stands in it then.
+    f.choose(f.amountsFile("R20063E", {fileRow(0, kArticle, "01", {{"EKTD", 10}})}));
     f.w->m1->setPlainText(QStringLiteral("прежний протокол"));
-    EXPECT_TRUE(f.check("R20063E", {fileRow(0, kArticle, "01", {{"EKTD", 10}})}, false).isEmpty());
+    f.dialogs.expectAsk(QStringLiteral("Сравниваем исполнение бюджета по архиву документов за период 01.10.2026 по  "
+                                       "14.12.2026 ?"),
+                        ui::Answer::No);
+    f.w->Button4Click();
     EXPECT_EQ(f.w->m1->toPlainText(), "прежний протокол");
+    EXPECT_TRUE(QDir(f.log).entryList(QDir::Files).isEmpty());
 
     // A bad row of the file stops the check before the question.
     f.choose(f.amountsFile("R20063E", {fileRow(0, "201", "01")}));

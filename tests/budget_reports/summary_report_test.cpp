@@ -279,10 +279,11 @@ TEST(TurnoverStatement, GroupsByArticleSignAndForm)
     EXPECT_EQ(valueOf(receipts, "C3"), 1000);
     EXPECT_EQ(valueOf(receipts, "A4"), "105");
     EXPECT_EQ(valueOf(receipts, "E4"), 300);
-    EXPECT_EQ(valueOf(payments, "A3"), "402");
-    EXPECT_EQ(valueOf(payments, "B3"), 700.5);
-    EXPECT_EQ(valueOf(payments, "A4"), "404");
-    EXPECT_EQ(valueOf(payments, "E4"), 2500);
+    // Groups in the order the collection first meets them.
+    EXPECT_EQ(valueOf(payments, "A3"), "404");
+    EXPECT_EQ(valueOf(payments, "E3"), 2500);
+    EXPECT_EQ(valueOf(payments, "A4"), "402");
+    EXPECT_EQ(valueOf(payments, "B4"), 700.5);
     EXPECT_EQ(f.dialogs.lastShown(), "Сводный отчет сформирован в файле EXCEL (" + f.db +
                                          "/excel/150826_справка.xlsx).Найдено документов на общую сумму \n3" +
                                          QChar(0xA0) + "200,50");
