@@ -34,6 +34,10 @@
 #include "planning/pickers.h"
 #include "planning/report_dialog.h"
 #include "planning/tw_mz.h"
+#include "planning/tw_felk.h"
+#include "planning/tw_sap.h"
+#include "planning/tw_virs.h"
+#include "planning/twg_ac.h"
 #include "planning/twg_inplan.h"
 #include "planning/twg_plan.h"
 #include "orders/twnd_cpp.h"
@@ -303,6 +307,16 @@ void createWindows(ui::Workstation& ws)
     ws.create(W_zi);
     ws.create(wg_plan);
     ws.create(wg_inplan);
+    // The branch exchange, the settlement accounts list, the accounting-data preparation and the ВИРС
+    // correction are reached by their instance names too.
+    Tw_felk* w_felk = nullptr;
+    Twg_ac* wg_ac = nullptr;
+    ws.create(w_felk);
+    ws.create(wg_ac);
+    Tw_sap* w_sap = nullptr;
+    ws.create(w_sap);
+    Tw_virs* w_virs = nullptr;
+    ws.create(w_virs);
 }
 
 } // namespace app

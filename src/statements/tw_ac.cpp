@@ -116,15 +116,37 @@ Tw_ac::~Tw_ac() { DataSource2->close(); }
 void Tw_ac::FormCreate()
 {
     // The account fields follow whatever row the accounts window's data source shows.
-    if (!ws.wnd_acc)
+    bindAccount(nullptr);
+}
+
+ui::DataSource* Tw_ac::accountSource() const
+{
+    if (account_)
+        return account_;
+    return ws.wnd_acc ? ws.wnd_acc->DataSource1 : nullptr;
+}
+
+void Tw_ac::bindAccount(ui::DataSource* account)
+{
+    qDeleteAll(accountLinks_);
+    accountLinks_.clear();
+    account_ = account;
+    ui::DataSource* acc = accountSource();
+    if (!acc)
         return;
-    ui::DataSource& acc = *ws.wnd_acc->DataSource1;
     const std::pair<QLineEdit*, const char*> bound[] = {
         {DBEdit1, "ACC"}, {DBEdit2, "NAME"}, {DBEdit3, "BIC"}, {DBEdit4, "NMPL"}, {DBEdit5, "DT"},
         {DBEdit6, "SUM0"}, {DBEdit7, "OB0"}, {DBEdit8, "OB1"}, {DBEdit9, "SUM3"}, {DBEdit10, "VAL"},
     };
     for (const auto& [edit, field] : bound)
-        ui::bind(edit, acc, QString::fromLatin1(field));
+        accountLinks_ << ui::bind(edit, *acc, QString::fromLatin1(field));
+}
+
+void Tw_ac::showAccount(ui::DataSource& account)
+{
+    bindAccount(&account);
+    // Shown over a modal list, the history runs modally too, or it could not be reached.
+    dialogs().runModal(*this);
 }
 
 void Tw_ac::FormShow()
@@ -145,6 +167,8 @@ void Tw_ac::FormHide()
         DataSource2->post();
     DataSource2->close();
     t.reset();
+    if (account_)
+        bindAccount(nullptr);
 }
 
 void Tw_ac::Button1Click() { hide(); }
@@ -158,11 +182,11 @@ void Tw_ac::clearTotals()
 
 void Tw_ac::Button2Click()
 {
-    if (!t || !ws.wnd_acc)
+    if (!t || !accountSource())
         return;
     if (DataSource2->editing())
         DataSource2->post();
-    const QString acc = ws.wnd_acc->DataSource1->value(QStringLiteral("ACC")).toString();
+    const QString acc = accountSource()->value(QStringLiteral("ACC")).toString();
     sql::setFilter(*t, statements::historyFilter(dt1->date(), dt2->date(), acc));
     const std::optional<statements::HistoryTotals> h = statements::historyTotals(*t);
     DataSource2->refresh();
@@ -179,9 +203,9 @@ void Tw_ac::Button2Click()
 
 void Tw_ac::rowInserted()
 {
-    if (!ws.wnd_acc || !DataSource2->editing())
+    if (!accountSource() || !DataSource2->editing())
         return;
-    const ui::DataSource& acc = *ws.wnd_acc->DataSource1;
+    const ui::DataSource& acc = *accountSource();
     DataSource2->setValue(QStringLiteral("ACC"), acc.value(QStringLiteral("ACC")));
     DataSource2->setValue(QStringLiteral("VAL"), acc.value(QStringLiteral("VAL")));
 }

@@ -39,6 +39,10 @@ public:
     QPushButton* Button1;   // "Выход"
     QPushButton* Button2;   // "Показать"
 
+    // Shows the history of the account on `account`'s current row (another list of accounts than the accounts
+    // window's) until the window is hidden; the accounts window's data source is left as it is.
+    void showAccount(ui::DataSource& account);
+
     void FormCreate() override;
     void FormShow() override;
     void FormHide() override;
@@ -46,6 +50,11 @@ public:
     void Button2Click();
 
 private:
+    ui::DataSource* accountSource() const;
+    void bindAccount(ui::DataSource* account);
     void clearTotals();
     void rowInserted();
+
+    ui::DataSource* account_ = nullptr;   // null: the accounts window's DataSource1
+    QList<QObject*> accountLinks_;
 };

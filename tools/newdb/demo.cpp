@@ -316,6 +316,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoSchedule(folder, today);
     addDemoPlanInput(folder, today);
     addDemoBankClient(folder, today);
+    addDemoBranch(folder, today);
 }
 
 } // namespace newdb

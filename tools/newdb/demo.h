@@ -103,6 +103,9 @@ void addDemoExecutionReport(const QString& db, const QDate& today);
 void addDemoParts(const QString& folder, const QDate& today);
 // A ВИРС request file in the settings' import folder (SIM).
 void addDemoVirsFile(const QString& db);
+// Requests prepared for the regional branch, a branch ЦФО and a branch's archive in the exchange folder, and the
+// contract registers of the accounting-data preparation (demo_branch.cpp); runs after the exchange folder is set.
+void addDemoBranch(const QString& folder, const QDate& today);
 
 // The corrections and the branch workstation: export marks and a ВИРС number on last month's archived payments,
 // the branch's fixed article lists, expense lines that match the demo ВИРС file and a receipt line to classify.

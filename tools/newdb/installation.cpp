@@ -2,6 +2,7 @@
 #include "installation.h"
 
 #include "bill_files.h"
+#include "branch_files.h"
 #include "plan_templates.h"
 #include "request_templates.h"
 #include "deposit_files.h"
@@ -124,7 +125,8 @@ Made makeInstallation(const QString& folder, const QDate& today, Existing existi
                  writePaperTemplate(db) +
                  writeRequestTemplates(db) + writePlanTemplates(QDir::cleanPath(db + u'/' + tables::planFolder)) +
                  writeBudgetReportTemplates(db) +
-                 writeBudgetExportTemplates(db, QDir::cleanPath(db + u'/' + tables::planFolder));
+                 writeBudgetExportTemplates(db, QDir::cleanPath(db + u'/' + tables::planFolder)) +
+                 writeBranchFiles(db);
     if (isMissing("data")) {
         appendSettingsRecord(db, today);
         made.settingsRecord = true;

@@ -118,7 +118,8 @@ TEST(NewInstallation, BillRegisterFilesBesideItsTables)
                                        "zbqel.xlsx", "vaynsvod.xlsx", "zaz.xlsx", "bisp.xlsx", "otbor.xlsx",
                                        "invest.xlsx", "agent.xlsx", "account.xlsx", "otbor_pr.xlsx", "bsv.xlsx",
                                        "справка.xlsx", "bud.xlsx",
-                                       "budp.xlsx", "budqel.xlsx", "budqelp.xlsx", "../inplan/planz.xlsx"}));
+                                       "budp.xlsx", "budqel.xlsx", "budqelp.xlsx", "../inplan/planz.xlsx", "ARH.sh",
+                                       "ARH_IN.sh", "plrkv.xlsx"}));
     QFile kinds(folder + QStringLiteral("/db/vks_s.txt"));
     ASSERT_TRUE(kinds.open(QIODevice::ReadOnly));
     EXPECT_EQ(kinds.readAll(), text::encode(u"+ покупка\r\n- продажа\r\n- погашение\r\n. залог\r\n"));
