@@ -19,14 +19,13 @@ namespace {
 
 const QString kRequests = QStringLiteral("docz");
 const QString kTemplate = QStringLiteral("etdoc");
-const QString kPrepared = QStringLiteral("А");   // Cyrillic: a prepared request
+const QString kPrepared = QStringLiteral("А"); // Cyrillic: a prepared request
 
 // The line each request of an exchange writes into the run's text.
 QString requestLine(dbf::Table& t)
 {
-    return QStringLiteral("Заявка № ") + t.field("N").asString() + QStringLiteral(" от ") +
-           t.field("D1").asString() + QStringLiteral(" на сумму ") + t.field("SUMZ").asString() + u' ' +
-           t.field("VALZ").asString();
+    return QStringLiteral("Заявка № ") + t.field("N").asString() + QStringLiteral(" от ") + t.field("D1").asString() +
+           QStringLiteral(" на сумму ") + t.field("SUMZ").asString() + u' ' + t.field("VALZ").asString();
 }
 
 // Fields of the branch accounts file: the account table's fields up to PATH, every one as text.
@@ -34,12 +33,11 @@ const dbf::FieldList& accountFileFields()
 {
     using dbf::types::text;
     static const dbf::FieldList fields{
-        text("TP", 1),    text("NAME", 80), text("ACC", 20),  text("VAL", 3),   text("DT", 10),
-        text("DT1", 10),  text("SUM0", 20), text("SUM1", 20), text("DT2", 10),  text("SUM2", 20),
-        text("OB0", 20),  text("OB1", 20),  text("OB2", 20),  text("n", 5),     text("R1", 20),
-        text("R2", 20),   text("R3", 20),   text("r4", 5),    text("SUM3", 20), text("OB3", 20),
-        text("OB4", 20),  text("BIC", 10),  text("KC", 25),   text("INN", 12),  text("NMPL", 80),
-        text("NDOG", 10), text("DTDG", 10), text("KPPP", 9),  text("PATH", 200),
+        text("TP", 1),    text("NAME", 80), text("ACC", 20),  text("VAL", 3),   text("DT", 10),    text("DT1", 10),
+        text("SUM0", 20), text("SUM1", 20), text("DT2", 10),  text("SUM2", 20), text("OB0", 20),   text("OB1", 20),
+        text("OB2", 20),  text("n", 5),     text("R1", 20),   text("R2", 20),   text("R3", 20),    text("r4", 5),
+        text("SUM3", 20), text("OB3", 20),  text("OB4", 20),  text("BIC", 10),  text("KC", 25),    text("INN", 12),
+        text("NMPL", 80), text("NDOG", 10), text("DTDG", 10), text("KPPP", 9),  text("PATH", 200),
     };
     return fields;
 }
@@ -52,14 +50,20 @@ QString branchRequestNumber(const QString& number, const QString& code)
     return (slash < 0 ? QString() : number.left(slash + 1)) + u'z' + code;
 }
 
-QString exchangeTableName(const QString& code) { return kRequests + code; }
+QString exchangeTableName(const QString& code)
+{
+    return kRequests + code;
+}
 
 QString exchangeArchiveBase(const QString& inoutDir, const QString& code, const QDate& today)
 {
     return files::join(inoutDir, u'z' + code.mid(2, 2) + u'_' + text::formatDate(today, u"mmdd"));
 }
 
-bool sameExportMonth(const QDate& first, const QDate& last) { return first.month() == last.month(); }
+bool sameExportMonth(const QDate& first, const QDate& last)
+{
+    return first.month() == last.month();
+}
 
 ExchangeRun exportRequests(const QString& dbPath, const QString& tmpDir, const QString& code)
 {
@@ -76,8 +80,8 @@ ExchangeRun exportRequests(const QString& dbPath, const QString& tmpDir, const Q
         tables::copyRecord(docz, out,
                            {{QStringLiteral("N"), branchRequestNumber(docz.field("N").asString(), code)},
                             {QStringLiteral("FIOKV"), u'z' + code + u'_' + docz.field("FIOKV").asString()},
-                            {QStringLiteral("R3"), QStringLiteral("ЦФО ") + code + QStringLiteral("- ") +
-                                                       docz.field("R3").asString()}});
+                            {QStringLiteral("R3"),
+                             QStringLiteral("ЦФО ") + code + QStringLiteral("- ") + docz.field("R3").asString()}});
         run.lines << requestLine(docz);
         ++run.count;
     }
@@ -110,9 +114,8 @@ ExchangeRun exportAccounts(const QString& dbPath, const QString& tmpDir, const Q
         out.field("R1").set(QStringLiteral("1"));
         out.post();
         run.lines << QStringLiteral("Счет № ") + accounts.field("ACC").asString() + u' ' +
-                         accounts.field("VAL").asString() + QStringLiteral(" дата ") +
-                         accounts.field("DT").asString() + QStringLiteral(" остаток ") +
-                         accounts.field("SUM0").asString();
+                         accounts.field("VAL").asString() + QStringLiteral(" дата ") + accounts.field("DT").asString() +
+                         QStringLiteral(" остаток ") + accounts.field("SUM0").asString();
         ++run.count;
     }
     run.lines << QStringLiteral("Итого выгружено %1 счетов ").arg(run.count);

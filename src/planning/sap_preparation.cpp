@@ -16,8 +16,7 @@ namespace planning {
 
 PayeeFlaws payeeFlaws(const Payee& p)
 {
-    static const QStringList noInn{QStringLiteral("0000000000"), QStringLiteral("000000000000"),
-                                   QStringLiteral("0")};
+    static const QStringList noInn{QStringLiteral("0000000000"), QStringLiteral("000000000000"), QStringLiteral("0")};
     PayeeFlaws f;
     const bool account = p.account.size() == 20 && p.account != QString(20, u'0');
     f.incomplete = !account || p.inn.isEmpty() || noInn.contains(p.inn);
@@ -78,17 +77,23 @@ void fillPayeeSheet(sheet::Workbook& book, const QList<Payee>& rows, const QDate
               text::formatDate(last, u"dd.mm.yy") + QStringLiteral(" упорядочено по возрастанию ИНН"));
     int row = 10;
     for (const Payee& p : rows) {
-        s.set(row, 4, p.name);    // D
-        s.set(row, 20, p.inn);    // T
-        s.set(row, 22, p.kpp);    // V
-        s.set(row, 25, p.bic);    // Y
-        s.set(row, 26, p.account);// Z
+        s.set(row, 4, p.name);     // D
+        s.set(row, 20, p.inn);     // T
+        s.set(row, 22, p.kpp);     // V
+        s.set(row, 25, p.bic);     // Y
+        s.set(row, 26, p.account); // Z
         ++row;
     }
 }
 
-QString headRegisterName(int n) { return n == 0 ? QStringLiteral("dgvr") : QStringLiteral("dgvr%1").arg(n); }
-QString stageRegisterName(int n) { return u'e' + headRegisterName(n); }
+QString headRegisterName(int n)
+{
+    return n == 0 ? QStringLiteral("dgvr") : QStringLiteral("dgvr%1").arg(n);
+}
+QString stageRegisterName(int n)
+{
+    return u'e' + headRegisterName(n);
+}
 
 namespace {
 

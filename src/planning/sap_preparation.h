@@ -22,9 +22,9 @@ struct Payee {
 
 // What the rules say of one payee row.
 struct PayeeFlaws {
-    bool incomplete = false;            // no 20-digit account, or no real INN
-    bool individualAccount = false;     // a legal entity's INN with an account of individuals (423..., 40817...)
-    bool withoutKpp = false;            // a legal entity's INN without KPP
+    bool incomplete = false;        // no 20-digit account, or no real INN
+    bool individualAccount = false; // a legal entity's INN with an account of individuals (423..., 40817...)
+    bool withoutKpp = false;        // a legal entity's INN without KPP
 };
 PayeeFlaws payeeFlaws(const Payee& p);
 
@@ -56,7 +56,7 @@ QString registersFault(const QString& folder, bool stages);
 
 struct AssemblyResult {
     int heads = 0, stages = 0;
-    QStringList pelsValues;   // PELS values the registers held (each is shown to the user)
+    QStringList pelsValues; // PELS values the registers held (each is shown to the user)
 };
 // Appends every row of the head registers (and of the stage registers with `stages`) to dgvr_sap, made when
 // missing and never emptied, with PELS := the register's number. Check registersFault first. Throws dbf::Error.

@@ -50,8 +50,8 @@ Tw_felk::Tw_felk(ui::Workstation& ws)
 
     exportPanel = make<QGroupBox>(QStringLiteral("exportPanel"), QStringLiteral("Выгрузка (ФЕЛК)"));
     Button2 = make<QPushButton>(QStringLiteral("Button2"), QStringLiteral("Выгрузить заявки "));
-    Button3 = make<QPushButton>(QStringLiteral("Button3"),
-                                QStringLiteral("Выгрузить данные по итогам работы за период"));
+    Button3 =
+        make<QPushButton>(QStringLiteral("Button3"), QStringLiteral("Выгрузить данные по итогам работы за период"));
     auto* ex = new QVBoxLayout(exportPanel);
     ex->addWidget(Button2);
     ex->addWidget(Button3);
@@ -138,9 +138,15 @@ void Tw_felk::Panel3DblClick()
     importPanel->setVisible(true);
 }
 
-void Tw_felk::Button1Click() { hide(); }
+void Tw_felk::Button1Click()
+{
+    hide();
+}
 
-void Tw_felk::line(const QString& text) { m1->appendPlainText(text); }
+void Tw_felk::line(const QString& text)
+{
+    m1->appendPlainText(text);
+}
 
 void Tw_felk::lines(const QStringList& texts)
 {
@@ -211,9 +217,8 @@ void Tw_felk::Button4Click()
         return;
     }
     const QString mask = u'z' + code.mid(2, 2) + QStringLiteral("*.arj");
-    const std::optional<QString> chosen =
-        dialogs().openFile(QStringLiteral("Файл заявок"), mask + QStringLiteral(" (") + mask + u')',
-                           ws.state.inout_dir);
+    const std::optional<QString> chosen = dialogs().openFile(
+        QStringLiteral("Файл заявок"), mask + QStringLiteral(" (") + mask + u')', ws.state.inout_dir);
     if (!chosen)
         return;
     const QString fileName = QFileInfo(*chosen).fileName();
@@ -260,8 +265,7 @@ void Tw_felk::Button6Click()
     try {
         const planning::ExchangeRun run = planning::takeRequests(db, tmp, table, skip);
         lines(run.lines);
-        line(QStringLiteral("Итого загружено в модуль ПРИЕМ ЗАЯВОК %1 заявок ЦФО").arg(run.count) +
-             ws.state.kpp_code);
+        line(QStringLiteral("Итого загружено в модуль ПРИЕМ ЗАЯВОК %1 заявок ЦФО").arg(run.count) + ws.state.kpp_code);
     } catch (const dbf::Error& e) {
         line(e.message());
         saveLog(importFailed);

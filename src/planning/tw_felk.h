@@ -17,20 +17,20 @@ class Tw_felk : public ui::Window {
 public:
     explicit Tw_felk(ui::Workstation& ws);
 
-    QFrame* Panel3;           // "Период отбора документов"
+    QFrame* Panel3; // "Период отбора документов"
     QDateEdit* dt1;
     QDateEdit* dt2;
-    QGroupBox* exportPanel;   // the sending branch's side
-    QGroupBox* importPanel;   // the receiving side
-    QPushButton* Button2;     // "Выгрузить заявки "
-    QPushButton* Button3;     // "Выгрузить данные по итогам работы за период"
-    QComboBox* cb1;           // ЦФО of the sending branches
-    QLineEdit* e1;            // the chosen branch's code
-    QPushButton* Button4;     // "Загрузить файл"
-    QPushButton* Button6;     // "Получить заявки"
-    QPushButton* Button5;     // "Загрузить данные по итогам работы" (no action)
-    QPushButton* Button1;     // "Выход"
-    QPlainTextEdit* m1;       // the run's text
+    QGroupBox* exportPanel; // the sending branch's side
+    QGroupBox* importPanel; // the receiving side
+    QPushButton* Button2;   // "Выгрузить заявки "
+    QPushButton* Button3;   // "Выгрузить данные по итогам работы за период"
+    QComboBox* cb1;         // ЦФО of the sending branches
+    QLineEdit* e1;          // the chosen branch's code
+    QPushButton* Button4;   // "Загрузить файл"
+    QPushButton* Button6;   // "Получить заявки"
+    QPushButton* Button5;   // "Загрузить данные по итогам работы" (no action)
+    QPushButton* Button1;   // "Выход"
+    QPlainTextEdit* m1;     // the run's text
 
     void FormShow() override;
     void Button1Click();

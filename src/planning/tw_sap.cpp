@@ -44,8 +44,8 @@ Tw_sap::Tw_sap(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("w_sap"), QS
     ee1 = make<QLineEdit>(QStringLiteral("ee1"), QStringLiteral("1501"));
     ee1->setMaximumWidth(90);
     m1 = make<QPlainTextEdit>(QStringLiteral("m1"));
-    const char* captions[] = {"архив расх ", "пл рекв", "->EX",    "сборка договоров", "Дубли",
-                              "В ексел",     "ОШИБКИ",  "Open",    "Button9",          "договора сап"};
+    const char* captions[] = {"архив расх ", "пл рекв", "->EX", "сборка договоров", "Дубли",
+                              "В ексел",     "ОШИБКИ",  "Open", "Button9",          "договора сап"};
     QPushButton** buttons[] = {&Button1, &Button2, &Button3, &Button4, &Button5,
                                &Button6, &Button7, &Button8, &Button9, &Button10};
     for (int i = 0; i < 10; ++i)
@@ -107,9 +107,15 @@ Tw_sap::Tw_sap(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("w_sap"), QS
     on(Button9, &QPushButton::clicked, &Tw_sap::Button9Click);
 }
 
-Tw_sap::~Tw_sap() { closeContracts(); }
+Tw_sap::~Tw_sap()
+{
+    closeContracts();
+}
 
-QString Tw_sap::preparationFolder() const { return files::join(ws.state.local_db_dir, QStringLiteral("d_sap")); }
+QString Tw_sap::preparationFolder() const
+{
+    return files::join(ws.state.local_db_dir, QStringLiteral("d_sap"));
+}
 
 void Tw_sap::FormHide()
 {
@@ -127,8 +133,8 @@ void Tw_sap::openContracts()
 {
     closeContracts();
     const QString folder = preparationFolder();
-    DataSource2->open(
-        std::make_unique<ui::QueryCursor>(sql::Query(folder, QStringLiteral("select * from dgvr_sap order by cod,et"))));
+    DataSource2->open(std::make_unique<ui::QueryCursor>(
+        sql::Query(folder, QStringLiteral("select * from dgvr_sap order by cod,et"))));
     DataSource3->open(std::make_unique<ui::QueryCursor>(
         sql::Query(folder, QStringLiteral("select count(*),cod  from dgvr_sap group by cod "))));
 }
@@ -155,8 +161,9 @@ void Tw_sap::Button3Click()
     planning::PayeeCounts counts;
     const QList<planning::Payee> rows = planning::selectPayees(*Q1, cb1->isChecked(), cb2->isChecked(), counts);
     planning::fillPayeeSheet(book, rows, dtp1->date(), dtp2->date());
-    const QString out = sheet::xlsxPath(files::join(
-        files::localFolder(), QStringLiteral("plrkv") + text::formatDate(dtp1->date(), u"ddmmyy") + QStringLiteral(".xls")));
+    const QString out = sheet::xlsxPath(
+        files::join(files::localFolder(),
+                    QStringLiteral("plrkv") + text::formatDate(dtp1->date(), u"ddmmyy") + QStringLiteral(".xls")));
     // Saved, so the list is there even when no spreadsheet program can show it.
     book.save(out);
     Label3->setText(QString::number(counts.written));
@@ -220,7 +227,10 @@ void Tw_sap::Button7Click()
     DataSource2->moveTo(std::min(found, DataSource2->rowCount() - 1));
 }
 
-void Tw_sap::Button8Click() { openContracts(); }
+void Tw_sap::Button8Click()
+{
+    openContracts();
+}
 
 void Tw_sap::Button9Click()
 {

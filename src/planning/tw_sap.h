@@ -28,18 +28,17 @@ public:
 
     QDateEdit *dtp1, *dtp2;
     QLabel *Label1, *Label2, *Label3, *Label7, *Label8;
-    QCheckBox* cb1;   // "очистка"
-    QCheckBox* cb2;   // "без кпп и банков"
-    QCheckBox* cd;    // "этапы"
-    QLineEdit* ee1;   // archive name stem
+    QCheckBox* cb1; // "очистка"
+    QCheckBox* cb2; // "без кпп и банков"
+    QCheckBox* cd;  // "этапы"
+    QLineEdit* ee1; // archive name stem
     QPlainTextEdit* m1;
-    QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8, *Button9,
-        *Button10;
-    ui::DataSource* DataSource2;   // Q2: dgvr_sap by code and stage
-    ui::DataSource* DataSource3;   // Q3: rows per code
+    QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8, *Button9, *Button10;
+    ui::DataSource* DataSource2; // Q2: dgvr_sap by code and stage
+    ui::DataSource* DataSource3; // Q3: rows per code
     ui::Grid* DBGrid1;
     ui::Grid* DBGrid2;
-    std::optional<QList<planning::Payee>> Q1;   // the payee list while it is open
+    std::optional<QList<planning::Payee>> Q1; // the payee list while it is open
 
     void FormHide() override;
     void Button1Click();
@@ -52,7 +51,7 @@ public:
     void Button8Click();
     void Button9Click();
 
-    QString preparationFolder() const;   // ~/qel/db/d_sap
+    QString preparationFolder() const; // ~/qel/db/d_sap
 
 private:
     void openContracts();

@@ -9,10 +9,10 @@
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "requests/twnd_z.h"
-#include "ui/data_source.h"
 #include "shell/main_window.h"
 #include "tables/classifier_rows.h"
 #include "tables/names.h"
+#include "ui/data_source.h"
 #include "ui/workstation.h"
 
 #include <QCheckBox>
@@ -178,7 +178,10 @@ void Tw_virs::Button3Click()
     fill(cb4, centres);
 }
 
-void Tw_virs::Button2Click() { setModalResult(ui::ModalResult::No); }
+void Tw_virs::Button2Click()
+{
+    setModalResult(ui::ModalResult::No);
+}
 
 void Tw_virs::Button1Click()
 {
@@ -194,8 +197,8 @@ void Tw_virs::Button1Click()
     dbf::Table doc = dbf::Table::open(folder, table);
     doc.go(recNo);
     const planning::VirsChoice choice{codeOf(cb1), nameOf(cb1).left(200), codeOf(cb2), codeOf(cb3), codeOf(cb4)};
-    const bool allChosen = cb1->currentIndex() >= 0 && cb2->currentIndex() >= 0 && cb3->currentIndex() >= 0 &&
-                           cb4->currentIndex() >= 0;
+    const bool allChosen =
+        cb1->currentIndex() >= 0 && cb2->currentIndex() >= 0 && cb3->currentIndex() >= 0 && cb4->currentIndex() >= 0;
     double amount = 0;
     const QString refusal = planning::virsRefusal(choice, allChosen, doc.field("NBAL").asString(), e1->text(),
                                                   doc.field("SUM").asDouble(), &amount);
@@ -206,7 +209,7 @@ void Tw_virs::Button1Click()
     const bool split = std::abs(amount - doc.field("SUM").asDouble()) >= 0.01 - 1e-9;
     if (split)
         dialogs().message(QStringLiteral("Будет выделена отдельная часть"));
-    const planning::VirsTarget target{ws.state.db_path, folder, table, recNo, doc.field("ID").asString(),
+    const planning::VirsTarget target{ws.state.db_path,           folder, table, recNo, doc.field("ID").asString(),
                                       doc.field("SUM").asDouble()};
     const planning::VirsFileSettings files{ws.state.dorn_mode, ws.state.exchange_dir, ws.state.user_deps};
     const planning::VirsResult r = planning::changeVirsDocument(target, choice, amount, files, text::now());

@@ -15,21 +15,21 @@ class Tw_virs : public ui::Window {
 public:
     explicit Tw_virs(ui::Workstation& ws);
 
-    QLabel* Label4;    // "П.П. … оплачена … общ. сумма оплаты …"
-    QLabel* Label5;    // the article before the change
-    QLabel* Label6;    // project
-    QLabel* Label8;    // kind of activity
-    QLabel* Label9;    // ЦФО
-    QLabel* Label14;   // purpose
-    QComboBox* cb1;    // article
-    QComboBox* cb2;    // project
-    QComboBox* cb3;    // kind of activity
-    QComboBox* cb4;    // ЦФО
-    QLineEdit* e1;     // "Изм.Сумма (полностью или часть)"
-    QCheckBox* ccb1;   // "Отключить от заявки ВИРС": always ticked
-    QPushButton* Button3;   // "Получить справочники БДДС"
-    QPushButton* Button1;   // "Изменить"
-    QPushButton* Button2;   // "Отмена"
+    QLabel* Label4;       // "П.П. … оплачена … общ. сумма оплаты …"
+    QLabel* Label5;       // the article before the change
+    QLabel* Label6;       // project
+    QLabel* Label8;       // kind of activity
+    QLabel* Label9;       // ЦФО
+    QLabel* Label14;      // purpose
+    QComboBox* cb1;       // article
+    QComboBox* cb2;       // project
+    QComboBox* cb3;       // kind of activity
+    QComboBox* cb4;       // ЦФО
+    QLineEdit* e1;        // "Изм.Сумма (полностью или часть)"
+    QCheckBox* ccb1;      // "Отключить от заявки ВИРС": always ticked
+    QPushButton* Button3; // "Получить справочники БДДС"
+    QPushButton* Button1; // "Изменить"
+    QPushButton* Button2; // "Отмена"
 
     void FormCreate() override;
     void FormShow() override;

@@ -106,7 +106,10 @@ Twg_ac::Twg_ac(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("wg_ac"), QS
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { dispatch([this] { DBGrid1DblClick(); }); });
 }
 
-Twg_ac::~Twg_ac() { DataSource1->close(); }
+Twg_ac::~Twg_ac()
+{
+    DataSource1->close();
+}
 
 void Twg_ac::FormShow()
 {
@@ -141,4 +144,7 @@ void Twg_ac::DBGrid1DblClick()
     ws.w_ac->showAccount(*DataSource1);
 }
 
-void Twg_ac::Button1Click() { setModalResult(ui::ModalResult::Ok); }
+void Twg_ac::Button1Click()
+{
+    setModalResult(ui::ModalResult::Ok);
+}

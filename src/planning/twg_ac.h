@@ -33,7 +33,7 @@ public:
     explicit Twg_ac(ui::Workstation& ws);
     ~Twg_ac() override;
 
-    std::optional<dbf::Table> Ta;   // koracc while the window is shown
+    std::optional<dbf::Table> Ta; // koracc while the window is shown
     ui::DataSource* DataSource1;
     ui::Grid* DBGrid1;
     QLabel* Label1;       // "Расчетные счета"

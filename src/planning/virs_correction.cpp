@@ -32,13 +32,16 @@ const QString kChanged =
 
 // The values of the document the file needs, read once.
 struct Doc {
-    QString id, zfo, nbal, proekt, viddt, semn, semp, zr1, nomdog, nmpol, innpol, kppl, knnomer, osn, np, d3,
-        val, valz, tbud, tpopl, d4, ground, snds, kurso, zarb;
+    QString id, zfo, nbal, proekt, viddt, semn, semp, zr1, nomdog, nmpol, innpol, kppl, knnomer, osn, np, d3, val, valz,
+        tbud, tpopl, d4, ground, snds, kurso, zarb;
     double sum = 0;
     int tipp = 0;
 };
 
-QString general(dbf::Field f) { return f.isBlank() ? QString() : text::formatGeneral(f.asDouble()); }
+QString general(dbf::Field f)
+{
+    return f.isBlank() ? QString() : text::formatGeneral(f.asDouble());
+}
 
 Doc readDoc(dbf::Table& t)
 {
@@ -139,7 +142,10 @@ void writeText(const QString& path, const QStringList& header, const QList<QStri
 }
 
 // The note of a split in progress, beside the archive: what the second write must make of the document.
-QString notesFolder(const QString& folder) { return files::join(folder, QStringLiteral("moves")); }
+QString notesFolder(const QString& folder)
+{
+    return files::join(folder, QStringLiteral("moves"));
+}
 
 QString notePath(const QString& folder, const QString& table, qint64 recNo)
 {
@@ -215,8 +221,8 @@ QString freeFileName(const VirsFileSettings& s, const Doc& d, const QDateTime& m
 
 } // namespace
 
-QString virsRefusal(const VirsChoice& choice, bool allChosen, const QString& documentArticle,
-                    const QString& amountText, double documentSum, double* amount)
+QString virsRefusal(const VirsChoice& choice, bool allChosen, const QString& documentArticle, const QString& amountText,
+                    double documentSum, double* amount)
 {
     if (!allChosen)
         return QStringLiteral("Укажите новые параметры БДДС");
@@ -252,7 +258,10 @@ QString virsFileName(const QString& semn, const QString& semp, const QDateTime& 
            (deps.isEmpty() ? QString() : u'_' + deps) + QStringLiteral(".txt");
 }
 
-bool virsFileWanted(int tipp, bool centralMode) { return tipp == 1 || tipp == 6 || (tipp == 5 && centralMode); }
+bool virsFileWanted(int tipp, bool centralMode)
+{
+    return tipp == 1 || tipp == 6 || (tipp == 5 && centralMode);
+}
 
 QStringList virsFileHeader()
 {
@@ -293,7 +302,7 @@ VirsResult changeVirsDocument(const VirsTarget& target, const VirsChoice& choice
     t.go(target.recNo);
     if (t.isDeleted())
         throw platform::MessageError(kChanged);
-    t.edit();   // locked and read again: the change works on what is stored now
+    t.edit(); // locked and read again: the change works on what is stored now
     const Doc d = readDoc(t);
     if (d.id != target.expectedId.trimmed() || std::fabs(d.sum - target.expectedSum) >= 0.005)
         throw platform::MessageError(kChanged);
@@ -328,8 +337,8 @@ VirsResult changeVirsDocument(const VirsTarget& target, const VirsChoice& choice
         const QString nbal = r.split ? d.nbal : choice.article;
         const QString proekt = r.split ? d.proekt : choice.project;
         const QString viddt = r.split ? d.viddt : choice.activity;
-        lines << line(d, d.id, d.zfo, d.nbal, d.proekt, d.viddt, true, QStringLiteral("0"), QStringLiteral("0"),
-                      docSum, d.valz, code);
+        lines << line(d, d.id, d.zfo, d.nbal, d.proekt, d.viddt, true, QStringLiteral("0"), QStringLiteral("0"), docSum,
+                      d.valz, code);
         lines << line(d, r.newId, zfo, nbal, proekt, viddt, r.split, roubles(docSum, d.kurso, false),
                       text::formatGeneral(docSum), docSum, d.valz, r.split ? code : QString());
         if (r.split)
@@ -408,6 +417,9 @@ int finishVirsSplits(const QString& dbPath)
     return finished;
 }
 
-void setVirsSplitInterruption(std::function<void()> hook) { splitInterruption() = std::move(hook); }
+void setVirsSplitInterruption(std::function<void()> hook)
+{
+    splitInterruption() = std::move(hook);
+}
 
 } // namespace planning

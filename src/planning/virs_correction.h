@@ -19,8 +19,8 @@ struct VirsChoice {
 // The refusal of a change, in the order the dialog checks: a list without a choice, an article "4…" (the
 // document's or the chosen one), an empty, unreadable, non-positive or too large amount. Empty when allowed;
 // `amount` then holds the new amount.
-QString virsRefusal(const VirsChoice& choice, bool allChosen, const QString& documentArticle,
-                    const QString& amountText, double documentSum, double* amount);
+QString virsRefusal(const VirsChoice& choice, bool allChosen, const QString& documentArticle, const QString& amountText,
+                    double documentSum, double* amount);
 
 // The contractor code of a correction file: ZARB, or "000" and ZARB from its second character when it begins
 // with "~"; at most 80 characters.
@@ -34,25 +34,25 @@ QStringList virsFileHeader();
 
 // Where the change works.
 struct VirsTarget {
-    QString dbPath;          // database folder: the settings record with the identifier counter
-    QString folder;          // the archive's folder
-    QString table;           // the archive (doc<yymm>)
-    qint64 recNo = 0;        // the document's record
-    QString expectedId;      // the document's identifier as the dialog showed it
-    double expectedSum = 0;  // and its amount
+    QString dbPath;         // database folder: the settings record with the identifier counter
+    QString folder;         // the archive's folder
+    QString table;          // the archive (doc<yymm>)
+    qint64 recNo = 0;       // the document's record
+    QString expectedId;     // the document's identifier as the dialog showed it
+    double expectedSum = 0; // and its amount
 };
 
 struct VirsFileSettings {
     bool centralMode = false;
-    QString exchangeDir;     // where the file goes; its copy goes to the subfolder arh
+    QString exchangeDir; // where the file goes; its copy goes to the subfolder arh
     QString userDeps;
 };
 
 struct VirsResult {
-    QString oldId, newId, partId;   // partId empty without a split
+    QString oldId, newId, partId; // partId empty without a split
     bool split = false;
-    QString file;                   // the correction file written, empty when none is wanted
-    QString failure;                // what failed after the document was changed (the file's rename or copy)
+    QString file;    // the correction file written, empty when none is wanted
+    QString failure; // what failed after the document was changed (the file's rename or copy)
 };
 
 // Makes the change: checks the file's name and folder first (never overwriting a file), writes the file under a

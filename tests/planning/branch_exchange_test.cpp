@@ -3,7 +3,6 @@
 // received twice, the accounts file read by an outside reader, and the window's two sides.
 #include "planning/branch_exchange.h"
 #include "planning/tw_felk.h"
-
 #include "platform/dbf/table.h"
 #include "platform/text/clock.h"
 #include "platform/text/codepage.h"
@@ -76,8 +75,7 @@ struct Installation {
     void copyingScripts(const char* code) const
     {
         writeScript(db + QStringLiteral("/ARH.sh"), "cp -- \"$2\" \"$1.arj\"\n");
-        writeScript(db + QStringLiteral("/ARH_IN.sh"),
-                    QByteArray("cp -- \"$1z$2\" \"$3/docz") + code + ".dbf\"\n");
+        writeScript(db + QStringLiteral("/ARH_IN.sh"), QByteArray("cp -- \"$1z$2\" \"$3/docz") + code + ".dbf\"\n");
     }
 };
 
@@ -90,8 +88,14 @@ struct BranchExchange : ::testing::Test {
     void prepared() const
     {
         const QString a = QStringLiteral("А");
-        branch.request({{"KVIT", a}, {"Z", "1"}, {"N", "15/7"}, {"FIOKV", "Иванов"}, {"R3", "Оплата"},
-                        {"SUMZ", 100.5}, {"VALZ", "RUR"}, {"D1", QDate(2026, 12, 10)}});
+        branch.request({{"KVIT", a},
+                        {"Z", "1"},
+                        {"N", "15/7"},
+                        {"FIOKV", "Иванов"},
+                        {"R3", "Оплата"},
+                        {"SUMZ", 100.5},
+                        {"VALZ", "RUR"},
+                        {"D1", QDate(2026, 12, 10)}});
         branch.request({{"KVIT", a}, {"Z", "1"}, {"N", "88"}, {"FIOKV", "Петров"}, {"SUMZ", 7.0}, {"VALZ", "USD"}});
         branch.request({{"KVIT", a}, {"Z", ""}, {"N", "16/1"}});
         branch.request({{"KVIT", ""}, {"Z", "1"}, {"N", "17/1"}});
@@ -110,7 +114,7 @@ TEST(BranchNames, NumbersArchivesAndMonths)
         QDate first, last;
         bool same;
     } cases[] = {
-        {QDate(2026, 1, 5), QDate(2027, 1, 20), true},   // only the month is compared
+        {QDate(2026, 1, 5), QDate(2027, 1, 20), true}, // only the month is compared
         {QDate(2026, 1, 31), QDate(2026, 2, 1), false},
         {QDate(2026, 5, 1), QDate(2026, 5, 31), true},
     };
@@ -119,7 +123,10 @@ TEST(BranchNames, NumbersArchivesAndMonths)
     struct Name {
         const char* name;
         bool refused;
-    } names[] = {{"z12_1214.arj", false}, {"-z12.arj", true}, {"z-12.arj", true}, {"z1\\2.arj", true},
+    } names[] = {{"z12_1214.arj", false},
+                 {"-z12.arj", true},
+                 {"z-12.arj", true},
+                 {"z1\\2.arj", true},
                  {"z12_$(touch pwned).arj", false}};
     for (const Name& n : names)
         EXPECT_EQ(!planning::archiveNameRefusal(QString::fromUtf8(n.name)).isEmpty(), n.refused) << n.name;
@@ -138,9 +145,9 @@ TEST_F(BranchExchange, ExportWritesPreparedRequestsAndLeavesDoczAlone)
     EXPECT_EQ(branch.column(branch.tmp, QStringLiteral("docz0312"), "FIOKV"),
               (QStringList{QStringLiteral("z0312_Иванов"), QStringLiteral("z0312_Петров")}));
     EXPECT_EQ(branch.column(branch.tmp, QStringLiteral("docz0312"), "R3").first(), u"ЦФО 0312- Оплата");
-    EXPECT_EQ(branch.column(branch.db, QStringLiteral("docz"), "N"),
-              (QStringList{QStringLiteral("15/7"), QStringLiteral("88"), QStringLiteral("16/1"),
-                           QStringLiteral("17/1")}));
+    EXPECT_EQ(
+        branch.column(branch.db, QStringLiteral("docz"), "N"),
+        (QStringList{QStringLiteral("15/7"), QStringLiteral("88"), QStringLiteral("16/1"), QStringLiteral("17/1")}));
 
     // Nothing prepared: the table is empty and the count says so.
     const planning::ExchangeRun none = planning::exportRequests(centre.db, centre.tmp, QStringLiteral("0312"));
@@ -154,7 +161,7 @@ TEST_F(BranchExchange, ArchiverSucceedsOnlyWithExitZeroAndItsFile)
     tables::createTable(branch.tmp, QStringLiteral("docz0312"), tables::paydocRecord);
     const QString base = branch.inout + QStringLiteral("/z12_1214");
     struct Case {
-        const char* script;   // nullptr: no script at all
+        const char* script; // nullptr: no script at all
         bool packed;
     } cases[] = {
         {"cp -- \"$2\" \"$1.arj\"\n", true},
@@ -207,10 +214,12 @@ TEST_F(BranchExchange, ForeignOrDamagedTablesAreRefusedBeforeAnyMove)
     struct Case {
         const char* what;
         std::function<void()> make;
-        const char* named;   // what the refusal must name
+        const char* named; // what the refusal must name
     } cases[] = {
         {"foreign layout",
-         [&] { dbf::Table::create(centre.tmp, QStringLiteral("docz0312"), {text("Z", 1), text("N", 10)}); },
+         [&] {
+             dbf::Table::create(centre.tmp, QStringLiteral("docz0312"), {text("Z", 1), text("N", 10)});
+         },
          "PRINT"},
         {"type changed",
          [&] {
@@ -295,7 +304,8 @@ TEST_F(BranchExchange, AccountsFileAsAnOutsideReaderSeesIt)
 
 TEST_F(BranchExchange, LogsAreCp1251WithCrLf)
 {
-    const QString path = planning::saveExchangeLog(branch.db, QStringLiteral("x.txt"), QStringLiteral("Заявки :\nИтого"));
+    const QString path =
+        planning::saveExchangeLog(branch.db, QStringLiteral("x.txt"), QStringLiteral("Заявки :\nИтого"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), text::encode(QStringLiteral("Заявки :\r\nИтого\r\n")));
@@ -358,7 +368,7 @@ TEST_F(FelkWindow, ImportUnpacksThenTakesWithTheButtonsLockedBetween)
                                       branch.tmp + QStringLiteral("/docz0312.dbf")));
     ws->state.kpp_code = QStringLiteral("03");
     w->show();
-    w->Button4->click();   // no branch chosen
+    w->Button4->click(); // no branch chosen
     EXPECT_EQ(dialogs.lastShown(), u"Укажите код ЦФО");
     w->e1->setText(QStringLiteral("0312"));
     dialogs.expectOpenFile(centre.inout + QStringLiteral("/z12_1214.arj"));
