@@ -151,9 +151,8 @@ void addDemoBranch(const QString& folder, const QDate& today)
         prepared(docz, "41/26", 12500.0, today, "ООО \"Энергоснаб\"");
         prepared(docz, "42", 3300.0, today, "ИП Кузнецов");
     }
-    dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
-    data.first();
-    addBranchArchive(db, data.field("SIM").asString().trimmed(), today);
+    // The exchange folder the program works with is in_out of the working folder.
+    addBranchArchive(db, QDir(folder).filePath(QStringLiteral("in_out")), today);
     addPreparationFolder();
     addVirsPayment(db, today);
 }
