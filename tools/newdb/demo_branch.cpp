@@ -147,9 +147,18 @@ void addDemoBranch(const QString& folder, const QDate& today)
     const QString db = QDir(folder).filePath(QStringLiteral("db"));
     addBranchCentre(db, today.year());
     {
+        // Two of the prepared requests are marked for the branch export; new rows here would stand outside the
+        // demo's numbering, budget bookings and rates.
         dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
-        prepared(docz, "41/26", 12500.0, today, "ООО \"Энергоснаб\"");
-        prepared(docz, "42", 3300.0, today, "ИП Кузнецов");
+        int marked = 0;
+        for (docz.first(); !docz.eof() && marked < 2; docz.next()) {
+            if (docz.field("KVIT").asString().trimmed() != QStringLiteral("А"))
+                continue;
+            docz.edit();
+            docz.field("Z").set(s("1"));
+            docz.post();
+            ++marked;
+        }
     }
     // The exchange folder the program works with is in_out of the working folder.
     addBranchArchive(db, QDir(folder).filePath(QStringLiteral("in_out")), today);
