@@ -69,32 +69,6 @@ QString departmentsPart(const QString& userDeps)
     return deps.isEmpty() ? QString() : u'_' + requests::safeNamePart(deps);
 }
 
-const QStringList kCommonCaptions{"ID",
-                                  "ЦФО",
-                                  "Статья",
-                                  "ПРОЕКТ",
-                                  "ВИД ДЕЯТЕЛЬНОСТИ",
-                                  "Заявка ZUZ",
-                                  "Позиция ZUZ",
-                                  "Подпозиция",
-                                  "Договор",
-                                  "Получатель",
-                                  "Инн пол",
-                                  "Кпп пол",
-                                  "Условный получатель",
-                                  "Назначение",
-                                  "Номер п.п",
-                                  "Дата оплаты",
-                                  "Сумма в руб",
-                                  "Сумма в вал",
-                                  "Валюта оплаты",
-                                  "Сумма заявки",
-                                  "Валюта заявки",
-                                  "Приход/Расход"};
-const QStringList kPaymentCaptions{"Тип финансирования", "Тип оплаты", "Дата п.п.",
-                                   "Основание",          "Сум.НДС",    "Код контрагента"};
-const QStringList kAccountingCaptions{"Банк.счет", "ПоказательТипа", "ПоказательКБК", "ОКАТО", "КппПлат"};
-
 // The stamp of a notice or copy table: a second from `start` on at which `taken` says no file is there.
 QDateTime firstFreeSecond(QDateTime moment, const std::function<bool(const QDateTime&)>& taken)
 {
@@ -163,12 +137,9 @@ QString pelsCurrency(const QString& valz)
 
 QStringList correctionHeader(bool payment, bool accounting)
 {
-    QStringList h = kCommonCaptions;
-    if (accounting)
-        h << kPaymentCaptions << kAccountingCaptions;
-    else if (payment)
-        h << kPaymentCaptions;
-    return h;
+    // The columns of the document exports; a receipt's text for the budgeting system has the common ones only.
+    const QStringList h = requests::exportHeader(accounting).split(u'\t');
+    return payment || accounting ? h : h.mid(0, 22);
 }
 
 QStringList paymentCorrectionColumns(const dbf::RecordView& doc, bool accounting)
