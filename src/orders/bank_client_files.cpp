@@ -75,10 +75,24 @@ QString writeBankClientFile(const OrderValues& o, const QString& type, const QSt
         // The section is made (and its question asked) before the file is locked.
         const QString section = exchangeSection(o, type, opt);
         files::LockFile lock(path + QStringLiteral(".lock"));
-        const QString text = QFile::exists(path) ? mergeExchange(text::decode(readAll(path)),
-                                                                 o.value(QStringLiteral("D4")).toDate(), section)
-                                                 : exchangeHeader(o, opt) + section + QStringLiteral("КонецФайла\r\n");
-        writeWhole(path, text::encode(text));
+        if (!QFile::exists(path)) {
+            writeWhole(path, text::encode(exchangeHeader(o, opt) + section + QStringLiteral("КонецФайла\r\n")));
+            return path;
+        }
+        // The file is read once and written out in pieces around the added section: a file of many documents
+        // is not decoded or copied again in memory.
+        const QByteArray existing = readAll(path);
+        const std::string_view bytes(existing.constData(), size_t(existing.size()));
+        const QByteArray added = text::encode(section);
+        QSaveFile file(path);
+        bool written = file.open(QIODevice::WriteOnly);
+        mergeExchange(bytes, o.value(QStringLiteral("D4")).toDate(),
+                      std::string_view(added.constData(), size_t(added.size())), [&](std::string_view piece) {
+                          written = written && file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
+                      });
+        if (!written || !file.commit())
+            throw platform::MessageError(
+                QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
         return path;
     }
     throw platform::MessageError(QStringLiteral("Нет программы записи файла клиент-банка типа \"%1\"").arg(type));

@@ -8,6 +8,9 @@
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace orders {
 
 namespace {
@@ -329,51 +332,87 @@ QString exchangeSection(const OrderValues& o, const QString& type, const BankCli
 
 namespace {
 
-// Where the line beginning with `prefix` starts (at the text's start or after a CR LF), from `from` on; -1 when none.
-qsizetype lineStarting(const QString& text, const QString& prefix, qsizetype from = 0)
+constexpr std::string_view kCrLfBytes = "\r\n";
+
+// Where the line beginning with `prefix` starts (at the text's start or after a CR LF), from `from` on; npos
+// when none.
+size_t lineStarting(std::string_view text, std::string_view prefix, size_t from = 0)
 {
-    for (qsizetype at = text.indexOf(prefix, from); at >= 0; at = text.indexOf(prefix, at + 1))
-        if (at == 0 || (at >= 2 && text[at - 1] == u'\n' && text[at - 2] == u'\r'))
+    for (size_t at = text.find(prefix, from); at != std::string_view::npos; at = text.find(prefix, at + 1))
+        if (at == 0 || (at >= 2 && text[at - 1] == '\n' && text[at - 2] == '\r'))
             return at;
-    return -1;
+    return std::string_view::npos;
 }
 
-// The date of a "ДатаНачала=" or "ДатаКонца=" line moved to `date` when `wider` says so; one that cannot be
-// read is left as it stands.
-void widenDates(QString& text, const QString& prefix, const QDate& date, bool (*wider)(const QDate&, const QDate&))
+struct DateEdit {
+    size_t at, length;
+    QByteArray date;
+};
+
+// The dates of the "ДатаНачала=" or "ДатаКонца=" lines to move to `date` when `wider` says so; one that cannot
+// be read is left as it stands.
+void widenDates(std::string_view text, std::string_view prefix, const QDate& date,
+                bool (*wider)(const QDate&, const QDate&), std::vector<DateEdit>& edits)
 {
-    for (qsizetype at = lineStarting(text, prefix); at >= 0; at = lineStarting(text, prefix, at + 1)) {
-        qsizetype lineEnd = text.indexOf(kCrLf, at);
-        if (lineEnd < 0)
+    for (size_t at = lineStarting(text, prefix); at != std::string_view::npos;
+         at = lineStarting(text, prefix, at + 1)) {
+        size_t lineEnd = text.find(kCrLfBytes, at);
+        if (lineEnd == std::string_view::npos)
             lineEnd = text.size();
-        const qsizetype value = at + prefix.size();
-        const QDate d = text::parseDate(text.mid(value, std::min<qsizetype>(10, lineEnd - value)));
+        const size_t value = at + prefix.size();
+        const std::string_view shown = text.substr(value, std::min<size_t>(10, lineEnd - value));
+        const QDate d = text::parseDate(QString::fromLatin1(shown.data(), qsizetype(shown.size())));
         if (d.isValid() && wider(d, date))
-            text.replace(value, lineEnd - value, text::formatDate(date));
+            edits.push_back({value, lineEnd - value, text::formatDate(date).toLatin1()});
     }
 }
 
 } // namespace
 
-QString mergeExchange(const QString& existing, const QDate& date, const QString& section)
+void mergeExchange(std::string_view existing, const QDate& date, std::string_view section,
+                   const std::function<void(std::string_view)>& write)
 {
     // The documents up to the first closing line; a file without one keeps all it holds.
-    const QString closing = QStringLiteral("КонецФайла");
-    qsizetype cut = -1;
-    for (qsizetype at = lineStarting(existing, closing); at >= 0; at = lineStarting(existing, closing, at + 1)) {
-        const qsizetype after = at + closing.size();
-        if (after == existing.size() || QStringView(existing).mid(after).startsWith(kCrLf)) {
-            cut = at;
+    static const QByteArray closingBytes = text::encode(u"КонецФайла");
+    const std::string_view closing(closingBytes.constData(), size_t(closingBytes.size()));
+    std::string_view kept = existing;
+    for (size_t at = lineStarting(existing, closing); at != std::string_view::npos;
+         at = lineStarting(existing, closing, at + 1)) {
+        const size_t after = at + closing.size();
+        if (after == existing.size() || existing.substr(after).starts_with(kCrLfBytes)) {
+            kept = existing.substr(0, at);
             break;
         }
     }
-    QString out = cut < 0 ? existing : existing.left(cut);
-    if (!out.isEmpty() && !out.endsWith(kCrLf))
-        out += kCrLf;
-    widenDates(out, QStringLiteral("ДатаНачала="), date, [](const QDate& d, const QDate& to) { return d > to; });
-    widenDates(out, QStringLiteral("ДатаКонца="), date, [](const QDate& d, const QDate& to) { return d < to; });
-    out.reserve(out.size() + section.size() + closing.size() + 2);
-    return out + section + closing + kCrLf;
+    static const QByteArray startBytes = text::encode(u"ДатаНачала="), endBytes = text::encode(u"ДатаКонца=");
+    std::vector<DateEdit> edits;
+    widenDates(kept, std::string_view(startBytes.constData(), size_t(startBytes.size())), date,
+               [](const QDate& d, const QDate& to) { return d > to; }, edits);
+    widenDates(kept, std::string_view(endBytes.constData(), size_t(endBytes.size())), date,
+               [](const QDate& d, const QDate& to) { return d < to; }, edits);
+    std::sort(edits.begin(), edits.end(), [](const DateEdit& a, const DateEdit& b) { return a.at < b.at; });
+    size_t from = 0;
+    for (const DateEdit& e : edits) {
+        write(kept.substr(from, e.at - from));
+        write(std::string_view(e.date.constData(), size_t(e.date.size())));
+        from = e.at + e.length;
+    }
+    write(kept.substr(from));
+    if (!kept.empty() && !kept.ends_with(kCrLfBytes))
+        write(kCrLfBytes);
+    write(section);
+    write(closing);
+    write(kCrLfBytes);
+}
+
+QString mergeExchange(const QString& existing, const QDate& date, const QString& section)
+{
+    const QByteArray before = text::encode(existing), added = text::encode(section);
+    QByteArray out;
+    mergeExchange(std::string_view(before.constData(), size_t(before.size())), date,
+                  std::string_view(added.constData(), size_t(added.size())),
+                  [&](std::string_view piece) { out.append(piece.data(), qsizetype(piece.size())); });
+    return text::decode(out);
 }
 
 } // namespace orders

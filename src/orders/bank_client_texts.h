@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <string_view>
 
 namespace dbf {
 class Table;
@@ -44,6 +45,10 @@ QByteArray paymentText(const OrderValues& o, const BankClientOptions& opt); // t
 QString exchangeHeader(const OrderValues& o, const BankClientOptions& opt);
 QString exchangeSection(const OrderValues& o, const QString& type, const BankClientOptions& opt);
 QString mergeExchange(const QString& existing, const QDate& date, const QString& section);
+// The same on the file's 1251 bytes: what is kept of the file, the widened dates, the section and the closing line
+// handed to `write` in order, so a large file is written out without being copied in memory.
+void mergeExchange(std::string_view existing, const QDate& date, std::string_view section,
+                   const std::function<void(std::string_view)>& write);
 // "klbank.txt", or "1c_to_kl.txt" for type "7" unless the payer's bank is ВНЕШЭКОНОМБАНК.
 QString exchangeFileName(const OrderValues& o, const QString& type);
 
