@@ -202,7 +202,7 @@ public:
     // Requests in work (source "1", by the acceptance date D5, KVIT filled) or paid archives ("0", by D3).
     void payments(const QString& folder, const QString& table, const char* source, const SelectionPeriod& p)
     {
-        const dbf::Scan scan(folder, table);
+        const dbf::Scan scan(folder, table, dbf::Scan::Streamed{});
         const PaymentFields f(scan.layout(), scan.path());
         std::optional<StatementFields> statement;
         if (article_)
@@ -223,7 +223,7 @@ public:
 
     void receipts(const QString& folder, const QString& table, const SelectionPeriod& p)
     {
-        const dbf::Scan scan(folder, table);
+        const dbf::Scan scan(folder, table, dbf::Scan::Streamed{});
         const ReceiptFields f(scan.layout(), scan.path());
         const DateRange range(p);
         scan.forEach([&](const RecordView& r) {
@@ -252,7 +252,7 @@ private:
                 sums = QStringLiteral("(част. ") + amountText(*sumz) + u')';
                 sumz = 0.0;
             }
-            if (QString::fromUtf8("Д") == r.string(f.TPOPL).trimmed()) {
+            if (r.trimmed(f.TPOPL).size() == 1 && r.string(f.TPOPL).trimmed() == u"Д") {
                 sums = QStringLiteral("(по ч. ") + amountText(*r.number(f.SUMZ)) + u')';
                 sumz = r.number(f.SUM0);
             }
@@ -264,18 +264,18 @@ private:
         if (kursz)
             setText(out_.KURSZ, r, f.KURSZ);
         else
-            buffer_->setText(out_.KURSZ, u"1");
+            buffer_->setText1251(out_.KURSZ, "1");
         if (kurso)
             setText(out_.KURSO, r, f.KURSO);
         else
-            buffer_->setText(out_.KURSO, u"1");
+            buffer_->setText1251(out_.KURSO, "1");
         const std::optional<QDate> d1 = r.date(f.D5), d5 = r.date(f.D3);
-        buffer_->setDate(out_.D1, d1.value_or(QDate()));
-        buffer_->setDate(out_.D5, d5.value_or(QDate()));
+        setDate(out_.D1, r, f.D5, d1);
+        setDate(out_.D5, r, f.D3, d5);
         const std::optional<double> tbud = r.number(f.TBUD);
         setNumber(out_.TBUD, tbud);
         setText(out_.KVIT, r, f.KVIT);
-        buffer_->setDate(out_.d2, r.date(f.D4).value_or(QDate()));
+        setDate(out_.d2, r, f.D4, r.date(f.D4));
         if (!sums.isEmpty())
             buffer_->setText(out_.sums, sums);
 
@@ -287,25 +287,32 @@ private:
         if (statement) {
             setText(out_.N, r, statement->N);
             setText(out_.NP, r, statement->NP);
-            buffer_->setDate(out_.DZ, r.date(statement->D1).value_or(QDate()));
+            setDate(out_.DZ, r, statement->D1, r.date(statement->D1));
             setText(out_.GROUND, r, r.isBlank(statement->OSN) ? statement->GROUND : statement->OSN);
             setText(out_.VALZ, r, statement->VALZ);
             setText(out_.VAL, r, statement->VAL);
             setText(out_.NMPOL, r, statement->NMPOL);
         } else if (kind >= 0 && kind <= 2) {
-            row.so[kind] = sz;
+            row.kind = static_cast<signed char>(kind);
+            row.prepared = sz;
             buffer_->setNumber(out_.so[kind], sz);
             const bool bill = r.trimmed(f.KVIT) == "V";
-            (bill ? row.spv : row.spr)[kind] = sp;
+            row.paid = bill ? ExecutionRow::ByBills : ExecutionRow::InMoney;
             buffer_->setNumber((bill ? out_.spv : out_.spr)[kind], sp);
         }
         const std::optional<double> zz = r.number(f.ZZ);
         row.zz = zz ? int(*zz) : 0;
         buffer_->setNumber(out_.zz, row.zz);
-        QString po = tbud ? QString::number(*tbud, 'f', 0) : QString();
-        po += QLatin1String(source);
-        po += d5 ? d5->toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("...");
-        buffer_->setText(out_.po, po);
+        // The key: the kind, the source and the payment date as "yyyymmdd", "..." when there is none.
+        std::string po = tbud ? QString::number(*tbud, 'f', 0).toStdString() : std::string();
+        po += source;
+        if (!d5)
+            po += "...";
+        else if (r.layout().field(f.D3).type == 'D')
+            po += r.raw(f.D3);
+        else
+            po += dateBytes(*d5).toStdString();
+        buffer_->setText1251(out_.po, po);
         row.d1 = julian(d1);
         row.d5 = julian(d5);
         common(r, f, row);
@@ -323,23 +330,24 @@ private:
         if (kurs)
             setText(out_.KURSO, r, f.KURS);
         else
-            buffer_->setText(out_.KURSO, u"1");
+            buffer_->setText1251(out_.KURSO, "1");
         const std::optional<QDate> d1 = r.date(f.D1), d5 = r.date(f.D2);
-        buffer_->setDate(out_.D1, d1.value_or(QDate()));
-        buffer_->setDate(out_.D5, d5.value_or(QDate()));
+        setDate(out_.D1, r, f.D1, d1);
+        setDate(out_.D5, r, f.D2, d5);
         const std::optional<double> to = r.number(f.TO);
         setNumber(out_.TBUD, to);
         setText(out_.NP, r, f.NP);
         setText(out_.GROUND, r, f.GROUND);
         setText(out_.VAL, r, f.VALZ);
         setText(out_.NMPOL, r, f.NMPL);
-        buffer_->setText(out_.po, u"109999");
+        buffer_->setText1251(out_.po, "109999");
         const double sp = roubles(sum, kurs);
         buffer_->setNumber(out_.sp, sp);
         row.sp = sp;
         const int kind = to && *to == std::floor(*to) ? int(*to) : -1;
         if (!article_ && kind >= 0 && kind <= 2) {
-            row.so[kind] = sp;
+            row.kind = static_cast<signed char>(kind);
+            row.prepared = sp;
             buffer_->setNumber(out_.so[kind], sp);
         }
         row.zz = kind == 2 ? 1 : 0;
@@ -364,20 +372,20 @@ private:
         if (buffer_->count() >= kRecordsPerBuffer)
             flush();
         // The sums compare what tmpdoc keeps: texts cut to its widths.
-        row.nbal = cut(r.trimmed(f.NBAL), out_.NBAL);
-        row.vayn = cut(r.trimmed(f.VAYN), out_.vayn);
-        row.zfo = cut(r.trimmed(f.ZFO), out_.zfo);
-        row.proekt = cut(r.trimmed(f.PROEKT), out_.proekt);
-        row.viddt = cut(r.trimmed(f.VIDDT), out_.viddt);
-        docs_.rows.push_back(std::move(row));
+        row.nbal = decltype(row.nbal)(cut(r.trimmed(f.NBAL), out_.NBAL));
+        row.vayn = decltype(row.vayn)(cut(r.trimmed(f.VAYN), out_.vayn));
+        row.zfo = decltype(row.zfo)(cut(r.trimmed(f.ZFO), out_.zfo));
+        row.proekt = decltype(row.proekt)(cut(r.trimmed(f.PROEKT), out_.proekt));
+        row.viddt = decltype(row.viddt)(cut(r.trimmed(f.VIDDT), out_.viddt));
+        docs_.rows.push_back(row);
     }
 
-    std::string cut(std::string_view s, int field) const
+    std::string_view cut(std::string_view s, int field) const
     {
         s = s.substr(0, size_t(writer_.layout().field(field).width));
         while (!s.empty() && s.back() == ' ')
             s.remove_suffix(1);
-        return std::string(s);
+        return s;
     }
 
     void setText(int to, const RecordView& r, int from)
@@ -386,6 +394,17 @@ private:
             buffer_->setText1251(to, r.trimmed(from));
         else
             buffer_->setText(to, r.string(from));
+    }
+
+    // A date read from a date field keeps its stored bytes ("yyyymmdd").
+    void setDate(int to, const RecordView& r, int from, const std::optional<QDate>& d)
+    {
+        if (!d)
+            return;
+        if (r.layout().field(from).type == 'D')
+            buffer_->setStored(to, r.raw(from));
+        else
+            buffer_->setDate(to, *d);
     }
 
     void setNumber(int to, std::optional<double> v)
@@ -397,7 +416,6 @@ private:
     void flush()
     {
         writer_.append(*buffer_);
-        buffer_.emplace(writer_.records());
     }
 
     Out out_;
@@ -476,8 +494,11 @@ ExecutionDocuments loadExecutionDocuments(const ExecutionSource& source)
         }
     }
     commitWorkTable(writer, tables::kWorkTableBusyText);
-    for (size_t i = 0; i < docs.rows.size(); ++i)
-        docs.byArticle[docs.rows[i].nbal].push_back(i);
+    std::string article;
+    for (size_t i = 0; i < docs.rows.size(); ++i) {
+        article.assign(docs.rows[i].nbal.view());
+        docs.byArticle[article].push_back(i);
+    }
     return docs;
 }
 
@@ -488,7 +509,7 @@ UnitSums paidDofinancing(const QString& dbPath, const QStringList& archives, con
     for (const QString& archive : archives) {
         if (!dbf::Table::exists(dbPath, archive))
             continue;
-        const dbf::Scan scan(dbPath, archive);
+        const dbf::Scan scan(dbPath, archive, dbf::Scan::Streamed{});
         const PaymentFields f(scan.layout(), scan.path());
         scan.forEach([&](const RecordView& r) {
             if (!range.holds(r.raw(f.D3)))
@@ -549,9 +570,9 @@ BudgetValues executionRow(const BudgetValues& row, const ExecutionRules& rules, 
             if (d.zfo != zfo || d.proekt != proekt || d.viddt != viddt || (rules.branch && d.vayn != dep))
                 continue;
             if (inPeriod(d.d1))
-                prepared += d.so[rules.receipts ? 0 : 1];
+                prepared += d.so(rules.receipts ? 0 : 1);
             if (rules.receipts ? inPeriod(d.d1) : inPeriod(d.d5))
-                paid += rules.receipts ? d.sp : d.spr[1];
+                paid += rules.receipts ? d.sp : d.spr(1);
         }
         set("S1T", prepared);
         set("S2TR", paid);
@@ -583,7 +604,7 @@ BudgetValues executionRow(const BudgetValues& row, const ExecutionRules& rules, 
             const ExecutionRow& d = docs.rows[i];
             if (inPeriod(d.d1))
                 for (int k = 0; k < 3; ++k)
-                    received[k] += d.so[k];
+                    received[k] += d.so(k);
         }
         set("S2DR", received[0]);
         set("S2DV", received[1]);
@@ -601,14 +622,14 @@ BudgetValues executionRow(const BudgetValues& row, const ExecutionRules& rules, 
         const bool offset = d.zz == 1;
         if (inPeriod(d.d1))
             for (int k = 0; k < 3; ++k)
-                (offset ? offsetPrepared : prepared)[k] += d.so[k];
+                (offset ? offsetPrepared : prepared)[k] += d.so(k);
         if (inPeriod(d.d5))
             for (int k = 0; k < 3; ++k) {
                 if (offset) {
-                    offsetPaid[k] += d.spr[k];
+                    offsetPaid[k] += d.spr(k);
                 } else {
-                    money[k] += d.spr[k];
-                    bills[k] += d.spv[k];
+                    money[k] += d.spr(k);
+                    bills[k] += d.spv(k);
                 }
             }
     }

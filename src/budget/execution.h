@@ -9,8 +9,11 @@
 #include <QStringList>
 #include <QVariant>
 #include <map>
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -66,20 +69,63 @@ struct ExecutionSource {
     std::optional<ArticleFilter> article;
 };
 
-// One tmpdoc row as the sums need it. Texts are the stored bytes without trailing blanks.
+// A text of at most N bytes kept in place (a classification code of a document), compared with any text.
+template <size_t N>
+struct ShortText {
+    char bytes[N] = {};
+    unsigned char size = 0;
+    ShortText() = default;
+    explicit ShortText(std::string_view s) : size(static_cast<unsigned char>(std::min(s.size(), N)))
+    {
+        std::copy_n(s.data(), size, bytes);
+    }
+    std::string_view view() const { return {bytes, size}; }
+    bool operator==(std::string_view s) const { return view() == s; }
+};
+
+// One tmpdoc row as the sums need it. Texts are the stored bytes without trailing blanks, cut to tmpdoc's widths.
+// A document's sums go to one kind (TBUD, receipts TO, 0..2): `prepared` is its so column, `sp` its paid
+// amount, in money (spr) or by bills (spv) for expenses.
 struct ExecutionRow {
-    std::string nbal, vayn, zfo, proekt, viddt;
+    ShortText<17> nbal;
+    ShortText<4> vayn;
+    ShortText<8> zfo;
+    ShortText<10> proekt;
+    ShortText<2> viddt;
     int d1 = 0, d5 = 0;          // julian days; 0 when blank
     int zz = 0;
+    signed char kind = -1;       // the kind its sums go to; -1 none
+    enum Paid : signed char { NotPaid, InMoney, ByBills } paid = NotPaid;
     double sp = 0;
-    double so[3] = {0, 0, 0};    // prepared (received) of kind 0, 1, 2
-    double spr[3] = {0, 0, 0};   // paid in money by kind
-    double spv[3] = {0, 0, 0};   // paid by bills by kind
+    double prepared = 0;
+
+    double so(int k) const { return k == kind ? prepared : 0.0; }
+    double spr(int k) const { return k == kind && paid == InMoney ? sp : 0.0; }
+    double spv(int k) const { return k == kind && paid == ByBills ? sp : 0.0; }
+};
+
+// Rows kept in blocks of a fixed size: a growing run is never moved.
+class ExecutionRows {
+public:
+    void push_back(const ExecutionRow& row)
+    {
+        if (size_ % kBlock == 0)
+            blocks_.push_back(std::make_unique<ExecutionRow[]>(kBlock));
+        blocks_.back()[size_ % kBlock] = row;
+        ++size_;
+    }
+    size_t size() const { return size_; }
+    const ExecutionRow& operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+
+private:
+    static constexpr size_t kBlock = 4096;
+    std::vector<std::unique_ptr<ExecutionRow[]>> blocks_;
+    size_t size_ = 0;
 };
 
 // The documents of a run, in tmpdoc's order, indexed by article.
 struct ExecutionDocuments {
-    std::vector<ExecutionRow> rows;
+    ExecutionRows rows;
     std::unordered_map<std::string, std::vector<size_t>> byArticle;
 
     const std::vector<size_t>& ofArticle(const std::string& nbal) const;

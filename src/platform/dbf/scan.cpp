@@ -8,6 +8,7 @@
 #include "platform/dbf/table_impl.h"
 #include "platform/files/paths.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -17,6 +18,22 @@ namespace dbf {
 Scan::Scan(const QString& folder, const QString& name) { openPath(detail::requireTable(folder, name)); }
 
 Scan::Scan(const QString& path) { openPath(path); }
+
+Scan::Scan(const QString& folder, const QString& name, Streamed) { openPath(detail::requireTable(folder, name), false); }
+
+void Scan::readRecords(qint64 first, qint64 count, char* to) const
+{
+    const qint64 size = count * layout_.recordSize();
+    qint64 at = layout_.headerSize() + (first - 1) * layout_.recordSize();
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = ::pread(fd_, to + done, size_t(size - done), off_t(at + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw Error(QStringLiteral("Не удалось прочитать таблицу"), path_, first + done / layout_.recordSize());
+        done += n;
+    }
+}
 
 int Scan::fieldIndex(QStringView name) const
 {
@@ -69,7 +86,7 @@ void Scan::release()
     fd_ = -1;
 }
 
-void Scan::openPath(const QString& path)
+void Scan::openPath(const QString& path, bool map)
 {
     path_ = path;
     const QByteArray native = files::nativePath(path);
@@ -77,7 +94,17 @@ void Scan::openPath(const QString& path)
                              detail::LockKind::Read, detail::openWaitMs);
     if (fd_ < 0)
         throw Error(QStringLiteral("Не удалось открыть таблицу"), path);
-    mapOpenFile();
+    if (map) {
+        mapOpenFile();
+        return;
+    }
+    try {
+        layout_ = Layout::read(fd_, path_);
+    } catch (...) {
+        release();
+        throw;
+    }
+    openMemo();
 }
 
 void Scan::mapOpenFile()
@@ -99,6 +126,11 @@ void Scan::mapOpenFile()
     mapped_ = size_t(size);
     ::madvise(p, mapped_, MADV_SEQUENTIAL);
     ::madvise(p, mapped_, MADV_WILLNEED);
+    openMemo();
+}
+
+void Scan::openMemo()
+{
     if (layout_.hasMemo()) {
         try {
             memo_ = std::make_unique<Memo>(path_, layout_.dbase3Memo(), false);

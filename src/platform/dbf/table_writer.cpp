@@ -133,14 +133,15 @@ struct TableWriter::Background {
         thread.join();
     }
 
-    // Waits for the previous buffer to be written, then takes this one.
-    bool handOver(QByteArray&& bytes)
+    // Waits for the previous buffer to be written, then takes this one; `bytes` is given the memory of the
+    // buffer written last, emptied, so filling buffers in turn takes no new memory.
+    bool handOver(QByteArray& bytes)
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return !busy; });
         if (failed)
             return false;
-        pending = std::move(bytes);
+        std::swap(pending, bytes);
         busy = true;
         lock.unlock();
         changed.notify_all();
@@ -163,7 +164,7 @@ struct TableWriter::Background {
             lock.unlock();
             const bool ok = writeAll(fd, pending.constData(), pending.size());
             lock.lock();
-            pending.clear();
+            pending.resize(0);   // its memory is handed back with the next buffer
             failed = failed || !ok;
             busy = false;
             changed.notify_all();
@@ -214,8 +215,10 @@ void TableWriter::append(RecordBuffer& records)
     const qint64 n = records.count();
     if (n == 0)
         return;
-    if (!background_->handOver(records.takeBytes()))
+    QByteArray bytes = records.takeBytes();
+    if (!background_->handOver(bytes))
         fail(QStringLiteral("Не удалось записать таблицу"));
+    records.bytes_ = std::move(bytes);
     count_ += n;
 }
 

@@ -35,6 +35,7 @@ public:
     QByteArray takeBytes();   // the records written so far; the buffer is empty afterwards
 
 private:
+    friend class TableWriter;
     char* at(const FieldInfo& f) { return bytes_.data() + current_ + f.offset; }
     [[noreturn]] void fail(const QString& fault, const QString& field) const;
 
@@ -62,7 +63,8 @@ public:
     // An empty buffer for the records that follow those appended so far.
     RecordBuffer records() const { return RecordBuffer(layout_, path_, count_ + 1); }
 
-    // Adds the buffer's records after those appended before; it is written while the caller goes on.
+    // Adds the buffer's records after those appended before; it is written while the caller goes on. The
+    // buffer is left empty for the records that follow, with the memory of one written before.
     void append(RecordBuffer& records);
     qint64 recordCount() const { return count_; }
 

@@ -157,6 +157,19 @@ double roundHalfAway(double value, int decimals)
 {
     if (!std::isfinite(value) || value == 0)
         return value;
+    // Amounts and rates: while the scaled value is below 2^31 the 15 significant digits differ from it by less than
+    // 1e-5 of a unit of the last place kept, so unless it lies that near a half the rounding is decided by the
+    // binary value alone, and r / 10^d is the double the decimal text would parse to (both are exact, and IEEE
+    // division rounds correctly).
+    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (decimals >= 0 && decimals <= 8) {
+        const double scaled = std::fabs(value) * kScale[decimals];
+        if (scaled < 2147483648.0) {
+            const double whole = std::floor(scaled), part = scaled - whole;
+            if (std::fabs(part - 0.5) > 1e-5)
+                return std::copysign((part > 0.5 ? whole + 1 : whole) / kScale[decimals], value);
+        }
+    }
     const Digits d = roundDigits(value, decimals);
     const std::string s = (d.negative ? "-" : "") + (d.whole.empty() ? "0" : d.whole) + "." + d.fraction + "0";
     double out = 0;

@@ -2,9 +2,11 @@
 // replaced only by a committed writer, never under another copy that has it open.
 #include "dbf_test_util.h"
 
+#include "platform/dbf/scan.h"
 #include "platform/dbf/table_writer.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace dbf;
 
@@ -119,4 +121,54 @@ TEST(TableWriter, NumberTooWideNamesTheField)
         EXPECT_EQ(e.field(), QStringLiteral("N"));
         EXPECT_EQ(e.record(), 4);
     }
+}
+
+// One buffer filled and handed over again and again (it gets back the memory of one written before), then read
+// back in file order by a mapped and a streamed scan over several chunks, deleted records skipped.
+TEST(TableWriter, RefilledBufferReadBackByStreamedScan)
+{
+    testsupport::TempHome home;
+    const FieldList fields = {types::text("NAME", 250), types::text("FILL", 250), types::text("MORE", 250),
+                              types::text("LAST", 250), types::floating("N")};
+    TableWriter w(home.path(), "big", fields);
+    RecordBuffer b = w.records();
+    constexpr int kCount = 3500;   // about three chunks of a streamed scan
+    for (int i = 1; i <= kCount; ++i) {
+        b.beginRecord();
+        b.setText(0, QString::number(i));
+        b.setNumber(4, i);
+        b.endRecord();
+        if (b.count() == 100 || i == kCount)
+            w.append(b);
+    }
+    w.commit();
+    {
+        Table t = Table::open(home.path(), "big");
+        for (const qint64 rec : {1, 1500, kCount}) {
+            t.go(rec);
+            t.remove();
+        }
+    }
+    const auto walk = [&](const Scan& scan, int stopAt) {
+        QList<qint64> seen;
+        scan.forEach([&](const RecordView& r) {
+            EXPECT_EQ(r.trimmed(0), std::to_string(r.recNo()));
+            EXPECT_EQ(r.number(4), double(r.recNo()));
+            seen << r.recNo();
+            return r.recNo() != stopAt;
+        });
+        return seen;
+    };
+    const Scan mapped(home.path(), "big");
+    const Scan streamed(home.path(), "big", Scan::Streamed{});
+    const QList<qint64> all = walk(mapped, 0);
+    ASSERT_EQ(all.size(), kCount - 3);
+    EXPECT_EQ(all.front(), 2);
+    EXPECT_FALSE(all.contains(1500));
+    EXPECT_EQ(walk(streamed, 0), all);
+    EXPECT_EQ(walk(streamed, 2000).size(), 1998);
+
+    // A file cut short under a streamed scan is an error, not a shorter walk.
+    ASSERT_TRUE(QFile::resize(home.file("big.dbf"), QFileInfo(home.file("big.dbf")).size() / 2));
+    EXPECT_THROW(walk(streamed, 0), Error);
 }

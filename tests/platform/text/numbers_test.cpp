@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <bit>
 #include <clocale>
+#include <cmath>
+#include <iomanip>
+#include <random>
 
 namespace {
 
@@ -29,6 +33,28 @@ TEST(Numbers, RoundHalfAwayFromZeroOnTheDecimalValue)
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(text::roundHalfAway(c.value, c.decimals), c.expected) << c.value << " @" << c.decimals;
+}
+
+// The quick rounding of amounts and rates gives exactly what rounding their decimal digits gives (formatNumber
+// rounds on the digits), near halves and far from them.
+TEST(Numbers, RoundingOfAmountsMatchesTheDecimalDigits)
+{
+    std::mt19937_64 random(20241215);
+    std::uniform_int_distribution<long long> kopecks(-10'000'000'000LL, 10'000'000'000LL);
+    std::uniform_int_distribution<int> rateUnits(1, 1'500'000), places(0, 4);
+    std::uniform_real_distribution<double> any(-3e6, 3e6);
+    for (int i = 0; i < 200000; ++i) {
+        const int d = places(random);
+        const double amount = double(kopecks(random)) / 100, rate = double(rateUnits(random)) / 10000;
+        const double halfway = (double(kopecks(random) / 1000) + 0.5) / std::pow(10.0, d);
+        for (const double v : {amount, amount * rate, any(random), halfway, halfway * 3}) {
+            const QString pattern = d == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(d, u'0');
+            const double digits = *text::parseNumber(text::formatNumber(v, pattern));
+            const double rounded = text::roundHalfAway(v, d);
+            ASSERT_EQ(std::bit_cast<uint64_t>(rounded == 0 ? 0.0 : rounded), std::bit_cast<uint64_t>(digits))
+                << std::setprecision(17) << v << " @" << d;
+        }
+    }
 }
 
 TEST(Numbers, FormatByPattern)
