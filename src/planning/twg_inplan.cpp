@@ -51,6 +51,7 @@ Twg_inplan::Twg_inplan(ui::Workstation& ws)
     : ui::Window(ws, QStringLiteral("wg_inplan"), QStringLiteral("Ввод плановых данных подразделения"))
 {
     setWindowFlag(Qt::WindowStaysOnTopHint);
+    setWindowState(Qt::WindowMaximized);
     Panel1 = make<QLabel>(QStringLiteral("Panel1"));
     Panel1->installEventFilter(this);
     departmentLine = make<QLabel>(QStringLiteral("departmentLine"));
@@ -168,6 +169,7 @@ Twg_inplan::Twg_inplan(ui::Workstation& ws)
     root->addWidget(entryPanel);
     root->addWidget(dbn1);
     root->addWidget(DBGrid1, 1);
+    root->addStretch();   // keeps the lines at the top while no quarter is open and the grid is hidden
     root->addLayout(bottom);
 
     DataSource1->setEvents(
