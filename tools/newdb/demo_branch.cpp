@@ -120,6 +120,7 @@ void addVirsPayment(const QString& db, const QDate& today)
                   {"PROEKT", s("0102000000")},
                   {"VIDDT", s("05")},
                   {"ZFO", s("1302")},
+                  {"FIOZ", s("Департамент капитального строительства")},
                   {"SEMN", 50211.0},
                   {"SEMP", 3},
                   {"ZR1", s("1")},

@@ -70,13 +70,15 @@ void addDemoDeposits(const QString& db, const QDate& today)
     const auto payment = [](dbf::Table& doc, const char* np, double sum, const char* bank, const QDate& date,
                             const char* basis) {
         appendRow(doc, {{"NP", s(np)}, {"SUM", sum}, {"SUMZ", sum}, {"VAL", s("RUR")}, {"VALZ", s("RUR")},
-                     {"KVIT", s("S")}, {"NBAL", s(placements)}, {"BNKPOL", s(bank)}, {"OSN", s(basis)},
-                     {"NMPOL", s(bank)}, {"D3", date}, {"D4", date}});
+                     {"KURSZ", s("1")}, {"KURSO", s("1")}, {"KVIT", s("S")}, {"NBAL", s(placements)},
+                     {"FIOZ", s("Казначейство")}, {"BNKPOL", s(bank)}, {"OSN", s(basis)}, {"NMPOL", s(bank)},
+                     {"D3", date}, {"D4", date}});
     };
     const auto receipt = [](dbf::Table& docp, const char* np, double sum, const char* bank, const QDate& date,
                             const char* article, const char* basis) {
-        appendRow(docp, {{"NP", s(np)}, {"SUMZ", sum}, {"VALZ", s("RUR")}, {"NBAL", s(article)}, {"BNKPOL", s(bank)},
-                      {"GROUND", s(basis)}, {"NMPL", s(bank)}, {"D1", date}, {"D2", date}});
+        appendRow(docp, {{"NP", s(np)}, {"SUMZ", sum}, {"VALZ", s("RUR")}, {"KURS", s("1")}, {"NBAL", s(article)},
+                      {"FIOZ", s("Казначейство")}, {"BNKPOL", s(bank)}, {"GROUND", s(basis)}, {"NMPL", s(bank)},
+                      {"D1", date}, {"D2", date}});
     };
     dbf::Table lastPayments = archive(tables::ArchiveKind::Payments, lastMonth);
     payment(lastPayments, "5100", 500000.0, sber, lastMonth, "Размещение остатка на расчетном счете");
