@@ -225,7 +225,7 @@ void addDemoDailyRegister(const QString& db, const QDate& today)
     };
     for (const auto& r : receipts)
         appendRow(docp, {{"D1", yesterday}, {"D2", yesterday}, {"NP", s(r.np)}, {"SUMZ", r.sum}, {"VALZ", s("RUR")},
-                         {"NBAL", s(r.nbal)}, {"NMPL", s(r.payer)}, {"GROUND", s(r.ground)}, {"BNKPOL", bank},
+                         {"KURS", s("1")}, {"NBAL", s(r.nbal)}, {"NMPL", s(r.payer)}, {"GROUND", s(r.ground)}, {"BNKPOL", bank},
                          {"ACCPOL", account}, {"FIOZ", s("Казначейство")}});
 
     // The register's parameters: the own account, a cash slot listed only beside the receipts, placements and

@@ -89,6 +89,7 @@ void addDemoParts(const QString& folder, const QDate& today)
            {{"N", parent + s("-ч")},
             {"SUMZ", -12000.0},
             {"SUM", 12000.0},
+            {"KURSO", s("1")},
             {"TPOPL", s("Ч")},
             {"KVIT", s("S")},
             {"NP", s("87")},
