@@ -13,17 +13,31 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <functional>
+#include <string_view>
 
 namespace orders {
 
 namespace {
 
-// Writes the bytes under a scratch name beside the file (never ending in ".txt"), then renames it into place.
-void writeWhole(const QString& path, const QByteArray& bytes)
+using Pieces = std::function<void(const std::function<void(std::string_view)>& write)>;
+
+// Writes the pieces `fill` hands over, in order, under a scratch name beside the file (never ending in ".txt"),
+// then renames it into place; nothing replaces the file unless every piece was written.
+void writeWhole(const QString& path, const Pieces& fill)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    bool written = file.open(QIODevice::WriteOnly);
+    fill([&](std::string_view piece) {
+        written = written && file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
+    });
+    if (!written || !file.commit())
         throw platform::MessageError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+}
+
+void writeWhole(const QString& path, const QByteArray& bytes)
+{
+    writeWhole(path, [&](const auto& write) { write(std::string_view(bytes.constData(), size_t(bytes.size()))); });
 }
 
 QByteArray readAll(const QString& path)
@@ -84,15 +98,10 @@ QString writeBankClientFile(const OrderValues& o, const QString& type, const QSt
         const QByteArray existing = readAll(path);
         const std::string_view bytes(existing.constData(), size_t(existing.size()));
         const QByteArray added = text::encode(section);
-        QSaveFile file(path);
-        bool written = file.open(QIODevice::WriteOnly);
-        mergeExchange(bytes, o.value(QStringLiteral("D4")).toDate(),
-                      std::string_view(added.constData(), size_t(added.size())), [&](std::string_view piece) {
-                          written = written && file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
-                      });
-        if (!written || !file.commit())
-            throw platform::MessageError(
-                QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+        writeWhole(path, [&](const auto& write) {
+            mergeExchange(bytes, o.value(QStringLiteral("D4")).toDate(),
+                          std::string_view(added.constData(), size_t(added.size())), write);
+        });
         return path;
     }
     throw platform::MessageError(QStringLiteral("Нет программы записи файла клиент-банка типа \"%1\"").arg(type));
