@@ -37,11 +37,4 @@ std::optional<QString> currencyClientBankFile(const QString& localFolder, const 
     return QDir(localFolder).filePath(QStringLiteral("1/") + tables::plainFileName(np) + QStringLiteral(".txt"));
 }
 
-QString currencyDeleteRefusal(const QString& kvit, const QString& z)
-{
-    if (kvit.trimmed() == u"S" || !z.trimmed().isEmpty())
-        return QStringLiteral("Невозможно удалить : п.п. отправлено или сформировано из заявки");
-    return {};
-}
-
 } // namespace orders

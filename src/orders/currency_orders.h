@@ -21,7 +21,5 @@ bool currencySendable(const QString& payerAccount);
 // file name, so nothing outside that folder is ever named.
 std::optional<QString> currencyClientBankFile(const QString& localFolder, const QString& r2, const QString& np);
 
-// The refusal of deleting an order (sent, or made from a request), or empty when it may be deleted.
-QString currencyDeleteRefusal(const QString& kvit, const QString& z);
 
 } // namespace orders

@@ -315,4 +315,23 @@ report::Layout customerTransferLayout(const QDate& today)
     return l;
 }
 
+void clearPrintMarks(const QString& dbPath, const QList<qint64>& records, const std::optional<QString>& owner,
+                     const QList<std::pair<QString, QString>>& alsoSet)
+{
+    dbf::Table orders = dbf::Table::open(dbPath, QStringLiteral("doc"));
+    for (const qint64 rec : records) {
+        orders.go(rec);
+        orders.edit();
+        if (orders.field(QStringLiteral("PRINT")).asString().trimmed() != u"X" ||
+            (owner && orders.field(QStringLiteral("R1")).asString().trimmed() != owner->trimmed())) {
+            orders.cancel();
+            continue;
+        }
+        orders.field(QStringLiteral("PRINT")).set(QString());
+        for (const auto& [field, value] : alsoSet)
+            orders.field(field).set(value);
+        orders.post();
+    }
+}
+
 } // namespace orders

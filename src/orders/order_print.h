@@ -5,7 +5,10 @@
 #include "platform/report/layout.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <optional>
+#include <utility>
 
 namespace dbf {
 class Table;
@@ -28,6 +31,12 @@ PrintFields printedFields(PrintFields order, bool shortNumbers);
 // table `print` with the changes of printedFields; the orders stay as they are.
 // Returns the number of rows copied.
 int fillPrintTable(dbf::Table& orders, dbf::Table& print, bool shortNumbers);
+
+// Clears the print mark of the orders `records` of `doc` in `dbPath` that still carry it, each under its record
+// lock (another copy may have taken a mark back meanwhile); with `owner`, only marks that user set. `alsoSet`
+// is written into every order cleared.
+void clearPrintMarks(const QString& dbPath, const QList<qint64>& records, const std::optional<QString>& owner,
+                     const QList<std::pair<QString, QString>>& alsoSet = {});
 
 // "КОД (УИН) может не поместиться в печатную форму " + code: the warning of
 // marking an order with a long code.

@@ -86,10 +86,17 @@ bool detailsLocked(const QString& id, const QString& zr1)
     return id.trimmed() == u"V" || lockedByRegister(zr1);
 }
 
-QString deleteRefusal(const QString& kvit, const QString& z, const QString& r1, const QString& userFio)
+QString sentOrFromRequestRefusal(const QString& kvit, const QString& z)
 {
     if (kvit.trimmed() == u"S" || !z.trimmed().isEmpty())
         return QStringLiteral("Невозможно удалить : п.п. отправлено или сформировано из заявки");
+    return {};
+}
+
+QString deleteRefusal(const QString& kvit, const QString& z, const QString& r1, const QString& userFio)
+{
+    if (const QString refusal = sentOrFromRequestRefusal(kvit, z); !refusal.isEmpty())
+        return refusal;
     if (r1.trimmed() != userFio.trimmed() || r1.trimmed().isEmpty())
         return QStringLiteral("П.П подготовлено другим сотрудником.Вам нельзя его удалить");
     return {};

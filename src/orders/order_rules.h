@@ -49,6 +49,9 @@ bool lockedByRegister(const QString& zr1);
 // Blocked ("V" in ID) or locked by a register: its details may not change.
 bool detailsLocked(const QString& id, const QString& zr1);
 
+// Refusal of deleting an order that was sent or made from a request, empty otherwise (a currency order is
+// refused for nothing else).
+QString sentOrFromRequestRefusal(const QString& kvit, const QString& z);
 // Refusal of deleting the order, empty when it may be deleted.
 QString deleteRefusal(const QString& kvit, const QString& z, const QString& r1, const QString& userFio);
 // Refusal of blocking the order by this user, empty when he may.

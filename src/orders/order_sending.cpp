@@ -3,6 +3,8 @@
 
 #include "orders/bank_client_files.h"
 #include "orders/bank_client_tables.h"
+#include "orders/order_templates.h"
+#include "platform/dbf/table.h"
 #include "platform/message_error.h"
 #include "platform/sql/query.h"
 #include "platform/text/case.h"
@@ -78,7 +80,7 @@ bool taxSamplesPass(const QString& dbPath, ui::Dialogs& dialogs, const OrderValu
 // The bank on control of the payee's BIC, asked about; false when the user stops.
 bool bankOnControlPasses(const QString& dbPath, ui::Dialogs& dialogs, const QString& bic)
 {
-    if (!QFileInfo::exists(dbPath + QStringLiteral("/bc.dbf")))
+    if (!dbf::Table::exists(dbPath, QStringLiteral("bc")))
         return true;
     sql::Params params;
     params.set(QStringLiteral("bic"), bic);
@@ -123,8 +125,8 @@ QString quarterRefusal(const QDate& today, const QDate& requestDate, const QStri
 QString taxDetailsText(const OrderValues& order)
 {
     QString joined;
-    for (const char* f : {"KBK", "OKATO", "P106", "P1071", "P1072", "P1073", "P108", "P109", "P110"})
-        joined += value(order, f);
+    for (const QString& f : kTaxTemplateTaxFields)
+        joined += order.value(f).toString().trimmed();
     return joined;
 }
 

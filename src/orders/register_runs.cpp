@@ -3,6 +3,7 @@
 #include "orders/register_runs.h"
 
 #include "budget/budget_views.h"
+#include "orders/bank_client_texts.h"
 #include "contracts/limits.h"
 #include "platform/dbf/record_batch.h"
 #include "platform/dbf/table.h"
@@ -314,10 +315,7 @@ bool Run::lookUpBase()
     docz_->clearFilter();
     docz_->go(rec);
     docz_->edit();
-    for (int i = 0; i < docz_->fieldCount(); ++i) {
-        dbf::Field f = docz_->field(i);
-        base_.insert(f.name().toUpper(), f.value());
-    }
+    base_ = readOrderValues(*docz_);
     return true;
 }
 

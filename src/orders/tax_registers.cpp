@@ -4,6 +4,7 @@
 #include "platform/dbf/error.h"
 #include "platform/dbf/table.h"
 #include "platform/files/error.h"
+#include "platform/files/paths.h"
 #include "platform/message_error.h"
 #include "platform/sheet/cell_ref.h"
 #include "platform/sheet/workbook.h"
@@ -103,9 +104,7 @@ double amountOf(const RegisterRow& row, const char* field)
 
 QString registerFolder(const QString& dbPath)
 {
-    const QString folder = QDir(dbPath).filePath(QStringLiteral("nalog"));
-    QDir().mkpath(folder);
-    return folder;
+    return files::makePath(files::join(dbPath, QStringLiteral("nalog")));
 }
 
 QString delprob(const QString& text)

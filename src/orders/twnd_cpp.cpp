@@ -3,6 +3,7 @@
 #include "orders/twnd_cpp.h"
 
 #include "orders/currency_orders.h"
+#include "orders/order_rules.h"
 #include "orders/order_print.h"
 #include "platform/files/local_folder.h"
 #include "platform/report/engine.h"
@@ -329,18 +330,7 @@ void Twnd_Cpp::BitBtn7Click()
         dialogs().preview(report::buildDocument(orders::customerTransferLayout(text::today()), rows));
     }
     cpp_edit_guard = false;
-    {
-        dbf::Table all = dbf::Table::open(ws.state.db_path, QStringLiteral("doc"));
-        for (const qint64 rec : printed) {
-            all.go(rec);
-            if (all.field(QStringLiteral("PRINT")).asString().trimmed() != u"X")
-                continue;
-            all.edit();
-            all.field(QStringLiteral("PRINT")).set(QString());
-            all.field(QStringLiteral("R1")).set(ws.state.user_fio);
-            all.post();
-        }
-    }
+    orders::clearPrintMarks(ws.state.db_path, printed, std::nullopt, {{QStringLiteral("R1"), ws.state.user_fio}});
     openOrders();
     PageControl1->setCurrentWidget(TabSheet1);
     cpp_edit_guard = true;
@@ -375,7 +365,7 @@ void Twnd_Cpp::BitBtn3Click()
 {
     if (!hasOrder())
         return;
-    const QString refusal = orders::currencyDeleteRefusal(field("KVIT"), field("Z"));
+    const QString refusal = orders::sentOrFromRequestRefusal(field("KVIT"), field("Z"));
     if (!refusal.isEmpty()) {
         dialogs().message(refusal, ui::MessageKind::Warning);
         return;

@@ -84,22 +84,7 @@ void Twnd_rpp::BitBtn7Click()
     }
 
     closeOrders();
-    {
-        dbf::Table orders = dbf::Table::open(ws.state.db_path, QStringLiteral("doc"));
-        for (const qint64 rec : printed) {
-            orders.go(rec);
-            orders.edit();
-            // Another copy may have taken the mark back or marked it anew for its own
-            // user meanwhile.
-            if (orders.field(QStringLiteral("PRINT")).asString().trimmed() == u"X" &&
-                orders.field(QStringLiteral("R1")).asString().trimmed() == ws.state.user_fio.trimmed()) {
-                orders.field(QStringLiteral("PRINT")).set(QString());
-                orders.post();
-            } else {
-                orders.cancel();
-            }
-        }
-    }
+    orders::clearPrintMarks(ws.state.db_path, printed, ws.state.user_fio);
 
     PageControl1->setCurrentWidget(TabSheet1);
     rg1->setItemIndex(int(OrderList::New));
