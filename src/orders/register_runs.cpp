@@ -232,6 +232,8 @@ private:
     void write();
     void writeOrder(const RecordValues& row, const QString& kbk, double amount);
     void post(double amount);
+    dbf::Table& doc();
+    std::optional<qint64> articleRecord(dbf::Table& table);
     void finishBase();
     void undo() noexcept;
 
@@ -242,6 +244,9 @@ private:
     QList<RecordValues> rows_;
     std::optional<dbf::Table> docz_; // the base request, locked for the run
     RecordValues base_;
+    std::optional<dbf::Table> doc_;    // the orders, open for the run
+    std::optional<dbf::Table> budget_; // the quarter budget of the postings, open for the run
+    std::optional<std::optional<qint64>> article_; // its article row, once looked for
     RunResult result_;
     // What was written, for the undo.
     bool marked_ = false;
@@ -323,12 +328,12 @@ void Run::writeOrder(const RecordValues& row, const QString& kbk, double amount)
 {
     if (amount < 0.009)
         return;
-    dbf::Table doc = dbf::Table::open(st_.db_path, QStringLiteral("doc"));
-    doc.append();
+    dbf::Table& d = doc();
+    d.append();
     for (const auto& [field, value] : registerOrder(rq_.run, row, s_, base_, kbk, amount))
-        doc.field(field).set(value);
-    doc.post();
-    orders_ << doc.recNo();
+        d.field(field).set(value);
+    d.post();
+    orders_ << d.recNo();
     ++result_.count;
     result_.total += amount;
     if (rq_.afterOrder)
@@ -338,12 +343,19 @@ void Run::writeOrder(const RecordValues& row, const QString& kbk, double amount)
 // The budget posting of one amount of the central run: the article row found by the picked article (and, with
 // the right to the budget dimensions, its ЦФО, project and kind of activity) takes the amount into S1T; the
 // spending limits consume it.
-void Run::post(double amount)
+dbf::Table& Run::doc()
 {
-    if (amount < 0.009)
-        return;
+    if (!doc_)
+        doc_.emplace(dbf::Table::open(st_.db_path, QStringLiteral("doc")));
+    return *doc_;
+}
+
+// The row of the picked article (with the budget dimensions where the user has that right), looked for once a run.
+std::optional<qint64> Run::articleRecord(dbf::Table& table)
+{
+    if (article_)
+        return *article_;
     const QString article = s_.edit("Edit3");
-    dbf::Table table = dbf::Table::open(st_.db_path, rq_.budgetTable);
     sql::Params params;
     params.set(QStringLiteral("tpb"), article);
     QString filter = QStringLiteral("((t=0)or(t=9))and(tpb=:tpb)");
@@ -355,14 +367,30 @@ void Run::post(double amount)
     }
     sql::setFilter(table, filter, {}, params);
     table.first();
-    if (table.eof() || table.field("TPB").asString().trimmed() != article) {
+    if (table.eof() || table.field("TPB").asString().trimmed() != article)
+        article_.emplace(std::nullopt);
+    else
+        article_.emplace(table.recNo());
+    table.clearFilter();
+    return *article_;
+}
+
+void Run::post(double amount)
+{
+    if (amount < 0.009)
+        return;
+    const QString article = s_.edit("Edit3");
+    if (!budget_)
+        budget_.emplace(dbf::Table::open(st_.db_path, rq_.budgetTable));
+    dbf::Table& table = *budget_;
+    const std::optional<qint64> found = articleRecord(table);
+    if (!found) {
         dialogs_.message(QStringLiteral("Не найдена соответствующая статья бюджета ") + article +
                              QStringLiteral(" .Операция отменяется"),
                          ui::MessageKind::Warning);
         return;
     }
-    const qint64 rec = table.recNo();
-    table.clearFilter();
+    const qint64 rec = *found;
     table.go(rec);
     table.edit();
     const budget::ViewRow view{[&table](const char* f) { return table.field(f).asDouble(); }, st_.budget_scale, false};
@@ -431,11 +459,11 @@ void Run::write()
         }
     }
     if (rq_.run != RegisterRun::Central && !orders_.isEmpty()) {
-        dbf::Table doc = dbf::Table::open(st_.db_path, QStringLiteral("doc"));
-        doc.go(orders_.last());
-        doc.edit();
-        doc.field("TPOPL").set(QStringLiteral("Ф"));
-        doc.post();
+        dbf::Table& d = doc();
+        d.go(orders_.last());
+        d.edit();
+        d.field("TPOPL").set(QStringLiteral("Ф"));
+        d.post();
     }
     finishBase();
 }
@@ -463,7 +491,11 @@ void Run::undo() noexcept
                 batch.post();
             });
         attempt([&] {
-            dbf::Table table = dbf::Table::open(st_.db_path, rq_.budgetTable);
+            if (!budget_)
+                budget_.emplace(dbf::Table::open(st_.db_path, rq_.budgetTable));
+            dbf::Table& table = *budget_;
+            if (table.state() != dbf::State::Browse)
+                table.cancel();
             table.go(p.rec);
             table.edit();
             table.field("S1T").set(table.field("S1T").asDouble() - p.amount);
@@ -473,11 +505,13 @@ void Run::undo() noexcept
     attempt([&] {
         if (orders_.isEmpty())
             return;
-        dbf::Table doc = dbf::Table::open(st_.db_path, QStringLiteral("doc"));
+        dbf::Table& d = doc();
+        if (d.state() != dbf::State::Browse)
+            d.cancel();
         for (const qint64 rec : orders_) {
-            doc.go(rec);
-            if (!doc.isDeleted())
-                doc.remove();
+            d.go(rec);
+            if (!d.isDeleted())
+                d.remove();
         }
     });
     if (marked_)
