@@ -117,6 +117,13 @@ FactCheckResult checkFacts(std::vector<AmountsRow> file, const std::vector<Colle
     const QChar sign = receipts ? u'+' : u'-';
     const std::span<const Measure> measures =
         receipts ? std::span<const Measure>(kReceiptMeasures) : std::span<const Measure>(kExpenseMeasures);
+    // The documents of the sign by article, so a row finds those under its prefix without passing them all.
+    std::vector<const CollectedDocument*> byArticle;
+    for (const CollectedDocument& d : documents)
+        if (d.pr == sign)
+            byArticle.push_back(&d);
+    std::stable_sort(byArticle.begin(), byArticle.end(),
+                     [](const CollectedDocument* a, const CollectedDocument* b) { return a->nbal < b->nbal; });
     FactCheckResult result;
     std::vector<const CollectedDocument*> matching;
     for (const AmountsRow& row : file) {
@@ -126,9 +133,13 @@ FactCheckResult checkFacts(std::vector<AmountsRow> file, const std::vector<Colle
             step();
         const QString prefix = articlePrefix(row.tpb);
         matching.clear();
-        for (const CollectedDocument& d : documents)
-            if (d.pr == sign && d.nbal.startsWith(prefix) && (row.unit.isEmpty() || d.vayn == row.unit))
-                matching.push_back(&d);
+        auto it = std::lower_bound(byArticle.begin(), byArticle.end(), prefix,
+                                   [](const CollectedDocument* d, const QString& p) { return d->nbal < p; });
+        for (; it != byArticle.end() && (*it)->nbal.startsWith(prefix); ++it)
+            if (row.unit.isEmpty() || (*it)->vayn == row.unit)
+                matching.push_back(*it);
+        // Summed and listed in record order, as the documents stand in docot.
+        std::sort(matching.begin(), matching.end());
         for (const Measure& m : measures) {
             double treasury = 0;
             for (const CollectedDocument* d : matching)

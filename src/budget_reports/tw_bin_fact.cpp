@@ -44,9 +44,8 @@ void Tw_bin::Button4Click()
         budget_reports::readCollected(budget::collectionFolder(ws.state));
     pb1->setRange(0, std::max(1, int(file.size())));
     pb1->setValue(0);
-    const bool receipts = !e2->text().startsWith(u'R', Qt::CaseInsensitive);
     const budget_reports::FactCheckResult result =
-        budget_reports::checkFacts(file, documents, receipts, [this] { pb1->setValue(pb1->value() + 1); });
+        budget_reports::checkFacts(file, documents, load_receipts, [this] { pb1->setValue(pb1->value() + 1); });
     pb1->setValue(0);
     protocol << result.lines << QString()
              << QStringLiteral("ПРОВЕРКА ЗАВЕРШЕНА. ОШИБОК ") + QString::number(result.errors);

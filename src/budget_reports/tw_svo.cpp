@@ -13,6 +13,7 @@
 #include "platform/text/dates.h"
 #include "shell/main_window.h"
 #include "tables/budget_balances.h"
+#include "tables/classifier_rows.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
 #include "ui/data_source.h"
@@ -145,9 +146,7 @@ QString Tw_svo::outputPath(const QString& name) const
 
 sheet::Workbook Tw_svo::reportTemplate(const QString& name) const
 {
-    const QString& db = ws.state.db_path;
-    const QString found = files::resolve(db, sheet::xlsxPath(name));
-    return sheet::Workbook::openTemplate(found.isEmpty() ? files::join(db, name) : found);
+    return sheet::Workbook::openTemplate(files::resolveOrNew(ws.state.db_path, sheet::xlsxPath(name)));
 }
 
 namespace {
@@ -155,9 +154,8 @@ namespace {
 std::vector<budget_reports::BusinessUnit> businessUnits(const QString& db)
 {
     std::vector<budget_reports::BusinessUnit> units;
-    dbf::Table t = dbf::Table::open(db, QStringLiteral("bizp"));
-    for (t.first(); !t.eof(); t.next())
-        units.push_back({t.field("NUM").asString().trimmed(), t.field("NAME").asString().trimmed()});
+    for (const tables::ClassifierRow& row : tables::classifierRows(db, QStringLiteral("bizp")))
+        units.push_back({row.code, row.name});
     return units;
 }
 
