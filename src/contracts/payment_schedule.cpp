@@ -432,9 +432,7 @@ CalculationResult calculateActuals(const QString& dbPath, const Calculation& c)
         const QString week = k.section(u'\x1f', 0, 0), centre = k.section(u'\x1f', 1);
         qint64 recNo = rows.value(k).value(0);
         if (recNo == 0) {
-            const QString name = c.rowName      ? c.rowName(centre)
-                                 : c.centreName ? centre + u' ' + c.centreName(centre)
-                                                : centre + u' ';
+            const QString name = c.rowName ? c.rowName(centre) : centre + u' ';
             recNo = appendScheduleRow(dbPath, {week, centre, name,
                                                c.receipts ? QStringLiteral(" д.") : QStringLiteral(" р.")});
             t.refresh();

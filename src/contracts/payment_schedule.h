@@ -119,9 +119,7 @@ struct Calculation {
     // Rebuilds the period collection docot from the first to the last date (Twnd_main.getdoc kind 4 or 5) and
     // returns its folder.
     std::function<QString(const QDate& first, const QDate& last)> collect;
-    // The name of a centre for a row the calculation adds.
-    std::function<QString(const QString& centre)> centreName;
-    // When set, the whole ZFO of a row the calculation adds, in place of the key, a blank and centreName.
+    // The whole ZFO of a row the calculation adds; the key and a blank when not set.
     std::function<QString(const QString& centre)> rowName;
     // The folder of the book of week periods; the database folder when empty.
     QString periodsFolder;

@@ -18,7 +18,7 @@ namespace contracts {
 namespace {
 
 constexpr int kFirstWeekColumn = 5;
-constexpr int kLastWeekColumn = 59;
+constexpr int kLastWeekColumn = kFirstWeekColumn + 3 * kScheduleReportWeeks; // three columns a week
 const QString kMonthMissing = QStringLiteral("Ошибка определения ПН в отчете. Работа прервана");
 const QString kWeekMissing = QStringLiteral("Ошибка определения недели ПН в отчете. Работа прервана");
 const QString kReceipts = QStringLiteral("ПОСТУПЛЕНИЯ");

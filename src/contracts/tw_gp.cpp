@@ -320,7 +320,6 @@ void Tw_gp::Button3Click()
         settleEdit(*Tgp);
     const QList<contracts::Centre> centres = contracts::scheduleCentres(ws.state.db_path, startYear_);
     contracts::CalculationRun run;
-    run.periodsFolder = ws.state.db_path;
     run.rowName = [&](const QString& centre) { return centre + u' ' + contracts::centreName(centres, centre); };
     contracts::runScheduleCalculation(ws, *collection_, ProgressBar1, run);
     openSchedule();

@@ -210,14 +210,14 @@ void Tw_gpx::Button7Click()
     Edit1->setText(next);
 }
 
-QString Tw_gpx::department(const QString& key)
+QString Tw_gpx::department(const QList<contracts::Centre>& list, const QString& key)
 {
     int found = 0;
     QString name;
-    for (const tables::ClassifierRow& r : tables::classifierRows(ws.state.db_path, kDepartments))
-        if (r.code.trimmed() == key) {
+    for (const contracts::Centre& d : list)
+        if (d.code == key) {
             ++found;
-            name = r.name.trimmed();
+            name = d.name;
         }
     if (found == 1)
         return key + u' ' + name;
@@ -233,11 +233,12 @@ void Tw_gpx::Button3Click()
     contracts::CalculationRun run;
     run.periodsFolder = ws.state.inplan_dir;
     run.byDepartment = true;
-    // One answer (and one message) per department key of the run.
+    // One answer (and one message) per department key of the run, from the departments read once.
+    const QList<contracts::Centre> list = departments(ws.state.db_path);
     QHash<QString, QString> names;
-    run.rowName = [this, &names](const QString& key) {
+    run.rowName = [this, &list, &names](const QString& key) {
         if (!names.contains(key))
-            names.insert(key, department(key));
+            names.insert(key, department(list, key));
         return names.value(key);
     };
     contracts::runScheduleCalculation(ws, *collection_, ProgressBar1, run);

@@ -4,6 +4,8 @@
 
 #include "ui/window.h"
 
+#include <QList>
+
 class QComboBox;
 class QLineEdit;
 class QProgressBar;
@@ -17,7 +19,8 @@ class Navigator;
 
 namespace contracts {
 class PeriodCollection;
-}
+struct Centre;
+} // namespace contracts
 
 class Tw_gpx : public ui::Window {
     Q_OBJECT
@@ -53,7 +56,8 @@ public:
 
 private:
     void openSchedule(const QString& key = {});
-    QString department(const QString& key); // ZFO of a row the calculation adds
+    // ZFO of a row the calculation adds: the key and its name in `list`, or the key after a message.
+    QString department(const QList<contracts::Centre>& list, const QString& key);
 
     contracts::PeriodCollection* collection_ = nullptr;
 };

@@ -25,9 +25,7 @@ void Twnd_dgv::Button22Click()
     const QDate from = d.dtp1->date(), to = d.dtp2->date();
     const QString db = dataFolder();
     const auto kind = tables::ArchiveKind::Payments;
-    const QString list = tables::archiveList(kind, from, to, [&](const QString& base) {
-        tables::ensureArchiveTable(db, tables::archiveTemplate(kind), base);
-    });
+    const QString list = tables::archiveList(kind, from, to);
     if (!dialogs().confirm(QStringLiteral("ФОРМИРУЕМ отчет по агентским договорам ?  Выбор документов за период по "
                                           "дате ОПЛАТЫ \r\n") +
                            list + QStringLiteral("\r\n .ВЫ УВЕРЕНЫ? (закройте EXCEL)")))
@@ -37,6 +35,9 @@ void Twnd_dgv::Button22Click()
         dialogs().message(refusal, ui::MessageKind::Warning);
         return;
     }
+    // A month without its archive yet reads as an empty one; the tables are made once the period is accepted.
+    for (const QString& base : tables::archiveListNames(list))
+        tables::ensureArchiveTable(db, tables::archiveTemplate(kind), base);
     const QList<contracts::CalendarContract> shown = contracts::calendarContracts(db, headTable(), shownRecords(Tdg));
     const QString tooMany = contracts::tooManyStages(shown);
     if (!tooMany.isEmpty()) {

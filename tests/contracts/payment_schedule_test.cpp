@@ -186,8 +186,8 @@ struct Calculation : Schedule {
             collection.getdoc(receipts ? 5 : 4, first, last, true);
             return collection.folder();
         };
-        c.centreName = [](const QString& centre) {
-            return centre == u"1303" ? QStringLiteral("Ремонты") : QString();
+        c.rowName = [](const QString& centre) {
+            return centre + u' ' + (centre == u"1303" ? QStringLiteral("Ремонты") : QString());
         };
         return contracts::calculateActuals(db, c);
     }
