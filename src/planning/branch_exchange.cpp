@@ -7,6 +7,7 @@
 #include "platform/files/programs.h"
 #include "platform/text/codepage.h"
 #include "platform/text/dates.h"
+#include "tables/create.h"
 #include "tables/record_move.h"
 
 #include <QDir>
@@ -137,18 +138,10 @@ QString receivedTableFault(const QString& dbPath, const QString& tmpDir, const Q
     try {
         dbf::Table layout = dbf::Table::open(dbPath, kTemplate);
         dbf::Table received = dbf::Table::open(tmpDir, table);
-        const dbf::FieldList want = layout.fields();
-        const dbf::FieldList have = received.fields();
-        for (qsizetype i = 0; i < std::max(want.size(), have.size()); ++i) {
-            if (i >= have.size())
-                return QStringLiteral("Файл %1: нет поля %2").arg(file, want[i].name);
-            if (i >= want.size())
-                return QStringLiteral("Файл %1: лишнее поле %2").arg(file, have[i].name);
-            if (have[i].name.compare(want[i].name, Qt::CaseInsensitive) != 0 || have[i].type != want[i].type)
-                return QStringLiteral("Файл %1: поле %2 (%3) на месте поля %4 (%5)")
-                    .arg(file, have[i].name, QChar::fromLatin1(have[i].type), want[i].name,
-                         QChar::fromLatin1(want[i].type));
-        }
+        if (const QString fault =
+                tables::fieldOrderFault(layout.fields(), received.fields(), QStringLiteral("Файл ") + file);
+            !fault.isEmpty())
+            return fault;
         for (received.first(); !received.eof(); received.next())
             for (int i = 0; i < received.fieldCount(); ++i)
                 (void)received.field(i).value();

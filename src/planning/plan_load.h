@@ -12,7 +12,7 @@ namespace planning {
 struct PlanLoadTotals {
     double departments = 0; // the quarter's column over every row of bdds<yyyy>; 0 for a receipts plan
     double firstMonth = 0;  // SM1T over the budget's leaves
-    double laterMonths = 0; // SM2T + SM3T over the budget's leaves
+    double laterMonths = 0; // SM2T + SM3T over the budget's leaves: 0, as the load zeroes them
 };
 
 class PlanLoad {

@@ -103,19 +103,8 @@ QString layoutFault(const QString& folder, const QString& name)
     const QString file = name + QStringLiteral(".dbf");
     if (!dbf::Table::exists(folder, name))
         return QStringLiteral("Нет реестра договоров %1 в папке %2").arg(file, folder);
-    const dbf::FieldList want = tables::fieldList(tables::contractRecord);
-    const dbf::FieldList have = dbf::Table::open(folder, name).fields();
-    for (qsizetype i = 0; i < want.size(); ++i) {
-        if (i >= have.size())
-            return QStringLiteral("Реестр %1: нет поля %2").arg(file, want[i].name);
-        if (have[i].name.compare(want[i].name, Qt::CaseInsensitive) != 0 || have[i].type != want[i].type)
-            return QStringLiteral("Реестр %1: поле %2 (%3) на месте поля %4 (%5)")
-                .arg(file, have[i].name, QChar::fromLatin1(have[i].type), want[i].name,
-                     QChar::fromLatin1(want[i].type));
-    }
-    if (have.size() > want.size())
-        return QStringLiteral("Реестр %1: лишнее поле %2").arg(file, have[want.size()].name);
-    return {};
+    return tables::fieldOrderFault(tables::fieldList(tables::contractRecord), dbf::Table::open(folder, name).fields(),
+                                   QStringLiteral("Реестр ") + file);
 }
 
 } // namespace

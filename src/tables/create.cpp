@@ -11,6 +11,8 @@
 #include "tables/names.h"
 #include "tables/tax_register_layout.h"
 
+#include <algorithm>
+
 namespace tables {
 
 dbf::FieldList fieldList(const Layout& layout)
@@ -22,6 +24,21 @@ dbf::FieldList fieldList(const Layout& layout)
         list.append({QString::fromUtf8(f.name.data(), qsizetype(f.name.size())), p.type, p.width, p.decimals});
     }
     return list;
+}
+
+QString fieldOrderFault(const dbf::FieldList& want, const dbf::FieldList& have, const QString& label)
+{
+    for (qsizetype i = 0; i < std::max(want.size(), have.size()); ++i) {
+        if (i >= have.size())
+            return QStringLiteral("%1: нет поля %2").arg(label, want[i].name);
+        if (i >= want.size())
+            return QStringLiteral("%1: лишнее поле %2").arg(label, have[i].name);
+        if (have[i].name.compare(want[i].name, Qt::CaseInsensitive) != 0 || have[i].type != want[i].type)
+            return QStringLiteral("%1: поле %2 (%3) на месте поля %4 (%5)")
+                .arg(label, have[i].name, QChar::fromLatin1(have[i].type), want[i].name,
+                     QChar::fromLatin1(want[i].type));
+    }
+    return {};
 }
 
 void createTable(const QString& folder, const QString& name, const Layout& layout)

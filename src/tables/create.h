@@ -12,6 +12,11 @@ namespace tables {
 // The layout's fields in the engine's form, in stored order.
 dbf::FieldList fieldList(const Layout& layout);
 
+// Where the fields `have` of a table depart from the fields `want`, by name (letter case ignored) and type in
+// order, widths aside: "<label>: нет поля …", "<label>: лишнее поле …" or "<label>: поле … (…) на месте поля
+// … (…)" for the first departure; empty when none.
+QString fieldOrderFault(const dbf::FieldList& want, const dbf::FieldList& have, const QString& label);
+
 // Makes (or replaces) the empty table `name` of `layout` in `folder`. Throws dbf::Error.
 void createTable(const QString& folder, const QString& name, const Layout& layout);
 
