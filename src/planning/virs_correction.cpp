@@ -326,8 +326,8 @@ VirsResult changeVirsDocument(const VirsTarget& target, const VirsChoice& choice
 
     // New identifiers: the part's first, then the document's.
     if (r.split)
-        r.partId = QString::number(shell::raiseCounter(target.dbPath, QStringLiteral("R2")));
-    r.newId = QString::number(shell::raiseCounter(target.dbPath, QStringLiteral("R2")));
+        r.partId = shell::newDocumentId(target.dbPath);
+    r.newId = shell::newDocumentId(target.dbPath);
 
     const double docSum = r.split ? d.sum - amount : d.sum;
     const QString code = virsContractorCode(d.zarb);

@@ -83,6 +83,11 @@ qint64 raiseCounter(const QString& dbPath, const QString& field, qint64 step)
     return raiseCounter(data, field, step);
 }
 
+QString newDocumentId(const QString& dbPath)
+{
+    return QString::number(raiseCounter(dbPath, QStringLiteral("R2")));
+}
+
 qint64 takeCounter(dbf::Table& data, const QString& field, const std::function<qint64(qint64)>& give)
 {
     data.first();

@@ -36,6 +36,8 @@ QString counterRefusal(const QString& text);
 // when a text counter does not hold a number.
 qint64 raiseCounter(dbf::Table& data, const QString& field, qint64 step = 1);
 qint64 raiseCounter(const QString& dbPath, const QString& field, qint64 step = 1);
+// A new document identifier: the text counter R2 raised, as text.
+QString newDocumentId(const QString& dbPath);
 // Hands out a value of the counter field under the record's lock: `give` gets the stored value and returns the
 // value handed out (or throws to refuse, leaving the counter as stored); the counter then holds that value + 1.
 // Copies taking or raising the same counter wait for each other, so no value is handed out twice. Throws as

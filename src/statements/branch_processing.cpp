@@ -84,24 +84,6 @@ tables::FieldChanges matchedValues(dbf::Table& line, const QString& userFio)
             {"VAYN", "0"}};
 }
 
-void setValues(dbf::Table& t, const tables::FieldChanges& values)
-{
-    for (const tables::FieldChange& c : values) {
-        dbf::Field f = t.field(c.field);
-        const QVariant& v = c.value;
-        if (!v.isValid())
-            f.set(QString());
-        else if (v.typeId() == QMetaType::QDate)
-            f.set(v.toDate());
-        else if (v.typeId() == QMetaType::Double)
-            f.set(v.toDouble());
-        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-            f.set(v.toLongLong());
-        else
-            f.set(v.toString());
-    }
-}
-
 void completeRequest(dbf::Table& request, dbf::Table& line, const QString& userFio, bool byHand)
 {
     tables::FieldChanges values = matchedValues(line, userFio);
@@ -118,7 +100,8 @@ void completeRequest(dbf::Table& request, dbf::Table& line, const QString& userF
     } else if (inn.size() == 12) {
         values.append({"INNPOL", inn});
     }
-    setValues(request, values);
+    for (const tables::FieldChange& c : values)
+        request.field(c.field).set(c.value);
 }
 
 // Locks the record and reads it again; false when another copy has deleted it (matched, archived).
@@ -129,11 +112,6 @@ bool lock(dbf::Table& t, qint64 rec)
         return false;
     t.edit();
     return true;
-}
-
-QString newId(const QString& dbPath)
-{
-    return QString::number(shell::raiseCounter(dbPath, QStringLiteral("R2")));
 }
 
 // --- line split notes ---
@@ -296,21 +274,34 @@ static bool matchPair(const ui::WorkingState& st, qint64 requestRec, qint64 line
 
 int autoMatch(const ui::WorkingState& st)
 {
+    // The debit lines of the pool, read once in table order; a line matched is not offered again.
+    struct Line {
+        qint64 rec;
+        double deb;
+        QString inn;
+        bool taken = false;
+    };
+    std::vector<Line> debits;
+    {
+        dbf::Table lines = dbf::Table::open(st.db_path, kPool);
+        for (lines.first(); !lines.eof(); lines.next())
+            if (text(lines, "DK") == u"-")
+                debits.push_back({lines.recNo(), amountOf(lines, "DEB"), text(lines, "INNPOL")});
+    }
     dbf::Table requests = dbf::Table::open(st.db_path, kRequests);
     int count = 0;
     for (requests.first(); !requests.eof(); requests.next()) {
         if (text(requests, "KL") == u"V")
             continue;
-        dbf::Table lines = dbf::Table::open(st.db_path, kPool);   // without the lines matched so far
         const double wanted = requests.field("SUMZ").asDouble();
         const QString inn = text(requests, "INNPOL");
-        std::optional<qint64> found;
-        for (lines.first(); !lines.eof() && !found; lines.next())
-            if (text(lines, "DK") == u"-" && amountsMatch(amountOf(lines, "DEB"), wanted) &&
-                taxpayersMatch(text(lines, "INNPOL"), inn))
-                found = lines.recNo();
-        if (found && matchPair(st, requests.recNo(), *found, false))
+        const auto found = std::find_if(debits.begin(), debits.end(), [&](const Line& l) {
+            return !l.taken && amountsMatch(l.deb, wanted) && taxpayersMatch(l.inn, inn);
+        });
+        if (found != debits.end() && matchPair(st, requests.recNo(), found->rec, false)) {
+            found->taken = true;
             ++count;
+        }
     }
     return count;
 }
@@ -379,7 +370,7 @@ int archiveReceipts(const ui::WorkingState& st)
                                     {"VIDDT", text(pool, "R5")},
                                     {"NOMDOC", kpp.left(5)},
                                     {"NOMDOG", kpp.mid(5)},
-                                    {"ID", newId(st.db_path)},
+                                    {"ID", shell::newDocumentId(st.db_path)},
                                     {"DOGFIN", text(pool, "KRE")},
                                     {"R1", QVariant()}};
         tables::moveRecord(pool, archive, values);
@@ -407,7 +398,7 @@ int archiveRequests(const ui::WorkingState& st)
         const QString name = tables::archiveTableBase(tables::ArchiveKind::Payments, d3);
         tables::ensureArchiveTable(st.db_path, tables::archiveTemplate(tables::ArchiveKind::Payments), name);
         dbf::Table archive = dbf::Table::open(st.db_path, name);
-        tables::moveRecord(docz, archive, {{"ID", newId(st.db_path)}});
+        tables::moveRecord(docz, archive, {{"ID", shell::newDocumentId(st.db_path)}});
         ++count;
     }
     return count;

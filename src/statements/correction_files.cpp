@@ -69,15 +69,14 @@ QString departmentsPart(const QString& userDeps)
     return deps.isEmpty() ? QString() : u'_' + requests::safeNamePart(deps);
 }
 
-// The stamp of a notice or copy table: a second from `start` on at which `taken` says no file is there.
+} // namespace
+
 QDateTime firstFreeSecond(QDateTime moment, const std::function<bool(const QDateTime&)>& taken)
 {
     for (int i = 0; i < 3600 && taken(moment); ++i)
         moment = moment.addSecs(1);
     return moment;
 }
-
-} // namespace
 
 double requestTotal(const dbf::RecordView& doc)
 {

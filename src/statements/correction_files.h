@@ -17,6 +17,10 @@ class RecordView;
 
 namespace statements {
 
+// The stamp of a notice or copy file: a second from `moment` on (an hour at most) at which `taken` says no file
+// is there.
+QDateTime firstFreeSecond(QDateTime moment, const std::function<bool(const QDateTime&)>& taken);
+
 // The values of an archived document before its correction, as text (dates as dates). For receipts `date` is
 // D1, `amount` SUMZ, `name` NMPL, `account` ACCPOL, `bank` BNKPOL and `tbud` holds TO; ZR1, BICBPL, KABPL and
 // ZZ stay empty.

@@ -4,6 +4,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "statements/correction_files.h"
+#include "tables/archive_names.h"
 
 #include <cmath>
 #include <optional>
@@ -45,7 +46,9 @@ YartFiles writeYartCorrection(const YartCorrection& c, const QDateTime& start)
     const QString kor = files::makePath(files::join(c.outSbudDir, QStringLiteral("kor")));
     const QString name = (c.payment ? QStringLiteral("qel_r") : QStringLiteral("qel_p")) + yymm;
     if (!dbf::Table::exists(kor, name))
-        dbf::Table::copy(c.dbPath, c.payment ? QStringLiteral("etdoc") : QStringLiteral("etdocp"), kor, name);
+        dbf::Table::copy(c.dbPath,
+                         tables::archiveTemplate(c.payment ? tables::ArchiveKind::Payments : tables::ArchiveKind::Receipts),
+                         kor, name);
 
     QString tablePath;
     {
@@ -88,10 +91,7 @@ YartFiles writeYartCorrection(const YartCorrection& c, const QDateTime& start)
     const auto copyAt = [&](const QDateTime& m) {
         return files::join(arh, prefix + text::formatDateTime(m, u"yymmddhhnnss") + QStringLiteral(".dbf"));
     };
-    QDateTime moment = start;
-    for (int i = 0; i < 3600 && files::exists(copyAt(moment)); ++i)
-        moment = moment.addSecs(1);
-    const QString copy = copyAt(moment);
+    const QString copy = copyAt(firstFreeSecond(start, [&](const QDateTime& m) { return files::exists(copyAt(m)); }));
     try {
         files::copyFile(tablePath, copy);
         result.copy = copy;

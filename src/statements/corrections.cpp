@@ -72,29 +72,6 @@ void refuse(ui::Dialogs& dialogs, const char16_t* text)
     dialogs.message(QString::fromUtf16(text), ui::MessageKind::Warning);
 }
 
-void setValue(dbf::Field f, const QVariant& v)
-{
-    if (!v.isValid() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())) {
-        f.set(QString());
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-        f.set(v.toDate());
-        break;
-    case QMetaType::Double:
-        f.set(v.toDouble());
-        break;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        f.set(v.toLongLong());
-        break;
-    default:
-        f.set(v.toString());
-        break;
-    }
-}
-
 int tippOf(dbf::Table& t)
 {
     return int(t.field("TIPP").asInt());
@@ -144,7 +121,6 @@ public:
     void run(dbf::Table& doc, const CorrectionDone& done, int tipp)
     {
         for (bool accounting : targetsOf(st_, tipp)) {
-            st_.export_for_accounting = accounting;
             try {
                 writer(doc, done, tipp, accounting);
             } catch (const std::exception& e) {
@@ -331,11 +307,6 @@ dbf::Table lockDocument(const CorrectionTarget& t, ui::Dialogs& dialogs, bool& o
     return doc;
 }
 
-QString newIdentifier(const QString& dbPath)
-{
-    return QString::number(shell::raiseCounter(dbPath, QStringLiteral("R2")));
-}
-
 // Restores the budget counter the posting routine reads for the remainder while a correction posts.
 struct CopyCounter {
     ui::WorkingState& st;
@@ -485,7 +456,7 @@ qint64 writeSplit(const CorrectionTarget& t, dbf::Table& doc, const SplitNote& n
     copy.append();
     copy.copyRecordByName(doc);
     for (const auto& [f, v] : copyValues)
-        setValue(copy.field(f), v);
+        copy.field(f).set(v);
     copy.field("ID").set(note.copyId);
     copy.post();
     copy.sync();
@@ -558,7 +529,7 @@ std::optional<CorrectionDone> changeDocument(ui::WorkingState& st, ui::Dialogs& 
     bool changed = false;
     for (const auto& [field, value] : changes) {
         const QString before = doc.field(field).asString().trimmed();
-        setValue(doc.field(field), value);
+        doc.field(field).set(value);
         changed = changed || doc.field(field).asString().trimmed() != before;
     }
     if (!changed) {
@@ -598,14 +569,14 @@ std::optional<CorrectionDone> changeDocument(ui::WorkingState& st, ui::Dialogs& 
         budget::Posting back = now;
         back.amount = -back.amount;
         undo.push_back([&st, &dialogs, back] { budget::addbddg(st, dialogs, back); });
-        if (!branch && !budget::addbddg(st, dialogs, oldPosting(now, t.before))) {
-            undo.back()();
-            refuse(dialogs, kArticleNotFound);
-            return std::nullopt;
-        }
         if (!branch) {
-            const budget::Posting again = oldPosting(now, t.before);
-            budget::Posting redo = again;
+            const budget::Posting old = oldPosting(now, t.before);
+            if (!budget::addbddg(st, dialogs, old)) {
+                undo.back()();
+                refuse(dialogs, kArticleNotFound);
+                return std::nullopt;
+            }
+            budget::Posting redo = old;
             redo.amount = -redo.amount;
             undo.push_back([&st, &dialogs, redo] { budget::addbddg(st, dialogs, redo); });
         }
@@ -658,7 +629,7 @@ std::optional<CorrectionDone> changeDocument(ui::WorkingState& st, ui::Dialogs& 
 
     CorrectionDone done;
     try {
-        done.newId = newIdentifier(st.db_path);
+        done.newId = shell::newDocumentId(st.db_path);
         doc.field("ID").set(done.newId);
         doc.field("TIPP").set(qint64(tipp));
         doc.post();
@@ -739,8 +710,8 @@ std::optional<CorrectionDone> splitDocument(ui::WorkingState& st, ui::Dialogs& d
 
     CorrectionDone done;
     // Payments: the split-off document gets the lower identifier; receipts: the first one.
-    const QString lower = newIdentifier(st.db_path);
-    const QString higher = newIdentifier(st.db_path);
+    const QString lower = shell::newDocumentId(st.db_path);
+    const QString higher = shell::newDocumentId(st.db_path);
     done.copyId = t.payment ? lower : higher;
     done.newId = t.payment ? higher : lower;
     note.copyId = done.copyId;

@@ -183,13 +183,6 @@ Twnd_ar::Twnd_ar(ui::Workstation& ws)
     on(Button2, &QPushButton::clicked, &Twnd_ar::Button2Click);
 }
 
-QString Twnd_ar::text(const char* field) const
-{
-    dbf::Table t = dbf::Table::open(target_.folder, target_.table);
-    t.go(target_.recNo);
-    return t.field(field).asString().trimmed();
-}
-
 // The caller's current archived document.
 bool Twnd_ar::locate()
 {
@@ -473,9 +466,4 @@ void Twnd_ar::Button3Click()
 void Twnd_ar::Button2Click()
 {
     setModalResult(ui::ModalResult::Cancel);
-}
-
-void Twnd_ar::FormHide()
-{
-    // The openers read their tables again after the run.
 }

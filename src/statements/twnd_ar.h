@@ -43,7 +43,6 @@ public:
     QPushButton* Button2; // "Отмена"
 
     void FormShow() override;
-    void FormHide() override;
     void rg1Click();
     void cb1Change();
     void cb2Change();
@@ -64,7 +63,6 @@ private:
     void load();
     void restoreClassification();
     statements::FieldValues edits() const;
-    QString text(const char* field) const;
 
     statements::CorrectionTarget target_;
     QString kabpl_; // KABPL of the own account picked (payments)

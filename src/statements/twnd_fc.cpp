@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace br = statements::branch;
@@ -175,6 +176,20 @@ void Twnd_fc::FormHide()
     closeTables();
 }
 
+// The tables are given up while `work` writes through its own cursors, and opened again afterwards, also when it
+// throws.
+void Twnd_fc::withTablesClosed(const std::function<void()>& work)
+{
+    closeTables();
+    try {
+        work();
+    } catch (...) {
+        openTables();
+        throw;
+    }
+    openTables();
+}
+
 std::optional<qint64> Twnd_fc::currentLine()
 {
     if (!lines_ || Tabv->isEmpty() || Tabv->currentRow() < 0)
@@ -236,15 +251,9 @@ void Twnd_fc::Button2Click()
 // "В архив".
 void Twnd_fc::Button3Click()
 {
-    closeTables();
     int count = 0;
-    try {
-        count = ws.state.fc_receipts ? br::archiveReceipts(ws.state) : br::archiveRequests(ws.state);
-    } catch (...) {
-        openTables();
-        throw;
-    }
-    openTables();
+    withTablesClosed(
+        [&] { count = ws.state.fc_receipts ? br::archiveReceipts(ws.state) : br::archiveRequests(ws.state); });
     status(QStringLiteral("В архив передано ") + QString::number(count) + QStringLiteral(" документов"));
 }
 
@@ -259,17 +268,10 @@ void Twnd_fc::Button4Click()
         dialogs().openFile(QStringLiteral("Файл заявок ВИРС"), QStringLiteral("*.csv (*.csv);;*.doc (*.doc)"), start);
     if (!file)
         return;
-    closeTables();
     requests::VirsOptions o;
     o.branch = true;
     std::optional<int> count;
-    try {
-        count = requests::importVirsFile(ws.state, dialogs(), *file, o);
-    } catch (...) {
-        openTables();
-        throw;
-    }
-    openTables();
+    withTablesClosed([&] { count = requests::importVirsFile(ws.state, dialogs(), *file, o); });
     if (count)
         status(QStringLiteral("Загружено заявок ") + QString::number(*count));
 }
@@ -278,17 +280,9 @@ void Twnd_fc::Button4Click()
 void Twnd_fc::Button6Click()
 {
     Panel4->hide();
-    closeTables();
+    const auto shown = qScopeGuard([this] { Panel4->show(); });
     int count = 0;
-    try {
-        count = br::autoMatch(ws.state);
-    } catch (...) {
-        Panel4->show();
-        openTables();
-        throw;
-    }
-    Panel4->show();
-    openTables();
+    withTablesClosed([&] { count = br::autoMatch(ws.state); });
     status(QStringLiteral("Автоматически обработано ") + QString::number(count) + QStringLiteral(" документов"));
 }
 
@@ -316,15 +310,8 @@ void Twnd_fc::Button7Click()
                              text(*lines_, "OSN") + u'\n' + text(*requests_, "OSN");
     if (dialogs().ask(question) != ui::Answer::Yes)
         return;
-    closeTables();
     bool matched = false;
-    try {
-        matched = br::matchByHand(ws.state, *request, *line);
-    } catch (...) {
-        openTables();
-        throw;
-    }
-    openTables();
+    withTablesClosed([&] { matched = br::matchByHand(ws.state, *request, *line); });
     if (!matched)
         dialogs().message(QString::fromUtf16(br::kAlreadyMatched), ui::MessageKind::Warning);
 }
@@ -344,14 +331,7 @@ void Twnd_fc::Button9Click()
         dialogs().message(QString::fromUtf16(br::kProcessedNoDelete), ui::MessageKind::Warning);
         return;
     }
-    closeTables();
-    try {
-        br::deleteRequest(ws.state.db_path, *request);
-    } catch (...) {
-        openTables();
-        throw;
-    }
-    openTables();
+    withTablesClosed([&] { br::deleteRequest(ws.state.db_path, *request); });
     status(QString::fromUtf16(br::kMovedToDeleted));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/dbf/table.h"
 #include "ui/window.h"
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -79,6 +80,7 @@ protected:
 private:
     void openTables();
     void closeTables();
+    void withTablesClosed(const std::function<void()>& work);
     void status(const QString& text);
     std::optional<qint64> currentLine();
     std::optional<qint64> currentRequest();
