@@ -260,6 +260,13 @@ void appendRow(dbf::Table& table, RowValues values)
     table.post();
 }
 
+dbf::Table openArchive(const QString& db, tables::ArchiveKind kind, const QDate& date)
+{
+    const QString name = tables::archiveTableBase(kind, date);
+    tables::ensureArchiveTable(db, tables::archiveTemplate(kind), name);
+    return dbf::Table::open(db, name);
+}
+
 QString withAccountKey(const QString& bic, const QString& account)
 {
     QString result = account;

@@ -1,6 +1,8 @@
 // The demo data set of `newdb --demo`: a few of everything a first look needs, consistent with itself.
 #pragma once
 
+#include "tables/archive_names.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -132,6 +134,8 @@ void addDemoBankClient(const QString& folder, const QDate& today);
 using RowValues = std::initializer_list<std::pair<const char*, QVariant>>;
 // Appends one row to an open table. Throws dbf::Error.
 void appendRow(dbf::Table& table, RowValues values);
+// The monthly archive of `kind` for the month of `date`, made from its template when the month has none yet.
+dbf::Table openArchive(const QString& db, tables::ArchiveKind kind, const QDate& date);
 
 // An account with its control key (ninth character) set so that the key check against the BIC passes.
 QString withAccountKey(const QString& bic, const QString& account);

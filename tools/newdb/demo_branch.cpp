@@ -101,10 +101,7 @@ void addPreparationFolder()
 void addVirsPayment(const QString& db, const QDate& today)
 {
     const QDate paid = QDate(today.year(), today.month(), 1).addMonths(-1).addDays(9);
-    const QString archive = tables::paymentArchiveName(paid);
-    if (!dbf::Table::exists(db, archive))
-        dbf::Table::copy(db, QStringLiteral("etdoc"), db, archive);
-    dbf::Table t = dbf::Table::open(db, archive);
+    dbf::Table t = openArchive(db, tables::ArchiveKind::Payments, paid);
     appendRow(t, {{"ID", s("9001")},
                   {"KVIT", s("S")},
                   {"N", s("50211/1")},

@@ -79,9 +79,6 @@ void writeFile(const QString& folder, const QString& name, const FileRow (&rows)
 
 void addFactPayments(const QString& db, const QDate& today)
 {
-    const QString archive = tables::paymentArchiveName(today);
-    if (!dbf::Table::exists(db, archive))
-        dbf::Table::copyTemplate(db, QStringLiteral("etdoc"), archive);
     struct Payment {
         const char* nbal;
         const char* name;
@@ -91,7 +88,7 @@ void addFactPayments(const QString& db, const QDate& today)
                                     {"10401000000000000", "Аренда помещений", 90000},
                                     {"10402000000000000", "Услуги связи", 50000},
                                     {"10402000000000000", "Услуги связи", 12000}};
-    dbf::Table doc = dbf::Table::open(db, archive);
+    dbf::Table doc = openArchive(db, tables::ArchiveKind::Payments, today);
     int number = 970;
     for (const Payment& p : payments) {
         ++number;

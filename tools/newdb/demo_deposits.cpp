@@ -62,11 +62,7 @@ void addDemoDeposits(const QString& db, const QDate& today)
                   {"DP2", lastMonth.addDays(10)}, {"NP3", s("7102")}, {"DP3", lastMonth.addDays(11)}});
 
     // The archives of both months; a month with no archive yet gets one from its template.
-    const auto archive = [&db](tables::ArchiveKind kind, const QDate& month) {
-        const QString name = tables::archiveTableBase(kind, month);
-        tables::ensureArchiveTable(db, tables::archiveTemplate(kind), name);
-        return dbf::Table::open(db, name);
-    };
+    const auto archive = [&db](tables::ArchiveKind kind, const QDate& month) { return openArchive(db, kind, month); };
     const auto payment = [](dbf::Table& doc, const char* np, double sum, const char* bank, const QDate& date,
                             const char* basis) {
         appendRow(doc, {{"NP", s(np)}, {"SUM", sum}, {"SUMZ", sum}, {"VAL", s("RUR")}, {"VALZ", s("RUR")},

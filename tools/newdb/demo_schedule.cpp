@@ -169,9 +169,7 @@ void addDemoAgencyContracts(const QString& db, const QDate& today)
     int n = 0;
     for (const Payment& p : payments) {
         const QDate paidOn = today.addMonths(-p.months).addDays(p.months ? 0 : -1);
-        const QString table = tables::archiveTableBase(tables::ArchiveKind::Payments, paidOn);
-        tables::ensureArchiveTable(db, tables::archiveTemplate(tables::ArchiveKind::Payments), table);
-        dbf::Table t = dbf::Table::open(db, table);
+        dbf::Table t = openArchive(db, tables::ArchiveKind::Payments, paidOn);
         appendRow(t, {{"N", s("АГ/") + QString::number(++n)},
                       {"KVIT", s("S")},
                       {"NBAL", s(p.nbal)},

@@ -1,16 +1,15 @@
 // The demo's currency orders and tax and payroll registers: orders in a foreign currency to prepare, sent and
 // marked for printing; in the register folder a text register, a dBase register and the three kinds of workbook,
 // with the base requests their totals use up.
+#include "bill_files.h"
 #include "demo.h"
 #include "platform/dbf/table.h"
 #include "platform/sheet/workbook.h"
-#include "platform/text/codepage.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
 #include "tables/tax_register_layout.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace newdb {
 
@@ -80,13 +79,6 @@ void addBaseRequest(dbf::Table& docz, const QString& number, const QString& stat
                      {"KURSZ", s("1")}});
 }
 
-void writeText(const QString& path, const QString& content)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(text::encode(content));
-}
-
 } // namespace
 
 void addDemoTaxRegisters(const QString& db, const QDate& today)
@@ -106,7 +98,7 @@ void addDemoTaxRegisters(const QString& db, const QDate& today)
           "18210102010011000110\t\t\tТП\tМС\t") +
             month + u'\t' + year + s("\t0\tНДФЛ за ") + month + s(" месяц\t0"),
     };
-    writeText(QDir(folder).filePath(QStringLiteral("reestr.txt")), lines.join(QStringLiteral("\r\n")) + "\r\n");
+    writeListFile(QDir(folder).filePath(QStringLiteral("reestr.txt")), lines);
     tables::createTable(folder, QStringLiteral("reestr"), tables::taxRegister);
     {
         dbf::Table reg = dbf::Table::open(folder, QStringLiteral("reestr"));
