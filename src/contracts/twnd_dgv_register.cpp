@@ -22,17 +22,6 @@
 
 namespace {
 
-void bringUp(ui::Window* w)
-{
-    if (!w)
-        return;
-    if (w->isVisible())
-        w->hide();
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
 // Both grids are hidden while a long operation walks the heads.
 class GridsHidden {
 public:
@@ -149,7 +138,7 @@ void Twnd_dgv::Button7Click()
     st.cpty_to_request = false;
     st.cpty_to_order = false;
     st.cpty_to_contract = true;
-    bringUp(ws.window(u"Wnd_k"));
+    ui::bringUp(ws.window(u"Wnd_k"));
 }
 
 void Twnd_dgv::Button12Click()
@@ -158,7 +147,7 @@ void Twnd_dgv::Button12Click()
         return;
     Tdg->edit();
     ws.state.ref_pick_mode = 26;
-    bringUp(ws.window(u"s_v"));
+    ui::bringUp(ws.window(u"s_v"));
 }
 
 void Twnd_dgv::Button14Click()
@@ -167,7 +156,7 @@ void Twnd_dgv::Button14Click()
         return;
     qet->edit();
     ws.state.ref_pick_mode = 27;
-    bringUp(ws.window(u"s_v"));
+    ui::bringUp(ws.window(u"s_v"));
 }
 
 void Twnd_dgv::Button13Click()
@@ -179,7 +168,7 @@ void Twnd_dgv::Button13Click()
         Tdg->active() && !Tdg->isEmpty() ? Tdg->value(QStringLiteral("FIOZ")).toString() : QString();
     if (!curator.trimmed().isEmpty())
         st.spr_search = curator.left(150);
-    bringUp(ws.window(u"wnd_spr"));
+    ui::bringUp(ws.window(u"wnd_spr"));
 }
 
 void Twnd_dgv::Button10Click()

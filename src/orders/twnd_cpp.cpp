@@ -391,29 +391,18 @@ void Twnd_Cpp::BitBtn2Click()
 
 void Twnd_Cpp::BitBtn10Click()
 {
-    showBook(ws.window(u"wnd_s"));
+    ui::bringUp(ws.window(u"wnd_s"));
 }
 
 void Twnd_Cpp::BitBtn8Click()
 {
     ws.state.cpty_to_request = false;
     ws.state.cpty_to_order = false;
-    showBook(ws.window(u"Wnd_k"));
+    ui::bringUp(ws.window(u"Wnd_k"));
 }
 
 void Twnd_Cpp::BitBtn9Click()
 {
     ws.state.bank_to_cpty = false;
-    showBook(ws.window(u"wnd_b"));
-}
-
-void Twnd_Cpp::showBook(ui::Window* book)
-{
-    if (!book)
-        return;
-    if (book->isVisible())
-        book->hide();
-    book->show();
-    book->raise();
-    book->activateWindow();
+    ui::bringUp(ws.window(u"wnd_b"));
 }

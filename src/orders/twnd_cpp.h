@@ -71,5 +71,4 @@ private:
     void guardEdit();
     bool hasOrder() const;
     QString field(const char* name) const;
-    void showBook(ui::Window* book);
 };

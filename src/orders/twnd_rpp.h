@@ -170,7 +170,6 @@ private:
     bool hasOrder() const;
     void writeOrder(std::initializer_list<std::pair<const char*, QVariant>> values, bool post);
     void refuseLocked(const QString& message);
-    void showBook(ui::Window* book);
     void setOrderPanelsEnabled(bool on);
     void setPayeeControlsEnabled(bool on);
     void showBoxValues();

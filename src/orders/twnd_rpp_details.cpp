@@ -18,17 +18,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-void Twnd_rpp::showBook(ui::Window* book)
-{
-    if (!book)
-        return;
-    if (book->isVisible())
-        book->hide();
-    book->show();
-    book->raise();
-    book->activateWindow();
-}
-
 // The accounts window lists the active rouble accounts; its double click writes the payer into this order.
 void Twnd_rpp::Button3Click()
 {
@@ -41,7 +30,7 @@ void Twnd_rpp::Button3Click()
     accounts.rg1->setItemIndex(-1);
     accounts.rg1->setItemIndex(1);
     accounts.appendFilter(QStringLiteral(" and (VAL='RUR')"));
-    showBook(&accounts);
+    ui::bringUp(&accounts);
 }
 
 void Twnd_rpp::Button7Click()
@@ -76,7 +65,7 @@ void Twnd_rpp::Button4Click()
     st.cpty_to_recon = false;
     st.cpty_to_contract = false;
     st.cpty_to_order = true;
-    showBook(ws.Wnd_k);
+    ui::bringUp(ws.Wnd_k);
 }
 
 void Twnd_rpp::BitBtn8Click()
@@ -87,13 +76,13 @@ void Twnd_rpp::BitBtn8Click()
     }
     ws.state.cpty_to_request = false;
     ws.state.cpty_to_order = false;
-    showBook(ws.Wnd_k);
+    ui::bringUp(ws.Wnd_k);
 }
 
 void Twnd_rpp::BitBtn9Click()
 {
     ws.state.bank_to_cpty = false;
-    showBook(ws.wnd_b);
+    ui::bringUp(ws.wnd_b);
 }
 
 void Twnd_rpp::Button20Click()
@@ -131,14 +120,14 @@ void Twnd_rpp::Button17Click()
 {
     ws.state.kbk_target = 0;
     ws.state.kbk_for_request = false;
-    showBook(ws.window(u"wnd_kbk"));
+    ui::bringUp(ws.window(u"wnd_kbk"));
 }
 
 void Twnd_rpp::Button22Click()
 {
     ws.state.kbk_target = 2;
     ws.state.kbk_for_request = false;
-    showBook(ws.window(u"wnd_kbk"));
+    ui::bringUp(ws.window(u"wnd_kbk"));
 }
 
 void Twnd_rpp::taxBoxChosen(QComboBox* box, const QString& name)

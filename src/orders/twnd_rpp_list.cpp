@@ -43,12 +43,7 @@ void Twnd_rpp::FormCreate()
     on(Button15, &QPushButton::clicked, [this] {
         if (Tabp->active() && Tabp->editing())
             Tabp->post();
-        if (ui::Window* window = ws.window(u"wnd_n")) {
-            if (window->isVisible())
-                window->hide();
-            window->show();
-            window->raise();
-        }
+        ui::bringUp(ws.window(u"wnd_n"));
     });
 }
 

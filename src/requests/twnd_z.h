@@ -252,7 +252,6 @@ private:
     void addTextsAndPickers(QGridLayout* grid, int row);
     void addMoneyAndCentralLines(QGridLayout* grid, int row);
     static void layInOneLine(ui::RadioGroup* group);
-    static void bringUp(ui::Window* w);   // shows a book anew, so it takes the selectors just set
     QLabel* captionOf(QWidget* widget, const char* caption);
     void buildShortcuts();
     void connectReferenceBooks();

@@ -11,19 +11,7 @@
 
 #include <QPushButton>
 
-// A book already open for another purpose is shown anew, so it takes the selectors just set; a window of a later
-// issue that does not exist yet is passed as null.
-void Twnd_z::bringUp(ui::Window* w)
-{
-    if (!w)
-        return;
-    if (w->isVisible())
-        w->hide();
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
+// A book already open for another purpose is shown anew (ui::bringUp), so it takes the selectors just set.
 void Twnd_z::connectReferenceBooks()
 {
     on(Button13, &QPushButton::clicked, &Twnd_z::Button13Click);
@@ -39,13 +27,13 @@ void Twnd_z::connectReferenceBooks()
 
 void Twnd_z::Button13Click()
 {
-    bringUp(ws.wnd_valdn);
+    ui::bringUp(ws.wnd_valdn);
 }
 
 void Twnd_z::vdButtonClick()
 {
     ws.state.ref_pick_mode = 21;
-    bringUp(ws.s_v);
+    ui::bringUp(ws.s_v);
 }
 
 void Twnd_z::departmentButtonClick()
@@ -58,21 +46,21 @@ void Twnd_z::departmentButtonClick()
                                                    : QString();
     if (!customer.isEmpty())
         st.spr_search = customer;
-    bringUp(ws.wnd_spr);
+    ui::bringUp(ws.wnd_spr);
 }
 
 void Twnd_z::requestCurrencyButtonClick()
 {
     ws.state.spr_kind = 2;
     ws.state.pick_caller = 0;
-    bringUp(ws.wnd_spr);
+    ui::bringUp(ws.wnd_spr);
 }
 
 void Twnd_z::paymentCurrencyButtonClick()
 {
     ws.state.spr_kind = 3;
     ws.state.pick_caller = 0;
-    bringUp(ws.wnd_spr);
+    ui::bringUp(ws.wnd_spr);
 }
 
 // The user who chose the payee is stored; the book's pick goes to this request and to no other window.
@@ -93,5 +81,5 @@ void Twnd_z::payeeButtonClick()
         const QSignalBlocker quiet(ws.Wnd_k->RadioGroup2);
         ws.Wnd_k->RadioGroup2->setItemIndex(0);
     }
-    bringUp(ws.Wnd_k);
+    ui::bringUp(ws.Wnd_k);
 }

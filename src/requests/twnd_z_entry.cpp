@@ -196,13 +196,13 @@ void Twnd_z::noteButtonClick()
         st.spr_kind = 0;
         st.pick_caller = 0;
         st.dep_pick_to_note = true;
-        bringUp(ws.wnd_spr);
+        ui::bringUp(ws.wnd_spr);
         return;
     }
     st.prim_standard = true;
     st.prim_to_note = true;
     st.prim_to_return = false;
-    bringUp(ws.w_prim);
+    ui::bringUp(ws.w_prim);
 }
 
 void Twnd_z::basisButtonClick()
@@ -213,13 +213,13 @@ void Twnd_z::basisButtonClick()
     if (DataSource1->active() && DataSource1->value(QStringLiteral("KPROG")).toString().trimmed() == u"ЕСН") {
         st.kbk_target = 0;
         st.kbk_for_request = true;
-        bringUp(ws.window(u"wnd_kbk"));
+        ui::bringUp(ws.window(u"wnd_kbk"));
         return;
     }
     st.prim_standard = true;
     st.prim_to_note = false;
     st.prim_to_return = false;
-    bringUp(ws.w_prim);
+    ui::bringUp(ws.w_prim);
 }
 
 void Twnd_z::contractButtonClick()
@@ -232,14 +232,14 @@ void Twnd_z::contractButtonClick()
         return;
     }
     ws.state.dgv_for_request = true;
-    bringUp(ws.window(u"wnd_dgv"));
+    ui::bringUp(ws.window(u"wnd_dgv"));
 }
 
 void Twnd_z::contractViewClick()
 {
     if (ui::Window* contracts = ws.window(u"wnd_dgv")) {
         ws.state.dgv_for_request = false;
-        bringUp(contracts);
+        ui::bringUp(contracts);
     }
 }
 

@@ -27,16 +27,6 @@ namespace {
 
 const char kReadOnly[] = "Набор данных только для чтения";
 
-void bringUp(ui::Window* w)
-{
-    if (!w)
-        return;
-    if (w->isVisible())
-        w->hide();
-    w->show();
-    w->raise();
-}
-
 QDate workDate(const ui::Workstation& ws)
 {
     return text::parseDate(ws.state.work_date);
@@ -261,12 +251,12 @@ void Twnd_vks::openReferencePicker(int mode, const char* field)
         return;
     ws.state.ref_pick_mode = mode;
     ws.state.ref_pick_text = text(field);
-    bringUp(ws.window(u"s_v"));
+    ui::bringUp(ws.window(u"s_v"));
 }
 
 void Twnd_vks::printDocButtonClick()
 {
-    bringUp(ws.window(u"wnd_kd"));
+    ui::bringUp(ws.window(u"wnd_kd"));
 }
 
 void Twnd_vks::issuerButtonClick()
@@ -297,7 +287,7 @@ void Twnd_vks::departmentButtonClick()
     const QString dep = text("DEP");
     if (!dep.isEmpty())
         st.spr_search = dep.left(150);
-    bringUp(ws.window(u"wnd_spr"));
+    ui::bringUp(ws.window(u"wnd_spr"));
 }
 
 void Twnd_vks::articleButtonClick()

@@ -19,20 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-void bringUp(ui::Window* w)
-{
-    if (!w)
-        return;
-    if (w->isVisible())
-        w->hide();
-    w->show();
-    w->raise();
-}
-
-} // namespace
-
 void Twnd_pos::Button1Click()
 {
     hide();
@@ -134,7 +120,7 @@ void Twnd_pos::Button4Click()
 {
     if (!currentReceipt())
         return;
-    bringUp(ws.wnd_pl);
+    ui::bringUp(ws.wnd_pl);
 }
 
 // "Департамент".
@@ -148,7 +134,7 @@ void Twnd_pos::Button11Click()
     const QString department = text("FIOZ");
     if (!department.isEmpty())
         st.spr_search = department;
-    bringUp(ws.window(u"wnd_spr"));
+    ui::bringUp(ws.window(u"wnd_spr"));
 }
 
 // "В АРХИВ".

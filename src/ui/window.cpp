@@ -148,6 +148,17 @@ void Window::placeOnScreen()
     placedAt_ = pos();
 }
 
+void bringUp(Window* w)
+{
+    if (!w)
+        return;
+    if (w->isVisible())
+        w->hide();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
 void Window::setVisible(bool visible)
 {
     const bool wasVisible = isVisible();

@@ -121,4 +121,8 @@ private:
     ModalResult modalResult_ = ModalResult::None;
 };
 
+// Shows a window anew in front of the others: hidden first when it is on view, so its FormShow takes the modes
+// the caller has just set. Nothing for a null window (one this installation does not create).
+void bringUp(Window* w);
+
 } // namespace ui
