@@ -131,7 +131,7 @@ void Twnd_bud::Button45Click()
     const QString output = files::join(files::localFolder(), QStringLiteral("planz.xlsx"));
     QDir().mkpath(files::localFolder());
     book.save(output);
-    sheet::show(output);
+    dialogs().showFile(output);
 }
 
 void Twnd_bud::rb1Click()

@@ -42,7 +42,7 @@ QComboBox* editableList(QComboBox* box)
 } // namespace
 
 Tw_bqel::Tw_bqel(ui::Workstation& ws)
-    : Window(ws, QStringLiteral("w_bqel"), QStringLiteral("Отчетность")), showWorkbook(&sheet::show)
+    : Window(ws, QStringLiteral("w_bqel"), QStringLiteral("Отчетность")), showWorkbook([this](const QString& path) { dialogs().showFile(path); })
 {
     Panel1 = make<QLabel>(QStringLiteral("Panel1"), QStringLiteral("Отчетность по бюджету  ДДС"));
     pb1 = make<QProgressBar>(QStringLiteral("pb1"));

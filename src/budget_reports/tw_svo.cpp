@@ -33,7 +33,7 @@
 #include <QVBoxLayout>
 
 Tw_svo::Tw_svo(ui::Workstation& ws)
-    : Window(ws, QStringLiteral("w_svo"), QStringLiteral("Сводный отчет")), showWorkbook(&sheet::show)
+    : Window(ws, QStringLiteral("w_svo"), QStringLiteral("Сводный отчет")), showWorkbook([this](const QString& path) { dialogs().showFile(path); })
 {
     Label1 = make<QLabel>(QStringLiteral("Label1"));
     Label2 = make<QLabel>(QStringLiteral("Label2"));

@@ -99,7 +99,7 @@ ProjectRow projectRow(const QString& tpb, const QString& nmb)
 } // namespace
 
 Tw_vaynb::Tw_vaynb(ui::Workstation& ws)
-    : Window(ws, QStringLiteral("w_vaynb"), QStringLiteral("отчеты ВАЙН")), showWorkbook(&sheet::show)
+    : Window(ws, QStringLiteral("w_vaynb"), QStringLiteral("отчеты ВАЙН")), showWorkbook([this](const QString& path) { dialogs().showFile(path); })
 {
     Panel1 = make<QLabel>(QStringLiteral("Panel1"), QStringLiteral("ОТЧЕТЫ ВАЙН по БЮДЖЕТУ"));
     Panel8 = make<QWidget>(QStringLiteral("Panel8"));

@@ -59,7 +59,7 @@ void runScheduleReport(ui::Workstation& ws, const QString& centre, bool holding,
     book.save(out);
     if (!r.mismatch.isEmpty())
         ws.dialogs().message(r.mismatch, ui::MessageKind::Warning);
-    sheet::show(out);
+    ws.dialogs().showFile(out);
 }
 
 void runScheduleCalculation(ui::Workstation& ws, PeriodCollection& collection, QProgressBar* bar,

@@ -48,7 +48,7 @@ void addField(QFormLayout* form, QWidget* parent, const char* caption, QWidget* 
 } // namespace
 
 Tw_l::Tw_l(ui::Workstation& ws)
-    : Window(ws, QStringLiteral("w_l"), QStringLiteral("Лимит")), showWorkbook(&sheet::show)
+    : Window(ws, QStringLiteral("w_l"), QStringLiteral("Лимит")), showWorkbook([this](const QString& path) { dialogs().showFile(path); })
 {
     Tl = new ui::DataSource(this);
     tsl = new ui::DataSource(this);

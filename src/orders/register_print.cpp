@@ -268,7 +268,7 @@ void writeGeneralRegister(ui::Workstation& ws, RegisterOutput& output, RegisterP
     if (output.book) {
         fillGeneralSheet(output.book->sheet(1), rows, c, text::now());
         output.book->save(output.savedAs);
-        sheet::show(output.savedAs);
+        ws.dialogs().showFile(output.savedAs);
         return;
     }
     c.words = totalLine(QStringLiteral("ИТОГО "), rows.total, c.words);
@@ -491,7 +491,7 @@ void writeSpecialRegister(ui::Workstation& ws, RegisterOutput& output, RegisterP
     if (output.book) {
         fillSpecialSheet(output.book->sheet(1), orders, heading, c, text::now());
         output.book->save(output.savedAs);
-        sheet::show(output.savedAs);
+        ws.dialogs().showFile(output.savedAs);
         return;
     }
     std::vector<QVariantList> data;

@@ -217,7 +217,7 @@ void Tw_galt::Button1Click()
     for (const QString& m : mismatches)
         dialogs().message(m, ui::MessageKind::Warning);
     output.book->save(output.savedAs);
-    sheet::show(output.savedAs);
+    dialogs().showFile(output.savedAs);
     closeAll();
     if (inModalRun())
         setModalResult(ui::ModalResult::Ok);

@@ -68,5 +68,5 @@ void Tw_mz::Button19Click() {
   if (templ.isEmpty())
     templ = files::join(ws.state.inplan_dir, QStringLiteral("fact.xls"));
   planning::writeReport(templ, out, c.rows, p, mz_cur_dep_name, text::now());
-  sheet::show(out);
+  dialogs().showFile(out);
 }

@@ -6,7 +6,6 @@
 #include "platform/dbf/table.h"
 #include "platform/files/local_folder.h"
 #include "platform/files/paths.h"
-#include "platform/files/programs.h"
 #include "platform/text/clock.h"
 #include "platform/text/numbers.h"
 #include "shell/main_window.h"
@@ -75,7 +74,7 @@ void Tw_mz::Button4Click() {
                       ui::MessageKind::Warning);
     return;
   }
-  docs::show(out);
+  dialogs().showFile(out);
 }
 
 namespace {
@@ -151,8 +150,7 @@ void Tw_mz::showScan(char kind) {
     refuse(QStringLiteral("Ошибка извлечения скана из хранилища \nВероятно у "
                           "Вас еще открыт предыдущий скан"));
   }
-  if (!files::openDocument(copy))
-    refuse(QStringLiteral("Не удалось открыть документ ") + copy);
+  dialogs().showFile(copy, QStringLiteral("Не удалось открыть документ ") + copy);
 }
 
 void Tw_mz::Button13Click() { storeScan('a'); }

@@ -366,5 +366,5 @@ void Tw_mz::Button22Click() {
         QStringLiteral("Не указан курс валюты, сумма не внесена в реестр: ") +
             withoutRate.join(QStringLiteral(", ")),
         ui::MessageKind::Warning);
-  sheet::show(out);
+  dialogs().showFile(out);
 }

@@ -168,7 +168,7 @@ void Tw_sap::Button3Click()
     book.save(out);
     Label3->setText(QString::number(counts.written));
     dialogs().message(planning::payeeCountsText(counts));
-    sheet::show(out);
+    dialogs().showFile(out);
 }
 
 void Tw_sap::Button4Click()
@@ -211,7 +211,7 @@ void Tw_sap::Button6Click()
     planning::fillContractSheet(book, folder);
     const QString out = sheet::xlsxPath(files::join(folder, QStringLiteral("fpk.xls")));
     book.save(out);
-    sheet::show(out);
+    dialogs().showFile(out);
 }
 
 void Tw_sap::Button7Click()

@@ -70,7 +70,7 @@ void Twg_inplan::Button4Click()
                        cb1->currentText() + QStringLiteral(" квартал") + planning::activityCaption(cvd->currentText());
     planning::writeQuarterReport(files::join(ws.state.inplan_dir, QStringLiteral("plan.xls")), out, entries, b2, b3);
     DataSource1->last();
-    sheet::show(out);
+    dialogs().showFile(out);
 }
 
 void Twg_inplan::Button12Click()
@@ -99,5 +99,5 @@ void Twg_inplan::Button12Click()
     const QString b3 =
         QStringLiteral("за ") + QString::number(p.year()) + QStringLiteral(" год") + planning::activityCaption(choice);
     planning::writeYearReport(files::join(ws.state.inplan_dir, QStringLiteral("pl_god.xls")), out, rows, b2, b3);
-    sheet::show(out);
+    dialogs().showFile(out);
 }

@@ -23,6 +23,7 @@ public:
     std::optional<QString> pickFolder(const QString&, const QString&) override { return std::nullopt; }
     ui::ModalResult runModal(ui::Window&) override { return ui::ModalResult::Cancel; }
     void preview(const report::Document&) override {}
+    void showFile(const QString&, const QString&) override {}
 };
 
 } // namespace requests

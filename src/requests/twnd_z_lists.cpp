@@ -171,7 +171,7 @@ void Twnd_z::spisok()
         const QString out =
             files::join(files::makePath(files::localFolder()), requests::periodSheetName(o, s.user_deps));
         book->save(out);
-        sheet::show(out);
+        dialogs().showFile(out);
         return;
     }
     r1.first();

@@ -156,5 +156,5 @@ void Twnd_z::registerSheet(const requests::RegisterLabels& labels, const request
     }
     requests::fillRegisterSheet(*book, labels, print, o, c, ws.state.user_fio);
     book->save(out);
-    sheet::show(sheet::xlsxPath(out));
+    dialogs().showFile(sheet::xlsxPath(out));
 }

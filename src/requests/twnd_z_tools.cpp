@@ -2,7 +2,6 @@
 // control-sum remainder, scanned documents, copy of an archived document, the store and delete rules and
 // the hidden switches.
 #include "budget/branch_openers.h"
-#include "platform/files/programs.h"
 #include "platform/text/clock.h"
 #include "platform/text/dates.h"
 #include "requests/paydoc_states.h"
@@ -233,8 +232,7 @@ void Twnd_z::Button49Click()
         dialogs().message(scan.refusal);
         return;
     }
-    if (!files::openDocument(scan.path))
-        dialogs().message(QStringLiteral("Не удалось открыть документ ") + scan.path, ui::MessageKind::Warning);
+    dialogs().showFile(scan.path, QStringLiteral("Не удалось открыть документ ") + scan.path);
 }
 
 void Twnd_z::Button41Click()

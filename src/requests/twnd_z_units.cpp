@@ -68,7 +68,7 @@ void Twnd_z::Button42Click()
     requests::fillAct(book, budget::collectionFolder(s), start, end, text::today());
     const QString path = localCopy(requests::kActTemplate);
     book.save(path);
-    sheet::show(sheet::xlsxPath(path));
+    dialogs().showFile(sheet::xlsxPath(path));
 }
 
 void Twnd_z::Button43Click()
@@ -80,7 +80,7 @@ void Twnd_z::Button43Click()
     requests::fillCheck(book, s.db_path, start, end, text::today());
     const QString path = localCopy(requests::kCheckTemplate);
     book.save(path);
-    sheet::show(sheet::xlsxPath(path));
+    dialogs().showFile(sheet::xlsxPath(path));
 }
 
 void Twnd_z::connectSalarySummaries()
@@ -102,5 +102,5 @@ void Twnd_z::sprst(const QString& kind)
     for (const QString& m : summary.messages)
         dialogs().message(m, summary.path.isEmpty() ? ui::MessageKind::Warning : ui::MessageKind::Information);
     if (!summary.path.isEmpty())
-        sheet::show(summary.path);
+        dialogs().showFile(summary.path);
 }

@@ -69,7 +69,7 @@ const std::pair<const char*, const char*> searchColumns[] = {
 } // namespace
 
 Tw_f_d::Tw_f_d(ui::Workstation& ws)
-    : Window(ws, QStringLiteral("w_f_d"), QStringLiteral("Сделки")), showWorkbook(&sheet::show)
+    : Window(ws, QStringLiteral("w_f_d"), QStringLiteral("Сделки")), showWorkbook([this](const QString& path) { dialogs().showFile(path); })
 {
     DataSource1 = new ui::DataSource(this);
     DataSource2 = new ui::DataSource(this);

@@ -49,7 +49,7 @@ QList<ui::Column> listColumns()
 } // namespace
 
 Tw_f_v::Tw_f_v(ui::Workstation& ws)
-    : Window(ws, QStringLiteral("w_f_v"), QStringLiteral("Векселя")), showWorkbook(&sheet::show)
+    : Window(ws, QStringLiteral("w_f_v"), QStringLiteral("Векселя")), showWorkbook([this](const QString& path) { dialogs().showFile(path); })
 {
     DataSource1 = new ui::DataSource(this);
     buildLayout();

@@ -109,7 +109,7 @@ QComboBox* comboOf(QComboBox* box, const QStringList& items)
 
 Twnd_vks::Twnd_vks(ui::Workstation& ws)
     : Window(ws, QStringLiteral("wnd_vks"), QStringLiteral("Векселя и депозитные сертификаты")),
-      showWorkbook(&sheet::show)
+      showWorkbook([this](const QString& path) { dialogs().showFile(path); })
 {
     Qvv = new ui::DataSource(this);
     Qvv->setObjectName(QStringLiteral("Qvv"));

@@ -5,7 +5,6 @@
 
 #include "platform/dbf/table.h"
 #include "platform/files/paths.h"
-#include "platform/files/programs.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "shell/amount_words.h"
@@ -111,8 +110,7 @@ void Twnd_main::openDocument(const QString& fileName)
                           ui::MessageKind::Warning);
         return;
     }
-    if (!files::openDocument(path))
-        dialogs().message(QStringLiteral("Не удалось открыть документ %1").arg(path), ui::MessageKind::Warning);
+    dialogs().showFile(path, QStringLiteral("Не удалось открыть документ %1").arg(path));
 }
 
 // Reads three fields of every record of the business quarter's budget table three times over.

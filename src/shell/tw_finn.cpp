@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 Tw_finn::Tw_finn(ui::Workstation& ws)
-    : Window(ws, QStringLiteral("w_finn"), QStringLiteral("Контроль ИНН")), showWorkbook(&sheet::show)
+    : Window(ws, QStringLiteral("w_finn"), QStringLiteral("Контроль ИНН")), showWorkbook([this](const QString& path) { dialogs().showFile(path); })
 {
     Tfinn = new ui::DataSource(this);
     Tfinn->setObjectName(QStringLiteral("Tfinn"));

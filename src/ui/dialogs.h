@@ -46,6 +46,12 @@ public:
     virtual ModalResult runModal(Window& window) = 0;
     // Shows a laid-out report in the preview (pages, zoom, print, save as PDF); returns when it is closed.
     virtual void preview(const report::Document& document) = 0;
+    // Hands a produced or stored file (workbook, document, PDF, scan) to the desktop's program for it and goes on;
+    // when no program takes it the user is told `unopened` once (by default where the produced file is:
+    // "Файл сохранен: " + path).
+    virtual void showFile(const QString& path, const QString& unopened) = 0;
+    void showFile(const QString& path) { showFile(path, savedFileText(path)); }
+    static QString savedFileText(const QString& path) { return QStringLiteral("Файл сохранен: ") + path; }
     // The font dialog, starting from `current`; nothing when cancelled. Dialogs that cannot show one answer as
     // cancelled.
     virtual std::optional<FontChoice> chooseFont(const FontChoice& current)

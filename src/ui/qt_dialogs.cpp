@@ -2,6 +2,7 @@
 #include "ui/qt_dialogs.h"
 
 #include "platform/report/document.h"
+#include "platform/files/programs.h"
 #include "platform/report/preview/preview_window.h"
 #include "ui/window.h"
 
@@ -120,6 +121,11 @@ ModalResult QtDialogs::runModal(Window& window)
 void QtDialogs::preview(const report::Document& document)
 {
     report::showPreview(document, QApplication::activeWindow());
+}
+
+void QtDialogs::showFile(const QString& path, const QString& unopened)
+{
+    files::openDocument(path, [this, unopened] { message(unopened, MessageKind::Information); });
 }
 
 std::optional<FontChoice> QtDialogs::chooseFont(const FontChoice& current)

@@ -18,6 +18,8 @@ public:
     std::optional<QString> pickFolder(const QString& caption, const QString& folder) override;
     ModalResult runModal(Window& window) override;
     void preview(const report::Document& document) override;
+    void showFile(const QString& path, const QString& unopened) override;
+    using Dialogs::showFile;
     std::optional<FontChoice> chooseFont(const FontChoice& current) override;
 
 private:

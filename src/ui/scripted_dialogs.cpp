@@ -165,6 +165,13 @@ void ScriptedDialogs::preview(const report::Document& document)
     previews_.push_back(std::make_shared<const report::Document>(document));
 }
 
+void ScriptedDialogs::showFile(const QString& path, const QString& unopened)
+{
+    filesShown_ << path;
+    if (noViewer_)
+        message(unopened, MessageKind::Information);
+}
+
 std::optional<FontChoice> ScriptedDialogs::chooseFont(const FontChoice&)
 {
     std::optional<Expected> next = take(Kind::Font, {});

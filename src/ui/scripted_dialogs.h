@@ -47,6 +47,10 @@ public:
     const std::vector<std::shared_ptr<const report::Document>>& previews() const { return previews_; }
     const report::Document* lastPreview() const { return previews_.empty() ? nullptr : previews_.back().get(); }
     void clearPreviews() { previews_.clear(); }
+    // Every file handed to the desktop, in order: no program is started, and none needs an expectation.
+    const QStringList& filesShown() const { return filesShown_; }
+    // As on a machine without a viewer: each file handed over is also told as its `unopened` message.
+    void setNoViewer(bool none) { noViewer_ = none; }
 
     void message(const QString& text, MessageKind kind) override;
     Answer ask(const QString& question, AskButtons buttons) override;
@@ -56,6 +60,8 @@ public:
     std::optional<QString> pickFolder(const QString& caption, const QString& folder) override;
     ModalResult runModal(Window& window) override;
     void preview(const report::Document& document) override;
+    void showFile(const QString& path, const QString& unopened) override;
+    using Dialogs::showFile;
     std::optional<FontChoice> chooseFont(const FontChoice& current) override;
 
 private:
@@ -79,6 +85,8 @@ private:
     std::deque<Expected> queue_;
     QStringList shown_;
     std::vector<std::shared_ptr<const report::Document>> previews_;
+    QStringList filesShown_;
+    bool noViewer_ = false;
 };
 
 } // namespace ui

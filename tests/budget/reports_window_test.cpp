@@ -33,7 +33,6 @@ namespace {
 struct Reports : BudgetWindow {
     QString work = home.file("qel/db");
     QString plan = home.file("plan");
-    QByteArray oldPath = qgetenv("PATH");
 
     Reports()
     {
@@ -41,18 +40,9 @@ struct Reports : BudgetWindow {
         ws.state.inplan_dir = plan;
         QDir().mkpath(plan);
         text::setClock(QDateTime(QDate(2026, 8, 20), QTime(10, 30)));
-        // The desktop's viewer records what it was asked to open.
-        QDir().mkpath(home.file("bin"));
-        QFile viewer(home.file("bin/xdg-open"));
-        viewer.open(QIODevice::WriteOnly);
-        viewer.write(("#!/bin/sh\necho \"$@\" >> '" + home.file("opened.txt").toStdString() + "'\n").c_str());
-        viewer.close();
-        viewer.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", QFile::encodeName(home.file("bin")) + ':' + oldPath);
     }
     ~Reports()
     {
-        qputenv("PATH", oldPath);
         text::setClock(QDateTime());
     }
 

@@ -441,20 +441,9 @@ protected:
     sheet::Workbook t;
     t.sheet(1).set(7, 1, "Итого");
     t.save(f.plan + "/fact.xlsx");
-    QDir().mkpath(f.home.file("bin"));
-    oldPath_ = qgetenv("PATH");
-    QFile viewer(f.home.file("bin/xdg-open"));
-    viewer.open(QIODevice::WriteOnly);
-    viewer.write("#!/bin/sh\nexit 0\n");
-    viewer.close();
-    viewer.setPermissions(QFile::ReadOwner | QFile::WriteOwner |
-                          QFile::ExeOwner);
-    qputenv("PATH", QFile::encodeName(f.home.file("bin")) + ':' + oldPath_);
   }
-  ~BudgetWindow() override { qputenv("PATH", oldPath_); }
 
   QString out() const { return files::localFolder() + "/fact.xlsx"; }
-  QByteArray oldPath_;
 };
 
 TEST_F(BudgetWindow, DialogAndItsRefusals) {

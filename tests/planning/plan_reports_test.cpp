@@ -108,6 +108,12 @@ TEST(PlanReports, QuarterEntries)
     r.input->Button4->click();
     EXPECT_EQ(value(r.cells("plan.xlsx"), "C5"), "2 / Аренда");
     EXPECT_EQ(value(r.cells("plan.xlsx"), "E5"), "по \"договору\"");
+    EXPECT_EQ(r.dialogs.filesShown(), QStringList{files::localFolder() + "/plan.xlsx"});
+    // On a machine without a viewer the report says where its file is, once.
+    r.dialogs.setNoViewer(true);
+    r.dialogs.clearShown();
+    r.input->Button4->click();
+    EXPECT_EQ(r.dialogs.shown(), QStringList{"Файл сохранен: " + files::localFolder() + "/plan.xlsx"});
 }
 
 TEST(PlanReports, YearPlanByArticleAndMonth)

@@ -58,19 +58,7 @@ TEST(RequestPrint, ScanRegister) {
 class PrintWindow : public RequestsWindow {
 protected:
   PrintWindow() {
-    QDir().mkpath(f.home.file("bin"));
     QDir().mkpath(scans);
-    oldPath_ = qgetenv("PATH");
-    // The desktop's viewer records what it was asked to open.
-    QFile viewer(f.home.file("bin/xdg-open"));
-    viewer.open(QIODevice::WriteOnly);
-    viewer.write(("#!/bin/sh\necho \"$@\" >> '" +
-                  f.home.file("opened.txt").toStdString() + "'\n")
-                     .c_str());
-    viewer.close();
-    viewer.setPermissions(QFile::ReadOwner | QFile::WriteOwner |
-                          QFile::ExeOwner);
-    qputenv("PATH", QFile::encodeName(f.home.file("bin")) + ':' + oldPath_);
     QStringList paragraphs;
     for (const QString &p : kPlaceholders)
       paragraphs << p + u'=' + u'<' + p + u'>';
@@ -87,7 +75,6 @@ protected:
       plan.post();
     }
   }
-  ~PrintWindow() override { qputenv("PATH", oldPath_); }
 
   QString printed() const {
     return files::localFolder() + QStringLiteral("/zayavka.docx");
@@ -102,24 +89,10 @@ protected:
     return values;
   }
 
-  QStringList opened() const {
-    QFile file(f.home.file("opened.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-      return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    lines.removeAll(QString());
-    return lines;
-  }
-
-  // The viewer runs detached: wait until it has written its line.
-  QStringList openedAfter(int count) const {
-    for (int i = 0; i < 200 && opened().size() < count; ++i)
-      QThread::msleep(10);
-    return opened();
-  }
+  // The files handed to the desktop's viewer.
+  QStringList opened() const { return dialogs.filesShown(); }
 
   QString scans = f.home.file("scans");
-  QByteArray oldPath_;
 };
 
 TEST_F(PrintWindow, FormOfEachKindOfRequest) {
@@ -242,7 +215,7 @@ TEST_F(PrintWindow, FormOfEachKindOfRequest) {
           << i;
     EXPECT_EQ(str(values.value("NS10")), "0P.10....");
   });
-  EXPECT_EQ(openedAfter(int(std::size(cases)) + 1).size(),
+  EXPECT_EQ(opened().size(),
             int(std::size(cases)) + 1);
   EXPECT_EQ(str(opened().first()), str(printed()));
 }
@@ -324,7 +297,7 @@ TEST_F(PrintWindow, ScansStoredAndShown) {
   EXPECT_EQ(content(scans + "/101-09-57.s2"), invoice2);
   EXPECT_EQ(content(files::localFolder() + "/a0.pdf"), act);
   EXPECT_EQ(content(files::localFolder() + "/s0.pdf"), invoice2);
-  const QStringList shown = openedAfter(2);
+  const QStringList shown = opened();
   EXPECT_TRUE(shown.contains(files::localFolder() + "/a0.pdf"));
   EXPECT_TRUE(shown.contains(files::localFolder() + "/s0.pdf"));
 

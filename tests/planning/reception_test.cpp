@@ -28,17 +28,7 @@ protected:
     tables::createTable(f.db, QStringLiteral("docz"), tables::paydocRecord);
     ws->state.db_path = f.db;
     ws->state.user_fio = QStringLiteral("Петрова");
-    QDir().mkpath(f.home.file("bin"));
-    oldPath_ = qgetenv("PATH");
-    QFile viewer(f.home.file("bin/xdg-open"));
-    viewer.open(QIODevice::WriteOnly);
-    viewer.write("#!/bin/sh\nexit 0\n");
-    viewer.close();
-    viewer.setPermissions(QFile::ReadOwner | QFile::WriteOwner |
-                          QFile::ExeOwner);
-    qputenv("PATH", QFile::encodeName(f.home.file("bin")) + ':' + oldPath_);
   }
-  ~Reception() override { qputenv("PATH", oldPath_); }
 
   // The window in reception mode on department 2.
   void receive(const std::function<void(Tw_mz &)> &act) {
@@ -54,7 +44,6 @@ protected:
   }
 
   QList<Request> treasury() const { return f.rows(f.db, "docz"); }
-  QByteArray oldPath_;
 };
 
 TEST_F(Reception, AcceptedPositionByPosition) {

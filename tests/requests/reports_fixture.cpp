@@ -19,15 +19,6 @@ namespace reportstest {
 ReportsTest::ReportsTest() : db(home.file("db")), ws(home.path(), dialogs)
 {
     QDir().mkpath(db + "/excel");
-    QDir().mkpath(home.file("bin"));
-    oldPath_ = qgetenv("PATH");
-    // A finished workbook is "shown" by a stand-in that does nothing.
-    QFile viewer(home.file("bin/xdg-open"));
-    viewer.open(QIODevice::WriteOnly);
-    viewer.write("#!/bin/sh\nexit 0\n");
-    viewer.close();
-    viewer.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("PATH", QFile::encodeName(home.file("bin")) + ':' + oldPath_);
     for (const char* t : {"docz", "doc", "docdel", "etdoc", "arxdoc"})
         tables::createTable(db, t, tables::paydocRecord);
     for (const char* t : {"docp", "etdocp"})
@@ -52,7 +43,6 @@ ReportsTest::ReportsTest() : db(home.file("db")), ws(home.path(), dialogs)
 ReportsTest::~ReportsTest()
 {
     window->hide();
-    qputenv("PATH", oldPath_);
 }
 
 void ReportsTest::add(const QString& table, Values values, const QString& folder)

@@ -48,7 +48,6 @@ protected:
     NoShell shell;
     ui::Workstation ws;
     std::unique_ptr<Twnd_z> window;
-    QByteArray oldPath_;
 };
 
 } // namespace reportstest

@@ -574,8 +574,8 @@ TEST_F(RequestsWindow, BannerReadsTypeOrgInCodePage1251)
     EXPECT_EQ(window->Memo1->toPlainText(), QString("ОАО ДОРН\nфилиал"));
 }
 
-// A scanned document whose reader cannot be started says so instead of doing nothing.
-TEST_F(RequestsWindow, ScanReaderThatCannotStartIsReported)
+// A scanned document goes to the desktop's viewer, saying it cannot be opened when no viewer takes it.
+TEST_F(RequestsWindow, ScanGoesToTheViewer)
 {
     ws.state.dorn_mode = ws.state.luma_mode = true;
     add("docz", {{"5/06", "П"}});
@@ -584,11 +584,12 @@ TEST_F(RequestsWindow, ScanReaderThatCannotStartIsReported)
     QFile(home.file("scan/06/5.pdf")).open(QIODevice::WriteOnly);
     open(3);
     ASSERT_TRUE(shown(window->Button49));
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", home.file("scan").toLocal8Bit());   // no program to open documents with
     window->Button49->click();
-    qputenv("PATH", path);
-    EXPECT_EQ(dialogs.lastShown(), "Не удалось открыть документ " + home.file("scan/06/5.pdf"));
+    EXPECT_EQ(dialogs.filesShown(), QStringList{home.file("scan/06/5.pdf")});
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    dialogs.setNoViewer(true);
+    window->Button49->click();
+    EXPECT_EQ(dialogs.shown(), QStringList{"Не удалось открыть документ " + home.file("scan/06/5.pdf")});
 }
 
 // The hidden switches reveal only what the user's rights allow.

@@ -343,9 +343,4 @@ QString docxPath(const QString& path)
     return path;
 }
 
-void show(const QString& path)
-{
-    sheet::show(path);
-}
-
 } // namespace docs

@@ -65,7 +65,5 @@ private:
 
 // The name a document written as "name.doc" is saved under: "name.docx".
 QString docxPath(const QString& path);
-// Opens the file in the desktop's program for it (xdg-open); does not wait.
-void show(const QString& path);
 
 } // namespace docs

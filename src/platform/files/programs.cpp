@@ -4,8 +4,12 @@
 
 #include "platform/files/paths.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+#include <memory>
+#include <utility>
 
 namespace files {
 namespace {
@@ -80,12 +84,40 @@ RunResult run(const QString& program, const QStringList& arguments, bool wait, c
     return result;
 }
 
-bool openDocument(const QString& path)
+void openDocument(const QString& path, const std::function<void()>& unopened)
 {
-    if (isOwnBatch(path))
-        return run(path, {}, false).started;
+    auto told = std::make_shared<bool>(false);
+    const auto tell = [told, unopened] {
+        if (!std::exchange(*told, true))
+            unopened();
+    };
+    if (isOwnBatch(path)) {
+        if (!run(path, {}, false).started)
+            tell();
+        return;
+    }
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return tell();
+    // xdg-open may stay until the program it started ends; the process object lives as long and then goes.
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(opener);
     // An absolute path can never be taken for an option of xdg-open.
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(path).absoluteFilePath()});
+    process->setArguments({QFileInfo(path).absoluteFilePath()});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, tell](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            tell();
+            process->deleteLater();
+        }
+    });
+    QObject::connect(process, &QProcess::finished, process, [process, tell](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0)
+            tell();
+        process->deleteLater();
+    });
+    process->start();
 }
 
 } // namespace files

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace files {
 
@@ -23,9 +24,11 @@ QString scriptForBatch(const QString& program);
 RunResult run(const QString& program, const QStringList& arguments, bool wait,
               const QString& workingFolder = QString());
 
-// Opens a document, PDF or folder with the desktop's program for it (xdg-open, given the absolute path),
-// without waiting. The workstation's own batch files (rfc.bat, ARH.bat, ARH_IN.bat) are run instead; any other
-// .bat or .cmd is opened as a document. False when nothing could be started.
-bool openDocument(const QString& path);
+// Hands a document, workbook, PDF or folder to the desktop's program for it (xdg-open, given the absolute path),
+// without waiting for that program. `unopened` is called once, on this thread and possibly later, from its event
+// loop, when nothing took the file: xdg-open is missing or cannot start, or it ends with an error (no program
+// for the file's kind, or that program failed). The workstation's own batch files (rfc.bat, ARH.bat, ARH_IN.bat)
+// are run instead; any other .bat or .cmd is opened as a document. The one routine every shown file goes through.
+void openDocument(const QString& path, const std::function<void()>& unopened);
 
 } // namespace files

@@ -195,7 +195,5 @@ private:
 
 // The name a report written as "name.xls" is saved under: "name.xlsx".
 QString xlsxPath(const QString& path);
-// Opens the file in the desktop's program for it (xdg-open); does not wait.
-void show(const QString& path);
 
 } // namespace sheet

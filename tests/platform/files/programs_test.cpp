@@ -1,4 +1,5 @@
-// Programs get their arguments verbatim (no shell), batch names run their scripts, documents go to xdg-open.
+// Programs get their arguments verbatim (no shell), batch names run their scripts, documents go to xdg-open and
+// a document nothing opens is told.
 #include "platform/files/local_folder.h"
 #include "platform/files/paths.h"
 #include "platform/files/programs.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QThread>
 
 namespace {
@@ -125,7 +128,8 @@ TEST(Programs, DocumentsOpenWithXdgOpenByAbsolutePath)
     writeScript(home.file("arh_in.sh"), home.file("arh_in.txt"), 0, false);
     for (const Case& c : cases) {
         QFile::remove(home.file(c.ran));
-        EXPECT_TRUE(files::openDocument(c.document)) << c.document.toStdString();
+        bool told = false;
+        files::openDocument(c.document, [&told] { told = true; });
         // A script given no arguments still leaves its (empty) file: wait for the file itself.
         const QDeadlineTimer deadline(20000);
         while (!QFile::exists(home.file(c.ran)) && !deadline.hasExpired())
@@ -134,10 +138,35 @@ TEST(Programs, DocumentsOpenWithXdgOpenByAbsolutePath)
             EXPECT_TRUE(QFile::exists(home.file(c.ran))) << c.document.toStdString();
         else
             EXPECT_EQ(linesOnceWritten(home.file(c.ran)), c.received) << c.document.toStdString();
+        EXPECT_FALSE(told) << c.document.toStdString();
     }
     QDir::setCurrent(oldCurrent);
     qputenv("PATH", oldPath);
     EXPECT_FALSE(QFile::exists(home.file("pwned")));
+}
+
+// A file no program takes is told once: the opener is missing, or it ends with an error (xdg-open's 3 and 4 when
+// nothing handles the file's kind).
+TEST(Programs, AFileNothingOpensIsToldOnce)
+{
+    testsupport::TempHome home;
+    QDir(home.path()).mkpath("bin");
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(home.file("bin")));
+    int told = 0;
+    files::openDocument(home.file("report.xlsx"), [&told] { ++told; });
+    EXPECT_EQ(told, 1);   // no xdg-open at all: told at once
+    writeScript(home.file("bin/xdg-open"), home.file("asked.txt"), 3, true);
+    told = 0;
+    files::openDocument(home.file("report.xlsx"), [&told] { ++told; });
+    const QDeadlineTimer deadline(20000);
+    while (told == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(linesOnceWritten(home.file("asked.txt")), QStringList{home.file("report.xlsx")});
+    qputenv("PATH", oldPath);
 }
 
 TEST(LocalFolder, QelWithDbAndTmpUnderHome)
