@@ -5,8 +5,10 @@
 #include "platform/sheet/formula.h"
 #include "platform/sheet/workbook_data.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <charconv>
+#include <cmath>
 
 namespace sheet {
 
@@ -86,6 +88,9 @@ double WorkbookData::dateToSerial(const QDate& d) const
 
 QDate WorkbookData::serialToDate(double serial) const
 {
+    // Spreadsheet days run to 31.12.9999; a number far beyond (or none at all) names no date.
+    if (!(std::fabs(serial) < 1e7))
+        return QDate();
     return QDate(date1904 ? 1904 : 1899, date1904 ? 1 : 12, date1904 ? 1 : 30).addDays(qint64(serial));
 }
 

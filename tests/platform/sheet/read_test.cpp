@@ -1,10 +1,15 @@
 // Users' workbooks for import: .xlsx and legacy .xls give the same texts, numbers, dates and empty cells.
+#include "platform/sheet/cell_ref.h"
+#include "platform/sheet/error.h"
 #include "platform/sheet/workbook.h"
 #include "platform/sheet/zip_package.h"
+#include "support/message_of.h"
 #include "support/temp_home.h"
 
 #include "platform/sheet/print_qstring.h"
 
+#include <QFile>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace sheet;
@@ -42,6 +47,77 @@ TEST(ReadXls, SavedAsXlsx)
     Workbook back = Workbook::open(home.file(QStringLiteral("values.xlsx")));
     EXPECT_EQ(back.sheet(1).date(2, 3), QDate(2024, 3, 15));
     EXPECT_EQ(back.sheet(2).name(), QStringLiteral("Второй"));
+}
+
+// The records of a legacy workbook beyond the plain ones: strings continued in another record as UTF-16, rich and
+// extended strings, RK and MULRK numbers, formula results, true/false, dates counted from 1900 or 1904, a chart
+// sheet (no cells, not read), the workbook's stream in the file's own sectors or in its mini stream.
+TEST(ReadXls, RecordsOfExcel97)
+{
+    for (const char* name : {"biff8.xls", "biff8_1904.xls"}) {
+        SCOPED_TRACE(name);
+        Workbook wb = Workbook::open(testsupport::fixturePath(QStringLiteral("sheet/") + QString::fromLatin1(name)));
+        ASSERT_EQ(wb.sheetCount(), 2);
+        EXPECT_EQ(wb.sheet(2).name(), QStringLiteral("Второй"));
+        EXPECT_EQ(wb.sheet(2).value(u"B2"_qs).number(), 42);
+        const Sheet& s = wb.sheet(1);
+        EXPECT_EQ(s.name(), QStringLiteral("Данные"));
+        const struct { const char* cell; Value value; } cases[] = {
+            {"A1", u"Текст"}, {"B1", u"Сумма"}, {"C1", u"Latin then Кириллица"}, {"D1", u"Rich"}, {"E1", u"Ext"},
+            {"B2", 1234.5}, {"B3", -7}, {"B4", 123.45}, {"B5", 1}, {"C5", 2}, {"A6", u"две\nстроки"},
+            {"B7", 2.5}, {"B8", u"итог"}, {"B9", Value::boolean(true)}, {"B10", Value::boolean(false)},
+            {"B11", Value()}, {"B12", 45366}, {"B13", 45366}, {"B14", 0.5}, {"B15", 45366.25}, {"B16", 99.5},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(s.value(QString::fromLatin1(c.cell)), c.value) << c.cell;
+        EXPECT_EQ(s.date(12, 2), QDate(2024, 3, 15));
+        for (const char* cell : {"B12", "B13", "B14", "B15"})
+            EXPECT_TRUE(s.style(CellRef::parse(QString::fromLatin1(cell)).row, 2).isDateFormat()) << cell;
+        EXPECT_FALSE(s.style(16, 2).isDateFormat());   // a money format with "р." and [Red] is no date
+    }
+}
+
+// A number read from a file may be any double: only one within the calendar is a date.
+TEST(ReadXls, HugeNumbersAreNoDates)
+{
+    Workbook wb;
+    Sheet& s = wb.addSheet();
+    for (const double n : {-1.29187e308, 1e300, std::nan("")}) {
+        s.set(1, 1, n);
+        EXPECT_FALSE(s.date(1, 1).isValid()) << n;
+    }
+    s.set(1, 1, 45366.0);
+    EXPECT_EQ(s.date(1, 1), QDate(2024, 3, 15));
+}
+
+TEST(ReadXls, PasswordAndDamageAreRefused)
+{
+    testsupport::TempHome home;
+    const QString encrypted = testsupport::fixturePath(QStringLiteral("sheet/encrypted.xls"));
+    EXPECT_EQ(testsupport::messageOf<Error>([&] { Workbook::open(encrypted); }),
+              QStringLiteral("Файл %1 защищен паролем: сохраните книгу без пароля и повторите").arg(encrypted));
+    QFile good(testsupport::fixturePath(QStringLiteral("sheet/biff8.xls")));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    // Cut anywhere, or with a sector number pointing outside the file, the workbook is refused, never read past.
+    const QString cut = home.file(QStringLiteral("cut.xls"));
+    for (qsizetype size : {600, 1100, 2000, 5000, 8000}) {
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes.left(size));
+        f.close();
+        EXPECT_EQ(testsupport::messageOf<Error>([&] { Workbook::open(cut); }),
+                  QStringLiteral("Файл %1 поврежден или не является книгой EXCEL").arg(cut))
+            << size;
+    }
+    QByteArray wild = bytes;
+    wild[48] = char(0x7F);   // the directory's first sector
+    QFile f(cut);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(wild);
+    f.close();
+    EXPECT_EQ(testsupport::messageOf<Error>([&] { Workbook::open(cut); }),
+              QStringLiteral("Файл %1 поврежден или не является книгой EXCEL").arg(cut));
 }
 
 // Forms other programs write that ours never does: shared formulas, inline strings, booleans, errors, cells
