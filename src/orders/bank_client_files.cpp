@@ -1,4 +1,4 @@
-// Bank-client files written whole: scratch name and rename, and the exchange file under its lock.
+// Bank-client files written whole: scratch name and rename, and the exchange file under the lock on itself.
 #include "orders/bank_client_files.h"
 
 #include "platform/files/local_folder.h"
@@ -38,14 +38,6 @@ void writeWhole(const QString& path, const Pieces& fill)
 void writeWhole(const QString& path, const QByteArray& bytes)
 {
     writeWhole(path, [&](const auto& write) { write(std::string_view(bytes.constData(), size_t(bytes.size()))); });
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::MessageError(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, file.errorString()));
-    return file.readAll();
 }
 
 } // namespace
@@ -88,21 +80,28 @@ QString writeBankClientFile(const OrderValues& o, const QString& type, const QSt
         const QString path = files::join(folder, exchangeFileName(o, type));
         // The section is made (and its question asked) before the file is locked.
         const QString section = exchangeSection(o, type, opt);
-        files::LockFile lock(path + QStringLiteral(".lock"));
-        if (!QFile::exists(path)) {
-            writeWhole(path, text::encode(exchangeHeader(o, opt) + section + QStringLiteral("КонецФайла\r\n")));
+        const QByteArray added = text::encode(section);
+        // The lock is on the file itself: the bank's folder holds nothing but the bank's files. A new file is linked
+        // into place whole; when another copy made it first, the order joins that one.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!QFile::exists(path) &&
+                files::createFileOnce(path, text::encode(exchangeHeader(o, opt)) + added + text::encode(u"КонецФайла\r\n")))
+                return path;
+            const files::FileLock lock(path);
+            if (!lock.exists())
+                continue;   // taken away (by the bank's program) meanwhile: made anew
+            // The file is read once and written out in pieces around the added section: a file of many documents
+            // is not decoded or copied again in memory.
+            const QByteArray existing = lock.readAll();
+            const std::string_view bytes(existing.constData(), size_t(existing.size()));
+            writeWhole(path, [&](const auto& write) {
+                mergeExchange(bytes, o.value(QStringLiteral("D4")).toDate(),
+                              std::string_view(added.constData(), size_t(added.size())), write);
+            });
             return path;
         }
-        // The file is read once and written out in pieces around the added section: a file of many documents
-        // is not decoded or copied again in memory.
-        const QByteArray existing = readAll(path);
-        const std::string_view bytes(existing.constData(), size_t(existing.size()));
-        const QByteArray added = text::encode(section);
-        writeWhole(path, [&](const auto& write) {
-            mergeExchange(bytes, o.value(QStringLiteral("D4")).toDate(),
-                          std::string_view(added.constData(), size_t(added.size())), write);
-        });
-        return path;
+        throw platform::MessageError(
+            QStringLiteral("Файл %1 занят другой копией программы. Повторите операцию позже").arg(path));
     }
     throw platform::MessageError(QStringLiteral("Нет программы записи файла клиент-банка типа \"%1\"").arg(type));
 }

@@ -15,7 +15,8 @@ QString bankClientFolder(const QString& account, const QString& path);
 bool writesBankClientFile(const QString& type);
 
 // Adds the order to the file of `type` in `folder` and returns its path. Text files are written under a scratch
-// name and renamed into place; the exchange file is read, merged and replaced under the lock every copy takes.
+// name and renamed into place; the exchange file is read, merged and replaced under the lock every copy takes on
+// the file itself, so nothing but the bank's files is ever left in `folder`.
 // Throws platform::MessageError for a type no writer knows, a folder that cannot be written, or an order number
 // that is no plain file name; nothing is left half-written.
 QString writeBankClientFile(const OrderValues& o, const QString& type, const QString& folder,

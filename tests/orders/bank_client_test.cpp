@@ -4,6 +4,7 @@
 #include "orders/bank_client_files.h"
 #include "orders/bank_client_tables.h"
 #include "platform/dbf/table.h"
+#include "platform/files/lock_file.h"
 #include "platform/message_error.h"
 #include "platform/text/codepage.h"
 #include "support/temp_home.h"
@@ -12,7 +13,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using orders::OrderValues;
 
@@ -66,6 +70,12 @@ QByteArray expected(const QString& name)
     return f.readAll();
 }
 
+// Every entry of a folder, hidden ones included.
+QStringList everything(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
 QStringList sectionLines(const OrderValues& o, const QString& type, const orders::BankClientOptions& opt = {})
 {
     return orders::exchangeSection(o, type, opt).split(QStringLiteral("\r\n"));
@@ -96,7 +106,7 @@ TEST(BankClientFiles, ExchangeFileNewThenWithAnEarlierOrder)
     QFile f(folder + "/klbank.txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), expected("klbank_two.txt"));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"klbank.txt", "klbank.txt.lock"}));
+    EXPECT_EQ(everything(folder), QStringList{"klbank.txt"});
 }
 
 TEST(BankClientFiles, ExchangeSectionVariants)
@@ -276,18 +286,40 @@ TEST(BankClientFiles, NothingHalfWritten)
     EXPECT_THROW(orders::writeBankClientFile(ordinary(), "1", home.file("none"), {}), platform::MessageError);
     EXPECT_THROW(orders::writeBankClientFile(ordinary(), "x", folder, {}), platform::MessageError);
     EXPECT_TRUE(QDir(folder).isEmpty());
-    // A failure after the exchange file was found (here its lock) keeps the old file whole.
+}
+
+// A copy that finds the exchange file locked waits, then adds its order to what the holder wrote: no order is lost.
+TEST(BankClientFiles, TwoCopiesSendingAtOnceLoseNoOrder)
+{
+    testsupport::TempHome home;
+    const QString folder = home.file("bank");
+    QDir().mkpath(folder);
     const QString path = orders::writeBankClientFile(ordinary(), "3", folder, {});
+    OrderValues second = taxOrder(), third = ordinary();
+    second["NP"] = "10046";
+    third["NP"] = "10047";
+    std::thread other;
+    {
+        const files::FileLock held(path);
+        other = std::thread([&] { orders::writeBankClientFile(third, "3", folder, {}); });
+        QThread::msleep(50);
+        const QByteArray existing = held.readAll();
+        const QByteArray section = text::encode(orders::exchangeSection(second, "3", {}));
+        QSaveFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        orders::mergeExchange(std::string_view(existing.constData(), size_t(existing.size())), QDate(2024, 3, 15),
+                              std::string_view(section.constData(), size_t(section.size())),
+                              [&](std::string_view piece) { f.write(piece.data(), qint64(piece.size())); });
+        ASSERT_TRUE(f.commit());
+    }
+    other.join();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray before = f.readAll();
-    f.close();
-    ASSERT_TRUE(QFile::remove(path + ".lock"));
-    ASSERT_TRUE(QDir(folder).mkdir("klbank.txt.lock"));
-    EXPECT_THROW(orders::writeBankClientFile(taxOrder(), "3", folder, {}), platform::MessageError);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"klbank.txt"});
+    const QString written = text::decode(f.readAll());
+    for (const char* number : {"Номер=10045", "Номер=10046", "Номер=10047"})
+        EXPECT_EQ(written.count(QString::fromUtf8(number)), 1) << number;
+    EXPECT_EQ(written.count(QStringLiteral("КонецФайла")), 1);
+    EXPECT_EQ(everything(folder), QStringList{"klbank.txt"});
 }
 
 namespace {
@@ -390,4 +422,25 @@ TEST_F(BankTables, RefusalsWriteNothing)
     ASSERT_TRUE(QFile::remove(db + "/dbfnotes.dbf"));
     refused(ordinary(), "2", "Не найден шаблон " + db + "/dbfnotes.dbf");
     EXPECT_FALSE(QFile::exists(folder + "/dbfnotes.dbf"));
+}
+
+// However many orders of whatever types are sent to one folder, it holds the bank's files and nothing else.
+TEST_F(BankTables, TheBanksFolderHoldsOnlyTheBanksFiles)
+{
+    OrderValues vneshecon = ordinary();
+    vneshecon["BNKPL"] = "ВНЕШЭКОНОМБАНК Г.МОСКВА";
+    orders::BankClientOptions opt;
+    opt.ask = [](const QString&) { return true; };
+    for (int i = 0; i < 4; ++i) {
+        OrderValues o = ordinary();
+        o["NP"] = QString::number(20000 + i);
+        for (const char* type : {"1", "3", "4", "7", "8", "9"})
+            orders::writeBankClientFile(o, type, folder, opt);
+        vneshecon["NP"] = QString::number(30000 + i);
+        orders::writeBankClientFile(vneshecon, "7", folder, opt);
+        for (const char* type : {"2", "5", "6"})
+            orders::appendBankClientRow(o, type, folder, db);
+    }
+    EXPECT_EQ(everything(folder), (QStringList{"1c_to_kl.txt", "20000.txt", "20001.txt", "20002.txt", "20003.txt",
+                                               "dbfnotes.dbf", "klbank.txt", "sber.dbf", "work.dbf"}));
 }

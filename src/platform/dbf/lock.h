@@ -1,6 +1,8 @@
-// Byte-range locks on a table file shared by several copies (open-file-description locks, so two cursors of
-// one process exclude each other as two processes do). Locked bytes lie far beyond any real file.
+// Byte-range locks on a table file shared by several copies (the file layer's open-file-description locks).
+// Locked bytes lie far beyond any real file.
 #pragma once
+
+#include "platform/files/lock_file.h"
 
 #include <QString>
 #include <cstdint>
@@ -14,15 +16,17 @@ constexpr off_t openLockByte = lockBase;          // read-locked by every shared
 constexpr off_t headerLockByte = lockBase + 1;    // appends, memo writes, header updates
 inline off_t recordLockByte(int64_t recNo) { return lockBase + 1 + recNo; }
 
-enum class LockKind { Read, Write };
+using files::LockKind;
+
+inline bool tryLock(int fd, off_t at, LockKind kind) { return files::tryLockByte(fd, at, kind); }
+inline bool lockWithin(int fd, off_t at, LockKind kind, int waitMs)
+{
+    return files::lockByteWithin(fd, at, kind, waitMs);
+}
+inline void unlock(int fd, off_t at) { files::unlockByte(fd, at); }
 
 // A copy that is just opening or closing the table gets this long before the open is refused.
 constexpr int openWaitMs = 500;
-
-bool tryLock(int fd, off_t at, LockKind kind);
-// Tries again every few milliseconds until waitMs have passed.
-bool lockWithin(int fd, off_t at, LockKind kind, int waitMs);
-void unlock(int fd, off_t at);
 
 // Opens the table file at `path` with `openFile` and takes its open lock within waitMs. A table replaced by
 // rename while we waited (pack, create) would leave us locking the old file, so then the name is opened

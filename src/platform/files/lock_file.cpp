@@ -1,42 +1,153 @@
-// Exclusive lock files.
+// Byte locks, the lock on a shared file itself, and a file made once under its name.
 #include "platform/files/lock_file.h"
 
 #include "platform/files/error.h"
 #include "platform/files/paths.h"
 
-#include <QThread>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace files {
 
-LockFile::LockFile(const QString& path, int waitMs)
+namespace {
+
+// Far beyond any real file, so the lock never covers bytes another program reads.
+constexpr off_t kFileLockByte = off_t(1) << 40;
+
+bool setLock(int fd, off_t at, short type)
 {
-    fd_ = ::open(nativePath(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0)
-        throw Error(
-            QStringLiteral("Не удалось создать файл %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
-    for (int waited = 0;; waited += 20) {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
-            return;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            break;
-        if (waited >= waitMs)
-            break;
-        QThread::msleep(20);
-    }
-    ::close(fd_);
-    fd_ = -1;
-    throw Error(QStringLiteral("Файл %1 занят другой копией программы. Повторите операцию позже").arg(path));
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = at;
+    fl.l_len = 1;
+    fl.l_pid = 0;
+    int rc;
+    do
+        rc = ::fcntl(fd, F_OFD_SETLK, &fl);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
 }
 
-LockFile::~LockFile()
+QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+} // namespace
+
+bool tryLockByte(int fd, off_t at, LockKind kind) { return setLock(fd, at, kind == LockKind::Read ? F_RDLCK : F_WRLCK); }
+
+bool lockByteWithin(int fd, off_t at, LockKind kind, int waitMs)
+{
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(waitMs);
+    auto pause = std::chrono::microseconds(200);
+    while (!tryLockByte(fd, at, kind)) {
+        if (clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(10000));
+    }
+    return true;
+}
+
+void unlockByte(int fd, off_t at) { setLock(fd, at, F_UNLCK); }
+
+int openLockedFile(const QString& path, const std::function<int()>& openFile, off_t at, LockKind kind, int waitMs)
+{
+    const QByteArray native = nativePath(path);
+    // A shared file is replaced once per rewrite, so a few tries are plenty.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = openFile();
+        if (fd < 0)
+            return -1;
+        if (!lockByteWithin(fd, at, kind, waitMs)) {
+            ::close(fd);
+            break;
+        }
+        struct stat named {}, held {};
+        if (::stat(native.constData(), &named) == 0 && ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev
+            && named.st_ino == held.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    return -2;
+}
+
+FileLock::FileLock(const QString& path, int waitMs) : path_(path)
+{
+    const QByteArray native = nativePath(path);
+    fd_ = openLockedFile(path, [&] { return ::open(native.constData(), O_RDWR | O_CLOEXEC); }, kFileLockByte,
+                         LockKind::Write, waitMs);
+    if (fd_ == -1 && errno != ENOENT)
+        throw Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, systemError(errno)));
+    if (fd_ == -2)
+        throw Error(QStringLiteral("Файл %1 занят другой копией программы. Повторите операцию позже").arg(path));
+}
+
+FileLock::~FileLock()
 {
     if (fd_ >= 0)
         ::close(fd_); // closing the descriptor releases the lock
+}
+
+QByteArray FileLock::readAll() const
+{
+    QByteArray bytes;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw Error(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path_, systemError(errno)));
+        if (n == 0)
+            return bytes;
+        bytes.append(buffer, n);
+        at += n;
+    }
+}
+
+bool createFileOnce(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo info(path);
+    // A hidden name of this process, with no suffix of the file's kind, that no program watching the folder for
+    // its files takes for one of them.
+    const QString scratch =
+        join(info.path(), QStringLiteral(".%1.~%2").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
+    const QByteArray from = nativePath(scratch), to = nativePath(path);
+    const auto fail = [&](int err) {
+        ::unlink(from.constData());
+        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError(err)));
+    };
+    const int fd = ::open(from.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        fail(errno);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            fail(err);
+        }
+        done += n;
+    }
+    const int synced = ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 || synced != 0)
+        fail(synced != 0 ? synced : errno);
+    const bool linked = ::link(from.constData(), to.constData()) == 0;
+    const int err = errno;
+    ::unlink(from.constData());
+    if (!linked && err != EEXIST)
+        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError(err)));
+    return linked;
 }
 
 } // namespace files

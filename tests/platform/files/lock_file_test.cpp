@@ -1,0 +1,71 @@
+// The lock on a shared file itself: held against other copies, following a file replaced while waited for; and a
+// file made once under its name, never half-written, never replacing one another copy made.
+#include "platform/files/error.h"
+#include "platform/files/lock_file.h"
+
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile f(path);   // a new file renamed into place, as a copy rewriting the file does
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    ASSERT_TRUE(f.commit());
+}
+
+QStringList everything(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+TEST(FileLock, HeldAgainstAnotherCopyAndFollowsAReplacedFile)
+{
+    testsupport::TempHome home;
+    const QString path = home.file("klbank.txt");
+    EXPECT_FALSE(files::FileLock(path).exists());
+    write(path, "first");
+    QByteArray seen;
+    std::thread waiting;
+    {
+        files::FileLock held(path);
+        ASSERT_TRUE(held.exists());
+        try {
+            files::FileLock(path, 50);
+            ADD_FAILURE() << "a held lock was taken again";
+        } catch (const files::Error& e) {
+            EXPECT_EQ(e.message(), "Файл " + path + " занят другой копией программы. Повторите операцию позже");
+        }
+        // Another copy waits for the lock while this one replaces the file: it then reads the new file.
+        waiting = std::thread([&] { seen = files::FileLock(path).readAll(); });
+        QThread::msleep(50);
+        write(path, "second");
+    }
+    waiting.join();
+    EXPECT_EQ(seen, "second");
+    EXPECT_EQ(everything(home.path()).filter("klbank"), QStringList{"klbank.txt"});
+}
+
+TEST(FileLock, AFileIsMadeOnceAndWhole)
+{
+    testsupport::TempHome home;
+    const QString folder = home.file("bank");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(files::createFileOnce(folder + "/klbank.txt", "made"));
+    EXPECT_FALSE(files::createFileOnce(folder + "/klbank.txt", "again"));
+    QFile f(folder + "/klbank.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "made");
+    EXPECT_EQ(everything(folder), QStringList{"klbank.txt"});
+    EXPECT_THROW(files::createFileOnce(home.file("none/klbank.txt"), "x"), files::Error);
+}
