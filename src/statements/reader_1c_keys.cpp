@@ -113,28 +113,32 @@ struct Value {
     bool present() const { return line > 0; }
 };
 
-// A text value of a document: the key's value and the parts that "Key1=" to "Key3=" append to it.
+// A text value of a document as 1251 bytes: the key's value and the continuations "Key1=" to "Key3=" that add
+// to it (most add nothing, so the value is copied only once one does).
 struct Text {
     std::string_view first;
-    std::vector<std::string_view> parts;
+    std::string joined;
     void set(std::string_view v)
     {
         first = v;
-        parts.clear();
+        joined.clear();
     }
-    QString decode() const
+    void add(std::string_view part)
     {
-        QString s = text::decode(first, text::CodePage::Cp1251);
-        for (const std::string_view p : parts)
-            s += text::decode(p, text::CodePage::Cp1251);
-        return s;
+        if (!addsTo(value(), part))
+            return;
+        if (joined.empty())
+            joined.assign(first);
+        joined.append(part);
     }
+    std::string_view value() const { return joined.empty() ? first : std::string_view(joined); }
+    QString decode() const { return text::decode(value(), text::CodePage::Cp1251); }
 };
 
 // What one document said, kept as bytes until it is classified; only the kept document's values are decoded.
 struct Document {
-    Value payerAccount, payeeAccount, amount;
-    std::string_view payerInn, payerKpp, payeeInn, payeeBic, payeeKs, payeeBank;
+    Value payerAccount, payeeAccount, amount, payeeInn;
+    std::string_view payerInn, payerKpp, payeeBic, payeeKs, payeeBank;
     Text payer, payee, osn;
 };
 
@@ -152,6 +156,7 @@ public:
     {
         const Markers& m = markers();
         bool ended = false;
+        int skipped = 0;   // the line of a document of another account that has not ended yet
         while (!in_.atEnd()) {
             const std::string_view line = in_.nextRaw();
             if (is(line, m.endOfFile)) {
@@ -162,12 +167,15 @@ public:
                 section(in_.number());
             else if (startsWith(line, m.document) && (sber_ || own_))
                 document(in_.number());
+            else if (startsWith(line, m.document))
+                skipped = in_.number();
+            else if (startsWith(line, m.endOfDocument))
+                skipped = 0;
         }
-        if (!ended)
-            in_.refuse(QStringLiteral("нет строки КонецФайла: файл выписки обрезан"));
+        const QString note = ended ? QString() : withoutClosingLine(in_, skipped);
         if (sber_ && firstIncoming_ && out_.balance)
             out_.balance->SIN = *firstIncoming_;
-        out_.closingMessage = closing();
+        out_.closingMessage = withNote(closing(), note);
         return std::move(out_);
     }
 
@@ -275,10 +283,10 @@ private:
             case Key::PayerInn: d.payerInn = v; break;
             case Key::PayerKpp: d.payerKpp = v.substr(0, 9); break;
             case Key::Payer: d.payer.set(v); break;
-            case Key::PayerPart: d.payer.parts.push_back(v); break;
+            case Key::PayerPart: d.payer.add(v); break;
             case Key::Payee: d.payee.set(v); break;
-            case Key::PayeePart: d.payee.parts.push_back(v); break;
-            case Key::PayeeInn: d.payeeInn = v; break;
+            case Key::PayeePart: d.payee.add(v); break;
+            case Key::PayeeInn: d.payeeInn = {v, at}; break;
             case Key::PayeeBic: d.payeeBic = v; break;
             case Key::PayeeKs: d.payeeKs = v.substr(0, 25); break;
             case Key::PayeeBank: d.payeeBank = v; break;
@@ -294,7 +302,7 @@ private:
                 break;
             case Key::Sum: d.amount = {v, at}; break;
             case Key::Purpose: d.osn.set(v.substr(0, 250)); break;
-            case Key::PurposePart: d.osn.parts.push_back(v); break;
+            case Key::PurposePart: d.osn.add(v); break;
             default: break;
             }
         }
@@ -330,7 +338,7 @@ private:
             line.DEB = amountText(*amount);
             line.KRE = zero;
             line.DK = minus;
-            line.INNPOL = decoded(d.payeeInn);
+            line.INNPOL = payeeInn(decoded(d.payeeInn.text), in_.file(), d.payeeInn.line);
             line.POL = d.payee.decode();
             line.PBIC = decoded(d.payeeBic);
             line.PAC = decoded(d.payeeAccount.text);

@@ -58,27 +58,35 @@ public:
         date_ = convertDate(in_, piece(in_.next(), 11, 10));
         out_.balance = StatementBalance{date_, 0, 0};
         bool ended = false;
+        int open = 0;   // the line of the document whose end line has not come yet
         while (!in_.atEnd()) {
             const QString line = in_.next();
             if (chopBlanks(line) == kEndOfFile) {
                 ended = true;
                 break;
             }
-            if (line.left(14) == u"СекцияДокумент")
-                document(in_.number());
+            if (line.left(14) == u"СекцияДокумент") {
+                open = in_.number();
+                if (document(open))
+                    open = 0;
+            } else if (line.startsWith(u"КонецДокумента")) {
+                open = 0;
+            }
         }
-        if (!ended)
-            in_.refuse(QStringLiteral("нет строки КонецФайла: файл выписки обрезан"));
+        const QString note = ended ? QString() : withoutClosingLine(in_, open);
         if (account_.ownOnly)
             out_.closingMessage = QStringLiteral("Загружено ") + QString::number(out_.lines.size()) +
                                   QStringLiteral(" документов");
+        out_.closingMessage = withNote(out_.closingMessage, note);
         return std::move(out_);
     }
 
 private:
     QString next(int start) { return in_.nextOf(start); }
 
-    void document(int s)
+    // Reads the document that began at line `s`; true when its end line was read too (a document of another
+    // account skipped whole).
+    bool document(int s)
     {
         StatementLine line = newLine(account_, date_);
         line.dpp = convertDate(in_, piece(next(s), 6, 10));
@@ -99,19 +107,20 @@ private:
             line.R2 = payerAccount.left(50);
         if (account_.ownOnly && chopBlanks(own) != chopBlanks(account_.acc)) {
             skipRest(s);
-            return;
+            return true;
         }
         const QString payerInn = piece(next(s), 15, 200);
         const QString payer = piece(next(s), 13, 200);
         if (!expense)
             line.nmpl = u'~' + payerInn + QStringLiteral("  ") + payer;
         in_.skip(2, s);
-        const QString payeeInn = piece(next(s), 15, 200);
+        const QString payeeInnText = piece(next(s), 15, 200);
+        const int innLine = in_.number();
         const QString payee = piece(next(s), 13, 200);
         const QString payeeBic = piece(next(s), 15, 200);
         const QString payeeBank = piece(next(s), 17, 200);
         if (expense) {
-            line.INNPOL = payeeInn;
+            line.INNPOL = payeeInn(payeeInnText, in_.file(), innLine);
             line.POL = payee;
             line.PBIC = payeeBic;
             line.PBN = payeeBank;
@@ -129,6 +138,7 @@ private:
             !v.trimmed().isEmpty())
             line.DATA = convertDate(in_, v);
         out_.lines.append(line);
+        return false;
     }
 
     QString purpose(QString osn)
@@ -215,7 +225,8 @@ private:
             in_.skip(1, s);
             line.nmpl = u' ' + piece(next(s), 13, 200).trimmed();
             for (QString name = next(s); !name.startsWith(u"ПлательщикБИК"); name = next(s))
-                line.nmpl += u' ' + piece(name, 13).trimmed();
+                if (const QString part = piece(name, 13).trimmed(); addsTo(line.nmpl, part))
+                    line.nmpl += u' ' + part;
             in_.skip(6, s);
         }
         in_.skip(11, s);

@@ -69,10 +69,28 @@ int firstNonAsciiLine(const QByteArray& bytes)
     return 0;
 }
 
+// A byte order mark, or a start in which the high byte of nearly every pair is that of Latin (0x00) or Cyrillic
+// (0x04) letters: a text saved as UTF-16, whose Russian letters are bytes below 0x80 that no other test sees.
+bool looksUtf16(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return true;
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 1024) / 2;
+    qsizetype little = 0, big = 0, zeros = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char lo = bytes[2 * i], hi = bytes[2 * i + 1];
+        little += hi == 0 || hi == 4;
+        big += lo == 0 || lo == 4;
+        zeros += (lo == 0) + (hi == 0);
+    }
+    return zeros > 0 && std::max(little, big) * 4 >= n * 3;
+}
+
 QString encodingName(Encoding e)
 {
     switch (e) {
     case Encoding::Utf8: return QStringLiteral("UTF-8");
+    case Encoding::Utf16: return QStringLiteral("UTF-16");
     case Encoding::Cp866: return QStringLiteral("DOS (866)");
     default: return QStringLiteral("Windows (1251)");
     }
@@ -132,6 +150,8 @@ void LineReader::refuseAt(int line, const QString& fault) const { refuseLine(fil
 
 Encoding detectEncoding(const QByteArray& bytes)
 {
+    if (looksUtf16(bytes))
+        return Encoding::Utf16;
     bool multiByte = false;
     if (validUtf8(bytes, &multiByte))
         return multiByte ? Encoding::Utf8 : Encoding::Ascii;
@@ -157,9 +177,56 @@ void requireEncoding(const QByteArray& bytes, text::CodePage expected, const QSt
     const Encoding wanted = expected == text::CodePage::Cp866 ? Encoding::Cp866 : Encoding::Cp1251;
     if (found == Encoding::Ascii || found == wanted)
         return;
-    refuseLine(file, firstNonAsciiLine(bytes),
+    // Line ends of a UTF-16 text are not single bytes, so no line beyond the first can be named.
+    refuseLine(file, found == Encoding::Utf16 ? 1 : firstNonAsciiLine(bytes),
                QStringLiteral("текст записан в кодировке %1, а выписка этого формата читается в кодировке %2")
                    .arg(encodingName(found), encodingName(wanted)));
+}
+
+QString withoutClosingLine(const LineReader& in, int openPart)
+{
+    if (openPart > 0)
+        in.refuseAt(openPart, QStringLiteral("документ обрывается: файл кончился раньше, чем он"));
+    int last = in.count();
+    while (last > 0 && in.raw(last).find_first_not_of(" \t") == std::string_view::npos)
+        --last;
+    const QString line = last > 0 ? text::decode(in.raw(last), in.codePage()).trimmed() : QString();
+    if (!line.startsWith(u"КонецДокумента") && line != u"КонецРасчСчет")
+        in.refuseAt(last, QStringLiteral("нет строки КонецФайла: файл выписки обрезан"));
+    return QStringLiteral("В файле выписки %1 нет последней строки КонецФайла; все документы в нем закончены, "
+                          "файл прочитан до конца.")
+        .arg(in.file());
+}
+
+QString withNote(const QString& message, const QString& note)
+{
+    if (note.isEmpty())
+        return message;
+    return message.isEmpty() ? note : message + QStringLiteral("\n\n") + note;
+}
+
+bool addsTo(std::string_view value, std::string_view part)
+{
+    const size_t from = part.find_first_not_of(" \t");
+    if (from == std::string_view::npos)
+        return false;
+    part = part.substr(from, part.find_last_not_of(" \t") + 1 - from);
+    return value.find(part) == std::string_view::npos;
+}
+
+bool addsTo(const QString& value, const QString& part)
+{
+    const QString t = part.trimmed();
+    return !t.isEmpty() && !value.contains(t);
+}
+
+QString payeeInn(const QString& value, const QString& file, int line)
+{
+    const QString inn = value.trimmed();
+    if (inn.size() > 12)
+        refuseLine(file, line,
+                   QStringLiteral("ИНН получателя «%1» длиннее 12 знаков (у ИНН 10 или 12 цифр)").arg(inn));
+    return inn;
 }
 
 QString piece(const QString& line, int from, int length)

@@ -18,9 +18,10 @@ namespace statements {
 std::vector<std::string_view> lineViews(const QByteArray& bytes, int cut = 0);
 QList<QByteArray> splitLines(const QByteArray& bytes, int cut = 0);
 
-// The code page a text file was saved in, judged by its bytes: pure ASCII, valid UTF-8 with Cyrillic (or other
-// multi-byte) characters, or the single-byte page whose Russian letters its bytes fit best.
-enum class Encoding { Ascii, Utf8, Cp1251, Cp866 };
+// The code page a text file was saved in, judged by its bytes: UTF-16 (a byte order mark, or text whose every
+// other byte is zero), pure ASCII, valid UTF-8 with Cyrillic (or other multi-byte) characters, or the
+// single-byte page whose Russian letters its bytes fit best.
+enum class Encoding { Ascii, Utf8, Utf16, Cp1251, Cp866 };
 Encoding detectEncoding(const QByteArray& bytes);
 // Refuses a file not saved in `expected` (ASCII always passes), naming the first line that shows the difference.
 void requireEncoding(const QByteArray& bytes, text::CodePage expected, const QString& file);
@@ -44,6 +45,8 @@ public:
     void skip(int n, int start);
     // The raw bytes of the next line, read without decoding; call only when !atEnd().
     std::string_view nextRaw() { return lines_[size_t(next_++)]; }
+    // The raw bytes of line `number` (1-based), read or not.
+    std::string_view raw(int number) const { return lines_[size_t(number - 1)]; }
     text::CodePage codePage() const { return cp_; }
     // Refuses the file naming the last line read.
     [[noreturn]] void refuse(const QString& fault) const;
@@ -55,6 +58,24 @@ private:
     text::CodePage cp_;
     qsizetype next_ = 0;
 };
+
+// A 1C text whose lines ran out before its closing line "КонецФайла". When its last filled line closes a
+// document ("КонецДокумента") or an account section ("КонецРасчСчет"), nothing of it is missing but that line:
+// returns the note the load's message ends with. Otherwise the file was cut: refused naming the line where the
+// document still open began (`openPart`, 0 when none is known), or else its last line.
+QString withoutClosingLine(const LineReader& in, int openPart);
+// The load's closing message with `note` added after it.
+QString withNote(const QString& message, const QString& note);
+
+// Whether a continuation key's text ("Плательщик1=".."3", "Получатель1=".."3", "НазначениеПлатежа1=".."3") adds to
+// what was read for its key: banks often repeat the main value there, so a text already contained in it (blanks
+// around it aside) adds nothing and is not appended; a text that goes on does add.
+bool addsTo(std::string_view value, std::string_view part);
+bool addsTo(const QString& value, const QString& part);
+
+// A payee's taxpayer number as a line keeps it (INNPOL, 12 characters), trimmed. A longer value is no taxpayer
+// number (those have 10 or 12 digits) and would be cut in the table, so it refuses the file naming its line.
+QString payeeInn(const QString& value, const QString& file, int line);
 
 // Substring by 1-based position and length as the statement layouts count them (length < 0: the rest).
 QString piece(const QString& line, int from, int length = -1);

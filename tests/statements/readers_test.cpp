@@ -143,6 +143,34 @@ TEST(KeyReader99, OnlyDocumentsAfterTheAccountsOwnSectionAndNoBalanceWithoutOne)
     EXPECT_TRUE(none.lines.isEmpty());
 }
 
+// A bank repeats the name in "Плательщик1="/"Получатель1=" and the purpose in "НазначениеПлатежа1=": stored once;
+// a purpose that goes on there is still joined. The same file without its closing line reads the same.
+TEST(KeyReader99, RepeatedContinuationsAreNotDoubledAndTheClosingLineMayBeMissing)
+{
+    const StatementRead r = read1cKeys(fixture("k99_bank.txt"), account(99), QStringLiteral("k99_bank.txt"));
+    EXPECT_EQ(balanceOf(r), QStringLiteral("24-02-01 125000 169400"));
+    EXPECT_EQ(summaries(r), QStringList({
+        "-|24-02-01|412|0|3600,00|24-02-01||||40702810500000000777|ООО \"Поставщик\"|"
+        "Оплата по счету 15 от 25.01.2024. Сумма 3600-00 В т.ч. НДС (20%) 600-00",
+        "+|24-02-01|87|48000,00|0|24-01-31|40702810300000000333|~6166000003 ИНН 6166000003 АО \"ПОКУПАТЕЛЬ\"|"
+        "616601001|||Оплата за электроэнергию по договору 7 за январь 2024 г. Сумма 48000-00 В т.ч. НДС (20%) "
+        "8000-00",
+    }).join(u'\n'));
+    EXPECT_EQ(r.lines[0].INNPOL, QStringLiteral("6165000002"));
+    EXPECT_FALSE(r.closingMessage.contains(QStringLiteral("КонецФайла")));
+
+    const StatementRead open = read1cKeys(fixture("k99_no_end.txt"), account(99), QStringLiteral("k99_no_end.txt"));
+    EXPECT_EQ(summaries(open), summaries(r));
+    EXPECT_EQ(balanceOf(open), balanceOf(r));
+    EXPECT_EQ(open.closingMessage, r.closingMessage + QStringLiteral("\n\nВ файле выписки k99_no_end.txt нет последней "
+                                                                     "строки КонецФайла; все документы в нем "
+                                                                     "закончены, файл прочитан до конца."));
+    const StatementRead l90 = read1cLines(fixture("l90_no_end.txt"), account(90), QStringLiteral("l.txt"));
+    EXPECT_EQ(summaries(l90), summaries(read1cLines(fixture("l90.txt"), account(90), QStringLiteral("l.txt"))));
+    EXPECT_EQ(l90.closingMessage, QStringLiteral("В файле выписки l.txt нет последней строки КонецФайла; все "
+                                                 "документы в нем закончены, файл прочитан до конца."));
+}
+
 TEST(KeyReader88, FirstOwnIncomingLastOwnOutgoingEveryDocumentRead)
 {
     const StatementRead r = read1cKeys(fixture("k88.txt"), account(88), QStringLiteral("k88.txt"));
@@ -184,6 +212,10 @@ TEST(LineOrderReaders, Code91ExpenseAndReceiptWithItsNameOverSeveralLines)
         "-|08-02-04|31|0,00|100,00|||||||Оплата по счету 5за февраль",
         "+|08-01-31|32|300,00|0,00||40702810300000000333| ЗАО Покупатель||||Оплата по договору 7",
     }).join(u'\n'));
+    // A name line that repeats what came before adds nothing.
+    QByteArray repeated = fixture("o91.txt");
+    repeated.replace(text::encode(u"Плательщик2=Покупатель"), text::encode(u"Плательщик2=ЗАО"));
+    EXPECT_EQ(read1cOld(repeated, account(91), QStringLiteral("o91.txt")).lines[1].nmpl, QStringLiteral(" ЗАО"));
 }
 
 TEST(LineOrderReaders, ImpexAsksPerDocumentAfterTheWholeFileWasRead)
@@ -327,11 +359,13 @@ TEST(StatementRefusals, OneCFilesInAnotherCodePageNameTheirFirstCyrillicLine)
     }
 }
 
+// A 1C file may end without its closing line once its last part is closed; any other cut is refused naming a line
+// it holds.
 TEST(StatementRefusals, EveryCutOfAFileIsRefusedNamingALineOrReadWhole)
 {
-    struct Case { const char* name; int code; bool cutAlwaysRefused; };
+    struct Case { const char* name; int code; bool closingLine; };
     const Case cases[] = {
-        {"k99.txt", 99, true}, {"k88.txt", 88, true}, {"l90.txt", 90, true},
+        {"k99.txt", 99, true}, {"k88.txt", 88, true}, {"l90.txt", 90, true}, {"k99_bank.txt", 99, true},
         {"o91.txt", 91, false}, {"impex92.txt", 92, false}, {"pos866.txt", 10, false},
     };
     for (const Case& c : cases) {
@@ -340,21 +374,77 @@ TEST(StatementRefusals, EveryCutOfAFileIsRefusedNamingALineOrReadWhole)
         QByteArray cut;
         for (qsizetype k = 0; k + 1 < lines.size(); ++k) {
             cut += lines[k] + "\r\n";
+            const QString last = text::decode(lines[k]);
+            const bool closed = last.startsWith(u"КонецДокумента") || last == u"КонецРасчСчет";
+            StatementRead read;
             const QString m = refusal([&] {
                 StatementAccount a = account(c.code);
                 a.transit = QStringLiteral("40702810000000000099");
-                readStatementBytes(cut, a, posSettings(), QStringLiteral("f"), [](const QString&) { return true; });
+                read = readStatementBytes(cut, a, posSettings(), QStringLiteral("f"), [](const QString&) { return true; });
             });
             if (m == u"(read)") {
-                EXPECT_FALSE(c.cutAlwaysRefused) << c.name << " cut after line " << k + 1;
+                EXPECT_TRUE(!c.closingLine || closed) << c.name << " cut after line " << k + 1;
+                if (c.closingLine)
+                    EXPECT_TRUE(read.closingMessage.endsWith(QStringLiteral(
+                        "В файле выписки f нет последней строки КонецФайла; все документы в нем закончены, файл "
+                        "прочитан до конца.")))
+                        << read.closingMessage.toStdString();
                 continue;
             }
+            EXPECT_FALSE(c.closingLine && closed) << c.name << " cut after line " << k + 1 << ": " << m.toStdString();
             bool ok = false;
             const int line = m.section(QStringLiteral("строка "), 1).section(u':', 0, 0).toInt(&ok);
             EXPECT_TRUE(m.startsWith(QStringLiteral("Выписка f, строка ")) && ok && line >= 1 && line <= k + 1)
                 << c.name << " cut after line " << k + 1 << ": " << m.toStdString();
         }
     }
+}
+
+// Bank files as they come damaged: each refused whole with the file and the line that shows the fault.
+TEST(StatementRefusals, DamagedFilesNameTheirLine)
+{
+    struct Case { const char* name; int code; const char* message; };
+    const Case cases[] = {
+        {"k99_cut.txt", 99, "строка 21: документ обрывается: файл кончился раньше, чем он"},
+        {"k99_cut_other.txt", 99, "строка 96: документ обрывается: файл кончился раньше, чем он"},
+        {"k99_cut_header.txt", 99, "строка 8: нет строки КонецФайла: файл выписки обрезан"},
+        {"k99_utf16.txt", 99, "строка 1: текст записан в кодировке UTF-16, а выписка этого формата читается в "
+                              "кодировке Windows (1251)"},
+        {"k99_utf16.txt", 90, "строка 1: текст записан в кодировке UTF-16, а выписка этого формата читается в "
+                              "кодировке Windows (1251)"},
+        {"k99_utf16.txt", 10, "строка 1: текст записан в кодировке UTF-16, а выписка этого формата читается в "
+                              "кодировке DOS (866)"},
+        {"k99_866.txt", 99, "строка 2: текст записан в кодировке DOS (866), а выписка этого формата читается в "
+                            "кодировке Windows (1251)"},
+        {"k99_bad_sum.txt", 99, "строка 64: сумма «48 OOO.00» не является числом"},
+        {"k99_bad_date.txt", 99, "строка 63: неверная дата «31.13.2024»"},
+        {"k99_inn13.txt", 99, "строка 38: ИНН получателя «6165000002123» длиннее 12 знаков (у ИНН 10 или 12 цифр)"},
+        {"l90_bad_sum.txt", 90, "строка 13: сумма «-12,50.00» не является числом"},
+    };
+    for (const Case& c : cases) {
+        StatementAccount a = account(c.code);
+        EXPECT_EQ(refusal([&] {
+                      readStatementBytes(fixture(c.name), a, posSettings(), QStringLiteral("f"),
+                                         [](const QString&) { return true; });
+                  }),
+                  QStringLiteral("Выписка f, ") + QString::fromUtf8(c.message))
+            << c.name << " " << c.code;
+    }
+    // Without its byte order mark a UTF-16 text is still told by its zero bytes.
+    EXPECT_EQ(detectEncoding(fixture("k99_utf16.txt").mid(2)), Encoding::Utf16);
+    EXPECT_EQ(detectEncoding(fixture("k99_bank.txt")), Encoding::Cp1251);
+}
+
+// A code 90 expense reads its payee's taxpayer number from a fixed line: one that would not fit is refused too.
+TEST(StatementRefusals, ATaxpayerNumberIsNeverCut)
+{
+    QByteArray file = fixture("l90.txt");
+    file.replace("=7702000002", "=77020000021234");
+    EXPECT_EQ(refusal([&] { read1cLines(file, account(90), QStringLiteral("f")); }),
+              QStringLiteral("Выписка f, строка 20: ИНН получателя «77020000021234» длиннее 12 знаков (у ИНН 10 или "
+                             "12 цифр)"));
+    const StatementRead r = read1cLines(fixture("l90.txt"), account(90), QStringLiteral("f"));
+    EXPECT_EQ(r.lines[0].INNPOL, QStringLiteral("7702000002"));
 }
 
 TEST(StatementRefusals, FlippedBytesGiveAReadOrARefusalNeverACrash)

@@ -151,21 +151,19 @@ TEST_F(StatementWindow, RefusedFilesAndBadAccountNumbersChangeNothing)
     vn->BitBtn4->click();
     const QByteArray lines = bytes(kAcc), balance = bytes(QLatin1Char('o') + kAcc);
     ASSERT_FALSE(lines.isEmpty());
-    // The same file cut in the middle of a document.
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray whole = f.readAll();
-    f.close();
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(whole.left(900));
-    f.close();
-    dialogs.clearShown();
-    vn->BitBtn4->click();
-    ASSERT_EQ(dialogs.shown().size(), 1);
-    EXPECT_TRUE(dialogs.lastShown().startsWith(QStringLiteral("Выписка ") + file + QStringLiteral(", строка ")))
-        << dialogs.lastShown().toStdString();
-    EXPECT_EQ(bytes(kAcc), lines);
-    EXPECT_EQ(bytes(QLatin1Char('o') + kAcc), balance);
+    // Damaged files in its place: each refused naming the file and a line, the tables kept as they were.
+    for (const char* damaged : {"k99_cut.txt", "k99_cut_other.txt", "k99_cut_header.txt", "k99_utf16.txt",
+                                "k99_bad_sum.txt", "k99_bad_date.txt", "k99_inn13.txt"}) {
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("statements/") + damaged), file));
+        dialogs.clearShown();
+        vn->BitBtn4->click();
+        ASSERT_EQ(dialogs.shown().size(), 1) << damaged;
+        EXPECT_TRUE(dialogs.lastShown().startsWith(QStringLiteral("Выписка ") + file + QStringLiteral(", строка ")))
+            << damaged << ": " << dialogs.lastShown().toStdString();
+        EXPECT_EQ(bytes(kAcc), lines) << damaged;
+        EXPECT_EQ(bytes(QLatin1Char('o') + kAcc), balance) << damaged;
+    }
     // A missing file.
     QFile::remove(file);
     vn->BitBtn4->click();
@@ -178,6 +176,20 @@ TEST_F(StatementWindow, RefusedFilesAndBadAccountNumbersChangeNothing)
     vn->show();
     vn->BitBtn4->click();
     EXPECT_EQ(dialogs.lastShown(), QStringLiteral("Недопустимое имя файла: ../data"));
+}
+
+TEST_F(StatementWindow, AStatementWithoutItsClosingLineLoadsAndSaysSo)
+{
+    const QString file = place(QStringLiteral("k99_no_end.txt"));
+    account(99, file);
+    vn->show();
+    vn->BitBtn4->click();
+    EXPECT_EQ(vn->DataSource3->rowCount(), 2);
+    EXPECT_TRUE(dialogs.lastShown().startsWith(QStringLiteral("По выбранному счету загружено 2 документов\n")));
+    EXPECT_TRUE(dialogs.lastShown().endsWith(QStringLiteral("\n\nВ файле выписки ") + file +
+                                             QStringLiteral(" нет последней строки КонецФайла; все документы в нем "
+                                                            "закончены, файл прочитан до конца.")))
+        << dialogs.lastShown().toStdString();
 }
 
 TEST_F(StatementWindow, WorkTablesHeldByAnotherCopyRefuseTheLoad)
