@@ -34,6 +34,23 @@ std::string_view trimBoth(std::string_view s)
     return s;
 }
 
+bool nineDigits(std::string_view bic)
+{
+    return bic.size() == 9 && std::all_of(bic.begin(), bic.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A bank's name or place read in the list's code page: Russian and Latin letters, digits, blanks and the marks
+// names are written with. Text of another code page reads as box-drawing characters and odd signs instead.
+bool readableName(std::string_view bytes, text::CodePage cp)
+{
+    static const QString marks = QStringLiteral("№«»–—“”„‘’");
+    const QString name = text::decode(bytes, cp);
+    return std::all_of(name.begin(), name.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x20 && u < 0x7F) || (u >= u'А' && u <= u'я') || u == u'Ё' || u == u'ё' || marks.contains(c);
+    });
+}
+
 // Positions of named fields in a table's layout; a missing one is refused with `missing`'s message.
 template <size_t N>
 std::array<int, N> fieldsOf(const dbf::Layout& layout, const std::array<const char*, N>& names,
@@ -83,10 +100,15 @@ BankList readBankList(const QString& dbPath)
         const dbf::FieldInfo& placeType = layout.field(at[lPlaceType]);
         const bool textPlaceType = placeType.type == 'C' || (placeType.type == 'N' && placeType.decimals == 0);
         list.banks.reserve(size_t(list.file->recordCount()));
+        const text::CodePage cp = layout.codePage();
+        int bad = 0, firstBad = 0;
         list.file->forEach([&](const dbf::RecordView& r) {
             const std::string_view bic = trimBoth(r.raw(at[lBic]));
-            if (bic.empty())
+            if (!nineDigits(bic) || !readableName(r.trimmed(at[lName]), cp) || !readableName(r.trimmed(at[lPlace]), cp)) {
+                if (++bad == 1)
+                    firstBad = int(r.recNo());
                 return;
+            }
             ListedBank b;
             b.bic.assign(bic);
             b.name = r.trimmed(at[lName]);
@@ -102,6 +124,17 @@ BankList readBankList(const QString& dbPath)
             }
             list.banks.push_back(std::move(b));
         });
+        // A list with damaged rows (garbled BICs, names marked with the wrong code page) would rewrite good banks
+        // or delete them: it is refused whole.
+        if (bad > 0)
+            throw platform::MessageError(
+                QStringLiteral("Список банков %1 не принят: строк с ошибками - %2 (БИК не из 9 цифр или название не "
+                               "читается в кодировке %3, указанной в заголовке файла), первая - запись %4")
+                    .arg(resolved)
+                    .arg(bad)
+                    .arg(cp == text::CodePage::Cp866 ? QStringLiteral("DOS (866)") : QStringLiteral("Windows (1251)"))
+                    .arg(firstBad) +
+                kUnchanged);
     } catch (const dbf::Error& e) {
         throw platform::MessageError(QStringLiteral("Не удалось прочитать список банков ") + resolved +
                                      QStringLiteral(": ") + e.message() + kUnchanged);

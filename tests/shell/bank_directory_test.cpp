@@ -186,6 +186,58 @@ TEST(BankRefresh, ABadListIsRefusedNamingItAndTheDirectoryStaysAsItWas)
     }
 }
 
+// A list marked with the wrong code page, or with BICs that are not nine digits, would rewrite or delete good
+// banks: it is refused with its count of bad rows, and the directory stays as it was.
+TEST(BankRefresh, AListWithDamagedRowsIsRefusedWithTheirCount)
+{
+    const auto markedAs = [](const QString& path, char mark) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(29);
+        file.write(&mark, 1);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(BankFolder&)> prepare;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"1251 marked 866",
+         [&](BankFolder& f) {
+             f.listedBanks({kNorth, kSouth, kNew});
+             markedAs(f.list + "/BANKRU.dbf", 0x65);
+         },
+         "строк с ошибками - 3 (БИК не из 9 цифр или название не читается в кодировке DOS (866), указанной в "
+         "заголовке файла), первая - запись 1"},
+        {"866 marked 1251",
+         [&](BankFolder& f) {
+             ASSERT_TRUE(QFile::copy(testsupport::fixturePath("shell/bankru866.dbf"), f.list + "/BANKRU.DBF"));
+             QFile(f.list + "/BANKRU.DBF").setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+             markedAs(f.list + "/BANKRU.DBF", char(0xC9));
+         },
+         "строк с ошибками - 3 (БИК не из 9 цифр или название не читается в кодировке Windows (1251)"},
+        {"garbled BICs",
+         [](BankFolder& f) {
+             f.listedBanks({kNorth, {"04452510", kSouth.name, kSouth.place, kSouth.ksnp}, kNew,
+                            {"0450049O9", "ПАО \"ЧУЖОЙ\"", "ТОМСК", ""}, {"", "ПАО \"БЕЗ БИК\"", "ОМСК", ""}});
+         },
+         "строк с ошибками - 3 (БИК не из 9 цифр или название не читается в кодировке Windows (1251), указанной в "
+         "заголовке файла), первая - запись 2"},
+    };
+    for (const Case& c : cases) {
+        BankFolder f;
+        for (const Bank& b : {kNorth, kSouth, kSiberia})
+            f.directoryBank(b);
+        c.prepare(f);
+        const QByteArray before = digest(f.db + "/BNKSEEK.dbf");
+        const QString message = testsupport::messageOf<platform::MessageError>([&] { f.refresh(); });
+        EXPECT_TRUE(message.startsWith("Список банков " + f.list + "/BANKRU")) << c.what << ": " << message;
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << c.what << ": " << message;
+        EXPECT_TRUE(message.endsWith("Справочник банков не изменен")) << c.what << ": " << message;
+        EXPECT_EQ(digest(f.db + "/BNKSEEK.dbf"), before) << c.what;
+    }
+}
+
 TEST(BankRefresh, ADirectoryOrListHeldByAnotherCopyIsRefused)
 {
     BankFolder f;
