@@ -45,6 +45,7 @@ public:
     std::optional<QString> pickFolder(const QString&, const QString&) override { return {}; }
     ui::ModalResult runModal(ui::Window&) override { return ui::ModalResult::Cancel; }
     void preview(const report::Document&) override {}
+    void showFile(const QString&, const QString&) override {}
 };
 
 struct Year {
