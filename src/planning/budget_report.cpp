@@ -18,23 +18,25 @@
 
 namespace planning {
 
-int lastQuarter(const QString &choice) {
-  const QString c = choice.trimmed();
-  return c.isEmpty() || !c.back().isDigit() ? 0 : c.back().digitValue();
+int lastQuarter(const QString& choice)
+{
+    const QString c = choice.trimmed();
+    return c.isEmpty() || !c.back().isDigit() ? 0 : c.back().digitValue();
 }
 
-QList<int> monthsOf(const QString &choice) {
-  const QString c = choice.trimmed();
-  QList<int> months;
-  if (c.size() == 1) {
-    const int q = c.toInt();
-    for (int m = (q - 1) * 3 + 1; q >= 1 && q <= 4 && m <= q * 3; ++m)
-      months << m;
+QList<int> monthsOf(const QString& choice)
+{
+    const QString c = choice.trimmed();
+    QList<int> months;
+    if (c.size() == 1) {
+        const int q = c.toInt();
+        for (int m = (q - 1) * 3 + 1; q >= 1 && q <= 4 && m <= q * 3; ++m)
+            months << m;
+        return months;
+    }
+    for (int m = 1; m <= lastQuarter(c) * 3; ++m)
+        months << m;
     return months;
-  }
-  for (int m = 1; m <= lastQuarter(c) * 3; ++m)
-    months << m;
-  return months;
 }
 
 namespace {
@@ -42,286 +44,280 @@ namespace {
 const QString kDocdall = QStringLiteral("docdall");
 const QString kTbd = QStringLiteral("tbd");
 
-dbf::FieldList allDepartmentsFields() {
-  dbf::FieldList fields = tables::fieldList(tables::departmentRequests);
-  QList<dbf::FieldDef> out;
-  for (const dbf::FieldDef &f : fields) {
-    if (f.name.compare(u"DO", Qt::CaseInsensitive) == 0)
-      continue; // DP stands before DO here
-    out << (f.type == 'N' || f.type == 'F' ? dbf::types::floating(f.name) : f);
-    if (f.name.compare(u"DP", Qt::CaseInsensitive) == 0)
-      out << dbf::types::date(QStringLiteral("DO"));
-  }
-  return out;
+dbf::FieldList allDepartmentsFields()
+{
+    dbf::FieldList fields = tables::fieldList(tables::departmentRequests);
+    QList<dbf::FieldDef> out;
+    for (const dbf::FieldDef& f : fields) {
+        if (f.name.compare(u"DO", Qt::CaseInsensitive) == 0)
+            continue; // DP stands before DO here
+        out << (f.type == 'N' || f.type == 'F' ? dbf::types::floating(f.name) : f);
+        if (f.name.compare(u"DP", Qt::CaseInsensitive) == 0)
+            out << dbf::types::date(QStringLiteral("DO"));
+    }
+    return out;
 }
 
-dbf::FieldList reportFields() {
-  namespace t = dbf::types;
-  return {t::text("TPB", 17),  t::text("NMB", 200), t::floating("SK1"),
-          t::floating("SK2"),  t::floating("SK3"),  t::floating("SK4"),
-          t::floating("SO"),   t::text("KL", 80),   t::text("SR1", 10),
-          t::text("SR2", 25),  t::text("SR3", 80),  t::date("DO1"),
-          t::text("NUMZ", 20), t::text("INN", 20),  t::text("KLIENT", 120)};
+dbf::FieldList reportFields()
+{
+    namespace t = dbf::types;
+    return {t::text("TPB", 17), t::text("NMB", 200), t::floating("SK1"),  t::floating("SK2"), t::floating("SK3"),
+            t::floating("SK4"), t::floating("SO"),   t::text("KL", 80),   t::text("SR1", 10), t::text("SR2", 25),
+            t::text("SR3", 80), t::date("DO1"),      t::text("NUMZ", 20), t::text("INN", 20), t::text("KLIENT", 120)};
 }
 
 // The department tables docdpz<n> of the plan folder whose n is a whole number,
 // in the order of n.
-QStringList departmentTables(const QString &planFolder) {
-  static const QRegularExpression name(
-      QStringLiteral("^docdpz(\\d+)\\.dbf$"),
-      QRegularExpression::CaseInsensitiveOption);
-  QList<std::pair<qint64, QString>> found;
-  for (const QString &file :
-       files::findByMask(planFolder, QStringLiteral("docdpz*.dbf"))) {
-    const QRegularExpressionMatch m = name.match(file);
-    if (m.hasMatch())
-      found.append({m.captured(1).toLongLong(), file.chopped(4)});
-  }
-  std::sort(found.begin(), found.end());
-  QStringList out;
-  for (const auto &f : found)
-    out << f.second;
-  return out;
+QStringList departmentTables(const QString& planFolder)
+{
+    static const QRegularExpression name(QStringLiteral("^docdpz(\\d+)\\.dbf$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QList<std::pair<qint64, QString>> found;
+    for (const QString& file : files::findByMask(planFolder, QStringLiteral("docdpz*.dbf"))) {
+        const QRegularExpressionMatch m = name.match(file);
+        if (m.hasMatch())
+            found.append({m.captured(1).toLongLong(), file.chopped(4)});
+    }
+    std::sort(found.begin(), found.end());
+    QStringList out;
+    for (const auto& f : found)
+        out << f.second;
+    return out;
 }
 
-double num(const dbf::RecordView &r, int i) { return r.number(i).value_or(0); }
+double num(const dbf::RecordView& r, int i)
+{
+    return r.number(i).value_or(0);
+}
 
 } // namespace
 
-QStringList collectAllDepartments(const QString &planFolder,
-                                  const QString &localDb) {
-  QStringList differences;
-  dbf::TableWriter writer(localDb, kDocdall, allDepartmentsFields());
-  const dbf::Layout &out = writer.layout();
-  for (const QString &table : departmentTables(planFolder)) {
-    const dbf::Scan scan(planFolder, table);
-    // Source field of each docdall field, by name.
-    QList<int> source;
-    for (int i = 0; i < out.fieldCount(); ++i)
-      source << scan.layout().indexOf(out.field(i).name);
-    const int stat = scan.fieldIndex(u"STAT");
-    const int sumz = scan.fieldIndex(u"SUMZ");
-    const int kursz = scan.fieldIndex(u"KURSZ");
-    const int sumo = scan.fieldIndex(u"SUMO");
-    const int numField = scan.fieldIndex(u"NUM");
-    const int fioz = scan.fieldIndex(u"FIOZ");
-    const int sdog = out.indexOf(QStringLiteral("SDOG"));
-    dbf::RecordBuffer records = writer.records();
-    scan.forEach([&](const dbf::RecordView &r) {
-      if (num(r, stat) != RequestState::Paid)
-        return;
-      const double difference =
-          text::roundHalfAway(num(r, sumo) - num(r, sumz) * num(r, kursz), 2);
-      if (difference < -10)
-        differences << QStringLiteral("\r-") + r.string(numField).trimmed();
-      else if (difference > 10)
-        differences << QStringLiteral("\r+") + r.string(numField).trimmed();
-      records.beginRecord();
-      for (int i = 0; i < out.fieldCount(); ++i) {
-        const int s = source[i];
-        if (s < 0)
-          continue;
-        switch (out.field(i).type) {
-        case 'D':
-          if (const std::optional<QDate> d = r.date(s))
-            records.setDate(i, *d);
-          break;
-        case 'F':
-        case 'N':
-          if (const std::optional<double> v = r.number(s))
-            records.setNumber(i, *v);
-          break;
-        default:
-          records.setText(i, r.string(s));
-        }
-      }
-      // The department's name stands in the contract field of this copy.
-      records.setText(sdog, r.string(fioz));
-      records.endRecord();
-    });
-    writer.append(records);
-  }
-  writer.commit();
-  return differences;
+QStringList collectAllDepartments(const QString& planFolder, const QString& localDb)
+{
+    QStringList differences;
+    dbf::TableWriter writer(localDb, kDocdall, allDepartmentsFields());
+    const dbf::Layout& out = writer.layout();
+    for (const QString& table : departmentTables(planFolder)) {
+        const dbf::Scan scan(planFolder, table);
+        // Source field of each docdall field, by name.
+        QList<int> source;
+        for (int i = 0; i < out.fieldCount(); ++i)
+            source << scan.layout().indexOf(out.field(i).name);
+        const int stat = scan.fieldIndex(u"STAT");
+        const int sumz = scan.fieldIndex(u"SUMZ");
+        const int kursz = scan.fieldIndex(u"KURSZ");
+        const int sumo = scan.fieldIndex(u"SUMO");
+        const int numField = scan.fieldIndex(u"NUM");
+        const int fioz = scan.fieldIndex(u"FIOZ");
+        const int sdog = out.indexOf(QStringLiteral("SDOG"));
+        dbf::RecordBuffer records = writer.records();
+        scan.forEach([&](const dbf::RecordView& r) {
+            if (num(r, stat) != RequestState::Paid)
+                return;
+            const double difference = text::roundHalfAway(num(r, sumo) - num(r, sumz) * num(r, kursz), 2);
+            if (difference < -10)
+                differences << QStringLiteral("\r-") + r.string(numField).trimmed();
+            else if (difference > 10)
+                differences << QStringLiteral("\r+") + r.string(numField).trimmed();
+            records.beginRecord();
+            for (int i = 0; i < out.fieldCount(); ++i) {
+                const int s = source[i];
+                if (s < 0)
+                    continue;
+                switch (out.field(i).type) {
+                case 'D':
+                    if (const std::optional<QDate> d = r.date(s))
+                        records.setDate(i, *d);
+                    break;
+                case 'F':
+                case 'N':
+                    if (const std::optional<double> v = r.number(s))
+                        records.setNumber(i, *v);
+                    break;
+                default:
+                    records.setText(i, r.string(s));
+                }
+            }
+            // The department's name stands in the contract field of this copy.
+            records.setText(sdog, r.string(fioz));
+            records.endRecord();
+        });
+        writer.append(records);
+    }
+    writer.commit();
+    return differences;
 }
 
 namespace {
 
-bool rowOrder(const ReportRow &a, const ReportRow &b) {
-  if (a.tpb != b.tpb)
-    return a.tpb < b.tpb;
-  if (a.header != b.header)
-    return a.header;
-  if (a.do1.isValid() != b.do1.isValid())
-    return !a.do1.isValid();
-  return a.do1 < b.do1;
+bool rowOrder(const ReportRow& a, const ReportRow& b)
+{
+    if (a.tpb != b.tpb)
+        return a.tpb < b.tpb;
+    if (a.header != b.header)
+        return a.header;
+    if (a.do1.isValid() != b.do1.isValid())
+        return !a.do1.isValid();
+    return a.do1 < b.do1;
 }
 
 // The positions of the requests of one table that the report takes.
-void collectPositions(const QString &folder, const QString &table,
-                      const ReportParams &p, Collection &c) {
-  const dbf::Scan scan(folder, table);
-  const int stat = scan.fieldIndex(u"STAT");
-  const int sumz = scan.fieldIndex(u"SUMZ");
-  const int kursz = scan.fieldIndex(u"KURSZ");
-  const int sumo = scan.fieldIndex(u"SUMO");
-  const int dfin = scan.fieldIndex(u"DFIN");
-  const int dz = scan.fieldIndex(u"DZ");
-  const int dp = scan.fieldIndex(u"DP");
-  const int dO = scan.fieldIndex(u"DO");
-  const int numField = scan.fieldIndex(u"NUM");
-  const int osn = scan.fieldIndex(u"OSN");
-  const int numpp = scan.fieldIndex(u"NUMPP");
-  const int dpp = scan.fieldIndex(u"DPP");
-  const int inn = scan.fieldIndex(u"INN");
-  const int nmpol = scan.fieldIndex(u"NMPOL");
-  const int sdog = scan.fieldIndex(u"SDOG");
-  int ns[kPositions];
-  int amount[kPositions];
-  for (int i = 0; i < kPositions; ++i) {
-    ns[i] = scan.fieldIndex(positionField("NS", i + 1));
-    amount[i] = scan.fieldIndex(positionField("SUMZ", i + 1));
-  }
-  const bool byArticle = !p.articleFilter.trimmed().isEmpty();
-  const bool byInn = !p.innFilter.trimmed().isEmpty();
-  const auto yearOf = [&](const dbf::RecordView &r, int field) {
-    const std::optional<QDate> d = r.date(field);
-    return d && d->isValid() ? d->year() : 0;
-  };
-  scan.forEach([&](const dbf::RecordView &r) {
-    const int s = int(num(r, stat));
-    const double rate = num(r, kursz);
-    double share = 0;
-    if (s == RequestState::Paid) {
-      const std::optional<QDate> paid = r.date(dfin);
-      if (!paid || !paid->isValid() || paid->year() != p.year ||
-          !p.quarter.contains(QString::number((paid->month() - 1) / 3 + 1)))
-        return;
-      const double base = num(r, sumz) * rate;
-      if (base == 0) {
-        c.zeroBase << r.string(numField).trimmed();
-        return;
-      }
-      share = num(r, sumo) / base;
-    } else {
-      const bool prepared =
-          p.prepared &&
-          ((s == RequestState::AtTreasury && yearOf(r, dz) == p.year) ||
-           (s == RequestState::InPayment && yearOf(r, dp) == p.year));
-      const bool approval = p.approval && s == RequestState::ForApproval &&
-                            yearOf(r, dO) == p.year;
-      if (!prepared && !approval)
-        return;
-    }
-    const QString payee = r.string(inn).trimmed();
-    if (byInn && !payee.startsWith(p.innFilter))
-      return;
+void collectPositions(const QString& folder, const QString& table, const ReportParams& p, Collection& c)
+{
+    const dbf::Scan scan(folder, table);
+    const int stat = scan.fieldIndex(u"STAT");
+    const int sumz = scan.fieldIndex(u"SUMZ");
+    const int kursz = scan.fieldIndex(u"KURSZ");
+    const int sumo = scan.fieldIndex(u"SUMO");
+    const int dfin = scan.fieldIndex(u"DFIN");
+    const int dz = scan.fieldIndex(u"DZ");
+    const int dp = scan.fieldIndex(u"DP");
+    const int dO = scan.fieldIndex(u"DO");
+    const int numField = scan.fieldIndex(u"NUM");
+    const int osn = scan.fieldIndex(u"OSN");
+    const int numpp = scan.fieldIndex(u"NUMPP");
+    const int dpp = scan.fieldIndex(u"DPP");
+    const int inn = scan.fieldIndex(u"INN");
+    const int nmpol = scan.fieldIndex(u"NMPOL");
+    const int sdog = scan.fieldIndex(u"SDOG");
+    int ns[kPositions];
+    int amount[kPositions];
     for (int i = 0; i < kPositions; ++i) {
-      const QString article = r.string(ns[i]).trimmed();
-      if (article.isEmpty() ||
-          (byArticle && !article.startsWith(p.articleFilter)))
-        continue;
-      const double a = num(r, amount[i]);
-      const double paidAmount = s == RequestState::Paid ? a * share * rate : 0;
-      const double unpaid =
-          s == RequestState::Paid ? a * (1 - share) * rate : a * rate;
-      ReportRow row;
-      row.tpb = article;
-      if (s == RequestState::ForApproval) {
-        row.sk1 = unpaid;
-      } else {
-        row.so = paidAmount;
-        row.sk2 = unpaid;
-      }
-      row.nmb = r.string(osn).trimmed();
-      const std::optional<QDate> order = r.date(dpp);
-      row.sr2 = r.string(numpp).trimmed() + u' ' +
-                (order && order->isValid()
-                     ? order->toString(QStringLiteral("dd.MM.yyyy"))
-                     : QString());
-      row.do1 = r.date(dfin).value_or(QDate());
-      row.numz = r.string(numField).trimmed();
-      row.inn = payee;
-      row.klient = r.string(nmpol).trimmed();
-      row.sr3 = r.string(sdog).trimmed();
-      c.rows << row;
+        ns[i] = scan.fieldIndex(positionField("NS", i + 1));
+        amount[i] = scan.fieldIndex(positionField("SUMZ", i + 1));
     }
-  });
+    const bool byArticle = !p.articleFilter.trimmed().isEmpty();
+    const bool byInn = !p.innFilter.trimmed().isEmpty();
+    const auto yearOf = [&](const dbf::RecordView& r, int field) {
+        const std::optional<QDate> d = r.date(field);
+        return d && d->isValid() ? d->year() : 0;
+    };
+    scan.forEach([&](const dbf::RecordView& r) {
+        const int s = int(num(r, stat));
+        const double rate = num(r, kursz);
+        double share = 0;
+        if (s == RequestState::Paid) {
+            const std::optional<QDate> paid = r.date(dfin);
+            if (!paid || !paid->isValid() || paid->year() != p.year ||
+                !p.quarter.contains(QString::number((paid->month() - 1) / 3 + 1)))
+                return;
+            const double base = num(r, sumz) * rate;
+            if (base == 0) {
+                c.zeroBase << r.string(numField).trimmed();
+                return;
+            }
+            share = num(r, sumo) / base;
+        } else {
+            const bool prepared = p.prepared && ((s == RequestState::AtTreasury && yearOf(r, dz) == p.year) ||
+                                                 (s == RequestState::InPayment && yearOf(r, dp) == p.year));
+            const bool approval = p.approval && s == RequestState::ForApproval && yearOf(r, dO) == p.year;
+            if (!prepared && !approval)
+                return;
+        }
+        const QString payee = r.string(inn).trimmed();
+        if (byInn && !payee.startsWith(p.innFilter))
+            return;
+        for (int i = 0; i < kPositions; ++i) {
+            const QString article = r.string(ns[i]).trimmed();
+            if (article.isEmpty() || (byArticle && !article.startsWith(p.articleFilter)))
+                continue;
+            const double a = num(r, amount[i]);
+            const double paidAmount = s == RequestState::Paid ? a * share * rate : 0;
+            const double unpaid = s == RequestState::Paid ? a * (1 - share) * rate : a * rate;
+            ReportRow row;
+            row.tpb = article;
+            if (s == RequestState::ForApproval) {
+                row.sk1 = unpaid;
+            } else {
+                row.so = paidAmount;
+                row.sk2 = unpaid;
+            }
+            row.nmb = r.string(osn).trimmed();
+            const std::optional<QDate> order = r.date(dpp);
+            row.sr2 = r.string(numpp).trimmed() + u' ' +
+                      (order && order->isValid() ? order->toString(QStringLiteral("dd.MM.yyyy")) : QString());
+            row.do1 = r.date(dfin).value_or(QDate());
+            row.numz = r.string(numField).trimmed();
+            row.inn = payee;
+            row.klient = r.string(nmpol).trimmed();
+            row.sr3 = r.string(sdog).trimmed();
+            c.rows << row;
+        }
+    });
 }
 
 } // namespace
 
-Collection collectReport(const QString &dbPath, const QString &planFolder,
-                         const QString &localDb, const QString &budgetTable,
-                         const QString &department, const ReportParams &p) {
-  Collection c;
-  if (p.articleFilter.trimmed().isEmpty() && p.innFilter.trimmed().isEmpty()) {
-    QSet<QString> leaves;
-    {
-      const dbf::Scan budget(dbPath, budgetTable);
-      const int t = budget.fieldIndex(u"t");
-      const int tpb = budget.fieldIndex(u"TPB");
-      budget.forEach([&](const dbf::RecordView &r) {
-        if (const std::optional<double> kind = r.number(t); kind && *kind == 0)
-          leaves.insert(r.string(tpb).trimmed());
-      });
+Collection collectReport(const QString& dbPath, const QString& planFolder, const QString& localDb,
+                         const QString& budgetTable, const QString& department, const ReportParams& p)
+{
+    Collection c;
+    if (p.articleFilter.trimmed().isEmpty() && p.innFilter.trimmed().isEmpty()) {
+        QSet<QString> leaves;
+        {
+            const dbf::Scan budget(dbPath, budgetTable);
+            const int t = budget.fieldIndex(u"t");
+            const int tpb = budget.fieldIndex(u"TPB");
+            budget.forEach([&](const dbf::RecordView& r) {
+                if (const std::optional<double> kind = r.number(t); kind && *kind == 0)
+                    leaves.insert(r.string(tpb).trimmed());
+            });
+        }
+        for (const QString& leaf : leaves) {
+            ReportRow row;
+            row.tpb = leaf;
+            row.nmb = QStringLiteral("НЕ ЗАПЛАНИРОВАНО.");
+            row.header = true;
+            c.rows << row;
+        }
+        const dbf::Scan plan(planFolder, tables::departmentPlanName(p.year));
+        const int dep = plan.fieldIndex(u"DEP");
+        const int tpb = plan.fieldIndex(u"TPB");
+        const int nmb = plan.fieldIndex(u"NMB");
+        QList<int> months;
+        for (int m : monthsOf(p.quarter))
+            months << plan.fieldIndex(QStringLiteral("SP%1").arg(m));
+        const double own = department.trimmed().toDouble();
+        plan.forEach([&](const dbf::RecordView& r) {
+            if (num(r, dep) != own)
+                return;
+            ReportRow row;
+            row.tpb = r.string(tpb).trimmed();
+            row.nmb = r.string(nmb).trimmed();
+            row.do1 = QDate(1990, 1, 1);
+            row.header = true;
+            for (int m : months)
+                row.sk1 += num(r, m);
+            c.rows << row;
+        });
     }
-    for (const QString &leaf : leaves) {
-      ReportRow row;
-      row.tpb = leaf;
-      row.nmb = QStringLiteral("НЕ ЗАПЛАНИРОВАНО.");
-      row.header = true;
-      c.rows << row;
-    }
-    const dbf::Scan plan(planFolder, tables::departmentPlanName(p.year));
-    const int dep = plan.fieldIndex(u"DEP");
-    const int tpb = plan.fieldIndex(u"TPB");
-    const int nmb = plan.fieldIndex(u"NMB");
-    QList<int> months;
-    for (int m : monthsOf(p.quarter))
-      months << plan.fieldIndex(QStringLiteral("SP%1").arg(m));
-    const double own = department.trimmed().toDouble();
-    plan.forEach([&](const dbf::RecordView &r) {
-      if (num(r, dep) != own)
-        return;
-      ReportRow row;
-      row.tpb = r.string(tpb).trimmed();
-      row.nmb = r.string(nmb).trimmed();
-      row.do1 = QDate(1990, 1, 1);
-      row.header = true;
-      for (int m : months)
-        row.sk1 += num(r, m);
-      c.rows << row;
-    });
-  }
-  if (p.allDepartments)
-    collectPositions(localDb, kDocdall, p, c);
-  else
-    collectPositions(planFolder, tables::departmentRequestName(department), p,
-                     c);
-  std::stable_sort(c.rows.begin(), c.rows.end(), rowOrder);
+    if (p.allDepartments)
+        collectPositions(localDb, kDocdall, p, c);
+    else
+        collectPositions(planFolder, tables::departmentRequestName(department), p, c);
+    std::stable_sort(c.rows.begin(), c.rows.end(), rowOrder);
 
-  dbf::TableWriter writer(localDb, kTbd, reportFields());
-  dbf::RecordBuffer records = writer.records();
-  for (const ReportRow &row : c.rows) {
-    records.beginRecord();
-    records.setText(0, row.tpb);
-    records.setText(1, row.nmb);
-    records.setNumber(2, row.sk1);
-    records.setNumber(3, row.sk2);
-    records.setNumber(6, row.so);
-    records.setText(8, row.header ? QStringLiteral("1") : QStringLiteral("2"));
-    records.setText(9, row.sr2);
-    records.setText(10, row.sr3);
-    records.setDate(11, row.do1);
-    records.setText(12, row.numz);
-    records.setText(13, row.inn);
-    records.setText(14, row.klient);
-    records.endRecord();
-  }
-  writer.append(records);
-  writer.commit();
-  return c;
+    dbf::TableWriter writer(localDb, kTbd, reportFields());
+    dbf::RecordBuffer records = writer.records();
+    for (const ReportRow& row : c.rows) {
+        records.beginRecord();
+        records.setText(0, row.tpb);
+        records.setText(1, row.nmb);
+        records.setNumber(2, row.sk1);
+        records.setNumber(3, row.sk2);
+        records.setNumber(6, row.so);
+        records.setText(8, row.header ? QStringLiteral("1") : QStringLiteral("2"));
+        records.setText(9, row.sr2);
+        records.setText(10, row.sr3);
+        records.setDate(11, row.do1);
+        records.setText(12, row.numz);
+        records.setText(13, row.inn);
+        records.setText(14, row.klient);
+        records.endRecord();
+    }
+    writer.append(records);
+    writer.commit();
+    return c;
 }
 
 } // namespace planning

@@ -12,35 +12,35 @@
 namespace planning {
 
 struct ReportParams {
-  int year = 0;
-  QString quarter;       // "1".."4", "1+2", "1+2+3", "1+2+3+4"
-  bool prepared = false; // states 3 and 4
-  bool approval = false; // state 2
-  QString articleFilter; // as entered
-  QString innFilter;     // as entered
-  bool withoutZeros = true;
-  bool allDepartments = false;
+    int year = 0;
+    QString quarter;       // "1".."4", "1+2", "1+2+3", "1+2+3+4"
+    bool prepared = false; // states 3 and 4
+    bool approval = false; // state 2
+    QString articleFilter; // as entered
+    QString innFilter;     // as entered
+    bool withoutZeros = true;
+    bool allDepartments = false;
 };
 
 // The last quarter of a choice; 0 for an unknown one.
-int lastQuarter(const QString &choice);
+int lastQuarter(const QString& choice);
 // The months (1..12) a choice spans.
-QList<int> monthsOf(const QString &choice);
+QList<int> monthsOf(const QString& choice);
 
 // One row of tbd.
 struct ReportRow {
-  QString tpb;
-  QString nmb;
-  double sk1 = 0;
-  double sk2 = 0;
-  double so = 0;
-  bool header = false; // SR1 "1"; else "2"
-  QString sr2;
-  QString sr3;
-  QDate do1;
-  QString numz;
-  QString inn;
-  QString klient;
+    QString tpb;
+    QString nmb;
+    double sk1 = 0;
+    double sk2 = 0;
+    double so = 0;
+    bool header = false; // SR1 "1"; else "2"
+    QString sr2;
+    QString sr3;
+    QDate do1;
+    QString numz;
+    QString inn;
+    QString klient;
 };
 
 // Every paid request of every department table docdpz<n> of `planFolder` into
@@ -48,14 +48,12 @@ struct ReportRow {
 // entries ("\r-" or "\r+" and NUM) where SUMO and SUMZ × KURSZ differ by more
 // than 10 roubles (to the kopeck). Throws dbf::Error naming file, record and
 // field for a damaged record; the previous docdall then stays.
-QStringList collectAllDepartments(const QString &planFolder,
-                                  const QString &localDb);
+QStringList collectAllDepartments(const QString& planFolder, const QString& localDb);
 
 struct Collection {
-  QList<ReportRow>
-      rows; // in the report's order: tpb, then headers, then date (blank first)
-  QStringList zeroBase; // NUM of paid requests whose SUMZ × KURSZ is 0 (their
-                        // positions left out)
+    QList<ReportRow> rows; // in the report's order: tpb, then headers, then date (blank first)
+    QStringList zeroBase;  // NUM of paid requests whose SUMZ × KURSZ is 0 (their
+                           // positions left out)
 };
 
 // Plan rows (when no filter is given) and request positions of department
@@ -63,14 +61,12 @@ struct Collection {
 // `localDb`, built whole and put in place. `budgetTable` is the quarter budget
 // b<yyyy><q> of `dbPath`. Throws dbf::Error for a missing or damaged table; tbd
 // then stays as it was.
-Collection collectReport(const QString &dbPath, const QString &planFolder,
-                         const QString &localDb, const QString &budgetTable,
-                         const QString &department, const ReportParams &p);
+Collection collectReport(const QString& dbPath, const QString& planFolder, const QString& localDb,
+                         const QString& budgetTable, const QString& department, const ReportParams& p);
 
 // The workbook from the template `templatePath` saved as `outPath`. Throws
 // sheet::Error for a missing template or a file that cannot be written.
-void writeReport(const QString &templatePath, const QString &outPath,
-                 const QList<ReportRow> &rows, const ReportParams &p,
-                 const QString &departmentName, const QDateTime &now);
+void writeReport(const QString& templatePath, const QString& outPath, const QList<ReportRow>& rows,
+                 const ReportParams& p, const QString& departmentName, const QDateTime& now);
 
 } // namespace planning
