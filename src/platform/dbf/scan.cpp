@@ -1,4 +1,4 @@
-// Read-only mapping of a whole table file for fast scans.
+// Read-only walks over a table's records, read in chunks; a mapping of the file for random access when asked.
 #include "platform/dbf/scan.h"
 
 #include "platform/dbf/error.h"
@@ -10,10 +10,18 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace dbf {
+
+// The file mapped on the first record(), by whichever thread asks first.
+struct Scan::Mapping {
+    std::once_flag once;
+    const char* base = nullptr;
+    size_t size = 0;
+};
 
 Scan::Scan(const QString& folder, const QString& name) { openPath(detail::requireTable(folder, name)); }
 
@@ -35,6 +43,14 @@ void Scan::readRecords(qint64 first, qint64 count, char* to) const
     }
 }
 
+qint64 Scan::chunkRecords() const
+{
+    // Small enough to stay in a core's own cache while it is walked: with several threads reading, larger chunks
+    // make the copy dearer.
+    constexpr qint64 kChunkBytes = qint64(128) << 10;
+    return std::max<qint64>(1, kChunkBytes / std::max(1, layout_.recordSize()));
+}
+
 int Scan::fieldIndex(QStringView name) const
 {
     const int i = layout_.indexOf(name);
@@ -50,14 +66,15 @@ Scan::Scan(const Table& table)
     fd_ = ::fcntl(table.d_->fd, F_DUPFD_CLOEXEC, 0);
     if (fd_ < 0)
         throw Error(QStringLiteral("Не удалось открыть таблицу"), path_);
-    mapOpenFile();
+    mapping_ = std::make_unique<Mapping>();
+    readLayout();
 }
 
 Scan::~Scan() { release(); }
 
 Scan::Scan(Scan&& o) noexcept
-    : path_(std::move(o.path_)), layout_(std::move(o.layout_)), base_(std::exchange(o.base_, nullptr)),
-      mapped_(std::exchange(o.mapped_, 0)), fd_(std::exchange(o.fd_, -1)), memo_(std::move(o.memo_))
+    : path_(std::move(o.path_)), layout_(std::move(o.layout_)), size_(o.size_), fd_(std::exchange(o.fd_, -1)),
+      memo_(std::move(o.memo_)), mapping_(std::move(o.mapping_))
 {
 }
 
@@ -67,26 +84,25 @@ Scan& Scan::operator=(Scan&& o) noexcept
         release();
         path_ = std::move(o.path_);
         layout_ = std::move(o.layout_);
-        base_ = std::exchange(o.base_, nullptr);
-        mapped_ = std::exchange(o.mapped_, 0);
+        size_ = o.size_;
         fd_ = std::exchange(o.fd_, -1);
         memo_ = std::move(o.memo_);
+        mapping_ = std::move(o.mapping_);
     }
     return *this;
 }
 
 void Scan::release()
 {
-    if (base_)
-        ::munmap(const_cast<char*>(base_), mapped_);
-    base_ = nullptr;
-    mapped_ = 0;
+    if (mapping_ && mapping_->base)
+        ::munmap(const_cast<char*>(mapping_->base), mapping_->size);
+    mapping_.reset();
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
 }
 
-void Scan::openPath(const QString& path, bool map)
+void Scan::openPath(const QString& path, bool mappable)
 {
     path_ = path;
     const QByteArray native = files::nativePath(path);
@@ -94,43 +110,19 @@ void Scan::openPath(const QString& path, bool map)
                              detail::LockKind::Read, detail::openWaitMs);
     if (fd_ < 0)
         throw Error(QStringLiteral("Не удалось открыть таблицу"), path);
-    if (map) {
-        mapOpenFile();
-        return;
-    }
+    if (mappable)
+        mapping_ = std::make_unique<Mapping>();
+    readLayout();
+}
+
+void Scan::readLayout()
+{
     try {
-        layout_ = Layout::read(fd_, path_);
+        layout_ = Layout::read(fd_, path_, &size_);
     } catch (...) {
         release();
         throw;
     }
-    openMemo();
-}
-
-void Scan::mapOpenFile()
-{
-    // The size the header was checked against covers every record it counts, so that much is mapped.
-    qint64 size = 0;
-    try {
-        layout_ = Layout::read(fd_, path_, &size);
-    } catch (...) {
-        release();
-        throw;
-    }
-    void* p = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, 0);
-    if (p == MAP_FAILED) {
-        release();
-        throw Error(QStringLiteral("Не удалось прочитать таблицу"), path_);
-    }
-    base_ = static_cast<const char*>(p);
-    mapped_ = size_t(size);
-    ::madvise(p, mapped_, MADV_SEQUENTIAL);
-    ::madvise(p, mapped_, MADV_WILLNEED);
-    openMemo();
-}
-
-void Scan::openMemo()
-{
     if (layout_.hasMemo()) {
         try {
             memo_ = std::make_unique<Memo>(path_, layout_.dbase3Memo(), false);
@@ -138,6 +130,22 @@ void Scan::openMemo()
             // Without its .dbt only the memo fields are unreadable; RecordView says so when asked.
         }
     }
+}
+
+const char* Scan::mapped() const
+{
+    Q_ASSERT(mapping_);
+    Mapping& m = *mapping_;
+    std::call_once(m.once, [&] {
+        // The size the header was checked against covers every record it counts, so that much is mapped.
+        void* p = ::mmap(nullptr, size_t(size_), PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, 0);
+        if (p == MAP_FAILED)
+            throw Error(QStringLiteral("Не удалось прочитать таблицу"), path_);
+        ::madvise(p, size_t(size_), MADV_WILLNEED);
+        m.base = static_cast<const char*>(p);
+        m.size = size_t(size_);
+    });
+    return m.base;
 }
 
 } // namespace dbf

@@ -1,4 +1,4 @@
-// Fast read-only walk over every record of a table as raw bytes (memory-mapped); decode only what you use.
+// Fast read-only walk over every record of a table as raw bytes; decode only what you use.
 #pragma once
 
 #include "platform/dbf/table.h"
@@ -14,6 +14,9 @@ namespace dbf {
 
 class Memo;
 
+// Walks read the records in chunks into one buffer used again: on the virtual machines the tables live on,
+// faulting pages in and missing the TLB on every page of a mapped file costs several times more than copying
+// the bytes. Only record(), the random access, maps the file, when first called.
 class Scan {
 public:
     // Opens the table `name` (letter case ignored, ".dbf" added when missing) in `folder` for reading.
@@ -21,12 +24,10 @@ public:
     // records appended after the scan opened are not seen. Throws Error on a missing, bad or exclusively held file.
     Scan(const QString& folder, const QString& name);
     explicit Scan(const QString& path);
-    // The same for one walk in file order (forEach only, no record()): the file is not mapped but read in chunks
-    // of about a megabyte into one buffer used again; a single pass over a large archive costs less so than
-    // faulting its pages in.
+    // The same for walks only, never mapped (no record()).
     struct Streamed {};
     Scan(const QString& folder, const QString& name, Streamed);
-    // Maps the file of a table this process holds open, shared or exclusive, under that table's own open lock.
+    // Reads the file of a table this process holds open, shared or exclusive, under that table's own open lock.
     explicit Scan(const Table& table);
     ~Scan();
     Scan(Scan&&) noexcept;
@@ -38,29 +39,29 @@ public:
     // Position of the field `name` (letter case ignored); throws Error naming the file and the field when absent.
     int fieldIndex(QStringView name) const;
 
-    // Record recNo (1-based), deleted or not; not for a streamed scan.
+    // Record recNo (1-based), deleted or not; maps the file the first time (from any thread); not for a streamed
+    // scan. Throws Error when the file cannot be mapped.
     RecordView record(qint64 recNo) const
     {
-        Q_ASSERT(base_);
-        return RecordView(&layout_, base_ + layout_.headerSize() + (recNo - 1) * layout_.recordSize(), recNo,
-                          &path_, memo_.get());
+        return RecordView(&layout_, mapped() + layout_.headerSize() + (recNo - 1) * layout_.recordSize(), recNo, &path_,
+                          memo_.get());
     }
 
     // Calls fn(const RecordView&) for every record not deleted, in file order. When fn returns bool,
-    // false stops the walk.
-    template <class Fn>
-    void forEach(Fn&& fn) const
+    // false stops the walk. Throws Error when the file ends before its last record.
+    template <class Fn> void forEach(Fn&& fn) const { forEachIn(1, recordCount(), fn); }
+    // The same for records first .. last; several threads may walk ranges of one scan at once.
+    template <class Fn> void forEachIn(qint64 first, qint64 last, Fn&& fn) const
     {
-        if (base_) {
-            walk(base_ + layout_.headerSize(), 1, recordCount(), fn);
+        const qint64 chunk = chunkRecords();
+        const qint64 count = last - first + 1;
+        if (count <= 0)
             return;
-        }
-        const qint64 chunk = std::max<qint64>(1, (qint64(1) << 20) / std::max(1, layout_.recordSize()));
-        std::unique_ptr<char[]> buffer(new char[size_t(std::min(chunk, recordCount()) * layout_.recordSize())]);
-        for (qint64 first = 1; first <= recordCount(); first += chunk) {
-            const qint64 count = std::min(chunk, recordCount() - first + 1);
-            readRecords(first, count, buffer.get());
-            if (!walk(buffer.get(), first, count, fn))
+        std::unique_ptr<char[]> buffer(new char[size_t(std::min(chunk, count) * layout_.recordSize())]);
+        for (qint64 at = first; at <= last; at += chunk) {
+            const qint64 n = std::min(chunk, last - at + 1);
+            readRecords(at, n, buffer.get());
+            if (!walk(buffer.get(), at, n, fn))
                 return;
         }
     }
@@ -85,17 +86,19 @@ private:
         return true;
     }
     void readRecords(qint64 first, qint64 count, char* to) const;   // Error when the file ends early
-    void openPath(const QString& path, bool map = true);
-    void mapOpenFile();
-    void openMemo();
+    qint64 chunkRecords() const;
+    const char* mapped() const;
+    void openPath(const QString& path, bool mappable = true);
+    void readLayout();
     void release();
 
     QString path_;
     Layout layout_;
-    const char* base_ = nullptr;
-    size_t mapped_ = 0;
+    qint64 size_ = 0; // the bytes the header was checked against
     int fd_ = -1;
     std::unique_ptr<Memo> memo_;
+    struct Mapping;
+    std::unique_ptr<Mapping> mapping_; // none for a streamed scan
 };
 
 } // namespace dbf

@@ -3,18 +3,22 @@
 
 #include "platform/dbf/error.h"
 #include "platform/dbf/lock.h"
+#include "platform/dbf/record_view.h"
 #include "platform/dbf/table_files.h"
 #include "platform/dbf/values.h"
 #include "platform/files/paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -36,6 +40,67 @@ bool writeAll(int fd, const char* data, qsizetype size)
         size -= n;
     }
     return true;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A stored number as the number formatter writes it with `decimals` places: right-aligned, an optional minus,
+// an integer part without leading zeros, exactly `decimals` places, and at most 15 digits, so that it reads as
+// exactly this decimal and is written back digit for digit. Nothing for any other text (and for "-0").
+struct PlainNumber {
+    bool negative = false;
+    std::string_view whole, fraction;
+};
+
+std::optional<PlainNumber> plainNumber(std::string_view s, int decimals)
+{
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
+    PlainNumber n;
+    if (i < s.size() && s[i] == '-') {
+        n.negative = true;
+        ++i;
+    }
+    const size_t whole = i;
+    while (i < s.size() && isDigit(s[i]))
+        ++i;
+    n.whole = s.substr(whole, i - whole);
+    if (n.whole.empty() || (n.whole.size() > 1 && n.whole[0] == '0'))
+        return std::nullopt;
+    if (decimals > 0) {
+        if (i == s.size() || s[i] != '.')
+            return std::nullopt;
+        n.fraction = s.substr(i + 1);
+        if (n.fraction.size() != size_t(decimals) || !std::all_of(n.fraction.begin(), n.fraction.end(), isDigit))
+            return std::nullopt;
+    } else if (i != s.size()) {
+        return std::nullopt;
+    }
+    if (n.whole.size() + n.fraction.size() > 15)
+        return std::nullopt;
+    const auto zero = [](char c) { return c == '0'; };
+    if (n.negative && std::all_of(n.whole.begin(), n.whole.end(), zero) &&
+        std::all_of(n.fraction.begin(), n.fraction.end(), zero))
+        return std::nullopt;
+    return n;
+}
+
+// A stored date "yyyymmdd" of a real calendar day, which reads and is written back as itself.
+bool isStoredDate(std::string_view s)
+{
+    if (s.size() != 8 || !std::all_of(s.begin(), s.end(), isDigit))
+        return false;
+    const auto number = [&](size_t at, size_t n) {
+        int v = 0;
+        for (size_t i = at; i < at + n; ++i)
+            v = v * 10 + (s[i] - '0');
+        return v;
+    };
+    return QDate::isValid(number(0, 4), number(4, 2), number(6, 2));
 }
 
 } // namespace
@@ -103,6 +168,53 @@ void RecordBuffer::setDate(int field, const QDate& value)
         fail(QStringLiteral("Дата в поле другого типа"), f.name);
     const QByteArray text = formatDate(value);
     std::memcpy(at(f), text.constData(), 8);
+}
+
+void RecordBuffer::copyField(int field, const RecordView& source, int from)
+{
+    const FieldInfo& f = layout_.field(field);
+    const FieldInfo& s = source.layout().field(from);
+    switch (f.type) {
+    case 'C':
+        if (s.type == 'C' && source.layout().codePage() == text::CodePage::Cp1251)
+            setText1251(field, source.trimmed(from));
+        else
+            setText(field, source.string(from));
+        return;
+    case 'N':
+    case 'F':
+        if (s.type == 'N' || s.type == 'F') {
+            // The digits of the stored text, with places added where the target keeps more.
+            const std::optional<PlainNumber> n = plainNumber(source.raw(from), s.decimals);
+            const size_t length =
+                n ? (n->negative ? 1 : 0) + n->whole.size() + (f.decimals > 0 ? f.decimals + 1 : 0) : 0;
+            if (n && f.decimals >= s.decimals && length <= size_t(f.width)) {
+                char* p = std::fill_n(at(f), f.width - length, ' ');
+                if (n->negative)
+                    *p++ = '-';
+                p = std::copy(n->whole.begin(), n->whole.end(), p);
+                if (f.decimals > 0) {
+                    *p++ = '.';
+                    p = std::copy(n->fraction.begin(), n->fraction.end(), p);
+                    std::fill_n(p, f.decimals - int(n->fraction.size()), '0');
+                }
+                return;
+            }
+        }
+        if (const std::optional<double> v = source.number(from))
+            setNumber(field, *v);
+        return;
+    case 'D':
+        if (s.type == 'D' && isStoredDate(source.raw(from)))
+            std::memcpy(at(f), source.raw(from).data(), 8);
+        else if (const std::optional<QDate> d = source.date(from))
+            setDate(field, *d);
+        return;
+    default:
+        if (s.type != f.type || s.width != f.width)
+            fail(QStringLiteral("Значение другого типа"), f.name);
+        setStored(field, source.raw(from));
+    }
 }
 
 void RecordBuffer::endRecord()
@@ -181,7 +293,7 @@ struct TableWriter::Background {
     std::thread thread;   // last: started once the rest is ready
 };
 
-TableWriter::TableWriter(const QString& folder, const QString& name, const FieldList& fields)
+TableWriter::TableWriter(const QString& folder, const QString& name, const FieldList& fields, Spare spare)
     : path_(tablePath(folder, name))
 {
     for (const FieldDef& f : fields)
@@ -190,7 +302,28 @@ TableWriter::TableWriter(const QString& folder, const QString& name, const Field
     const QByteArray header = Layout::build(fields, path_);
     layout_ = Layout::parse(std::string_view(header.constData(), size_t(header.size())), path_);
     scratch_ = QStringLiteral("%1.%2.new").arg(path_).arg(QCoreApplication::applicationPid());
-    fd_ = ::open(files::nativePath(scratch_).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const QByteArray scratch = files::nativePath(scratch_);
+    if (spare == Spare::Keep) {
+        const QFileInfo table(path_);
+        spare_ = table.dir().filePath(u'.' + table.fileName() + QStringLiteral(".spare"));
+        // Renamed to our scratch name, the spare is ours alone; one a stray reader still holds is left to it.
+        if (::rename(files::nativePath(spare_).constData(), scratch.constData()) == 0) {
+            fd_ = ::open(scratch.constData(), O_WRONLY | O_CLOEXEC);
+            // Never the table itself, which a replacement cut short could have left under the spare's name too.
+            struct stat held {
+            }, named{};
+            overwriting_ = fd_ >= 0 && tryLock(fd_, openLockByte, LockKind::Write) && ::fstat(fd_, &held) == 0 &&
+                           !(::stat(files::nativePath(path_).constData(), &named) == 0 && named.st_dev == held.st_dev &&
+                             named.st_ino == held.st_ino);
+            if (!overwriting_) {
+                if (fd_ >= 0)
+                    ::close(fd_);
+                ::unlink(scratch.constData());
+            }
+        }
+    }
+    if (!overwriting_)
+        fd_ = ::open(scratch.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0 || !writeAll(fd_, header.constData(), header.size()))
         fail(QStringLiteral("Не удалось создать таблицу"));
     background_ = std::make_unique<Background>(fd_);
@@ -210,6 +343,17 @@ void TableWriter::fail(const QString& fault) const
     throw Error(fault, path_);
 }
 
+RecordBuffer TableWriter::records() const
+{
+    RecordBuffer b(layout_, path_, count_ + 1);
+    const std::lock_guard lock(poolMutex_);
+    if (!pool_.empty()) {
+        b.bytes_ = std::move(pool_.back());
+        pool_.pop_back();
+    }
+    return b;
+}
+
 void TableWriter::append(RecordBuffer& records)
 {
     const qint64 n = records.count();
@@ -222,6 +366,15 @@ void TableWriter::append(RecordBuffer& records)
     count_ += n;
 }
 
+void TableWriter::append(RecordBuffer&& records)
+{
+    append(records);
+    if (records.bytes_.capacity() > 0) {
+        const std::lock_guard lock(poolMutex_);
+        pool_.push_back(std::move(records.bytes_));
+    }
+}
+
 void TableWriter::commit()
 {
     const bool written = background_->waitIdle();
@@ -230,6 +383,9 @@ void TableWriter::commit()
     char count[4];
     putLE32(count, uint32_t(count_));
     bool closed = written && writeAll(fd_, &end, 1) && ::pwrite(fd_, count, 4, Layout::countOffset) == 4;
+    // A spare written over keeps what lay beyond the new end.
+    if (overwriting_)
+        closed = closed && ::ftruncate(fd_, off_t(layout_.headerSize() + count_ * layout_.recordSize() + 1)) == 0;
     closed = ::close(fd_) == 0 && closed;
     fd_ = -1;
     if (!closed)
@@ -240,7 +396,12 @@ void TableWriter::commit()
         claim = openLocked(path_, [this] { return ::open(files::nativePath(path_).constData(), O_RDWR | O_CLOEXEC); },
                            LockKind::Write, 0);
     const QStringList oldCompanions = claim >= 0 ? companions(path_) : QStringList();
+    // The table replaced, which nobody else has open now, becomes the spare (unless one is there already).
+    const bool spared = claim >= 0 && !spare_.isEmpty() &&
+                        ::link(files::nativePath(path_).constData(), files::nativePath(spare_).constData()) == 0;
     const bool renamed = ::rename(files::nativePath(scratch_).constData(), files::nativePath(path_).constData()) == 0;
+    if (spared && !renamed)
+        ::unlink(files::nativePath(spare_).constData());
     if (claim >= 0)
         ::close(claim);
     if (!renamed)

@@ -85,10 +85,49 @@ Parsed parseNumber(std::string_view s, double* out)
 
 // Rounds the shortest decimal form of the value half away from zero, so 1.005 is written as 1.01 (what the
 // user typed), not as the 1.00 its binary neighbour would give.
+namespace {
+
+// Writes the digits of `scaled` with a point before the last `decimals` of them, right-aligned in `width` bytes.
+bool writeScaled(uint64_t scaled, bool negative, int width, int decimals, char* dest)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + scaled % 10);
+        scaled /= 10;
+    } while (scaled != 0);
+    while (n <= decimals)
+        digits[n++] = '0';
+    const int length = (negative ? 1 : 0) + n + (decimals > 0 ? 1 : 0);
+    if (length > width)
+        return false;
+    char* p = std::fill_n(dest, width - length, ' ');
+    if (negative)
+        *p++ = '-';
+    for (int i = n - 1; i >= 0; --i) {
+        *p++ = digits[i];
+        if (i == decimals && decimals > 0)
+            *p++ = '.';
+    }
+    return true;
+}
+
+} // namespace
+
 bool formatNumberInto(double value, int width, int decimals, char* dest)
 {
     if (!std::isfinite(value))
         return false;
+    // Most values are whole numbers of the last place (kopecks, rates of four places): when k / 10^decimals reads
+    // back as the value, with k below 10^15, that decimal is the value's shortest form and needs no rounding.
+    if (decimals >= 0 && decimals <= 15) {
+        const double scaled = std::fabs(value) * pow10[decimals];
+        if (scaled < 1e15) {
+            const double k = std::nearbyint(scaled);
+            if (k / pow10[decimals] == std::fabs(value))
+                return writeScaled(uint64_t(k), value < 0 && k != 0, width, decimals, dest);
+        }
+    }
     char buf[400];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
     if (ec != std::errc())

@@ -1,6 +1,7 @@
 // The SELECT runner: output columns and their names, one pass over the source, hash grouping, distinct, sort.
 #include "platform/sql/engine.h"
 
+#include "platform/dbf/in_order.h"
 #include "platform/sql/error.h"
 #include "platform/sql/grouping.h"
 
@@ -87,7 +88,6 @@ public:
             || std::any_of(items_.begin(), items_.end(), [](const Item& i) { return hasAggregate(*i.expr); });
         prepareGroups();
         prepareOrder();
-        announceColumns();
         if (grouped_)
             runGrouped();
         else
@@ -215,24 +215,6 @@ private:
         }
     }
 
-    void announceColumns()
-    {
-        std::vector<int> used;
-        auto collect = [&](Expr& e) {
-            walk(e, [&](Expr& n) {
-                if (n.op == Op::Column && std::find(used.begin(), used.end(), n.column) == used.end())
-                    used.push_back(n.column);
-            });
-        };
-        if (s_.where)
-            collect(*s_.where);
-        for (const Item& it : items_)
-            collect(*it.expr);
-        for (const auto& g : s_.groupBy)
-            collect(*g);
-        source_.willRead(used);
-    }
-
     // Runs fn(chunk, first, last) over the records: one range, or for a large concurrent source one range per
     // thread; the first error of any range is thrown here.
     template <class Fn> size_t inChunks(Fn&& fn)
@@ -240,7 +222,7 @@ private:
         const qint64 n = source_.recordCount();
         size_t chunks = 1;
         if (source_.concurrent() && n >= kParallelFrom)
-            chunks = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
+            chunks = std::min<size_t>(size_t(dbf::readerThreads()) + 1, kMaxThreads);
         std::vector<std::exception_ptr> errors(chunks);
         auto work = [&](size_t c) {
             try {

@@ -19,8 +19,6 @@ public:
     virtual void scan(qint64 first, qint64 last, const std::function<void(const Row&, qint64 recNo)>& visit) const = 0;
     // True when scan may run on several threads at once over separate ranges.
     virtual bool concurrent() const { return false; }
-    // The columns the query will read, told before scanning so a source can fetch just those ahead of use.
-    virtual void willRead(const std::vector<int>& columns) { (void)columns; }
 };
 
 struct ResultSet {

@@ -83,7 +83,6 @@ void Query::Impl::run()
     }
     recNos = std::move(rs.recNos);
     rows = std::move(rs.rows);
-    release(std::move(scan));
 }
 
 Query::Query(const QString& folder, const QString& text, const Params& params)

@@ -6,8 +6,6 @@
 #include "platform/text/codepage.h"
 
 #include <charconv>
-#include <sys/mman.h>
-#include <thread>
 
 namespace sql {
 namespace {
@@ -100,64 +98,13 @@ std::string_view RecordRow::keep(int column, std::string bytes) const
     return buffers_[size_t(column)] = std::move(bytes);
 }
 
-namespace {
-
-constexpr int kPopulateRead = 22;   // MADV_POPULATE_READ (Linux 5.14); older kernels refuse it harmlessly
-constexpr int kLine = 64;
-constexpr qint64 kAhead = 12;       // records
-constexpr qint64 kChunk = 1 << 20;  // bytes mapped in one call
-constexpr qint64 kReleaseAside = qint64(32) << 20;
-
-} // namespace
-
-void release(dbf::Scan&& scan)
-{
-    if (scan.recordCount() * scan.layout().recordSize() < kReleaseAside)
-        return;
-    std::thread([s = std::move(scan)] {}).detach();
-}
-
-void TableSource::willRead(const std::vector<int>& columns)
-{
-    lines_ = {0};
-    for (int c : columns) {
-        const dbf::FieldInfo& f = scan_.layout().field(c);
-        for (int at = f.offset; at < f.offset + f.width; at += kLine)
-            lines_.push_back(at);
-        lines_.push_back(f.offset + f.width - 1);
-    }
-}
-
 void TableSource::scan(qint64 first, qint64 last, const std::function<void(const Row&, qint64)>& visit) const
 {
     RecordRow row(scan_.layout());
-    const qint64 size = scan_.layout().recordSize();
-    qint64 populatedTo = 0;
-    for (qint64 i = first; i <= last; ++i) {
-        const qint64 ahead = i + kAhead;
-        if (ahead <= last) {
-            if (ahead >= populatedTo)
-                populatedTo = populate(ahead, std::min(last, ahead + kChunk / size));
-            const char* p = scan_.record(ahead).bytes().data();
-            for (int at : lines_)
-                __builtin_prefetch(p + at);
-        }
-        const dbf::RecordView r = scan_.record(i);
-        if (r.deleted())
-            continue;
+    scan_.forEachIn(first, last, [&](const dbf::RecordView& r) {
         row.setRecord(&r);
-        visit(row, i);
-    }
-}
-
-// Maps records first..last into the page tables in one call: a prefetch into an unmapped page does nothing.
-qint64 TableSource::populate(qint64 first, qint64 last) const
-{
-    const auto from = quintptr(scan_.record(first).bytes().data());
-    const auto to = quintptr(scan_.record(last).bytes().data()) + quintptr(scan_.layout().recordSize());
-    const quintptr page = from & ~quintptr(4095);
-    ::madvise(reinterpret_cast<void*>(page), size_t(to - page), kPopulateRead);
-    return last + 1;
+        visit(row, r.recNo());
+    });
 }
 
 } // namespace sql

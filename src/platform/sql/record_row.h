@@ -30,12 +30,7 @@ private:
     mutable std::vector<std::string> buffers_;   // text that had to be converted (memo, code page 866)
 };
 
-// Closes a scan. A large mapping is released on a side thread: unmapping half a gigabyte takes milliseconds that
-// the caller, who has its rows already, need not wait for.
-void release(dbf::Scan&& scan);
-
-// Records straight from the mapped file. Records lie far apart in a wide table, so the cache lines of the fields
-// a query reads are fetched a few records ahead of their use; ranges can be scanned on several threads.
+// The records of a table, read in chunks; ranges can be scanned on several threads.
 class TableSource : public Source {
 public:
     explicit TableSource(const dbf::Scan& scan) : scan_(scan), columns_(columnsOf(scan.layout())) {}
@@ -43,15 +38,11 @@ public:
     qint64 recordCount() const override { return scan_.recordCount(); }
     // Memo reads share the memo file's state, so a table with memo fields is read on one thread.
     bool concurrent() const override { return !scan_.layout().hasMemo(); }
-    void willRead(const std::vector<int>& columns) override;
     void scan(qint64 first, qint64 last, const std::function<void(const Row&, qint64)>& visit) const override;
 
 private:
-    qint64 populate(qint64 first, qint64 last) const;
-
     const dbf::Scan& scan_;
     Columns columns_;
-    std::vector<int> lines_ = {0};   // offsets in a record to fetch ahead
 };
 
 } // namespace sql

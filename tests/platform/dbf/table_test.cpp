@@ -1,9 +1,10 @@
 // Round trips through the cursor: every type, blanks, width cut, numbers too wide, deletion, pack, zap, memo.
 #include "dbf_test_util.h"
-
 #include "platform/dbf/scan.h"
+#include "platform/dbf/values.h"
 
 #include <limits>
+#include <random>
 
 using namespace dbf;
 using dbftest::column;
@@ -121,6 +122,53 @@ TEST_F(TableTest, NumbersAreRoundedToTheirDecimals)
     EXPECT_EQ(t.field("NUM").asInt(), 13);
     const std::string_view raw = t.current().raw(t.fieldIndex(u"SUMZ"));
     EXPECT_EQ(raw, std::string_view("              0.6667"));
+}
+
+// A number is stored as its shortest decimal form rounded half up to the field's places: what the user typed,
+// not its binary neighbour; the whole numbers of the last place (kopecks) as exactly their digits.
+TEST(StoredNumbers, ShortestDecimalRoundedHalfUp)
+{
+    struct Case {
+        double value;
+        int width, decimals;
+        const char* stored; // nullptr: does not fit
+    } cases[] = {
+        {1234.56, 20, 4, "           1234.5600"},
+        {0.1 + 0.2, 6, 2, "  0.30"},
+        {0.1 + 0.2, 20, 17, " 0.30000000000000004"},
+        {1.005, 6, 2, "  1.01"},
+        {2.675, 6, 2, "  2.68"},
+        {-0.004, 6, 2, "  0.00"},
+        {-0.005, 6, 2, " -0.01"},
+        {-0.0, 6, 2, "  0.00"},
+        {0.5, 3, 0, "  1"},
+        {-2.5, 3, 0, " -3"},
+        {99999.999999, 11, 4, "100000.0000"},
+        {99999.999999, 10, 4, nullptr},
+        {7, 8, 4, "  7.0000"},
+        {1e14, 20, 4, "100000000000000.0000"},
+        {123456789012345.0, 15, 0, "123456789012345"},
+        {1e15, 20, 4, nullptr},
+        {1e-300, 8, 4, "  0.0000"},
+        {-1e-300, 8, 4, "  0.0000"},
+        {0.00005, 8, 4, "  0.0001"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QByteArray> stored = detail::formatNumber(c.value, c.width, c.decimals);
+        if (!c.stored)
+            EXPECT_FALSE(stored) << c.value;
+        else
+            EXPECT_EQ(stored.value_or("no fit"), QByteArray(c.stored)) << c.value;
+    }
+    // Amounts in kopecks from several rubles to billions: their digits with a point before the last two.
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 100000; ++i) {
+        const int64_t kopecks = int64_t(random() % 1000000000000000ull) - 500000000000000ll;
+        QByteArray digits = QByteArray::number(qAbs(kopecks)).rightJustified(3, '0');
+        digits.insert(digits.size() - 2, '.');
+        const QByteArray expected = ((kopecks < 0 ? "-" : "") + digits).rightJustified(20, ' ');
+        ASSERT_EQ(detail::formatNumber(double(kopecks) / 100, 20, 2).value_or("no fit"), expected) << kopecks;
+    }
 }
 
 TEST_F(TableTest, DeletedRecordsAreSkippedUntilPack)

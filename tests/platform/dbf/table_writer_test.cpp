@@ -1,12 +1,15 @@
 // The one-pass writer: its file is byte for byte what appending through the cursor writes, and a table is
 // replaced only by a committed writer, never under another copy that has it open.
 #include "dbf_test_util.h"
-
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table_writer.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace dbf;
 
@@ -171,4 +174,197 @@ TEST(TableWriter, RefilledBufferReadBackByStreamedScan)
     // A file cut short under a streamed scan is an error, not a shorter walk.
     ASSERT_TRUE(QFile::resize(home.file("big.dbf"), QFileInfo(home.file("big.dbf")).size() / 2));
     EXPECT_THROW(walk(streamed, 0), Error);
+}
+
+// A field copied from another record gives the bytes that setting its decoded value gives (and the same refusal),
+// whether the stored bytes are taken as they are or decoded: texts of both code pages and any width, numbers
+// plain and not, widened and narrowed, dates real, blank and damaged.
+TEST(TableWriter, CopiedFieldIsTheDecodedValueSet)
+{
+    struct Case {
+        FieldDef source;
+        QByteArray stored;
+        FieldDef target;
+        bool cp866 = false;
+    };
+    const FieldDef c10 = types::text("S", 10), n60 = types::smallInt("S"), f204 = types::floating("S");
+    const FieldDef n122 = types::numeric("S", 12, 2), d = types::date("S");
+    const QByteArray yozh = QByteArray::fromHex("a8e6e8ea") + "      "; // "Ёжик" in 1251
+    const QList<Case> cases = {
+        {c10, yozh, types::text("T", 10)},
+        {c10, yozh, types::text("T", 3)},
+        {c10, yozh, types::text("T", 20)},
+        {c10, QByteArray("ab", 2) + QByteArray(8, '\0'), types::text("T", 10)},
+        {c10, QByteArray::fromHex("8fe0a8a2a5e2") + "    ", types::text("T", 10), true},
+        {c10, "  12.5    ", types::floating("T")},
+        {n60, "     5", types::floating("T")},
+        {n60, "    -5", types::floating("T")},
+        {n60, "   -00", types::floating("T")},
+        {n60, "   007", types::floating("T")},
+        {n60, "      ", types::floating("T")},
+        {n60, "   1e3", types::floating("T")},
+        {n60, "  abc ", types::floating("T")},
+        {n60, "    -5", types::smallInt("T")},
+        {n60, "123456", types::numeric("T", 5, 0)},
+        {n60, "    42", types::text("T", 10)},
+        {f204, "           1234.5600", types::floating("T")},
+        {f204, "             -0.0050", types::floating("T")},
+        {f204, "             -0.0000", types::floating("T")},
+        {f204, "              0.5000", types::floating("T")},
+        {f204, "               .5000", types::floating("T")},
+        {f204, "           1234.56  ", types::floating("T")},
+        {f204, "  123456789012.34567", types::floating("T")},
+        {f204, " 12345678901234.5678", types::floating("T")},
+        {f204, "           1234.5650", n122},
+        {f204, "           1234.5600", types::smallInt("T")},
+        {f204, "              7.0000", types::smallInt("T")},
+        {n122, "     1234.56", types::floating("T")},
+        {d, "20240229", types::date("T")},
+        {d, "20230229", types::date("T")},
+        {d, "        ", types::date("T")},
+        {d, "00000000", types::date("T")},
+        {d, "2024022x", types::date("T")},
+        {d, "20240229", types::text("T", 10)},
+        {c10, "20240229  ", types::date("T")},
+    };
+    const auto layoutOf = [](const FieldDef& f, bool cp866) {
+        QByteArray header = Layout::build({f}, QStringLiteral("t.dbf"));
+        if (cp866)
+            header[Layout::codePageOffset] = char(0x65);
+        return Layout::parse(std::string_view(header.constData(), size_t(header.size())), QStringLiteral("t.dbf"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString() + " -> " + c.target.type + std::to_string(c.target.width));
+        const Layout source = layoutOf(c.source, c.cp866);
+        const Layout target = layoutOf(c.target, false);
+        ASSERT_EQ(c.stored.size(), c.source.width);
+        const QByteArray record = ' ' + c.stored;
+        const RecordView r(&source, record.constData(), 1);
+        const auto result = [&](const std::function<void(RecordBuffer&)>& set) -> QByteArray {
+            RecordBuffer b(target, QStringLiteral("t.dbf"));
+            b.beginRecord();
+            try {
+                set(b);
+            } catch (const Error& e) {
+                return "error: " + e.fault().toUtf8();
+            }
+            b.endRecord();
+            return b.takeBytes();
+        };
+        const QByteArray decoded = result([&](RecordBuffer& b) {
+            switch (c.target.type) {
+            case 'C':
+                b.setText(0, r.string(0));
+                break;
+            case 'D':
+                if (const std::optional<QDate> v = r.date(0))
+                    b.setDate(0, *v);
+                break;
+            default:
+                if (const std::optional<double> v = r.number(0))
+                    b.setNumber(0, *v);
+            }
+        });
+        EXPECT_EQ(result([&](RecordBuffer& b) { b.copyField(0, r, 0); }), decoded);
+    }
+}
+
+// Ranges of one scan walked on threads of their own see every live record once, with the bytes random access
+// gives; a streamed scan reads the same.
+TEST(TableWriter, RangesWalkedOnThreadsSeeEveryRecordOnce)
+{
+    testsupport::TempHome home;
+    const FieldList fields = {types::text("NAME", 250), types::text("FILL", 250), types::text("MORE", 250),
+                              types::floating("N")};
+    TableWriter w(home.path(), "t", fields);
+    RecordBuffer b = w.records();
+    constexpr int kCount = 5000; // several chunks of a walk
+    for (int i = 1; i <= kCount; ++i) {
+        b.beginRecord();
+        b.setText(0, QString::number(i));
+        b.setNumber(3, i);
+        b.endRecord();
+    }
+    w.append(b);
+    w.commit();
+    {
+        Table t = Table::open(home.path(), "t");
+        t.go(777);
+        t.remove();
+    }
+    const Scan scan(home.path(), "t");
+    constexpr int kThreads = 4;
+    std::vector<std::vector<qint64>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < kThreads; ++c)
+        threads.emplace_back([&, c] {
+            scan.forEachIn(qint64(kCount) * c / kThreads + 1, qint64(kCount) * (c + 1) / kThreads,
+                           [&](const RecordView& r) {
+                               EXPECT_EQ(r.bytes(), scan.record(r.recNo()).bytes());
+                               seen[size_t(c)].push_back(r.recNo());
+                           });
+        });
+    for (std::thread& t : threads)
+        t.join();
+    std::vector<qint64> all;
+    for (const auto& part : seen)
+        all.insert(all.end(), part.begin(), part.end());
+    ASSERT_EQ(all.size(), size_t(kCount - 1));
+    for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(all[i], qint64(i) + (qint64(i) < 776 ? 1 : 2));
+
+    std::vector<qint64> streamed;
+    Scan(home.path(), "t", Scan::Streamed{}).forEach([&](const RecordView& r) { streamed.push_back(r.recNo()); });
+    EXPECT_EQ(streamed, all);
+}
+
+// A work table kept with a spare: each build after the first writes over the file the one before replaced, and
+// gives byte for byte what a new file gets; the spare is never the table itself, nor a file another copy holds.
+TEST(TableWriter, SpareOfTheReplacedTableWrittenOver)
+{
+    testsupport::TempHome home;
+    const QString fresh = home.file("fresh");
+    QDir().mkpath(fresh);
+    const QString spare = home.file(".t.dbf.spare");
+    const auto build = [&](const QString& folder, int rows, TableWriter::Spare keep) {
+        TableWriter w(folder, "t", kFields, keep);
+        RecordBuffer b = w.records();
+        for (int i = 0; i < rows; ++i) {
+            b.beginRecord();
+            b.setText(0, QString::number(rows * 1000 + i));
+            b.setNumber(1, i);
+            b.endRecord();
+        }
+        w.append(b);
+        w.commit();
+        return dbftest::readAll(folder + "/t.dbf");
+    };
+    for (const int rows : {300, 500, 20, 0, 40}) {
+        SCOPED_TRACE(rows);
+        const QByteArray before = dbftest::readAll(home.file("t.dbf"));
+        const QByteArray built = build(home.path(), rows, TableWriter::Spare::Keep);
+        EXPECT_EQ(built, build(fresh, rows, TableWriter::Spare::None));
+        EXPECT_EQ(dbftest::readAll(spare), before); // the table replaced, kept for the next build
+    }
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList{"t.dbf"});
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{".t.dbf.spare", "t.dbf"}));
+
+    // A spare that is the table itself (a replacement cut short between its two steps) is not written over.
+    ASSERT_TRUE(QFile::remove(spare));
+    ASSERT_EQ(::link(home.file("t.dbf").toLocal8Bit().constData(), spare.toLocal8Bit().constData()), 0);
+    {
+        const QByteArray table = dbftest::readAll(home.file("t.dbf"));
+        TableWriter w(home.path(), "t", kFields, TableWriter::Spare::Keep);
+        writeRows(w);
+        EXPECT_EQ(dbftest::readAll(home.file("t.dbf")), table);
+    }
+
+    // A spare another copy still holds is left to it.
+    build(home.path(), 7, TableWriter::Spare::Keep);
+    const Scan reader(spare);
+    EXPECT_EQ(build(home.path(), 9, TableWriter::Spare::Keep), build(fresh, 9, TableWriter::Spare::None));
+    QStringList names;
+    reader.forEach([&](const RecordView& r) { names << r.string(0); });
+    EXPECT_EQ(names.size(), 40);
+    EXPECT_EQ(names.value(0), QStringLiteral("40000"));
 }
