@@ -162,7 +162,7 @@ ExecutionResult run(bool annual)
     const QDate to = annual ? QDate(2024, 12, 31) : QDate(2024, 6, 30);
     budget::getdoc(state, dialogs, 3, from, to);
     const ExecutionParams p = params(annual);
-    const std::vector<FactDocument> facts = readFacts(y.local);
+    const Facts facts = readFacts(y.local);
     ExecutionResult result;
     if (annual) {
         std::vector<std::vector<WorkRow>> quarters;

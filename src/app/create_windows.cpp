@@ -121,13 +121,13 @@ public:
     void getdocd(int kind, qint64 contract, const QDate& first, const QDate& last, qint64 stage,
                  bool inWork) override
     {
-        main_.getdocd(kind, contract, first, last, stage, inWork, false);
+        main_.getdocd(kind, contract, first, last, stage, inWork, false, progress());
     }
     void getdoc(int kind, const QDate& first, const QDate& last, bool budgetOnly) override
     {
         budget::ReportFilter filter;
         filter.budgetOnly = budgetOnly;
-        main_.getdoc(kind, first, last, filter);
+        main_.getdoc(kind, first, last, filter, progress());
     }
     QString folder() const override { return budget::collectionFolder(main_.ws.state); }
 

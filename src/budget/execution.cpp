@@ -3,6 +3,7 @@
 #include "budget/execution.h"
 
 #include "platform/dbf/error.h"
+#include "platform/dbf/in_order.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_writer.h"
@@ -12,8 +13,8 @@
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "tables/create.h"
-#include "tables/layouts.h"
 #include "tables/field.h"
+#include "tables/layouts.h"
 #include "tables/work_table.h"
 
 #include <QDir>
@@ -189,20 +190,24 @@ bool belongs(const RecordView& r, const Classification& f, const ArticleFilter& 
     return true;
 }
 
-class Loader {
-    static constexpr qint64 kRecordsPerBuffer = 256;
+// The tmpdoc records and the rows of the sums of a piece of one source table.
+struct LoadedTable {
+    dbf::RecordBuffer records;
+    std::vector<ExecutionRow> rows;
+};
 
+// Makes the tmpdoc records and sums' rows of a piece of a source table (on any thread).
+class Loader {
 public:
-    Loader(dbf::TableWriter& writer, ExecutionDocuments& docs, const std::optional<ArticleFilter>& article)
-        : out_(writer.layout()), writer_(writer), docs_(docs), article_(article)
+    Loader(const dbf::Layout& tmpdoc, LoadedTable& into, const std::optional<ArticleFilter>& article)
+        : out_(tmpdoc), layout_(tmpdoc), buffer_(&into.records), rows_(into.rows), article_(article)
     {
-        buffer_.emplace(writer.records());
     }
 
-    // Requests in work (source "1", by the acceptance date D5, KVIT filled) or paid archives ("0", by D3).
-    void payments(const QString& folder, const QString& table, const char* source, const SelectionPeriod& p)
+    // Records first .. last of requests in work (source "1", by the acceptance date D5, KVIT filled) or of paid
+    // archives ("0", by D3).
+    void payments(const dbf::Scan& scan, qint64 first, qint64 last, const char* source, const SelectionPeriod& p)
     {
-        const dbf::Scan scan(folder, table, dbf::Scan::Streamed{});
         const PaymentFields f(scan.layout(), scan.path());
         std::optional<StatementFields> statement;
         if (article_)
@@ -210,7 +215,7 @@ public:
         const bool work = source[0] == '1';
         const int dateField = work ? f.D5 : f.D3;
         const DateRange range(p);
-        scan.forEach([&](const RecordView& r) {
+        scan.forEachIn(first, last, [&](const RecordView& r) {
             if (!range.holds(r.raw(dateField)) || (work && r.isBlank(f.KVIT)))
                 return;
             if (article_ && !belongs(r, f, *article_))
@@ -218,15 +223,13 @@ public:
             (void)r.date(dateField);   // a damaged date is reported, not skipped
             payment(r, f, statement ? &*statement : nullptr, source);
         });
-        flush();
     }
 
-    void receipts(const QString& folder, const QString& table, const SelectionPeriod& p)
+    void receipts(const dbf::Scan& scan, qint64 first, qint64 last, const SelectionPeriod& p)
     {
-        const dbf::Scan scan(folder, table, dbf::Scan::Streamed{});
         const ReceiptFields f(scan.layout(), scan.path());
         const DateRange range(p);
-        scan.forEach([&](const RecordView& r) {
+        scan.forEachIn(first, last, [&](const RecordView& r) {
             if (!range.holds(r.raw(f.D1)))
                 return;
             if (article_ && !belongs(r, f, *article_))
@@ -234,7 +237,6 @@ public:
             (void)r.date(f.D1);
             receipt(r, f);
         });
-        flush();
     }
 
 private:
@@ -368,21 +370,18 @@ private:
         if (row.zz == 1)
             buffer_->setText(out_.NP, QStringLiteral("ЗАЧЕТ"));
         buffer_->endRecord();
-        // Small buffers handed on often: their memory is used again instead of new pages for every record.
-        if (buffer_->count() >= kRecordsPerBuffer)
-            flush();
         // The sums compare what tmpdoc keeps: texts cut to its widths.
         row.nbal = decltype(row.nbal)(cut(r.trimmed(f.NBAL), out_.NBAL));
         row.vayn = decltype(row.vayn)(cut(r.trimmed(f.VAYN), out_.vayn));
         row.zfo = decltype(row.zfo)(cut(r.trimmed(f.ZFO), out_.zfo));
         row.proekt = decltype(row.proekt)(cut(r.trimmed(f.PROEKT), out_.proekt));
         row.viddt = decltype(row.viddt)(cut(r.trimmed(f.VIDDT), out_.viddt));
-        docs_.rows.push_back(row);
+        rows_.push_back(row);
     }
 
     std::string_view cut(std::string_view s, int field) const
     {
-        s = s.substr(0, size_t(writer_.layout().field(field).width));
+        s = s.substr(0, size_t(layout_.field(field).width));
         while (!s.empty() && s.back() == ' ')
             s.remove_suffix(1);
         return s;
@@ -413,15 +412,10 @@ private:
             buffer_->setNumber(to, *v);
     }
 
-    void flush()
-    {
-        writer_.append(*buffer_);
-    }
-
     Out out_;
-    std::optional<dbf::RecordBuffer> buffer_;
-    dbf::TableWriter& writer_;
-    ExecutionDocuments& docs_;
+    const dbf::Layout& layout_;
+    dbf::RecordBuffer* buffer_;
+    std::vector<ExecutionRow>& rows_;
     const std::optional<ArticleFilter>& article_;
 };
 
@@ -479,20 +473,46 @@ const std::vector<size_t>& ExecutionDocuments::ofArticle(const std::string& nbal
 ExecutionDocuments loadExecutionDocuments(const ExecutionSource& source)
 {
     QDir().mkpath(source.workFolder);
-    dbf::TableWriter writer(source.workFolder, kExecutionDocuments, tables::fieldList(executionDocuments));
+    dbf::TableWriter writer(source.workFolder, kExecutionDocuments, tables::fieldList(executionDocuments),
+                            dbf::TableWriter::Spare::Keep);
     ExecutionDocuments docs;
-    {
-        Loader loader(writer, docs, source.article);
-        if (!source.receipts && source.workDocuments)
-            for (const char* table : {"docz", "doc"})
-                loader.payments(source.dbPath, QString::fromLatin1(table), "1", source.period);
-        for (const QString& archive : source.archives) {
-            if (source.receipts)
-                loader.receipts(source.dbPath, archive, source.period);
-            else
-                loader.payments(source.dbPath, archive, "0", source.period);
-        }
+    // The source tables in tmpdoc's order: docz and doc ("1"), then the archives ("0"; receipts none), read in
+    // pieces of a few megabytes a few at a time.
+    struct Source {
+        QString table;
+        const char* kind;
+        std::shared_ptr<const dbf::Scan> scan;
+    };
+    std::vector<Source> tables;
+    if (!source.receipts && source.workDocuments)
+        for (const char* table : {"docz", "doc"})
+            tables.push_back({QString::fromLatin1(table), "1", nullptr});
+    for (const QString& archive : source.archives)
+        tables.push_back({archive, source.receipts ? nullptr : "0", nullptr});
+    std::vector<std::pair<qint64, int>> sizes;
+    for (Source& t : tables) {
+        t.scan = std::make_shared<const dbf::Scan>(source.dbPath, t.table, dbf::Scan::Streamed{});
+        sizes.emplace_back(t.scan->recordCount(), t.scan->layout().recordSize());
     }
+    const std::vector<dbf::RecordRange> pieces = dbf::recordRanges(sizes);
+    dbf::inOrder(
+        qsizetype(pieces.size()),
+        [&](qsizetype i) {
+            const dbf::RecordRange& p = pieces[size_t(i)];
+            const Source& t = tables[size_t(p.table)];
+            LoadedTable loaded{writer.records(), {}};
+            Loader loader(writer.layout(), loaded, source.article);
+            if (t.kind)
+                loader.payments(*t.scan, p.first, p.last, t.kind, source.period);
+            else
+                loader.receipts(*t.scan, p.first, p.last, source.period);
+            return loaded;
+        },
+        [&](qsizetype, LoadedTable&& loaded) {
+            writer.append(std::move(loaded.records));
+            for (const ExecutionRow& row : loaded.rows)
+                docs.rows.push_back(row);
+        });
     commitWorkTable(writer, tables::kWorkTableBusyText);
     std::string article;
     for (size_t i = 0; i < docs.rows.size(); ++i) {

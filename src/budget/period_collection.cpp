@@ -4,6 +4,7 @@
 #include "budget/period_collection.h"
 
 #include "platform/dbf/error.h"
+#include "platform/dbf/in_order.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table_writer.h"
 #include "platform/files/local_folder.h"
@@ -16,12 +17,8 @@
 #include "ui/dialogs.h"
 #include "ui/working_state.h"
 
-#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace budget {
@@ -87,20 +84,6 @@ bool isPlainNumber(std::string_view s)
             return false;
     }
     return digits;
-}
-
-// A stored date that is a real calendar date ("yyyymmdd"), checked without decoding it.
-bool isStoredDate(std::string_view s)
-{
-    if (s.size() != 8 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    const auto number = [&](size_t at, size_t n) {
-        int v = 0;
-        for (size_t i = at; i < at + n; ++i)
-            v = v * 10 + (s[i] - '0');
-        return v;
-    };
-    return QDate::isValid(number(0, 4), number(4, 2), number(6, 2));
 }
 
 QString withoutTrailingBlanks(QString s)
@@ -340,14 +323,6 @@ public:
     void receipt(const RecordView& r, const ReceiptFields& f, bool bankMarks, const QString& table);
 
 private:
-    // A text field copied as text: an empty source stays empty.
-    void copyText(int to, const RecordView& r, int from)
-    {
-        if (r.layout().codePage() == text::CodePage::Cp1251 && r.layout().field(from).type == 'C')
-            rows.setText1251(to, r.trimmed(from));
-        else
-            rows.setText(to, r.string(from));
-    }
     // A number: the stored text itself where both fields store it alike (a damaged value is the engine's
     // error, as when it is decoded).
     void copyNumber(int to, const RecordView& r, int from)
@@ -360,13 +335,6 @@ private:
         } else if (const std::optional<double> v = value(r, from)) {
             rows.setNumber(to, *v);
         }
-    }
-    void copyDate(int to, const RecordView& r, int from)
-    {
-        if (r.layout().field(from).type == 'D' && isStoredDate(r.raw(from)))
-            rows.setStored(to, r.raw(from));
-        else
-            rows.setDate(to, r.date(from).value_or(QDate()));
     }
     void copyClassification(const RecordView& r, const Classification& f);
     // "C_", "A_" and "M_" (Latin letters) before the number, one for each bank name that matches, stacking.
@@ -394,13 +362,13 @@ private:
 
 void RowMaker::copyClassification(const RecordView& r, const Classification& f)
 {
-    copyText(out.NBAL, r, f.NBAL);
-    copyText(out.VAYN, r, f.VAYN);
-    copyText(out.DEP, r, f.DEP);
-    copyText(out.ZFO, r, f.ZFO);
-    copyText(out.PROEKT, r, f.PROEKT);
-    copyText(out.VIDDT, r, f.VIDDT);
-    copyText(out.acc, r, f.ACCPL);
+    rows.copyField(out.NBAL, r, f.NBAL);
+    rows.copyField(out.VAYN, r, f.VAYN);
+    rows.copyField(out.DEP, r, f.DEP);
+    rows.copyField(out.ZFO, r, f.ZFO);
+    rows.copyField(out.PROEKT, r, f.PROEKT);
+    rows.copyField(out.VIDDT, r, f.VIDDT);
+    rows.copyField(out.acc, r, f.ACCPL);
     if (r.layout().codePage() == text::CodePage::Cp1251) {
         std::string_view article = r.trimmed(f.NBAL);
         while (!article.empty() && article.front() == ' ')
@@ -433,11 +401,11 @@ void RowMaker::payment(const RecordView& r, const PaymentFields& f, bool archive
     rows.beginRecord();
     rows.setText1251(out.pr, "-");
     copyNumber(out.SUMZ, r, f.SUMZ);
-    copyText(out.KURSZ, r, f.KURSZ);
-    copyText(out.KURSO, r, f.KURSO);
+    rows.copyField(out.KURSZ, r, f.KURSZ);
+    rows.copyField(out.KURSO, r, f.KURSO);
     copyClassification(r, f);
-    copyDate(out.D3, r, f.D3);
-    copyDate(out.D5, r, f.D5);
+    rows.copyField(out.D3, r, f.D3);
+    rows.copyField(out.D5, r, f.D5);
     copyNumber(out.sumo, r, f.SUM);
     copyNumber(out.kdg, r, f.KDG);
     copyNumber(out.edg, r, f.EDG);
@@ -454,8 +422,8 @@ void RowMaker::payment(const RecordView& r, const PaymentFields& f, bool archive
             messages << faultText(kInstrumentMessage, table, N(), NP());
     }
     rows.setNumber(out.zz, zzOut.value_or(0.0));
-    copyText(out.N, r, f.N);
-    copyText(out.NP, r, f.NP);
+    rows.copyField(out.N, r, f.N);
+    rows.copyField(out.NP, r, f.NP);
     if (forSchedule) {
         const QString dogfin = r.string(f.DOGFIN);
         if (!dogfin.isEmpty()) {
@@ -475,7 +443,7 @@ void RowMaker::payment(const RecordView& r, const PaymentFields& f, bool archive
     }
     if (bankMarks) {
         markNumber(r, f.BNKPL, NP());
-        copyText(out.OSN, r, f.OSN);
+        rows.copyField(out.OSN, r, f.OSN);
     }
     rows.setText1251(out.KVIT, archive ? "1" : "0");
     if (stateLetter == 'S' || stateLetter == 'V' || stateLetter == 'Z')
@@ -535,12 +503,12 @@ void RowMaker::receipt(const RecordView& r, const ReceiptFields& f, bool bankMar
     rows.beginRecord();
     rows.setText1251(out.pr, "+");
     copyNumber(out.SUMZ, r, f.SUMZ);
-    copyText(out.KURSZ, r, f.KURS);
+    rows.copyField(out.KURSZ, r, f.KURS);
     copyNumber(out.sumo, r, f.SUMZ);
-    copyText(out.KURSO, r, f.KURS);
+    rows.copyField(out.KURSO, r, f.KURS);
     copyClassification(r, f);
-    copyText(out.N, r, f.NP);
-    copyText(out.NP, r, f.NP);
+    rows.copyField(out.N, r, f.NP);
+    rows.copyField(out.NP, r, f.NP);
     if (forSchedule) {
         const QString fioz = r.string(f.FIOZ);
         rows.setText(out.OSN, fioz);
@@ -553,8 +521,8 @@ void RowMaker::receipt(const RecordView& r, const ReceiptFields& f, bool bankMar
     rows.setText1251(out.rvz, !kind || *kind == 0 ? "R" : *kind == 1 ? "V" : *kind == 2 ? "Z" : "");
     rows.setNumber(out.zz, kind == 2.0 ? 1 : 0);
     rows.setNumber(out.tbud, 1);
-    copyDate(out.D3, r, f.D1);
-    copyDate(out.D5, r, f.D1);
+    rows.copyField(out.D3, r, f.D1);
+    rows.copyField(out.D5, r, f.D1);
     rows.setText1251(out.KVIT, "1");
     const std::optional<double> sumz = value(r, f.SUMZ);
     const std::optional<double> rate = value(r, f.KURS);
@@ -581,14 +549,14 @@ QString messageName(const QString& table, bool archive)
 struct CollectionBuilder::Impl {
     Impl(const ui::WorkingState& state, ui::Dialogs& dialogs)
         : dbPath(state.db_path), central(state.dorn_mode), forSchedule(state.collect_for_schedule && !state.dorn_mode),
-          dialogs(dialogs),
-          writer(collectionFolder(state), kCollectionTable, tables::fieldList(tables::periodCollection)),
+          dialogs(dialogs), writer(collectionFolder(state), kCollectionTable,
+                                   tables::fieldList(tables::periodCollection), dbf::TableWriter::Spare::Keep),
           out(writer.layout())
     {
     }
 
-    // Reads one source table (on any thread).
-    TableRows read(const SourceTable& source) const;
+    // Reads records first .. last of one source table (on any thread).
+    TableRows read(const SourceTable& source, qint64 first, qint64 last) const;
 
     QString dbPath;
     bool central;
@@ -600,23 +568,23 @@ struct CollectionBuilder::Impl {
     QList<SourceTable> sources;
 };
 
-TableRows CollectionBuilder::Impl::read(const SourceTable& source) const
+TableRows CollectionBuilder::Impl::read(const SourceTable& source, qint64 first, qint64 last) const
 {
     TableRows result{writer.records(), {}, {}};
     try {
         RowMaker maker(writer.layout(), out, central, forSchedule, departments ? &*departments : nullptr, result);
-        const dbf::Scan scan(dbPath, source.table);
+        const dbf::Scan scan(dbPath, source.table, dbf::Scan::Streamed{});
         const Filter filter(source.selection, scan.layout(), scan.path(), source.payments);
         const QString named = messageName(source.table, source.archive);
         if (source.payments) {
             const PaymentFields fields(scan.layout(), scan.path());
-            scan.forEach([&](const RecordView& r) {
+            scan.forEachIn(first, last, [&](const RecordView& r) {
                 if (filter.takes(r))
                     maker.payment(r, fields, source.archive, source.bankMarks, named);
             });
         } else {
             const ReceiptFields fields(scan.layout(), scan.path());
-            scan.forEach([&](const RecordView& r) {
+            scan.forEachIn(first, last, [&](const RecordView& r) {
                 if (filter.takes(r))
                     maker.receipt(r, fields, source.bankMarks, named);
             });
@@ -644,62 +612,39 @@ void CollectionBuilder::addReceipts(const QString& table, const Selection& selec
     d_->sources.append({table, selection, false, true, bankMarks});
 }
 
-// The tables are read a few at a time on threads of their own; their rows go to docot and their messages are
-// shown table by table in the order they were added, as if they had been read one after another.
-void CollectionBuilder::commit()
+// The tables are read in pieces of a few megabytes, a few at a time on threads of their own; their rows go to
+// docot and their messages are shown in the order the tables were added, as if read one after another.
+void CollectionBuilder::commit(const CollectionProgress& progress)
 {
     Impl& d = *d_;
     if (d.forSchedule && !d.departments)
         d.departments.emplace(d.dbPath);
-    const qsizetype count = d.sources.size();
-    const int threads = int(std::clamp<qsizetype>(qsizetype(std::thread::hardware_concurrency()) - 1, 1, 4));
-    std::vector<std::optional<TableRows>> done(static_cast<size_t>(count));
-    std::mutex mutex;
-    std::condition_variable changed;
-    qsizetype next = 0;
-    qsizetype taken = 0;   // tables whose rows the writer has
-    bool stop = false;
-    const auto work = [&] {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            // At most a few tables read ahead of the writer, so memory stays bounded whatever the period.
-            changed.wait(lock, [&] { return stop || next >= count || next - taken < threads + 1; });
-            if (stop || next >= count)
-                return;
-            const qsizetype i = next++;
-            lock.unlock();
-            TableRows rows = d.read(d.sources[i]);
-            lock.lock();
-            done[size_t(i)].emplace(std::move(rows));
-            changed.notify_all();
+    // A table that cannot be opened here fails again in its turn, after the messages of the tables before it.
+    std::vector<std::pair<qint64, int>> sizes;
+    for (const SourceTable& source : d.sources) {
+        try {
+            const dbf::Scan scan(d.dbPath, source.table, dbf::Scan::Streamed{});
+            sizes.emplace_back(scan.recordCount(), scan.layout().recordSize());
+        } catch (const dbf::Error&) {
+            sizes.emplace_back(-1, 0);
         }
-    };
-    std::vector<std::thread> workers;
-    const auto joinAll = qScopeGuard([&] {
-        {
-            const std::lock_guard lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-        for (std::thread& t : workers)
-            t.join();
-    });
-    for (int t = 0; t < std::min<qsizetype>(threads, count); ++t)
-        workers.emplace_back(work);
-    for (qsizetype i = 0; i < count; ++i) {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return done[size_t(i)].has_value(); });
-        TableRows rows = std::move(*done[size_t(i)]);
-        done[size_t(i)].reset();
-        taken = i + 1;
-        lock.unlock();
-        changed.notify_all();
-        for (const QString& message : rows.messages)
-            d.dialogs.message(message, ui::MessageKind::Warning);
-        if (rows.failure)
-            std::rethrow_exception(rows.failure);
-        d.writer.append(rows.rows);
     }
+    const std::vector<dbf::RecordRange> pieces = dbf::recordRanges(sizes);
+    dbf::inOrder(
+        qsizetype(pieces.size()),
+        [&](qsizetype i) {
+            const dbf::RecordRange& p = pieces[size_t(i)];
+            return d.read(d.sources[p.table], p.first, p.last);
+        },
+        [&](qsizetype i, TableRows&& rows) {
+            for (const QString& message : rows.messages)
+                d.dialogs.message(message, ui::MessageKind::Warning);
+            if (rows.failure)
+                std::rethrow_exception(rows.failure);
+            d.writer.append(std::move(rows.rows));
+            if (progress)
+                progress(int(i + 1), int(pieces.size()));
+        });
     d.writer.commit();
 }
 
@@ -732,7 +677,7 @@ QString collectionFolder(const ui::WorkingState& state)
 }
 
 void getdocd(const ui::WorkingState& state, ui::Dialogs& dialogs, int kind, qint64 contract, const QDate& first,
-             const QDate& last, qint64 stage, bool inWork, bool bankMarks)
+             const QDate& last, qint64 stage, bool inWork, bool bankMarks, const CollectionProgress& progress)
 {
     const QDate until = last.addDays(1);
     CollectionBuilder docot(state, dialogs);
@@ -760,11 +705,11 @@ void getdocd(const ui::WorkingState& state, ui::Dialogs& dialogs, int kind, qint
         for (const QString& table : archives(state.db_path, tables::ArchiveKind::Receipts, first, until))
             docot.addReceipts(table, received, bankMarks);
     }
-    docot.commit();
+    docot.commit(progress);
 }
 
 void getdoc(const ui::WorkingState& state, ui::Dialogs& dialogs, int kind, const QDate& first, const QDate& last,
-            const ReportFilter& filter)
+            const ReportFilter& filter, const CollectionProgress& progress)
 {
     const QDate until = last.addDays(1);
     const auto filtered = [&](Selection s) {
@@ -790,7 +735,7 @@ void getdoc(const ui::WorkingState& state, ui::Dialogs& dialogs, int kind, const
         for (const QString& table : archives(state.db_path, tables::ArchiveKind::Receipts, first, until))
             docot.addReceipts(table, received, false);
     }
-    docot.commit();
+    docot.commit(progress);
 }
 
 } // namespace budget

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,10 @@ struct ReportFilter {
     bool budgetOnly = false;
 };
 
+// How far a collection has come: called on the calling thread as the sources are read, in pieces of a few
+// megabytes, with the pieces read and the pieces in all.
+using CollectionProgress = std::function<void(int done, int total)>;
+
 // The departments of `dep`, read once, for turning department names and numbers into each other.
 class Departments {
 public:
@@ -90,7 +95,7 @@ public:
     void addReceipts(const QString& table, const Selection& selection, bool bankMarks);
 
     // Throws dbf::Error (a damaged or missing table, dep missing in the schedule variant).
-    void commit();
+    void commit(const CollectionProgress& progress = {});
 
 private:
     struct Impl;
@@ -102,12 +107,12 @@ private:
 // doc by acceptance date; receipts, only without a contract, from the receipt archives by their date.
 // Throws dbf::Error (a damaged table, a missing template or `dep`), leaving the previous docot.
 void getdocd(const ui::WorkingState& state, ui::Dialogs& dialogs, int kind, qint64 contract, const QDate& first,
-             const QDate& last, qint64 stage, bool inWork, bool bankMarks);
+             const QDate& last, qint64 stage, bool inWork, bool bankMarks, const CollectionProgress& progress = {});
 
 // Twnd_main.getdoc: kind 1 expenses, 2 receipts, 3 both with the budget execution report's filters, 4 expenses
 // and 5 receipts with the payment schedule's; from the archives of the period only.
 void getdoc(const ui::WorkingState& state, ui::Dialogs& dialogs, int kind, const QDate& first, const QDate& last,
-            const ReportFilter& filter = {});
+            const ReportFilter& filter = {}, const CollectionProgress& progress = {});
 
 // The folder docot lives in: local_db_dir, or the fixed local folder while that is not set.
 QString collectionFolder(const ui::WorkingState& state);

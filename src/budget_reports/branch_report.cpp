@@ -127,16 +127,16 @@ void addBranchPlan(const std::vector<WorkRow>& quarterRows, const BranchParams& 
     }
 }
 
-void addBranchFacts(const std::vector<FactDocument>& docs, const BranchParams& p, BranchResult& out)
+void addBranchFacts(const Facts& facts, const BranchParams& p, BranchResult& out)
 {
     const auto key = [](const QString& nbal, const QString& zfo, const QString& proekt, const QString& viddt,
                         const QString& unit) {
         return nbal + u'\x1f' + zfo + u'\x1f' + proekt + u'\x1f' + viddt + u'\x1f' + unit;
     };
+    const auto text = [&](int code) { return facts.text(code).trimmed(); };
     QHash<QString, double> sums;
-    for (const FactDocument& d : docs)
-        sums[key(d.nbal.trimmed(), d.zfo.trimmed(), d.proekt.trimmed(), d.viddt.trimmed(), d.vayn.trimmed())] +=
-            d.sumrur;
+    for (const Facts::Document& d : facts.documents())
+        sums[key(text(d.nbal), text(d.zfo), text(d.proekt), text(d.viddt), text(d.vayn))] += d.sumrur;
     for (BranchRow& r : out.rows) {
         if (r.t != 0)
             continue;

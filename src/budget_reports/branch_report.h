@@ -56,7 +56,7 @@ struct BranchResult {
 // the chosen values), with their plan (getplan/abd), appended to `out`.
 void addBranchPlan(const std::vector<WorkRow>& quarterRows, const BranchParams& p, BranchResult& out);
 // The facts of every leaf from the documents of docot (getfakt).
-void addBranchFacts(const std::vector<FactDocument>& docs, const BranchParams& p, BranchResult& out);
+void addBranchFacts(const Facts& facts, const BranchParams& p, BranchResult& out);
 // Totals from level 7 down to 0 (summ), then the codes of totals cut to their
 // level (dat); type 9 keeps its code.
 void sumBranchTotals(std::vector<BranchRow>& rows);

@@ -1,17 +1,23 @@
 // The execution report's work table: quarter and annual plans beside the facts
-// of docot, computed in memory. docot is read once and sorted by article; each
-// leaf looks up the documents under its article prefix.
+// of docot, computed in memory. docot is read once, its documents grouped by
+// article and their texts kept as codes; each leaf looks up the documents under
+// its article prefix.
 #include "budget_reports/execution_report.h"
 
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_writer.h"
+#include "platform/text/codepage.h"
 #include "tables/create.h"
 #include "tables/field.h"
 
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace budget_reports {
 namespace {
@@ -69,35 +75,42 @@ bool isClassified(const WorkRow& r)
     return !(r.ZFO + r.PROEKT + r.vd).trimmed().isEmpty();
 }
 
-// The documents of one article prefix (docot sorted by nbal).
-template <class Fn> void forPrefix(const std::vector<FactDocument>& facts, const QString& prefix, Fn&& fn)
-{
-    auto it = std::lower_bound(facts.begin(), facts.end(), prefix,
-                               [](const FactDocument& d, const QString& p) { return d.nbal < p; });
-    for (; it != facts.end() && it->nbal.startsWith(prefix); ++it)
-        fn(*it);
-}
-
 // The conditions every fact of a leaf shares: the user's indicator codes and
 // the sign of the budget.
 struct FactFilter {
-    QString cfo, project, activity;
+    int cfo, project, activity; // codes of the documents' texts; -1 any
     QChar sign;
-    explicit FactFilter(const ExecutionParams& p)
-        : cfo(p.cfo()), project(p.project()), activity(p.activity()), sign(p.receipts ? u'+' : u'-')
+    bool none = false; // a code no document holds
+    FactFilter(const ExecutionParams& p, const Facts& facts) : sign(p.receipts ? u'+' : u'-')
     {
+        const auto codeOf = [&](const QString& text) {
+            if (text.isEmpty())
+                return -1;
+            const int c = facts.code(text);
+            none = none || c < 0;
+            return c;
+        };
+        cfo = codeOf(p.cfo());
+        project = codeOf(p.project());
+        activity = codeOf(p.activity());
     }
-    bool passes(const FactDocument& d) const
+    bool passes(const Facts::Document& d) const
     {
-        return d.sign == sign && (cfo.isEmpty() || d.zfo == cfo) && (project.isEmpty() || d.proekt == project) &&
-               (activity.isEmpty() || d.viddt == activity);
+        return !none && d.sign == sign && (cfo < 0 || d.zfo == cfo) && (project < 0 || d.proekt == project) &&
+               (activity < 0 || d.viddt == activity);
     }
 };
 
-bool sameIndicators(const FactDocument& d, const WorkRow& r)
-{
-    return d.zfo == r.ZFO && d.proekt == r.PROEKT && d.viddt == r.vd;
-}
+// A leaf's business unit and indicators as codes of the documents' texts (-1,
+// which no document has, for a text none holds).
+struct LeafCodes {
+    int dep, zfo, proekt, vd;
+    LeafCodes(const WorkRow& r, const Facts& facts)
+        : dep(facts.code(r.DEP)), zfo(facts.code(r.ZFO)), proekt(facts.code(r.PROEKT)), vd(facts.code(r.vd))
+    {
+    }
+    bool sameIndicators(const Facts::Document& d) const { return d.zfo == zfo && d.proekt == proekt && d.viddt == vd; }
+};
 
 void zeroMonthsOutside(WorkRow& r, const QString& months)
 {
@@ -188,35 +201,80 @@ QString quarterTableName(bool receipts, int year, int quarter)
     return (receipts ? QStringLiteral("bp") : QStringLiteral("b")) + QString::number(year) + QString::number(quarter);
 }
 
-std::vector<FactDocument> readFacts(const QString& folder, const QString& table)
+Facts readFacts(const QString& folder, const QString& table)
 {
-    dbf::Scan scan(folder, table);
+    const dbf::Scan scan(folder, table, dbf::Scan::Streamed{});
     const int fSum = scan.fieldIndex(u"sumrur"), fNbal = scan.fieldIndex(u"NBAL"), fVayn = scan.fieldIndex(u"VAYN"),
               fZfo = scan.fieldIndex(u"ZFO"), fProekt = scan.fieldIndex(u"PROEKT"), fViddt = scan.fieldIndex(u"VIDDT"),
               fPr = scan.fieldIndex(u"pr"), fD3 = scan.fieldIndex(u"D3"), fZz = scan.fieldIndex(u"zz"),
               fRvz = scan.fieldIndex(u"rvz");
-    std::vector<FactDocument> docs;
+    const text::CodePage codePage = scan.layout().codePage();
+    Facts facts;
+    // The stored bytes of a text field name its code; a text is decoded once, when its bytes are first met.
+    std::deque<std::string> keys;
+    std::unordered_map<std::string_view, int> byBytes;
+    const auto codeOf = [&](const dbf::RecordView& r, int field) {
+        const bool stored = r.layout().field(field).type == 'C';
+        const std::string_view bytes = stored ? r.trimmed(field) : std::string_view();
+        if (stored)
+            if (const auto it = byBytes.find(bytes); it != byBytes.end())
+                return it->second;
+        const QString t = rtrim(r.string(field));
+        int code = facts.codes_.value(t, -1);
+        if (code < 0) {
+            code = int(facts.texts_.size());
+            facts.texts_.push_back(t);
+            facts.codes_.insert(t, code);
+        }
+        if (stored)
+            byBytes.emplace(keys.emplace_back(bytes), code);
+        return code;
+    };
+    const auto firstLetter = [&](const dbf::RecordView& r, int field) {
+        if (r.layout().field(field).type != 'C') {
+            const QString s = r.string(field);
+            return s.isEmpty() ? QChar() : s.at(0);
+        }
+        const std::string_view bytes = r.trimmed(field);
+        return bytes.empty() ? QChar() : QChar(text::toUnicode(uchar(bytes.front()), codePage));
+    };
+    std::vector<Facts::Document>& docs = facts.documents_;
     docs.reserve(size_t(scan.recordCount()));
     scan.forEach([&](const dbf::RecordView& r) {
-        FactDocument d;
-        d.nbal = rtrim(r.string(fNbal));
-        d.vayn = rtrim(r.string(fVayn));
-        d.zfo = rtrim(r.string(fZfo));
-        d.proekt = rtrim(r.string(fProekt));
-        d.viddt = rtrim(r.string(fViddt));
+        Facts::Document d;
+        d.nbal = codeOf(r, fNbal);
+        d.vayn = codeOf(r, fVayn);
+        d.zfo = codeOf(r, fZfo);
+        d.proekt = codeOf(r, fProekt);
+        d.viddt = codeOf(r, fViddt);
         d.sumrur = r.number(fSum).value_or(0);
         d.d3 = r.date(fD3).value_or(QDate());
         const std::optional<double> zz = r.number(fZz);
         d.zzBlank = !zz;
         d.offset = zz && *zz == 1;
-        d.bill = rtrim(r.string(fRvz)) == u"V";
-        const QString pr = r.string(fPr);
-        d.sign = pr.isEmpty() ? QChar() : pr.at(0);
-        docs.push_back(std::move(d));
+        d.bill = facts.texts_[size_t(codeOf(r, fRvz))] == u"V";
+        d.sign = firstLetter(r, fPr);
+        docs.push_back(d);
     });
-    std::stable_sort(docs.begin(), docs.end(),
-                     [](const FactDocument& x, const FactDocument& y) { return x.nbal < y.nbal; });
-    return docs;
+    // The articles in order, each with its documents in docot's order.
+    std::vector<int> articleCodes;
+    std::vector<size_t> count(facts.texts_.size(), 0);
+    for (const Facts::Document& d : docs)
+        if (count[size_t(d.nbal)]++ == 0)
+            articleCodes.push_back(d.nbal);
+    std::sort(articleCodes.begin(), articleCodes.end(),
+              [&](int x, int y) { return facts.texts_[size_t(x)] < facts.texts_[size_t(y)]; });
+    std::vector<size_t> next(facts.texts_.size(), 0);
+    size_t at = 0;
+    for (int c : articleCodes) {
+        facts.articles_.push_back({facts.texts_[size_t(c)], at, at + count[size_t(c)]});
+        next[size_t(c)] = at;
+        at += count[size_t(c)];
+    }
+    facts.byArticle_.resize(docs.size());
+    for (size_t i = 0; i < docs.size(); ++i)
+        facts.byArticle_[next[size_t(docs[i].nbal)]++] = uint32_t(i);
+    return facts;
 }
 
 std::vector<WorkRow> readQuarterRows(const QString& folder, const QString& table)
@@ -255,11 +313,10 @@ std::vector<WorkRow> readQuarterRows(const QString& folder, const QString& table
     return rows;
 }
 
-ExecutionResult quarterReport(const ExecutionParams& p, const std::vector<WorkRow>& quarterRows,
-                              const std::vector<FactDocument>& facts)
+ExecutionResult quarterReport(const ExecutionParams& p, const std::vector<WorkRow>& quarterRows, const Facts& facts)
 {
     ExecutionResult result;
-    const FactFilter filter(p);
+    const FactFilter filter(p, facts);
     for (WorkRow r : quarterRows) {
         zeroMonthsOutside(r, p.months);
         if (r.leaf()) {
@@ -268,13 +325,14 @@ ExecutionResult quarterReport(const ExecutionParams& p, const std::vector<WorkRo
             if (isClassified(r))
                 result.classified = true;
             double paid = 0, bills = 0, offsets = 0;
-            forPrefix(facts, r.TPB, [&](const FactDocument& d) {
+            const LeafCodes leaf(r, facts);
+            facts.forPrefix(r.TPB, [&](const Facts::Document& d) {
                 if (!filter.passes(d))
                     return;
-                if (!d.zzBlank && !d.offset && !d.bill && sameIndicators(d, r) &&
-                    (result.classified || d.vayn == r.DEP))
+                if (!d.zzBlank && !d.offset && !d.bill && leaf.sameIndicators(d) &&
+                    (result.classified || d.vayn == leaf.dep))
                     paid += d.sumrur;
-                if (d.vayn != r.DEP || d.zzBlank)
+                if (d.vayn != leaf.dep || d.zzBlank)
                     return;
                 if (d.offset)
                     offsets += d.sumrur;
@@ -296,7 +354,7 @@ ExecutionResult quarterReport(const ExecutionParams& p, const std::vector<WorkRo
 }
 
 ExecutionResult annualReport(const ExecutionParams& p, const std::vector<std::vector<WorkRow>>& quarters,
-                             const std::vector<FactDocument>& facts)
+                             const Facts& facts)
 {
     ExecutionResult result;
     std::vector<WorkRow>& rows = result.rows;
@@ -336,7 +394,7 @@ ExecutionResult annualReport(const ExecutionParams& p, const std::vector<std::ve
     }
     std::stable_sort(rows.begin(), rows.end(), sortByKey);
 
-    const FactFilter filter(p);
+    const FactFilter filter(p, facts);
     const QDate bounds[] = {QDate(p.year, 1, 1), QDate(p.year, 4, 1), QDate(p.year, 7, 1), QDate(p.year, 10, 1),
                             QDate(p.year + 1, 1, 1)};
     constexpr Amount column[] = {S2DR, SM1Z, SM2Z, SM3Z};
@@ -347,8 +405,9 @@ ExecutionResult annualReport(const ExecutionParams& p, const std::vector<std::ve
         result.classified = isClassified(r);
         double total = 0;
         std::array<double, 4> byQuarter{};
-        forPrefix(facts, r.TPB, [&](const FactDocument& d) {
-            if (!filter.passes(d) || !sameIndicators(d, r) || (!result.classified && d.vayn != r.DEP))
+        const LeafCodes leaf(r, facts);
+        facts.forPrefix(r.TPB, [&](const Facts::Document& d) {
+            if (!filter.passes(d) || !leaf.sameIndicators(d) || (!result.classified && d.vayn != leaf.dep))
                 return;
             total += d.sumrur;
             for (int q = 0; q < 4; ++q)

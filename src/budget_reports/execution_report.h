@@ -4,9 +4,12 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -106,20 +109,53 @@ bool parsePeriod(const QString& text, int& year, int& quarter);
 // The quarter table of a budget: "b" or "bp" + year + quarter.
 QString quarterTableName(bool receipts, int year, int quarter);
 
-// One document of docot as the facts read it.
-struct FactDocument {
-    QString nbal, vayn, zfo, proekt, viddt;
-    double sumrur = 0;
-    QDate d3;
-    bool zzBlank = true;
-    bool offset = false; // zz = 1
-    bool bill = false;   // rvz 'V'
-    QChar sign;          // pr
+// The documents of docot as the facts read them. Their texts (trailing blanks
+// cut) are kept once each and named by a code; the documents are looked up by
+// article, the articles in order, each article's documents in docot's order.
+class Facts {
+public:
+    struct Document {
+        int nbal = -1, vayn = -1, zfo = -1, proekt = -1, viddt = -1; // codes
+        double sumrur = 0;
+        QDate d3;
+        bool zzBlank = true;
+        bool offset = false; // zz = 1
+        bool bill = false;   // rvz 'V'
+        QChar sign;          // pr
+    };
+
+    // The code of a text as the documents hold it; -1 when no document holds it.
+    int code(const QString& text) const { return codes_.value(text, -1); }
+    const QString& text(int code) const { return texts_[size_t(code)]; }
+    // Every document, in docot's order.
+    const std::vector<Document>& documents() const { return documents_; }
+    // fn(document) for the documents whose article starts with `prefix`, in
+    // the order above.
+    template <class Fn> void forPrefix(const QString& prefix, Fn&& fn) const
+    {
+        auto it = std::lower_bound(articles_.begin(), articles_.end(), prefix,
+                                   [](const Article& a, const QString& p) { return a.text < p; });
+        for (; it != articles_.end() && it->text.startsWith(prefix); ++it)
+            for (size_t i = it->first; i < it->last; ++i)
+                fn(documents_[byArticle_[i]]);
+    }
+
+private:
+    friend Facts readFacts(const QString& folder, const QString& table);
+    struct Article {
+        QString text;
+        size_t first = 0, last = 0; // its documents in byArticle_
+    };
+    std::vector<QString> texts_;
+    QHash<QString, int> codes_;
+    std::vector<Document> documents_;
+    std::vector<uint32_t> byArticle_; // documents_ positions, article by article
+    std::vector<Article> articles_;
 };
 
-// The documents of docot, sorted by article for prefix lookups. Throws
-// dbf::Error naming table, record and field.
-std::vector<FactDocument> readFacts(const QString& folder, const QString& table = QStringLiteral("docot"));
+// The documents of `table` (docot) in `folder`. Throws dbf::Error naming
+// table, record and field.
+Facts readFacts(const QString& folder, const QString& table = QStringLiteral("docot"));
 
 struct ExecutionResult {
     std::vector<WorkRow> rows; // in nbal order
@@ -134,13 +170,12 @@ struct ExecutionResult {
 std::vector<WorkRow> readQuarterRows(const QString& folder, const QString& table);
 
 // The quarter report (tb) over the rows of one quarter table.
-ExecutionResult quarterReport(const ExecutionParams& p, const std::vector<WorkRow>& quarterRows,
-                              const std::vector<FactDocument>& facts);
+ExecutionResult quarterReport(const ExecutionParams& p, const std::vector<WorkRow>& quarterRows, const Facts& facts);
 
 // The annual report (tb_g): `quarters[q-1]` holds the rows of quarter q, for q
 // = 1..p.quarter.
 ExecutionResult annualReport(const ExecutionParams& p, const std::vector<std::vector<WorkRow>>& quarters,
-                             const std::vector<FactDocument>& facts);
+                             const Facts& facts);
 
 // Names of the business units of bizp by their number, for nmbe.
 void setUnitNames(std::vector<WorkRow>& rows, const std::function<QString(const QString&)>& nameOf);

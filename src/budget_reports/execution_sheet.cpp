@@ -173,15 +173,21 @@ sheet::BorderWeight heavier(sheet::BorderWeight w)
 
 class SheetWriter {
 public:
-    SheetWriter(sheet::Sheet& s, std::vector<WorkRow>& rows, const SheetParams& p) : s_(s), rows_(rows), p_(p) {}
+    SheetWriter(sheet::Sheet& s, std::vector<WorkRow>& rows, const SheetParams& p, const std::function<void()>& step)
+        : s_(s), rows_(rows), p_(p), step_(step)
+    {
+    }
 
     void write()
     {
         title();
         columns();
         int next = kFirstRow;
-        for (WorkRow& r : rows_)
+        for (WorkRow& r : rows_) {
             next = article(r, next);
+            if (step_)
+                step_();
+        }
         if (p_.groupTree)
             groupTree();
         finish(next);
@@ -383,6 +389,8 @@ private:
         for (WorkRow& r : rows_) {
             if (r.t < 1 || r.t > 8 || r.VIDDT != mark)
                 continue;
+            if (step_)
+                step_();
             int last = 0;
             under(r.nbal, [&](const WorkRow& x) {
                 if (inReport(x))
@@ -415,6 +423,7 @@ private:
     sheet::Sheet& s_;
     std::vector<WorkRow>& rows_;
     const SheetParams& p_;
+    const std::function<void()>& step_;
     std::vector<Column> columns_;
 };
 
@@ -428,9 +437,10 @@ QString unitSheetName(const QString& unitItem)
     return name.isEmpty() ? QStringLiteral("ДДС") : name;
 }
 
-void writeExecutionSheet(sheet::Workbook& book, std::vector<WorkRow>& rows, const SheetParams& p)
+void writeExecutionSheet(sheet::Workbook& book, std::vector<WorkRow>& rows, const SheetParams& p,
+                         const std::function<void()>& step)
 {
-    SheetWriter(book.sheet(1), rows, p).write();
+    SheetWriter(book.sheet(1), rows, p, step).write();
 }
 
 } // namespace budget_reports

@@ -5,6 +5,8 @@
 
 #include "budget_reports/execution_report.h"
 
+#include <functional>
+
 namespace sheet {
 class Workbook;
 }
@@ -28,8 +30,10 @@ struct SheetParams {
 
 // Writes the report into the workbook's first sheet and marks the rows (str0,
 // str1, VIDDT); totals are recomputed from the type-0 rows beneath them. `rows`
-// must be in nbal order.
-void writeExecutionSheet(sheet::Workbook& book, std::vector<WorkRow>& rows, const SheetParams& p);
+// must be in nbal order. `step` is called for every work row written and every
+// total grouped.
+void writeExecutionSheet(sheet::Workbook& book, std::vector<WorkRow>& rows, const SheetParams& p,
+                         const std::function<void()>& step = {});
 
 // The sheet name of a unit's report: its item's first 30 characters without
 // those sheets refuse.

@@ -5,6 +5,7 @@
 #include "budget_reports/tw_bin.h"
 #include "platform/text/dates.h"
 #include "shell/main_window.h"
+#include "ui/progress.h"
 #include "ui/workstation.h"
 
 #include <QDateEdit>
@@ -39,13 +40,13 @@ void Tw_bin::Button4Click()
     QStringList protocol{QStringLiteral("Протокол сравнения факта по статьям бюджета"), l1->text(),
                          QStringLiteral("период архива документов ") + period, QString()};
     m1->setPlainText(protocol.join(u'\n'));
-    ws.wnd_main->getdoc(3, first, last);
+    ws.wnd_main->getdoc(3, first, last, {}, ui::barProgress(pb1));
     const std::vector<budget_reports::CollectedDocument> documents =
         budget_reports::readCollected(budget::collectionFolder(ws.state));
     pb1->setRange(0, std::max(1, int(file.size())));
     pb1->setValue(0);
     const budget_reports::FactCheckResult result =
-        budget_reports::checkFacts(file, documents, load_receipts, [this] { pb1->setValue(pb1->value() + 1); });
+        budget_reports::checkFacts(file, documents, load_receipts, ui::barStep(pb1));
     pb1->setValue(0);
     protocol << result.lines << QString()
              << QStringLiteral("ПРОВЕРКА ЗАВЕРШЕНА. ОШИБОК ") + QString::number(result.errors);

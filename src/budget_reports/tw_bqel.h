@@ -88,9 +88,9 @@ private:
     void keepIndicators();
     // tb / tb_g: the work rows, or nothing after the Part's messages.
     std::optional<budget_reports::ExecutionResult> quarterRun(const budget_reports::ExecutionParams& p,
-                                                              const std::vector<budget_reports::FactDocument>& facts);
+                                                              const budget_reports::Facts& facts);
     std::optional<budget_reports::ExecutionResult> annualRun(const budget_reports::ExecutionParams& p,
-                                                             const std::vector<budget_reports::FactDocument>& facts);
+                                                             const budget_reports::Facts& facts);
     void writeReport(budget_reports::ExecutionResult& result, const budget_reports::ExecutionParams& p);
     void openWorkTable();
     void log(const QString& line);

@@ -15,6 +15,7 @@
 #include "tables/classifier_rows.h"
 #include "ui/data_source.h"
 #include "ui/grid.h"
+#include "ui/progress.h"
 #include "ui/radio_group.h"
 #include "ui/table_cursor.h"
 #include "ui/workstation.h"
@@ -69,8 +70,9 @@ void Tw_bqel::Button2Click()
     files::removeFile(files::join(local, QStringLiteral("zbqel.mdx")));
 
     keepIndicators();
-    ws.wnd_main->getdoc(3, dt1->date(), dt2->date());
-    const std::vector<FactDocument> facts = readFacts(budget::collectionFolder(ws.state));
+    // The bar follows the collection's tables, then the output's rows.
+    ws.wnd_main->getdoc(3, dt1->date(), dt2->date(), {}, ui::barProgress(pb1));
+    const Facts facts = readFacts(budget::collectionFolder(ws.state));
     const ExecutionParams p = params();
     bqel_annual = p.annual;
     std::optional<ExecutionResult> result = p.annual ? annualRun(p, facts) : quarterRun(p, facts);
@@ -87,7 +89,7 @@ void Tw_bqel::Button2Click()
     writeReport(*result, p);
 }
 
-std::optional<ExecutionResult> Tw_bqel::quarterRun(const ExecutionParams& p, const std::vector<FactDocument>& facts)
+std::optional<ExecutionResult> Tw_bqel::quarterRun(const ExecutionParams& p, const Facts& facts)
 {
     const QString name = quarterTableName(p.receipts, p.year, p.quarter);
     if (!dbf::Table::exists(ws.state.db_path, name)) {
@@ -99,7 +101,7 @@ std::optional<ExecutionResult> Tw_bqel::quarterRun(const ExecutionParams& p, con
     return quarterReport(p, readQuarterRows(tmp, name), facts);
 }
 
-std::optional<ExecutionResult> Tw_bqel::annualRun(const ExecutionParams& p, const std::vector<FactDocument>& facts)
+std::optional<ExecutionResult> Tw_bqel::annualRun(const ExecutionParams& p, const Facts& facts)
 {
     const QString tmp = files::localTmpFolder();
     std::vector<std::vector<WorkRow>> quarters;
@@ -120,6 +122,7 @@ void Tw_bqel::writeReport(ExecutionResult& result, const ExecutionParams& p)
 {
     const int count = int(result.rows.size());
     pb1->setRange(0, count + count / 2);
+    pb1->setValue(0);
     QHash<QString, QString> units;
     for (const tables::ClassifierRow& row : tables::classifierRows(ws.state.db_path, QStringLiteral("bizp")))
         units.insert(row.code.trimmed(), row.name);
@@ -142,7 +145,7 @@ void Tw_bqel::writeReport(ExecutionResult& result, const ExecutionParams& p)
     s.to = dt2->date();
 
     sheet::Workbook book = sheet::Workbook::openTemplate(files::join(ws.state.db_path, QStringLiteral("zbqel.xls")));
-    writeExecutionSheet(book, result.rows, s);
+    writeExecutionSheet(book, result.rows, s, ui::barStep(pb1));
     pb1->setValue(pb1->maximum());
     writeWorkTable(files::localDbFolder(), result.rows);
     const QString path = sheet::xlsxPath(

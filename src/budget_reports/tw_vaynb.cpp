@@ -17,6 +17,7 @@
 #include "shell/main_window.h"
 #include "ui/data_source.h"
 #include "ui/grid.h"
+#include "ui/progress.h"
 #include "ui/radio_group.h"
 #include "ui/table_cursor.h"
 #include "ui/workstation.h"
@@ -489,7 +490,8 @@ void Tw_vaynb::Button1Click()
     addBranchPlan(readQuarterRows(ws.state.db_path, QStringLiteral("b") + period), p, result);
     log(QStringLiteral("сек.Получаем платежные документы "));
     if (p.facts) {
-        ws.wnd_main->getdoc(3, dp1->date(), dp2->date());
+        ws.wnd_main->getdoc(3, dp1->date(), dp2->date(), {}, ui::barProgress(pb1));
+        pb1->setValue(0);
         log(QStringLiteral("сек.Формируем факт.значения "));
         addBranchFacts(readFacts(local), p, result);
         log(QStringLiteral("сек.Рассчитываем итоги "));
@@ -579,7 +581,8 @@ void Tw_vaynb::Button5Click()
         }
     }
     log(QStringLiteral("сек.Получаем платежные документы "));
-    ws.wnd_main->getdoc(1, dp1->date(), dp2->date());
+    ws.wnd_main->getdoc(1, dp1->date(), dp2->date(), {}, ui::barProgress(pb1));
+    pb1->setValue(0);
     log(QStringLiteral("сек.Подсчитываем итоги "));
     addProjectPayments(rows, readProjectDocuments(local), p);
     writeProjectTable(local, rows, int(p.kinds.size()));

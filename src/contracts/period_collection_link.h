@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 namespace contracts {
 
@@ -19,6 +20,30 @@ public:
     virtual void getdoc(int kind, const QDate& first, const QDate& last, bool budgetOnly) = 0;
     // The folder docot is in.
     virtual QString folder() const = 0;
+    // Where the collections that follow tell how far they have come: fn(done, total) as the sources are read;
+    // an empty function for nowhere.
+    void setProgress(std::function<void(int, int)> fn) { progress_ = std::move(fn); }
+
+protected:
+    const std::function<void(int, int)>& progress() const { return progress_; }
+
+private:
+    std::function<void(int, int)> progress_;
+};
+
+// Shows the progress of the collections made while it lives on a callback, as a window's bar.
+class CollectionProgressShown {
+public:
+    CollectionProgressShown(PeriodCollection& collection, std::function<void(int, int)> fn) : collection_(collection)
+    {
+        collection_.setProgress(std::move(fn));
+    }
+    ~CollectionProgressShown() { collection_.setProgress({}); }
+    CollectionProgressShown(const CollectionProgressShown&) = delete;
+    CollectionProgressShown& operator=(const CollectionProgressShown&) = delete;
+
+private:
+    PeriodCollection& collection_;
 };
 
 } // namespace contracts

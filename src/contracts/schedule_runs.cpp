@@ -9,6 +9,7 @@
 #include "platform/files/paths.h"
 #include "platform/sheet/workbook.h"
 #include "platform/text/clock.h"
+#include "ui/progress.h"
 #include "ui/radio_group.h"
 #include "ui/workstation.h"
 
@@ -45,10 +46,7 @@ void runScheduleReport(ui::Workstation& ws, const QString& centre, bool holding,
     const QString db = ws.state.db_path;
     sheet::Workbook book = sheet::Workbook::openTemplate(files::join(db, QStringLiteral("gp.xls")));
     bar->setValue(0);
-    const ScheduleReportResult r = fillScheduleReport(book.sheet(1), db, opt, [bar](int done, int total) {
-        bar->setRange(0, total);
-        bar->setValue(done);
-    });
+    const ScheduleReportResult r = fillScheduleReport(book.sheet(1), db, opt, ui::barProgress(bar));
     bar->setValue(0);
     if (!r.stop.isEmpty()) {
         ws.dialogs().message(r.stop, ui::MessageKind::Warning);
@@ -103,12 +101,14 @@ void runScheduleCalculation(ui::Workstation& ws, PeriodCollection& collection, Q
                     flag = false;
             }
         } mark(ws.state.collect_for_schedule, run.byDepartment);
+        // The collection is the long part: the bar follows its tables, then shows the weeks calculated.
+        const CollectionProgressShown shown(collection, ui::barProgress(bar));
         collection.getdoc(receipts ? 5 : 4, first, last, budgetOnly);
         return collection.folder();
     };
-    bar->setRange(0, kCalculationWeeks);
     bar->setValue(0);
     const CalculationResult r = calculateActuals(ws.state.db_path, c);
+    bar->setRange(0, kCalculationWeeks);
     bar->setValue(r.weeks);
     if (!r.refusal.isEmpty()) {
         ws.dialogs().message(r.refusal, ui::MessageKind::Warning);

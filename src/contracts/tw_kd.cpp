@@ -7,6 +7,7 @@
 #include "contracts/twnd_dgv.h"
 #include "platform/text/clock.h"
 #include "ui/pick_targets.h"
+#include "ui/progress.h"
 #include "ui/workstation.h"
 
 #include <QCheckBox>
@@ -61,7 +62,10 @@ void Tw_kd::Button2Click()
 {
     if (!collection_)
         ui::refuse(ws, QStringLiteral("Сбор документов периода недоступен"));
-    collection_->getdocd(1, -1, dtp1->date(), text::today(), -1, true);
+    {
+        const contracts::CollectionProgressShown shown(*collection_, ui::barProgress(ProgressBar1));
+        collection_->getdocd(1, -1, dtp1->date(), text::today(), -1, true);
+    }
     Memo1->clear();
     const QList<contracts::RegisterEntry> registers =
         ws.wnd_dgv ? ws.wnd_dgv->registers() : contracts::readRegisters(ws.state.db_path);
@@ -73,8 +77,7 @@ void Tw_kd::Button2Click()
     ProgressBar1->setRange(0, int(contracts::checkedTables().size()));
     ProgressBar1->setValue(0);
     const contracts::ArchiveCheck found =
-        contracts::checkArchive(ws.state.db_path, collection_->folder(), registers, options,
-                                [this] { ProgressBar1->setValue(ProgressBar1->value() + 1); });
+        contracts::checkArchive(ws.state.db_path, collection_->folder(), registers, options, ui::barStep(ProgressBar1));
     Memo1->setPlainText(found.findings.join(QStringLiteral("\n")));
     dialogs().message(QStringLiteral("Ошибок с суммами ") + QString::number(found.sumErrors) +
                       QStringLiteral("\r\nНесоотв.наименований этапов ") + QString::number(found.nameMismatches) +

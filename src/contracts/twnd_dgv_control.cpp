@@ -5,16 +5,17 @@
 #include "contracts/period_collection_link.h"
 #include "contracts/tw_kd.h"
 #include "contracts/twnd_dgv.h"
-
 #include "platform/dbf/table.h"
 #include "platform/text/clock.h"
 #include "platform/text/dates.h"
 #include "ui/data_source.h"
 #include "ui/pick_targets.h"
+#include "ui/progress.h"
 #include "ui/workstation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProgressBar>
 
 namespace {
 
@@ -67,7 +68,9 @@ void Twnd_dgv::collect(qint64 code, qint64 stage)
 {
     if (!collection_)
         ui::refuse(ws, QStringLiteral("Сбор документов периода недоступен"));
+    const contracts::CollectionProgressShown shown(*collection_, ui::barProgress(ProgressBar1));
     collection_->getdocd(1, code, kControlStart, text::today(), stage, true);
+    ProgressBar1->setValue(0);
 }
 
 void Twnd_dgv::Button25Click()

@@ -4,6 +4,7 @@
 #include "planning/budget_report.h"
 
 #include "planning/department_requests.h"
+#include "platform/dbf/in_order.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table_writer.h"
 #include "platform/files/paths.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace planning {
 
@@ -90,60 +92,59 @@ double num(const dbf::RecordView& r, int i)
     return r.number(i).value_or(0);
 }
 
+// The paid requests of one department table as docdall records, with the discrepancy entries among them.
+struct PaidRequests {
+    dbf::RecordBuffer records;
+    QStringList differences;
+};
+
+PaidRequests paidRequests(const QString& planFolder, const QString& table, const dbf::TableWriter& writer)
+{
+    const dbf::Layout& out = writer.layout();
+    PaidRequests paid{writer.records(), {}};
+    const dbf::Scan scan(planFolder, table);
+    // Source field of each docdall field, by name; the department's name stands in the contract field.
+    const int sdog = out.indexOf(QStringLiteral("SDOG"));
+    QList<std::pair<int, int>> copied;
+    for (int i = 0; i < out.fieldCount(); ++i) {
+        const int s = i == sdog ? scan.fieldIndex(u"FIOZ") : scan.layout().indexOf(out.field(i).name);
+        if (s >= 0)
+            copied.append({i, s});
+    }
+    const int stat = scan.fieldIndex(u"STAT");
+    const int sumz = scan.fieldIndex(u"SUMZ");
+    const int kursz = scan.fieldIndex(u"KURSZ");
+    const int sumo = scan.fieldIndex(u"SUMO");
+    const int numField = scan.fieldIndex(u"NUM");
+    scan.forEach([&](const dbf::RecordView& r) {
+        if (num(r, stat) != RequestState::Paid)
+            return;
+        const double difference = text::roundHalfAway(num(r, sumo) - num(r, sumz) * num(r, kursz), 2);
+        if (difference < -10)
+            paid.differences << QStringLiteral("\r-") + r.string(numField).trimmed();
+        else if (difference > 10)
+            paid.differences << QStringLiteral("\r+") + r.string(numField).trimmed();
+        paid.records.beginRecord();
+        for (const auto& [to, from] : copied)
+            paid.records.copyField(to, r, from);
+        paid.records.endRecord();
+    });
+    return paid;
+}
+
 } // namespace
 
 QStringList collectAllDepartments(const QString& planFolder, const QString& localDb)
 {
     QStringList differences;
-    dbf::TableWriter writer(localDb, kDocdall, allDepartmentsFields());
-    const dbf::Layout& out = writer.layout();
-    for (const QString& table : departmentTables(planFolder)) {
-        const dbf::Scan scan(planFolder, table);
-        // Source field of each docdall field, by name.
-        QList<int> source;
-        for (int i = 0; i < out.fieldCount(); ++i)
-            source << scan.layout().indexOf(out.field(i).name);
-        const int stat = scan.fieldIndex(u"STAT");
-        const int sumz = scan.fieldIndex(u"SUMZ");
-        const int kursz = scan.fieldIndex(u"KURSZ");
-        const int sumo = scan.fieldIndex(u"SUMO");
-        const int numField = scan.fieldIndex(u"NUM");
-        const int fioz = scan.fieldIndex(u"FIOZ");
-        const int sdog = out.indexOf(QStringLiteral("SDOG"));
-        dbf::RecordBuffer records = writer.records();
-        scan.forEach([&](const dbf::RecordView& r) {
-            if (num(r, stat) != RequestState::Paid)
-                return;
-            const double difference = text::roundHalfAway(num(r, sumo) - num(r, sumz) * num(r, kursz), 2);
-            if (difference < -10)
-                differences << QStringLiteral("\r-") + r.string(numField).trimmed();
-            else if (difference > 10)
-                differences << QStringLiteral("\r+") + r.string(numField).trimmed();
-            records.beginRecord();
-            for (int i = 0; i < out.fieldCount(); ++i) {
-                const int s = source[i];
-                if (s < 0)
-                    continue;
-                switch (out.field(i).type) {
-                case 'D':
-                    if (const std::optional<QDate> d = r.date(s))
-                        records.setDate(i, *d);
-                    break;
-                case 'F':
-                case 'N':
-                    if (const std::optional<double> v = r.number(s))
-                        records.setNumber(i, *v);
-                    break;
-                default:
-                    records.setText(i, r.string(s));
-                }
-            }
-            // The department's name stands in the contract field of this copy.
-            records.setText(sdog, r.string(fioz));
-            records.endRecord();
+    dbf::TableWriter writer(localDb, kDocdall, allDepartmentsFields(), dbf::TableWriter::Spare::Keep);
+    const QStringList tables = departmentTables(planFolder);
+    dbf::inOrder(
+        tables.size(), [&](qsizetype i) { return paidRequests(planFolder, tables[i], writer); },
+        [&](qsizetype, PaidRequests&& paid) {
+            writer.append(std::move(paid.records));
+            differences << paid.differences;
         });
-        writer.append(records);
-    }
     writer.commit();
     return differences;
 }
@@ -217,14 +218,28 @@ void collectPositions(const QString& folder, const QString& table, const ReportP
         const QString payee = r.string(inn).trimmed();
         if (byInn && !payee.startsWith(p.innFilter))
             return;
+        // What every position of the request shows, read at its first position.
+        std::optional<ReportRow> request;
         for (int i = 0; i < kPositions; ++i) {
             const QString article = r.string(ns[i]).trimmed();
             if (article.isEmpty() || (byArticle && !article.startsWith(p.articleFilter)))
                 continue;
             const double a = num(r, amount[i]);
+            if (!request) {
+                request.emplace();
+                request->nmb = r.string(osn).trimmed();
+                const std::optional<QDate> order = r.date(dpp);
+                request->sr2 = r.string(numpp).trimmed() + u' ' +
+                               (order && order->isValid() ? order->toString(QStringLiteral("dd.MM.yyyy")) : QString());
+                request->do1 = r.date(dfin).value_or(QDate());
+                request->numz = r.string(numField).trimmed();
+                request->inn = payee;
+                request->klient = r.string(nmpol).trimmed();
+                request->sr3 = r.string(sdog).trimmed();
+            }
             const double paidAmount = s == RequestState::Paid ? a * share * rate : 0;
             const double unpaid = s == RequestState::Paid ? a * (1 - share) * rate : a * rate;
-            ReportRow row;
+            ReportRow row = *request;
             row.tpb = article;
             if (s == RequestState::ForApproval) {
                 row.sk1 = unpaid;
@@ -232,15 +247,6 @@ void collectPositions(const QString& folder, const QString& table, const ReportP
                 row.so = paidAmount;
                 row.sk2 = unpaid;
             }
-            row.nmb = r.string(osn).trimmed();
-            const std::optional<QDate> order = r.date(dpp);
-            row.sr2 = r.string(numpp).trimmed() + u' ' +
-                      (order && order->isValid() ? order->toString(QStringLiteral("dd.MM.yyyy")) : QString());
-            row.do1 = r.date(dfin).value_or(QDate());
-            row.numz = r.string(numField).trimmed();
-            row.inn = payee;
-            row.klient = r.string(nmpol).trimmed();
-            row.sr3 = r.string(sdog).trimmed();
             c.rows << row;
         }
     });
@@ -297,7 +303,7 @@ Collection collectReport(const QString& dbPath, const QString& planFolder, const
         collectPositions(planFolder, tables::departmentRequestName(department), p, c);
     std::stable_sort(c.rows.begin(), c.rows.end(), rowOrder);
 
-    dbf::TableWriter writer(localDb, kTbd, reportFields());
+    dbf::TableWriter writer(localDb, kTbd, reportFields(), dbf::TableWriter::Spare::Keep);
     dbf::RecordBuffer records = writer.records();
     for (const ReportRow& row : c.rows) {
         records.beginRecord();

@@ -187,10 +187,12 @@ public:
     // --- the period collection docot (budget/period_collection.h) ---
     // Expenses (kind 1), receipts (2) or both (3) of the days first..last, for one contract (and stage) or
     // any (-1), with the documents in work when `inWork`, the payer banks' marks when `bankMarks`.
+    // `progress` follows the sources as they are read.
     void getdocd(int kind, qint64 contract, const QDate& first, const QDate& last, qint64 stage, bool inWork,
-                 bool bankMarks);
+                 bool bankMarks, const budget::CollectionProgress& progress = {});
     // From the archives only, kinds 1 to 3 and the payment schedule's 4 and 5, filtered by the report's choices.
-    void getdoc(int kind, const QDate& first, const QDate& last, const budget::ReportFilter& filter = {});
+    void getdoc(int kind, const QDate& first, const QDate& last, const budget::ReportFilter& filter = {},
+                const budget::CollectionProgress& progress = {});
     // One source table into the collection being built.
     void gbdr(budget::CollectionBuilder& docot, const QString& table, const budget::Selection& selection, bool archive,
               bool bankMarks);

@@ -4,15 +4,16 @@
 #include "ui/workstation.h"
 
 void Twnd_main::getdocd(int kind, qint64 contract, const QDate& first, const QDate& last, qint64 stage, bool inWork,
-                        bool bankMarks)
+                        bool bankMarks, const budget::CollectionProgress& progress)
 {
-    budget::getdocd(ws.state, dialogs(), kind, contract, first, last, stage, inWork, bankMarks);
+    budget::getdocd(ws.state, dialogs(), kind, contract, first, last, stage, inWork, bankMarks, progress);
 }
 
-void Twnd_main::getdoc(int kind, const QDate& first, const QDate& last, const budget::ReportFilter& filter)
+void Twnd_main::getdoc(int kind, const QDate& first, const QDate& last, const budget::ReportFilter& filter,
+                       const budget::CollectionProgress& progress)
 {
     if (kind != 3) {
-        budget::getdoc(ws.state, dialogs(), kind, first, last, filter);
+        budget::getdoc(ws.state, dialogs(), kind, first, last, filter, progress);
         return;
     }
     // Kind 3 takes the execution report's department and indicators, as that window left them.
@@ -23,7 +24,7 @@ void Twnd_main::getdoc(int kind, const QDate& first, const QDate& last, const bu
     chosen.cfo = ws.state.bqel_cfo;
     chosen.project = ws.state.bqel_project;
     chosen.activity = ws.state.bqel_activity;
-    budget::getdoc(ws.state, dialogs(), kind, first, last, chosen);
+    budget::getdoc(ws.state, dialogs(), kind, first, last, chosen, progress);
 }
 
 void Twnd_main::gbdr(budget::CollectionBuilder& docot, const QString& table, const budget::Selection& selection,

@@ -342,3 +342,16 @@ TEST_F(Collection, DamagedArchiveKeepsTheLastCollection)
     EXPECT_EQ(rows({"N"}), "kept");
     EXPECT_EQ(QDir(local).entryList(QDir::Files), QStringList{"docot.dbf"});
 }
+
+TEST_F(Collection, ProgressFollowsTheSources)
+{
+    paid("doc0601", "a", d(15));
+    paid("doc0602", "b", d(15, 2));
+    QList<std::pair<int, int>> calls;
+    budget::getdoc(state, dialogs, 3, F, L, {}, [&](int done, int total) { calls.append({done, total}); });
+    // Every source (two payment archives, two receipt archives made empty) is told in its turn, up to the last.
+    ASSERT_GE(calls.size(), 4);
+    for (qsizetype i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i], std::make_pair(int(i) + 1, int(calls.size())));
+    EXPECT_EQ(rows({"N"}), "a");
+}

@@ -3,9 +3,10 @@
 // classified leaf, the zero rule, the annual report's quarters, the department
 // filter and the refusals.
 #include "execution_fixture.h"
-
 #include "ui/radio_group.h"
 
+#include <QProgressBar>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace bqeltest;
@@ -64,6 +65,23 @@ TEST_F(QuarterReport, FactsPlanMonthsAndZeroRule) {
   EXPECT_TRUE(shownFiles[0].endsWith(QStringLiteral("/qel/141226_zbqel.xlsx")));
   EXPECT_EQ(dialogs.lastShown(),
             QStringLiteral("Отчет сформирован в файле ") + shownFiles[0]);
+}
+
+// The bar moves as the report goes, through the collection of the archives and
+// the rows of the sheet, and is back at 0 at the end.
+TEST_F(QuarterReport, BarMovesThroughTheCollectionAndTheRows)
+{
+    prepare(QStringLiteral("20264"), QStringLiteral("1+2"), QDate(2026, 10, 1), QDate(2026, 12, 31));
+    QList<std::pair<int, int>> shown; // value, maximum
+    QObject::connect(w->pb1, &QProgressBar::valueChanged, [&](int v) { shown.append({v, w->pb1->maximum()}); });
+    w->Button2Click();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last().first, 0);
+    QSet<std::pair<int, int>> between;
+    for (const auto& s : shown)
+        if (s.first > 0 && s.first < s.second)
+            between.insert(s);
+    EXPECT_GE(between.size(), 3) << "the bar jumped instead of moving";
 }
 
 TEST_F(QuarterReport, FullQuarterKeepsMonthThreeAndZerosStayWithoutTheBox) {
