@@ -1,9 +1,11 @@
 // The calculation of "Бюджет" for "1+2+3" on a quarter table of 3,000 rows, 5,000 requests in docz and doc and
-// eight monthly archives of 50,000 documents (ZELTO_BENCH_ROWS to change them), classic and central, end to end
-// from the files to bartmp: against `cat` of every file it reads, and against the per-article query loop (four
-// queries over tmpdoc per row, the dofinancing queried from the archives), timed on a sample of rows and scaled.
+// eight monthly archives of 25,000, 50,000 and 100,000 documents (ZELTO_BENCH_ROWS for one size), classic and
+// central, end to end from the files to bartmp. Each round runs `cat` of every file it reads, then the
+// calculation, and reports both and their ratio. Also the per-article query loop (four queries over tmpdoc per
+// row, the dofinancing queried from the archives), timed on a sample of rows and scaled. The files of a size are
+// made in a temporary folder (or ZELTO_BENCH_DIR, kept and reused) and removed after it.
 #include "../dbf/paydoc_layout.h"
-
+#include "against_cat.h"
 #include "budget/execution.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
@@ -13,22 +15,16 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <algorithm>
-#include <limits>
+#include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
-int archiveRows()
-{
-    const int n = qEnvironmentVariableIntValue("ZELTO_BENCH_ROWS");
-    return n > 0 ? n : 50000;
-}
-
 struct Quarter {
+    QTemporaryDir tmp;
+    int size = 0; // documents per archive
     QString db, local;
     QString table = QStringLiteral("b20243");
     QStringList archives;   // doc2404 .. doc2409 and two more months read by the list
@@ -74,44 +70,40 @@ void writeQuarter(const Quarter& q)
     }
 }
 
-const Quarter& quarter()
+// The files of one size, made when a benchmark first asks for that size; those of the size before are removed.
+const Quarter& quarter(int size)
 {
-    static QTemporaryDir tmp;
-    static const Quarter q = [] {
-        Quarter q;
-        const QString root = qEnvironmentVariable("ZELTO_BENCH_DIR", tmp.path());
-        q.db = root + QStringLiteral("/execution_db");
-        q.local = root + QStringLiteral("/execution_local");
-        QDir().mkpath(q.db);
-        QDir().mkpath(q.local);
-        const auto make = [&](const QString& name, const QDate& month, int rows, unsigned seed) {
-            if (!dbf::Table::exists(q.db, name))
-                benchdbf::generateArchive(q.db, name, rows, seed, month);
-            q.files << dbf::Table::resolve(q.db, name);
-        };
-        // The list of a third quarter runs from three months before its start to a month after its end.
-        for (int m = 4; m <= 11; ++m) {
-            const QString name = QStringLiteral("doc24%1").arg(m, 2, 10, QLatin1Char('0'));
-            make(name, QDate(2024, m, 1), archiveRows(), 2024 + unsigned(m));
-            q.archives << name;
-        }
-        make(QStringLiteral("docz"), QDate(2024, 8, 1), 2500, 1);
-        make(QStringLiteral("doc"), QDate(2024, 8, 1), 2500, 2);
-        if (!dbf::Table::exists(q.db, q.table))
-            writeQuarter(q);
-        q.files << dbf::Table::resolve(q.db, q.table);
-        q.rows = dbf::Table::open(q.db, q.table).recordCount();
-        return q;
-    }();
+    static std::unique_ptr<Quarter> made;
+    if (made && made->size == size)
+        return *made;
+    made.reset();
+    made = std::make_unique<Quarter>();
+    Quarter& q = *made;
+    q.size = size;
+    const QString kept = qEnvironmentVariable("ZELTO_BENCH_DIR");
+    const QString root = kept.isEmpty() ? q.tmp.path() : kept + QStringLiteral("/execution%1").arg(size);
+    q.db = root + QStringLiteral("/db");
+    q.local = root + QStringLiteral("/local");
+    QDir().mkpath(q.db);
+    QDir().mkpath(q.local);
+    const auto make = [&](const QString& name, const QDate& month, int rows, unsigned seed) {
+        if (!dbf::Table::exists(q.db, name))
+            benchdbf::generateArchive(q.db, name, rows, seed, month);
+        q.files << dbf::Table::resolve(q.db, name);
+    };
+    // The list of a third quarter runs from three months before its start to a month after its end.
+    for (int m = 4; m <= 11; ++m) {
+        const QString name = QStringLiteral("doc24%1").arg(m, 2, 10, QLatin1Char('0'));
+        make(name, QDate(2024, m, 1), size, 2024 + unsigned(m));
+        q.archives << name;
+    }
+    make(QStringLiteral("docz"), QDate(2024, 8, 1), 2500, 1);
+    make(QStringLiteral("doc"), QDate(2024, 8, 1), 2500, 2);
+    if (!dbf::Table::exists(q.db, q.table))
+        writeQuarter(q);
+    q.files << dbf::Table::resolve(q.db, q.table);
+    q.rows = dbf::Table::open(q.db, q.table).recordCount();
     return q;
-}
-
-qint64 bytesOf(const QStringList& files)
-{
-    qint64 n = 0;
-    for (const QString& f : files)
-        n += QFileInfo(f).size();
-    return n;
 }
 
 budget::SelectionPeriod period()
@@ -149,53 +141,14 @@ void calculate(const Quarter& q, bool central)
     budget::writeExecutionTable(q.db, out);
 }
 
-double bestCat = std::numeric_limits<double>::max();
-double bestClassic = std::numeric_limits<double>::max();
-double bestCentral = std::numeric_limits<double>::max();
-double bestQueries = std::numeric_limits<double>::max();
-
-template <class Work>
-void timed(benchmark::State& state, double& best, Work&& work)
+// "Бюджет", classic (second argument 0) or central (1).
+void BM_Budget(benchmark::State& state)
 {
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        const double scale = work();
-        const double seconds = double(clock.nsecsElapsed()) / 1e9 * scale;
-        state.SetIterationTime(seconds);
-        best = std::min(best, seconds);
-    }
-    state.SetBytesProcessed(state.iterations() * bytesOf(quarter().files));
-}
-
-void BM_CatOfTheSameFiles(benchmark::State& state)
-{
-    const Quarter& q = quarter();
-    timed(state, bestCat, [&] {
-        QProcess cat;
-        cat.setStandardOutputFile(QProcess::nullDevice());
-        cat.start(QStringLiteral("cat"), q.files);
-        cat.waitForFinished(-1);
-        return 1.0;
-    });
-}
-
-void BM_BudgetClassic(benchmark::State& state)
-{
-    timed(state, bestClassic, [&] {
-        calculate(quarter(), false);
-        return 1.0;
-    });
-    state.counters["rows"] = double(quarter().rows);
-    state.counters["documents"] = double(dbf::Table::open(quarter().local, "tmpdoc").recordCount());
-}
-
-void BM_BudgetCentral(benchmark::State& state)
-{
-    timed(state, bestCentral, [&] {
-        calculate(quarter(), true);
-        return 1.0;
-    });
+    const Quarter& q = quarter(int(state.range(0)));
+    const bool central = state.range(1) == 1;
+    bench::againstCat(state, q.files, [&] { return bench::timed([&] { calculate(q, central); }); });
+    state.counters["rows"] = double(q.rows);
+    state.counters["documents"] = double(dbf::Table::open(q.local, "tmpdoc").recordCount());
 }
 
 // The per-article loop on the tmpdoc the calculation left: for each leaf the prepared, offsets prepared, paid and
@@ -203,10 +156,15 @@ void BM_BudgetCentral(benchmark::State& state)
 // Timed on the first `sample` leaves and scaled to the table's rows.
 void BM_QueryPerArticle(benchmark::State& state)
 {
-    const Quarter& q = quarter();
+    const Quarter& q = quarter(bench::sizes({100000}).back());
+    QElapsedTimer clock;
+    clock.start();
     calculate(q, false);
+    const double calculation = double(clock.nsecsElapsed()) / 1e9;
     constexpr int sample = 40;
-    timed(state, bestQueries, [&] {
+    double queries = 0;
+    for (auto _ : state) {
+        clock.restart();
         sql::Query rows(q.db, QStringLiteral("select tpb, dep from %1 where t=0 order by tpb").arg(q.table));
         int n = 0;
         for (rows.first(); !rows.eof() && n < sample; rows.next(), ++n) {
@@ -232,23 +190,26 @@ void BM_QueryPerArticle(benchmark::State& state)
                 benchmark::DoNotOptimize(s.field(0).asDouble());
             }
         }
-        return double(q.rows) / sample;
-    });
+        queries = double(clock.nsecsElapsed()) / 1e9 * double(q.rows) / sample;
+        state.SetIterationTime(queries);
+    }
+    state.counters["queries_per_classic"] = queries / calculation;
 }
 
-void BM_Ratios(benchmark::State& state)
+void sizesAndModes(benchmark::internal::Benchmark* b)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bestClassic);
-    state.counters["classic_per_cat"] = bestClassic / bestCat;
-    state.counters["central_per_cat"] = bestCentral / bestCat;
-    state.counters["queries_per_classic"] = bestQueries / bestClassic;
+    for (int rows : bench::sizes({25000, 50000, 100000}))
+        for (int central : {0, 1})
+            b->Args({rows, central});
 }
 
 } // namespace
 
-BENCHMARK(BM_CatOfTheSameFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
-BENCHMARK(BM_BudgetClassic)->UseManualTime()->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
-BENCHMARK(BM_BudgetCentral)->UseManualTime()->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_Budget)
+    ->Apply(sizesAndModes)
+    ->ArgNames({"rows", "central"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
+// At the last size, whose files are still there.
 BENCHMARK(BM_QueryPerArticle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Ratios)->Iterations(1);

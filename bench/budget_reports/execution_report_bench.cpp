@@ -1,16 +1,17 @@
-// The execution report for "год" and for one quarter on four quarter tables of
-// 3,000 rows (eight levels, a third of the leaves with indicators) and twelve
-// monthly archives of 20,000 documents (ZELTO_BENCH_ROWS to change them) with
-// the year's receipts: the collection docot and the work table, no workbook.
-// Against `cat` of every file read, and against the loop of three queries over
-// docot per leaf, timed on a sample and scaled; the loop's sums are checked
-// against the work table's.
+// The execution report for "год" and for one quarter on four quarter tables of 3,000 rows (eight levels, a third
+// of the leaves with indicators) and twelve monthly archives of 10,000, 20,000 and 40,000 documents
+// (ZELTO_BENCH_ROWS for one size) with the year's receipts: the collection docot and the work table, no workbook.
+// Each round runs `cat` of every file read, then the report, and reports both and their ratio. Also the loop of
+// three queries over docot per leaf, timed on a sample and scaled, its sums checked against the work table's.
+// The files of a size are made in a temporary folder (or ZELTO_BENCH_DIR, kept and reused) and removed after it.
 #include "../dbf/paydoc_layout.h"
+#include "against_cat.h"
 #include "budget/period_collection.h"
 #include "budget_reports/execution_report.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/sql/query.h"
+#include "tables/archive_names.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
 #include "tables/names.h"
@@ -19,27 +20,23 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
-#include <limits>
+#include <memory>
 
 namespace {
 
 using namespace budget_reports;
 
-int archiveRows()
-{
-    const int n = qEnvironmentVariableIntValue("ZELTO_BENCH_ROWS");
-    return n > 0 ? n : 20000;
-}
-
 struct Year {
+    QTemporaryDir tmp;
     QString db, local;
-    QStringList files; // every file a run reads
+    QStringList files;        // every file the report of the year reads
+    QStringList quarterFiles; // and of the second quarter: April to July (the month after the end is listed)
+    int rows;
+    explicit Year(int rows);
 };
 
 // Leaves from the archives' articles, with totals above them on eight levels;
@@ -109,34 +106,38 @@ void writeReceipts(const QString& db, const QString& name, const QDate& month)
     }
 }
 
-const Year& year()
+Year::Year(int rows) : rows(rows)
 {
-    static QTemporaryDir tmp;
-    static const Year y = [] {
-        Year y;
-        const QString root = qEnvironmentVariable("ZELTO_BENCH_DIR", tmp.path());
-        y.db = root + QStringLiteral("/bqel_db");
-        y.local = root + QStringLiteral("/bqel_local");
-        QDir().mkpath(y.db);
-        QDir().mkpath(y.local);
-        tables::createTable(y.db, QStringLiteral("dep"), tables::departments);
-        for (int m = 1; m <= 12; ++m) {
-            const QDate month(2024, m, 1);
-            const QString payments = tables::paymentArchiveName(month);
-            if (!dbf::Table::exists(y.db, payments))
-                benchdbf::generateArchive(y.db, payments, archiveRows(), 4000 + unsigned(m), month);
-            const QString receipts = tables::receiptArchiveName(month);
-            if (!dbf::Table::exists(y.db, receipts))
-                writeReceipts(y.db, receipts, month);
-            y.files << dbf::Table::resolve(y.db, payments) << dbf::Table::resolve(y.db, receipts);
-        }
-        if (!dbf::Table::exists(y.db, tables::expenseBudgetName(2024, 4)))
-            writeQuarters(y.db);
-        for (int q = 1; q <= 4; ++q)
-            y.files << dbf::Table::resolve(y.db, tables::expenseBudgetName(2024, q));
-        return y;
-    }();
-    return y;
+    const QString kept = qEnvironmentVariable("ZELTO_BENCH_DIR");
+    const QString root = kept.isEmpty() ? tmp.path() : kept + QStringLiteral("/bqel%1").arg(rows);
+    db = root + QStringLiteral("/db");
+    local = root + QStringLiteral("/local");
+    QDir().mkpath(db);
+    QDir().mkpath(local);
+    if (!dbf::Table::exists(db, QStringLiteral("dep")))
+        tables::createTable(db, QStringLiteral("dep"), tables::departments);
+    // The templates the archive list makes its missing months from (January of the next year).
+    if (!dbf::Table::exists(db, tables::archiveTemplate(tables::ArchiveKind::Payments)))
+        dbf::Table::create(db, tables::archiveTemplate(tables::ArchiveKind::Payments), benchdbf::paydocFields());
+    if (!dbf::Table::exists(db, tables::archiveTemplate(tables::ArchiveKind::Receipts)))
+        tables::createTable(db, tables::archiveTemplate(tables::ArchiveKind::Receipts), tables::receiptRecord);
+    for (int m = 1; m <= 12; ++m) {
+        const QDate month(2024, m, 1);
+        const QString payments = tables::paymentArchiveName(month);
+        if (!dbf::Table::exists(db, payments))
+            benchdbf::generateArchive(db, payments, rows, 4000 + unsigned(m), month);
+        const QString receipts = tables::receiptArchiveName(month);
+        if (!dbf::Table::exists(db, receipts))
+            writeReceipts(db, receipts, month);
+        files << dbf::Table::resolve(db, payments) << dbf::Table::resolve(db, receipts);
+        if (m >= 4 && m <= 7)
+            quarterFiles << dbf::Table::resolve(db, payments) << dbf::Table::resolve(db, receipts);
+    }
+    if (!dbf::Table::exists(db, tables::expenseBudgetName(2024, 4)))
+        writeQuarters(db);
+    for (int q = 1; q <= 4; ++q)
+        files << dbf::Table::resolve(db, tables::expenseBudgetName(2024, q));
+    quarterFiles << dbf::Table::resolve(db, tables::expenseBudgetName(2024, 2));
 }
 
 ExecutionParams params(bool annual)
@@ -151,9 +152,8 @@ ExecutionParams params(bool annual)
 
 // "Сформировать" without the workbook: docot for the year (or the quarter), the
 // quarter tables, the work table.
-ExecutionResult run(bool annual)
+ExecutionResult run(const Year& y, bool annual)
 {
-    const Year& y = year();
     ui::WorkingState state;
     state.db_path = y.db;
     state.local_db_dir = y.local;
@@ -176,66 +176,47 @@ ExecutionResult run(bool annual)
     return result;
 }
 
-double bestCat = std::numeric_limits<double>::max();
-double bestYear = std::numeric_limits<double>::max();
-double bestQuarter = std::numeric_limits<double>::max();
-double bestQueries = std::numeric_limits<double>::max();
-
-template <class Work> void timed(benchmark::State& state, double& best, Work&& work)
+// The files of one size, made when a benchmark first asks for that size; those of the size before are removed.
+const Year& year(int rows)
 {
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        const double scale = work();
-        const double seconds = double(clock.nsecsElapsed()) / 1e9 * scale;
-        state.SetIterationTime(seconds);
-        best = std::min(best, seconds);
+    static std::unique_ptr<Year> made;
+    if (!made || made->rows != rows) {
+        made.reset();
+        made = std::make_unique<Year>(rows);
     }
+    return *made;
 }
 
-void BM_CatOfTheSameFiles(benchmark::State& state)
+// The report of a year (second argument 1) or of the second quarter (0).
+void BM_Report(benchmark::State& state)
 {
-    const Year& y = year();
-    timed(state, bestCat, [&] {
-        QProcess cat;
-        cat.setStandardOutputFile(QProcess::nullDevice());
-        cat.start(QStringLiteral("cat"), y.files);
-        cat.waitForFinished(-1);
-        return 1.0;
-    });
-}
-
-void BM_ReportYear(benchmark::State& state)
-{
+    const Year& y = year(int(state.range(0)));
+    const bool annual = state.range(1) == 1;
     size_t rows = 0;
-    timed(state, bestYear, [&] {
-        rows = run(true).rows.size();
-        return 1.0;
-    });
+    bench::againstCat(state, annual ? y.files : y.quarterFiles,
+                      [&] { return bench::timed([&] { rows = run(y, annual).rows.size(); }); });
     state.counters["work_rows"] = double(rows);
-    state.counters["documents"] = double(dbf::Table::open(year().local, QStringLiteral("docot")).recordCount());
-}
-
-void BM_ReportQuarter(benchmark::State& state)
-{
-    timed(state, bestQuarter, [&] {
-        run(false);
-        return 1.0;
-    });
+    state.counters["documents"] = double(dbf::Table::open(y.local, QStringLiteral("docot")).recordCount());
 }
 
 // The quarter report's three queries per leaf over docot, on the first `sample`
 // leaves, scaled to all leaves; their sums must be those of the work table.
 void BM_QueryPerLeaf(benchmark::State& state)
 {
-    const ExecutionResult result = run(false);
+    const Year& y = year(bench::sizes({40000}).back());
+    QElapsedTimer clock;
+    clock.start();
+    const ExecutionResult result = run(y, false);
+    const double report = double(clock.nsecsElapsed()) / 1e9;
     std::vector<const WorkRow*> leaves;
     for (const WorkRow& r : result.rows)
         if (r.leaf())
             leaves.push_back(&r);
     constexpr size_t sample = 40;
     int mismatches = 0;
-    timed(state, bestQueries, [&] {
+    double queries = 0;
+    for (auto _ : state) {
+        clock.restart();
         bool classified = false;
         for (size_t i = 0; i < std::min(sample, leaves.size()); ++i) {
             const WorkRow& r = *leaves[i];
@@ -243,15 +224,15 @@ void BM_QueryPerLeaf(benchmark::State& state)
             sql::Params p;
             p.set("a", r.TPB + u'%').set("u", r.DEP).set("z", r.ZFO).set("pr", r.PROEKT).set("v", r.vd);
             const QString base = QStringLiteral("select sum(sumrur) from docot where (nbal like :a)");
-            sql::Query money(year().local,
+            sql::Query money(y.local,
                              base +
                                  QStringLiteral("and(zz<>1)and(rvz<>'V')and(zfo=:z)and(proekt=:pr)"
                                                 "and(viddt=:v)") +
                                  (classified ? QString() : QStringLiteral("and(vayn=:u)")) +
                                  QStringLiteral("and(pr='-')"),
                              p);
-            sql::Query bills(year().local, base + QStringLiteral("and(vayn=:u)and(zz<>1)and(rvz='V')and(pr='-')"), p);
-            sql::Query offsets(year().local, base + QStringLiteral("and(vayn=:u)and(zz=1)and(pr='-')"), p);
+            sql::Query bills(y.local, base + QStringLiteral("and(vayn=:u)and(zz<>1)and(rvz='V')and(pr='-')"), p);
+            sql::Query offsets(y.local, base + QStringLiteral("and(vayn=:u)and(zz=1)and(pr='-')"), p);
             const double sums[] = {money.field(0).asDouble() / 1000, bills.field(0).asDouble() / 1000,
                                    offsets.field(0).asDouble() / 1000};
             const double mine[] = {r.a[S2DR], r.a[S2DV], r.a[zit]};
@@ -259,24 +240,27 @@ void BM_QueryPerLeaf(benchmark::State& state)
                 if (std::fabs(sums[k] - mine[k]) > 1e-6)
                     ++mismatches;
         }
-        return double(leaves.size()) / double(std::min(sample, leaves.size()));
-    });
+        queries = double(clock.nsecsElapsed()) / 1e9 * double(leaves.size()) / double(std::min(sample, leaves.size()));
+        state.SetIterationTime(queries);
+    }
     state.counters["mismatches"] = mismatches;
+    state.counters["queries_per_quarter_report"] = queries / report;
 }
 
-void BM_Ratios(benchmark::State& state)
+void sizesAndKinds(benchmark::internal::Benchmark* b)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bestYear);
-    state.counters["year_per_cat"] = bestYear / bestCat;
-    state.counters["quarter_per_cat"] = bestQuarter / bestCat;
-    state.counters["queries_per_quarter_report"] = bestQueries / bestQuarter;
+    for (int rows : bench::sizes({10000, 20000, 40000}))
+        for (int annual : {1, 0})
+            b->Args({rows, annual});
 }
 
 } // namespace
 
-BENCHMARK(BM_CatOfTheSameFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
-BENCHMARK(BM_ReportYear)->UseManualTime()->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
-BENCHMARK(BM_ReportQuarter)->UseManualTime()->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_Report)
+    ->Apply(sizesAndKinds)
+    ->ArgNames({"rows", "year"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
+// At the last size, whose files are still there.
 BENCHMARK(BM_QueryPerLeaf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Ratios)->Iterations(1);

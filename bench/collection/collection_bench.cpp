@@ -1,9 +1,10 @@
-// The period collection of a year: twelve monthly archives of 20,000 payment documents each (ZELTO_BENCH_ROWS
-// to change it) with docz and doc, collected by getdocd, against `cat` of the same files and against the
-// query-per-table way (one sql::Query per archive, one cursor append per row). The last benchmark reports
-// the ratios of the three, measured in the same run.
+// The period collection of a year: twelve monthly archives of 10,000, 20,000 and 40,000 payment documents each
+// (ZELTO_BENCH_ROWS for one size) with docz and doc of as many, collected by getdocd. Each round runs `cat` of
+// the same files, then the collection, and reports both and their ratio. Also the query-per-table way (one
+// sql::Query per archive, one cursor append per row) at the last size. The files of a size are made in a
+// temporary folder (or ZELTO_BENCH_DIR, kept and reused) and removed after it.
 #include "../dbf/paydoc_layout.h"
-
+#include "against_cat.h"
 #include "budget/period_collection.h"
 #include "platform/dbf/table.h"
 #include "platform/sql/query.h"
@@ -14,24 +15,14 @@
 #include "ui/working_state.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <algorithm>
-#include <limits>
+#include <memory>
 
 namespace {
 
 const QDate kFirst(2024, 1, 1);
 const QDate kLast(2024, 12, 31);
-
-int archiveRows()
-{
-    const int n = qEnvironmentVariableIntValue("ZELTO_BENCH_ROWS");
-    return n > 0 ? n : 20000;
-}
 
 // Messages of faulty rows are counted, never shown.
 class SilentDialogs : public ui::Dialogs {
@@ -49,38 +40,40 @@ public:
 };
 
 struct Year {
+    QTemporaryDir tmp;
+    int size = 0; // documents per table
     QString db;
     QString local;
-    QStringList files;   // every table the collection reads
-    qint64 bytes = 0;
+    QStringList files; // every table the collection reads
 };
 
-// Made once per run in a temporary folder, or in ZELTO_BENCH_DIR (reused when already there).
-const Year& year()
+// The files of one size, made when a benchmark first asks for that size; those of the size before are removed.
+const Year& year(int size)
 {
-    static QTemporaryDir tmp;
-    static const Year y = [] {
-        Year y;
-        const QString root = qEnvironmentVariable("ZELTO_BENCH_DIR", tmp.path());
-        y.db = root + QStringLiteral("/collection_db");
-        y.local = root + QStringLiteral("/collection_local");
-        QDir().mkpath(y.db);
-        QDir().mkpath(y.local);
-        const auto make = [&](const QString& name, const QDate& month, unsigned seed) {
-            if (!dbf::Table::exists(y.db, name))
-                benchdbf::generateArchive(y.db, name, archiveRows(), seed, month);
-            y.files << dbf::Table::resolve(y.db, name);
-        };
-        for (int m = 1; m <= 12; ++m)
-            make(QStringLiteral("doc24%1").arg(m, 2, 10, QLatin1Char('0')), QDate(2024, m, 1), 2024 + m);
-        make(QStringLiteral("docz"), QDate(2024, 12, 1), 1);
-        make(QStringLiteral("doc"), QDate(2024, 11, 1), 2);
-        if (!dbf::Table::exists(y.db, QStringLiteral("etdoc")))
-            dbf::Table::create(y.db, QStringLiteral("etdoc"), benchdbf::paydocFields());
-        for (const QString& f : y.files)
-            y.bytes += QFileInfo(f).size();
-        return y;
-    }();
+    static std::unique_ptr<Year> made;
+    if (made && made->size == size)
+        return *made;
+    made.reset();
+    made = std::make_unique<Year>();
+    Year& y = *made;
+    y.size = size;
+    const QString kept = qEnvironmentVariable("ZELTO_BENCH_DIR");
+    const QString root = kept.isEmpty() ? y.tmp.path() : kept + QStringLiteral("/collection%1").arg(size);
+    y.db = root + QStringLiteral("/db");
+    y.local = root + QStringLiteral("/local");
+    QDir().mkpath(y.db);
+    QDir().mkpath(y.local);
+    const auto make = [&](const QString& name, const QDate& month, unsigned seed) {
+        if (!dbf::Table::exists(y.db, name))
+            benchdbf::generateArchive(y.db, name, size, seed, month);
+        y.files << dbf::Table::resolve(y.db, name);
+    };
+    for (int m = 1; m <= 12; ++m)
+        make(QStringLiteral("doc24%1").arg(m, 2, 10, QLatin1Char('0')), QDate(2024, m, 1), 2024 + m);
+    make(QStringLiteral("docz"), QDate(2024, 12, 1), 1);
+    make(QStringLiteral("doc"), QDate(2024, 11, 1), 2);
+    if (!dbf::Table::exists(y.db, QStringLiteral("etdoc")))
+        dbf::Table::create(y.db, QStringLiteral("etdoc"), benchdbf::paydocFields());
     return y;
 }
 
@@ -93,42 +86,14 @@ ui::WorkingState stateOf(const Year& y)
     return st;
 }
 
-double bestCat = std::numeric_limits<double>::max();
-double bestCollection = std::numeric_limits<double>::max();
-double bestQueries = std::numeric_limits<double>::max();
-
-// Runs `work` once per iteration, timed by hand so the best time can be compared across benchmarks.
-template <class Work>
-void timed(benchmark::State& state, double& best, Work&& work)
-{
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        best = std::min(best, seconds);
-    }
-    state.SetBytesProcessed(state.iterations() * year().bytes);
-}
-
-void BM_CatOfTheSameFiles(benchmark::State& state)
-{
-    const Year& y = year();
-    timed(state, bestCat, [&] {
-        QProcess cat;
-        cat.setStandardOutputFile(QProcess::nullDevice());
-        cat.start(QStringLiteral("cat"), y.files);
-        cat.waitForFinished(-1);
-    });
-}
-
 void BM_Getdocd(benchmark::State& state)
 {
-    const Year& y = year();
+    const Year& y = year(int(state.range(0)));
     const ui::WorkingState st = stateOf(y);
     SilentDialogs dialogs;
-    timed(state, bestCollection, [&] { budget::getdocd(st, dialogs, 1, -1, kFirst, kLast, -1, true, false); });
+    bench::againstCat(state, y.files, [&] {
+        return bench::timed([&] { budget::getdocd(st, dialogs, 1, -1, kFirst, kLast, -1, true, false); });
+    });
     dbf::Table docot = dbf::Table::open(y.local, QStringLiteral("docot"));
     state.counters["rows"] = double(docot.recordCount());
     state.counters["messages"] = dialogs.messages;
@@ -176,22 +141,28 @@ void queryPerTable(const Year& y)
 
 void BM_QueryPerTableAppendPerRow(benchmark::State& state)
 {
-    const Year& y = year();
-    timed(state, bestQueries, [&] { queryPerTable(y); });
-}
-
-// The ratios of the best times above.
-void BM_Ratios(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bestCollection);
-    state.counters["getdocd_per_cat"] = bestCollection / bestCat;
-    state.counters["queries_per_getdocd"] = bestQueries / bestCollection;
+    const Year& y = year(bench::sizes({40000}).back());
+    const ui::WorkingState st = stateOf(y);
+    SilentDialogs dialogs;
+    const double collection =
+        bench::timed([&] { budget::getdocd(st, dialogs, 1, -1, kFirst, kLast, -1, true, false); }).wall;
+    double queries = 0;
+    for (auto _ : state) {
+        queries = bench::timed([&] { queryPerTable(y); }).wall;
+        state.SetIterationTime(queries);
+    }
+    state.counters["queries_per_getdocd"] = queries / collection;
 }
 
 } // namespace
 
-BENCHMARK(BM_CatOfTheSameFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
-BENCHMARK(BM_Getdocd)->UseManualTime()->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
-BENCHMARK(BM_QueryPerTableAppendPerRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Ratios)->Iterations(1);
+BENCHMARK(BM_Getdocd)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (int rows : bench::sizes({10000, 20000, 40000}))
+            b->Arg(rows);
+    })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
+// At the last size, whose files are still there.
+BENCHMARK(BM_QueryPerTableAppendPerRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,7 +1,9 @@
-// The department budget-execution report for every department: 120 department tables of 2,000 requests
-// (ZELTO_BENCH_TABLES and ZELTO_BENCH_ROWS change them; ZELTO_BENCH_DIR keeps them), a third paid, dates over
-// three years. Measured in one run: `cat` of those tables, and the collection — docdall of every paid request
-// written, then tbd of the year's positions — with the ratio of the two.
+// The department budget-execution report for every department: 120 department tables (ZELTO_BENCH_TABLES) of
+// 1,000, 2,000 and 4,000 requests (ZELTO_BENCH_ROWS for one size), a third paid, dates over three years. Each
+// round runs `cat` of those tables, then the collection — docdall of every paid request written, then tbd of the
+// year's positions — and reports both and their ratio. The tables of a size are made in a temporary folder (or
+// ZELTO_BENCH_DIR, kept and reused) and removed after it.
+#include "against_cat.h"
 #include "deptreq_records.h"
 #include "planning/budget_report.h"
 #include "platform/dbf/table.h"
@@ -10,55 +12,39 @@
 #include "tables/names.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <limits>
 
 namespace {
 
 constexpr int kYear = 2024;
 
-int setting(const char* name, int fallback)
-{
-    const int n = qEnvironmentVariableIntValue(name);
-    return n > 0 ? n : fallback;
-}
-
 struct Folder {
+    QTemporaryDir tmp;
     QString db, plan, local;
     QStringList files; // the department tables
-    qint64 bytes = 0;
-};
 
-const Folder& folder()
-{
-    static QTemporaryDir tmp;
-    static const Folder f = [] {
-        Folder f;
-        const QString root = qEnvironmentVariable("ZELTO_BENCH_DIR", tmp.path());
-        f.db = root + QStringLiteral("/deprep_db");
-        f.plan = root + QStringLiteral("/deprep_plan");
-        f.local = root + QStringLiteral("/deprep_local");
-        for (const QString& d : {f.db, f.plan, f.local})
+    explicit Folder(int rows)
+    {
+        const QString kept = qEnvironmentVariable("ZELTO_BENCH_DIR");
+        const QString root = kept.isEmpty() ? tmp.path() : kept + QStringLiteral("/deprep%1").arg(rows);
+        db = root + QStringLiteral("/db");
+        plan = root + QStringLiteral("/plan");
+        local = root + QStringLiteral("/local");
+        for (const QString& d : {db, plan, local})
             QDir().mkpath(d);
-        const int tables = setting("ZELTO_BENCH_TABLES", 120);
-        const int rows = setting("ZELTO_BENCH_ROWS", 2000);
-        for (int n = 1; n <= tables; ++n) {
+        const int tables = qEnvironmentVariableIntValue("ZELTO_BENCH_TABLES");
+        for (int n = 1; n <= (tables > 0 ? tables : 120); ++n) {
             const QString name = tables::departmentRequestName(QString::number(n));
-            const QString path = dbf::Table::resolve(f.plan, name);
-            if (!QFileInfo::exists(path))
-                benchplan::generateDepartmentRequests(f.plan, name, n, rows, kYear - 2, 7000 + unsigned(n));
-            f.files << dbf::Table::resolve(f.plan, name);
-            f.bytes += QFileInfo(f.files.last()).size();
+            if (!dbf::Table::exists(plan, name))
+                benchplan::generateDepartmentRequests(plan, name, n, rows, kYear - 2, 7000 + unsigned(n));
+            files << dbf::Table::resolve(plan, name);
         }
         const QString budget = tables::expenseBudgetName(kYear, 4);
-        if (!dbf::Table::exists(f.db, budget)) {
-            tables::createTable(f.db, budget, tables::budgetRow);
-            dbf::Table t = dbf::Table::open(f.db, budget);
+        if (!dbf::Table::exists(db, budget)) {
+            tables::createTable(db, budget, tables::budgetRow);
+            dbf::Table t = dbf::Table::open(db, budget);
             for (int i = 0; i < 40; ++i) {
                 t.append();
                 t.field("t").set(0);
@@ -66,10 +52,8 @@ const Folder& folder()
                 t.post();
             }
         }
-        return f;
-    }();
-    return f;
-}
+    }
+};
 
 planning::ReportParams params()
 {
@@ -83,57 +67,35 @@ planning::ReportParams params()
     return p;
 }
 
-double bestCat = std::numeric_limits<double>::max();
-double bestCollection = std::numeric_limits<double>::max();
-
-template <class Work> void timed(benchmark::State& state, double& best, Work&& work)
-{
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        best = std::min(best, seconds);
-    }
-    state.SetBytesProcessed(state.iterations() * folder().bytes);
-}
-
-void BM_CatOfTheSameTables(benchmark::State& state)
-{
-    const Folder& f = folder();
-    timed(state, bestCat, [&] {
-        QProcess cat;
-        cat.setStandardOutputFile(QProcess::nullDevice());
-        cat.start(QStringLiteral("cat"), f.files);
-        cat.waitForFinished(-1);
-    });
-}
-
 void BM_AllDepartments(benchmark::State& state)
 {
-    const Folder& f = folder();
+    const Folder f(int(state.range(0)));
     qsizetype rows = 0;
-    qsizetype differences = 0;
-    timed(state, bestCollection, [&] {
-        differences = planning::collectAllDepartments(f.plan, f.local).size();
-        rows = planning::collectReport(f.db, f.plan, f.local, tables::expenseBudgetName(kYear, 4), QString(), params())
-                   .rows.size();
+    bench::againstCat(state, f.files, [&] {
+        return bench::timed([&] {
+            planning::collectAllDepartments(f.plan, f.local);
+            rows =
+                planning::collectReport(f.db, f.plan, f.local, tables::expenseBudgetName(kYear, 4), QString(), params())
+                    .rows.size();
+        });
     });
     state.counters["paid"] = double(dbf::Table::open(f.local, QStringLiteral("docdall")).recordCount());
     state.counters["tbd_rows"] = double(rows);
-    state.counters["differences"] = double(differences);
-}
-
-void BM_Ratio(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bestCollection);
-    state.counters["collection_per_cat"] = bestCollection / bestCat;
+    state.counters["tables_mb"] = [&] {
+        qint64 bytes = 0;
+        for (const QString& file : f.files)
+            bytes += QFileInfo(file).size();
+        return double(bytes) / 1e6;
+    }();
 }
 
 } // namespace
 
-BENCHMARK(BM_CatOfTheSameTables)->UseManualTime()->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
-BENCHMARK(BM_AllDepartments)->UseManualTime()->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
-BENCHMARK(BM_Ratio)->Iterations(1);
+BENCHMARK(BM_AllDepartments)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (int rows : bench::sizes({1000, 2000, 4000}))
+            b->Arg(rows);
+    })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);

@@ -25,8 +25,10 @@ struct Folder {
 
 const Folder& folder()
 {
+    // An object, not a leaked pointer: its temporary folder is removed when the program ends.
+    static Folder made;
     static Folder* f = [] {
-        auto* f = new Folder;
+        Folder* f = &made;
         tables::createTable(f->plan, f->table, tables::departmentRequests);
         tables::createTable(f->plan, tables::departmentPlanName(kToday.year()), tables::departmentPlan);
         dbf::Table plan = dbf::Table::open(f->plan, tables::departmentPlanName(kToday.year()));
