@@ -1,8 +1,10 @@
 // The budget window: its widgets, their layout and their connections.
 #include "budget/twnd_bud.h"
 
+#include "budget/article_tree.h"
 #include "budget/branch_openers.h"
 #include "ui/data_source.h"
+#include "ui/display_format.h"
 #include "ui/flow_layout.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
@@ -42,6 +44,7 @@ Twnd_bud::Twnd_bud(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("wnd_bud
                               {&qv10, "qv10"}, {&Qvmo1, "Qvmo1"}, {&qve3, "qve3"}}) {
         *slot = new ui::DataSource(this);
         (*slot)->setObjectName(QString::fromLatin1(name));
+        ui::setFieldFormat(**slot, QStringLiteral("TPB"), {{}, {}, QString::fromLatin1(budget::kArticleCodeMask)});
     }
     buildLayout();
     connectHandlers();

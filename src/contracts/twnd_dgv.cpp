@@ -10,7 +10,9 @@
 #include "platform/text/case.h"
 #include "platform/text/clock.h"
 #include "platform/text/dates.h"
+#include "ui/choice_list.h"
 #include "ui/data_source.h"
+#include "ui/display_format.h"
 #include "ui/field_link.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
@@ -77,8 +79,8 @@ private:
 QList<ui::Column> headColumns()
 {
     return {column("RNUM", "Рег.№"),
-            column("COD", "Код", QStringLiteral("00000")),
-            column("ET", "№", QStringLiteral("00")),
+            column("COD", "Код"),
+            column("ET", "№"),
             ui::Column::calculated(QStringLiteral("Режим"),
                                    [](const ui::RowValues& r) {
                                        return r[QStringLiteral("OZ")].toBool() ? QStringLiteral("Упрощенный")
@@ -117,7 +119,7 @@ QList<ui::Column> stageColumns()
                                    [](const ui::RowValues& r) {
                                        return r[QStringLiteral("OZ")].toBool() ? QStringLiteral("V") : QString();
                                    }),
-            column("ET", "№", QStringLiteral("00")),
+            column("ET", "№"),
             column("NDOG", "Этап"),
             column("TIPD", "Наим.этапа"),
             column("DST", "Начало"),
@@ -160,6 +162,11 @@ Twnd_dgv::Twnd_dgv(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_dgv"), 
     qet->setObjectName(QStringLiteral("qet"));
     Tl = new ui::DataSource(this);
     Tl->setObjectName(QStringLiteral("Tl"));
+    // The contract code and the stage number as the grids and the cards show them.
+    for (ui::DataSource* contracts : {Tdg, qet}) {
+        ui::setFieldFormat(*contracts, QStringLiteral("COD"), {QStringLiteral("00000"), {}, {}});
+        ui::setFieldFormat(*contracts, QStringLiteral("ET"), {QStringLiteral("00"), {}, {}});
+    }
     buildLayout();
     connectHandlers();
     setCloseOnEscape(true);
@@ -543,10 +550,8 @@ void Twnd_dgv::connectHandlers()
     on(dtp3, &QDateEdit::dateChanged, [this] { writeDate(Tdg, "R2", dtp3->date()); });
     on(dtp4, &QDateEdit::dateChanged, [this] { writeDate(qet, "DST", dtp4->date()); });
     on(dtp5, &QDateEdit::dateChanged, [this] { writeDate(qet, "R2", dtp5->date()); });
-    on(cb1, &QComboBox::activated, [this] {
-        if (!loading_ && Tdg->active() && !Tdg->isEmpty())
-            ui::writeRecord(*Tdg, {{"VAL", QString::number(cb1->currentIndex())}}, true);
-    });
+    // The head's currency is its position in the list; a blank one is the first.
+    ui::bindChoice(cb1, *Tdg, QStringLiteral("VAL"), {ui::ItemValue::Position, 0});
     on(cr1, &QComboBox::activated, [this] { getbd(); });
     connect(rg1, &ui::RadioGroup::changed, this, [this] { dispatch([this] { applySort(); }); });
     on(Edit1, &QLineEdit::textChanged, [this] { locate(); });
@@ -784,10 +789,6 @@ void Twnd_dgv::headChanged()
     if (!currency) {
         cb3->setChecked(false);
         cb4->setChecked(false);
-    }
-    {
-        const QSignalBlocker block(cb1);
-        cb1->setCurrentIndex(has ? std::max(0, val.toInt()) : -1);
     }
     const bool full = has && fullContract();
     Button5->setText(has && !full ? QStringLiteral("Упрощенный") : QStringLiteral("Полный"));

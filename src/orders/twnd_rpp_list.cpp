@@ -11,6 +11,7 @@
 #include "shell/reference_picks.h"
 #include "shell/twnd_bc.h"
 #include "shell/startup.h"
+#include "ui/choice_list.h"
 #include "ui/data_source.h"
 #include "ui/grid.h"
 #include "ui/radio_group.h"
@@ -169,16 +170,8 @@ void Twnd_rpp::showBoxValues()
     const std::pair<QComboBox*, const char*> boxes[] = {{cb1, "VPL"},     {cbst, "P101"},   {cb106, "P106"},
                                                         {cb1071, "P1071"}, {cb1072, "P1072"}, {cb1073, "P1073"},
                                                         {cb110, "P110"}};
-    for (const auto& [box, name] : boxes) {
-        const QString value = field(name).trimmed();
-        if (box->currentText() == value)
-            continue;
-        const QSignalBlocker quiet(box);
-        if (box->isEditable())
-            box->setCurrentText(value);
-        else
-            box->setCurrentIndex(box->findText(value));
-    }
+    for (const auto& [box, name] : boxes)
+        ui::showStored(box, field(name));
 }
 
 void Twnd_rpp::setOrderPanelsEnabled(bool on)

@@ -147,7 +147,6 @@ public:
     void Button36Click();             // "Сводка": the turnover statement of the period in w_svo
     void termPickerChange();
     void termLabelDblClick();
-    void classificationChosen(int box);
     void classificationFieldDblClick(const QString& field);
     void labelCfoDblClick();
     void titleDblClick();
@@ -289,7 +288,6 @@ private:
     void showModeLayout();
     void showForMode();
     void leaveModule();
-    void showRecordClassification();
     void applyEditRights();
     void chooseList();
     void searchReset();

@@ -35,15 +35,6 @@ QHash<QString, QString> namesOf(const QString& folder, const QString& table)
     return out;
 }
 
-// A list item's code and a record's code name one item when they are the same text or, as kinds of activity
-// are listed with two digits and may be stored with one, the same whole number.
-bool sameCode(const QString& item, const QString& code)
-{
-    bool itemNumeric = false, codeNumeric = false;
-    const int a = item.toInt(&itemNumeric), b = code.toInt(&codeNumeric);
-    return item == code || (itemNumeric && codeNumeric && a == b);
-}
-
 } // namespace
 
 void Twnd_z::loadDictionaries(int year)
@@ -114,7 +105,6 @@ void Twnd_z::showForMode()
             box->clear();
         if (shell_)
             shell_->sbudp(0);
-        showRecordClassification();   // a list just filled shows its first item, not the record's
     }
     names_[QStringLiteral("bizp")] = namesOf(s.db_path, QStringLiteral("bizp"));
 
@@ -382,22 +372,4 @@ void Twnd_z::DataSource1DataChange()
     const QDate term = text::parseDate(value("SROKZ").toString());
     termPicker->setDate(term.isValid() ? term : businessDate());
     filling_ = false;
-    showRecordClassification();
-}
-
-// Each classification list shows the record's item, none when its code is not listed; only a choice of the
-// user stores a code (classificationChosen).
-void Twnd_z::showRecordClassification()
-{
-    const char* const fields[] = {"VAYN", "ZFO", "PROEKT", "VIDDT"};
-    QComboBox* const boxes[] = {ccb1, ccb2, ccb3, ccb4};
-    for (int i = 0; i < 4; ++i) {
-        const QString code =
-            DataSource1->active() ? DataSource1->value(QString::fromLatin1(fields[i])).toString().trimmed() : QString();
-        int item = -1;
-        for (int j = 0; j < boxes[i]->count() && item < 0 && !code.isEmpty(); ++j)
-            if (sameCode(boxes[i]->itemText(j).section(u'/', 0, 0), code))
-                item = j;
-        boxes[i]->setCurrentIndex(item);
-    }
 }

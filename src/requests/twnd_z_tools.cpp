@@ -179,20 +179,6 @@ void Twnd_z::Action4Execute()
 
 // --- classification ---
 
-namespace {
-const char* const classificationFields[] = {"VAYN", "ZFO", "PROEKT", "VIDDT"};
-}
-
-void Twnd_z::classificationChosen(int box)
-{
-    QComboBox* boxes[] = {ccb1, ccb2, ccb3, ccb4};
-    const QString item = boxes[box - 1]->currentText();
-    if (!DataSource1->active() || DataSource1->currentRow() < 0 || item.isEmpty())
-        return;
-    DataSource1->setValue(QString::fromLatin1(classificationFields[box - 1]), item.section(u'/', 0, 0));
-    DataSource1->post();
-}
-
 void Twnd_z::classificationFieldDblClick(const QString& field)
 {
     if (!DataSource1->active() || DataSource1->currentRow() < 0 || DataSource1->readOnly() || !p1->isEnabled())

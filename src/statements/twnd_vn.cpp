@@ -7,6 +7,7 @@
 #include "statements/account_rules.h"
 #include "statements/work_tables.h"
 #include "tables/names.h"
+#include "ui/display_format.h"
 #include "ui/field_link.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
@@ -58,6 +59,9 @@ Twnd_vn::Twnd_vn(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_vn"), QSt
     DataSource2->setObjectName(QStringLiteral("DataSource2"));
     DataSource3->setObjectName(QStringLiteral("DataSource3"));
     DataSource4->setObjectName(QStringLiteral("DataSource4"));
+    for (const char* balance : {"SIN", "SOUT"})
+        ui::setFieldFormat(*DataSource4, QString::fromLatin1(balance),
+                           {QStringLiteral("#,#.00"), QStringLiteral("#.00"), {}});
     buildLayout();
 
     connect(DataSource1, &ui::DataSource::currentRowChanged, this,
