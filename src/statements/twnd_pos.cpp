@@ -15,6 +15,7 @@
 #include "tables/record_move.h"
 #include "ui/data_source.h"
 #include "ui/field_link.h"
+#include "ui/flow_layout.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
 #include "ui/radio_group.h"
@@ -257,7 +258,8 @@ QWidget* Twnd_pos::buildRecordPanel()
 QWidget* Twnd_pos::buildButtons()
 {
     auto* panel = new QWidget(this);
-    auto* row = new QHBoxLayout(panel);
+    // The tools wrap onto a second line on a narrow screen, so every caption stays whole.
+    auto* row = new ui::FlowLayout(panel, 6);
     row->setContentsMargins(0, 0, 0, 0);
     const std::pair<QPushButton**, const char*> buttons[] = {
         {&Button2, "Новые"},        {&Button3, "Статья бюджета"}, {&Button5, "-"},

@@ -167,7 +167,9 @@ QDate dateOf(const QVariant& value)
 
 FieldLink* bind(QLineEdit* edit, DataSource& source, const QString& field, const QString& format)
 {
-    constexpr int kMostChars = 12;
+    // An edit shows as many characters as its field holds, up to the 20 digits of an account number; longer texts
+    // (names, purposes) scroll in the edit rather than widen the form.
+    constexpr int kMostChars = 20;
     auto* link = new FieldLink(
         edit, source, field, [edit](const CursorField& f) { return parseInput(edit->text(), f); },
         [edit, format](const QVariant& v, const CursorField& f) {
