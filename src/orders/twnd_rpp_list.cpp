@@ -13,6 +13,7 @@
 #include "shell/startup.h"
 #include "ui/choice_list.h"
 #include "ui/data_source.h"
+#include "ui/font_choice.h"
 #include "ui/grid.h"
 #include "ui/radio_group.h"
 #include "ui/table_cursor.h"
@@ -226,9 +227,7 @@ void Twnd_rpp::Label12DblClick()
 
 void Twnd_rpp::Button28Click()
 {
-    const QFont current = DBGrid1->font();
-    if (const auto chosen = dialogs().chooseFont({current.family(), current.pointSize()}))
-        DBGrid1->setFont(QFont(chosen->family, chosen->pointSize));
+    ui::chooseFontOf(*DBGrid1, dialogs());
 }
 
 // Search panel: forward from the first order, or from the one after the last hit.

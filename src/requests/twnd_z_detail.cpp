@@ -89,8 +89,6 @@ void Twnd_z::buildDetail()
 
     on(Button30, &QPushButton::clicked, &Twnd_z::Button30Click);
     on(Button37, &QPushButton::clicked, &Twnd_z::Button37Click);
-    implemented_.insert(Button30);
-    implemented_.insert(Button37);
 }
 
 int Twnd_z::addDetailFields(QGridLayout* grid)

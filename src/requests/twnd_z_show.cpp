@@ -63,11 +63,7 @@ void Twnd_z::FormShow()
     const ui::WorkingState& s = ws.state;
     const int mode = s.req_mode;
     closeTable();
-    showEntryPickers();
-    // Operations not built yet keep their buttons, disabled; what the main window disabled stays so.
-    for (QPushButton* b : findChildren<QPushButton*>())
-        if (!implemented_.contains(b))
-            b->setEnabled(false);
+    showTimeBox();
     showModeLayout();
     setupGrid();
 
@@ -125,7 +121,7 @@ void Twnd_z::showForMode()
         for (QWidget* w : std::initializer_list<QWidget*>{Panel4, p1, vdButton, paymentCurrencyButton,
                                                          requestCurrencyButton, budgetArticleButton, departmentButton,
                                                          BitBtn3})
-            setAvailable(w, true);
+            w->setEnabled(true);
         if (mode == 5)
             openTable(QStringLiteral("docdel"), QString());
     } else {
@@ -195,7 +191,7 @@ void Twnd_z::showModeLayout()
     };
     for (const Rule& r : rules)
         r.widget->setVisible(r.visible);
-    setAvailable(Button26, !subsidiary);
+    Button26->setEnabled(!subsidiary);
     vdButton->setText(branch ? QStringLiteral("МВЗ") : QStringLiteral("ВД/"));
     departmentButton->setText(branch ? QStringLiteral("Зак") : QStringLiteral("Деп"));
     if (central || subsidiary)
@@ -228,7 +224,7 @@ void Twnd_z::applyEditRights()
             w->setEnabled(editable);
     }
     for (QPushButton* b : pickers_)
-        setAvailable(b, editable);
+        b->setEnabled(editable);
     using N = ui::Navigator;
     for (ui::Navigator* n : {DBNavigator2, DBNavigator3}) {
         if (s.right_delete_requests)
@@ -277,9 +273,9 @@ void Twnd_z::ff14()
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn5, BitBtn6, BitBtn11, BitBtn12, Button12, BitBtn16, Panel4,
                                                      numberEdit, vdButton, departmentButton,
                                                      requestCurrencyButton, tbudGroup, zzGroup})
-        setAvailable(w, false);
+        w->setEnabled(false);
     BitBtn17->hide();
-    setAvailable(paymentCurrencyButton, true);
+    paymentCurrencyButton->setEnabled(true);
 
     const RequestList list = currentList();
     bool onlyUnsent = false;
@@ -290,27 +286,27 @@ void Twnd_z::ff14()
         if (mode == 0)
             for (QWidget* w : std::initializer_list<QWidget*>{numberEdit, vdButton, departmentButton,
                                                              requestCurrencyButton, tbudGroup, zzGroup, BitBtn16, Panel4})
-                setAvailable(w, true);
+                w->setEnabled(true);
         break;
     case RequestList::Prepared:
         if (mode == 2)
             for (QWidget* w : std::initializer_list<QWidget*>{BitBtn5, BitBtn6, Panel4})
-                setAvailable(w, true);
+                w->setEnabled(true);
         if (mode == 0)
             BitBtn17->show();
         break;
     case RequestList::ToPay:
         if (mode == 3)
             for (QWidget* w : std::initializer_list<QWidget*>{BitBtn6, BitBtn11, BitBtn12, Button12, Panel4})
-                setAvailable(w, true);
+                w->setEnabled(true);
         if (mode == 2)
-            setAvailable(BitBtn6, true);
+            BitBtn6->setEnabled(true);
         break;
     case RequestList::Ready:
         onlyUnsent = dialogs().confirm(requests::readyQuestion);
-        setAvailable(paymentCurrencyButton, false);
+        paymentCurrencyButton->setEnabled(false);
         if (mode == 3)
-            setAvailable(BitBtn6, true);
+            BitBtn6->setEnabled(true);
         break;
     }
     const QString orgCondition = s.org_kind_set ? requests::organisationCondition(rg14->itemIndex()) : QString();

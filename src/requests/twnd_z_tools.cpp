@@ -11,6 +11,7 @@
 #include "requests/twnd_z.h"
 #include "tables/archive_names.h"
 #include "tables/names.h"
+#include "ui/font_choice.h"
 #include "ui/workstation.h"
 
 #include <QComboBox>
@@ -271,6 +272,12 @@ void Twnd_z::Button36Click()
                               QString());
 }
 
+// "Шрифт": the font of the list.
+void Twnd_z::Button46Click()
+{
+    ui::chooseFontOf(*DBGrid2, dialogs());
+}
+
 // --- hidden switches and hints ---
 
 // Unlocks the ЦФО code of the department request, for users who may edit requests in this mode at all.
@@ -286,7 +293,7 @@ void Twnd_z::titleDblClick()
 {
     showFilter_ = !showFilter_;
     if (ws.state.right_archive_replace)
-        setAvailable(Button26, true);
+        Button26->setEnabled(true);
 }
 
 void Twnd_z::hintDblClick(const QString& field, int length)

@@ -11,10 +11,12 @@
 #include "ui/choice_list.h"
 #include "ui/data_source.h"
 #include "ui/field_link.h"
+#include "ui/flow_layout.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
 #include "ui/query_cursor.h"
 #include "ui/radio_group.h"
+#include "ui/sizing.h"
 #include "ui/workstation.h"
 
 #include <QCheckBox>
@@ -29,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -152,11 +155,11 @@ void Twnd_vks::buildLayout()
     Button20 = button("Button20", "Перечень");
     Button21 = button("Button21", "Депозитарий");
     Button22 = button("Button22", "Касса");
-    auto* bar = new QHBoxLayout(Panel4);
+    // The state operations wrap onto a second line on a narrow screen.
+    auto* bar = new ui::FlowLayout(Panel4, 6);
     for (QPushButton* b : {Button11, Button12, Button13, Button14, Button17, printDocButton, Button25, Button23,
                            Button24, Button20, Button21, Button22})
         bar->addWidget(b);
-    bar->addStretch();
 
     Panel7 = make<QLabel>(QStringLiteral("Panel7"));
     Panel7->setAlignment(Qt::AlignCenter);
@@ -176,7 +179,8 @@ void Twnd_vks::buildLayout()
     Panel5 = make<QFrame>(QStringLiteral("Panel5"));
     auto* editing = new QVBoxLayout(Panel5);
     editing->setContentsMargins(0, 0, 0, 0);
-    editing->addWidget(buildCard());
+    // The card scrolls, so that the maximised window keeps "Выход" and the creator's line on the screen.
+    editing->addWidget(ui::scrollingPanel(buildCard(), Panel5));
 
     auto* splitter = new QSplitter(this);
     splitter->addWidget(Panel5);

@@ -17,6 +17,7 @@
 #include "ui/data_source.h"
 #include "ui/display_format.h"
 #include "ui/field_link.h"
+#include "ui/flow_layout.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
 #include "ui/radio_group.h"
@@ -258,7 +259,8 @@ QWidget* Twnd_pos::buildRecordPanel()
 QWidget* Twnd_pos::buildButtons()
 {
     auto* panel = new QWidget(this);
-    auto* row = new QHBoxLayout(panel);
+    // The tools wrap onto a second line on a narrow screen, so every caption stays whole.
+    auto* row = new ui::FlowLayout(panel, 6);
     row->setContentsMargins(0, 0, 0, 0);
     const std::pair<QPushButton**, const char*> buttons[] = {
         {&Button2, "Новые"},        {&Button3, "Статья бюджета"}, {&Button5, "-"},

@@ -172,7 +172,9 @@ QDate dateOf(const QVariant& value)
 
 FieldLink* bind(QLineEdit* edit, DataSource& source, const QString& field, const QString& format)
 {
-    constexpr int kMostChars = 12;
+    // An edit shows as many characters as its field holds, up to the 20 digits of an account number; longer texts
+    // (names, purposes) scroll in the edit rather than widen the form.
+    constexpr int kMostChars = 20;
     // The field's format, with the edit's own display pattern when it was given one.
     const auto formatOf = [source = QPointer<DataSource>(&source), field, format] {
         FieldFormat f = fieldFormat(source, field);
