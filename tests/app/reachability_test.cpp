@@ -189,6 +189,7 @@ public:
     std::optional<QString> pickFolder(const QString&, const QString&) override { return std::nullopt; }
     ui::ModalResult runModal(ui::Window& window) override;
     void preview(const report::Document&) override {}
+    void showFile(const QString&, const QString&) override {}
 
 private:
     Sweep& sweep_;
