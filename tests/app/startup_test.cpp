@@ -1,8 +1,8 @@
 // The program run as a user starts it, with the real dialogs (offscreen): a damaged settings table is reported
 // in a message box with the engine's own text before the program ends.
+#include "new_workstation.h"
 #include "platform/dbf/table.h"
 #include "support/temp_home.h"
-#include "tables/create.h"
 #include "watched_program.h"
 
 #include <QDir>
@@ -56,16 +56,7 @@ TEST(Startup, DamagedSettingsTableIsShownBeforeTheProgramEnds)
         SCOPED_TRACE(c.what);
         testsupport::TempHome home;
         const QString db = home.file(QStringLiteral("db"));
-        for (const tables::InstalledTable& t : tables::installedTables(QDate::currentDate().year())) {
-            const QString folder = t.folder.isEmpty() ? db : QDir(db).filePath(t.folder);
-            QDir().mkpath(folder);
-            tables::createTable(folder, t.name, *t.layout);
-        }
-        {
-            dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
-            data.append();
-            data.post();
-        }
+        installEmptyFolder(db);
         QFile file(dbf::Table::resolve(db, QStringLiteral("data")));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         const QByteArray damaged = c.damage(file.readAll());

@@ -103,6 +103,25 @@ void writeDesktopEntry(const QString& folder)
     out() << "Ярлык для меню рабочих мест: " << entry << Qt::endl;
 }
 
+// What was in the working folder before newdb made it.
+enum class Before { Missing, Empty, Used };
+
+// The demo data of a folder made now; when a step fails, a folder that was missing or empty is put back so, and
+// no half-made demo is taken for a ready one on the next run. Throws what the step threw.
+void addDemoOrUndo(const QString& folder, const QDate& today, Before before)
+{
+    try {
+        newdb::addDemoData(folder, today);
+    } catch (...) {
+        if (before != Before::Used) {
+            QDir(folder).removeRecursively();
+            if (before == Before::Empty)
+                QDir().mkpath(folder);
+        }
+        throw;
+    }
+}
+
 int usage()
 {
     err() << "Использование: newdb [--demo] [--add-missing] ПАПКА" << Qt::endl;
@@ -128,7 +147,8 @@ int main(int argc, char** argv)
     }
     if (args.size() != 1)
         return usage();
-    const QString folder = args.first();
+    // The demo's steps run programs in folders of their own, where a relative name would mean something else.
+    const QString folder = QFileInfo(args.first()).absoluteFilePath();
     const QDate today = text::today();
 
     try {
@@ -137,11 +157,14 @@ int main(int argc, char** argv)
                 return QString::fromLatin1(newdb::demoPassword);
             return askAdminPassword();
         };
+        const Before before = !QFileInfo::exists(folder) ? Before::Missing
+                              : QDir(folder).isEmpty()   ? Before::Empty
+                                                         : Before::Used;
         const newdb::Made made = newdb::makeInstallation(folder, today, existing, ask);
         const bool fresh = made.tables.size() == tables::installedTables(today.year()).size();
         if (demo && fresh)
-            newdb::addDemoData(folder, today);
-        out() << "Рабочая папка " << folder << ": создано таблиц " << made.tables.size() << Qt::endl;
+            addDemoOrUndo(folder, today, before);
+        out() << "Рабочая папка " << args.first() << ": создано таблиц " << made.tables.size() << Qt::endl;
         if (demo)
             out() << "Вход: " << newdb::demoLogin << ", пароль " << newdb::demoPassword << " (вне центрального режима "
                   << newdb::branchDemoLogin << ", филиала " << newdb::regionDemoLogin << ", АРМ филиала "
