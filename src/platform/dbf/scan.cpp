@@ -1,4 +1,4 @@
-// Read-only walks over a table's records, read in chunks; a mapping of the file for random access when asked.
+// Read-only walks over a table's records, through a mapping of the file or, streamed, in chunks.
 #include "platform/dbf/scan.h"
 
 #include "platform/dbf/error.h"
@@ -16,7 +16,7 @@
 
 namespace dbf {
 
-// The file mapped on the first record(), by whichever thread asks first.
+// The file mapped on the first walk or record(), by whichever thread asks first; unmapped with the scan.
 struct Scan::Mapping {
     std::once_flag once;
     const char* base = nullptr;
@@ -28,6 +28,11 @@ Scan::Scan(const QString& folder, const QString& name) { openPath(detail::requir
 Scan::Scan(const QString& path) { openPath(path); }
 
 Scan::Scan(const QString& folder, const QString& name, Streamed) { openPath(detail::requireTable(folder, name), false); }
+
+Scan::Scan(const QString& path, Streamed)
+{
+    openPath(path, false);
+}
 
 void Scan::readRecords(qint64 first, qint64 count, char* to) const
 {
@@ -61,12 +66,23 @@ int Scan::fieldIndex(QStringView name) const
 
 Scan::Scan(const Table& table)
 {
+    openTable(table, true);
+}
+
+Scan::Scan(const Table& table, Streamed)
+{
+    openTable(table, false);
+}
+
+void Scan::openTable(const Table& table, bool mappable)
+{
     path_ = table.d_->path;
     // A duplicate shares the table's open file description, and so the lock it already holds.
     fd_ = ::fcntl(table.d_->fd, F_DUPFD_CLOEXEC, 0);
     if (fd_ < 0)
         throw Error(QStringLiteral("Не удалось открыть таблицу"), path_);
-    mapping_ = std::make_unique<Mapping>();
+    if (mappable)
+        mapping_ = std::make_unique<Mapping>();
     readLayout();
 }
 
@@ -141,6 +157,7 @@ const char* Scan::mapped() const
         void* p = ::mmap(nullptr, size_t(size_), PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, 0);
         if (p == MAP_FAILED)
             throw Error(QStringLiteral("Не удалось прочитать таблицу"), path_);
+        ::madvise(p, size_t(size_), MADV_SEQUENTIAL);
         ::madvise(p, size_t(size_), MADV_WILLNEED);
         m.base = static_cast<const char*>(p);
         m.size = size_t(size_);

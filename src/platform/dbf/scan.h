@@ -14,9 +14,14 @@ namespace dbf {
 
 class Memo;
 
-// Walks read the records in chunks into one buffer used again: on the virtual machines the tables live on,
-// faulting pages in and missing the TLB on every page of a mapped file costs several times more than copying
-// the bytes. Only record(), the random access, maps the file, when first called.
+// A scan comes in two kinds, chosen when it is opened:
+// - mapped (the default): the file is mapped on the first walk or record() and stays mapped while the scan lives,
+//   so every RecordView and every string_view taken from one (raw, trimmed, bytes) stays valid as long as the
+//   scan does, also after the walk that gave it;
+// - streamed (the Streamed tag): walks only, no record(); each walk reads the records in chunks into a buffer of
+//   its own used again, so a view is valid only inside the call of fn that got it: copy what must outlive it.
+//   On the virtual machines the tables live on, faulting in and missing the TLB on every page of a mapped file
+//   costs several times more than copying the bytes, and nothing of a large archive stays resident.
 class Scan {
 public:
     // Opens the table `name` (letter case ignored, ".dbf" added when missing) in `folder` for reading.
@@ -24,11 +29,13 @@ public:
     // records appended after the scan opened are not seen. Throws Error on a missing, bad or exclusively held file.
     Scan(const QString& folder, const QString& name);
     explicit Scan(const QString& path);
-    // The same for walks only, never mapped (no record()).
+    // Maps the file of a table this process holds open, shared or exclusive, under that table's own open lock.
+    explicit Scan(const Table& table);
+    // The same, streamed: views live only inside the call of fn that got them.
     struct Streamed {};
     Scan(const QString& folder, const QString& name, Streamed);
-    // Reads the file of a table this process holds open, shared or exclusive, under that table's own open lock.
-    explicit Scan(const Table& table);
+    Scan(const QString& path, Streamed);
+    Scan(const Table& table, Streamed);
     ~Scan();
     Scan(Scan&&) noexcept;
     Scan& operator=(Scan&&) noexcept;
@@ -39,6 +46,9 @@ public:
     // Position of the field `name` (letter case ignored); throws Error naming the file and the field when absent.
     int fieldIndex(QStringView name) const;
 
+    // True for a scan opened with the Streamed tag.
+    bool streamed() const { return !mapping_; }
+
     // Record recNo (1-based), deleted or not; maps the file the first time (from any thread); not for a streamed
     // scan. Throws Error when the file cannot be mapped.
     RecordView record(qint64 recNo) const
@@ -48,15 +58,19 @@ public:
     }
 
     // Calls fn(const RecordView&) for every record not deleted, in file order. When fn returns bool,
-    // false stops the walk. Throws Error when the file ends before its last record.
+    // false stops the walk. Throws Error when the file cannot be mapped or, streamed, ends before its last record.
     template <class Fn> void forEach(Fn&& fn) const { forEachIn(1, recordCount(), fn); }
     // The same for records first .. last; several threads may walk ranges of one scan at once.
     template <class Fn> void forEachIn(qint64 first, qint64 last, Fn&& fn) const
     {
-        const qint64 chunk = chunkRecords();
         const qint64 count = last - first + 1;
         if (count <= 0)
             return;
+        if (!streamed()) {
+            walk(mapped() + layout_.headerSize() + (first - 1) * layout_.recordSize(), first, count, fn);
+            return;
+        }
+        const qint64 chunk = chunkRecords();
         std::unique_ptr<char[]> buffer(new char[size_t(std::min(chunk, count) * layout_.recordSize())]);
         for (qint64 at = first; at <= last; at += chunk) {
             const qint64 n = std::min(chunk, last - at + 1);
@@ -89,6 +103,7 @@ private:
     qint64 chunkRecords() const;
     const char* mapped() const;
     void openPath(const QString& path, bool mappable = true);
+    void openTable(const Table& table, bool mappable);
     void readLayout();
     void release();
 

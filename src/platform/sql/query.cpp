@@ -66,7 +66,8 @@ void Query::Impl::run()
         if (live)
             table = std::make_unique<dbf::Table>(dbf::Table::open(folder, s.table));
     }
-    dbf::Scan scan = live ? dbf::Scan(*table) : dbf::Scan(path);
+    // The engine copies every value it keeps (cells, group keys), so the records are read in chunks.
+    const dbf::Scan scan = live ? dbf::Scan(*table, dbf::Scan::Streamed{}) : dbf::Scan(path, dbf::Scan::Streamed{});
     TableSource source(scan);
     ResultSet rs = sql::run(s, source, params, text, live);
     columns = std::move(rs.columns);

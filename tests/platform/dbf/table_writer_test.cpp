@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -174,6 +175,46 @@ TEST(TableWriter, RefilledBufferReadBackByStreamedScan)
     // A file cut short under a streamed scan is an error, not a shorter walk.
     ASSERT_TRUE(QFile::resize(home.file("big.dbf"), QFileInfo(home.file("big.dbf")).size() / 2));
     EXPECT_THROW(walk(streamed, 0), Error);
+}
+
+// What a walk of a mapped scan gives stays valid while the scan lives, after the walk and across others: callers
+// keep names and codes of records as views (a bank's name, an article's code) instead of copying them.
+TEST(TableWriter, ViewsFromAMappedWalkOutliveIt)
+{
+    testsupport::TempHome home;
+    TableWriter w(home.path(), "big", {types::text("NAME", 250), types::text("FILL", 250), types::text("MORE", 250)});
+    RecordBuffer b = w.records();
+    constexpr int kCount = 1000; // several chunks of a streamed walk
+    for (int i = 1; i <= kCount; ++i) {
+        b.beginRecord();
+        b.setText(0, QString::number(i));
+        b.setText(2, QStringLiteral("z").repeated(i % 250));
+        b.endRecord();
+    }
+    w.append(b);
+    w.commit();
+    for (const bool fromOwner : {false, true}) {
+        SCOPED_TRACE(fromOwner ? "through the open table" : "by name");
+        std::optional<Table> owner;
+        if (fromOwner)
+            owner.emplace(Table::open(home.path(), "big"));
+        const Scan scan = fromOwner ? Scan(*owner) : Scan(home.path(), "big");
+        std::vector<std::pair<std::string_view, std::string_view>> kept;
+        std::vector<RecordView> records;
+        scan.forEach([&](const RecordView& r) {
+            kept.emplace_back(r.trimmed(0), r.raw(2));
+            records.push_back(r);
+        });
+        scan.forEachIn(kCount / 2, kCount, [](const RecordView&) {});
+        ASSERT_EQ(kept.size(), size_t(kCount));
+        for (int i = 1; i <= kCount; ++i) {
+            const auto& [name, more] = kept[size_t(i - 1)];
+            ASSERT_EQ(name, std::to_string(i));
+            ASSERT_EQ(more.find_last_not_of(' ') + 1, size_t(i % 250)) << i;
+            ASSERT_EQ(records[size_t(i - 1)].recNo(), i);
+            ASSERT_EQ(records[size_t(i - 1)].bytes(), scan.record(i).bytes());
+        }
+    }
 }
 
 // A field copied from another record gives the bytes that setting its decoded value gives (and the same refusal),
