@@ -188,6 +188,8 @@ void Table::remove(const QString& folder, const QString& name)
     const Claim claim(path);
     removeFiles(companions(path));
     removeFiles({path});
+    // A work table's spare goes with it; one a build has taken is no longer under this name.
+    files::removeFile(sparePath(path));
 }
 
 const QString& Table::path() const { return d_->path; }

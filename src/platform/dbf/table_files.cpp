@@ -67,4 +67,10 @@ QStringList companions(const QString& dbfPath)
     return r;
 }
 
+QString sparePath(const QString& dbfPath)
+{
+    const QFileInfo fi(dbfPath);
+    return fi.dir().filePath(u'.' + fi.fileName() + QStringLiteral(".spare"));
+}
+
 } // namespace dbf::detail

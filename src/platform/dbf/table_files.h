@@ -14,6 +14,8 @@ QString requireTable(const QString& folder, const QString& name);
 QString tablePath(const QString& folder, const QString& name);
 // Existing companions of a table file: same base name, any letter case.
 QStringList companions(const QString& dbfPath);
+// The hidden spare a work table keeps of the file it replaced (".name.dbf.spare" beside it); see TableWriter.
+QString sparePath(const QString& dbfPath);
 // The companion `suffix` ("dbt") of a table file: the existing one in any letter case, else the path to make.
 QString companionPath(const QString& dbfPath, const QString& suffix);
 

@@ -304,8 +304,7 @@ TableWriter::TableWriter(const QString& folder, const QString& name, const Field
     scratch_ = QStringLiteral("%1.%2.new").arg(path_).arg(QCoreApplication::applicationPid());
     const QByteArray scratch = files::nativePath(scratch_);
     if (spare == Spare::Keep) {
-        const QFileInfo table(path_);
-        spare_ = table.dir().filePath(u'.' + table.fileName() + QStringLiteral(".spare"));
+        spare_ = sparePath(path_);
         // Renamed to our scratch name, the spare is ours alone; one a stray reader still holds is left to it.
         if (::rename(files::nativePath(spare_).constData(), scratch.constData()) == 0) {
             fd_ = ::open(scratch.constData(), O_WRONLY | O_CLOEXEC);

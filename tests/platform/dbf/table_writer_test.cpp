@@ -409,3 +409,17 @@ TEST(TableWriter, SpareOfTheReplacedTableWrittenOver)
     EXPECT_EQ(names.size(), 40);
     EXPECT_EQ(names.value(0), QStringLiteral("40000"));
 }
+
+// Removing a work table takes its spare with it: no hidden copy of an old table stays behind for good.
+TEST(TableWriter, SpareRemovedWithItsTable)
+{
+    testsupport::TempHome home;
+    for (int build = 0; build < 2; ++build) {
+        TableWriter w(home.path(), "t", kFields, TableWriter::Spare::Keep);
+        writeRows(w);
+        w.commit();
+    }
+    ASSERT_TRUE(QFileInfo::exists(home.file(".t.dbf.spare")));
+    Table::remove(home.path(), "T");
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
