@@ -57,10 +57,6 @@ const Unopened kNotOpenedByButton[] = {
     {"w_plan", "its launcher \"План из EXCEL\" in the budget window is hidden on every show"},
 };
 
-// Windows whose rows of fields and buttons are still wider (or, w_f_v, taller) than the smaller screen (wnd_pos: its
-// card of bound fields); each is to be laid out anew, then taken off this list.
-const char* const kNotFittingYet[] = {"W_osvayn", "Wnd_k", "w_f_d", "w_f_s", "w_f_v", "w_gp", "w_l", "wnd_pos"};
-
 // Windows that a window opens, by the button pressed in it, in order; each is pressed wherever a user meets it
 // enabled.
 struct Opener {
@@ -410,14 +406,7 @@ TEST(Reachability, EachOpenerIsEnabledForSomeUserAndOpensItsWindow)
 TEST(Reachability, EveryWindowShownFitsTheSmallerScreen)
 {
     const QSize screen(1024 - 16, 768 - 40);
-    std::set<QString> tooLarge;
-    for (const char* window : kNotFittingYet)
-        tooLarge.insert(QString::fromLatin1(window));
-    for (const auto& [window, need] : findings().needs) {
-        const bool fits = need.width() <= screen.width() && need.height() <= screen.height();
-        if (tooLarge.count(window))
-            EXPECT_FALSE(fits) << window.toStdString() << " fits now: take it off the list of windows too large";
-        else
-            EXPECT_TRUE(fits) << window.toStdString() << " needs " << need.width() << "x" << need.height();
-    }
+    for (const auto& [window, need] : findings().needs)
+        EXPECT_TRUE(need.width() <= screen.width() && need.height() <= screen.height())
+            << window.toStdString() << " needs " << need.width() << "x" << need.height();
 }
