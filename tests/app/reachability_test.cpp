@@ -55,20 +55,88 @@ const Unopened kNotOpenedByButton[] = {
     {"wnd_main", "the main window, shown at start"},
     {"wnd_p", "the login, shown at start"},
     {"w_plan", "its launcher \"План из EXCEL\" in the budget window is hidden on every show"},
+    // Opened by a button only after a question answered Yes or a record of a kind the sweep does not go to: the
+    // sweep answers every question No and stays on the first record of each list.
+    {"wnd_dep", "the requests window's units summary, after its question is answered Yes"},
+    {"wnd_ved", "the requests window's daily statement, after its question is answered Yes"},
+    {"w_virs", "the requests window's \"Замена ВИРС\", on an archived document of the ВИРС system"},
+    {"w_sr", "the requests window's term action of the list's menu, not a button"},
+    {"wnd_nal", "the rouble orders window's \"Шаблоны налогов\", shown on a tax order only"},
+    {"w_inrst", "the receipts window's split, on a receipt with a department and no article"},
+    {"w_addst", "the budget window's \"Добавить статью\", in the article pick of the receipts window"},
+    {"w_ksim", "the corrections window asks for the ВИРС code in the course of a correction"},
+    {"wnd_fdog", "the contracts window's search, once it has found contracts"},
+    {"w_ac", "a double click on an account of the accounts lists"},
+    {"w_io", "the department requests window, on showing, when the approval mailbox holds requests"},
+    {"wnd_vk_p", "the paper register's list report, hidden in the register's first list"},
+    {"w_emit", "the paper register's list report, once wnd_vk_p is answered"},
+    {"wnd_kd", "the paper register's \"Печать док.\", hidden in the register's first list"},
+    {"wnd_vp", "the paper register's \"Сумма %\", on a paper's card"},
 };
 
 // Windows that a window opens, by the button pressed in it, in order; each is pressed wherever a user meets it
-// enabled.
+// enabled. A button inside a panel of its own (a navigator's) is named "panel/button"; a step that opens nothing
+// readies the window for the buttons after it (a new record makes the card's pickers live).
 struct Opener {
     const char* window;
     const char* button;
-    const char* opens;
+    const char* opens;   // nullptr for a step that readies the window
 };
 const Opener kOpeners[] = {
+    // The budget window: its reports, the roll-up, the article dictionaries and the plan load.
     {"wnd_bud", "Button37", "w_vaynb"},
     {"wnd_bud", "Button38", "w_vaynb"},
     {"wnd_bud", "Button40", "W_osvayn"},
     {"wnd_bud", "Button44", "w_bqel"},
+    {"wnd_bud", "Button41", "w_bin"},
+    {"wnd_bud", "Button3", "wnd_rb"},
+    {"wnd_bud", "Button45", "W_pb"},
+    // The requests window: payment, refusals, registers, files, pickers of the card.
+    {"wnd_z", "BitBtn11", "wnd_ost"},
+    {"wnd_z", "Button12", "wnd_otk"},
+    {"wnd_z", "Button5", "wnd_sel"},
+    {"wnd_z", "Button7", "wnd_doc"},
+    {"wnd_z", "Button13", "wnd_valdn"},
+    {"wnd_z", "Button14", "wnd_esim"},
+    {"wnd_z", "b1", "w_r"},
+    {"wnd_z", "Button28", "wg_dep"},
+    {"wnd_z", "budgetArticleButton", "wnd_bs"},
+    {"wnd_z", "noteButton", "w_prim"},
+    {"wnd_z", "Button36", "w_svo"},
+    {"wnd_z", "BitBtn2", "w_k_v"},
+    // The rouble orders window: templates, tax and payroll registers, banks, registers of orders.
+    {"wnd_rpp", "Button5", "w_nds"},
+    {"wnd_rpp", "Button10", "wnd_s"},
+    {"wnd_rpp", "Button15", "wnd_n"},
+    {"wnd_rpp", "Button17", "wnd_kbk"},
+    {"wnd_rpp", "Button24", "wnd_bc"},
+    {"wnd_rpp", "Button25", "w_galt"},
+    {"wnd_rpp", "BitBtn13", "w_rpp"},
+    // Statements, receipts and the branch workstation.
+    {"wnd_pos", "Button4", "wnd_pl"},
+    {"wnd_pos", "Button15", "wnd_ar"},
+    {"wnd_fc", "Button1", "wnd_fcc"},
+    {"wnd_fc", "Button2", "wnd_fccc"},
+    // Reference books.
+    {"Wnd_k", "Button14", "wnd_b"},
+    {"wnd_spr", "Button3", "s_v"},
+    // Contracts and payment schedules.
+    {"wnd_dgv", "Button17", "w_mstg"},
+    {"wnd_dgv", "Button20", "w_vd"},
+    {"wnd_dgv", "Button22", "w_agdg"},
+    {"wnd_dgv", "Button24", "w_kd"},
+    {"w_gp", "Button4", "w_gpo"},
+    {"w_gp", "Button5", "w_gpp"},
+    {"w_gpx", "Button1", "w_epp"},
+    // Department requests.
+    {"w_mz", "Button15", nullptr},
+    {"w_mz", "Button2", "wg_d"},
+    {"w_mz", "Button24", "wg_s"},
+    {"w_mz", "Button19", "W_zi"},
+    // Securities.
+    {"w_f_s", "Button9", "w_em"},
+    {"w_f_v", "Button6", "w_f_o"},
+    {"w_f_d", "Button8", "w_f_do"},
 };
 
 // Modal windows the user answers so as to go on to the window they lead to; every other one is cancelled.
@@ -84,6 +152,8 @@ const ModalAnswer kModalAnswers[] = {
          login.Edit2->setText(QString::fromLatin1(newdb::demoPassword));
          login.BitBtn1->click();
      }},
+    // The plan's department and period chosen, the plan entries open.
+    {"wg_plan", [](ui::Window& w, const QString&) { w.findChild<QPushButton*>(QStringLiteral("Button1"))->click(); }},
 };
 
 // Whether a signal of `sender` has receivers: QObject keeps that to itself and its subclasses, and a pointer to
@@ -272,7 +342,17 @@ private:
                 a.answer(window, user_);
     }
 
-    void press(QPushButton* button, ui::Window& in)
+    // The button named by an opener's path from the window.
+    static QAbstractButton* buttonAt(QObject& window, const QString& path)
+    {
+        QObject* at = &window;
+        for (const QString& name : path.split(u'/'))
+            if (at)
+                at = at->findChild<QObject*>(name);
+        return qobject_cast<QAbstractButton*>(at);
+    }
+
+    void press(QAbstractButton* button, ui::Window& in)
     {
         const QList<ui::Window*> before = visibleWindows();
         pressing_ << in.objectName() + u'.' + button->objectName();
@@ -302,7 +382,7 @@ private:
         for (const Opener& o : kOpeners) {
             if (nameOf(&window) != QLatin1String(o.window) || !window.isVisible())
                 continue;
-            auto* b = window.findChild<QPushButton*>(QString::fromLatin1(o.button));
+            QAbstractButton* b = buttonAt(window, QString::fromLatin1(o.button));
             if (!b) {
                 ADD_FAILURE() << o.window << " has no button " << o.button;
                 continue;
@@ -371,10 +451,7 @@ TEST(Reachability, EveryButtonOfTheWindowsShownHasItsHandler)
     EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(u'\n').toStdString();
 }
 
-// Left disabled until the table of openers leads the sweep into the windows that other windows open (the budget
-// window's reports are there; the pickers, dialogs and reports of the requests, statements, contracts and papers
-// windows are not yet): run it with --gtest_also_run_disabled_tests to list the windows still unreached.
-TEST(Reachability, DISABLED_EveryWindowCreatedAtStartOpensThroughEnabledButtons)
+TEST(Reachability, EveryWindowCreatedAtStartOpensThroughEnabledButtons)
 {
     const Findings& f = findings();
     ASSERT_FALSE(f.created.isEmpty());
@@ -396,6 +473,8 @@ TEST(Reachability, EachOpenerIsEnabledForSomeUserAndOpensItsWindow)
     for (const Opener& o : kOpeners) {
         const QString button = QString::fromLatin1(o.window) + u'.' + QString::fromLatin1(o.button);
         EXPECT_TRUE(f.openersPressed.count(button)) << button.toStdString() << " is enabled for no demo user";
+        if (!o.opens)
+            continue;
         const auto it = f.reached.find(QString::fromLatin1(o.opens));
         EXPECT_TRUE(it != f.reached.end() && it->second.filter(button).size() > 0)
             << button.toStdString() << " does not open " << o.opens;
