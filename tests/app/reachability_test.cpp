@@ -10,6 +10,7 @@
 #include "shell/main_window.h"
 #include "support/gui_support.h"
 #include "support/temp_home.h"
+#include "ui/radio_group.h"
 #include "ui/workstation.h"
 
 #include <QApplication>
@@ -55,32 +56,27 @@ const Unopened kNotOpenedByButton[] = {
     {"wnd_main", "the main window, shown at start"},
     {"wnd_p", "the login, shown at start"},
     {"w_plan", "its launcher \"План из EXCEL\" in the budget window is hidden on every show"},
-    // Opened by a button only after a question answered Yes or a record of a kind the sweep does not go to: the
-    // sweep answers every question No and stays on the first record of each list.
-    {"wnd_dep", "the requests window's units summary, after its question is answered Yes"},
-    {"wnd_ved", "the requests window's daily statement, after its question is answered Yes"},
+    // Opened only on a record of a kind, or with a choice made, that the sweep does not reach (it makes no records
+    // and types nothing), or by other means than a button.
     {"w_virs", "the requests window's \"Замена ВИРС\", on an archived document of the ВИРС system"},
     {"w_sr", "the requests window's term action of the list's menu, not a button"},
-    {"wnd_nal", "the rouble orders window's \"Шаблоны налогов\", shown on a tax order only"},
     {"w_inrst", "the receipts window's split, on a receipt with a department and no article"},
     {"w_addst", "the budget window's \"Добавить статью\", in the article pick of the receipts window"},
     {"w_ksim", "the corrections window asks for the ВИРС code in the course of a correction"},
     {"wnd_fdog", "the contracts window's search, once it has found contracts"},
     {"w_ac", "a double click on an account of the accounts lists"},
     {"w_io", "the department requests window, on showing, when the approval mailbox holds requests"},
-    {"wnd_vk_p", "the paper register's list report, hidden in the register's first list"},
-    {"w_emit", "the paper register's list report, once wnd_vk_p is answered"},
-    {"wnd_kd", "the paper register's \"Печать док.\", hidden in the register's first list"},
-    {"wnd_vp", "the paper register's \"Сумма %\", on a paper's card"},
 };
 
 // Windows that a window opens, by the button pressed in it, in order; each is pressed wherever a user meets it
-// enabled. A button inside a panel of its own (a navigator's) is named "panel/button"; a step that opens nothing
-// readies the window for the buttons after it (a new record makes the card's pickers live).
+// enabled. A button inside a panel of its own (a navigator's) is named "panel/button", the n-th item of a radio
+// group "group/n"; a step that opens nothing readies the window for the buttons after it (a new record makes the
+// card's pickers live).
 struct Opener {
     const char* window;
     const char* button;
     const char* opens;   // nullptr for a step that readies the window
+    bool confirmed = false;   // the questions it asks are answered Yes
 };
 const Opener kOpeners[] = {
     // The budget window: its reports, the roll-up, the article dictionaries and the plan load.
@@ -103,6 +99,8 @@ const Opener kOpeners[] = {
     {"wnd_z", "budgetArticleButton", "wnd_bs"},
     {"wnd_z", "noteButton", "w_prim"},
     {"wnd_z", "Button36", "w_svo"},
+    {"wnd_z", "Button25", "wnd_dep", true},
+    {"wnd_z", "Button11", "wnd_ved", true},
     {"wnd_z", "BitBtn2", "w_k_v"},
     // The rouble orders window: templates, tax and payroll registers, banks, registers of orders.
     {"wnd_rpp", "Button5", "w_nds"},
@@ -112,6 +110,10 @@ const Opener kOpeners[] = {
     {"wnd_rpp", "Button24", "wnd_bc"},
     {"wnd_rpp", "Button25", "w_galt"},
     {"wnd_rpp", "BitBtn13", "w_rpp"},
+    {"wnd_rpp", "DBNavigator1/First", nullptr},
+    {"wnd_rpp", "Button11", "wnd_nal"},
+    {"wnd_rpp", "DBNavigator1/Next", nullptr},
+    {"wnd_rpp", "Button11", "wnd_nal"},
     // Statements, receipts and the branch workstation.
     {"wnd_pos", "Button4", "wnd_pl"},
     {"wnd_pos", "Button15", "wnd_ar"},
@@ -137,6 +139,10 @@ const Opener kOpeners[] = {
     {"w_f_s", "Button9", "w_em"},
     {"w_f_v", "Button6", "w_f_o"},
     {"w_f_d", "Button8", "w_f_do"},
+    {"wnd_vks", "rg1/0", nullptr},
+    {"wnd_vks", "Button20", "wnd_vk_p"},
+    {"wnd_vks", "printDocButton", "wnd_kd"},
+    {"wnd_vks", "interestButton", "wnd_vp"},
 };
 
 // Modal windows the user answers so as to go on to the window they lead to; every other one is cancelled.
@@ -154,6 +160,12 @@ const ModalAnswer kModalAnswers[] = {
      }},
     // The plan's department and period chosen, the plan entries open.
     {"wg_plan", [](ui::Window& w, const QString&) { w.findChild<QPushButton*>(QStringLiteral("Button1"))->click(); }},
+    // The papers' cash statement chosen among the lists, it asks for the issuer.
+    {"wnd_vk_p",
+     [](ui::Window& w, const QString&) {
+         w.findChild<ui::RadioGroup*>(QStringLiteral("rg1"))->setItemIndex(8);
+         w.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+     }},
 };
 
 // Whether a signal of `sender` has receivers: QObject keeps that to itself and its subclasses, and a pointer to
@@ -245,10 +257,7 @@ class DemoUser : public ui::Dialogs {
 public:
     explicit DemoUser(Sweep& sweep) : sweep_(sweep) {}
     void message(const QString& text, ui::MessageKind kind) override;
-    ui::Answer ask(const QString&, ui::AskButtons buttons) override
-    {
-        return buttons == ui::AskButtons::YesNo ? ui::Answer::No : ui::Answer::Cancel;
-    }
+    ui::Answer ask(const QString&, ui::AskButtons buttons) override;
     std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
     std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
     std::optional<QString> saveFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
@@ -319,6 +328,9 @@ public:
         return window.endModalRun();
     }
 
+    // Whether the button being pressed is one whose questions are answered Yes.
+    bool confirming() const { return confirming_; }
+
     void error(const QString& text)
     {
         findings_.errors << user_ + u' ' + (pressing_.isEmpty() ? QStringLiteral("start") : pressing_.constLast()) +
@@ -346,9 +358,14 @@ private:
     static QAbstractButton* buttonAt(QObject& window, const QString& path)
     {
         QObject* at = &window;
-        for (const QString& name : path.split(u'/'))
-            if (at)
-                at = at->findChild<QObject*>(name);
+        for (const QString& name : path.split(u'/')) {
+            if (!at)
+                break;
+            bool isIndex = false;
+            const int index = name.toInt(&isIndex);
+            at = isIndex ? at->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly).value(index)
+                         : at->findChild<QObject*>(name);
+        }
         return qobject_cast<QAbstractButton*>(at);
     }
 
@@ -390,7 +407,10 @@ private:
             if (!shownIn(b, &window) || !b->isEnabled())
                 continue;
             findings_.openersPressed.insert(QString::fromLatin1(o.window) + u'.' + QString::fromLatin1(o.button));
+            const bool confirming = confirming_;
+            confirming_ = o.confirmed;
             press(b, window);
+            confirming_ = confirming;
         }
         exploring_.removeOne(&window);
     }
@@ -402,7 +422,15 @@ private:
     std::unique_ptr<ui::Workstation> ws_;
     QStringList pressing_;
     QList<ui::Window*> exploring_;
+    bool confirming_ = false;
 };
+
+ui::Answer DemoUser::ask(const QString&, ui::AskButtons buttons)
+{
+    if (sweep_.confirming())
+        return ui::Answer::Yes;
+    return buttons == ui::AskButtons::YesNo ? ui::Answer::No : ui::Answer::Cancel;
+}
 
 void DemoUser::message(const QString& text, ui::MessageKind kind)
 {
