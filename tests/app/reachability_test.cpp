@@ -58,10 +58,10 @@ const Unopened kNotOpenedByButton[] = {
     {"w_plan", "its launcher \"План из EXCEL\" in the budget window is hidden on every show"},
     // Opened only on a record of a kind, or with a choice made, that the sweep does not reach (it makes no records
     // and types nothing), or by other means than a button.
-    {"w_virs", "the requests window's \"Замена ВИРС\", on an archived document of the ВИРС system"},
-    {"w_sr", "the requests window's term action of the list's menu, not a button"},
+    {"w_virs", "the requests window's \"Замена ВИРС\", on a rouble document chosen in the archive list"},
+    {"w_sr", "Ctrl+S on the requests list, the term of a request; no button"},
+    {"w_addst", "\"Добавить статью\" of the budget window, in the article pick of a receipt chosen"},
     {"w_inrst", "the receipts window's split, on a receipt with a department and no article"},
-    {"w_addst", "the budget window's \"Добавить статью\", in the article pick of the receipts window"},
     {"w_ksim", "the corrections window asks for the ВИРС code in the course of a correction"},
     {"wnd_fdog", "the contracts window's search, once it has found contracts"},
     {"w_ac", "a double click on an account of the accounts lists"},
