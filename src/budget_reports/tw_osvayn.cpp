@@ -96,6 +96,9 @@ TW_osvayn::TW_osvayn(ui::Workstation& ws)
     const std::pair<QComboBox*, int> lists[] = {{cb1, 1}, {cb2, 2}, {cb3, 3}, {cb4, 4}, {cba, 5}};
     for (const auto& [list, row] : lists) {
         list->setAccessibleName(QString::fromUtf8(kFields[row].label));
+        // Long dictionary names would widen the window past a small screen; the open list shows them whole.
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(24);
         edits->addWidget(list, row, 2);
     }
     dt2 = make<QDateEdit>(QStringLiteral("dt2"));

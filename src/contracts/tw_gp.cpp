@@ -82,6 +82,8 @@ void Tw_gp::buildLayout()
         top->addWidget(b);
     auto* hint = new QLabel(
         QStringLiteral("при получении 0 итоговых значений возможны сообщения об ошибках при формировании отчета"), this);
+    // A long line, broken rather than widening the window past a small screen.
+    hint->setWordWrap(true);
     top->addWidget(hint, 1);
     top->addWidget(Button7);
     ProgressBar1 = make<QProgressBar>(QStringLiteral("ProgressBar1"));
@@ -92,7 +94,7 @@ void Tw_gp::buildLayout()
     Button1 = button("Button1", "Добавить ");
     cb1 = make<QComboBox>(QStringLiteral("cb1"));
     cb1->setMaxVisibleItems(30);
-    cb1->setMinimumContentsLength(30);
+    cb1->setMinimumContentsLength(16);
     Button2 = button("Button2", "Фильтр");
     DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
     DBNavigator1->setDataSource(Tgp);

@@ -163,15 +163,17 @@ void Tw_l::buildLayout()
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setReadOnly(true);
     DBGrid2->setDataSource(tsl);
-    auto* maskEdits = new QHBoxLayout;
+    // Two rows of three, so the fields keep their widths on a small screen.
+    auto* maskEdits = new QGridLayout;
     const std::pair<const char*, QLineEdit*> maskFields[] = {{"Код", DBEdit11},   {"Пр/Расх", DBEdit12},
                                                               {"Статья", DBEdit13}, {"ЦФО", DBEdit14},
                                                               {"Вид дт", DBEdit15}, {"Проект", DBEdit16}};
-    for (const auto& [caption, e] : maskFields) {
+    for (int i = 0; i < int(std::size(maskFields)); ++i) {
+        const auto& [caption, e] = maskFields[i];
         auto* label = new QLabel(QString::fromUtf8(caption), masks);
         label->setBuddy(e);
-        maskEdits->addWidget(label);
-        maskEdits->addWidget(e);
+        maskEdits->addWidget(label, i / 3, (i % 3) * 2);
+        maskEdits->addWidget(e, i / 3, (i % 3) * 2 + 1);
     }
     auto* maskButtons = new QHBoxLayout;
     maskButtons->addWidget(DBNavigator2);

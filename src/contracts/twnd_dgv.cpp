@@ -38,6 +38,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -194,10 +195,12 @@ void Twnd_dgv::setShellLink(contracts::ShellLink* link)
 
 void Twnd_dgv::buildLayout()
 {
-    auto* top = new QHBoxLayout;
-    top->addWidget(buildHeadCard(), 3);
+    // The contract's card and the stage's card each take the whole width, one page each: side by side they
+    // need more than a 1366-pixel screen.
+    cardTabs = make<QTabWidget>(QStringLiteral("cardTabs"));
+    cardTabs->addTab(buildHeadCard(), QStringLiteral("Договор"));
     stagePanel = buildStageCard();
-    top->addWidget(stagePanel, 2);
+    cardTabs->addTab(stagePanel, QStringLiteral("Этап"));
 
     DBGrid1 = new ui::Grid;
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -234,7 +237,7 @@ void Twnd_dgv::buildLayout()
     auto* upper = new QWidget(this);
     auto* upperLayout = new QVBoxLayout(upper);
     upperLayout->setContentsMargins(0, 0, 0, 0);
-    upperLayout->addLayout(top);
+    upperLayout->addWidget(cardTabs);
     QScrollArea* cards = ui::scrollingPanel(upper, this);
     cards->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cards->setMinimumHeight(upper->sizeHint().height() + cards->horizontalScrollBar()->sizeHint().height());
@@ -319,21 +322,30 @@ QWidget* Twnd_dgv::buildHeadCard()
     bl->addWidget(Button31);
     bl->addWidget(DBNavigator1);
     bl->addStretch();
-    g->addWidget(buttons, row++, 0, 1, 8);
-    line({{"Код", DBEdit1}, {"Создатель", DBEdit2}, {"Рег №", DBEdit3}, {"Режим учета", Button5}});
-    line({{"№ договора", DBEdit4}, {"Дата дог", dtp1}, {"Вал", cb1}, {"Доп", DBEdit8}});
-    line({{"План", DBEdit5}, {"Подг.", DBEdit6}, {nullptr, Button25}, {"Опл.", DBEdit7}, {"Исп", DBEdit9}});
+    g->addWidget(buttons, row++, 0, 1, 6);
+    // Three fields a line, so the card fits the width of a small screen.
+    auto* prepared = new QWidget(card);
+    auto* pl = new QHBoxLayout(prepared);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->addWidget(DBEdit6, 1);
+    pl->addWidget(Button25);
+    line({{"Код", DBEdit1}, {"Создатель", DBEdit2}, {"Рег №", DBEdit3}});
+    line({{"№ договора", DBEdit4}, {"Дата дог", dtp1}, {"Вал", cb1}});
+    line({{"План", DBEdit5}, {"Подг.", prepared}, {"Опл.", DBEdit7}});
+    static_cast<QLabel*>(g->itemAtPosition(row - 1, 2)->widget())->setBuddy(DBEdit6);
+    line({{"Режим учета", Button5}, {"Доп", DBEdit8}, {"Исп", DBEdit9}});
     line({{"Период с", dtp2}, {nullptr, Button6}, {nullptr, DBEdit10}, {nullptr, dtp3}});
     line({{nullptr, Button7}, {nullptr, DBEdit11}, {nullptr, DBEdit12}});
-    g->addWidget(DBEdit12, row - 1, 2, 1, 6);
+    g->addWidget(DBEdit12, row - 1, 2, 1, 4);
     line({{nullptr, Button12}, {nullptr, DBEdit13}});
-    g->addWidget(DBEdit13, row - 1, 1, 1, 7);
+    g->addWidget(DBEdit13, row - 1, 1, 1, 5);
     curatorLabel = new QLabel(card);
     line({{nullptr, Button13}, {nullptr, DBEdit14}});
-    g->addWidget(DBEdit14, row - 1, 1, 1, 7);
+    g->addWidget(DBEdit14, row - 1, 1, 1, 5);
     line({{"Примечание", DBEdit15}});
-    g->addWidget(DBEdit15, row - 1, 1, 1, 7);
-    line({{"Причина закрытия", DBEdit16}, {"Огр.руб.", DBEdit17}, {nullptr, Button29}, {nullptr, cb3}});
+    g->addWidget(DBEdit15, row - 1, 1, 1, 5);
+    line({{"Причина закрытия", DBEdit16}, {"Огр.руб.", DBEdit17}, {nullptr, Button29}});
+    g->addWidget(cb3, row++, 1, 1, 5);
     return card;
 }
 
@@ -790,7 +802,7 @@ void Twnd_dgv::headChanged()
     }
     const bool full = has && fullContract();
     Button5->setText(has && !full ? QStringLiteral("Упрощенный") : QStringLiteral("Полный"));
-    stagePanel->setVisible(!has || full);
+    cardTabs->setTabVisible(cardTabs->indexOf(stagePanel), !has || full);
     DBGrid2->setVisible(!has || full);
     Button9->setVisible(!has || full);
     if (!ws.state.vayn_mode) {

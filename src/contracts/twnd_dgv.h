@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTabWidget;
 class QWidget;
 
 namespace dbf {
@@ -90,6 +91,7 @@ public:
     QCheckBox* cb3;        // "Рассчитать сумму руб.покр.дог."
 
     // Stage card
+    QTabWidget* cardTabs;   // the contract's card and its stage's card, one page each
     QWidget* stagePanel;
     QPushButton* Button3; // "Нов.этап"
     ui::Navigator* DBNavigator2;

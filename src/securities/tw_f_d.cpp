@@ -10,6 +10,7 @@
 #include "ui/data_source.h"
 #include "ui/display_format.h"
 #include "ui/field_link.h"
+#include "ui/flow_layout.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
 #include "ui/radio_group.h"
@@ -159,13 +160,13 @@ void Tw_f_d::buildLayout()
     e1 = make<QLineEdit>(QStringLiteral("e1"));
     Button5 = make<QPushButton>(QStringLiteral("Button5"), QStringLiteral("Поиск"));
 
-    auto* head = new QHBoxLayout;
-    head->addWidget(Panel1);
-    head->addWidget(rg1);
-    for (QWidget* w : std::initializer_list<QWidget*>{Button2, Button4, Button3, Button8, Button9, Button10})
+    // The heading row wraps on a narrow screen rather than pushing "Выход" past its edge.
+    auto* headPanel = new QWidget(this);
+    auto* head = new ui::FlowLayout(headPanel, 6);
+    head->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Panel1, rg1, Button2, Button4, Button3, Button8, Button9, Button10, Button1})
         head->addWidget(w);
-    head->addStretch();
-    head->addWidget(Button1);
 
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(DataSource1);
@@ -198,7 +199,7 @@ void Tw_f_d::buildLayout()
     splitter->setSizes({430, 850});
 
     auto* main = new QVBoxLayout(this);
-    main->addLayout(head);
+    main->addWidget(headPanel);
     main->addWidget(splitter, 1);
     resize(1280, 760);
 }

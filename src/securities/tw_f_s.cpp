@@ -11,6 +11,7 @@
 #include "ui/data_source.h"
 #include "ui/display_format.h"
 #include "ui/field_link.h"
+#include "ui/flow_layout.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
 #include "ui/radio_group.h"
@@ -131,16 +132,15 @@ void Tw_f_s::buildLayout()
     Button7 = make<QPushButton>(QStringLiteral("Button7"), QStringLiteral("Фильтр"));
     Button1 = make<QPushButton>(QStringLiteral("Button1"), QStringLiteral("Выход"));
 
-    auto* tools = new QHBoxLayout;
-    tools->addWidget(rg1);
-    for (QWidget* w : std::initializer_list<QWidget*>{Button2, Button3, Button8, Button5, Button6})
+    // The tool row wraps on a narrow screen rather than pushing "Выход" past its edge.
+    auto* toolPanel = new QWidget(this);
+    auto* tools = new ui::FlowLayout(toolPanel, 6);
+    tools->setContentsMargins(0, 0, 0, 0);
+    auto* type = new QLabel(QStringLiteral("Тип"), toolPanel);
+    type->setBuddy(cb4);
+    for (QWidget* w : std::initializer_list<QWidget*>{rg1, Button2, Button3, Button8, Button5, Button6, type, cb4,
+                                                      Button7, Button1})
         tools->addWidget(w);
-    tools->addSpacing(16);
-    tools->addWidget(new QLabel(QStringLiteral("Тип"), this));
-    tools->addWidget(cb4);
-    tools->addWidget(Button7);
-    tools->addStretch();
-    tools->addWidget(Button1);
 
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(DataSource1);
@@ -176,7 +176,7 @@ void Tw_f_s::buildLayout()
     splitter->setSizes({520, 760});
 
     auto* main = new QVBoxLayout(this);
-    main->addLayout(tools);
+    main->addWidget(toolPanel);
     main->addWidget(splitter, 1);
     resize(1280, 760);
 }

@@ -12,6 +12,7 @@
 #include "ui/grid.h"
 #include "ui/navigator.h"
 #include "ui/radio_group.h"
+#include "ui/sizing.h"
 #include "ui/table_cursor.h"
 #include "ui/workstation.h"
 
@@ -137,7 +138,7 @@ void Tw_f_v::buildLayout()
     listLayout->addWidget(DBGrid1, 1);
 
     auto* splitter = new QSplitter(this);
-    splitter->addWidget(buildCard());
+    splitter->addWidget(ui::scrollingPanel(buildCard(), this));
     splitter->addWidget(listSide);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({440, 840});

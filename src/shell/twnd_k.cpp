@@ -8,6 +8,7 @@
 #include "shell/reference_picks.h"
 #include "tables/layouts.h"
 #include "ui/field_link.h"
+#include "ui/flow_layout.h"
 #include "ui/grid.h"
 #include "ui/radio_group.h"
 #include "ui/table_cursor.h"
@@ -110,24 +111,21 @@ void TWnd_k::buildLayout()
     search->addWidget(RadioGroup1);
     search->addWidget(RadioGroup2);
     search->addWidget(RadioGroup3);
-    auto* tools = new QHBoxLayout;
+    // The tool row wraps on a narrow screen rather than pushing "Выход" past its edge.
+    auto* toolPanel = new QWidget(this);
+    auto* tools = new ui::FlowLayout(toolPanel, 6);
+    tools->setContentsMargins(0, 0, 0, 0);
     for (QWidget* w : std::initializer_list<QWidget*>{Button11, Button12, Button4, Button14, Button2, Button3, Button6,
-                                                      Button7, Button9, DBEdit1})
+                                                      Button7, Button9, DBEdit1, Panel2, Button5, Panel3, Button8,
+                                                      Panel4, Button10, DateTimePicker1, CheckBox1, Button13})
         tools->addWidget(w);
-    tools->addStretch();
-    for (QWidget* w : std::initializer_list<QWidget*>{Panel2, Button5, Panel3, Button8, Panel4, Button10,
-                                                      DateTimePicker1, CheckBox1})
-        tools->addWidget(w);
-    tools->addWidget(Button13);
-    for (QHBoxLayout* row : {search, tools})
-        for (auto* box : {RadioGroup1, RadioGroup2, RadioGroup3})
-            if (row->indexOf(box) >= 0)
-                box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    for (auto* box : {RadioGroup1, RadioGroup2, RadioGroup3})
+        box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     auto* main = new QVBoxLayout(this);
     main->addWidget(Panel1);
     main->addLayout(search);
     main->addWidget(DBGrid1, 1);
-    main->addLayout(tools);
+    main->addWidget(toolPanel);
 
     QList<ui::Column> columns;
     for (const ColumnSpec& spec : kColumns) {

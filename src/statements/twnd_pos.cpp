@@ -217,7 +217,10 @@ QWidget* Twnd_pos::buildRecordPanel()
     vayn->setReadOnly(true);
     vayn->setMaximumWidth(60);
     ui::bind(vayn, *Tabpos, QStringLiteral("VAYN"));
-    activity->addWidget(new QLabel(QStringLiteral("ВД (1-операционная, 2-финансовая)"), activityPanel));
+    auto* activityLabel = new QLabel(QStringLiteral("ВД (1-операционная, 2-финансовая)"), activityPanel);
+    activityLabel->setWordWrap(true);
+    activityLabel->setBuddy(vayn);
+    activity->addWidget(activityLabel);
     activity->addWidget(vayn);
     grid->addWidget(activityPanel, 3, 6);
 
@@ -246,7 +249,7 @@ QWidget* Twnd_pos::buildRecordPanel()
     int n = 1;
     for (const auto& [box, caption] : boxes) {
         *box = make<QComboBox>(QStringLiteral("cb%1").arg(n++));
-        (*box)->setMinimumContentsLength(20);
+        (*box)->setMinimumContentsLength(12);
         dims->addWidget(new QLabel(QString::fromUtf8(caption), Panel6));
         dims->addWidget(*box, 1);
     }

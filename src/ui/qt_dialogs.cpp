@@ -112,6 +112,9 @@ ModalResult QtDialogs::runModal(Window& window)
     QEventLoop loop;
     QObject::connect(&window, &Window::modalRunEnded, &loop, &QEventLoop::quit);
     window.show();
+    // In front of the window it was opened from, which may have been raised since the run's window was last shown.
+    window.raise();
+    window.activateWindow();
     if (window.isVisible())
         loop.exec(QEventLoop::DialogExec);
     QObject::disconnect(&window, &Window::modalRunEnded, &loop, nullptr);

@@ -10,6 +10,7 @@
 #include "shell/main_window.h"
 #include "support/gui_support.h"
 #include "support/temp_home.h"
+#include "ui/radio_group.h"
 #include "ui/workstation.h"
 
 #include <QApplication>
@@ -55,24 +56,93 @@ const Unopened kNotOpenedByButton[] = {
     {"wnd_main", "the main window, shown at start"},
     {"wnd_p", "the login, shown at start"},
     {"w_plan", "its launcher \"План из EXCEL\" in the budget window is hidden on every show"},
+    // Opened only on a record of a kind, or with a choice made, that the sweep does not reach (it makes no records
+    // and types nothing), or by other means than a button.
+    {"w_virs", "the requests window's \"Замена ВИРС\", on a rouble document chosen in the archive list"},
+    {"w_sr", "Ctrl+S on the requests list, the term of a request; no button"},
+    {"w_addst", "\"Добавить статью\" of the budget window, in the article pick of a receipt chosen"},
+    {"w_inrst", "the receipts window's split, on a receipt with a department and no article"},
+    {"w_ksim", "the corrections window asks for the ВИРС code in the course of a correction"},
+    {"wnd_fdog", "the contracts window's search, once it has found contracts"},
+    {"w_ac", "a double click on an account of the accounts lists"},
+    {"w_io", "the department requests window, on showing, when the approval mailbox holds requests"},
 };
 
-// Windows whose rows of fields and buttons are still wider (or, w_f_v, taller) than the smaller screen (wnd_pos: its
-// card of bound fields); each is to be laid out anew, then taken off this list.
-const char* const kNotFittingYet[] = {"W_osvayn", "Wnd_k", "w_f_d", "w_f_s", "w_f_v", "w_gp", "w_l", "wnd_pos"};
-
 // Windows that a window opens, by the button pressed in it, in order; each is pressed wherever a user meets it
-// enabled.
+// enabled. A button inside a panel of its own (a navigator's) is named "panel/button", the n-th item of a radio
+// group "group/n"; a step that opens nothing readies the window for the buttons after it (a new record makes the
+// card's pickers live).
 struct Opener {
     const char* window;
     const char* button;
-    const char* opens;
+    const char* opens;   // nullptr for a step that readies the window
+    bool confirmed = false;   // the questions it asks are answered Yes
 };
 const Opener kOpeners[] = {
+    // The budget window: its reports, the roll-up, the article dictionaries and the plan load.
     {"wnd_bud", "Button37", "w_vaynb"},
     {"wnd_bud", "Button38", "w_vaynb"},
     {"wnd_bud", "Button40", "W_osvayn"},
     {"wnd_bud", "Button44", "w_bqel"},
+    {"wnd_bud", "Button41", "w_bin"},
+    {"wnd_bud", "Button3", "wnd_rb"},
+    {"wnd_bud", "Button45", "W_pb"},
+    // The requests window: payment, refusals, registers, files, pickers of the card.
+    {"wnd_z", "BitBtn11", "wnd_ost"},
+    {"wnd_z", "Button12", "wnd_otk"},
+    {"wnd_z", "Button5", "wnd_sel"},
+    {"wnd_z", "Button7", "wnd_doc"},
+    {"wnd_z", "Button13", "wnd_valdn"},
+    {"wnd_z", "Button14", "wnd_esim"},
+    {"wnd_z", "b1", "w_r"},
+    {"wnd_z", "Button28", "wg_dep"},
+    {"wnd_z", "budgetArticleButton", "wnd_bs"},
+    {"wnd_z", "noteButton", "w_prim"},
+    {"wnd_z", "Button36", "w_svo"},
+    {"wnd_z", "Button25", "wnd_dep", true},
+    {"wnd_z", "Button11", "wnd_ved", true},
+    {"wnd_z", "BitBtn2", "w_k_v"},
+    // The rouble orders window: templates, tax and payroll registers, banks, registers of orders.
+    {"wnd_rpp", "Button5", "w_nds"},
+    {"wnd_rpp", "Button10", "wnd_s"},
+    {"wnd_rpp", "Button15", "wnd_n"},
+    {"wnd_rpp", "Button17", "wnd_kbk"},
+    {"wnd_rpp", "Button24", "wnd_bc"},
+    {"wnd_rpp", "Button25", "w_galt"},
+    {"wnd_rpp", "BitBtn13", "w_rpp"},
+    {"wnd_rpp", "DBNavigator1/First", nullptr},
+    {"wnd_rpp", "Button11", "wnd_nal"},
+    {"wnd_rpp", "DBNavigator1/Next", nullptr},
+    {"wnd_rpp", "Button11", "wnd_nal"},
+    // Statements, receipts and the branch workstation.
+    {"wnd_pos", "Button4", "wnd_pl"},
+    {"wnd_pos", "Button15", "wnd_ar"},
+    {"wnd_fc", "Button1", "wnd_fcc"},
+    {"wnd_fc", "Button2", "wnd_fccc"},
+    // Reference books.
+    {"Wnd_k", "Button14", "wnd_b"},
+    {"wnd_spr", "Button3", "s_v"},
+    // Contracts and payment schedules.
+    {"wnd_dgv", "Button17", "w_mstg"},
+    {"wnd_dgv", "Button20", "w_vd"},
+    {"wnd_dgv", "Button22", "w_agdg"},
+    {"wnd_dgv", "Button24", "w_kd"},
+    {"w_gp", "Button4", "w_gpo"},
+    {"w_gp", "Button5", "w_gpp"},
+    {"w_gpx", "Button1", "w_epp"},
+    // Department requests.
+    {"w_mz", "Button15", nullptr},
+    {"w_mz", "Button2", "wg_d"},
+    {"w_mz", "Button24", "wg_s"},
+    {"w_mz", "Button19", "W_zi"},
+    // Securities.
+    {"w_f_s", "Button9", "w_em"},
+    {"w_f_v", "Button6", "w_f_o"},
+    {"w_f_d", "Button8", "w_f_do"},
+    {"wnd_vks", "rg1/0", nullptr},
+    {"wnd_vks", "Button20", "wnd_vk_p"},
+    {"wnd_vks", "printDocButton", "wnd_kd"},
+    {"wnd_vks", "interestButton", "wnd_vp"},
 };
 
 // Modal windows the user answers so as to go on to the window they lead to; every other one is cancelled.
@@ -87,6 +157,14 @@ const ModalAnswer kModalAnswers[] = {
          login.Edit1->setText(user);
          login.Edit2->setText(QString::fromLatin1(newdb::demoPassword));
          login.BitBtn1->click();
+     }},
+    // The plan's department and period chosen, the plan entries open.
+    {"wg_plan", [](ui::Window& w, const QString&) { w.findChild<QPushButton*>(QStringLiteral("Button1"))->click(); }},
+    // The papers' cash statement chosen among the lists, it asks for the issuer.
+    {"wnd_vk_p",
+     [](ui::Window& w, const QString&) {
+         w.findChild<ui::RadioGroup*>(QStringLiteral("rg1"))->setItemIndex(8);
+         w.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
      }},
 };
 
@@ -179,10 +257,7 @@ class DemoUser : public ui::Dialogs {
 public:
     explicit DemoUser(Sweep& sweep) : sweep_(sweep) {}
     void message(const QString& text, ui::MessageKind kind) override;
-    ui::Answer ask(const QString&, ui::AskButtons buttons) override
-    {
-        return buttons == ui::AskButtons::YesNo ? ui::Answer::No : ui::Answer::Cancel;
-    }
+    ui::Answer ask(const QString&, ui::AskButtons buttons) override;
     std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
     std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
     std::optional<QString> saveFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
@@ -253,6 +328,9 @@ public:
         return window.endModalRun();
     }
 
+    // Whether the button being pressed is one whose questions are answered Yes.
+    bool confirming() const { return confirming_; }
+
     void error(const QString& text)
     {
         findings_.errors << user_ + u' ' + (pressing_.isEmpty() ? QStringLiteral("start") : pressing_.constLast()) +
@@ -276,7 +354,22 @@ private:
                 a.answer(window, user_);
     }
 
-    void press(QPushButton* button, ui::Window& in)
+    // The button named by an opener's path from the window.
+    static QAbstractButton* buttonAt(QObject& window, const QString& path)
+    {
+        QObject* at = &window;
+        for (const QString& name : path.split(u'/')) {
+            if (!at)
+                break;
+            bool isIndex = false;
+            const int index = name.toInt(&isIndex);
+            at = isIndex ? at->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly).value(index)
+                         : at->findChild<QObject*>(name);
+        }
+        return qobject_cast<QAbstractButton*>(at);
+    }
+
+    void press(QAbstractButton* button, ui::Window& in)
     {
         const QList<ui::Window*> before = visibleWindows();
         pressing_ << in.objectName() + u'.' + button->objectName();
@@ -306,7 +399,7 @@ private:
         for (const Opener& o : kOpeners) {
             if (nameOf(&window) != QLatin1String(o.window) || !window.isVisible())
                 continue;
-            auto* b = window.findChild<QPushButton*>(QString::fromLatin1(o.button));
+            QAbstractButton* b = buttonAt(window, QString::fromLatin1(o.button));
             if (!b) {
                 ADD_FAILURE() << o.window << " has no button " << o.button;
                 continue;
@@ -314,7 +407,10 @@ private:
             if (!shownIn(b, &window) || !b->isEnabled())
                 continue;
             findings_.openersPressed.insert(QString::fromLatin1(o.window) + u'.' + QString::fromLatin1(o.button));
+            const bool confirming = confirming_;
+            confirming_ = o.confirmed;
             press(b, window);
+            confirming_ = confirming;
         }
         exploring_.removeOne(&window);
     }
@@ -326,7 +422,15 @@ private:
     std::unique_ptr<ui::Workstation> ws_;
     QStringList pressing_;
     QList<ui::Window*> exploring_;
+    bool confirming_ = false;
 };
+
+ui::Answer DemoUser::ask(const QString&, ui::AskButtons buttons)
+{
+    if (sweep_.confirming())
+        return ui::Answer::Yes;
+    return buttons == ui::AskButtons::YesNo ? ui::Answer::No : ui::Answer::Cancel;
+}
 
 void DemoUser::message(const QString& text, ui::MessageKind kind)
 {
@@ -375,10 +479,7 @@ TEST(Reachability, EveryButtonOfTheWindowsShownHasItsHandler)
     EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(u'\n').toStdString();
 }
 
-// Left disabled until the table of openers leads the sweep into the windows that other windows open (the budget
-// window's reports are there; the pickers, dialogs and reports of the requests, statements, contracts and papers
-// windows are not yet): run it with --gtest_also_run_disabled_tests to list the windows still unreached.
-TEST(Reachability, DISABLED_EveryWindowCreatedAtStartOpensThroughEnabledButtons)
+TEST(Reachability, EveryWindowCreatedAtStartOpensThroughEnabledButtons)
 {
     const Findings& f = findings();
     ASSERT_FALSE(f.created.isEmpty());
@@ -400,6 +501,8 @@ TEST(Reachability, EachOpenerIsEnabledForSomeUserAndOpensItsWindow)
     for (const Opener& o : kOpeners) {
         const QString button = QString::fromLatin1(o.window) + u'.' + QString::fromLatin1(o.button);
         EXPECT_TRUE(f.openersPressed.count(button)) << button.toStdString() << " is enabled for no demo user";
+        if (!o.opens)
+            continue;
         const auto it = f.reached.find(QString::fromLatin1(o.opens));
         EXPECT_TRUE(it != f.reached.end() && it->second.filter(button).size() > 0)
             << button.toStdString() << " does not open " << o.opens;
@@ -410,14 +513,7 @@ TEST(Reachability, EachOpenerIsEnabledForSomeUserAndOpensItsWindow)
 TEST(Reachability, EveryWindowShownFitsTheSmallerScreen)
 {
     const QSize screen(1024 - 16, 768 - 40);
-    std::set<QString> tooLarge;
-    for (const char* window : kNotFittingYet)
-        tooLarge.insert(QString::fromLatin1(window));
-    for (const auto& [window, need] : findings().needs) {
-        const bool fits = need.width() <= screen.width() && need.height() <= screen.height();
-        if (tooLarge.count(window))
-            EXPECT_FALSE(fits) << window.toStdString() << " fits now: take it off the list of windows too large";
-        else
-            EXPECT_TRUE(fits) << window.toStdString() << " needs " << need.width() << "x" << need.height();
-    }
+    for (const auto& [window, need] : findings().needs)
+        EXPECT_TRUE(need.width() <= screen.width() && need.height() <= screen.height())
+            << window.toStdString() << " needs " << need.width() << "x" << need.height();
 }
