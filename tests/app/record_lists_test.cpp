@@ -15,8 +15,10 @@
 #include "securities/tw_f_s.h"
 #include "securities/tw_f_v.h"
 #include "securities/twnd_vks.h"
+#include "statements/twnd_fc.h"
 #include "statements/twnd_pos.h"
 #include "tables/branch_layouts.h"
+#include "tables/layouts.h"
 #include "tables/names.h"
 #include "ui/data_source.h"
 #include "ui/grid.h"
@@ -318,6 +320,29 @@ TEST(RecordLists, ListsBesideAnEditShowItsCodeOrNothing)
          [](ui::Window& w) {
              w.hide();
              w.show();
+         }},
+        // A blank project, kind or ЦФО takes the first item when the lists are filled; the article is typed.
+        {"wnd_fccc",
+         {{"cb1", "Edit1", "10100000000000001", "10100000000000001", "10100000000000009", {}, true},
+          {"cb2", "Edit2", "П1", "П1/Реконструкция", "П9"},
+          {"cb3", "Edit3", "01", "01/Операционная", "07"},
+          {"cb4", "Edit4", "0101", "0101/Аппарат", "9999"}},
+         [](ui::Workstation& ws) {
+             addClassifiers(ws);
+             const QString db = ws.state.db_path;
+             tables::createTable(db, QStringLiteral("b20123"), tables::budgetRow);
+             dbf::Table articles = dbf::Table::open(db, QStringLiteral("b20123"));
+             for (const char* code : {"10200000000000002", "10100000000000001"}) {
+                 articles.append();
+                 articles.field(QStringLiteral("t")).set(0);
+                 articles.field(QStringLiteral("TPB")).set(QString::fromLatin1(code));
+                 articles.field(QStringLiteral("NMB")).set(QStringLiteral("Аренда"));
+                 articles.post();
+             }
+         },
+         [](ui::Window& w) {
+             w.show();
+             static_cast<Twnd_fccc&>(w).Button3->click();
          }},
     };
     const text::ScopedClock clock(QDate(2026, 3, 16));
