@@ -321,9 +321,9 @@ TEST(RecordLists, ListsBesideAnEditShowItsCodeOrNothing)
              w.hide();
              w.show();
          }},
-        // A blank project, kind or ЦФО takes the first item when the lists are filled; the article is typed.
+        // A blank project, kind or ЦФО takes the first item when the lists are filled; the article list takes typing.
         {"wnd_fccc",
-         {{"cb1", "Edit1", "10100000000000001", "10100000000000001", "10100000000000009", {}, true},
+         {{"cb1", "Edit1", "10100000000000001", "10100000000000001/Аренда", "10100000000000009", {}, true},
           {"cb2", "Edit2", "П1", "П1/Реконструкция", "П9"},
           {"cb3", "Edit3", "01", "01/Операционная", "07"},
           {"cb4", "Edit4", "0101", "0101/Аппарат", "9999"}},
