@@ -8,6 +8,7 @@
 #include "statements/branch_processing.h"
 #include "statements/twnd_fc.h"
 #include "tables/names.h"
+#include "ui/choice_list.h"
 #include "ui/workstation.h"
 
 #include <QComboBox>
@@ -130,6 +131,8 @@ Twnd_fccc::Twnd_fccc(ui::Workstation& ws)
         QComboBox* l = list;
         QLineEdit* t = target;
         on(l, &QComboBox::activated, [this, l, t] { pick(l, t); });
+        // The list shows the item of the code chosen, or nothing, also when it is filled again.
+        ui::followEdit(l, t, ui::ItemValue::Code);
     }
 }
 
@@ -186,7 +189,6 @@ void Twnd_fccc::Button3Click()
         items.sort();
         cb1->addItems(items);
     }
-    cb1->setCurrentIndex(-1);
 }
 
 void Twnd_fccc::Button1Click()

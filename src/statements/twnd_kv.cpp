@@ -8,6 +8,7 @@
 #include "shell/main_window.h"
 #include "shell/twnd_k.h"
 #include "tables/names.h"
+#include "ui/choice_list.h"
 #include "ui/data_source.h"
 #include "ui/flow_layout.h"
 #include "ui/grid.h"
@@ -117,9 +118,12 @@ Twnd_kv::Twnd_kv(ui::Workstation &ws)
   on(cb1, &QCheckBox::clicked, &Twnd_kv::cb1Click);
   const std::pair<QComboBox *, QLineEdit *> classifications[] = {
       {ccb1, Edit14}, {ccb2, Edit15}, {ccb3, Edit16}, {ccb4, Edit17}};
-  for (const auto &[box, edit] : classifications)
+  for (const auto &[box, edit] : classifications) {
     on(box, &QComboBox::activated,
        [this, box, edit] { classificationChosen(box, edit); });
+    // The list shows the item of the code its box holds, or nothing.
+    ui::followEdit(box, edit, ui::ItemValue::Code);
+  }
 }
 
 Twnd_kv::~Twnd_kv() { closeTables(); }

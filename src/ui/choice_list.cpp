@@ -67,9 +67,10 @@ void showStored(QComboBox* box, const QVariant& stored, ItemValue kind, int blan
     const QString text = storedText(stored);
     if (box->isEditable() && box->currentText() == text)
         return; // what the user is typing stays where the cursor is
-    box->setCurrentIndex(itemFor(*box, stored, kind, blankItem));
+    const int item = itemFor(*box, stored, kind, blankItem);
+    box->setCurrentIndex(item);
     if (box->isEditable())
-        box->setEditText(text);
+        box->setEditText(kind == ItemValue::Code && item >= 0 ? box->itemText(item) : text);
 }
 
 void followItems(QComboBox* box, QObject* context, const std::function<void()>& show)

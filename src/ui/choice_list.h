@@ -32,7 +32,7 @@ QString itemValue(const QComboBox& box, int index, ItemValue kind);
 int itemFor(const QComboBox& box, const QVariant& stored, ItemValue kind, int blankItem = -1);
 
 // Shows that item, without signals; a list that takes typed text shows the stored text itself (and is left as it
-// is when it already shows that text).
+// is when it already shows that text), or, when its items are codes with names, the whole item of the stored code.
 void showStored(QComboBox* box, const QVariant& stored, ItemValue kind = ItemValue::Text, int blankItem = -1);
 
 // How a list bound to a field takes the user's choice.

@@ -15,8 +15,10 @@
 #include "securities/tw_f_s.h"
 #include "securities/tw_f_v.h"
 #include "securities/twnd_vks.h"
+#include "statements/twnd_fc.h"
 #include "statements/twnd_pos.h"
 #include "tables/branch_layouts.h"
+#include "tables/layouts.h"
 #include "tables/names.h"
 #include "ui/data_source.h"
 #include "ui/grid.h"
@@ -293,6 +295,91 @@ TEST(RecordLists, TaxPeriodYearsReachTheNextYear)
     EXPECT_EQ(nal.ComboBox4->itemText(4), "2019");
     EXPECT_EQ(nal.ComboBox4->itemText(12), "2027");
     nal.hide();
+}
+
+// Lists that stand beside an edit of the window (a choice writes its code there): whatever the edit comes to hold,
+// typed, picked or left blank, and after the lists are filled again, the list shows the item of that code or nothing
+// (or the code itself, in a list that takes typing). Here `field` names the edit.
+TEST(RecordLists, ListsBesideAnEditShowItsCodeOrNothing)
+{
+    const struct {
+        const char* window;
+        std::vector<ListedField> lists;
+        std::function<void(ui::Workstation&)> prepare;
+        std::function<void(ui::Window&)> fill; // as the user fills the lists, the first time and again
+    } cases[] = {
+        {"wnd_kv",
+         {{"ccb1", "Edit14", "0101", "0101/Управление", "0999"},
+          {"ccb2", "Edit15", "0102", "0102/Казначейство", "9999"},
+          {"ccb3", "Edit16", "П1", "П1/Реконструкция", "П9"},
+          {"ccb4", "Edit17", "1", "01/Операционная", "7"}},
+         [](ui::Workstation& ws) {
+             ws.state.dorn_mode = true;
+             addClassifiers(ws);
+         },
+         [](ui::Window& w) {
+             w.hide();
+             w.show();
+         }},
+        // A blank project, kind or ЦФО takes the first item when the lists are filled; the article list takes typing.
+        {"wnd_fccc",
+         {{"cb1", "Edit1", "10100000000000001", "10100000000000001/Аренда", "10100000000000009", {}, true},
+          {"cb2", "Edit2", "П1", "П1/Реконструкция", "П9"},
+          {"cb3", "Edit3", "01", "01/Операционная", "07"},
+          {"cb4", "Edit4", "0101", "0101/Аппарат", "9999"}},
+         [](ui::Workstation& ws) {
+             addClassifiers(ws);
+             const QString db = ws.state.db_path;
+             tables::createTable(db, QStringLiteral("b20123"), tables::budgetRow);
+             dbf::Table articles = dbf::Table::open(db, QStringLiteral("b20123"));
+             for (const char* code : {"10200000000000002", "10100000000000001"}) {
+                 articles.append();
+                 articles.field(QStringLiteral("t")).set(0);
+                 articles.field(QStringLiteral("TPB")).set(QString::fromLatin1(code));
+                 articles.field(QStringLiteral("NMB")).set(QStringLiteral("Аренда"));
+                 articles.post();
+             }
+         },
+         [](ui::Window& w) {
+             w.show();
+             static_cast<Twnd_fccc&>(w).Button3->click();
+         }},
+    };
+    const text::ScopedClock clock(QDate(2026, 3, 16));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        NewWorkstation station;
+        ui::Workstation& ws = *station.ws;
+        c.prepare(ws);
+        ui::Window* window = ws.window(QString::fromLatin1(c.window));
+        ASSERT_NE(window, nullptr);
+        c.fill(*window);
+        const auto check = [&](const char* when) {
+            for (const ListedField& l : c.lists) {
+                const auto* box = window->findChild<QComboBox*>(QString::fromLatin1(l.list));
+                const auto* edit = window->findChild<QLineEdit*>(QString::fromLatin1(l.field));
+                ASSERT_TRUE(box && edit) << l.list;
+                ASSERT_GT(box->count(), 0) << l.list;
+                const QString held = edit->text();
+                ASSERT_TRUE(held.isEmpty() || held == l.listed || held == l.unlisted) << l.list << " " << held;
+                const QString expected = held == l.listed ? l.shown : l.typed ? held : QString();
+                EXPECT_EQ(box->currentText(), expected) << l.list << " " << when << " " << held;
+                EXPECT_EQ(box->currentIndex() >= 0, held == l.listed) << l.list << " " << when << " " << held;
+            }
+        };
+        for (const Held held : {Held::Listed, Held::Unlisted, Held::Blank}) {
+            for (const ListedField& l : c.lists)
+                window->findChild<QLineEdit*>(QString::fromLatin1(l.field))
+                    ->setText(held == Held::Listed  ? l.listed
+                              : held == Held::Blank ? QString()
+                                                    : l.unlisted);
+            check("set");
+            c.fill(*window);
+            check("filled again");
+        }
+        window->hide();
+        station.dialogs.verifyDone();
+    }
 }
 
 // Fields to which their window gives a display format or an edit mask, as the edit and the grid column show them

@@ -216,25 +216,33 @@ TEST_F(ChoiceListTest, AChoiceWithoutARecordWritesNothing)
 }
 
 // A list beside an edit it writes its choice into shows the item of the edit's code, as it is typed or set, and
-// after the list is filled anew.
+// after the list is filled anew; a list that takes typing shows the whole item, or the code no item stands for.
 TEST(ChoiceList, FollowsTheEditBesideIt)
 {
-    QComboBox box;
-    box.addItems({"0101/Аппарат", "0102/Казначейство"});
-    QLineEdit edit;
-    ui::followEdit(&box, &edit, ui::ItemValue::Code);
-    EXPECT_EQ(box.currentIndex(), -1);
-    const struct {
-        const char* code;
-        int item;
-    } cases[] = {{"0102", 1}, {"9999", -1}, {"101", 0}, {"", -1}, {" 0102 ", 1}};
-    for (const auto& c : cases) {
-        edit.setText(QString::fromUtf8(c.code));
-        EXPECT_EQ(box.currentIndex(), c.item) << c.code;
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed);
+        QComboBox box;
+        box.setEditable(typed);
+        box.addItems({"0101/Аппарат", "0102/Казначейство"});
+        QLineEdit edit;
+        ui::followEdit(&box, &edit, ui::ItemValue::Code);
+        EXPECT_EQ(box.currentIndex(), -1);
+        EXPECT_EQ(box.currentText(), "");
+        const struct {
+            const char* code;
+            int item;
+        } cases[] = {{"0102", 1}, {"9999", -1}, {"101", 0}, {"", -1}, {" 0102 ", 1}};
+        for (const auto& c : cases) {
+            edit.setText(QString::fromUtf8(c.code));
+            EXPECT_EQ(box.currentIndex(), c.item) << c.code;
+            const QString shown = c.item >= 0 ? box.itemText(c.item) : typed ? edit.text().trimmed() : QString();
+            EXPECT_EQ(box.currentText(), shown) << c.code;
+        }
+        box.clear();
+        box.addItems({"0102/Казначейство", "0101/Аппарат"});
+        EXPECT_EQ(box.currentIndex(), 0);
+        EXPECT_EQ(box.currentText(), "0102/Казначейство");
     }
-    box.clear();
-    box.addItems({"0102/Казначейство", "0101/Аппарат"});
-    EXPECT_EQ(box.currentIndex(), 0);
 }
 
 // A field declared with its patterns and mask shows and takes values through them in its edit and its column;
