@@ -125,8 +125,9 @@ inline constexpr const char* sentOrderWords = " Шестьдесят четыр�
 // articles under a main investment article.
 inline constexpr int contractCode = 1;
 inline constexpr int contractPayee = 1;
-struct Limit { int idl; const char* name; double start; };
-inline constexpr Limit limitList[] = {{1, "Капитальные вложения", 2000000}, {2, "ИТ-расходы", 140000}};
+// A limit's start is what its masks' leaves prepared in the quarter and what is left of it.
+struct Limit { int idl; const char* name; double left; };
+inline constexpr Limit limitList[] = {{1, "Капитальные вложения", 1140000}, {2, "ИТ-расходы", 40000}};
 struct LimitMask { int idl; const char* dk; const char* tpb; const char* zfo; };
 inline constexpr LimitMask limitMasks[] = {{1, "-", "103", ""}, {1, "+", "20101", ""}, {2, "-", "102", "1301"}};
 struct InvestmentLink { const char* request; const char* centre; const char* activity; const char* main; };

@@ -337,8 +337,8 @@ TEST(DemoFolder, StatementOfEveryFormatAndFreeIdentifiers)
 }
 
 // On any day of a quarter the demo's budgets hold together as the budget window reads them: the year's plan covers
-// the quarter's, the quarter's plan (thousands) covers what its leaves prepared (roubles), and what was prepared covers
-// what was paid; the receipts' plan covers what came in.
+// the quarter's, the quarter's plan (thousands) covers what its leaves prepared and paid (roubles), the receipts'
+// plan what came in; the payment schedule and the spending limits agree with the budget.
 TEST(DemoFolder, PlansCoverWhatIsPreparedAndPaidOnEveryDayOfAQuarter)
 {
     const auto sum = [](const QJsonObject& row, const auto& columns) {
@@ -393,5 +393,25 @@ TEST(DemoFolder, PlansCoverWhatIsPreparedAndPaidOnEveryDayOfAQuarter)
         EXPECT_EQ(scheduled.size(), centrePlans.size());
         for (const auto& [centre, planned] : scheduled)
             EXPECT_LE(planned, centrePlans[centre]) << centre.toStdString();
+
+        // A spending limit has been consumed by what the quarter's leaves under its masks prepared, and not beyond.
+        const QList<QJsonObject> masks = demo.rows("limst");
+        const QList<QJsonObject> limits = demo.rows("limit");
+        EXPECT_FALSE(limits.isEmpty());
+        for (const QJsonObject& limit : limits) {
+            double consumed = 0;
+            for (const QJsonObject& mask : masks) {
+                if (mask[QStringLiteral("IDL")] != limit[QStringLiteral("IDL")] || str(mask, "DK") != u"-")
+                    continue;
+                for (const QJsonObject& row : demo.rows(tables::expenseBudgetName(day).toLatin1().constData()))
+                    if (row[QStringLiteral("T")].toInt() == 0 && str(row, "TPB").startsWith(str(mask, "TPB")) &&
+                        str(row, "ZFO").startsWith(str(mask, "ZFO")))
+                        consumed += row[QStringLiteral("S1T")].toDouble();
+            }
+            const double start = limit[QStringLiteral("SST")].toDouble(),
+                         left = limit[QStringLiteral("STEK")].toDouble();
+            EXPECT_NEAR(start - left, consumed, 0.005) << str(limit, "NML").toStdString();
+            EXPECT_GE(left, 0) << str(limit, "NML").toStdString();
+        }
     }
 }
