@@ -36,8 +36,8 @@ TEST(DemoFolder, PostingsShowTheLimitWarningTheOverrunQuestionAndTheStage)
 
     // More than the contractors' article has left is asked about.
     dialogs.clearShown();
-    dialogs.expectAsk(QStringLiteral("ПРИНИМАЕМ ? : ПЕРЕРАСХОД  -441,576тыс.руб. по статье бюджета 10102000000000000\r\n"
-                                     "Остаток,руб 58424,10\r\nCумма заявки,руб 500000,00"),
+    dialogs.expectAsk(QStringLiteral("ПРИНИМАЕМ ? : ПЕРЕРАСХОД  -91,576тыс.руб. по статье бюджета 10102000000000000\r\n"
+                                     "Остаток,руб 408424,10\r\nCумма заявки,руб 500000,00"),
                       ui::Answer::No);
     EXPECT_FALSE(budget::addbddg(st, dialogs, posting("10102000000000000", "1303", "0101100000", "05", 500000)));
 
@@ -53,7 +53,7 @@ TEST(DemoFolder, PostingsShowTheLimitWarningTheOverrunQuestionAndTheStage)
     EXPECT_TRUE(budget::addbddg(st, dialogs, stage));
     EXPECT_TRUE(dialogs.shown().at(0).startsWith(
         QStringLiteral("Заявка по инвестиционной статье 10301000000000000/1302/0200000000/42 :")));
-    EXPECT_DOUBLE_EQ(st.inv_limit_plan, 3000000);
+    EXPECT_DOUBLE_EQ(st.inv_limit_plan, 3500000);
     dbf::Table stages = dbf::Table::open(st.db_path, QStringLiteral("edgvr"));
     stages.first();
     EXPECT_EQ(stages.field("SPOD").asDouble(), 600000);

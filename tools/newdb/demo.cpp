@@ -346,6 +346,7 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoBranch(folder, today);
     addDemoInstructions(db);
     bookDemoDocuments(db, today);
+    addDemoLimits(db, today);
     addDemoStatements(folder, today);
     moveIdentifierCounter(db);
 }

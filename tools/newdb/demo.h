@@ -74,9 +74,12 @@ void addDemoExchange(const QString& folder, const QDate& today);
 // the exchange written first.
 void addDemoReceipts(const QString& folder, const QDate& today);
 
-// The contract with its two stages and its journal row, the spending limits (remainders after the prepared
-// requests) with their mask rows, and the investment article links. Needs the requests written first.
+// The contract with its two stages and its journal row, and the investment article links.
 void addDemoContractsAndLimits(const QString& db, const QDate& today);
+
+// The spending limits with their mask rows, set at the quarter's start: each consumed by what the current quarter's
+// leaves under its masks prepared, with the demo's remainder left. Runs after bookDemoDocuments.
+void addDemoLimits(const QString& db, const QDate& today);
 
 // The payment priorities of the articles, standard notes, bases and return reasons, the payers of receipts
 // and the taxpayers on control with the workbook inn/inn.xlsx they are loaded from.

@@ -1,11 +1,12 @@
-// The demo folder's contract with its two stages, the spending limits with their mask rows and the investment
-// article links: each limit's remainder already carries the prepared requests its masks count, as the posting
-// of the central mode leaves it.
+// The demo folder's contract with its two stages, the investment article links, and the spending limits with their
+// mask rows: each limit has been consumed by what the quarter's leaves under its masks prepared, as the posting of
+// the central mode leaves it.
 #include "demo.h"
-
 #include "demo_data.h"
 #include "platform/dbf/table.h"
+#include "platform/text/numbers.h"
 #include "tables/archive_names.h"
+#include "tables/names.h"
 
 #include <QVariant>
 #include <initializer_list>
@@ -17,19 +18,15 @@ namespace {
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// What the prepared requests (every state from "А" on) booked into the articles a limit's masks count.
-double prepared(const demo::LimitMask& mask)
+// What the quarter's leaves a limit mask counts prepared, roubles, as the budget holds it with the documents booked.
+double prepared(const QString& db, const QDate& today, const demo::LimitMask& mask)
 {
     double sum = 0;
-    for (const demo::Request& r : demo::requests) {
-        const demo::Article& a = demo::expenseArticles[r.article];
-        const auto starts = [](const char* value, const char* prefix) {
-            return QByteArray(value).startsWith(QByteArray(prefix));
-        };
-        if (QByteArray(r.state).isEmpty() || !starts(a.tpb, mask.tpb) || !starts(a.centre, mask.zfo))
-            continue;
-        sum += r.amount;
-    }
+    dbf::Table budget = dbf::Table::open(db, tables::expenseBudgetName(today));
+    for (budget.first(); !budget.eof(); budget.next())
+        if (budget.field("t").asInt() == 0 && budget.field("TPB").asString().startsWith(QLatin1String(mask.tpb)) &&
+            budget.field("ZFO").asString().startsWith(QLatin1String(mask.zfo)))
+            sum += budget.field("S1T").asDouble();
     return sum;
 }
 
@@ -193,23 +190,35 @@ void addDemoContractsAndLimits(const QString& db, const QDate& today)
     appendRow(journal, {{"DT", today.addMonths(-2)}, {"RG", 0}, {"NUM", demo::contractCode}, {"OZ", s("-1")}});
     addDemoRegisters(db, today);
 
+    dbf::Table links = dbf::Table::open(db, QStringLiteral("limin"));
+    for (const demo::InvestmentLink& k : demo::investmentLinks)
+        appendRow(links, {{"S1", s(k.request)},
+                          {"Z1", s(k.centre)},
+                          {"P1", s("=")},
+                          {"V1", s(k.activity)},
+                          {"S2", s(k.main)},
+                          {"Z2", s("1302")},
+                          {"P2", s("0200000000")},
+                          {"V2", s("42")}});
+}
+
+void addDemoLimits(const QString& db, const QDate& today)
+{
     dbf::Table limits = dbf::Table::open(db, QStringLiteral("limit"));
     dbf::Table masks = dbf::Table::open(db, QStringLiteral("limst"));
     for (const demo::Limit& l : demo::limitList) {
-        double remainder = l.start;
+        double consumed = 0;
         for (const demo::LimitMask& m : demo::limitMasks)
             if (m.idl == l.idl && QByteArray(m.dk) == "-")
-                remainder -= prepared(m);
-        appendRow(limits, {{"IDL", l.idl}, {"NML", s(l.name)}, {"SST", l.start}, {"DTST", today.addMonths(-2)},
-                        {"STEK", remainder}});
+                consumed += prepared(db, today, m);
+        appendRow(limits, {{"IDL", l.idl},
+                           {"NML", s(l.name)},
+                           {"SST", text::roundHalfAway(consumed + l.left, 2)},
+                           {"DTST", quarterStart(today)},
+                           {"STEK", l.left}});
     }
     for (const demo::LimitMask& m : demo::limitMasks)
         appendRow(masks, {{"IDL", m.idl}, {"DK", s(m.dk)}, {"TPB", s(m.tpb)}, {"ZFO", s(m.zfo)}});
-
-    dbf::Table links = dbf::Table::open(db, QStringLiteral("limin"));
-    for (const demo::InvestmentLink& k : demo::investmentLinks)
-        appendRow(links, {{"S1", s(k.request)}, {"Z1", s(k.centre)}, {"P1", s("=")}, {"V1", s(k.activity)},
-                       {"S2", s(k.main)}, {"Z2", s("1302")}, {"P2", s("0200000000")}, {"V2", s("42")}});
 }
 
 } // namespace newdb

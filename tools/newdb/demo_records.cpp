@@ -7,6 +7,7 @@
 #include "tables/names.h"
 
 #include <QDir>
+#include <cmath>
 #include <map>
 
 namespace newdb::demo {
@@ -199,9 +200,31 @@ QString weekCode(const QDate& d)
     return d.toString(QStringLiteral("yyyyMM")) + QString::number(std::min((d.day() - 1) / 7 + 1, 4));
 }
 
-// The weeks of the quarter's months and, for every centre and week, a plan and the requests accepted in it.
+// Thousands the quarter's budget plans for a centre's leaves.
+double quarterPlan(const Code& centre)
+{
+    double plan = 0;
+    for (const Article& a : expenseArticles)
+        if (a.type == 0 && QByteArray(a.centre) == centre.code)
+            plan += a.plan[0] + a.plan[1] + a.plan[2];
+    return plan;
+}
+
+// The weeks of the quarter's months and, for every centre and week, a plan and the requests accepted in it. A
+// centre's weeks share its quarter's budget plan: each week what was accepted in it, rounded up to hundreds of
+// thousands, and an even part of the rest.
 void writeSchedule(const QString& db, const QDate& quarterStart, const std::map<std::pair<QString, QString>, double>& booked)
 {
+    constexpr int weeks = 12;
+    const auto covered = [](double accepted) { return std::ceil(accepted / 100) * 100; };
+    std::map<QString, double> even;
+    for (const Code& c : centres) {
+        double accepted = 0;
+        for (const auto& [key, sum] : booked)
+            if (key.second == s(c.code))
+                accepted += covered(sum);
+        even[s(c.code)] = std::floor((quarterPlan(c) - accepted) / weeks);
+    }
     dbf::Table periods = dbf::Table::open(db, QStringLiteral("gppn"));
     dbf::Table schedule = dbf::Table::open(db, QStringLiteral("gp"));
     for (int m = 0; m < 3; ++m) {
@@ -221,8 +244,9 @@ void writeSchedule(const QString& db, const QDate& quarterStart, const std::map<
                 schedule.field("PN").set(code);
                 schedule.field("KOD").set(s(c.code));
                 schedule.field("ZFO").set(s(c.code) + QLatin1Char(' ') + s(c.name));
-                schedule.field("SP").set(1500.0);
-                schedule.field("SPD").set(it == booked.end() ? 0.0 : it->second);
+                const double accepted = it == booked.end() ? 0.0 : it->second;
+                schedule.field("SP").set(even[s(c.code)] + covered(accepted));
+                schedule.field("SPD").set(accepted);
                 schedule.post();
             }
         }

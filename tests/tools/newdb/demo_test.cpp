@@ -6,7 +6,9 @@
 #include "platform/files/programs.h"
 #include "platform/text/numbers.h"
 #include "support/temp_home.h"
+#include "tables/budget_columns.h"
 #include "tables/layouts.h"
+#include "tables/names.h"
 #include "tables/password.h"
 
 #include <QDir>
@@ -46,9 +48,9 @@ bool innValid(const QString& inn)
 struct DemoFolder {
     testsupport::TempHome home;
     QString db = home.file(QStringLiteral("demo/db"));
-    QDate today{2026, 8, 20};
+    QDate today;
 
-    DemoFolder()
+    explicit DemoFolder(QDate day = QDate(2026, 8, 20)) : today(day)
     {
         makeInstallation(home.file(QStringLiteral("demo")), today, Existing::Refuse,
                          [] { return QString::fromLatin1(demoPassword); });
@@ -332,4 +334,84 @@ TEST(DemoFolder, StatementOfEveryFormatAndFreeIdentifiers)
                 last = std::max(last, str(row, "ID").toLongLong());
     EXPECT_GE(last, 9000);
     EXPECT_EQ(str(demo.rows("data").value(0), "R2").toLongLong(), last);
+}
+
+// On any day of a quarter the demo's budgets hold together as the budget window reads them: the year's plan covers
+// the quarter's, the quarter's plan (thousands) covers what its leaves prepared and paid (roubles), the receipts'
+// plan what came in; the payment schedule and the spending limits agree with the budget.
+TEST(DemoFolder, PlansCoverWhatIsPreparedAndPaidOnEveryDayOfAQuarter)
+{
+    const auto sum = [](const QJsonObject& row, const auto& columns) {
+        double total = 0;
+        for (const char* c : columns)
+            total += row[QString::fromLatin1(c).toUpper()].toDouble();
+        return total;
+    };
+    const char* const quarterPlan[] = {"SO", "SM1T", "SM2T", "SM3T"};
+    // The first, middle and last days of a quarter's months, and a first quarter.
+    for (const QDate day :
+         {QDate(2026, 7, 1), QDate(2026, 8, 20), QDate(2026, 9, 30), QDate(2026, 12, 15), QDate(2027, 2, 27)}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        const DemoFolder demo(day);
+        for (const bool receipts : {false, true}) {
+            const QString table = receipts ? tables::receiptBudgetName(day) : tables::expenseBudgetName(day);
+            int leaves = 0;
+            for (const QJsonObject& row : demo.rows(table.toLatin1().constData())) {
+                if (row[QStringLiteral("T")].toInt() != 0)
+                    continue;
+                ++leaves;
+                const std::string leaf = (table + u' ' + str(row, "TPB") + u' ' + str(row, "ZFO")).toStdString();
+                const double plan = sum(row, quarterPlan) * 1000, paid = row[QStringLiteral("S2TR")].toDouble();
+                EXPECT_GE(sum(row, tables::yearPlanColumns) * 1000, plan) << leaf;
+                if (receipts) {
+                    EXPECT_LE(paid, plan) << leaf;
+                    continue;
+                }
+                const double prepared = row[QStringLiteral("S1T")].toDouble();
+                EXPECT_LE(prepared, plan) << leaf;
+                EXPECT_LE(sum(row, tables::yearPreparedColumns), sum(row, tables::yearPlanColumns) * 1000) << leaf;
+                EXPECT_LE(paid, plan) << leaf;
+            }
+            EXPECT_GT(leaves, 0) << table.toStdString();
+        }
+        // The payment schedule's weeks of a centre share the quarter plan of its leaves, and each week's plan covers
+        // what was accepted in it (thousands).
+        std::map<QString, double> centrePlans, scheduled;
+        for (const QJsonObject& row : demo.rows(tables::expenseBudgetName(day).toLatin1().constData()))
+            if (row[QStringLiteral("T")].toInt() == 0 && !str(row, "ZFO").isEmpty())
+                centrePlans[str(row, "ZFO")] += sum(row, quarterPlan);
+        const QDate start = quarterStart(day);
+        for (const QJsonObject& week : demo.rows("gp")) {
+            const QDate month =
+                QDate::fromString(str(week, "PN").left(6) + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+            if (month < start || month > day || !centrePlans.contains(str(week, "KOD")))
+                continue;
+            EXPECT_LE(week[QStringLiteral("SPD")].toDouble(), week[QStringLiteral("SP")].toDouble())
+                << str(week, "PN").toStdString() << ' ' << str(week, "KOD").toStdString();
+            scheduled[str(week, "KOD")] += week[QStringLiteral("SP")].toDouble();
+        }
+        EXPECT_EQ(scheduled.size(), centrePlans.size());
+        for (const auto& [centre, planned] : scheduled)
+            EXPECT_LE(planned, centrePlans[centre]) << centre.toStdString();
+
+        // A spending limit has been consumed by what the quarter's leaves under its masks prepared, and not beyond.
+        const QList<QJsonObject> masks = demo.rows("limst");
+        const QList<QJsonObject> limits = demo.rows("limit");
+        EXPECT_FALSE(limits.isEmpty());
+        for (const QJsonObject& limit : limits) {
+            double consumed = 0;
+            for (const QJsonObject& mask : masks) {
+                if (mask[QStringLiteral("IDL")] != limit[QStringLiteral("IDL")] || str(mask, "DK") != u"-")
+                    continue;
+                for (const QJsonObject& row : demo.rows(tables::expenseBudgetName(day).toLatin1().constData()))
+                    if (row[QStringLiteral("T")].toInt() == 0 && str(row, "TPB").startsWith(str(mask, "TPB")) &&
+                        str(row, "ZFO").startsWith(str(mask, "ZFO")))
+                        consumed += row[QStringLiteral("S1T")].toDouble();
+            }
+            const double start = limit[QStringLiteral("SST")].toDouble(),
+                         left = limit[QStringLiteral("STEK")].toDouble();
+            EXPECT_NEAR(start - left, consumed, 0.005) << str(limit, "NML").toStdString();
+            EXPECT_GE(left, 0) << str(limit, "NML").toStdString();
+        }
+    }
 }
