@@ -23,11 +23,11 @@ int transferToArchives(const QString& dbPath, dbf::Table& source, const std::vec
         if (source.isDeleted())
             continue;
         try {
-            source.edit();   // the transaction keeps the lock from here on
+            source.edit(); // the transaction keeps the lock from here on
         } catch (const dbf::Error&) {
             source.go(rec);
             if (source.isDeleted())
-                continue;   // another copy moved it meanwhile
+                continue; // another copy moved it meanwhile
             throw;
         }
         const QString archive = archiveOf(source);

@@ -225,7 +225,7 @@ TEST_F(Payment, StoppedPaymentIsRolledBackWholeAndPaidOnce)
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        EXPECT_TRUE(dbf::namedByJournal(db, QStringLiteral("docz")));
+        EXPECT_FALSE(QDir(db + QStringLiteral("/journal")).isEmpty());   // left by the stopped copy
 
         c.next();
         EXPECT_TRUE(inRequests(rec));

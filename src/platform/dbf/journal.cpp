@@ -12,12 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -35,7 +37,10 @@ void putLE64(char* p, quint64 v)
     putLE32(p, uint32_t(v));
     putLE32(p + 4, uint32_t(v >> 32));
 }
-quint64 getLE64(const char* p) { return quint64(getLE32(p)) | quint64(getLE32(p + 4)) << 32; }
+quint64 getLE64(const char* p)
+{
+    return quint64(getLE32(p)) | quint64(getLE32(p + 4)) << 32;
+}
 
 void appendLE16(QByteArray& b, uint16_t v)
 {
@@ -55,7 +60,10 @@ void appendLE64(QByteArray& b, quint64 v)
     b.append(c, 8);
 }
 
-quint64 rotl(quint64 x, int r) { return (x << r) | (x >> (64 - r)); }
+quint64 rotl(quint64 x, int r)
+{
+    return (x << r) | (x >> (64 - r));
+}
 
 // A 64-bit checksum of the bytes, seeded with the journal's id so that no other journal's bytes pass as ours.
 quint64 checksum(quint64 id, const char* p, qsizetype n)
@@ -232,7 +240,7 @@ QStringList journalFiles(const QByteArray& journalDir)
 
 struct Link {
     quint64 id = 0;
-    QString journal;   // the journal's path, absolute
+    QString journal; // the journal's path, absolute
 };
 
 std::optional<Link> parseLink(const QByteArray& bytes, const QString& linkFolder)
@@ -271,10 +279,11 @@ struct RollbackTable {
 RollbackTable openForRollback(const QString& path, const JournalTable& t, int waitMs)
 {
     const QByteArray native = files::nativePath(path);
-    RollbackTable out{path, Fd(openLocked(
-                                path, [&] { return ::open(native.constData(), O_RDWR | O_CLOEXEC); },
-                                LockKind::Read, openWaitMs)),
-                      {}};
+    RollbackTable out{
+        path,
+        Fd(openLocked(
+            path, [&] { return ::open(native.constData(), O_RDWR | O_CLOEXEC); }, LockKind::Read, openWaitMs)),
+        {}};
     if (out.fd.get() < 0)
         throw Error(QStringLiteral("Не удалось открыть таблицу для отката операции"), path);
     out.layout = Layout::read(out.fd.get(), path);
@@ -303,12 +312,16 @@ void writeBack(RollbackTable& t, const JournalTable& entries)
         if (bytes.size() == l.recordSize())
             put(bytes.constData(), size_t(bytes.size()), rec);
     char c[4];
-    if (::pread(t.fd.get(), c, 4, Layout::countOffset) != 4)
+    struct stat st {};
+    if (::pread(t.fd.get(), c, 4, Layout::countOffset) != 4 || ::fstat(t.fd.get(), &st) != 0)
         throw Error(QStringLiteral("Не удалось прочитать таблицу"), t.path);
-    const qint64 count = getLE32(c);
     // Records the transaction appended are marked deleted, never cut off: other copies may have appended after.
+    // Those written before their count was are marked too, so that a reader going by the file's length never
+    // takes them for records.
+    const qint64 inFile = (qint64(st.st_size) - l.headerSize()) / l.recordSize();
+    const qint64 last = std::max<qint64>(getLE32(c), inFile);
     for (const auto& [first, n] : entries.appended)
-        for (qint64 r = first; r < first + n && r <= count; ++r)
+        for (qint64 r = first; r < first + n && r <= last; ++r)
             put("*", 1, r);
     if (!syncData(t.fd.get()))
         throw Error(QStringLiteral("Не удалось записать таблицу на диск"), t.path);
@@ -329,7 +342,7 @@ void rollBack(const QString& path, int fd, int waitMs)
         if (!folders.contains(folder))
             folders << folder;
         if (!files::exists(table))
-            continue;   // taken away by hand: nothing left to restore there
+            continue; // taken away by hand: nothing left to restore there
         opened.push_back(openForRollback(table, t, waitMs));
         entries.push_back(&t);
     }
@@ -371,7 +384,7 @@ bool rollBackLink(const QString& linkPath, int linkFd, int waitMs)
         case Taken::RollingBack:
             return false;
         case Taken::Live:
-            return true;   // its owner is still writing it (and this link): both stay
+            return true; // its owner is still writing it (and this link): both stay
         case Taken::Hot:
             rollBack(link->journal, fd.get(), waitMs);
             break;
@@ -449,15 +462,15 @@ QByteArray linkContent(quint64 id, const QString& journalPathFromLinkFolder)
 JournalContent parseJournal(const QByteArray& bytes)
 {
     JournalContent out;
-    if (bytes.size() < headerSize || std::memcmp(bytes.constData(), journalMagic, 4) != 0
-        || getLE32(bytes.constData() + 4) != formatVersion)
+    if (bytes.size() < headerSize || std::memcmp(bytes.constData(), journalMagic, 4) != 0 ||
+        getLE32(bytes.constData() + 4) != formatVersion)
         return out;
     const quint64 id = getLE64(bytes.constData() + 8);
     qsizetype at = headerSize;
     while (bytes.size() - at >= 12) {
         const qsizetype length = getLE32(bytes.constData() + at);
         if (bytes.size() - at - 12 < length)
-            break;   // cut short: no table write relied on it
+            break; // cut short: no table write relied on it
         const char* body = bytes.constData() + at + 4;
         if (getLE64(body + length) != checksum(id, body, length))
             break;
@@ -475,7 +488,7 @@ bool needsRecovery(const QByteArray& journalDir)
     for (const QString& name : journalFiles(journalDir)) {
         const Fd fd(::open((journalDir + '/' + QFile::encodeName(name)).constData(), O_RDWR | O_CLOEXEC));
         if (fd.get() < 0)
-            continue;   // removed meanwhile: its transaction ended
+            continue; // removed meanwhile: its transaction ended
         if (take(fd.get()) != Taken::Live)
             return true;
     }

@@ -47,7 +47,7 @@ QByteArray linkContent(quint64 id, const QString& journalPathFromLinkFolder);
 struct JournalTable {
     QString relativePath;
     std::vector<std::pair<qint64, QByteArray>> images;
-    std::vector<std::pair<qint64, qint64>> appended;   // first record, count
+    std::vector<std::pair<qint64, qint64>> appended; // first record, count
 };
 struct JournalContent {
     quint64 id = 0;

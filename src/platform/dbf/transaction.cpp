@@ -88,9 +88,10 @@ int createLocked(const QString& path)
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)
             return -1;
-        struct stat named {}, held {};
-        if (lockWithin(fd, ownerLockByte, LockKind::Write, 1000) && ::stat(native.constData(), &named) == 0
-            && ::fstat(fd, &held) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+        struct stat named {
+        }, held{};
+        if (lockWithin(fd, ownerLockByte, LockKind::Write, 1000) && ::stat(native.constData(), &named) == 0 &&
+            ::fstat(fd, &held) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
             return fd;
         ::close(fd);
     }
@@ -103,16 +104,28 @@ void makeFolder(const QString& folder)
         throw Error(QStringLiteral("Не удалось создать папку журнала операций"), folder);
 }
 
-QString idText(quint64 id) { return QStringLiteral("%1").arg(id, 16, 16, QLatin1Char('0')); }
+QString idText(quint64 id)
+{
+    return QStringLiteral("%1").arg(id, 16, 16, QLatin1Char('0'));
+}
 
 } // namespace
 
 TxState::TxState() = default;
 
-TxState::~TxState() { letGo(); }
+TxState::~TxState()
+{
+    letGo();
+}
 
-TxState* TxState::current() { return running; }
-void TxState::setCurrent(TxState* state) { running = state; }
+TxState* TxState::current()
+{
+    return running;
+}
+void TxState::setCurrent(TxState* state)
+{
+    running = state;
+}
 
 TxTable& TxState::table(const Table::Impl& d)
 {
@@ -249,15 +262,18 @@ void TxState::flush()
     QByteArray bytes = first ? journalHeader(id_) : QByteArray();
     bytes += pending_.take(id_);
     reached(IoStep::JournalWrite);
-    if (!writeAt(journalFd_, bytes.constData(), size_t(bytes.size()), journalEnd_)
-        || !syncData(journalFd_, IoStep::JournalSync))
+    if (!writeAt(journalFd_, bytes.constData(), size_t(bytes.size()), journalEnd_) ||
+        !syncData(journalFd_, IoStep::JournalSync))
         throw Error(QStringLiteral("Не удалось записать журнал операции"), journalPath_);
     journalEnd_ += bytes.size();
     if (first)
         syncFolder(journalFolder(primaryFolder_));
 }
 
-void TxState::addEditor(Table::Impl* d) { editors_.push_back(d); }
+void TxState::addEditor(Table::Impl* d)
+{
+    editors_.push_back(d);
+}
 
 void TxState::removeEditor(Table::Impl* d)
 {
@@ -281,7 +297,8 @@ void TxState::removeJournal()
     } catch (const Error&) {
     }
     for (const auto& [folder, fd] : links_) {
-        ::unlink(files::nativePath(files::join(journalFolder(folder), idText(id_) + QStringLiteral(".lnk"))).constData());
+        ::unlink(
+            files::nativePath(files::join(journalFolder(folder), idText(id_) + QStringLiteral(".lnk"))).constData());
         ::close(fd);
     }
     links_.clear();
@@ -324,8 +341,8 @@ bool TxState::undoTo(size_t mark) noexcept
             const off_t at = off_t(headerSize) + off_t(u.rec - 1) * recordSize;
             reached(IoStep::TableWrite);
             ok = (u.before.isEmpty() ? writeAt(u.table->fd, "*", 1, at)
-                                     : writeAt(u.table->fd, u.before.constData(), size_t(u.before.size()), at))
-                 && ok;
+                                     : writeAt(u.table->fd, u.before.constData(), size_t(u.before.size()), at)) &&
+                 ok;
         } else {
             ok = false;
         }
@@ -373,8 +390,7 @@ void TxState::letGo() noexcept
 
 using detail::TxState;
 
-Transaction::Transaction()
-    : state_(TxState::current()), mark_(0), outermost_(state_ == nullptr)
+Transaction::Transaction() : state_(TxState::current()), mark_(0), outermost_(state_ == nullptr)
 {
     if (outermost_) {
         state_ = new TxState;
@@ -424,7 +440,10 @@ void Transaction::whenDone(std::function<void()> step)
         step();
 }
 
-bool Transaction::active() { return TxState::current() != nullptr; }
+bool Transaction::active()
+{
+    return TxState::current() != nullptr;
+}
 
 void Transaction::lock(Table& table, std::span<const qint64> recs)
 {

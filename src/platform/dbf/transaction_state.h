@@ -33,12 +33,12 @@ struct TxTable {
     dev_t dev = 0;
     ino_t ino = 0;
     int fd = -1;
-    int index = -1;               // in the journal; -1 while not named there
+    int index = -1; // in the journal; -1 while not named there
     bool written = false;
     bool memoWritten = false;
-    std::unordered_set<qint64> held;      // record locks
-    std::unordered_set<qint64> noted;     // before-image in the journal (or going there), or appended here
-    std::unordered_set<qint64> editing;   // records a cursor of this thread has open in Edit
+    std::unordered_set<qint64> held;    // record locks
+    std::unordered_set<qint64> noted;   // before-image in the journal (or going there), or appended here
+    std::unordered_set<qint64> editing; // records a cursor of this thread has open in Edit
 };
 
 class TxState {
@@ -66,7 +66,7 @@ public:
     void writing(TxTable& t, qint64 r, const QByteArray& before);
 
     void addEditor(Table::Impl* d);
-    std::vector<std::function<void()>> done;   // Transaction::whenDone, run after the commit
+    std::vector<std::function<void()>> done; // Transaction::whenDone, run after the commit
     void removeEditor(Table::Impl* d);
 
     size_t undoSize() const { return undo_.size(); }
@@ -80,7 +80,7 @@ private:
     struct Undo {
         TxTable* table;
         qint64 rec;
-        QByteArray before;   // empty: the record was appended
+        QByteArray before; // empty: the record was appended
     };
 
     void name(TxTable& t);
@@ -94,12 +94,12 @@ private:
     std::vector<Table::Impl*> editors_;
     std::vector<Undo> undo_;
     SegmentWriter pending_;
-    QString primaryFolder_;   // the folder of the first table named: its journals folder holds the journal
+    QString primaryFolder_; // the folder of the first table named: its journals folder holds the journal
     quint64 id_ = 0;
     QString journalPath_;
     int journalFd_ = -1;
     off_t journalEnd_ = 0;
-    std::map<QString, int> links_;   // table folder -> link file descriptor
+    std::map<QString, int> links_; // table folder -> link file descriptor
 };
 
 } // namespace dbf::detail
