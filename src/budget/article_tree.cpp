@@ -33,25 +33,6 @@ int trailingZeroPairs(QStringView code)
 
 } // namespace
 
-QString maskedArticleCode(QStringView code)
-{
-    if (code.size() != kArticleCodeLength)
-        return code.toString();
-    QString shown = code.left(1).toString();
-    for (int i = 1; i < kArticleCodeLength; i += 2)
-        shown += u'-' + code.mid(i, 2).toString();
-    return shown;
-}
-
-QString unmaskedArticleCode(QStringView typed)
-{
-    QString digits;
-    for (QChar c : typed)
-        if (c != u'-' && c != u' ')
-            digits += c;
-    return digits;
-}
-
 bool levelMatchesCode(QStringView code, int type)
 {
     if (!isTotal(type))

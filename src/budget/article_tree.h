@@ -9,8 +9,8 @@ namespace budget {
 
 // Seventeen digits: the section, then eight pairs, the highest level first; pairs after the last used one are "00".
 inline constexpr int kArticleCodeLength = 17;
-// How a code is shown and edited; the separators are not stored.
-inline constexpr char kArticleCodeMask[] = "0-00-00-00-00-00-00-00-00";
+// The edit mask a code is shown and typed through; the separators are not stored (see ui::FieldFormat).
+inline constexpr char kArticleCodeMask[] = "0-00-00-00-00-00-00-00-00;0";
 
 // Article types `t`: 0 a leaf that documents are posted to, 9 a leaf outside the calculation, 1 to 8 a total
 // of a level (8 the section total), -1 excluded from the calculation and from posting.
@@ -21,11 +21,6 @@ inline constexpr int kExcluded = -1;
 
 inline bool isLeaf(int type) { return type == kLeaf || type == kLeafOutside; }
 inline bool isTotal(int type) { return type >= 1 && type <= kSectionTotal; }
-
-// The code as the mask shows it: "1-01-02-00-00-00-00-00-00"; a code of another length is returned as it is.
-QString maskedArticleCode(QStringView code);
-// The stored form of what was typed through the mask: the digits alone.
-QString unmaskedArticleCode(QStringView typed);
 
 // A total of type n (1 to 8) has its last 2n characters "0"; every other type passes.
 bool levelMatchesCode(QStringView code, int type);

@@ -1,9 +1,11 @@
 // The restricted article picker: the quarter table's leaves with one remaining amount, found by code.
 #include "budget/twnd_bs.h"
 
+#include "budget/article_tree.h"
 #include "platform/dbf/table.h"
 #include "platform/sql/filter.h"
 #include "ui/data_source.h"
+#include "ui/display_format.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
 #include "ui/table_cursor.h"
@@ -64,6 +66,7 @@ Twnd_bs::Twnd_bs(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("wnd_bs"),
 {
     tbud = new ui::DataSource(this);
     tbud->setObjectName(QStringLiteral("tbud"));
+    ui::setFieldFormat(*tbud, QStringLiteral("TPB"), {{}, {}, QString::fromLatin1(budget::kArticleCodeMask)});
     Panel4 = make<QLabel>(QStringLiteral("Panel4"));
     Edit1 = make<QLineEdit>(QStringLiteral("Edit1"));
     Edit1->setAccessibleName(QStringLiteral("Статья"));

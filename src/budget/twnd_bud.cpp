@@ -1,8 +1,10 @@
 // The budget window: its widgets, their layout and their connections.
 #include "budget/twnd_bud.h"
 
+#include "budget/article_tree.h"
 #include "budget/branch_openers.h"
 #include "ui/data_source.h"
+#include "ui/display_format.h"
 #include "ui/flow_layout.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
@@ -42,6 +44,7 @@ Twnd_bud::Twnd_bud(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("wnd_bud
                               {&qv10, "qv10"}, {&Qvmo1, "Qvmo1"}, {&qve3, "qve3"}}) {
         *slot = new ui::DataSource(this);
         (*slot)->setObjectName(QString::fromLatin1(name));
+        ui::setFieldFormat(**slot, QStringLiteral("TPB"), {{}, {}, QString::fromLatin1(budget::kArticleCodeMask)});
     }
     buildLayout();
     connectHandlers();
@@ -366,20 +369,6 @@ void Twnd_bud::connectHandlers()
     on(Button48, &QPushButton::clicked, &Twnd_bud::Button48Click);
     on(Button49, &QPushButton::clicked, &Twnd_bud::Button49Click);
     connectRowEvents();
-    for (QPushButton* b : {Button6, Button25, Button5, Button2, Button42, Button28, Button27, Button22, Button19,
-                           Button20, Button11, Button3, Button14, Button43, Button46, Button16, Button15, Button18, Button23, Button31,
-                           Button32, Button12, Button1, Button10, Button29, Button30, Button35, Button24, Button47,
-                           Button48, Button49, Button4, Button7, Button8, Button9, Button17, Button33, Button45,
-                           Button21, Button41, Button36})
-        implemented_.insert(b);
-}
-
-void Twnd_bud::setImplemented(QPushButton* button, bool on)
-{
-    if (on)
-        implemented_.insert(button);
-    else
-        implemented_.remove(button);
 }
 
 bool Twnd_bud::eventFilter(QObject* watched, QEvent* event)

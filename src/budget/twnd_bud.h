@@ -14,7 +14,6 @@
 #include "ui/window.h"
 
 #include <QHash>
-#include <QSet>
 #include <array>
 #include <map>
 #include <memory>
@@ -204,9 +203,6 @@ public:
     // Set while the window is shown: the calculation reads the requests in work too.
     bool workDocuments = true;
 
-    // Marks a button whose operation exists (a later part adds its handler), so that showing enables it.
-    void setImplemented(QPushButton* button, bool on = true);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -251,7 +247,6 @@ private:
     ui::DataSource* shown_ = nullptr;
     QString viewFolder_;
     QHash<ui::DataSource*, budget::ViewQuery> queries_;
-    QSet<QPushButton*> implemented_;
     bool centralFilterOn_ = false;
     bool localCopy_ = false;
     bool searching_ = false;     // "Далее": the name search goes on from the current row

@@ -288,9 +288,10 @@ void Twnd_bud::applyVisibility()
     for (const Rule& rule : rules)
         for (QWidget* w : rule.widgets)
             w->setVisible(rule.shown);
-    // Operations of parts not built yet stay disabled; the article entry of the central mode always is.
+    // Every operation is open again, but the two buttons that have none ("Ввод" of the central mode and the service
+    // panel's "Button13"); the rules of the modes and rights below close what they close.
     for (QPushButton* b : findChildren<QPushButton*>())
-        b->setEnabled(implemented_.contains(b));
+        b->setEnabled(b != enterButton && b != Button13);
     Button44->setText(QStringLiteral("Свернутый отчет"));
 }
 
@@ -320,7 +321,7 @@ void Twnd_bud::applyEditRights()
     for (QPushButton* b : {Button16, Button15, Button23, Button19, Button20, Button6, Button25, Button2, Button26,
                            Button42, Button28, Button10, Button29, Button30, Button35, Button24, Button47, Button48,
                            Button49})
-        b->setEnabled(edit && implemented_.contains(b));
+        b->setEnabled(edit);
     Button18->setEnabled(false);
 }
 

@@ -13,6 +13,7 @@
 #include "tables/branch_layouts.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
+#include "ui/choice_list.h"
 #include "ui/data_source.h"
 #include "ui/field_link.h"
 #include "ui/grid.h"
@@ -120,7 +121,7 @@ TW_osvayn::TW_osvayn(ui::Workstation& ws)
     const std::pair<QComboBox*, const char*> fields[] = {
         {cb1, "ZFO"}, {cb2, "MVZ"}, {cb3, "VIDDT"}, {cb4, "PROEKT"}, {cba, "ACC"}};
     for (const auto& [list, field] : fields)
-        on(list, &QComboBox::activated, [this, list = list, field = field] { listChange(list, field); });
+        ui::bindChoice(list, *Tpk, QString::fromLatin1(field), ui::ItemValue::Code);
     connect(Tpk, &ui::DataSource::stateChanged, this, [this](ui::EditState state) {
         if (state == ui::EditState::Insert)
             dispatch([this] { TpkAfterInsert(); });
@@ -146,8 +147,6 @@ void TW_osvayn::FormShow()
         accounts.forEach(
             [&](const dbf::RecordView& r) { cba->addItem(r.string(acc).trimmed() + u'/' + r.string(name).trimmed()); });
     }
-    for (QComboBox* list : {cb1, cb2, cb3, cb4, cba})
-        list->setCurrentIndex(-1);
     Tpk->close();
     if (!dbf::Table::exists(ws.state.db_path, kTable)) // folders made before it
         tables::createTable(ws.state.db_path, kTable, tables::indicatorBalances);
@@ -171,14 +170,6 @@ void TW_osvayn::TpkAfterInsert()
 {
     for (const char* field : kAmounts)
         Tpk->setValue(QString::fromLatin1(field), 0.0);
-}
-
-void TW_osvayn::listChange(QComboBox* list, const char* field)
-{
-    if (!Tpk->active() || Tpk->isEmpty())
-        return;
-    Tpk->setValue(QString::fromLatin1(field), list->currentText().section(u'/', 0, 0));
-    Tpk->post();
 }
 
 void TW_osvayn::Button2Click()

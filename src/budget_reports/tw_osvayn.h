@@ -40,9 +40,4 @@ public:
     void Button1Click();
     void Button2Click();
     void TpkAfterInsert();
-
-private:
-    // The chosen item's code (the text before "/") into `field` of the current
-    // row, saved at once.
-    void listChange(QComboBox* list, const char* field);
 };

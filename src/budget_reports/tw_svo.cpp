@@ -17,6 +17,7 @@
 #include "tables/create.h"
 #include "tables/layouts.h"
 #include "ui/data_source.h"
+#include "ui/display_format.h"
 #include "ui/grid.h"
 #include "ui/grid_columns.h"
 #include "ui/navigator.h"
@@ -42,6 +43,7 @@ Tw_svo::Tw_svo(ui::Workstation& ws)
     Edit1 = make<QLineEdit>(QStringLiteral("Edit1"), QStringLiteral("#,#"));
     Edit1->hide();
     DataSource1 = new ui::DataSource(this);
+    ui::setFieldFormat(*DataSource1, QStringLiteral("SUMO"), {QStringLiteral("#,#.000"), QStringLiteral("#.000"), {}});
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
     DBNavigator1->setDataSource(DataSource1);
@@ -124,9 +126,7 @@ void Tw_svo::openBalances()
     if (!dbf::Table::exists(db, QStringLiteral("ostbud"))) // folders made before the summary report
         tables::createTable(db, QStringLiteral("ostbud"), tables::budgetBalances);
     DataSource1->close();
-    QList<ui::Column> columns = ui::fieldColumns({{"R1", "Комментарий"}, {"DT", "Дата"}, {"SUMO", "Остаток,т.р"}});
-    columns[2].format = QStringLiteral("#,#.000");
-    DBGrid1->setColumns(columns);
+    DBGrid1->setColumns(ui::fieldColumns({{"R1", "Комментарий"}, {"DT", "Дата"}, {"SUMO", "Остаток,т.р"}}));
     DataSource1->open(std::make_unique<ui::TableCursor>(dbf::Table::open(db, QStringLiteral("ostbud"))));
 }
 

@@ -1,6 +1,7 @@
 // The plan folder's book of week periods.
 #include "contracts/tw_epp.h"
 
+#include "contracts/grid_column.h"
 #include "contracts/period_book.h"
 #include "ui/data_source.h"
 #include "ui/grid.h"
@@ -16,6 +17,7 @@ Tw_epp::Tw_epp(ui::Workstation& ws) : Window(ws, QStringLiteral("w_epp"), QStrin
 {
     Tpn = new ui::DataSource(this);
     Tpn->setObjectName(QStringLiteral("Tpn"));
+    contracts::declareScheduleFormats(*Tpn);
     Edit1 = make<QLineEdit>(QStringLiteral("Edit1"));
     Edit1->setMaxLength(7);
     Edit1->setText(QStringLiteral("ГГГГММН"));

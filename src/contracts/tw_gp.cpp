@@ -35,7 +35,6 @@ using contracts::hidden;
 
 constexpr int kBookClosed = 10;
 constexpr int kBookOpen = 300;
-const QString kThousands = QStringLiteral("#,#");
 
 QLineEdit* weekEdit(QLineEdit* e)
 {
@@ -52,6 +51,8 @@ Tw_gp::Tw_gp(ui::Workstation& ws) : Window(ws, QStringLiteral("w_gp"), QStringLi
     Tgp->setObjectName(QStringLiteral("Tgp"));
     Tpn = new ui::DataSource(this);
     Tpn->setObjectName(QStringLiteral("Tpn"));
+    for (ui::DataSource* schedule : {Tgp, Tpn})
+        contracts::declareScheduleFormats(*schedule);
     buildLayout();
     setWindowState(Qt::WindowMaximized);
     on(Button1, &QPushButton::clicked, &Tw_gp::Button1Click);
@@ -108,9 +109,8 @@ void Tw_gp::buildLayout()
     DBGrid1 = new ui::Grid;
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setColumns({column("PN", "Код"), column("KOD", "Код ЦФО"), column("ZFO", "Название ЦФО"),
-                         column("SP", "План расх.т.р.", kThousands), column("SPP", "План дох.т.р.", kThousands),
-                         column("SO", "Оплачено,т.р.", kThousands), column("SPO", "Поступило,т.р.", kThousands),
-                         column("SPD", "Оформлено", kThousands), column("R1", "Ком.расх."),
+                         column("SP", "План расх.т.р."), column("SPP", "План дох.т.р."), column("SO", "Оплачено,т.р."),
+                         column("SPO", "Поступило,т.р."), column("SPD", "Оформлено"), column("R1", "Ком.расх."),
                          column("R2", "Ком.пост."), column("R3", "Комментарий"), hidden("PM"), hidden("S1")});
     DBGrid1->setDataSource(Tgp);
 

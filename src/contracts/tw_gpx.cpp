@@ -32,7 +32,6 @@ namespace {
 using contracts::column;
 using contracts::hidden;
 
-const QString kThousands = QStringLiteral("#,#");
 const QString kDepartments = QStringLiteral("dep");
 
 // The department items "ND DEP" in ND order.
@@ -51,6 +50,7 @@ Tw_gpx::Tw_gpx(ui::Workstation& ws) : Window(ws, QStringLiteral("w_gpx"), QStrin
 {
     Tgp = new ui::DataSource(this);
     Tgp->setObjectName(QStringLiteral("Tgp"));
+    contracts::declareScheduleFormats(*Tgp);
     const auto button = [this](const char* name, const char* caption) {
         return make<QPushButton>(QString::fromLatin1(name), QString::fromUtf8(caption));
     };
@@ -74,10 +74,9 @@ Tw_gpx::Tw_gpx(ui::Workstation& ws) : Window(ws, QStringLiteral("w_gpx"), QStrin
     DBGrid1 = new ui::Grid;
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setColumns({column("PN", "ЕПП"), column("KOD", "Код"), column("ZFO", "Подразделение"),
-                         column("SP", "План расх.т.р.", kThousands), column("SPP", "План дох.т.р.", kThousands),
-                         column("SO", "Оплачено,т.р.", kThousands), column("SPO", "Поступило,т.р.", kThousands),
-                         column("SPD", "Оформлено", kThousands), column("R1", "Ком.расх."), column("R2", "Ком.пост."),
-                         column("R3", "Комментарий"), column("PM", "+/-"), hidden("S1")});
+                         column("SP", "План расх.т.р."), column("SPP", "План дох.т.р."), column("SO", "Оплачено,т.р."),
+                         column("SPO", "Поступило,т.р."), column("SPD", "Оформлено"), column("R1", "Ком.расх."),
+                         column("R2", "Ком.пост."), column("R3", "Комментарий"), column("PM", "+/-"), hidden("S1")});
     DBGrid1->setDataSource(Tgp);
 
     auto* top = new QHBoxLayout;

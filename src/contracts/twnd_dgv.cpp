@@ -10,8 +10,11 @@
 #include "platform/text/case.h"
 #include "platform/text/clock.h"
 #include "platform/text/dates.h"
+#include "ui/choice_list.h"
 #include "ui/data_source.h"
+#include "ui/display_format.h"
 #include "ui/field_link.h"
+#include "ui/flow_layout.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
 #include "ui/pick_targets.h"
@@ -77,8 +80,8 @@ private:
 QList<ui::Column> headColumns()
 {
     return {column("RNUM", "Рег.№"),
-            column("COD", "Код", QStringLiteral("00000")),
-            column("ET", "№", QStringLiteral("00")),
+            column("COD", "Код"),
+            column("ET", "№"),
             ui::Column::calculated(QStringLiteral("Режим"),
                                    [](const ui::RowValues& r) {
                                        return r[QStringLiteral("OZ")].toBool() ? QStringLiteral("Упрощенный")
@@ -117,7 +120,7 @@ QList<ui::Column> stageColumns()
                                    [](const ui::RowValues& r) {
                                        return r[QStringLiteral("OZ")].toBool() ? QStringLiteral("V") : QString();
                                    }),
-            column("ET", "№", QStringLiteral("00")),
+            column("ET", "№"),
             column("NDOG", "Этап"),
             column("TIPD", "Наим.этапа"),
             column("DST", "Начало"),
@@ -160,6 +163,11 @@ Twnd_dgv::Twnd_dgv(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_dgv"), 
     qet->setObjectName(QStringLiteral("qet"));
     Tl = new ui::DataSource(this);
     Tl->setObjectName(QStringLiteral("Tl"));
+    // The contract code and the stage number as the grids and the cards show them.
+    for (ui::DataSource* contracts : {Tdg, qet}) {
+        ui::setFieldFormat(*contracts, QStringLiteral("COD"), {QStringLiteral("00000"), {}, {}});
+        ui::setFieldFormat(*contracts, QStringLiteral("ET"), {QStringLiteral("00"), {}, {}});
+    }
     buildLayout();
     connectHandlers();
     setCloseOnEscape(true);
@@ -221,21 +229,22 @@ void Twnd_dgv::buildLayout()
     limit->addWidget(Button28);
     limit->addStretch();
 
-    // The tools and the two cards scroll sideways on a screen narrower than they need; the grids take the rest.
+    // The tools wrap onto more lines on a narrow screen; the two cards scroll sideways when they need more than
+    // the width; the grids take the rest.
     auto* upper = new QWidget(this);
     auto* upperLayout = new QVBoxLayout(upper);
     upperLayout->setContentsMargins(0, 0, 0, 0);
-    upperLayout->addWidget(buildTools());
     upperLayout->addLayout(top);
     QScrollArea* cards = ui::scrollingPanel(upper, this);
     cards->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cards->setMinimumHeight(upper->sizeHint().height() + cards->horizontalScrollBar()->sizeHint().height());
 
     auto* main = new QVBoxLayout(this);
+    main->addWidget(buildTools());
     main->addWidget(cards);
     main->addWidget(grids, 1);
     main->addWidget(limitPanel);
-    resize(1280, 860);
+    setWindowState(Qt::WindowMaximized);
 }
 
 QWidget* Twnd_dgv::buildHeadCard()
@@ -440,29 +449,25 @@ QWidget* Twnd_dgv::buildTools()
     ProgressBar1->setMaximumWidth(160);
     Label1 = make<QLabel>(QStringLiteral("Label1"));
 
-    auto* first = new QHBoxLayout;
-    first->addWidget(new QLabel(QStringLiteral("Регистр"), tools));
-    first->addWidget(cr1);
+    rg1->setColumns(rg1->items().size());
+    auto* firstPanel = new QWidget(tools);
+    auto* first = new ui::FlowLayout(firstPanel, 6);
+    first->setContentsMargins(0, 0, 0, 0);
     for (QWidget* w :
-         std::initializer_list<QWidget*>{Button15, Button16, Button17, rg1, Edit1, Button1, cb2, Button4, Button10})
+         std::initializer_list<QWidget*>{new QLabel(QStringLiteral("Регистр"), tools), cr1, Button15, Button16,
+                                         Button17, rg1, Edit1, Button1, cb2, Button4, Button10, Button11, Button21})
         first->addWidget(w);
-    first->addStretch();
-    first->addWidget(Button11);
-    first->addWidget(Button21);
-    auto* second = new QHBoxLayout;
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{Button9, Button24, Button8, Button18, Button19, Button20, Button32, Button22})
+    auto* secondPanel = new QWidget(tools);
+    auto* second = new ui::FlowLayout(secondPanel, 6);
+    second->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{Button9, Button24, Button8, Button18, Button19, Button20,
+                                                      Button32, Button22, new QLabel(QStringLiteral("Период"), tools),
+                                                      dtp10, dtp11, ProgressBar1, Label1})
         second->addWidget(w);
-    second->addWidget(new QLabel(QStringLiteral("Период"), tools));
-    second->addWidget(dtp10);
-    second->addWidget(dtp11);
-    second->addWidget(ProgressBar1);
-    second->addWidget(Label1);
-    second->addStretch();
     auto* v = new QVBoxLayout(tools);
     v->setContentsMargins(0, 0, 0, 0);
-    v->addLayout(first);
-    v->addLayout(second);
+    v->addWidget(firstPanel);
+    v->addWidget(secondPanel);
     return tools;
 }
 
@@ -543,10 +548,8 @@ void Twnd_dgv::connectHandlers()
     on(dtp3, &QDateEdit::dateChanged, [this] { writeDate(Tdg, "R2", dtp3->date()); });
     on(dtp4, &QDateEdit::dateChanged, [this] { writeDate(qet, "DST", dtp4->date()); });
     on(dtp5, &QDateEdit::dateChanged, [this] { writeDate(qet, "R2", dtp5->date()); });
-    on(cb1, &QComboBox::activated, [this] {
-        if (!loading_ && Tdg->active() && !Tdg->isEmpty())
-            ui::writeRecord(*Tdg, {{"VAL", QString::number(cb1->currentIndex())}}, true);
-    });
+    // The head's currency is its position in the list; a blank one is the first.
+    ui::bindChoice(cb1, *Tdg, QStringLiteral("VAL"), {ui::ItemValue::Position, 0});
     on(cr1, &QComboBox::activated, [this] { getbd(); });
     connect(rg1, &ui::RadioGroup::changed, this, [this] { dispatch([this] { applySort(); }); });
     on(Edit1, &QLineEdit::textChanged, [this] { locate(); });
@@ -784,10 +787,6 @@ void Twnd_dgv::headChanged()
     if (!currency) {
         cb3->setChecked(false);
         cb4->setChecked(false);
-    }
-    {
-        const QSignalBlocker block(cb1);
-        cb1->setCurrentIndex(has ? std::max(0, val.toInt()) : -1);
     }
     const bool full = has && fullContract();
     Button5->setText(has && !full ? QStringLiteral("Упрощенный") : QStringLiteral("Полный"));

@@ -4,6 +4,8 @@
 #include "platform/text/case.h"
 #include "platform/text/dates.h"
 
+#include <algorithm>
+
 namespace orders {
 
 const QStringList kTemplateStoredFields = {"BNKPOL", "ACCPOL", "BICBPOL", "KABP",  "INNPOL", "NMPOL", "BNKPL", "ACCPL",
@@ -48,6 +50,15 @@ TaxPick taxPickOf(bool onlyTaxFields, bool onlyPayee)
 
 const QStringList kTaxKindCaptions = {QStringLiteral("На прибыль"), QStringLiteral("На имущество"),
                                       QStringLiteral("Прочие")};
+
+QStringList taxPeriodYears(const QDate& today)
+{
+    constexpr int kFirst = 2015, kLastListed = 2019;
+    QStringList years;
+    for (int year = kFirst; year <= std::max(kLastListed, today.year() + 1); ++year)
+        years << QString::number(year);
+    return years;
+}
 
 int storedTaxKind(int kindBoxItem)
 {

@@ -43,6 +43,10 @@ struct TaxPick {
 };
 TaxPick taxPickOf(bool onlyTaxFields, bool onlyPayee);
 
+// The years the tax template window offers for the period's year (P1073): "2015" to "2019", and on to the year
+// after `today`.
+QStringList taxPeriodYears(const QDate& today);
+
 // Kinds of tax templates: TP "0", "1", "2" and their captions.
 extern const QStringList kTaxKindCaptions;
 // The kind a stored order goes under: the order window's tax kind box item 0 to

@@ -6,11 +6,12 @@
 #include "platform/sql/filter.h"
 #include "platform/sql/quote.h"
 #include "platform/text/case.h"
+#include "platform/text/clock.h"
+#include "ui/choice_list.h"
 #include "ui/data_source.h"
 #include "ui/field_link.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
-#include "ui/pick_targets.h"
 #include "ui/radio_group.h"
 #include "ui/table_cursor.h"
 #include "ui/workstation.h"
@@ -67,7 +68,6 @@ Twnd_nal::Twnd_nal(ui::Workstation& ws)
     ComboBox3 = make<QComboBox>(QStringLiteral("ComboBox3"));
     ComboBox3->addItems(numbers(1, 12, 2));
     ComboBox4 = make<QComboBox>(QStringLiteral("ComboBox4"));
-    ComboBox4->addItems(numbers(2015, 2019, 4));
     ComboBox5 = make<QComboBox>(QStringLiteral("ComboBox5"));
     ComboBox5->addItems({"0", "ПЕ", "ПЦ"});
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
@@ -114,10 +114,7 @@ Twnd_nal::Twnd_nal(ui::Workstation& ws)
         row->addWidget(list);
         row->addStretch();
         fields->addRow(QString::fromUtf8(caption), row);
-        const QString name = QString::fromLatin1(field);
-        QComboBox* box = list;
-        connect(box, &QComboBox::textActivated, this,
-                [this, box, name] { dispatch([=, this] { listChosen(box, name); }); });
+        ui::bindChoice(list, *Tabsb, QString::fromLatin1(field));
     }
     edit("P108", QStringLiteral("Р108"), 18);
     edit("P109", QStringLiteral("Р109"), 10);
@@ -180,6 +177,10 @@ Twnd_nal::~Twnd_nal()
 void Twnd_nal::FormShow()
 {
     closeTemplates();
+    if (const QStringList years = orders::taxPeriodYears(text::today()); ComboBox4->count() != years.size()) {
+        ComboBox4->clear();
+        ComboBox4->addItems(years);
+    }
     {
         const QSignalBlocker quiet(rg1);
         rg1->setItemIndex(-1);
@@ -248,14 +249,6 @@ void Twnd_nal::afterInsert()
     Tabsb->setValue(QStringLiteral("P1072"), QString());
     Tabsb->setValue(QStringLiteral("P1073"), QString());
     Tabsb->setValue(QStringLiteral("COMMENT"), QStringLiteral("Новый"));
-}
-
-void Twnd_nal::listChosen(QComboBox* list, const QString& field)
-{
-    if (!Tabsb->active() || (Tabsb->isEmpty() && !Tabsb->editing()))
-        return;
-    const QByteArray name = field.toLatin1();
-    ui::writeRecord(*Tabsb, {{name.constData(), list->currentText()}}, true);
 }
 
 bool Twnd_nal::eventFilter(QObject* watched, QEvent* event)

@@ -1,7 +1,7 @@
 // The tax payment templates window "Шаблон налоговых платежей": templates by
 // kind of tax or by the order's payer KPP, a new template of a chosen kind, the
-// drop-down lists of tax fields, the backward search, the KBK and OKTMO
-// directories, and the pick that fills the current rouble order.
+// drop-down lists of tax fields beside the template's own, the backward search,
+// the KBK and OKTMO directories, and the pick that fills the current rouble order.
 #pragma once
 
 #include "platform/dbf/table.h"
@@ -47,7 +47,6 @@ public:
     void Button3Click(); // "КБК"
     void Button4Click(); // "OKTMO"
     void DBGrid1DblClick();
-    void listChosen(QComboBox* list, const QString& field);
 
     // Lists the templates under `filter` (empty: all of them).
     void openTemplates(const QString& filter);

@@ -2,6 +2,7 @@
 #include "orders/twnd_rpp.h"
 
 #include "ui/data_source.h"
+#include "ui/display_format.h"
 #include "ui/flow_layout.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
@@ -56,6 +57,8 @@ Twnd_rpp::Twnd_rpp(ui::Workstation& ws)
     : Window(ws, QStringLiteral("wnd_rpp"), QStringLiteral("Оформление руб.пп"))
 {
     Tabp = new ui::DataSource(this);
+    ui::setFieldFormat(*Tabp, QStringLiteral("SUM"), {QStringLiteral("#,#.00"), QStringLiteral("#.00"), {}});
+    ui::setFieldFormat(*Tabp, QStringLiteral("SUMZ"), {QStringLiteral("#,#.00"), {}, {}});
     Tabp->setObjectName(QStringLiteral("Tabp"));
     auto* root = new QVBoxLayout(this);
     buildTop(root);
@@ -221,8 +224,6 @@ void Twnd_rpp::setupGrids()
         column.field = QString::fromLatin1(c.field);
         column.caption = QString::fromUtf8(c.caption);
         column.visible = c.visible;
-        if (column.field == u"SUM" || column.field == u"SUMZ")
-            column.format = QStringLiteral("#,#.00");
         columns << column;
     }
     DBGrid1->setDataSource(Tabp);
@@ -234,8 +235,6 @@ void Twnd_rpp::setupGrids()
         ui::Column column;
         column.field = QString::fromLatin1(field);
         column.caption = QString::fromUtf8(caption);
-        if (column.field == u"SUM")
-            column.format = QStringLiteral("#,#.00");
         small << column;
     }
     DBGrid2->setDataSource(Tabp);

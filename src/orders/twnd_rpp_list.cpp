@@ -11,7 +11,9 @@
 #include "shell/reference_picks.h"
 #include "shell/twnd_bc.h"
 #include "shell/startup.h"
+#include "ui/choice_list.h"
 #include "ui/data_source.h"
+#include "ui/font_choice.h"
 #include "ui/grid.h"
 #include "ui/radio_group.h"
 #include "ui/table_cursor.h"
@@ -169,16 +171,8 @@ void Twnd_rpp::showBoxValues()
     const std::pair<QComboBox*, const char*> boxes[] = {{cb1, "VPL"},     {cbst, "P101"},   {cb106, "P106"},
                                                         {cb1071, "P1071"}, {cb1072, "P1072"}, {cb1073, "P1073"},
                                                         {cb110, "P110"}};
-    for (const auto& [box, name] : boxes) {
-        const QString value = field(name).trimmed();
-        if (box->currentText() == value)
-            continue;
-        const QSignalBlocker quiet(box);
-        if (box->isEditable())
-            box->setCurrentText(value);
-        else
-            box->setCurrentIndex(box->findText(value));
-    }
+    for (const auto& [box, name] : boxes)
+        ui::showStored(box, field(name));
 }
 
 void Twnd_rpp::setOrderPanelsEnabled(bool on)
@@ -233,9 +227,7 @@ void Twnd_rpp::Label12DblClick()
 
 void Twnd_rpp::Button28Click()
 {
-    const QFont current = DBGrid1->font();
-    if (const auto chosen = dialogs().chooseFont({current.family(), current.pointSize()}))
-        DBGrid1->setFont(QFont(chosen->family, chosen->pointSize));
+    ui::chooseFontOf(*DBGrid1, dialogs());
 }
 
 // Search panel: forward from the first order, or from the one after the last hit.

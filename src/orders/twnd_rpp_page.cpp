@@ -116,7 +116,7 @@ QWidget *Twnd_rpp::buildNumberPanel() {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(box);
 
-  sumEdit = sized(fieldEdit(this, Tabp, "SUM", QStringLiteral("#.00")), 14);
+  sumEdit = sized(fieldEdit(this, Tabp, "SUM"), 14);
   sumEdit->setReadOnly(true);
   sumEdit->setToolTip(
       QStringLiteral("Щелчок по надписи \"Сумма\" разрешает изменить сумму"));

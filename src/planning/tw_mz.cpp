@@ -208,6 +208,7 @@ void Tw_mz::buildLayout()
     ln = make<QLabel>(QStringLiteral("ln"));
     rgz = make<ui::RadioGroup>(QStringLiteral("rgz"));
     rgz->setItems(kStateItems);
+    rgz->setColumns(int(kStateItems.size()));
     auto* top = new QHBoxLayout;
     top->addWidget(ln);
     top->addWidget(rgz, 1);

@@ -109,7 +109,6 @@ void Tw_virs::FormCreate()
     // The requests window is created before this dialog: its button is connected here.
     if (!ws.wnd_z)
         return;
-    ws.wnd_z->setImplemented(ws.wnd_z->Button47);
     connect(ws.wnd_z->Button47, &QPushButton::clicked, this,
             [this] { ws.wnd_z->dispatch([this] { openFromRequests(); }); });
 }

@@ -13,7 +13,9 @@
 #include "tables/layouts.h"
 #include "tables/names.h"
 #include "tables/table_once.h"
+#include "ui/choice_list.h"
 #include "ui/data_source.h"
+#include "ui/display_format.h"
 #include "ui/field_link.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
@@ -109,6 +112,7 @@ Twg_inplan::Twg_inplan(ui::Workstation& ws)
     modeLabel = make<QLabel>(QStringLiteral("modeLabel"));
     modeLabel->setStyleSheet(QStringLiteral("color: green"));
     DataSource1 = new ui::DataSource(this);
+    ui::setFieldFormat(*DataSource1, QStringLiteral("SUMMA"), {QStringLiteral("#,#.000"), QStringLiteral("#.000"), {}});
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(DataSource1);
     DBGrid1->setReadOnly(true);
@@ -134,7 +138,7 @@ Twg_inplan::Twg_inplan(ui::Workstation& ws)
     ui::bind(eMON, *DataSource1, QStringLiteral("MON"));
     ui::bind(eKTO, *DataSource1, QStringLiteral("KTO"));
     ui::bind(eKOGDA, *DataSource1, QStringLiteral("KOGDA"));
-    ui::bind(eSUMMA, *DataSource1, QStringLiteral("SUMMA"), QStringLiteral("#.000"));
+    ui::bind(eSUMMA, *DataSource1, QStringLiteral("SUMMA"));
     ui::bind(eNBAL, *DataSource1, QStringLiteral("NBAL"));
     ui::bind(eNMBAL, *DataSource1, QStringLiteral("NMBAL"));
     ui::bind(eKOMM, *DataSource1, QStringLiteral("KOMM"));
@@ -219,8 +223,14 @@ Twg_inplan::Twg_inplan(ui::Workstation& ws)
     on(Button13, &QPushButton::clicked, &Twg_inplan::Button13Click);
     on(Button4, &QPushButton::clicked, &Twg_inplan::Button4Click);
     on(Button12, &QPushButton::clicked, &Twg_inplan::Button12Click);
-    on(dbc1, &QComboBox::activated, &Twg_inplan::dbc1Click);
-    on(cvdo, &QComboBox::activated, &Twg_inplan::cvdoChange);
+    // The article list shows the entry's article (DataSource1DataChange); the kind list its kind, the first for a
+    // blank one.
+    on(dbc1, &QComboBox::activated, [this] {
+        dbc1Click();
+        showArticle();
+    });
+    ui::followItems(dbc1, this, [this] { showArticle(); });
+    ui::bindChoice(cvdo, *DataSource1, QStringLiteral("R1"), {ui::ItemValue::Position, 0, [this] { cvdoChange(); }});
     on(cb1, &QComboBox::activated, &Twg_inplan::cb1Change);
 }
 
@@ -366,7 +376,6 @@ void Twg_inplan::fillArticles()
     for (const auto& [code, items] : byCode)
         articles_ << items;
     dbc1->addItems(articles_);
-    dbc1->setCurrentIndex(-1);
 }
 
 void Twg_inplan::Button10Click()
@@ -532,13 +541,28 @@ void Twg_inplan::cvdoChange()
     DataSource1->post();
 }
 
+// The item of the entry's article: its code, "/" and the budget row's DEP, which carries the kind of activity as
+// R1 + 1 (a blank R1 the first kind); no item when the entry has no article or the list lacks it.
+void Twg_inplan::showArticle()
+{
+    int item = -1;
+    if (DataSource1->active() && (DataSource1->currentRow() >= 0 || DataSource1->editing())) {
+        const QString code = DataSource1->value(QStringLiteral("NBAL")).toString().trimmed();
+        const int kind = DataSource1->value(QStringLiteral("R1")).toString().trimmed().toInt();
+        const QString prefix = code + u'/' + QString::number(kind + 1) + u'/';
+        for (int i = 0; !code.isEmpty() && item < 0 && i < dbc1->count(); ++i)
+            if (dbc1->itemText(i).startsWith(prefix))
+                item = i;
+    }
+    const QSignalBlocker quiet(dbc1);
+    dbc1->setCurrentIndex(item);
+}
+
 void Twg_inplan::DataSource1DataChange()
 {
+    showArticle();
     if (!DataSource1->active())
         return;
-    const QString r1 = DataSource1->value(QStringLiteral("R1")).toString().trimmed();
-    const QSignalBlocker quiet(cvdo);
-    cvdo->setCurrentIndex(r1.isEmpty() ? 0 : std::clamp(r1.toInt(), 0, 2));
     blockedLabel->setText(DataSource1->value(QStringLiteral("B")).toString().trimmed() == u"1"
                               ? QStringLiteral("Заблокировано на изменения")
                               : QString());

@@ -97,6 +97,7 @@ private:
     void closeTable();
     void closedLayout();
     void fillArticles();
+    void showArticle();
     bool entryOrDepartmentBlocked();
     bool yearOpen() const;
     void stampEntry(bool inserting);

@@ -209,6 +209,7 @@ void Twnd_z::buildLayout()
     Button35 = button("Button35", QStringLiteral("Реестр ЕСН"), Panel9);
     Button13 = button("Button13", QStringLiteral("Курсы"), Panel9);
     accountsButton = button("accountsButton", QStringLiteral("Счета"), Panel9);
+    accountsButton->setEnabled(false);   // shown in the central mode, with no operation of its own
     Button49 = button("Button49", QStringLiteral("СКАН"), Panel9);
     Button1 = button("Button1", QStringLiteral("Выход"), Panel9);
 
@@ -250,24 +251,7 @@ void Twnd_z::buildLayout()
     on(Button41, &QPushButton::clicked, &Twnd_z::Button41Click);
     on(Button28, &QPushButton::clicked, &Twnd_z::Button28Click);
     on(Button36, &QPushButton::clicked, &Twnd_z::Button36Click);
-    for (QWidget* w : std::initializer_list<QWidget*>{Button1, BitBtn3, Button4, Button2, markButton, Button49,
-                                                      Button41, Button28, Button36})
-        implemented_.insert(w);
-}
-
-void Twnd_z::setImplemented(QWidget* button, bool on)
-{
-    if (on)
-        implemented_.insert(button);
-    else
-        implemented_.remove(button);
-}
-
-// A button of an operation that does not exist yet stays disabled whatever the list rules say.
-void Twnd_z::setAvailable(QWidget* widget, bool on)
-{
-    const bool isButton = qobject_cast<QPushButton*>(widget) != nullptr;
-    widget->setEnabled(on && (!isButton || implemented_.contains(widget)));
+    on(Button46, &QPushButton::clicked, &Twnd_z::Button46Click);
 }
 
 void Twnd_z::showEvent(QShowEvent* event)

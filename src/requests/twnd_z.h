@@ -13,7 +13,6 @@
 #include "ui/window.h"
 
 #include <QHash>
-#include <QSet>
 #include <memory>
 #include <optional>
 
@@ -145,9 +144,9 @@ public:
     void Button41Click();
     void Button26Click();          // "Замена": the corrections window on the archived document
     void Button36Click();             // "Сводка": the turnover statement of the period in w_svo
+    void Button46Click();             // "Шрифт": the font of the list
     void termPickerChange();
     void termLabelDblClick();
-    void classificationChosen(int box);
     void classificationFieldDblClick(const QString& field);
     void labelCfoDblClick();
     void titleDblClick();
@@ -235,8 +234,6 @@ public:
     // The list the selector shows, and the filter last applied (for tests and the show-filter switch).
     requests::RequestList currentList() const;
     QString filterText() const { return filter_; }
-    // Marks buttons whose operation exists, so that the list rules may enable them.
-    void setImplemented(QWidget* button, bool on = true);
     Tw_sr& w_sr() { return *w_sr_; }
 
 protected:
@@ -261,8 +258,7 @@ private:
     QString currentText(const char* field) const;   // the current record's field, trimmed
     bool settleCurrent();                            // false with no current record; a pending edit stored
     void reopenAt(qint64 rec);
-    void showEntryPickers();
-    void showBasisPicker();
+    void showTimeBox();
     void keepRowAfterWrite(int row);
     void connectRegisters();
     void connectPaidRegisters();
@@ -285,11 +281,9 @@ private:
     void setupGrid();
     void openTable(const QString& name, const QString& filter);
     void closeTable();
-    void setAvailable(QWidget* widget, bool on);
     void showModeLayout();
     void showForMode();
     void leaveModule();
-    void showRecordClassification();
     void applyEditRights();
     void chooseList();
     void searchReset();
@@ -302,7 +296,6 @@ private:
     QSplitter* splitter_ = nullptr;   // the grid over the detail panel
     QScrollArea* detailArea_ = nullptr;
     bool splitterMoved_ = false;      // by the user since the window was shown: keep the sizes they chose
-    QSet<QWidget*> implemented_;
     QString filter_;
     bool showFilter_ = false;
     bool planPageSeen_ = false;       // opened from the plan page at least once this run

@@ -36,8 +36,6 @@ void Twnd_z::connectAcceptance()
 {
     on(BitBtn5, &QPushButton::clicked, &Twnd_z::BitBtn5Click);
     on(BitBtn11, &QPushButton::clicked, &Twnd_z::BitBtn11Click);
-    implemented_.insert(BitBtn5);
-    implemented_.insert(BitBtn11);
 }
 
 bool Twnd_z::getpn(const QDate& date)

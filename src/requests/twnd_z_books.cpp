@@ -20,9 +20,6 @@ void Twnd_z::connectReferenceBooks()
     on(requestCurrencyButton, &QPushButton::clicked, &Twnd_z::requestCurrencyButtonClick);
     on(paymentCurrencyButton, &QPushButton::clicked, &Twnd_z::paymentCurrencyButtonClick);
     on(payeeButton, &QPushButton::clicked, &Twnd_z::payeeButtonClick);
-    for (QWidget* b : std::initializer_list<QWidget*>{Button13, vdButton, departmentButton, requestCurrencyButton,
-                                                      paymentCurrencyButton, payeeButton})
-        implemented_.insert(b);
 }
 
 void Twnd_z::Button13Click()

@@ -23,7 +23,6 @@ QString fieldText(const ui::DataSource& record, const char* field)
 void Twnd_z::connectBudgetPicker()
 {
     on(budgetArticleButton, &QPushButton::clicked, &Twnd_z::BitBtn8Click);
-    implemented_.insert(budgetArticleButton);
 }
 
 void Twnd_z::BitBtn8Click()
@@ -72,8 +71,9 @@ void Twnd_z::BitBtn8Click()
     st.bud_receipts = false;
     st.last_article = article;
     st.bud_search = article;
-    bud.Button43->show();
+    // Shown after the window is opened anew: hiding it hides the article-creation buttons.
     bud.reopen();
+    bud.Button43->show();
 }
 
 // The restricted picker lists the postable rows with the remaining amount of the request's kind of funds.

@@ -16,8 +16,6 @@ void Twnd_z::connectDepartmentFiles()
     on(Button14, &QPushButton::clicked, &Twnd_z::Button14Click);
     on(Button15, &QPushButton::clicked, &Twnd_z::Button15Click);
     on(Button21, &QPushButton::clicked, &Twnd_z::Button21Click);
-    for (QWidget* w : std::initializer_list<QWidget*>{Button29, Button14, Button15, Button21})
-        implemented_.insert(w);
 }
 
 void Twnd_z::Button29Click()

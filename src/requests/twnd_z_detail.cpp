@@ -1,6 +1,7 @@
 // The detail panel of the requests window under its grid: the request's fields, its forecast, ВИРС and
 // classification lines, the text tabs and the pickers.
 #include "requests/twnd_z.h"
+#include "ui/choice_list.h"
 #include "ui/field_link.h"
 #include "ui/sizing.h"
 
@@ -88,8 +89,6 @@ void Twnd_z::buildDetail()
 
     on(Button30, &QPushButton::clicked, &Twnd_z::Button30Click);
     on(Button37, &QPushButton::clicked, &Twnd_z::Button37Click);
-    implemented_.insert(Button30);
-    implemented_.insert(Button37);
 }
 
 int Twnd_z::addDetailFields(QGridLayout* grid)
@@ -332,8 +331,8 @@ void Twnd_z::addMoneyAndCentralLines(QGridLayout* grid, int row)
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(6);
         addCaptioned(p1, combo, codes[box - 1].second, 1);
-        connect(combo, &QComboBox::activated, this, [this, box] { dispatch([this, box] { classificationChosen(box); }); });
         const QString field = QString::fromLatin1(codes[box - 1].first);
+        ui::bindChoice(combo, *DataSource1, field, ui::ItemValue::Code);
         auto* e = make<QLineEdit>(QStringLiteral("edit") + field);
         e->setParent(p1);
         e->setReadOnly(true);

@@ -67,28 +67,14 @@ void Twnd_z::connectEntry()
     auto* ctrlD = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
     ctrlD->setContext(Qt::WindowShortcut);
     connect(ctrlD, &QShortcut::activated, this, [this] { dispatch([this] { contractViewClick(); }); });
-    for (QWidget* b : std::initializer_list<QWidget*>{BitBtn1, BitBtn16, BitBtn17, Button31, noteButton, basisButton})
-        implemented_.insert(b);
     new EntryFocus(*this, kprogBox, findChild<QLineEdit*>(QStringLiteral("editNMPOL")));
-    // The basis of a social-tax request is picked in the KBK directory, which may not be built.
-    connect(DataSource1, &ui::DataSource::dataChanged, this, [this] { showBasisPicker(); });
 }
 
-// Pickers whose window belongs to a later subsystem work once that window exists; the time box starts empty.
-void Twnd_z::showEntryPickers()
+// The preparation-time box of the central mode starts empty.
+void Twnd_z::showTimeBox()
 {
-    setImplemented(contractButton, ws.window(u"wnd_dgv") != nullptr);
     timeBox->setVisible(ws.state.dorn_mode);
     timeBox->clear();
-    showBasisPicker();
-}
-
-void Twnd_z::showBasisPicker()
-{
-    const bool socialTax = DataSource1->active() && DataSource1->value(QStringLiteral("KPROG")).toString().trimmed() == u"ЕСН";
-    const bool basisPicker = !socialTax || ws.window(u"wnd_kbk") != nullptr;
-    setImplemented(basisButton, basisPicker);
-    basisButton->setEnabled(basisPicker && !DataSource1->readOnly());
 }
 
 // After a write through another cursor the list is read again; the user stays near the row they were on.

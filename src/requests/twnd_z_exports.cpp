@@ -18,8 +18,6 @@ void Twnd_z::connectExports()
     on(Button19, &QPushButton::clicked, &Twnd_z::Button19Click);
     on(Button24, &QPushButton::clicked, &Twnd_z::Button24Click);
     // "Замена ВИРС" (Button47) is connected by the ВИРС correction dialog, created after this window.
-    for (QWidget* w : std::initializer_list<QWidget*>{Button23, Button19, Button24})
-        implemented_.insert(w);
     connectDepartmentFiles();
 }
 

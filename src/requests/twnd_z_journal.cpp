@@ -63,8 +63,6 @@ void Twnd_z::connectJournal()
     on(Button5, &QPushButton::clicked, &Twnd_z::Button5Click);
     on(Button20, &QPushButton::clicked, &Twnd_z::Button20Click);
     on(DBGrid1, &QAbstractItemView::doubleClicked, &Twnd_z::DBGrid1DblClick);
-    for (QWidget* w : std::initializer_list<QWidget*>{Button10, Button5, Button20})
-        implemented_.insert(w);
 }
 
 void Twnd_z::Button10Click()

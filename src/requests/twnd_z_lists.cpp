@@ -82,7 +82,6 @@ void writeListRows(dbf::Table& r1, const std::vector<requests::ListRow>& rows)
 void Twnd_z::connectLists()
 {
     on(Button7, &QPushButton::clicked, &Twnd_z::Button7Click);
-    implemented_.insert(Button7);
     connectJournal();
 }
 

@@ -71,8 +71,6 @@ void Twnd_z::connectPaidRegisters()
     on(BitBtn14, &QPushButton::clicked, &Twnd_z::BitBtn14Click);
     on(BitBtn15, &QPushButton::clicked, &Twnd_z::BitBtn15Click);
     on(Button6, &QPushButton::clicked, &Twnd_z::Button6Click);
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn14, BitBtn15, Button6})
-        implemented_.insert(w);
 }
 
 void Twnd_z::BitBtn14Click()

@@ -35,11 +35,7 @@ void Twnd_z::connectParts()
     on(BitBtn2, &QPushButton::clicked, &Twnd_z::BitBtn2Click);
     on(Button16, &QPushButton::clicked, &Twnd_z::Button16Click);
     on(Button22, &QPushButton::clicked, &Twnd_z::Button22Click);
-    for (QWidget* b :
-         std::initializer_list<QWidget*>{BitBtn12, Button45, Button12, BitBtn6, BitBtn2, Button16, Button22})
-        setImplemented(b);
     on(Button26, &QPushButton::clicked, &Twnd_z::Button26Click);
-    setImplemented(Button26);
 }
 
 QString Twnd_z::currentText(const char* field) const

@@ -64,7 +64,6 @@ void writeR1(dbf::Table& table, const requests::RegisterPrint& p)
 void Twnd_z::connectRegisters()
 {
     on(b1, &QPushButton::clicked, &Twnd_z::b1Click);
-    implemented_.insert(b1);
     connectPaidRegisters();
     connectStatement();
     connectUnitReports();

@@ -35,15 +35,6 @@ QHash<QString, QString> namesOf(const QString& folder, const QString& table)
     return out;
 }
 
-// A list item's code and a record's code name one item when they are the same text or, as kinds of activity
-// are listed with two digits and may be stored with one, the same whole number.
-bool sameCode(const QString& item, const QString& code)
-{
-    bool itemNumeric = false, codeNumeric = false;
-    const int a = item.toInt(&itemNumeric), b = code.toInt(&codeNumeric);
-    return item == code || (itemNumeric && codeNumeric && a == b);
-}
-
 } // namespace
 
 void Twnd_z::loadDictionaries(int year)
@@ -72,11 +63,7 @@ void Twnd_z::FormShow()
     const ui::WorkingState& s = ws.state;
     const int mode = s.req_mode;
     closeTable();
-    showEntryPickers();
-    // Operations not built yet keep their buttons, disabled; what the main window disabled stays so.
-    for (QPushButton* b : findChildren<QPushButton*>())
-        if (!implemented_.contains(b))
-            b->setEnabled(false);
+    showTimeBox();
     showModeLayout();
     setupGrid();
 
@@ -114,7 +101,6 @@ void Twnd_z::showForMode()
             box->clear();
         if (shell_)
             shell_->sbudp(0);
-        showRecordClassification();   // a list just filled shows its first item, not the record's
     }
     names_[QStringLiteral("bizp")] = namesOf(s.db_path, QStringLiteral("bizp"));
 
@@ -135,7 +121,7 @@ void Twnd_z::showForMode()
         for (QWidget* w : std::initializer_list<QWidget*>{Panel4, p1, vdButton, paymentCurrencyButton,
                                                          requestCurrencyButton, budgetArticleButton, departmentButton,
                                                          BitBtn3})
-            setAvailable(w, true);
+            w->setEnabled(true);
         if (mode == 5)
             openTable(QStringLiteral("docdel"), QString());
     } else {
@@ -205,7 +191,7 @@ void Twnd_z::showModeLayout()
     };
     for (const Rule& r : rules)
         r.widget->setVisible(r.visible);
-    setAvailable(Button26, !subsidiary);
+    Button26->setEnabled(!subsidiary);
     vdButton->setText(branch ? QStringLiteral("МВЗ") : QStringLiteral("ВД/"));
     departmentButton->setText(branch ? QStringLiteral("Зак") : QStringLiteral("Деп"));
     if (central || subsidiary)
@@ -238,7 +224,7 @@ void Twnd_z::applyEditRights()
             w->setEnabled(editable);
     }
     for (QPushButton* b : pickers_)
-        setAvailable(b, editable);
+        b->setEnabled(editable);
     using N = ui::Navigator;
     for (ui::Navigator* n : {DBNavigator2, DBNavigator3}) {
         if (s.right_delete_requests)
@@ -287,9 +273,9 @@ void Twnd_z::ff14()
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn5, BitBtn6, BitBtn11, BitBtn12, Button12, BitBtn16, Panel4,
                                                      numberEdit, vdButton, departmentButton,
                                                      requestCurrencyButton, tbudGroup, zzGroup})
-        setAvailable(w, false);
+        w->setEnabled(false);
     BitBtn17->hide();
-    setAvailable(paymentCurrencyButton, true);
+    paymentCurrencyButton->setEnabled(true);
 
     const RequestList list = currentList();
     bool onlyUnsent = false;
@@ -300,27 +286,27 @@ void Twnd_z::ff14()
         if (mode == 0)
             for (QWidget* w : std::initializer_list<QWidget*>{numberEdit, vdButton, departmentButton,
                                                              requestCurrencyButton, tbudGroup, zzGroup, BitBtn16, Panel4})
-                setAvailable(w, true);
+                w->setEnabled(true);
         break;
     case RequestList::Prepared:
         if (mode == 2)
             for (QWidget* w : std::initializer_list<QWidget*>{BitBtn5, BitBtn6, Panel4})
-                setAvailable(w, true);
+                w->setEnabled(true);
         if (mode == 0)
             BitBtn17->show();
         break;
     case RequestList::ToPay:
         if (mode == 3)
             for (QWidget* w : std::initializer_list<QWidget*>{BitBtn6, BitBtn11, BitBtn12, Button12, Panel4})
-                setAvailable(w, true);
+                w->setEnabled(true);
         if (mode == 2)
-            setAvailable(BitBtn6, true);
+            BitBtn6->setEnabled(true);
         break;
     case RequestList::Ready:
         onlyUnsent = dialogs().confirm(requests::readyQuestion);
-        setAvailable(paymentCurrencyButton, false);
+        paymentCurrencyButton->setEnabled(false);
         if (mode == 3)
-            setAvailable(BitBtn6, true);
+            BitBtn6->setEnabled(true);
         break;
     }
     const QString orgCondition = s.org_kind_set ? requests::organisationCondition(rg14->itemIndex()) : QString();
@@ -382,22 +368,4 @@ void Twnd_z::DataSource1DataChange()
     const QDate term = text::parseDate(value("SROKZ").toString());
     termPicker->setDate(term.isValid() ? term : businessDate());
     filling_ = false;
-    showRecordClassification();
-}
-
-// Each classification list shows the record's item, none when its code is not listed; only a choice of the
-// user stores a code (classificationChosen).
-void Twnd_z::showRecordClassification()
-{
-    const char* const fields[] = {"VAYN", "ZFO", "PROEKT", "VIDDT"};
-    QComboBox* const boxes[] = {ccb1, ccb2, ccb3, ccb4};
-    for (int i = 0; i < 4; ++i) {
-        const QString code =
-            DataSource1->active() ? DataSource1->value(QString::fromLatin1(fields[i])).toString().trimmed() : QString();
-        int item = -1;
-        for (int j = 0; j < boxes[i]->count() && item < 0 && !code.isEmpty(); ++j)
-            if (sameCode(boxes[i]->itemText(j).section(u'/', 0, 0), code))
-                item = j;
-        boxes[i]->setCurrentIndex(item);
-    }
 }

@@ -200,7 +200,6 @@ requests::RateOf ratesOf(const QString& dbPath)
 void Twnd_z::connectStatement()
 {
     on(Button11, &QPushButton::clicked, &Twnd_z::Button11Click);
-    implemented_.insert(Button11);
 }
 
 void Twnd_z::Button11Click()

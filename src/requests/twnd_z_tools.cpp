@@ -11,6 +11,7 @@
 #include "requests/twnd_z.h"
 #include "tables/archive_names.h"
 #include "tables/names.h"
+#include "ui/font_choice.h"
 #include "ui/workstation.h"
 
 #include <QComboBox>
@@ -179,20 +180,6 @@ void Twnd_z::Action4Execute()
 
 // --- classification ---
 
-namespace {
-const char* const classificationFields[] = {"VAYN", "ZFO", "PROEKT", "VIDDT"};
-}
-
-void Twnd_z::classificationChosen(int box)
-{
-    QComboBox* boxes[] = {ccb1, ccb2, ccb3, ccb4};
-    const QString item = boxes[box - 1]->currentText();
-    if (!DataSource1->active() || DataSource1->currentRow() < 0 || item.isEmpty())
-        return;
-    DataSource1->setValue(QString::fromLatin1(classificationFields[box - 1]), item.section(u'/', 0, 0));
-    DataSource1->post();
-}
-
 void Twnd_z::classificationFieldDblClick(const QString& field)
 {
     if (!DataSource1->active() || DataSource1->currentRow() < 0 || DataSource1->readOnly() || !p1->isEnabled())
@@ -285,6 +272,12 @@ void Twnd_z::Button36Click()
                               QString());
 }
 
+// "Шрифт": the font of the list.
+void Twnd_z::Button46Click()
+{
+    ui::chooseFontOf(*DBGrid2, dialogs());
+}
+
 // --- hidden switches and hints ---
 
 // Unlocks the ЦФО code of the department request, for users who may edit requests in this mode at all.
@@ -300,7 +293,7 @@ void Twnd_z::titleDblClick()
 {
     showFilter_ = !showFilter_;
     if (ws.state.right_archive_replace)
-        setAvailable(Button26, true);
+        Button26->setEnabled(true);
 }
 
 void Twnd_z::hintDblClick(const QString& field, int length)

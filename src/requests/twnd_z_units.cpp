@@ -37,8 +37,6 @@ void Twnd_z::connectUnitReports()
     on(Button25, &QPushButton::clicked, &Twnd_z::Button25Click);
     on(Button42, &QPushButton::clicked, &Twnd_z::Button42Click);
     on(Button43, &QPushButton::clicked, &Twnd_z::Button43Click);
-    for (QWidget* w : std::initializer_list<QWidget*>{Button25, Button42, Button43})
-        implemented_.insert(w);
     connectSalarySummaries();
 }
 
@@ -87,8 +85,6 @@ void Twnd_z::connectSalarySummaries()
 {
     on(Button32, &QPushButton::clicked, &Twnd_z::Button32Click);
     on(Button35, &QPushButton::clicked, &Twnd_z::Button35Click);
-    implemented_.insert(Button32);
-    implemented_.insert(Button35);
 }
 
 void Twnd_z::sprst(const QString& kind)

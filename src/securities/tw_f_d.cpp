@@ -8,6 +8,7 @@
 #include "securities/deposits.h"
 #include "securities/form_parts.h"
 #include "ui/data_source.h"
+#include "ui/display_format.h"
 #include "ui/field_link.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
@@ -41,12 +42,23 @@ const char* const money = "#,#.00";
 QList<ui::Column> dealColumns()
 {
     return {
-        gridColumn("S", "-"),            gridColumn("T", "-"),           gridColumn("SUM1", "Сумма", money),
-        gridColumn("ST", "Ставка", "0.0000"), gridColumn("BNK", "Банк"), gridColumn("COM", "Комментарий"),
-        gridColumn("DT1", "Начало"),     gridColumn("DT2", "Заверш"),    gridColumn("KD", "Дни"),
-        gridColumn("SUM2", "План сум %", money), gridColumn("SUM3", "Факт сум %", money),
-        gridColumn("NP1", "п.п.разм"),   gridColumn("DP1", "дт разм"),   gridColumn("NP2", "п.п. возв"),
-        gridColumn("DP2", "дт возв"),    gridColumn("NP3", "п.п. %"),    gridColumn("DP3", "дт %"),
+        gridColumn("S", "-"),
+        gridColumn("T", "-"),
+        gridColumn("SUM1", "Сумма"),
+        gridColumn("ST", "Ставка"),
+        gridColumn("BNK", "Банк"),
+        gridColumn("COM", "Комментарий"),
+        gridColumn("DT1", "Начало"),
+        gridColumn("DT2", "Заверш"),
+        gridColumn("KD", "Дни"),
+        gridColumn("SUM2", "План сум %"),
+        gridColumn("SUM3", "Факт сум %"),
+        gridColumn("NP1", "п.п.разм"),
+        gridColumn("DP1", "дт разм"),
+        gridColumn("NP2", "п.п. возв"),
+        gridColumn("DP2", "дт возв"),
+        gridColumn("NP3", "п.п. %"),
+        gridColumn("DP3", "дт %"),
         gridColumn("KG", "-"),
     };
 }
@@ -72,6 +84,10 @@ Tw_f_d::Tw_f_d(ui::Workstation& ws)
     : Window(ws, QStringLiteral("w_f_d"), QStringLiteral("Сделки")), showWorkbook([this](const QString& path) { dialogs().showFile(path); })
 {
     DataSource1 = new ui::DataSource(this);
+    ui::setFieldFormat(*DataSource1, QStringLiteral("ST"), {QStringLiteral("0.0000"), QStringLiteral("0.0000"), {}});
+    for (const char* amount : {"SUM1", "SUM2", "SUM3"})
+        ui::setFieldFormat(*DataSource1, QString::fromLatin1(amount),
+                           {QStringLiteral("#,#.00"), QStringLiteral("#.00"), {}});
     DataSource2 = new ui::DataSource(this);
     buildLayout();
     connect(DataSource1, &ui::DataSource::dataChanged, this, [this] { dispatch([this] { DataSource1DataChange(); }); });
@@ -232,14 +248,14 @@ QWidget* Tw_f_d::buildCard()
     currency->setEnabled(false);
     rate->setEnabled(false);
     auto* terms = new QFormLayout(PanelTerms);
-    terms->addRow(QStringLiteral("Сумма"), formRow(PanelTerms, {edit("SUM1", money), currency, rate}));
+    terms->addRow(QStringLiteral("Сумма"), formRow(PanelTerms, {edit("SUM1"), currency, rate}));
     terms->addRow(QStringLiteral("Начало"), formRow(PanelTerms, {edit("DT1"), dtp1}));
     terms->addRow(QStringLiteral("Заверш."), formRow(PanelTerms, {edit("DT2"), dtp2}));
     terms->addRow(QStringLiteral("Дни"), edit("KD"));
-    terms->addRow(QStringLiteral("Ставка %"), edit("ST", "0.0000"));
+    terms->addRow(QStringLiteral("Ставка %"), edit("ST"));
     terms->addRow(QStringLiteral("Дней в году"), drg1);
-    terms->addRow(Button7, edit("SUM2", money));
-    terms->addRow(QStringLiteral("Факт сум %"), edit("SUM3", money));
+    terms->addRow(Button7, edit("SUM2"));
+    terms->addRow(QStringLiteral("Факт сум %"), edit("SUM3"));
 
     PanelOrders = framedPanel(make<QFrame>(QStringLiteral("PanelOrders")));
     dtp3 = calendar(make<QDateEdit>(QStringLiteral("dtp3")));

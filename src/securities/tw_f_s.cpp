@@ -7,7 +7,9 @@
 #include "platform/text/dates.h"
 #include "securities/bill_deals.h"
 #include "securities/form_parts.h"
+#include "ui/choice_list.h"
 #include "ui/data_source.h"
+#include "ui/display_format.h"
 #include "ui/field_link.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
@@ -39,12 +41,11 @@ using securities::gridColumn;
 
 QList<ui::Column> dealColumns()
 {
-    const char* money = "#,#.00";
     QList<ui::Column> columns = {
-        gridColumn("ID", "код"),         gridColumn("T", "-"),           gridColumn("TP", "сделка"),
-        gridColumn("INN", "инн"),        gridColumn("NM", "контрагент"), gridColumn("S1", "Номинал", money),
-        gridColumn("S2", "Уч.стоимость", money), gridColumn("NA", "№ перв.д."), gridColumn("DA", "Дт.перв.док."),
-        gridColumn("NP", "№ п.п."),      gridColumn("DP", "Дт.п.п."),
+        gridColumn("ID", "код"),          gridColumn("T", "-"),           gridColumn("TP", "сделка"),
+        gridColumn("INN", "инн"),         gridColumn("NM", "контрагент"), gridColumn("S1", "Номинал"),
+        gridColumn("S2", "Уч.стоимость"), gridColumn("NA", "№ перв.д."),  gridColumn("DA", "Дт.перв.док."),
+        gridColumn("NP", "№ п.п."),       gridColumn("DP", "Дт.п.п."),
     };
     for (int n = 1; n <= 4; ++n) {
         columns.append(gridColumn(QStringLiteral("NP%1").arg(n).toLatin1().constData(),
@@ -76,6 +77,9 @@ QList<ui::Column> billColumns()
 Tw_f_s::Tw_f_s(ui::Workstation& ws) : Window(ws, QStringLiteral("w_f_s"), QStringLiteral("Сделки с векселями"))
 {
     DataSource1 = new ui::DataSource(this);
+    for (const char* amount : {"S1", "S2"})
+        ui::setFieldFormat(*DataSource1, QString::fromLatin1(amount),
+                           {QStringLiteral("#,#.00"), QStringLiteral("#.00"), {}});
     DataSource2 = new ui::DataSource(this);
     buildLayout();
     connect(DataSource1, &ui::DataSource::dataChanged, this, [this] { dispatch([this] { DataSource1DataChange(); }); });
@@ -90,7 +94,7 @@ Tw_f_s::Tw_f_s(ui::Workstation& ws) : Window(ws, QStringLiteral("w_f_s"), QStrin
     on(Button7, &QPushButton::clicked, &Tw_f_s::Button7Click);
     on(Button8, &QPushButton::clicked, &Tw_f_s::Button8Click);
     on(Button9, &QPushButton::clicked, &Tw_f_s::Button9Click);
-    on(cb3, &QComboBox::activated, &Tw_f_s::cb3Change);
+    ui::bindChoice(cb3, *DataSource1, QStringLiteral("TP"), {ui::ItemValue::Text, -1, [this] { cb3Change(); }});
     on(dg2, &QAbstractItemView::doubleClicked, &Tw_f_s::dg2DblClick);
     // Each calendar writes its date into the text field beside it and posts.
     const std::pair<QDateEdit*, const char*> calendars[] = {{dt1, "DA"},  {dt2, "DP"},  {dt21, "DP1"}, {dt22, "DP2"},
@@ -197,7 +201,7 @@ QWidget* Tw_f_s::buildCard()
     QLineEdit* name = edit("NM");
     inn->setEnabled(false);
     name->setEnabled(false);
-    QLineEdit* nominal = edit("S1", "#,#.00");
+    QLineEdit* nominal = edit("S1");
     nominal->setReadOnly(true);
     auto* head = new QFormLayout(Panel1);
     QLineEdit* id = edit("ID");
@@ -206,7 +210,7 @@ QWidget* Tw_f_s::buildCard()
     head->addRow(QStringLiteral("Сделка"), formRow(Panel1, {type, cb3}));
     head->addRow(Button9, formRow(Panel1, {inn, name}));
     head->addRow(QStringLiteral("Номинал"), nominal);
-    head->addRow(QStringLiteral("Уч.стоимость"), edit("S2", "#,#.00"));
+    head->addRow(QStringLiteral("Уч.стоимость"), edit("S2"));
 
     Panel2 = framedPanel(make<QFrame>(QStringLiteral("Panel2")));
     dt1 = calendar(make<QDateEdit>(QStringLiteral("dt1")));

@@ -29,7 +29,6 @@ void Tw_f_s::FormShow()
     }
     cb3->addItems(*types);
     cb4->addItems(*types);
-    cb3->setCurrentIndex(-1);
     cb4->setCurrentIndex(-1);
     listing_ = true;
     for (QDateEdit* dt : {dt1, dt2, dt21, dt22, dt23, dt24, dt3, dt31})

@@ -5,7 +5,9 @@
 #include "platform/text/clock.h"
 #include "securities/bill_register.h"
 #include "securities/form_parts.h"
+#include "ui/choice_list.h"
 #include "ui/data_source.h"
+#include "ui/display_format.h"
 #include "ui/field_link.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 
@@ -35,14 +38,16 @@ using securities::gridColumn;
 
 QList<ui::Column> listColumns()
 {
-    const char* money = "#,#.00";
     return {
-        gridColumn("ID", "код"),        gridColumn("T", "-"),          gridColumn("TP", "тип"),
-        gridColumn("VV", "вид"),        gridColumn("EMIT", "эмитент"), gridColumn("SN", "серия, номер"),
-        gridColumn("S1", "номинал", money), gridColumn("S2", "уч.стоимость", money), gridColumn("S3", "доход", money),
-        gridColumn("UP", "усл.погашен."), gridColumn("ST", "%/Д"),     gridColumn("D1", "дт.сост"),
-        gridColumn("D2", "дт.пг1"),     gridColumn("D3", "дт.пг2"),    gridColumn("D4", "дт приема"),
-        gridColumn("D5", "дт снятия"),  gridColumn("IDS", "сделка"),   gridColumn("IDN", "№ сделки"),
+        gridColumn("ID", "код"),       gridColumn("T", "-"),
+        gridColumn("TP", "тип"),       gridColumn("VV", "вид"),
+        gridColumn("EMIT", "эмитент"), gridColumn("SN", "серия, номер"),
+        gridColumn("S1", "номинал"),   gridColumn("S2", "уч.стоимость"),
+        gridColumn("S3", "доход"),     gridColumn("UP", "усл.погашен."),
+        gridColumn("ST", "%/Д"),       gridColumn("D1", "дт.сост"),
+        gridColumn("D2", "дт.пг1"),    gridColumn("D3", "дт.пг2"),
+        gridColumn("D4", "дт приема"), gridColumn("D5", "дт снятия"),
+        gridColumn("IDS", "сделка"),   gridColumn("IDN", "№ сделки"),
     };
 }
 
@@ -52,6 +57,9 @@ Tw_f_v::Tw_f_v(ui::Workstation& ws)
     : Window(ws, QStringLiteral("w_f_v"), QStringLiteral("Векселя")), showWorkbook([this](const QString& path) { dialogs().showFile(path); })
 {
     DataSource1 = new ui::DataSource(this);
+    for (const char* amount : {"S1", "S2", "S3"})
+        ui::setFieldFormat(*DataSource1, QString::fromLatin1(amount),
+                           {QStringLiteral("#,#.00"), QStringLiteral("#.00"), {}});
     buildLayout();
     connect(DataSource1, &ui::DataSource::dataChanged, this, [this] { dispatch([this] { DataSource1DataChange(); }); });
     connect(DataSource1, &ui::DataSource::rowsReset, this, [this] { dispatch([this] { DataSource1DataChange(); }); });
@@ -67,10 +75,14 @@ Tw_f_v::Tw_f_v(ui::Workstation& ws)
     on(Button9, &QPushButton::clicked, &Tw_f_v::Button9Click);
     on(Button10, &QPushButton::clicked, &Tw_f_v::Button10Click);
     on(Button11, &QPushButton::clicked, &Tw_f_v::Button11Click);
-    on(cb1, &QComboBox::activated, &Tw_f_v::cb1Change);
-    on(cb2, &QComboBox::activated, &Tw_f_v::cb2Change);
-    on(cb3, &QComboBox::activated, &Tw_f_v::cb3Change);
-    on(cb4, &QComboBox::activated, &Tw_f_v::cb4Change);
+    // Each list shows the bill's own value; a choice runs its handler.
+    const std::tuple<QComboBox*, const char*, void (Tw_f_v::*)()> lists[] = {{cb1, "TP", &Tw_f_v::cb1Change},
+                                                                             {cb2, "VV", &Tw_f_v::cb2Change},
+                                                                             {cb3, "UP", &Tw_f_v::cb3Change},
+                                                                             {cb4, "IDN", &Tw_f_v::cb4Change}};
+    for (const auto& [list, field, handler] : lists)
+        ui::bindChoice(list, *DataSource1, QString::fromLatin1(field),
+                       {ui::ItemValue::Text, -1, [this, h = handler] { (this->*h)(); }});
     const std::pair<QDateEdit*, void (Tw_f_v::*)()> pickers[] = {
         {dt1, &Tw_f_v::dt1Change}, {dt2, &Tw_f_v::dt2Change}, {dt3, &Tw_f_v::dt3Change},
         {dt4, &Tw_f_v::dt4Change}, {dt5, &Tw_f_v::dt5Change}};
@@ -173,7 +185,6 @@ QWidget* Tw_f_v::buildCard()
     const auto combo = [this](const char* name, const QStringList& items) {
         auto* c = make<QComboBox>(QString::fromLatin1(name));
         c->addItems(items);
-        c->setCurrentIndex(-1);
         return c;
     };
 
@@ -254,7 +265,6 @@ void Tw_f_v::FormShow()
         return;
     }
     cb4->addItems(*kinds);
-    cb4->setCurrentIndex(-1);
     listing_ = true;
     for (QDateEdit* dt : {dt1, dt2, dt3, dt4, dt5})
         dt->setDate(text::today());

@@ -12,6 +12,7 @@
 #include "securities/form_parts.h"
 #include "shell/amount_words.h"
 #include "ui/data_source.h"
+#include "ui/display_format.h"
 #include "ui/field_link.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
@@ -59,7 +60,7 @@ QList<ui::Column> documentColumns() {
       gridColumn("N", "N заявки"),
       gridColumn("NP", "N"),
       gridColumn("D4", "Дата"),
-      gridColumn("SUM", "Общ.сумма", "#,#.00"),
+      gridColumn("SUM", "Общ.сумма"),
       gridColumn("NMPOL", "Получатель"),
       gridColumn("BNKPL", "Уполномоч.сотрудник"),
       gridColumn("GROUND", "Основание"),
@@ -90,6 +91,8 @@ QList<ui::Column> billColumns() {
 Twnd_vek::Twnd_vek(ui::Workstation &ws)
     : Window(ws, QStringLiteral("wnd_vek"), QStringLiteral("Касса")) {
   Tabvek = new ui::DataSource(this);
+  ui::setFieldFormat(*Tabvek, QStringLiteral("SUM"),
+                     {QStringLiteral("#,#.00"), QStringLiteral("#.00"), {}});
   Tabvek->setObjectName(QStringLiteral("Tabvek"));
   Tab = new ui::DataSource(this);
   Tab->setObjectName(QStringLiteral("Tab"));
@@ -196,7 +199,7 @@ QWidget *Twnd_vek::buildActPage() {
   };
   DBEditNP = edit("NP");
   DBEditD4 = edit("D4");
-  DBEditSUM = edit("SUM", "#,#.00");
+  DBEditSUM = edit("SUM");
   DBEditSUMPR = edit("SUMPR");
   DBEditGROUND = edit("GROUND");
   DBEditNMPOL = edit("NMPOL");

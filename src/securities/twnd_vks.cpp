@@ -7,12 +7,15 @@
 #include "platform/text/dates.h"
 #include "securities/form_parts.h"
 #include "securities/paper_register.h"
+#include "ui/choice_list.h"
 #include "ui/data_source.h"
 #include "ui/field_link.h"
+#include "ui/flow_layout.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
 #include "ui/query_cursor.h"
 #include "ui/radio_group.h"
+#include "ui/sizing.h"
 #include "ui/workstation.h"
 
 #include <QCheckBox>
@@ -27,10 +30,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -149,11 +154,11 @@ void Twnd_vks::buildLayout()
     Button20 = button("Button20", "Перечень");
     Button21 = button("Button21", "Депозитарий");
     Button22 = button("Button22", "Касса");
-    auto* bar = new QHBoxLayout(Panel4);
+    // The state operations wrap onto a second line on a narrow screen.
+    auto* bar = new ui::FlowLayout(Panel4, 6);
     for (QPushButton* b : {Button11, Button12, Button13, Button14, Button17, printDocButton, Button25, Button23,
                            Button24, Button20, Button21, Button22})
         bar->addWidget(b);
-    bar->addStretch();
 
     Panel7 = make<QLabel>(QStringLiteral("Panel7"));
     Panel7->setAlignment(Qt::AlignCenter);
@@ -173,7 +178,8 @@ void Twnd_vks::buildLayout()
     Panel5 = make<QFrame>(QStringLiteral("Panel5"));
     auto* editing = new QVBoxLayout(Panel5);
     editing->setContentsMargins(0, 0, 0, 0);
-    editing->addWidget(buildCard());
+    // The card scrolls, so that the maximised window keeps "Выход" and the creator's line on the screen.
+    editing->addWidget(ui::scrollingPanel(buildCard(), Panel5));
 
     auto* splitter = new QSplitter(this);
     splitter->addWidget(Panel5);
@@ -429,10 +435,14 @@ void Twnd_vks::connectHandlers()
     };
     for (const auto& [b, handler] : buttons)
         on(b, &QPushButton::clicked, handler);
-    on(cb1, &QComboBox::activated, &Twnd_vks::cb1Change);
-    on(cb2, &QComboBox::activated, &Twnd_vks::cb2Change);
-    on(cb10, &QComboBox::activated, &Twnd_vks::cb10Change);
-    on(cb3, &QComboBox::activated, &Twnd_vks::cb3Change);
+    // The boxes show the paper's codes (an item's position); a choice runs its handler.
+    const std::tuple<QComboBox*, const char*, void (Twnd_vks::*)()> boxes[] = {{cb1, "VID", &Twnd_vks::cb1Change},
+                                                                               {cb2, "SPCOM", &Twnd_vks::cb2Change},
+                                                                               {cb10, "VD", &Twnd_vks::cb10Change},
+                                                                               {cb3, "MST", &Twnd_vks::cb3Change}};
+    for (const auto& [box, field, handler] : boxes)
+        ui::bindChoice(box, *Qvv, QString::fromLatin1(field),
+                       {ui::ItemValue::Position, -1, [this, h = handler] { (this->*h)(); }});
     cb3->installEventFilter(this);
     const std::pair<QDateEdit*, const char*> pickers[] = {
         {dtp1, "DT1"}, {dtp2, "DT2"}, {dtp3, "DT3"},  {dtp4, "DT4"},  {dtp5, "DPR"},   {dtp6, "DAKT"},  {dtp10, "DPP"},
@@ -572,15 +582,6 @@ QString Twnd_vks::text(const char* field) const
 
 void Twnd_vks::DataSource1DataChange()
 {
-    const auto show = [this](QComboBox* box, const char* field) {
-        const QVariant v = hasPaper() ? Qvv->value(QString::fromLatin1(field)) : QVariant();
-        const int index = v.isValid() ? v.toInt() : -1;
-        box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
-    };
-    show(cb1, "VID");
-    show(cb3, "MST");
-    show(cb2, "SPCOM");
-    show(cb10, "VD");
     const QString kind = text("VID");
     const bool discounted = kind == u"1" || kind == u"3";
     for (QWidget* w :

@@ -11,6 +11,7 @@
 #include "securities/form_parts.h"
 #include "securities/paper_register.h"
 #include "securities/twnd_vp.h"
+#include "ui/choice_list.h"
 #include "ui/data_source.h"
 #include "ui/grid.h"
 #include "ui/query_cursor.h"
@@ -137,8 +138,7 @@ void Twnd_vks::cb10Change()
 
 void Twnd_vks::showLocation()
 {
-    const QVariant stored = hasPaper() ? Qvv->value(QStringLiteral("MST")) : QVariant();
-    cb3->setCurrentIndex(stored.isValid() ? stored.toInt() : -1);
+    ui::showStored(cb3, hasPaper() ? Qvv->value(QStringLiteral("MST")) : QVariant(), ui::ItemValue::Position);
 }
 
 void Twnd_vks::cb3Change()

@@ -8,6 +8,7 @@
 #include "ui/field_link.h"
 #include "ui/grid.h"
 #include "ui/radio_group.h"
+#include "ui/sizing.h"
 #include "ui/table_cursor.h"
 #include "ui/workstation.h"
 
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 Twnd_padm::Twnd_padm(ui::Workstation& ws)
@@ -52,9 +55,19 @@ Twnd_padm::Twnd_padm(ui::Workstation& ws)
     auto* rights = new QGridLayout;
     for (int i = 0; i < shell::kRightCount; ++i)
         rights->addWidget(DBCheckBox[size_t(i)], i % 20, i / 20);
-    auto* top = new QHBoxLayout;
-    top->addLayout(card);
-    top->addLayout(rights);
+    // The list of users takes the whole height beside the user's card and rights, which scroll on a small screen.
+    auto* details = new QWidget(this);
+    auto* detailsLayout = new QVBoxLayout(details);
+    detailsLayout->setContentsMargins(0, 0, 0, 0);
+    detailsLayout->addLayout(card);
+    detailsLayout->addLayout(rights);
+    detailsLayout->addStretch();
+    auto* body = new QHBoxLayout;
+    body->addWidget(DBGrid1, 1);
+    QScrollArea* detailsArea = ui::scrollingPanel(details, this);
+    detailsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    detailsArea->setMinimumWidth(details->sizeHint().width() + detailsArea->verticalScrollBar()->sizeHint().width());
+    body->addWidget(detailsArea);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {Button2, Button3, Button4})
         buttons->addWidget(b);
@@ -62,8 +75,7 @@ Twnd_padm::Twnd_padm(ui::Workstation& ws)
     buttons->addWidget(Button1);
     auto* main = new QVBoxLayout(this);
     main->addWidget(Panel1);
-    main->addLayout(top);
-    main->addWidget(DBGrid1, 1);
+    main->addLayout(body, 1);
     main->addLayout(buttons);
 
     ui::bind(DBEdit1, Tabuser, QStringLiteral("KOD"));

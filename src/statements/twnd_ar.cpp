@@ -14,6 +14,7 @@
 #include "shell/main_window.h"
 #include "statements/receipts.h"
 #include "statements/twnd_pos.h"
+#include "ui/choice_list.h"
 #include "ui/radio_group.h"
 #include "ui/workstation.h"
 
@@ -175,6 +176,10 @@ Twnd_ar::Twnd_ar(ui::Workstation& ws)
         QLineEdit* e = target;
         on(b, &QComboBox::activated, [this, b, e] { ccbChange(b, e); });
     }
+    // Each list shows the item of the code its edit holds: the document's own, or the one typed or picked.
+    for (auto [box, target] :
+         {std::pair{cb1, DBEdit1}, {ccb1, DBEdit2}, {ccb2, DBEdit4}, {ccb3, DBEdit3}, {ccb4, DBEdit9}})
+        ui::followEdit(box, target, ui::ItemValue::Code);
     on(Button5, &QPushButton::clicked, &Twnd_ar::Button5Click);
     on(Edit1, &QLineEdit::returnPressed, &Twnd_ar::Button5Click);
     on(lb1, &QListWidget::itemDoubleClicked, &Twnd_ar::lb1DblClick);

@@ -12,8 +12,11 @@
 #include "shell/startup.h"
 #include "statements/receipts.h"
 #include "tables/names.h"
+#include "ui/choice_list.h"
 #include "ui/data_source.h"
+#include "ui/display_format.h"
 #include "ui/field_link.h"
+#include "ui/flow_layout.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
 #include "ui/radio_group.h"
@@ -77,6 +80,7 @@ Twnd_pos::Twnd_pos(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_pos"), 
 {
     Tabpos = new ui::DataSource(this);
     Tabpos->setObjectName(QStringLiteral("Tabpos"));
+    ui::setFieldFormat(*Tabpos, QStringLiteral("SUMZ"), {QStringLiteral("#,#.00"), QStringLiteral("#.00"), {}});
     buildLayout();
     on(Button1, &QPushButton::clicked, &Twnd_pos::Button1Click);
     on(Button2, &QPushButton::clicked, &Twnd_pos::Button2Click);
@@ -97,11 +101,9 @@ Twnd_pos::Twnd_pos(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_pos"), 
     on(Button18, &QPushButton::clicked, &Twnd_pos::Button18Click);
     on(Button19, &QPushButton::clicked, &Twnd_pos::Button19Click);
     connect(Tabpos, &ui::DataSource::dataChanged, this, [this] { recordChanged(); });
-    for (auto [box, field] : {std::pair{cb1, "ZFO"}, {cb2, "PROEKT"}, {cb3, "VIDDT"}, {cb4, "VAYN"}}) {
-        QComboBox* b = box;
-        const char* f = field;
-        on(b, &QComboBox::activated, [this, b, f] { onDimensionChosen(b, f); });
-    }
+    // Each dimension list shows the receipt's code and writes the code of the item the user picks.
+    for (auto [box, field] : {std::pair{cb1, "ZFO"}, {cb2, "PROEKT"}, {cb3, "VIDDT"}, {cb4, "VAYN"}})
+        ui::bindChoice(box, *Tabpos, QString::fromLatin1(field), ui::ItemValue::Code);
     // A typed rate must read as a number, or the rouble equivalent and the budget would take nothing.
     ui::DataEvents events;
     events.beforePost = [this] {
@@ -177,12 +179,12 @@ QWidget* Twnd_pos::buildRecordPanel()
         int row, column;
     };
     const Bound bound[] = {
-        {"D1", "Дата пост", "dd.mm.yyyy", 0, 0},   {"D2", "Дата п.п", "dd.mm.yyyy", 0, 2},
-        {"NP", "N п.п.", nullptr, 0, 4},           {"SUMZ", "Сумма", "#.00", 1, 0},
-        {"VALZ", "Валюта", nullptr, 1, 2},         {"INNPL", "ИНН", nullptr, 2, 0},
-        {"NMPL", "Отправитель", nullptr, 2, 2},    {"ACCPL", "Счет", nullptr, 2, 4},
-        {"ACCPOL", "Счет получ.", nullptr, 3, 0},  {"BNKPOL", "Банк получ.", nullptr, 3, 2},
-        {"FIOZ", "Департамент", nullptr, 3, 4},    {"KNNOMER", "Усл.получатель", nullptr, 4, 0},
+        {"D1", "Дата пост", "dd.mm.yyyy", 0, 0},  {"D2", "Дата п.п", "dd.mm.yyyy", 0, 2},
+        {"NP", "N п.п.", nullptr, 0, 4},          {"SUMZ", "Сумма", nullptr, 1, 0},
+        {"VALZ", "Валюта", nullptr, 1, 2},        {"INNPL", "ИНН", nullptr, 2, 0},
+        {"NMPL", "Отправитель", nullptr, 2, 2},   {"ACCPL", "Счет", nullptr, 2, 4},
+        {"ACCPOL", "Счет получ.", nullptr, 3, 0}, {"BNKPOL", "Банк получ.", nullptr, 3, 2},
+        {"FIOZ", "Департамент", nullptr, 3, 4},   {"KNNOMER", "Усл.получатель", nullptr, 4, 0},
     };
     for (const Bound& b : bound) {
         auto* edit = make<QLineEdit>(QStringLiteral("DB") + QString::fromLatin1(b.field));
@@ -256,7 +258,8 @@ QWidget* Twnd_pos::buildRecordPanel()
 QWidget* Twnd_pos::buildButtons()
 {
     auto* panel = new QWidget(this);
-    auto* row = new QHBoxLayout(panel);
+    // The tools wrap onto a second line on a narrow screen, so every caption stays whole.
+    auto* row = new ui::FlowLayout(panel, 6);
     row->setContentsMargins(0, 0, 0, 0);
     const std::pair<QPushButton**, const char*> buttons[] = {
         {&Button2, "Новые"},        {&Button3, "Статья бюджета"}, {&Button5, "-"},
@@ -324,7 +327,6 @@ void Twnd_pos::setColumns(int dictionaryYear)
                                                   {"SUMZ", "Сумма"},
                                                   {"VALZ", "Валюта"},
                                                   {"KURS", "Курс"}});
-    columns[3].format = QStringLiteral("#,#.00");
     ui::Column sumr = ui::Column::calculated(
         QStringLiteral("Руб.экв."),
         [](const ui::RowValues& row) -> QVariant {
@@ -509,13 +511,4 @@ void Twnd_pos::recordChanged()
     const bool classified = Tabpos->active() && !text("NBAL").isEmpty();
     Panel6->setEnabled(!classified);
     dg2->setEnabled(!classified);
-}
-
-void Twnd_pos::onDimensionChosen(QComboBox* box, const char* field)
-{
-    if (!Tabpos->active() || Tabpos->isEmpty())
-        return;
-    const QString code = box->currentText().section(u'/', 0, 0).trimmed();
-    Tabpos->setValue(QString::fromLatin1(field), code.isEmpty() ? QVariant() : QVariant(code));
-    Tabpos->post();
 }

@@ -123,7 +123,6 @@ private:
     void recordChanged();
     void reread(std::optional<qint64> stayOn = {});
     QString text(const char* field) const;
-    void onDimensionChosen(QComboBox* box, const char* field);
 
     bool archive_ = false;
     QString filter_;

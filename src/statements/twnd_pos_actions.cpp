@@ -87,8 +87,10 @@ void Twnd_pos::Button3Click()
     st.bud_mode = 0;
     st.pick_caller = 0;
     st.bud_search.clear();
-    bud.Button43->setVisible(st.dorn_mode);
     bud.reopen();
+    // "Добавить статью": the article under another classification; shown after the window is opened anew, since
+    // hiding it hides the button.
+    bud.Button46->setVisible(st.dorn_mode);
     using N = ui::Navigator;
     bud.dbn1->setVisibleButtons({N::First, N::Prior, N::Next, N::Last, N::Refresh});
 }

@@ -7,7 +7,9 @@
 #include "statements/account_rules.h"
 #include "statements/work_tables.h"
 #include "tables/names.h"
+#include "ui/display_format.h"
 #include "ui/field_link.h"
+#include "ui/flow_layout.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
 #include "ui/table_cursor.h"
@@ -58,6 +60,9 @@ Twnd_vn::Twnd_vn(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_vn"), QSt
     DataSource2->setObjectName(QStringLiteral("DataSource2"));
     DataSource3->setObjectName(QStringLiteral("DataSource3"));
     DataSource4->setObjectName(QStringLiteral("DataSource4"));
+    for (const char* balance : {"SIN", "SOUT"})
+        ui::setFieldFormat(*DataSource4, QString::fromLatin1(balance),
+                           {QStringLiteral("#,#.00"), QStringLiteral("#.00"), {}});
     buildLayout();
 
     connect(DataSource1, &ui::DataSource::currentRowChanged, this,
@@ -163,10 +168,12 @@ void Twnd_vn::buildLayout()
     source->addWidget(DBEdit18, 1);
     source->addWidget(Button3);
     source->addWidget(Button4);
-    auto* load = new QHBoxLayout;
+    // The loading row wraps on a narrow screen, so the balances and "Выход" below it stay on view.
+    auto* loadPanel = new QWidget(this);
+    auto* load = new ui::FlowLayout(loadPanel, 6);
+    load->setContentsMargins(0, 0, 0, 0);
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn4, cb1, BitBtn5, BitBtn6, BitBtn7, Button2, Edit1})
         load->addWidget(w);
-    load->addStretch();
     auto* balance = new QHBoxLayout;
     balance->addWidget(DBNavigator1);
     balance->addStretch();
@@ -181,7 +188,7 @@ void Twnd_vn::buildLayout()
     upperLayout->addWidget(DBGrid1, 1);
     upperLayout->addWidget(Panel4, 1);
     upperLayout->addLayout(source);
-    upperLayout->addLayout(load);
+    upperLayout->addWidget(loadPanel);
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(upper);
     split->addWidget(DBGrid3);

@@ -2,6 +2,7 @@
 #include "ui/field_link.h"
 
 #include "platform/text/dates.h"
+#include "ui/choice_list.h"
 #include "ui/display_format.h"
 #include "ui/radio_group.h"
 #include "ui/sizing.h"
@@ -91,6 +92,10 @@ bool FieldLink::eventFilter(QObject* watched, QEvent* event)
         runGuarded(widget_, [this] { source_->cancel(); });
         return true;
     }
+    // An edit shows a value to be typed over in its edit form (see FieldFormat) while it has the focus.
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && !modified_ &&
+        qobject_cast<QLineEdit*>(watched))
+        load();
     return QObject::eventFilter(watched, event);
 }
 
@@ -167,12 +172,27 @@ QDate dateOf(const QVariant& value)
 
 FieldLink* bind(QLineEdit* edit, DataSource& source, const QString& field, const QString& format)
 {
-    constexpr int kMostChars = 12;
+    // An edit shows as many characters as its field holds, up to the 20 digits of an account number; longer texts
+    // (names, purposes) scroll in the edit rather than widen the form.
+    constexpr int kMostChars = 20;
+    // The field's format, with the edit's own display pattern when it was given one.
+    const auto formatOf = [source = QPointer<DataSource>(&source), field, format] {
+        FieldFormat f = fieldFormat(source, field);
+        if (!format.isEmpty())
+            f.display = format;
+        return f;
+    };
     auto* link = new FieldLink(
-        edit, source, field, [edit](const CursorField& f) { return parseInput(edit->text(), f); },
-        [edit, format](const QVariant& v, const CursorField& f) {
-            fitToField(edit, f, format, kMostChars);
-            edit->setText(displayText(v, format));
+        edit, source, field,
+        [edit, formatOf](const CursorField& f) { return parseFormatted(edit->text(), f, formatOf()); },
+        [edit, formatOf](const QVariant& v, const CursorField& f) {
+            const FieldFormat format = formatOf();
+            fitToField(edit, f, format.display, kMostChars);
+            const bool typing = edit->hasFocus() && (!format.edit.isEmpty() || !format.mask.isEmpty());
+            const QString text = typing ? editedText(v, format) : shownText(v, format);
+            if (edit->text() == text)
+                return;
+            edit->setText(text);
             edit->setCursorPosition(0);   // a long name shows its start, not its end
         });
     QObject::connect(edit, &QLineEdit::textEdited, link, &FieldLink::userChanged);
@@ -212,14 +232,8 @@ FieldLink* bind(QComboBox* box, DataSource& source, const QString& field)
 {
     auto* link = new FieldLink(
         box, source, field, [box](const CursorField& f) { return parseInput(box->currentText(), f); },
-        [box](const QVariant& v, const CursorField&) {
-            const QString text = displayText(v);
-            const int index = box->findText(text);
-            if (box->isEditable())
-                box->setEditText(text);
-            else
-                box->setCurrentIndex(index);
-        });
+        [box](const QVariant& v, const CursorField&) { showStored(box, v); });
+    followItems(box, link, [link] { link->load(); });
     QObject::connect(box, &QComboBox::activated, link, [link, box] { commitNow(link, box); });
     if (box->lineEdit())
         QObject::connect(box->lineEdit(), &QLineEdit::textEdited, link, &FieldLink::userChanged);

@@ -18,6 +18,15 @@ bool isNumeric(char type)
     return QByteArrayView("NFIO+").contains(type);
 }
 
+// The format of the column's field, with the column's own display pattern where it has one.
+FieldFormat columnFormat(const DataSource* source, const Column& column)
+{
+    FieldFormat format = column.field.isEmpty() ? FieldFormat{} : fieldFormat(source, column.field);
+    if (!column.format.isEmpty())
+        format.display = column.format;
+    return format;
+}
+
 } // namespace
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -128,9 +137,9 @@ QVariant GridModel::cellData(const QModelIndex& index, int role) const
     const int field = fieldOfShown_[index.column()];
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(valueAt(index.row(), column, field), column.format);
+        return shownText(valueAt(index.row(), column, field), columnFormat(source_, column));
     case Qt::EditRole:
-        return displayText(valueAt(index.row(), column, field));
+        return editedText(valueAt(index.row(), column, field), columnFormat(source_, column));
     case Qt::TextAlignmentRole: {
         const bool numeric = field >= 0 ? isNumeric(source_->fields()[field].type)
                                         : column.calculate && valueAt(index.row(), column, field).typeId() == QMetaType::Double;
@@ -164,10 +173,15 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     const int field = fieldOfShown_[index.column()];
     if (field < 0)
         return false;
+    // An editor closed on the text it was given leaves the row alone: the value is not rewritten in its
+    // edit form (rounded to the edit pattern, say).
+    if (value.toString() == data(index, Qt::EditRole).toString())
+        return true;
     bool done = false;
     runGuarded(qobject_cast<QWidget*>(QObject::parent()), [&] {
         source_->moveTo(index.row());
-        source_->setValue(field, parseInput(value.toString(), source_->fields()[field]));
+        source_->setValue(field, parseFormatted(value.toString(), source_->fields()[field],
+                                                columnFormat(source_, columns_[shown_[index.column()]])));
         done = true;
     });
     return done;
@@ -238,10 +252,12 @@ void Grid::applyWidths()
         int width = column->width;
         if (width <= 0) {
             const int field = source && !column->field.isEmpty() ? source->fieldIndex(column->field) : -1;
-            const QString widest =
-                column->chars > 0 ? QString(column->chars, u'0')
-                : field >= 0      ? widestText(source->fields()[field], column->format, kMostChars)
-                                  : QString(kCalculatedChars, u'0');
+            const FieldFormat format = columnFormat(source, *column);
+            QString widest = column->chars > 0 ? QString(column->chars, u'0')
+                             : field >= 0      ? widestText(source->fields()[field], format.display, kMostChars)
+                                               : QString(kCalculatedChars, u'0');
+            if (const QString mask = format.mask.section(u';', 0, 0); mask.size() > widest.size())
+                widest = QString(mask.size(), u'0');
             const QString caption = model_->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
             width = std::max(fontMetrics().horizontalAdvance(widest) + kCellPadding,
                              header.horizontalAdvance(caption) + kHeaderPadding);

@@ -1,9 +1,11 @@
-// Radio group: buttons made from the item list, one column.
+// Radio group: buttons made from the item list, in one column or in the columns asked for.
 #include "ui/radio_group.h"
 
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ui {
 
@@ -28,8 +30,33 @@ void RadioGroup::setItems(const QStringList& items)
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items[i], this);
         buttons_->addButton(button, i);
-        layout()->addWidget(button);
+        if (!inColumns_)
+            layout()->addWidget(button);
     }
+    if (inColumns_)
+        placeInColumns();
+}
+
+void RadioGroup::setColumns(int columns)
+{
+    columns_ = std::max(1, columns);
+    placeInColumns();
+}
+
+// The one-column layout gives way to a grid at the first call; the buttons stay children of the group.
+void RadioGroup::placeInColumns()
+{
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!grid) {
+        delete layout();
+        grid = new QGridLayout(this);
+        inColumns_ = true;
+    }
+    while (QLayoutItem* item = grid->takeAt(0))
+        delete item;
+    const int rows = std::max<int>(1, (int(items_.size()) + columns_ - 1) / columns_);
+    for (int i = 0; i < items_.size(); ++i)
+        grid->addWidget(buttons_->button(i), i % rows, i / rows);
 }
 
 void RadioGroup::setValues(const QStringList& values)

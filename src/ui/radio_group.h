@@ -16,6 +16,8 @@ public:
 
     void setItems(const QStringList& items);
     QStringList items() const { return items_; }
+    // Lays the items out in `columns` columns, filled top to bottom then left to right; one column by default.
+    void setColumns(int columns);
     void setValues(const QStringList& values);
     QString valueOf(int index) const;
     int indexOfValue(const QString& value) const;   // -1 when no item has it
@@ -29,7 +31,11 @@ signals:
     void changed(int index);
 
 private:
+    void placeInColumns();
+
     QButtonGroup* buttons_;
+    int columns_ = 1;
+    bool inColumns_ = false;
     QStringList items_;
     QStringList values_;
 };

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 namespace ui {
@@ -148,6 +149,20 @@ void Window::placeOnScreen()
     placedAt_ = pos();
 }
 
+// The window manager keeps a transient window in front of the window it belongs to, and a modal run lets the
+// user work in the windows that belong to it; a window opened from elsewhere belongs to none.
+void Window::stayInFrontOfOpener()
+{
+    QWidget* opener = QApplication::activeModalWidget();
+    if (!opener || opener == this) {
+        QWidget* active = QApplication::activeWindow();
+        const bool onTop = active && active->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        opener = onTop && active != this ? active : nullptr;
+    }
+    winId();   // the native window, whose transient parent is set
+    windowHandle()->setTransientParent(opener ? opener->windowHandle() : nullptr);
+}
+
 void bringUp(Window* w)
 {
     if (!w)
@@ -165,8 +180,10 @@ void Window::setVisible(bool visible)
     if (visible && !wasVisible) {
         if (!dispatch([this] { FormShow(); }))
             return;
-        if (isWindow())
+        if (isWindow()) {
+            stayInFrontOfOpener();
             placeOnScreen();
+        }
         shownBefore_ = true;
     }
     QWidget::setVisible(visible);

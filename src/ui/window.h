@@ -96,7 +96,8 @@ public:
     // Showing runs FormShow, then places the window: each time it is shown it is centred over the window the
     // user worked in (or the screen) and kept on the screen, unless it was moved since; it first gets the size
     // its layout asks for, at most the screen's. A window maximised before it is first shown takes the whole
-    // screen, also where no window manager maximises it.
+    // screen, also where no window manager maximises it. A window opened from a dialog (one in a modal run, or
+    // one kept on top) comes up in front of that dialog and can be worked in while the dialog waits.
     void setVisible(bool visible) override;
 
 signals:
@@ -111,6 +112,7 @@ protected:
 
 private:
     void placeOnScreen();
+    void stayInFrontOfOpener();
 
     bool closeOnEscape_ = false;
     bool shownBefore_ = false;

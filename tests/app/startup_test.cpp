@@ -1,12 +1,12 @@
 // The program run as a user starts it, with the real dialogs (offscreen): a damaged settings table is reported
 // in a message box with the engine's own text before the program ends.
+#include "new_workstation.h"
 #include "platform/dbf/table.h"
 #include "support/temp_home.h"
-#include "tables/create.h"
+#include "watched_program.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -56,36 +56,20 @@ TEST(Startup, DamagedSettingsTableIsShownBeforeTheProgramEnds)
         SCOPED_TRACE(c.what);
         testsupport::TempHome home;
         const QString db = home.file(QStringLiteral("db"));
-        for (const tables::InstalledTable& t : tables::installedTables(QDate::currentDate().year())) {
-            const QString folder = t.folder.isEmpty() ? db : QDir(db).filePath(t.folder);
-            QDir().mkpath(folder);
-            tables::createTable(folder, t.name, *t.layout);
-        }
-        {
-            dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
-            data.append();
-            data.post();
-        }
+        installEmptyFolder(db);
         QFile file(dbf::Table::resolve(db, QStringLiteral("data")));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         const QByteArray damaged = c.damage(file.readAll());
         ASSERT_TRUE(file.resize(0) && file.seek(0) && file.write(damaged) == damaged.size());
         file.close();
 
-        QProcess program;
-        program.setWorkingDirectory(home.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), home.path());
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(ZELTO_STARTUP_DRIVER), {});
-        ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
-        const QString out = QString::fromUtf8(program.readAllStandardOutput());
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 1);
-        const QStringList messages = out.split(u'\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(messages.size(), 1) << out.toStdString();
-        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("message: ")));
-        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.engineText))) << out.toStdString();
+        const apptest::Run run = apptest::runProgram(QStringLiteral(ZELTO_PROGRAM), {}, home.path(),
+                                                     apptest::watchedEnvironment(home.path()));
+        ASSERT_TRUE(run.ended) << "the program did not end: " << run.errors.toStdString();
+        EXPECT_EQ(run.exitCode, 1);
+        const QStringList seen = run.seen();
+        ASSERT_EQ(seen.size(), 1) << run.output.toStdString();
+        EXPECT_TRUE(seen[0].startsWith(QStringLiteral("message: ")));
+        EXPECT_TRUE(seen[0].contains(QString::fromUtf8(c.engineText))) << run.output.toStdString();
     }
 }

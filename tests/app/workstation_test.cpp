@@ -1,6 +1,6 @@
 // The whole workstation over a new working folder: the windows created in their order, and the main window's
 // openers reaching the windows that exist.
-#include "app/create_windows.h"
+#include "new_workstation.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
 #include "requests/twnd_z.h"
@@ -18,47 +18,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace {
-
-struct NewWorkstation {
-    testsupport::TempHome home;
-    testsupport::TestDialogs dialogs;
-    std::unique_ptr<ui::Workstation> ws;
-
-    // `beforeStart` sees the folder made, before the windows are created.
-    explicit NewWorkstation(const std::function<void(const QString& db)>& beforeStart = {})
-    {
-        const QString db = home.file(QStringLiteral("db"));
-        for (const tables::InstalledTable& t : tables::installedTables(QDate::currentDate().year())) {
-            const QString folder = t.folder.isEmpty() ? db : QDir(db).filePath(t.folder);
-            QDir().mkpath(folder);
-            tables::createTable(folder, t.name, *t.layout);
-        }
-        dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
-        data.append();
-        data.post();
-        // The deposit deals windows read their lists when they are created, as a new folder holds them.
-        for (const char* list : {"typebnk.txt", "typedep.txt", "typebud.txt"}) {
-            QFile f(QDir(db).filePath(QLatin1String(list)));
-            f.open(QIODevice::WriteOnly);
-        }
-        if (beforeStart)
-            beforeStart(db);
-        ws = std::make_unique<ui::Workstation>(home.path(), dialogs);
-        app::createWindows(*ws);
-    }
-};
-
-shell::UserRecord rights(std::initializer_list<int> numbers)
-{
-    shell::UserRecord user;
-    for (int n : numbers)
-        user.f[size_t(n - 1)] = true;
-    return user;
-}
-
-} // namespace
 
 TEST(Workstation, MainWindowFirstAndItsOpenersFollowTheBuiltWindows)
 {

@@ -2,14 +2,21 @@
 #include "budget/article_tree.h"
 
 #include "support/gui_support.h"
+#include "ui/display_format.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString code(const char* masked)
+// A code as typed through the article code mask, and a stored code as the mask shows it.
+QString code(const char* typed)
 {
-    return budget::unmaskedArticleCode(QString::fromLatin1(masked));
+    return ui::unmaskedText(QString::fromLatin1(budget::kArticleCodeMask), QString::fromLatin1(typed));
+}
+
+QString masked(const QString& stored)
+{
+    return ui::maskedText(QString::fromLatin1(budget::kArticleCodeMask), stored);
 }
 
 } // namespace
@@ -18,8 +25,8 @@ TEST(ArticleTree, CodeAndMask)
 {
     const QString c = code("1-01-02-00-00-00-00-00-00");
     EXPECT_EQ(c, QStringLiteral("10102000000000000"));
-    EXPECT_EQ(budget::maskedArticleCode(c), QStringLiteral("1-01-02-00-00-00-00-00-00"));
-    EXPECT_EQ(budget::maskedArticleCode(u"1010200"), QStringLiteral("1010200")); // wrong length: as it is
+    EXPECT_EQ(masked(c), QStringLiteral("1-01-02-00-00-00-00-00-00"));
+    EXPECT_EQ(masked(QStringLiteral("1010200")), QStringLiteral("1010200")); // wrong length: as it is
 }
 
 TEST(ArticleTree, LevelAgainstCode)
@@ -62,7 +69,7 @@ TEST(ArticleTree, ParentOfLeavesAndTotals)
     };
     for (const Case& c : cases) {
         const budget::Neighbour p = budget::parentOf(code(c.code), c.type);
-        EXPECT_EQ(budget::maskedArticleCode(p.code), QString::fromLatin1(c.parent)) << c.code;
+        EXPECT_EQ(masked(p.code), QString::fromLatin1(c.parent)) << c.code;
         EXPECT_EQ(p.level, c.level) << c.code;
     }
     for (int type : {0, 1, 7})

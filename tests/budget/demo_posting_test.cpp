@@ -36,8 +36,8 @@ TEST(DemoFolder, PostingsShowTheLimitWarningTheOverrunQuestionAndTheStage)
 
     // More than the contractors' article has left is asked about.
     dialogs.clearShown();
-    dialogs.expectAsk(QStringLiteral("ПРИНИМАЕМ ? : ПЕРЕРАСХОД  -45,501тыс.руб. по статье бюджета 10102000000000000\r\n"
-                                     "Остаток,руб 454499,50\r\nCумма заявки,руб 500000,00"),
+    dialogs.expectAsk(QStringLiteral("ПРИНИМАЕМ ? : ПЕРЕРАСХОД  -441,576тыс.руб. по статье бюджета 10102000000000000\r\n"
+                                     "Остаток,руб 58424,10\r\nCумма заявки,руб 500000,00"),
                       ui::Answer::No);
     EXPECT_FALSE(budget::addbddg(st, dialogs, posting("10102000000000000", "1303", "0101100000", "05", 500000)));
 

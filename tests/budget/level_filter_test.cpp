@@ -4,6 +4,7 @@
 #include "platform/sql/query.h"
 #include "quarter_fixture.h"
 #include "ui/data_source.h"
+#include "ui/display_format.h"
 #include "ui/query_cursor.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ QStringList codesOf(const QString& db, const budget::ViewQuery& q)
     sql::Query query(db, q.text, q.params);
     QStringList codes;
     for (query.first(); !query.eof(); query.next())
-        codes << budget::maskedArticleCode(query.field("TPB").asString()).left(8);
+        codes << ui::maskedText(QString::fromLatin1(budget::kArticleCodeMask), query.field("TPB").asString()).left(8);
     return codes;
 }
 

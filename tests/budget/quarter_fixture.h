@@ -23,7 +23,7 @@ struct BudgetRow {
 
 inline QString plainCode(const char* code)
 {
-    return budget::unmaskedArticleCode(QString::fromUtf8(code));
+    return QString::fromUtf8(code).remove(u'-').remove(u' ');
 }
 
 // Writes quarter table `table` of `rows` into `db` (replacing it).

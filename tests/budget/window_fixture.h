@@ -115,13 +115,14 @@ struct BudgetWindow : picktest::PickBench {
         return int(dbf::Table::open(db, name.isEmpty() ? table : name).recordCount());
     }
 
-    // The codes the grid lists, masked.
+    // The codes the grid lists, as it shows them (through the code mask).
     QStringList listed() const
     {
         QStringList codes;
-        ui::DataSource* v = w.shownView();
-        for (int row = 0; v && row < v->rowCount(); ++row)
-            codes << budget::maskedArticleCode(v->value(row, v->fieldIndex("TPB")).toString());
+        const ui::GridModel& grid = *w.DBGrid1->gridModel();
+        const int code = grid.columnOf("TPB");
+        for (int row = 0; grid.dataSource() == w.shownView() && row < grid.rowCount(); ++row)
+            codes << grid.index(row, code).data().toString();
         return codes;
     }
 

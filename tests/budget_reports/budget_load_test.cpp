@@ -339,7 +339,7 @@ TEST(BudgetLoadUnits, ExpenseUnitNamesTheArticleAndSetsDep)
     const QStringList protocol = f.run(true);
     const QString name = QString(69 - 12, u'Щ') + QStringLiteral(" Филиал Север");
     EXPECT_TRUE(protocol.contains(QStringLiteral("НОВАЯ СТАТЬЯ 0 (б.е.5) 20101050000000000 ") + name));
-    const Values& leaf = f.rows().at("20101050000000000/5");
+    const Values leaf = f.rows().at("20101050000000000/5");
     EXPECT_EQ(leaf.at("NMB").toString().trimmed(), name);
     EXPECT_EQ(leaf.at("SM1T").toDouble(), 2.0);
 }

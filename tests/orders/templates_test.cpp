@@ -257,7 +257,7 @@ TEST_F(Templates, TaxTemplatesListedAndPicked)
     run([&] { w->Button11Click(); });
     nal->Tabsb->moveTo(0);
     nal->ComboBox2->setCurrentText("МС");
-    run([&] { nal->listChosen(nal->ComboBox2, "P1071"); });
+    emit nal->ComboBox2->activated(nal->ComboBox2->currentIndex());
     EXPECT_EQ(value("nalog", 1, "P1071").toString(), "МС");
 }
 

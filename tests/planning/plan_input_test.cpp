@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,6 +81,50 @@ TEST(PlanInputWindow, OpenAddChangeDelete)
     EXPECT_EQ(p.input->DataSource1->rowCount(), 1);
     p.input->Button6->click(); // deleted at once, no question
     EXPECT_EQ(p.input->DataSource1->rowCount(), 0);
+}
+
+// The article list shows the item of the entry's article and kind of activity (the budget row's DEP is R1 + 1),
+// the kind list the kind, the first for a blank one; a value no item stands for shows nothing. Moving through the
+// entries and saving one nobody touched writes nothing.
+TEST(PlanInputWindow, ListsShowTheEntrysArticleAndKind)
+{
+    PlanInput p;
+    p.open();
+    p.input->hide();
+    const struct {
+        const char* nbal;
+        const char* r1;
+        const char* article;
+        int kind;
+    } cases[] = {
+        {"10102000000000000", "2", "10102000000000000/3/Подряд", 2},
+        {"", "", "", 0},
+        {"10102000000000000", "0", "", 0}, // no leaf of the code with that kind
+        {"10101000000000000", "", "10101000000000000/1/Материалы", 0},
+        {"19999000000000000", "7", "", -1},
+    };
+    for (const auto& c : cases)
+        append(p.f.plan, "inplan20267", {{"DEP", "2"}, {"MON", "7"}, {"NBAL", c.nbal}, {"R1", c.r1}});
+    const auto bytes = [&p] {
+        QFile f(dbf::Table::resolve(p.f.plan, QStringLiteral("inplan20267")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    p.open();
+    ui::DataSource& entries = *p.input->DataSource1;
+    ASSERT_EQ(entries.rowCount(), 5);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int row = 0; row < 5; ++row) {
+            entries.moveTo(pass == 0 ? row : 4 - row);
+            const auto& c = cases[entries.currentRow()];
+            EXPECT_EQ(p.input->dbc1->currentText(), QString::fromUtf8(c.article)) << c.nbal << " " << c.r1;
+            EXPECT_EQ(p.input->cvdo->currentIndex(), c.kind) << c.nbal << " " << c.r1;
+        }
+        entries.refresh();
+    }
+    entries.post();
+    p.input->hide();
+    EXPECT_EQ(bytes(), before);
 }
 
 TEST(PlanInputWindow, BlocksAndTheOpenYear)

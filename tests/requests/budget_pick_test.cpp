@@ -94,6 +94,10 @@ TEST_F(RequestArticle, CentralModePicksInTheBudgetWindow)
     ASSERT_TRUE(bud.isVisible());
     EXPECT_EQ(ws.state.budget_table, "b20063");
     EXPECT_FALSE(bud.Button43->isHidden());   // "Создать статью"
+    EXPECT_TRUE(bud.Button46->isHidden());    // "Добавить статью" is the receipts window's
+    // Asked again while the window is open, it opens anew with the button.
+    ws.wnd_z->budgetArticleButton->click();
+    EXPECT_FALSE(bud.Button43->isHidden());
     ASSERT_EQ(bud.shownView(), bud.Qvmo1);
     EXPECT_EQ(bud.Qvmo1->rowCount(), 1);      // the request's article and ЦФО
     bud.DBGrid1DblClick();

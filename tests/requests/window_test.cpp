@@ -370,17 +370,12 @@ TEST_F(RequestsWindow, OpenedFromThePlanPageHidesTheReportButtons)
         EXPECT_FALSE(shown(b)) << b->objectName().toStdString();
 }
 
-// Buttons of operations not built yet stay disabled; once an operation exists the list rules decide.
+// The list rules decide which operations of the entry mode are open.
 TEST_F(RequestsWindow, EntryListsEnableTheirOperations)
 {
-    window->setImplemented(window->BitBtn16, false);
-    open(0);
-    EXPECT_FALSE(window->BitBtn16->isEnabled());
-    EXPECT_TRUE(window->Panel4->isEnabled());
-    window->hide();
-    window->setImplemented(window->BitBtn16);
     open(0);
     EXPECT_TRUE(window->BitBtn16->isEnabled());
+    EXPECT_TRUE(window->Panel4->isEnabled());
     EXPECT_FALSE(shown(window->BitBtn17));
     window->rg1->setItemIndex(2);
     EXPECT_FALSE(window->BitBtn16->isEnabled());
@@ -388,12 +383,23 @@ TEST_F(RequestsWindow, EntryListsEnableTheirOperations)
     EXPECT_FALSE(window->Panel4->isEnabled());
 }
 
+// "Шрифт" gives the list the font chosen in the font dialog; a cancelled dialog keeps the font.
+TEST_F(RequestsWindow, FontOfTheList)
+{
+    open(0);
+    ASSERT_TRUE(window->Button46->isEnabled());
+    dialogs.expectFont(ui::FontChoice{"DejaVu Sans", 14});
+    window->Button46->click();
+    EXPECT_EQ(window->DBGrid2->font().pointSize(), 14);
+    dialogs.expectFont(std::nullopt);
+    window->Button46->click();
+    EXPECT_EQ(window->DBGrid2->font().pointSize(), 14);
+}
+
 // The business-unit button ("ВД/", "МВЗ") follows the lists like the number field; the article button does not.
 TEST_F(RequestsWindow, BusinessUnitButtonFollowsTheLists)
 {
     ws.state.dorn_mode = true;
-    window->setImplemented(window->vdButton);
-    window->setImplemented(window->budgetArticleButton);
     open(2);
     EXPECT_FALSE(window->vdButton->isEnabled());
     EXPECT_TRUE(window->budgetArticleButton->isEnabled());
@@ -596,7 +602,6 @@ TEST_F(RequestsWindow, ScanGoesToTheViewer)
 TEST_F(RequestsWindow, HiddenSwitchesFollowRights)
 {
     ws.state.luma_mode = true;   // where "Замена" opens locked
-    window->setImplemented(window->Button26);
     open(4);
     QTest::mouseDClick(window->titleLabel, Qt::LeftButton);
     EXPECT_FALSE(window->Button26->isEnabled());

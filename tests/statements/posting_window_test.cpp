@@ -93,6 +93,22 @@ TEST_F(StatementWork, OpeningTheLastStatement)
     EXPECT_EQ(vn->DBEdit17->text(), QStringLiteral("08-03-14"));
 }
 
+// The balances show with digit groups and two decimals; the edit takes them back without the groups.
+TEST_F(StatementWork, BalancesShowInTheirFormat)
+{
+    loaded({receipt("10,00", "1", "Взнос")}, 823800.5, -12.25);
+    vn->show();
+    vn->BitBtn6->click();
+    EXPECT_EQ(vn->DBEdit15->text(), QStringLiteral("823\u00a0800,50"));
+    EXPECT_EQ(vn->DBEdit16->text(), QStringLiteral("-12,25"));
+    vn->DBEdit16->selectAll();
+    testsupport::typeText(vn->DBEdit16, QStringLiteral("1\u00a0000,5"));
+    emit vn->DBEdit16->editingFinished();
+    EXPECT_FALSE(vn->DataSource4->editing());
+    EXPECT_DOUBLE_EQ(vn->DataSource4->value(QStringLiteral("SOUT")).toDouble(), 1000.5);
+    EXPECT_EQ(vn->DBEdit16->text(), QStringLiteral("1\u00a0000,50"));
+}
+
 TEST_F(StatementWork, PostingClosesTheStatement)
 {
     loaded({receipt("10,00", "1", "Взнос")}, 100, 110);

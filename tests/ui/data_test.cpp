@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGridLayout>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -282,6 +283,10 @@ TEST_F(DataTest, BoundEditShowsItsValueWhole)
     EXPECT_EQ(amount->text(), QString("1\u00a0234\u00a0567,89"));
     EXPECT_EQ(wnd->DBEdit1->cursorPosition(), 0);
     EXPECT_GE(number->minimumWidth(), number->fontMetrics().horizontalAdvance("0000000000"));
+    // A text field shows up to the 20 characters of an account number whole, a longer one scrolls.
+    const int digits20 = wnd->DBEdit1->fontMetrics().horizontalAdvance(QString(20, u'0'));
+    EXPECT_GE(wnd->DBEdit1->minimumWidth(), digits20);
+    EXPECT_LT(wnd->DBEdit1->minimumWidth(), wnd->DBEdit1->fontMetrics().horizontalAdvance(QString(40, u'0')));
 
     amount->selectAll();
     testsupport::typeText(amount, "2 500,5");
@@ -344,6 +349,35 @@ TEST_F(DataTest, OtherBoundWidgetsWriteTheirFields)
     EXPECT_EQ(wnd->DBComboBox1->currentText(), "RUR");
     EXPECT_EQ(wnd->dtp1->date(), wnd->dtp1->minimumDate());
     EXPECT_EQ(wnd->rg1->itemIndex(), -1);
+}
+
+// Items in columns fill each column from the top; a choice still works as in one column.
+TEST(RadioGroupTest, ItemsInColumns)
+{
+    ui::RadioGroup group("Состояние", {"1", "2", "3", "4", "5"});
+    group.setColumns(2);
+    const auto at = [&group](int row, int column) {
+        auto* grid = qobject_cast<QGridLayout*>(group.layout());
+        QLayoutItem* item = grid ? grid->itemAtPosition(row, column) : nullptr;
+        return item ? static_cast<QRadioButton*>(item->widget())->text() : QString();
+    };
+    EXPECT_EQ(at(0, 0), "1");
+    EXPECT_EQ(at(2, 0), "3");
+    EXPECT_EQ(at(0, 1), "4");
+    EXPECT_EQ(at(1, 1), "5");
+    EXPECT_EQ(at(2, 1), "");
+
+    // New items keep the columns: nine in nine columns stand in one line.
+    group.setColumns(9);
+    group.setItems({"a", "b", "c", "d", "e", "f", "g", "h", "i"});
+    EXPECT_EQ(at(0, 0), "a");
+    EXPECT_EQ(at(0, 8), "i");
+    EXPECT_EQ(at(1, 0), "");
+    int chosen = -2;
+    QObject::connect(&group, &ui::RadioGroup::changed, [&chosen](int index) { chosen = index; });
+    group.findChildren<QRadioButton*>()[4]->click();
+    EXPECT_EQ(chosen, 4);
+    EXPECT_EQ(group.itemIndex(), 4);
 }
 
 TEST_F(DataTest, InsertAndDeleteThroughTheNavigator)

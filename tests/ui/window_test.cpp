@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -203,6 +204,29 @@ TEST_F(WindowTest, EscapeEndsModalRunAsCancelled)
     EXPECT_EQ(w.Edit1->text(), "Иванов И.И.");
     EXPECT_EQ(w.shows, 1);
     EXPECT_EQ(w.hides, 1);
+}
+
+// A window opened from a dialog in its modal run stands in front of the dialog and takes the user's clicks; opened
+// on its own it belongs to no window.
+TEST_F(WindowTest, WindowOpenedFromADialogStandsInFrontOfIt)
+{
+    Twnd_test& dialog = ws.create(wnd);
+    Twnd_test* pickerSlot = nullptr;
+    Twnd_test& picker = ws.create(pickerSlot);
+    picker.setObjectName("wnd_picker");
+    dialogs.expectModal("wnd_test", [&](ui::Window&) {
+        picker.show();
+        ASSERT_NE(picker.windowHandle(), nullptr);
+        EXPECT_EQ(picker.windowHandle()->transientParent(), dialog.windowHandle());
+        QTest::mouseClick(picker.Button2, Qt::LeftButton);
+        EXPECT_EQ(picker.clicks, 1);
+        picker.hide();
+        dialog.setModalResult(ui::ModalResult::Ok);
+    });
+    EXPECT_EQ(dialog.showModal(), ui::ModalResult::Ok);
+    picker.show();
+    EXPECT_EQ(picker.windowHandle()->transientParent(), nullptr);
+    picker.hide();
 }
 
 TEST_F(WindowTest, QuitDuringCreateIsRecordedNotExecuted)

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QVariant>
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -155,10 +156,10 @@ void addOwnAccount(const QString& db)
     t.append();
     t.field("TP").set(s("3"));
     t.field("NAME").set(fullBankName(b));
-    t.field("ACC").set(withAccountKey(s(b.bic), s(demo::companyAccount)));
+    t.field("ACC").set(ownAccount());
     t.field("VAL").set(s("RUR"));
-    t.field("SUM3").set(s("0"));
-    t.field("N").set(1);
+    t.field("SUM3").set(s("1250000,00")); // a month ago; the history of statements brings it up to date
+    t.field("N").set(99);
     t.field("R4").set(1);
     t.field("BIC").set(s(b.bic));
     t.field("KC").set(s(b.corrAccount));
@@ -278,6 +279,26 @@ QString withAccountKey(const QString& bic, const QString& account)
     return result;
 }
 
+QDate quarterStart(const QDate& today)
+{
+    return QDate(today.year(), 3 * (tables::quarterOfMonth(today.month()) - 1) + 1, 1);
+}
+
+QDate daysBackInQuarter(const QDate& today, int days)
+{
+    return std::max(today.addDays(-days), quarterStart(today));
+}
+
+QString ownAccount()
+{
+    return withAccountKey(s(demo::banks[0].bic), s(demo::companyAccount));
+}
+
+QString dollarAccount()
+{
+    return withAccountKey(s(demo::banks[1].bic), s(demo::dollarAccount));
+}
+
 QString withInnCheckDigit(const QString& nineDigits)
 {
     static constexpr int weights[] = {2, 4, 10, 3, 5, 9, 4, 6, 8};
@@ -303,7 +324,6 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoContractsAndLimits(db, today);
     addDemoAgencyContracts(db, today);
     addDemoEntryBooks(db, today);
-    addDemoStatements(folder, today);
     addDemoBills(db, today);
     addDemoPapers(db, today);
     writeDemoCashDeskTexts(db);
@@ -324,6 +344,10 @@ void addDemoData(const QString& folder, const QDate& today)
     addDemoPlanInput(folder, today);
     addDemoBankClient(folder, today);
     addDemoBranch(folder, today);
+    addDemoInstructions(db);
+    bookDemoDocuments(db, today);
+    addDemoStatements(folder, today);
+    moveIdentifierCounter(db);
 }
 
 } // namespace newdb

@@ -30,9 +30,19 @@ inline const char* const workstationDemoLogin = "DEMO4";
 // plans, payment requests in every state and the demo user. Throws dbf::Error.
 void addDemoData(const QString& folder, const QDate& today);
 
-// Bank statements to load: a 1C file of the own account (the sent order paid, one receipt) named by its VIP, and
-// a second account with a positional DOS text and its NVIP row. Needs the requests and accounts written first.
+// Bank statements: the accounts of the further statement formats, every account's history of last month's
+// statements made from the demo's documents (arxkacc, and the account's state after the last one), and one
+// statement of today per account with a reader, in vipiski/ of the working folder, named by the account's VIP or
+// its NVIP row: the own account's 1C text pays the sent order. Runs after every other writer of documents.
 void addDemoStatements(const QString& folder, const QDate& today);
+
+// The documents of the current quarter's archives and the classified receipts in work booked into the quarter's
+// budgets, as their postings would have booked them (demo_booking.cpp). Runs after every writer of documents.
+void bookDemoDocuments(const QString& db, const QDate& today);
+
+// The document identifier counter R2 of the settings record moved past every ID the archives hold, so that the
+// next archived document never takes one of them (demo_booking.cpp).
+void moveIdentifierCounter(const QString& db);
 
 // The bill register, its issuers and deals (the database folder `db`). Throws dbf::Error.
 void addDemoBills(const QString& db, const QDate& today);
@@ -81,9 +91,9 @@ void addDemoOrders(const QString& db, const QDate& today);
 // the base requests their totals use up.
 void addDemoTaxRegisters(const QString& db, const QDate& today);
 
-// What the daily register of orders reads: the own account's balance, a blocked order marked for printing,
-// yesterday's receipts, the register's accounts, placements and signature lines; and the journal's first
-// register numbers. Runs last, after the statements have left the account's balance.
+// What the daily register of orders reads: a blocked order marked for printing, yesterday's receipts, the
+// register's accounts, placements and signature lines; and the journal's first register numbers. The own
+// account's balance is the statements' (addDemoStatements).
 void addDemoDailyRegister(const QString& db, const QDate& today);
 
 // The department requests of the plan folder: department codes and counters, employees, templates, the year's
@@ -130,6 +140,9 @@ void addDemoPlanInput(const QString& folder, const QDate& today);
 // of the tagged text and of the bank's dBase table each with an order ready to send (demo_bank_client.cpp).
 void addDemoBankClient(const QString& folder, const QDate& today);
 
+// The short instruction documents the main window opens from the database folder `db` (demo_instructions.cpp).
+void addDemoInstructions(const QString& db);
+
 // Values of one row by field name, as the demo writers give them.
 using RowValues = std::initializer_list<std::pair<const char*, QVariant>>;
 // Appends one row to an open table. Throws dbf::Error.
@@ -137,6 +150,14 @@ void appendRow(dbf::Table& table, RowValues values);
 // The monthly archive of `kind` for the month of `date`, made from its template when the month has none yet.
 dbf::Table openArchive(const QString& db, tables::ArchiveKind kind, const QDate& date);
 
+// The first day of the quarter of `today`, and the day `days` before today but not before that first day: the
+// demo's recent documents stay in the quarter its budget holds.
+QDate quarterStart(const QDate& today);
+QDate daysBackInQuarter(const QDate& today, int days);
+
+// The company's own rouble account and its dollar account as koracc holds them, their keys included.
+QString ownAccount();
+QString dollarAccount();
 // An account with its control key (ninth character) set so that the key check against the BIC passes.
 QString withAccountKey(const QString& bic, const QString& account);
 // A ten-digit taxpayer number: nine digits followed by their check digit.

@@ -1,5 +1,6 @@
 // The demo folder's bank-client folders: the own account writes the 1C exchange file, two more accounts write the
-// tagged text and the bank's dBase table, each with an order ready to send.
+// tagged text and the bank's dBase table, each with an order ready to send; their banks' statements come in the
+// older 1C text and the IMPEX text.
 #include "demo.h"
 #include "demo_data.h"
 #include "platform/dbf/table.h"
@@ -47,9 +48,11 @@ void addDemoBankClient(const QString& folder, const QDate& today)
         const char* account;
         const char* number;
         double sum;
+        int code;            // the format its bank's statements come in
+        const char* opening; // the balance a month ago
     } senders[] = {
-        {"1", "text", "40702810000000004004", "901", 36000.0},
-        {"6", "dbf", "40702810000000005005", "902", 12000.0},
+        {"1", "text", "40702810000000004004", "901", 36000.0, 91, "350000,00"},
+        {"6", "dbf", "40702810000000005005", "902", 12000.0, 92, "180000,00"},
     };
     for (const auto& a : senders) {
         const QString acc = withAccountKey(s(bank.bic), s(a.account));
@@ -57,8 +60,8 @@ void addDemoBankClient(const QString& folder, const QDate& today)
                              {"NAME", bankName},
                              {"ACC", acc},
                              {"VAL", s("RUR")},
-                             {"SUM3", s("0")},
-                             {"N", 4},
+                             {"SUM3", s(a.opening)},
+                             {"N", a.code},
                              {"R4", 0},
                              {"BIC", s(bank.bic)},
                              {"KC", s(bank.corrAccount)},
@@ -89,7 +92,7 @@ void addDemoBankClient(const QString& folder, const QDate& today)
                         {"INNPL", inn},
                         {"NMPL", s(demo::companyName)},
                         {"KPPP", s(demo::companyKpp)},
-                        {"R2", s(a.type) + u'4'},
+                        {"R2", s(a.type) + QString::number(a.code)},
                         {"NMPOL", kl.field("NMPOL").asString()},
                         {"INNPOL", kl.field("INNPOL").asString()},
                         {"KPPL", kl.field("R2").asString()},

@@ -10,7 +10,6 @@
 #include <QVariant>
 #include <initializer_list>
 #include <string_view>
-#include <utility>
 
 namespace newdb {
 
@@ -34,6 +33,14 @@ void addDemoBills(const QString& db, const QDate& today)
     const QDate bought = today.addDays(-40);
     const QString boughtText = text::formatDate(bought);
     dbf::Table bills = dbf::Table::open(db, QStringLiteral("vek_f"));
+    // Sets `values` in the bill of record `rec`.
+    const auto update = [&bills](qint64 rec, Values values) {
+        bills.go(rec);
+        bills.edit();
+        for (const auto& [field, value] : values)
+            bills.field(field).set(value);
+        bills.post();
+    };
     const auto bill = [&](const char* id, const char* state, const QString& issuer, const char* sn, double nominal,
                           const char* kind, const char* condition, const QDate& first, const QDate& second,
                           Values more) {
@@ -43,10 +50,7 @@ void addDemoBills(const QString& db, const QDate& today)
                        {"S2", kind == std::string_view("дисконтный") ? nominal * 0.9 : nominal},
                        {"UP", s(condition)}, {"D1", bought.addDays(-5)}, {"D2", first}, {"D3", second}});
         bills.last();
-        bills.edit();
-        for (const auto& [field, value] : more)
-            bills.field(field).set(value);
-        bills.post();
+        update(bills.recNo(), more);
     };
     // New bills, one never given a condition.
     bill("1", "0", own, "СК 000101", 100000, "процентный", "по предъявлении", {}, today.addDays(30), {});
@@ -83,19 +87,10 @@ void addDemoBills(const QString& db, const QDate& today)
          {{"IDS", s("6")}, {"IDN", s("+ покупка")}});
     const QString pledgeEnded = text::formatDate(today.addDays(-35), u"dd/mm/yy") + u'-' +
                                 text::formatDate(today.addDays(-25), u"dd/mm/yy");
-    const std::pair<qint64, Values> links[] = {
-        {3, {{"D2", today.addDays(-5)}, {"IDS1", s("7")}, {"IDN1", s("- продажа")},
-             {"R3", s("10 ") + pledgeEnded + s("\r\n")}}},
-        {4, {{"R2", s("9")}}},
-        {5, {{"IDS1", s("8")}, {"IDN1", s("- продажа")}}},
-    };
-    for (const auto& [rec, values] : links) {
-        bills.go(rec);
-        bills.edit();
-        for (const auto& [field, value] : values)
-            bills.field(field).set(value);
-        bills.post();
-    }
+    update(3, {{"D2", today.addDays(-5)}, {"IDS1", s("7")}, {"IDN1", s("- продажа")},
+               {"R3", s("10 ") + pledgeEnded + s("\r\n")}});
+    update(4, {{"R2", s("9")}});
+    update(5, {{"IDS1", s("8")}, {"IDN1", s("- продажа")}});
 
     const QString day = text::formatDate(today.addDays(-3));
     dbf::Table deals = dbf::Table::open(db, QStringLiteral("vek_s"));

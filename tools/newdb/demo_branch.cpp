@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <stdexcept>
 
 namespace newdb {
 namespace {
@@ -42,7 +43,8 @@ void prepared(dbf::Table& t, const char* n, double sum, const QDate& day, const 
                   {"R3", s("срочно")}});
 }
 
-// A branch's archive in the exchange folder, made with the installation's own script when arj is there.
+// A branch's archive in the exchange folder, made with the installation's own script; the archiver's talk is
+// kept, and told only when it failed.
 void addBranchArchive(const QString& db, const QString& exchange, const QDate& today)
 {
     const QString tmp = QDir(db).filePath(QStringLiteral("tmp"));
@@ -56,9 +58,17 @@ void addBranchArchive(const QString& db, const QString& exchange, const QDate& t
     }
     QDir().mkpath(exchange);
     const QString archive = QDir(exchange).filePath(QStringLiteral("z12_") + today.toString(QStringLiteral("MMdd")));
-    files::run(QDir(db).filePath(QStringLiteral("ARH.bat")),
-               {archive, QDir(tmp).filePath(table + QStringLiteral(".dbf"))}, true, db);
+    const files::RunResult packed =
+        files::run(QDir(db).filePath(QStringLiteral("ARH.bat")),
+                   {archive, QDir(tmp).filePath(table + QStringLiteral(".dbf"))}, true, db, files::ProgramOutput::Keep);
     dbf::Table::remove(tmp, table);
+    if (packed.succeeded())
+        return;
+    QString why = QString::fromLocal8Bit(packed.output).trimmed();
+    if (why.isEmpty())
+        why = packed.started ? QStringLiteral("код завершения %1").arg(packed.exitCode)
+                             : QStringLiteral("архиватор не запущен");
+    throw std::runtime_error(QStringLiteral("Архив филиала %1 не упакован: %2").arg(archive, why).toStdString());
 }
 
 // Ten head registers and ten stage registers with a few contracts, one stage without its head, and the workbook

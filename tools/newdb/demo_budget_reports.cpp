@@ -119,11 +119,6 @@ void addEarlierQuarter(const QString& db, int year, int quarter, const QString& 
     }
 }
 
-QString ownAccount()
-{
-    return withAccountKey(s(demo::banks[0].bic), s(demo::companyAccount));
-}
-
 // This month's payments of one leaf from three kinds of accounts, one of them
 // without a kind of activity.
 void addAccountPayments(const QString& db, const QDate& today)

@@ -55,9 +55,10 @@ void addBranchArticles(const QString& db)
 
 void addBranchLines(const QString& db, const QDate& today)
 {
+    // Lines of yesterday's statement of the own account.
     dbf::Table pool = dbf::Table::open(db, tables::operationsPoolName);
-    const QString day = text::formatDate(today, u"yy-mm-dd");
-    const QString own = s(demo::companyAccount);
+    const QString day = text::formatDate(daysBackInQuarter(today, 1), u"yy-mm-dd");
+    const QString own = ownAccount();
     struct Line {
         const char* num;
         const char* amount;

@@ -24,7 +24,8 @@ using Values = RowValues;
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Budget articles of deposit placements (payments), their returns and the interest received (receipts).
-const char* const placements = "10401";
+// Placements stand apart from every expense article of the budget, so ordinary payments never show as deposits.
+const char* const placements = "10601";
 const char* const returns = "20201";
 const char* const interest = "20202";
 

@@ -179,13 +179,6 @@ void addDemoDailyRegister(const QString& db, const QDate& today)
     accounts.first();
     const QString account = accounts.field("ACC").asString();
     const QString bank = accounts.field("NAME").asString();
-    // The own account's control balance, unless the demo statements left one.
-    const QString balance = accounts.field("SUM3").asString().trimmed();
-    if (balance.isEmpty() || balance == u"0") {
-        accounts.edit();
-        accounts.field("SUM3").set(s("12500000,00"));
-        accounts.post();
-    }
 
     // A second order blocked until its documents arrive, this one marked for printing: the register lists both,
     // or this one alone when only the marked orders are asked for.

@@ -182,9 +182,10 @@ void addDemoParts(const QString& folder, const QDate& today)
     data.field("NUM").set(counter);
     data.post();
 
-    // The accepted requests, the parts and the consolidated payment above are booked into the model's article of
-    // the quarter as the preparation books them, and the article's plan covers them.
-    const double booked = 12000.0 + 8000.5 + 50000.0 - 18000.0 + 50000.0 + 15000.0 + 5000.0;
+    // The accepted requests and the consolidated payment above are booked into the model's article of the quarter as
+    // their preparations booked them: the parent in parts by its whole amount (taking a part books nothing), the
+    // head by its own amount and each member by its own. The article's plan covers them.
+    const double booked = 12000.0 + 8000.5 + 50000.0 + 30000.0 + 15000.0 + 5000.0;
     model.go(rec);
     const QString article = model.field("NBAL").asString().trimmed();
     dbf::Table budget = dbf::Table::open(db, tables::expenseBudgetName(today));

@@ -325,9 +325,13 @@ void addDepartmentUser(const QString& db)
 {
     Rights rights{};
     rights[38 - 1] = true;
+    // The department's user also holds the finance workstation, which keeps the treasury's views of the plan page
+    // for them: the budgets, the paid and received documents and the settlement accounts.
+    Rights finance = rights;
+    finance[39 - 1] = true;
     dbf::Table users = dbf::Table::open(db, QStringLiteral("nms"));
     appendUser(users, QStringLiteral("DEP2"), s("Козлова Е.В."), tables::hashPassword(QString::fromLatin1(demoPassword)),
-               rights);
+               finance);
     users.last();
     users.edit();
     users.field("DEPS").set(QStringLiteral("2"));

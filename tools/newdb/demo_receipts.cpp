@@ -18,11 +18,23 @@ QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString poolDate(const QDate& d) { return text::formatDate(d, u"yy-mm-dd"); }
 
+// The bank of an account of koracc.
+QString bankOf(const QString& db, const QString& account)
+{
+    dbf::Table accounts = dbf::Table::open(db, QStringLiteral("koracc"));
+    for (accounts.first(); !accounts.eof(); accounts.next())
+        if (accounts.field("ACC").asString().trimmed() == account)
+            return accounts.field("NAME").asString();
+    return {};
+}
+
+// Yesterday's statements of the own and the dollar account (today's on a quarter's first day) left these receipts in
+// the pool.
 void addPoolLines(const QString& db, const QDate& today)
 {
     dbf::Table pool = dbf::Table::open(db, tables::operationsPoolName);
-    const QString own = s(demo::companyAccount);
-    const QString dollars = own.left(5) + s("840") + own.mid(8);
+    const QString own = ownAccount(), dollars = dollarAccount();
+    const QDate yesterday = daysBackInQuarter(today, 1);
     struct Line {
         const char* num; const char* amount; const char* sender; const char* account; bool usd; const char* kpp;
         const char* purpose;
@@ -37,46 +49,66 @@ void addPoolLines(const QString& db, const QDate& today)
     };
     for (const Line& l : lines)
         appendRow(pool, {{"DK", s("+")},
-                         {"DATA", poolDate(today)},
+                         {"DATA", poolDate(yesterday)},
                          {"NUM", s(l.num)},
                          {"KRE", s(l.amount)},
                          {"DEB", s("0,00")},
                          {"OSN", s(l.purpose)},
-                         {"NAZN", s("ПАО СБЕРБАНК")},
+                         {"NAZN", bankOf(db, l.usd ? dollars : own)},
                          {"nmpl", s(l.sender)},
-                         {"dpp", poolDate(today.addDays(-1))},
+                         {"dpp", poolDate(yesterday.addDays(-1))},
                          {"R2", s(l.account)},
                          {"ACCOR", l.usd ? dollars : own},
                          {"KPP", s(l.kpp)}});
 }
 
-// One receipt classified by its article (its amount booked into the quarter's receipts budget), one waiting.
+// Yesterday's receipts taken in: one classified by its article (booked into the quarter's receipts budget with the
+// other classified receipts, bookDemoDocuments), one waiting.
 void addReceiptsInWork(const QString& db, const QDate& today)
 {
     dbf::Table docp = dbf::Table::open(db, QStringLiteral("docp"));
     const demo::Article& a = demo::receiptArticles[1];
-    const QString quarter = QString::number((today.month() - 1) / 3 + 1);
-    const double booked = 1250000.00;
-    appendRow(docp, {{"D1", today}, {"D2", today.addDays(-1)}, {"NP", s("301")}, {"SUMZ", booked},
-                     {"VALZ", s("RUR")}, {"KURS", s("1")}, {"GROUND", s("Оплата за передачу электроэнергии")},
-                     {"INNPL", s("6163987650")}, {"NMPL", s("АО \"Трансформаторный завод\"")},
-                     {"ACCPL", s("40702810000000000202")}, {"BNKPOL", s("ПАО СБЕРБАНК")},
-                     {"ACCPOL", s(demo::companyAccount)}, {"KV", quarter}, {"NBAL", s(a.tpb)}, {"NMBAL", s(a.name)},
-                     {"TB", 1}, {"TO", 0}, {"FIOZ", s("Казначейство")}, {"VAYN", s(a.unit)}, {"DEP", s(a.department)},
-                     {"ZFO", s(a.centre)}, {"PROEKT", s(a.project)}, {"VIDDT", s(a.activity)}});
-    appendRow(docp, {{"D1", today}, {"D2", today.addDays(-2)}, {"NP", s("123")}, {"SUMZ", 1000.00},
-                     {"VALZ", s("RUR")}, {"KURS", s("1")}, {"GROUND", s("Оплата по реестру платежей абонентов")},
-                     {"NMPL", s("ООО \"ИТ-Сервис\"")}, {"ACCPL", s("40702810000000000303")},
-                     {"BNKPOL", s("ПАО СБЕРБАНК")}, {"ACCPOL", s(demo::companyAccount)}, {"KV", quarter}, {"TB", 1},
-                     {"TO", 0}, {"FIOZ", s("Казначейство")}});
-    dbf::Table budget = dbf::Table::open(db, tables::receiptBudgetName(today));
-    for (budget.first(); !budget.eof(); budget.next())
-        if (budget.field("TPB").asString().trimmed() == s(a.tpb)) {
-            budget.edit();
-            budget.field("S2TR").set(budget.field("S2TR").asDouble() + booked);
-            budget.post();
-            break;
-        }
+    const QDate yesterday = daysBackInQuarter(today, 1);
+    const QString quarter = QString::number(tables::quarterOfMonth(yesterday.month()));
+    const QString own = ownAccount(), bank = bankOf(db, own);
+    appendRow(docp, {{"D1", yesterday},
+                     {"D2", yesterday.addDays(-1)},
+                     {"NP", s("301")},
+                     {"SUMZ", 1250000.00},
+                     {"VALZ", s("RUR")},
+                     {"KURS", s("1")},
+                     {"GROUND", s("Оплата за передачу электроэнергии")},
+                     {"INNPL", s("6163987650")},
+                     {"NMPL", s("АО \"Трансформаторный завод\"")},
+                     {"ACCPL", s("40702810000000000202")},
+                     {"BNKPOL", bank},
+                     {"ACCPOL", own},
+                     {"KV", quarter},
+                     {"NBAL", s(a.tpb)},
+                     {"NMBAL", s(a.name)},
+                     {"TB", 1},
+                     {"TO", 0},
+                     {"FIOZ", s("Казначейство")},
+                     {"VAYN", s(a.unit)},
+                     {"DEP", s(a.department)},
+                     {"ZFO", s(a.centre)},
+                     {"PROEKT", s(a.project)},
+                     {"VIDDT", s(a.activity)}});
+    appendRow(docp, {{"D1", yesterday},
+                     {"D2", yesterday.addDays(-1)},
+                     {"NP", s("123")},
+                     {"SUMZ", 1000.00},
+                     {"VALZ", s("RUR")},
+                     {"KURS", s("1")},
+                     {"GROUND", s("Оплата по реестру платежей абонентов")},
+                     {"NMPL", s("ООО \"ИТ-Сервис\"")},
+                     {"ACCPL", s("40702810000000000303")},
+                     {"BNKPOL", bank},
+                     {"ACCPOL", own},
+                     {"KV", quarter},
+                     {"TB", 1},
+                     {"TO", 0},
+                     {"FIOZ", s("Казначейство")}});
 }
 
 // Last month's receipts: identifiers, and marks of a receipt sent to the budgeting system, to the accounting

@@ -1,7 +1,7 @@
 // The current quarter's budgets and the payment requests of the demo folder, booked into the budget as the
 // preparation books them, with the settings counters moved past the numbers used.
+#include "demo.h"
 #include "demo_data.h"
-
 #include "platform/dbf/table.h"
 #include "platform/text/dates.h"
 #include "tables/names.h"
@@ -26,7 +26,8 @@ bool isUnder(const Article& leaf, const Article& total)
 }
 
 // What the requests booked into one article: prepared, and paid (the central mode books both kinds of money and
-// offsets into S2TR).
+// offsets into S2TR). Orders sent and bill acts issued are paid only once reconciliation matches them with the
+// bank statement, which books them then; executed offsets are paid.
 struct Booked {
     double prepared = 0;
     double paid = 0;
@@ -166,6 +167,8 @@ void writeRequest(dbf::Table& t, Sources& from, const Request& r, const QString&
         t.field("BNKPOL").set(s(receipt.name));
         t.field("OSN").set(s("Зачет встречных требований по договору № 15"));
     }
+    if (state == u"Z")
+        t.field("D3").set(d.accepted); // an executed offset is paid on its offset date D4
     if (state == s("S")) {
         t.field("NP").set(s(sentOrderNumber));
         t.field("SUMPR").set(s(sentOrderWords));
@@ -231,8 +234,7 @@ void writeSchedule(const QString& db, const QDate& quarterStart, const std::map<
 void addBudgetsAndRequests(const QString& db, const QDate& today)
 {
     const int quarter = tables::quarterOfMonth(today.month());
-    const QDate quarterStart(today.year(), 3 * (quarter - 1) + 1, 1);
-    const auto daysAgo = [&](int n) { return std::max(today.addDays(-n), quarterStart); };
+    const auto daysAgo = [&](int n) { return daysBackInQuarter(today, n); };
     const Dates dates{daysAgo(6), daysAgo(4), daysAgo(2), daysAgo(1)};
     const QString yy = today.toString(QStringLiteral("yy"));
 
@@ -249,8 +251,7 @@ void addBudgetsAndRequests(const QString& db, const QDate& today)
             number = QStringLiteral("%1/%2").arg(counter++).arg(yy);
             booked[r.article].prepared += r.amount;
         }
-        // Paid by order, by bill or by offset.
-        if (state == u"S" || state == u"V" || state == u"Z")
+        if (state == u"Z")
             booked[r.article].paid += r.amount;
         const bool inRequests = state.isEmpty() || state == s("А") || state == s("П");
         if (!state.isEmpty() && state != s("А"))
@@ -260,7 +261,7 @@ void addBudgetsAndRequests(const QString& db, const QDate& today)
     writeBudget(db, tables::expenseBudgetName(today), quarter, expenseArticles, booked);
     writeBudget(db, tables::receiptBudgetName(today), quarter, receiptArticles, {});
     addOffsetsToReceipts(db, tables::receiptBudgetName(today));
-    writeSchedule(db, quarterStart, acceptedByWeek);
+    writeSchedule(db, newdb::quarterStart(today), acceptedByWeek);
 
     dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
     data.first();

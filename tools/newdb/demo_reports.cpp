@@ -51,11 +51,18 @@ void addDollarRates(const QString& db, const QDate& today, const QDate& from)
 QString addCurrencyAccount(const QString& db)
 {
     const demo::Bank& b = demo::banks[1];
-    const QString acc = withAccountKey(s(b.bic), QStringLiteral("40702840000000003003"));
+    const QString acc = dollarAccount();
     dbf::Table t = dbf::Table::open(db, QStringLiteral("koracc"));
-    appendRow(t, {{"TP", s("0")}, {"NAME", s(b.name) + s(" Г.") + s(b.place)}, {"ACC", acc}, {"VAL", s("USD")},
-                  {"SUM3", s("0")}, {"N", 3}, {"BIC", s(b.bic)}, {"KC", s(b.corrAccount)},
-                  {"NMPL", s(demo::companyName)}, {"KPPP", s(demo::companyKpp)}});
+    appendRow(t, {{"TP", s("0")},
+                  {"NAME", s(b.name) + s(" Г.") + s(b.place)},
+                  {"ACC", acc},
+                  {"VAL", s("USD")},
+                  {"SUM3", s("20000,00")},
+                  {"N", 3},
+                  {"BIC", s(b.bic)},
+                  {"KC", s(b.corrAccount)},
+                  {"NMPL", s(demo::companyName)},
+                  {"KPPP", s(demo::companyKpp)}});
     return acc;
 }
 
@@ -83,17 +90,40 @@ void addPaymentsAndReceipts(const QString& db, const QDate& from, const QDate& t
         const QString rate = text::formatNumber(a.currency ? dollarRate(d) : 1, u"0.0000");
         ++number;
         for (dbf::Table* t : {&doc, &arx}) {
-            appendRow(*t, {{"Z", s("1")}, {"KVIT", s("S")}, {"N", QStringLiteral("%1/%2").arg(number).arg(d.toString("yy"))},
-                           {"NP", QString::number(number)}, {"NBAL", s(article.tpb)}, {"NMBAL", s(article.name)},
-                           {"KV", (d.month() - 1) / 3 + 1}, {"FIOZ", s("Казначейство")},
-                           {"VALZ", s(a.currency ? "USD" : "RUR")}, {"VAL", s(a.currency ? "USD" : "RUR")},
-                           {"SUMZ", sum}, {"SUM", sum}, {"KURSZ", rate}, {"KURSO", rate}, {"TPOPL", s("П")},
-                           {"ACCPL", a.acc}, {"BNKPL", a.bank}, {"NMPOL", kl.field("NMPOL").asString()},
-                           {"INNPOL", kl.field("INNPOL").asString()}, {"ACCPOL", kl.field("ACCPOL").asString()},
-                           {"BNKPOL", kl.field("BNKPOL").asString()}, {"OSN", s("Счет %1 от %2").arg(number).arg(text::formatDate(d.addDays(-7)))},
-                           {"GROUND", s("Оплата по счету %1").arg(number)}, {"D1", d.addDays(-5)}, {"D4", d}, {"D3", d},
-                           {"R1", s("Петрова")}, {"TBUD", 1}, {"VAYN", s(article.unit)}, {"DEP", s(article.department)},
-                           {"ZFO", s(article.centre)}, {"PROEKT", s(article.project)}, {"VIDDT", s(article.activity)},
+            appendRow(*t, {{"Z", s("1")},
+                           {"KVIT", s("S")},
+                           {"N", QStringLiteral("%1/%2").arg(number).arg(d.toString("yy"))},
+                           {"NP", QString::number(number)},
+                           {"NBAL", s(article.tpb)},
+                           {"NMBAL", s(article.name)},
+                           {"KV", (d.month() - 1) / 3 + 1},
+                           {"FIOZ", s("Казначейство")},
+                           {"VALZ", s(a.currency ? "USD" : "RUR")},
+                           {"VAL", s(a.currency ? "USD" : "RUR")},
+                           {"SUMZ", sum},
+                           {"SUM", sum},
+                           {"KURSZ", rate},
+                           {"KURSO", rate},
+                           {"TPOPL", s("П")},
+                           {"ACCPL", a.acc},
+                           {"BNKPL", a.bank},
+                           {"NMPOL", kl.field("NMPOL").asString()},
+                           {"INNPOL", kl.field("INNPOL").asString()},
+                           {"ACCPOL", kl.field("ACCPOL").asString()},
+                           {"BNKPOL", kl.field("BNKPOL").asString()},
+                           {"OSN", s("Счет %1 от %2").arg(number).arg(text::formatDate(d.addDays(-7)))},
+                           {"GROUND", s("Оплата по счету %1").arg(number)},
+                           {"D1", d.addDays(-5)},
+                           {"D5", d.addDays(-3)},
+                           {"D4", d},
+                           {"D3", d},
+                           {"R1", s("Петрова")},
+                           {"TBUD", 1},
+                           {"VAYN", s(article.unit)},
+                           {"DEP", s(article.department)},
+                           {"ZFO", s(article.centre)},
+                           {"PROEKT", s(article.project)},
+                           {"VIDDT", s(article.activity)},
                            {"ZR2", k == 1 ? s("нет акта выполненных работ") : QString()}});
         }
     }
@@ -113,12 +143,6 @@ void addPaymentsAndReceipts(const QString& db, const QDate& from, const QDate& t
                          {"NBAL", s(article.tpb)}, {"NMBAL", s(article.name)}, {"TO", 0}, {"FIOZ", s("Казначейство")},
                          {"VAYN", s(article.unit)}, {"DEP", s(article.department)}});
     }
-    // Opening balances: the statements loaded the day before the month began.
-    dbf::Table history = dbf::Table::open(db, QStringLiteral("arxkacc"));
-    appendRow(history, {{"ACC", accounts[0].acc}, {"DT", text::formatDate(from.addDays(-1), u"yy-mm-dd")},
-                        {"SUM1", s("1250000.00")}});
-    appendRow(history, {{"ACC", accounts[1].acc}, {"DT", text::formatDate(from.addDays(-1), u"yy-mm-dd")},
-                        {"SUM1", s("20000.00")}});
 }
 
 // Prepared salary and social-tax requests with their recipients (counterparties marked "1") and control sums.

@@ -1,12 +1,18 @@
 // newdb [--demo] [--add-missing] FOLDER: makes a new working folder of the workstation. The administrator's
 // password is asked for, never given on the command line, where every user of the machine could read it.
+// Beside the folder it writes FOLDER.desktop, the installed desktop entry with the folder as its Path=, for the
+// site to give its workstations: the program takes the folder it is started in as its working folder.
 #include "demo.h"
-#include "platform/text/clock.h"
 #include "installation.h"
 #include "platform/dbf/error.h"
+#include "platform/text/clock.h"
 #include "tables/create.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QTextStream>
 #include <cstdio>
 #include <stdexcept>
@@ -56,6 +62,66 @@ QString askAdminPassword()
     return first;
 }
 
+// A value of a desktop entry: backslash and line breaks escaped, and blanks at the end, which readers trim.
+QString desktopValue(const QString& value)
+{
+    QString escaped;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (c == u'\r')
+            escaped += QStringLiteral("\\r");
+        else if (c == u'\t')
+            escaped += QStringLiteral("\\t");
+        else if (c == u' ' && value.sliced(i).trimmed().isEmpty())
+            escaped += QStringLiteral("\\s");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// Writes FOLDER.desktop beside the working folder, unless there is one already: the site may have edited it.
+void writeDesktopEntry(const QString& folder)
+{
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString entry = path + QStringLiteral(".desktop");
+    if (QFileInfo::exists(entry)) {
+        out() << "Ярлык " << entry << " уже есть, оставлен как был" << Qt::endl;
+        return;
+    }
+    QFile installed(QStringLiteral(":/zelto.desktop"));
+    installed.open(QIODevice::ReadOnly);
+    QSaveFile file(entry);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(installed.readAll() + "Path=" + desktopValue(path).toUtf8() + '\n') < 0 || !file.commit())
+        throw std::runtime_error(
+            QStringLiteral("Не удалось записать ярлык %1: %2").arg(entry, file.errorString()).toStdString());
+    out() << "Ярлык для меню рабочих мест: " << entry << Qt::endl;
+}
+
+// What was in the working folder before newdb made it.
+enum class Before { Missing, Empty, Used };
+
+// The demo data of a folder made now; when a step fails, a folder that was missing or empty is put back so, and
+// no half-made demo is taken for a ready one on the next run. Throws what the step threw.
+void addDemoOrUndo(const QString& folder, const QDate& today, Before before)
+{
+    try {
+        newdb::addDemoData(folder, today);
+    } catch (...) {
+        if (before != Before::Used) {
+            QDir(folder).removeRecursively();
+            if (before == Before::Empty)
+                QDir().mkpath(folder);
+        }
+        throw;
+    }
+}
+
 int usage()
 {
     err() << "Использование: newdb [--demo] [--add-missing] ПАПКА" << Qt::endl;
@@ -81,7 +147,8 @@ int main(int argc, char** argv)
     }
     if (args.size() != 1)
         return usage();
-    const QString folder = args.first();
+    // The demo's steps run programs in folders of their own, where a relative name would mean something else.
+    const QString folder = QFileInfo(args.first()).absoluteFilePath();
     const QDate today = text::today();
 
     try {
@@ -90,11 +157,14 @@ int main(int argc, char** argv)
                 return QString::fromLatin1(newdb::demoPassword);
             return askAdminPassword();
         };
+        const Before before = !QFileInfo::exists(folder) ? Before::Missing
+                              : QDir(folder).isEmpty()   ? Before::Empty
+                                                         : Before::Used;
         const newdb::Made made = newdb::makeInstallation(folder, today, existing, ask);
         const bool fresh = made.tables.size() == tables::installedTables(today.year()).size();
         if (demo && fresh)
-            newdb::addDemoData(folder, today);
-        out() << "Рабочая папка " << folder << ": создано таблиц " << made.tables.size() << Qt::endl;
+            addDemoOrUndo(folder, today, before);
+        out() << "Рабочая папка " << args.first() << ": создано таблиц " << made.tables.size() << Qt::endl;
         if (demo)
             out() << "Вход: " << newdb::demoLogin << ", пароль " << newdb::demoPassword << " (вне центрального режима "
                   << newdb::branchDemoLogin << ", филиала " << newdb::regionDemoLogin << ", АРМ филиала "
@@ -103,6 +173,7 @@ int main(int argc, char** argv)
                   << Qt::endl;
         else if (made.administrator)
             out() << "Администратор: " << newdb::adminLogin << Qt::endl;
+        writeDesktopEntry(folder);
     } catch (const std::exception& e) {
         err() << "newdb: " << QString::fromUtf8(e.what()) << Qt::endl;
         return 1;

@@ -58,7 +58,8 @@ QString scriptForBatch(const QString& program)
     return found.isEmpty() ? join(folder, name) : found;
 }
 
-RunResult run(const QString& program, const QStringList& arguments, bool wait, const QString& workingFolder)
+RunResult run(const QString& program, const QStringList& arguments, bool wait, const QString& workingFolder,
+              ProgramOutput output)
 {
     QString exe;
     QStringList args;
@@ -72,13 +73,16 @@ RunResult run(const QString& program, const QStringList& arguments, bool wait, c
     process.setProgram(exe);
     process.setArguments(args);
     process.setWorkingDirectory(workingFolder);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setProcessChannelMode(output == ProgramOutput::Keep ? QProcess::MergedChannels
+                                                                : QProcess::ForwardedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start();
     result.started = process.waitForStarted(-1);
     if (!result.started)
         return result;
     process.waitForFinished(-1);
+    if (output == ProgramOutput::Keep)
+        result.output = process.readAll();
     result.finished = process.exitStatus() == QProcess::NormalExit;
     result.exitCode = result.finished ? process.exitCode() : -1;
     return result;

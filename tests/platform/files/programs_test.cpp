@@ -78,6 +78,21 @@ TEST(Programs, ArgumentsArriveVerbatimAndTheExitCodeIsReturned)
     }
 }
 
+// A kept output holds what the program wrote to both channels, in the order written; nothing passes through.
+TEST(Programs, KeptOutputHoldsBothChannels)
+{
+    testsupport::TempHome home;
+    QFile f(home.file("talk.sh"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("echo packed; echo \"Can't open $1\" >&2; exit 1\n");
+    f.close();
+    const files::RunResult r =
+        files::run(home.file("talk.sh"), {"z12.arj"}, true, home.path(), files::ProgramOutput::Keep);
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output, QByteArray("packed\nCan't open z12.arj\n"));
+}
+
 TEST(Programs, MissingOrKilledProgramsAreReported)
 {
     testsupport::TempHome home;

@@ -4,6 +4,7 @@
 #include "installation.h"
 #include "platform/dbf/table.h"
 #include "platform/files/programs.h"
+#include "platform/text/numbers.h"
 #include "support/temp_home.h"
 #include "tables/layouts.h"
 #include "tables/password.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -83,7 +85,7 @@ TEST(DemoFolder, BankDetailsRequestsAndBudgetAgree)
         EXPECT_TRUE(accountKeyValid(str(a, "BIC"), str(a, "ACC"))) << str(a, "ACC").toStdString();
 
     QSet<QString> inRequests, inDocuments, numbers, counted;
-    std::map<QString, double> booked;
+    std::map<QString, double> booked, paid;
     const auto collect = [&](const QList<QJsonObject>& list, QSet<QString>& states) {
         for (const QJsonObject& r : list) {
             states.insert(str(r, "KVIT"));
@@ -92,12 +94,42 @@ TEST(DemoFolder, BankDetailsRequestsAndBudgetAgree)
                 continue;
             EXPECT_FALSE(numbers.contains(str(r, "N"))) << str(r, "N").toStdString();
             numbers.insert(str(r, "N"));
-            // A part of a payment ("-ч") carries the number of the request it was split from.
+            // A part of a payment ("-ч") carries the number of the request it was split from and books nothing;
+            // a consolidated head books its own amount, each member its own.
             if (!str(r, "N").endsWith(QStringLiteral("-ч")))
                 counted.insert(str(r, "N"));
-            booked[str(r, "NBAL")] += r[QStringLiteral("SUMZ")].toDouble();
+            const bool part = str(r, "TPOPL") == u"Ч", head = str(r, "N").endsWith(QStringLiteral("-C"));
+            booked[str(r, "NBAL")] += part ? 0 : r[QLatin1String(head ? "SUM0" : "SUMZ")].toDouble();
+            if (str(r, "KVIT") == u"Z") // an executed offset is paid
+                paid[str(r, "NBAL")] += r[QStringLiteral("SUM")].toDouble();
         }
     };
+    // The quarter's archives, in roubles, where article and classification name a leaf: prepared by the acceptance
+    // date, paid by the payment date (bill acts are not money).
+    QSet<QString> leaves;
+    for (const QJsonObject& row : demo.rows("b20263"))
+        if (row[QStringLiteral("T")].toInt() == 0)
+            leaves.insert(str(row, "TPB") + str(row, "ZFO") + str(row, "PROEKT") + str(row, "VIDDT"));
+    const QDate quarter(2026, 7, 1);
+    const auto roubles = [](const QJsonObject& r, const char* amount, const char* rate) {
+        const double k = str(r, rate).isEmpty() ? 1 : text::parseNumber(str(r, rate)).value_or(1);
+        return text::roundHalfAway(
+            text::roundHalfAway(r[QLatin1String(amount)].toDouble(), 2) * text::roundHalfAway(k, 4), 2);
+    };
+    for (const char* archive : {"doc2607", "doc2608"})
+        for (const QJsonObject& r : demo.rows(archive)) {
+            if (r[QStringLiteral("TBUD")].toInt() != 1 ||
+                !leaves.contains(str(r, "NBAL") + str(r, "ZFO") + str(r, "PROEKT") + str(r, "VIDDT")))
+                continue;
+            const auto inQuarter = [&](const char* f) {
+                const QDate d = QDate::fromString(str(r, f), Qt::ISODate);
+                return d >= quarter && d <= demo.today;
+            };
+            if (inQuarter("D5"))
+                booked[str(r, "NBAL")] += std::max(0.0, roubles(r, str(r, "TPOPL") == u"Д" ? "SUM0" : "SUMZ", "KURSZ"));
+            if (inQuarter("D3") && str(r, "KVIT") != u"V")
+                paid[str(r, "NBAL")] += roubles(r, "SUM", "KURSO");
+        }
     collect(demo.rows("docz"), inRequests);
     collect(demo.rows("doc"), inDocuments);
     EXPECT_EQ(inRequests, (QSet<QString>{QString(), QStringLiteral("А"), QStringLiteral("П")}));
@@ -112,7 +144,9 @@ TEST(DemoFolder, BankDetailsRequestsAndBudgetAgree)
         if (row[QStringLiteral("T")].toInt() != 0)
             continue;
         const double prepared = row[QStringLiteral("S1T")].toDouble();
-        EXPECT_DOUBLE_EQ(prepared, booked[str(row, "TPB")]) << str(row, "TPB").toStdString();
+        EXPECT_NEAR(prepared, booked[str(row, "TPB")], 0.001) << str(row, "TPB").toStdString();
+        EXPECT_NEAR(row[QStringLiteral("S2TR")].toDouble(), paid[str(row, "TPB")], 0.001)
+            << str(row, "TPB").toStdString();
         const double plan = row[QStringLiteral("SM1T")].toDouble() + row[QStringLiteral("SM2T")].toDouble()
                             + row[QStringLiteral("SM3T")].toDouble();
         EXPECT_LE(prepared, plan * 1000) << str(row, "TPB").toStdString();
@@ -204,15 +238,98 @@ TEST(DemoFolder, DepositDealsAtEveryStageWithOperationsToMatch)
     for (const QJsonObject& deal : demo.rows("depo"))
         stages.insert(deal["S"].toInt());
     EXPECT_EQ(stages, (QSet<int>{0, 1, 2, 3}));
-    QFile prefixes(demo.db + QStringLiteral("/typebud.txt"));
-    ASSERT_TRUE(prefixes.open(QIODevice::ReadOnly));
-    EXPECT_EQ(prefixes.readAll(), QByteArray("10401\r\n20201\r\n20202\r\n"));
-    // Deposit payments and receipts in this month's and last month's archives.
+    QFile list(demo.db + QStringLiteral("/typebud.txt"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QStringList prefixes = QString::fromLatin1(list.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(prefixes.size(), 3);
+    // No article of the budgets begins with a deposit prefix, so the operation search finds deposits only.
+    for (const char* budget : {"b20263", "bp20263"})
+        for (const QJsonObject& row : demo.rows(budget))
+            for (const QString& prefix : prefixes)
+                EXPECT_FALSE(str(row, "TPB").startsWith(prefix)) << str(row, "TPB").toStdString();
+    // Deposit payments and receipts in this month's and last month's archives; ordinary ones are not taken.
     for (const QDate& month : {demo.today, demo.today.addMonths(-1)}) {
         int deposits = 0;
         for (const char* kind : {"doc", "docp"})
-            for (const QJsonObject& row : demo.rows(QByteArray(kind + month.toString(u"yyMM").toLatin1()).constData()))
-                deposits += str(row, "NBAL").startsWith("10401") || str(row, "NBAL").startsWith("202");
+            for (const QJsonObject& row :
+                 demo.rows(QByteArray(kind + month.toString(u"yyMM").toLatin1()).constData())) {
+                const bool deposit = std::any_of(prefixes.begin(), prefixes.end(),
+                                                 [&](const QString& p) { return str(row, "NBAL").startsWith(p); });
+                deposits += deposit;
+                if (deposit)
+                    EXPECT_TRUE(str(row, "NMPOL").contains(QStringLiteral("БАНК")) ||
+                                str(row, "NMPL").contains(QStringLiteral("БАНК")))
+                        << str(row, "NP").toStdString();
+            }
         EXPECT_GE(deposits, 2) << month.toString().toStdString();
     }
+}
+
+// Every account's history of statements chains its balances through its turnovers, written with the decimal
+// comma, and ends where the account stands; the operations pool and the receipts name accounts of the book.
+TEST(DemoFolder, AccountsHistoryChainsToTheirBalances)
+{
+    const DemoFolder demo;
+    const QList<QJsonObject> history = demo.rows("arxkacc");
+    QSet<QString> accounts;
+    for (const QJsonObject& a : demo.rows("koracc")) {
+        const QString acc = str(a, "ACC");
+        accounts.insert(acc);
+        QJsonObject last;
+        double balance = 0;
+        int rows = 0;
+        for (const QJsonObject& h : history) {
+            if (str(h, "ACC") != acc)
+                continue;
+            for (const char* f : {"SUM0", "SUM1", "OB0", "OB1"})
+                EXPECT_TRUE(str(h, f).contains(u',') && !str(h, f).contains(u'.'))
+                    << f << ' ' << str(h, f).toStdString();
+            EXPECT_TRUE(QDate::fromString(QStringLiteral("20") + str(h, "DT"), QStringLiteral("yyyy-MM-dd")).isValid());
+            const auto n = [&](const char* f) { return text::parseNumber(str(h, f)).value_or(-1); };
+            if (rows++ > 0)
+                EXPECT_DOUBLE_EQ(n("SUM0"), balance) << acc.toStdString() << ' ' << str(h, "DT").toStdString();
+            EXPECT_NEAR(n("SUM0") + n("OB0") - n("OB1"), n("SUM1"), 0.001) << acc.toStdString();
+            balance = n("SUM1");
+            last = h;
+        }
+        ASSERT_GE(rows, 1) << acc.toStdString();
+        for (const char* f : {"DT", "SUM0", "SUM1", "OB0", "OB1"})
+            EXPECT_EQ(str(a, f), str(last, f)) << acc.toStdString() << ' ' << f;
+        EXPECT_EQ(str(a, "SUM3"), str(last, "SUM1")) << acc.toStdString();
+    }
+    for (const QJsonObject& line : demo.rows("zelto005"))
+        EXPECT_TRUE(accounts.contains(str(line, "ACCOR"))) << str(line, "NUM").toStdString();
+    for (const QJsonObject& r : demo.rows("docp"))
+        EXPECT_TRUE(accounts.contains(str(r, "ACCPOL"))) << str(r, "NP").toStdString();
+}
+
+// Each statement reader has its account, whose VIP or settings row names a file that is there; every archived
+// identifier lies below the next one the settings record gives.
+TEST(DemoFolder, StatementOfEveryFormatAndFreeIdentifiers)
+{
+    const DemoFolder demo;
+    QMap<int, QString> settings;
+    for (const QJsonObject& row : demo.rows("NVIP"))
+        settings.insert(row["N"].toInt(), str(row, "PATH"));
+    QList<int> codes;
+    for (const QJsonObject& a : demo.rows("koracc")) {
+        const int code = a["N"].toInt();
+        const QString vip = str(a, "VIP");
+        if (vip.isEmpty() && !settings.contains(code))
+            continue; // entered by hand
+        codes << code;
+        const QString source =
+            vip.isEmpty() ? QDir(demo.home.file(QStringLiteral("demo"))).filePath(settings[code]) : vip;
+        EXPECT_TRUE(QFileInfo::exists(source)) << code << ' ' << source.toStdString();
+    }
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (QList<int>{15, 80, 81, 88, 90, 91, 92, 95, 98, 99}));
+
+    qint64 last = 0;
+    for (const QString& file : QDir(demo.db).entryList({QStringLiteral("doc*.dbf")}))
+        if (file.size() == 11 || (file.startsWith(QLatin1String("docp")) && file.size() == 12))
+            for (const QJsonObject& row : testsupport::readBackRecords(demo.db + u'/' + file))
+                last = std::max(last, str(row, "ID").toLongLong());
+    EXPECT_GE(last, 9000);
+    EXPECT_EQ(str(demo.rows("data").value(0), "R2").toLongLong(), last);
 }

@@ -6,10 +6,12 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QToolBar>
@@ -51,7 +53,11 @@ PreviewWindow::PreviewWindow(Document doc, QWidget* parent, PreviewHooks hooks)
     setObjectName(QStringLiteral("reportPreview"));
     setWindowTitle(doc_.title.isEmpty() ? QStringLiteral("Просмотр отчета") : doc_.title);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(900, 1000);
+    // Most of a page, within the free area of the screen it opens on; the frame the window manager adds is kept
+    // apart, so the buttons of the window stay on the screen.
+    const QSize frame(20, 50);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    resize(screen ? QSize(900, 1000).boundedTo(screen->availableGeometry().size() - frame) : QSize(900, 1000));
 
     toolBar_ = new QToolBar(this);
     connect(addButton("firstPage", "<<", Qt::CTRL | Qt::Key_Home), &QToolButton::clicked, this, [this] { showPage(0); });

@@ -4,8 +4,10 @@
 #include "platform/report/preview/preview_window.h"
 #include "support/temp_home.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,17 @@ void click(PreviewWindow& w, const char* button)
 }
 
 } // namespace
+
+// The preview opens within the free area of the screen, however small, so its buttons are on view.
+TEST(ReportPreview, FitsTheScreen)
+{
+    Script script;
+    PreviewWindow w(threePages(), nullptr, script.hooks());
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_LE(w.width(), screen.width());
+    EXPECT_LE(w.height(), screen.height());
+    EXPECT_GE(w.height(), std::min(screen.height() - 50, 600));
+}
 
 TEST(ReportPreview, PagesTurnWithinTheDocument)
 {
