@@ -205,9 +205,21 @@ PostingOutcome post(const ui::WorkingState& st, ui::Dialogs& dialogs, const QStr
         throw Refusal{QStringLiteral("Счет %1 не найден в таблице счетов").arg(account)};
 
     accounts.setLockWait(kAccountLockWait);
-    // Checks and questions before any lock, so no copy waits on this user's answer.
-    accounts.go(rec);
-    const LoadedStatement first = checkedStatement(st, account, accounts);
+    // Checks and questions before the lock is kept, so no copy waits on this user's answer. The checks read the
+    // statement under the account row's lock for a moment: a posting of another copy under way ends (or is rolled
+    // back) first, so they see it whole.
+    const LoadedStatement first = [&] {
+        accounts.go(rec);
+        accounts.edit();
+        try {
+            LoadedStatement s = checkedStatement(st, account, accounts);
+            accounts.cancel();
+            return s;
+        } catch (...) {
+            accounts.cancel();
+            throw;
+        }
+    }();
     qint64 difference = text::kopecks(first.balance.SOUT) - text::kopecks(first.balance.SIN);
     for (const WorkLine& w : first.lines) {
         if (w.line.DK == u"+")

@@ -290,3 +290,51 @@ TEST_F(StatementPosting, TwoCopiesPostingOneStatementPostItOnce)
     EXPECT_EQ(rows(tables::operationsPoolName).size(), 2);
     EXPECT_EQ(rows(QStringLiteral("arxkacc")).size(), 1);
 }
+
+// Copy A is in the middle of its posting when copy B posts the same statement: B waits for A's lock, then sees the
+// statement posted (its balance no longer matches the account) and writes nothing.
+TEST_F(StatementPosting, ASecondCopyPostingWhileTheFirstIsUnderWayWaitsAndFindsItPosted)
+{
+    reset("100");
+    statement(100.00, 120.00, {line("+", "50,00", "1"), line("-", "30,00", "2")});
+    int paused[2], resume[2];
+    ASSERT_EQ(pipe(paused), 0);
+    ASSERT_EQ(pipe(resume), 0);
+    const auto run = [&](bool pause) {
+        const pid_t child = fork();
+        if (child == 0) {
+            // A stops before its fourth table write, the history row: the pool rows and the marks of the two
+            // lines are written, the account row is not yet.
+            if (pause)
+                dbf::detail::ioHook = [&, writes = 0](dbf::detail::IoStep step) mutable {
+                    if (step != dbf::detail::IoStep::TableWrite || ++writes != 4)
+                        return;
+                    char c = 'p';
+                    (void)!write(paused[1], &c, 1);
+                    (void)!read(resume[0], &c, 1);
+                };
+            const PostingOutcome outcome = post();
+            const bool balance = dialogs.lastShown().startsWith(QStringLiteral("Не совпадают вх.остаток"));
+            _exit(outcome == PostingOutcome::Posted ? 10 : balance ? 11 : 12);
+        }
+        return child;
+    };
+    const pid_t first = run(true);
+    char c = 0;
+    ASSERT_EQ(read(paused[0], &c, 1), 1);
+    const pid_t second = run(false);
+    // B gets to A's lock meanwhile (were it not yet there, it would find the posting ended all the same).
+    usleep(300 * 1000);
+    (void)!write(resume[1], &c, 1);
+    QList<int> codes;
+    for (pid_t child : {first, second}) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        codes << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    EXPECT_EQ(codes, (QList<int>{10, 11}));
+    EXPECT_EQ(rows(tables::operationsPoolName).size(), 2);
+    EXPECT_EQ(rows(QStringLiteral("arxkacc")).size(), 1);
+    for (int fd : {paused[0], paused[1], resume[0], resume[1]})
+        close(fd);
+}
