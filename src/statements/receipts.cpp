@@ -183,6 +183,7 @@ IntakeResult takeInReceipts(const QString& dbPath)
         return result;
     dbf::Table pool = dbf::Table::open(dbPath, tables::operationsPoolName);
     dbf::Table receipts = dbf::Table::open(dbPath, kReceiptsTable);
+    dbf::Transaction tx;
     for (const qint64 rec : lines) {
         pool.go(rec);
         if (pool.isDeleted() || text(pool, "DK") != u"+")
@@ -227,6 +228,7 @@ IntakeResult takeInReceipts(const QString& dbPath)
         if (tables::moveRecord(pool, receipts, changes) == tables::MoveOutcome::Moved)
             ++result.added;
     }
+    tx.commit();
     return result;
 }
 

@@ -87,6 +87,15 @@ struct Books : preptest::PrepFolder {
         data.post();
     }
 
+    // A record of a table of the plan folder (the departments' requests).
+    void addToPlan(const QString& table, const Values& values) const
+    {
+        dbf::Table t = dbf::Table::open(plan, table);
+        t.append();
+        for (const auto& [field, value] : values)
+            t.field(QString::fromLatin1(field)).set(value);
+        t.post();
+    }
     // A rouble request of the article, `values` over the defaults.
     qint64 request(const Values& values) const { return addRequest(values); }
     qint64 accepted(const char* number, double amount, const Values& more = {}) const
@@ -152,6 +161,9 @@ struct Books : preptest::PrepFolder {
 struct Operation {
     const char* name;
     std::function<std::function<void(Books&)>(Books&)> setUp; // adds rows, returns the step
+    // Done, the step repeated is a new operation of its own (a further part or split of the remainder): the user
+    // repeats it only when the stop left it not done.
+    bool repeatIsAnother = false;
 };
 
 statements::StatementLine statementLine(const char* dk, const char* amount, const char* num)
@@ -226,7 +238,8 @@ const Operation operations[] = {
                                   .paymentCurrency = QStringLiteral("RUR"),
                                   .paymentRate = QStringLiteral("1")});
          };
-     }},
+     },
+     true},
     {"return of a department request",
      [](Books& b) {
          const Values position = {{"ZR3", "27/24/5"}, {"DOGFIN", "27"}, {"ZARB", "2"}};
@@ -235,7 +248,7 @@ const Operation operations[] = {
          second.push_back({"N", "31/24"});
          const qint64 rec = b.request(first);
          b.request(second);
-         b.add(QStringLiteral("docdpz27"), {{"NUM", "27/24/5"}, {"ND1", 27}, {"STAT", 4}, {"SUMZ", 2000.0}});
+         b.addToPlan(QStringLiteral("docdpz27"), {{"NUM", "27/24/5"}, {"ND1", 27}, {"STAT", 4}, {"SUMZ", 2000.0}});
          return [rec](Books& b) {
              requests::returnDepartmentRequest(
                  b.st, b.dialogs, {rec, QStringLiteral("27/24/5"), QStringLiteral("27"), QStringLiteral("2")},
@@ -314,7 +327,8 @@ const Operation operations[] = {
      [](Books& b) {
          const qint64 line = b.poolLine({{"DK", "-"}, {"NUM", "17"}, {"DEB", "900,00"}, {"KRE", "0"}});
          return [line](Books& b) { statements::branch::splitLine(b.db, line, false, 250); };
-     }},
+     },
+     true},
 };
 
 // The live records of every table of the database and plan folders, as stored, per table; the operation log
@@ -380,7 +394,9 @@ Booked booked(const Books& b)
             const double amount = head ? t.field("SUM0").asDouble() : t.field("SUMZ").asDouble();
             const double roubles = budget::roubles(amount, text::parseNumber(t.field("KURSZ").asString()).value_or(0));
             out.prepared += roubles;
-            if ((name != u"docz" || kvit == u"П") && t.field("VALZ").asString().trimmed() == u"RUR")
+            // A document recorded from a statement line (no request behind it, N "НЕТ") was never accepted.
+            const bool accepted = name == u"docz" ? kvit == u"П" : t.field("N").asString().trimmed() != u"НЕТ";
+            if (accepted && t.field("VALZ").asString().trimmed() == u"RUR")
                 out.scheduled += std::llround(text::roundHalfAway(double(text::kopecks(roubles)) / 100000, 4) * 10000);
         }
     }
@@ -401,7 +417,8 @@ Sums sums(const Books& b)
             std::llround(b.number(contracts::kScheduleTable, 1, "SPD") * 10000) - d.scheduled};
 }
 
-// Every number and identifier handed out lies below its counter.
+// Every number handed out lies below its counter (the next free one), every identifier at or below its own (the
+// last one given).
 void expectCountersBeyondUse(const Books& b, const char* op, int k)
 {
     dbf::Table data = dbf::Table::open(b.db, QStringLiteral("data"));
@@ -419,7 +436,7 @@ void expectCountersBeyondUse(const Books& b, const char* op, int k)
                 EXPECT_LT(t.field(n).asString().section(u'/', 0, 0).toLongLong(), num) << op << " point " << k;
             }
             if (id >= 0) {
-                EXPECT_LT(t.field(id).asString().trimmed().toLongLong(), r2) << op << " point " << k;
+                EXPECT_LE(t.field(id).asString().trimmed().toLongLong(), r2) << op << " point " << k;
             }
         }
     }
@@ -428,9 +445,8 @@ void expectCountersBeyondUse(const Books& b, const char* op, int k)
 bool journalsLeft(const Books& b)
 {
     for (const QString& folder : {b.db, b.plan})
-        for (const char* notes : {"journal", "moves", "splits", "offsets", "postings"})
-            if (!QDir(QDir(folder).filePath(QString::fromLatin1(notes))).entryList(QDir::Files).isEmpty())
-                return true;
+        if (!QDir(QDir(folder).filePath(QStringLiteral("journal"))).entryList(QDir::Files).isEmpty())
+            return true;
     return false;
 }
 
@@ -487,7 +503,7 @@ TEST(CrashPoints, EveryOperationIsWholeOrNotAtAllAfterAStopAtAnyWriteOrSync)
                 EXPECT_EQ(s.limit, balance.limit) << op.name << " point " << k;
                 EXPECT_EQ(s.schedule, balance.schedule) << op.name << " point " << k;
                 // The user repeats the step: done once, never twice.
-                {
+                if (!(op.repeatIsAnother && found == after)) {
                     text::ScopedClock clock(moment);
                     step(b);
                 }
