@@ -294,11 +294,15 @@ TEST_F(MaintenanceTest, PackRefusedBesideAnOperationUnderWay)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // Another copy's operation under way: its journal names doc and docz and it holds their records, while its
+        // cursors of the tables are closed (so that they open here for the pack).
         dbf::Transaction tx;
-        dbf::Table doc = dbf::Table::open(bench.db, QStringLiteral("doc"));
-        dbf::Table docz = dbf::Table::open(bench.db, QStringLiteral("docz"));
-        doc.last();
-        tables::moveRecord(doc, docz, {});
+        {
+            dbf::Table doc = dbf::Table::open(bench.db, QStringLiteral("doc"));
+            dbf::Table docz = dbf::Table::open(bench.db, QStringLiteral("docz"));
+            doc.last();
+            tables::moveRecord(doc, docz, {});
+        }
         char c = 'w';
         (void)!::write(toParent[1], &c, 1);
         (void)!::read(toChild[0], &c, 1);
