@@ -181,21 +181,6 @@ QByteArray readFile(int fd)
     }
 }
 
-bool writeAt(int fd, const char* p, size_t n, off_t at)
-{
-    while (n > 0) {
-        const ssize_t w = ::pwrite(fd, p, n, at);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= size_t(w);
-        at += w;
-    }
-    return true;
-}
-
 // A file descriptor closed when the scope ends (its locks go with it).
 class Fd {
 public:
@@ -400,6 +385,21 @@ bool rollBackLink(const QString& linkPath, int linkFd, int waitMs)
 QString journalFolder(const QString& tableFolder)
 {
     return files::join(tableFolder, QStringLiteral("journal"));
+}
+
+bool writeAt(int fd, const char* p, size_t n, off_t at)
+{
+    while (n > 0) {
+        const ssize_t w = ::pwrite(fd, p, n, at);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= size_t(w);
+        at += w;
+    }
+    return true;
 }
 
 void SegmentWriter::table(uint16_t index, const QString& relativePath)

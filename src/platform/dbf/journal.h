@@ -26,6 +26,9 @@ constexpr off_t rollbackLockByte = ownerLockByte + 1;
 // The folder of the journals of the tables of `tableFolder`.
 QString journalFolder(const QString& tableFolder);
 
+// Writes all `n` bytes at `at`, again after an interrupted or short write; false when the file refuses.
+bool writeAt(int fd, const char* p, size_t n, off_t at);
+
 // Entries of a journal segment, in the order they are written.
 class SegmentWriter {
 public:

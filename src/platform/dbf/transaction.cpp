@@ -63,21 +63,6 @@ namespace {
 
 thread_local TxState* running = nullptr;
 
-bool writeAt(int fd, const char* p, size_t n, off_t at)
-{
-    while (n > 0) {
-        const ssize_t w = ::pwrite(fd, p, n, at);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= size_t(w);
-        at += w;
-    }
-    return true;
-}
-
 // A new file `path` held by its owner lock, made so that no other copy ever sees it without that lock: a copy
 // that found it a moment too early and took it for an abandoned one may have removed it, so then it is made
 // again. -1 when the name is taken.
