@@ -45,10 +45,15 @@ void setCounter(dbf::Field f, qint64 value)
         f.set(value);
 }
 
+// A counter taken inside an operation stays locked until the operation ends: another copy taking it waits as long
+// as an operation may take, not only the short wait for a record someone edits.
+constexpr int kCounterLockWait = 10000;
+
 // Hands out the value stored in field `field` of the table's current record and
 // stores the next one, under the record's lock.
 qint64 takeFrom(dbf::Table& table, dbf::Field field)
 {
+    table.setLockWait(kCounterLockWait);
     table.edit(); // locks and re-reads the record, so the value handed out is the
                   // one stored now
     try {
