@@ -28,6 +28,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -37,6 +38,12 @@ namespace {
 const QString kArticle = QStringLiteral("10101000000000000");
 const QString kQuarter = QStringLiteral("b20241");
 constexpr int kRequests = 60;
+
+// What a copy is doing, as it tells the killer through memory shared with it: the kills are counted per step.
+enum Step { Looking, Preparation, UndoOfPreparation, Acceptance, UndoOfAcceptance, Payment, Consolidation, kSteps };
+constexpr const char* kStepNames[kSteps] = {"between steps", "preparation",           "undo of a preparation",
+                                            "acceptance",    "undo of an acceptance", "payment with revaluation",
+                                            "consolidation"};
 
 class YesDialogs : public ui::Dialogs {
 public:
@@ -158,14 +165,17 @@ ui::WorkingState stateOf(const QString& db)
     return st;
 }
 
-// One copy: picks requests at random and takes the step their state allows, until it is killed.
-[[noreturn]] void work(const QString& db, quint32 seed)
+// One copy: picks requests at random and takes the step their state allows, until it is killed; `doing` tells
+// which step it is in.
+[[noreturn]] void work(const QString& db, quint32 seed, volatile int* doing)
 {
     text::setClock(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
     ui::WorkingState st = stateOf(db);
     YesDialogs dialogs;
     QRandomGenerator random(seed);
+    const auto in = [doing](Step step) { *doing = step; };
     for (;;) {
+        in(Looking);
         try {
             dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
             const qint64 n = docz.physicalCount();
@@ -178,22 +188,27 @@ ui::WorkingState stateOf(const QString& db)
             const bool dollars = docz.field("VALZ").asString().trimmed() == u"USD";
             const int pick = int(random.bounded(10));
             if (kvit.isEmpty()) {
+                in(Preparation);
                 requests::prepareRequest(st, dialogs, rec, {});
             } else if (kvit == u"А") {
+                in(pick < 7 ? Acceptance : UndoOfPreparation);
                 if (pick < 7)
                     requests::acceptRequest(st, dialogs, rec);
                 else
                     requests::undoPreparation(st, dialogs, rec, {});
             } else if (kvit == u"П" && pick < 5) {
+                in(UndoOfAcceptance);
                 requests::undoAcceptance(st, dialogs, rec, false);
             } else if (kvit == u"П" && pick < 8 && kbk.isEmpty()) {
                 const QString rate = dollars ? QStringLiteral("95,1234") : QStringLiteral("1");
                 const QString sum = text::formatNumber(docz.field("SUMZ").asDouble(), u"0.00");
+                in(Payment);
                 requests::payRequest(
                     st, dialogs, rec,
                     {rate, sum, dollars ? QStringLiteral("USD") : QStringLiteral("RUR"), rate, sum, false});
             } else if (kvit == u"П" && !dollars) {
                 const qint64 other = 1 + qint64(random.bounded(quint32(n)));
+                in(Consolidation);
                 if (other != rec)
                     requests::mergeMember(st, dialogs, rec, other);
             }
@@ -203,11 +218,12 @@ ui::WorkingState stateOf(const QString& db)
     }
 }
 
-pid_t start(const QString& db, quint32 seed)
+pid_t start(const QString& db, quint32 seed, volatile int* doing)
 {
+    *doing = Looking;
     const pid_t pid = ::fork();
     if (pid == 0)
-        work(db, seed);
+        work(db, seed, doing);
     return pid;
 }
 
@@ -271,18 +287,24 @@ int main(int argc, char** argv)
     QRandomGenerator random(argc > 4 ? quint32(std::atoi(argv[4])) : 1);
     makeFolder(db);
     const Books before = books(db);
+    auto* doing = static_cast<volatile int*>(
+        ::mmap(nullptr, sizeof(int) * size_t(copies), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    if (doing == MAP_FAILED)
+        return 2;
     std::vector<pid_t> workers;
     for (int i = 0; i < copies; ++i)
-        workers.push_back(start(db, random.generate()));
+        workers.push_back(start(db, random.generate(), doing + i));
     int kills = 0;
+    int killsIn[kSteps] = {};
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(2000, 60000)));
-        pid_t& victim = workers[random.bounded(quint32(workers.size()))];
-        ::kill(victim, SIGKILL);
-        ::waitpid(victim, nullptr, 0);
+        const quint32 i = random.bounded(quint32(workers.size()));
+        ::kill(workers[i], SIGKILL);
+        ::waitpid(workers[i], nullptr, 0);
         ++kills;
-        victim = start(db, random.generate());
+        ++killsIn[doing[i]];
+        workers[i] = start(db, random.generate(), doing + i);
     }
     for (pid_t pid : workers) {
         ::kill(pid, SIGKILL);
@@ -314,6 +336,8 @@ int main(int argc, char** argv)
     const Books last = books(db);
     dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
     std::printf("copies %d, %d s, %d kills\n", copies, seconds, kills);
+    for (int step = 0; step < kSteps; ++step)
+        std::printf("  kills in %-26s %d\n", kStepNames[step], killsIn[step]);
     std::printf("documents paid %lld\n", static_cast<long long>(doc.recordCount()));
     std::printf("budget (S1T - prepared): before %.2f after %.2f  difference %.2f\n", before.budget, after.budget,
                 after.budget - before.budget);
