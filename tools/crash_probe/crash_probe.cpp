@@ -139,6 +139,8 @@ void makeFolder(const QString& db)
              {"NMPOL", "ООО \"Поставщик\""},
              {"INNPOL", "7707083893"},
              {"ACCPOL", "40702810000000000777"},
+             {"BICBPOL", "044525225"},
+             {"KABP", "30101810400000000225"},
              {"TBUD", 1},
              {"ZZ", 0},
              {"KURSZ", dollars ? "91,3717" : "1"},
