@@ -21,6 +21,7 @@
 #include "statements/reconciliation_rules.h"
 #include "statements/statement.h"
 #include "statements/statement_posting.h"
+#include "statements/statement_lines.h"
 #include "statements/work_tables.h"
 #include "support/crash_points.h"
 
@@ -166,22 +167,10 @@ struct Operation {
     bool repeatIsAnother = false;
 };
 
+// Lines dated in the fixture's quarter.
 statements::StatementLine statementLine(const char* dk, const char* amount, const char* num)
 {
-    statements::StatementLine l;
-    l.DK = QString::fromUtf8(dk);
-    l.DATA = QStringLiteral("24-03-15");
-    l.NUM = QString::fromUtf8(num);
-    (l.DK == u"+" ? l.KRE : l.DEB) = QString::fromUtf8(amount);
-    (l.DK == u"+" ? l.DEB : l.KRE) = QStringLiteral("0,00");
-    l.OSN = QStringLiteral("Оплата");
-    l.dpp = QStringLiteral("24-03-14");
-    l.NAZN = QStringLiteral("ПАО БАНК");
-    l.POL = QStringLiteral("ООО Получатель");
-    l.PAC = QStringLiteral("40702810000000000777");
-    l.nmpl = QStringLiteral("ЗАО Отправитель");
-    l.R2 = QStringLiteral("40702810000000000888");
-    return l;
+    return statementtest::line(dk, amount, num, "Оплата", "24-03-14", "24-03-15");
 }
 
 const Operation operations[] = {
