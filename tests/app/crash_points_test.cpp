@@ -24,6 +24,7 @@
 #include "statements/statement_lines.h"
 #include "statements/work_tables.h"
 #include "support/crash_points.h"
+#include "ui/yes_dialogs.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -37,25 +38,11 @@ using preptest::Values;
 const QString kAccount = QStringLiteral("40702810900000000001");
 const QString kArticle = preptest::kArticle;
 
-// Says yes to every question and shows nothing: the fixture holds nothing a "yes" would cancel.
-class YesDialogs : public ui::Dialogs {
-public:
-    void message(const QString&, ui::MessageKind) override {}
-    ui::Answer ask(const QString&, ui::AskButtons) override { return ui::Answer::Yes; }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> pickFolder(const QString&, const QString&) override { return std::nullopt; }
-    ui::ModalResult runModal(ui::Window&) override { return ui::ModalResult::Cancel; }
-    void preview(const report::Document&) override {}
-    void showFile(const QString&, const QString&) override {}
-};
-
 // The books of the central company mode, with the tables every operation below works on.
 struct Books : preptest::PrepFolder {
     QString plan = home.file(QStringLiteral("plan"));
     ui::WorkingState st;
-    YesDialogs dialogs;
+    ui::YesDialogs dialogs;
 
     Books()
     {
