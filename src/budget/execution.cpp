@@ -194,6 +194,7 @@ bool belongs(const RecordView& r, const Classification& f, const ArticleFilter& 
 struct LoadedTable {
     dbf::RecordBuffer records;
     std::vector<ExecutionRow> rows;
+    std::exception_ptr failure; // thrown in the piece's turn
 };
 
 // Makes the tmpdoc records and sums' rows of a piece of a source table (on any thread).
@@ -500,15 +501,21 @@ ExecutionDocuments loadExecutionDocuments(const ExecutionSource& source)
         [&](qsizetype i) {
             const dbf::RecordRange& p = pieces[size_t(i)];
             const Source& t = tables[size_t(p.table)];
-            LoadedTable loaded{writer.records(), {}};
-            Loader loader(writer.layout(), loaded, source.article);
-            if (t.kind)
-                loader.payments(*t.scan, p.first, p.last, t.kind, source.period);
-            else
-                loader.receipts(*t.scan, p.first, p.last, source.period);
+            LoadedTable loaded{writer.records(), {}, {}};
+            try {
+                Loader loader(writer.layout(), loaded, source.article);
+                if (t.kind)
+                    loader.payments(*t.scan, p.first, p.last, t.kind, source.period);
+                else
+                    loader.receipts(*t.scan, p.first, p.last, source.period);
+            } catch (...) {
+                loaded.failure = std::current_exception();
+            }
             return loaded;
         },
         [&](qsizetype, LoadedTable&& loaded) {
+            if (loaded.failure)
+                writer.rethrowInTurn(loaded.failure, loaded.records);
             writer.append(std::move(loaded.records));
             for (const ExecutionRow& row : loaded.rows)
                 docs.rows.push_back(row);

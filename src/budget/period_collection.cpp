@@ -640,7 +640,7 @@ void CollectionBuilder::commit(const CollectionProgress& progress)
             for (const QString& message : rows.messages)
                 d.dialogs.message(message, ui::MessageKind::Warning);
             if (rows.failure)
-                std::rethrow_exception(rows.failure);
+                d.writer.rethrowInTurn(rows.failure, rows.rows);
             d.writer.append(std::move(rows.rows));
             if (progress)
                 progress(int(i + 1), int(pieces.size()));

@@ -96,12 +96,12 @@ double num(const dbf::RecordView& r, int i)
 struct PaidRequests {
     dbf::RecordBuffer records;
     QStringList differences;
+    std::exception_ptr failure; // thrown in the table's turn
 };
 
-PaidRequests paidRequests(const QString& planFolder, const QString& table, const dbf::TableWriter& writer)
+// Adds the table's paid requests to `paid`.
+void readPaid(const QString& planFolder, const QString& table, const dbf::Layout& out, PaidRequests& paid)
 {
-    const dbf::Layout& out = writer.layout();
-    PaidRequests paid{writer.records(), {}};
     const dbf::Scan scan(planFolder, table, dbf::Scan::Streamed{});
     // Source field of each docdall field, by name; the department's name stands in the contract field.
     const int sdog = out.indexOf(QStringLiteral("SDOG"));
@@ -129,6 +129,16 @@ PaidRequests paidRequests(const QString& planFolder, const QString& table, const
             paid.records.copyField(to, r, from);
         paid.records.endRecord();
     });
+}
+
+PaidRequests paidRequests(const QString& planFolder, const QString& table, const dbf::TableWriter& writer)
+{
+    PaidRequests paid{writer.records(), {}, {}};
+    try {
+        readPaid(planFolder, table, writer.layout(), paid);
+    } catch (...) {
+        paid.failure = std::current_exception();
+    }
     return paid;
 }
 
@@ -142,6 +152,8 @@ QStringList collectAllDepartments(const QString& planFolder, const QString& loca
     dbf::inOrder(
         tables.size(), [&](qsizetype i) { return paidRequests(planFolder, tables[i], writer); },
         [&](qsizetype, PaidRequests&& paid) {
+            if (paid.failure)
+                writer.rethrowInTurn(paid.failure, paid.records);
             writer.append(std::move(paid.records));
             differences << paid.differences;
         });

@@ -372,6 +372,17 @@ void TableWriter::append(RecordBuffer&& records)
     }
 }
 
+void TableWriter::rethrowInTurn(const std::exception_ptr& failure, const RecordBuffer& records) const
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& e) {
+        if (e.file() != path_ || e.record() < records.firstRecord_)
+            throw;
+        throw Error(e.fault(), e.file(), count_ + 1 + (e.record() - records.firstRecord_), e.field());
+    }
+}
+
 void TableWriter::commit()
 {
     const bool written = background_->waitIdle();

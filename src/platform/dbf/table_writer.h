@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QString>
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -88,6 +89,10 @@ public:
     // The same for a buffer the caller is done with: its memory serves a later records().
     void append(RecordBuffer&& records);
     qint64 recordCount() const { return count_; }
+    // Throws `failure` again, in the turn of `records`, a buffer of this writer filled ahead of it while the
+    // buffers before it were still being filled (on other threads): a fault of that buffer then names its record
+    // as counted after the records appended so far. Called before anything after the buffer is appended.
+    [[noreturn]] void rethrowInTurn(const std::exception_ptr& failure, const RecordBuffer& records) const;
 
     // Writes the record count and replaces a table of that name (refused with tableInUseText while another
     // copy has it open, which then keeps it). The file is not synced: a work table is made again on demand.

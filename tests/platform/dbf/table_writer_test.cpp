@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -124,6 +125,45 @@ TEST(TableWriter, NumberTooWideNamesTheField)
     } catch (const Error& e) {
         EXPECT_EQ(e.field(), QStringLiteral("N"));
         EXPECT_EQ(e.record(), 4);
+    }
+}
+
+// Buffers filled at once on several threads are appended in turn: a fault of a later one names its record as
+// counted after the buffers before it, not from what was appended when it was begun.
+TEST(TableWriter, FaultOfABufferFilledAheadNamesItsRecordInTurn)
+{
+    testsupport::TempHome home;
+    TableWriter w(home.path(), "t", kFields);
+    writeRows(w);
+    RecordBuffer first = w.records();
+    RecordBuffer second = w.records();
+    for (int i = 0; i < 2; ++i) {
+        first.beginRecord();
+        first.endRecord();
+    }
+    std::exception_ptr failure;
+    second.beginRecord();
+    second.endRecord();
+    second.beginRecord();
+    try {
+        second.setNumber(2, 12345678);
+    } catch (const Error&) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    w.append(first);
+    try {
+        w.rethrowInTurn(failure, second);
+    } catch (const Error& e) {
+        EXPECT_EQ(e.field(), QStringLiteral("N"));
+        EXPECT_EQ(e.record(), 7); // three rows, the first buffer's two, then the second's second
+    }
+    // Another fault goes on as it was.
+    const Error other(QStringLiteral("Нет поля"), home.file("src.dbf"), 2, QStringLiteral("X"));
+    try {
+        w.rethrowInTurn(std::make_exception_ptr(other), second);
+    } catch (const Error& e) {
+        EXPECT_EQ(e.text(), other.text());
     }
 }
 
