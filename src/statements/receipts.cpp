@@ -183,52 +183,50 @@ IntakeResult takeInReceipts(const QString& dbPath)
         return result;
     dbf::Table pool = dbf::Table::open(dbPath, tables::operationsPoolName);
     dbf::Table receipts = dbf::Table::open(dbPath, kReceiptsTable);
-    dbf::Transaction tx;
-    for (const qint64 rec : lines) {
-        pool.go(rec);
-        if (pool.isDeleted() || text(pool, "DK") != u"+")
-            continue;
-        const QString num = text(pool, "NUM");
-        const QString data = text(pool, "DATA");
-        const auto amount = text::parseNumber(text(pool, "KRE"));
-        const QDate d1 = poolLineDate(data);
-        const QDate d2 = senderOrderDate(text(pool, "DPP"), d1);
-        if (!amount || !d1.isValid() || !d2.isValid()) {
-            result.refused << QStringLiteral("Строка выписки N %1 от %2 (сумма %3, дата п.п. %4) не прочитана и "
-                                             "оставлена в выписке")
-                                  .arg(num, data, text(pool, "KRE"), text(pool, "DPP"));
-            continue;
-        }
-        const Sender sender = splitSender(pool.field("NMPL").asString());
-        const QString own = text(pool, "ACCOR");
-        const QString currency = receiptCurrency(own);
-        const QString kpp = text(pool, "KPP");
-        tables::FieldChanges changes{
-            {QStringLiteral("D1"), d1},
-            {QStringLiteral("D2"), d2},
-            {QStringLiteral("NP"), num},
-            {QStringLiteral("SUMZ"), *amount},
-            {QStringLiteral("VALZ"), currency},
-            {QStringLiteral("KURS"), currency == u"RUR" ? QVariant(QStringLiteral("1")) : QVariant()},
-            {QStringLiteral("GROUND"), text(pool, "OSN")},
-            {QStringLiteral("INNPL"), sender.inn.isEmpty() ? QVariant() : QVariant(sender.inn)},
-            {QStringLiteral("NMPL"), sender.name},
-            {QStringLiteral("ACCPL"), text(pool, "R2")},
-            {QStringLiteral("BNKPOL"), text(pool, "NAZN")},
-            {QStringLiteral("ACCPOL"), own},
-            {QStringLiteral("KV"), quarterText(d1)},
-            {QStringLiteral("TB"), 1},
-            {QStringLiteral("TO"), 0},
-            {QStringLiteral("R1"), QVariant()},
-        };
-        if (!kpp.isEmpty()) {
-            changes.append({QStringLiteral("NOMDOC"), kpp.left(5)});
-            changes.append({QStringLiteral("NOMDOG"), kpp.mid(5)});
-        }
-        if (tables::moveRecord(pool, receipts, changes) == tables::MoveOutcome::Moved)
-            ++result.added;
-    }
-    tx.commit();
+    // Every line read again under its lock; all the receipts go in one move (one journal sync).
+    result.added =
+        tables::moveRecords(pool, lines, receipts, [&](dbf::Table& line) -> std::optional<tables::FieldChanges> {
+            if (text(line, "DK") != u"+")
+                return std::nullopt;
+            const QString num = text(line, "NUM");
+            const QString data = text(line, "DATA");
+            const auto amount = text::parseNumber(text(line, "KRE"));
+            const QDate d1 = poolLineDate(data);
+            const QDate d2 = senderOrderDate(text(line, "DPP"), d1);
+            if (!amount || !d1.isValid() || !d2.isValid()) {
+                result.refused << QStringLiteral("Строка выписки N %1 от %2 (сумма %3, дата п.п. %4) не прочитана и "
+                                                 "оставлена в выписке")
+                                      .arg(num, data, text(line, "KRE"), text(line, "DPP"));
+                return std::nullopt;
+            }
+            const Sender sender = splitSender(line.field("NMPL").asString());
+            const QString own = text(line, "ACCOR");
+            const QString currency = receiptCurrency(own);
+            const QString kpp = text(line, "KPP");
+            tables::FieldChanges changes{
+                {QStringLiteral("D1"), d1},
+                {QStringLiteral("D2"), d2},
+                {QStringLiteral("NP"), num},
+                {QStringLiteral("SUMZ"), *amount},
+                {QStringLiteral("VALZ"), currency},
+                {QStringLiteral("KURS"), currency == u"RUR" ? QVariant(QStringLiteral("1")) : QVariant()},
+                {QStringLiteral("GROUND"), text(line, "OSN")},
+                {QStringLiteral("INNPL"), sender.inn.isEmpty() ? QVariant() : QVariant(sender.inn)},
+                {QStringLiteral("NMPL"), sender.name},
+                {QStringLiteral("ACCPL"), text(line, "R2")},
+                {QStringLiteral("BNKPOL"), text(line, "NAZN")},
+                {QStringLiteral("ACCPOL"), own},
+                {QStringLiteral("KV"), quarterText(d1)},
+                {QStringLiteral("TB"), 1},
+                {QStringLiteral("TO"), 0},
+                {QStringLiteral("R1"), QVariant()},
+            };
+            if (!kpp.isEmpty()) {
+                changes.append({QStringLiteral("NOMDOC"), kpp.left(5)});
+                changes.append({QStringLiteral("NOMDOG"), kpp.mid(5)});
+            }
+            return changes;
+        });
     return result;
 }
 

@@ -75,7 +75,7 @@ MoveOutcome moveRecord(dbf::Table& source, dbf::Table& target, const FieldChange
 }
 
 int moveRecords(dbf::Table& source, std::span<const qint64> recs, dbf::Table& target,
-                const std::function<FieldChanges(dbf::Table& source)>& changesFor)
+                const std::function<std::optional<FieldChanges>(dbf::Table& source)>& changesFor)
 {
     refuseSameTable(source, target);
     const bool oneByOne = target.layout().hasMemo();
@@ -89,9 +89,13 @@ int moveRecords(dbf::Table& source, std::span<const qint64> recs, dbf::Table& ta
             source.go(r);
             if (!lockSource(source, r))
                 continue;
-            const FieldChanges changes = changesFor(source);
+            const std::optional<FieldChanges> changes = changesFor(source);
+            if (!changes) {
+                source.cancel();
+                continue;
+            }
             target.append();
-            fill(target, source, changes);
+            fill(target, source, *changes);
             if (oneByOne) {
                 target.post();
             } else {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <span>
 
 namespace tables {
@@ -41,10 +42,10 @@ MoveOutcome moveRecord(dbf::Table& source, dbf::Table& target, const FieldChange
 
 // Moves the records `recs` of the source into `target` in one transaction however many they are (one journal
 // sync, one sync per table): each copied by name with `changesFor(source)` applied (called with the source on the
-// record, locked). Records another mover deleted meanwhile are skipped. Returns how many were moved; throws
-// dbf::Error with the tables as they were.
+// record, locked, in the order of `recs`); a record for which it gives nothing stays. Records another mover
+// deleted meanwhile are skipped. Returns how many were moved; throws dbf::Error with the tables as they were.
 int moveRecords(dbf::Table& source, std::span<const qint64> recs, dbf::Table& target,
-                const std::function<FieldChanges(dbf::Table& source)>& changesFor);
+                const std::function<std::optional<FieldChanges>(dbf::Table& source)>& changesFor);
 
 // Splits the record `table` stands on in two, one transaction: a copy appended to the same table with
 // `copyChanges` applied, and the record itself stored with `recordChanges`. A record in Edit is split as edited

@@ -155,6 +155,18 @@ TEST_F(RecordMove, StoppedAnywhereEveryRecordIsInOnePlace)
          },
          {"2/06/П"},
          {"1/06/B", "3/06/B"}},
+        {"batch move, a record its changes keep",
+         [&](const QString& f) {
+             auto [docz, doc] = cursors(f);
+             const std::vector<qint64> recs{1, 2, 3};
+             moveRecords(docz, recs, doc, [](dbf::Table& s) -> std::optional<FieldChanges> {
+                 if (s.field("N").asString().trimmed() == u"2/06")
+                     return std::nullopt;
+                 return FieldChanges{{"KVIT", "B"}};
+             });
+         },
+         {"2/06/П"},
+         {"1/06/B", "3/06/B"}},
         {"split",
          [&](const QString& f) {
              dbf::Table docz = dbf::Table::open(f, "docz");
