@@ -1,5 +1,6 @@
-// Intake and archiving of 10,000 receipts (ZELTO_BENCH_RECEIPTS to change), each against appending the same rows
-// plainly through the table engine in the same run.
+// Intake and archiving of 5,000, 10,000 and 20,000 receipts (ZELTO_BENCH_RECEIPTS for one size), each round against
+// appending the same rows plainly through the table engine in the same round.
+#include "against_cat.h"
 #include "platform/dbf/table.h"
 #include "statements/receipts.h"
 #include "tables/create.h"
@@ -15,10 +16,10 @@
 
 namespace {
 
-int receipts()
+std::vector<int> sizes()
 {
     const int n = qEnvironmentVariableIntValue("ZELTO_BENCH_RECEIPTS");
-    return n > 0 ? n : 10000;
+    return n > 0 ? std::vector<int>{n} : std::vector<int>{5000, 10000, 20000};
 }
 
 double seconds(const std::chrono::steady_clock::time_point& start)
@@ -43,10 +44,10 @@ struct Folder {
     }
 };
 
-void fillPool(const QString& db)
+void fillPool(const QString& db, int receipts)
 {
     dbf::Table pool = dbf::Table::open(db, tables::operationsPoolName);
-    for (int i = 0; i < receipts(); ++i) {
+    for (int i = 0; i < receipts; ++i) {
         pool.append();
         pool.field("DK").set(QStringLiteral("+"));
         pool.field("DATA").set(i % 2 ? QStringLiteral("09-08-05") : QStringLiteral("09-09-01"));
@@ -60,12 +61,12 @@ void fillPool(const QString& db)
 }
 
 // The same receipts appended plainly, one table write per row.
-double appendPlainly(const QString& db, const QString& table)
+double appendPlainly(const QString& db, const QString& table, int receipts)
 {
     tables::createTable(db, table, tables::receiptRecord);
     const auto start = std::chrono::steady_clock::now();
     dbf::Table t = dbf::Table::open(db, table);
-    for (int i = 0; i < receipts(); ++i) {
+    for (int i = 0; i < receipts; ++i) {
         t.append();
         t.field("D1").set(QDate(2009, 8, 5));
         t.field("NP").set(QString::number(i));
@@ -77,17 +78,20 @@ double appendPlainly(const QString& db, const QString& table)
     return seconds(start);
 }
 
+// Each round: the pool filled, "Новые" timed, the receipts classified, "В АРХИВ" timed, then the plain append of
+// as many rows timed; the ratios of each round are kept, their medians and worst reported.
 void BM_IntakeAndArchive(benchmark::State& state)
 {
-    double intake = 0, archive = 0, plain = 0;
+    const int n = int(state.range(0));
+    std::vector<double> intake, archive, plain, xIntake, xArchive;
     for (auto _ : state) {
         state.PauseTiming();
         Folder f;
-        fillPool(f.db);
+        fillPool(f.db, n);
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
         const int added = statements::takeInReceipts(f.db).added;
-        intake += seconds(start);
+        intake.push_back(seconds(start));
         state.PauseTiming();
         {
             dbf::Table docp = dbf::Table::open(f.db, QStringLiteral("docp"));
@@ -103,19 +107,30 @@ void BM_IntakeAndArchive(benchmark::State& state)
         state.ResumeTiming();
         start = std::chrono::steady_clock::now();
         const int moved = statements::archiveReceipts(st);
-        archive += seconds(start);
+        archive.push_back(seconds(start));
         state.PauseTiming();
-        plain += appendPlainly(f.db, QStringLiteral("plain"));
-        benchmark::DoNotOptimize(added + moved);
+        if (added != n || moved != n)
+            state.SkipWithError("not every receipt was taken in and archived");
+        plain.push_back(appendPlainly(f.db, QStringLiteral("plain"), n));
+        xIntake.push_back(intake.back() / plain.back());
+        xArchive.push_back(archive.back() / plain.back());
         state.ResumeTiming();
     }
-    const double n = double(state.iterations());
-    state.counters["intake_s"] = intake / n;
-    state.counters["archive_s"] = archive / n;
-    state.counters["x_append_intake"] = intake / plain;
-    state.counters["x_append_archive"] = archive / plain;
+    state.counters["intake_ms"] = bench::median(intake) * 1000;
+    state.counters["archive_ms"] = bench::median(archive) * 1000;
+    state.counters["append_ms"] = bench::median(plain) * 1000;
+    state.counters["x_append_intake"] = bench::median(xIntake);
+    state.counters["x_append_intake_worst"] = bench::worst(xIntake);
+    state.counters["x_append_archive"] = bench::median(xArchive);
+    state.counters["x_append_archive_worst"] = bench::worst(xArchive);
 }
 
 } // namespace
 
-BENCHMARK(BM_IntakeAndArchive)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_IntakeAndArchive)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (int n : sizes())
+            b->Arg(n);
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);

@@ -28,6 +28,8 @@ double cpuOf(const rusage& u)
     return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
+} // namespace
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -39,8 +41,6 @@ double worst(const std::vector<double>& v)
 {
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
-
-} // namespace
 
 Timing runProgram(const QString& program, const QStringList& arguments)
 {

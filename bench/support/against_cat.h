@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <vector>
 
 namespace bench {
 
@@ -31,5 +32,9 @@ void againstCat(benchmark::State& state, const QStringList& files, const std::fu
 
 // Sizes from ZELTO_BENCH_ROWS (one size) or the three given.
 std::vector<int> sizes(std::initializer_list<int> fallback);
+
+// The median and the largest of the rounds' values (0 for none).
+double median(std::vector<double> v);
+double worst(const std::vector<double>& v);
 
 } // namespace bench
