@@ -45,6 +45,8 @@ namespace {
 
 const QString kDocdall = QStringLiteral("docdall");
 const QString kTbd = QStringLiteral("tbd");
+// tbd's records go to its writer in parts of this many, small enough for the memory of one part to serve the next.
+constexpr qint64 kRecordsPerHandOver = 2048;
 
 dbf::FieldList allDepartmentsFields()
 {
@@ -251,7 +253,7 @@ void collectPositions(const QString& folder, const QString& table, const ReportP
             }
             const double paidAmount = s == RequestState::Paid ? a * share * rate : 0;
             const double unpaid = s == RequestState::Paid ? a * (1 - share) * rate : a * rate;
-            ReportRow row = *request;
+            ReportRow& row = c.rows.emplaceBack(*request);
             row.tpb = article;
             if (s == RequestState::ForApproval) {
                 row.sk1 = unpaid;
@@ -259,7 +261,6 @@ void collectPositions(const QString& folder, const QString& table, const ReportP
                 row.so = paidAmount;
                 row.sk2 = unpaid;
             }
-            c.rows << row;
         }
     });
 }
@@ -332,6 +333,8 @@ Collection collectReport(const QString& dbPath, const QString& planFolder, const
         records.setText(13, row.inn);
         records.setText(14, row.klient);
         records.endRecord();
+        if (records.count() == kRecordsPerHandOver)
+            writer.append(records); // written while the next part is built, its memory used again
     }
     writer.append(records);
     writer.commit();
