@@ -13,6 +13,7 @@
 #include "tables/layouts.h"
 #include "tables/names.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -165,15 +166,38 @@ QStringList collectAllDepartments(const QString& planFolder, const QString& loca
 
 namespace {
 
-bool rowOrder(const ReportRow& a, const ReportRow& b)
+// The rows in report order, stable: by article, the heading first, then undated, then by date. The articles are
+// ranked once, so that the sort compares numbers, not texts.
+void sortRows(QList<ReportRow>& rows)
 {
-    if (a.tpb != b.tpb)
-        return a.tpb < b.tpb;
-    if (a.header != b.header)
-        return a.header;
-    if (a.do1.isValid() != b.do1.isValid())
-        return !a.do1.isValid();
-    return a.do1 < b.do1;
+    QHash<QString, int> rankOf;
+    for (const ReportRow& row : rows)
+        rankOf.insert(row.tpb, 0);
+    QStringList articles = rankOf.keys();
+    std::sort(articles.begin(), articles.end());
+    for (int i = 0; i < articles.size(); ++i)
+        rankOf[articles[i]] = i;
+    struct Key {
+        int rank;
+        bool detail; // not a heading
+        bool dated;
+        qint64 day;
+        qsizetype at;
+        auto operator<=>(const Key&) const = default;
+    };
+    std::vector<Key> order;
+    order.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ReportRow& row = rows[i];
+        order.push_back({rankOf.value(row.tpb), !row.header, row.do1.isValid(),
+                         row.do1.isValid() ? row.do1.toJulianDay() : 0, i});
+    }
+    std::sort(order.begin(), order.end());
+    QList<ReportRow> sorted;
+    sorted.reserve(rows.size());
+    for (const Key& k : order)
+        sorted.append(std::move(rows[k.at]));
+    rows = std::move(sorted);
 }
 
 // The positions of the requests of one table that the report takes.
@@ -201,6 +225,9 @@ void collectPositions(const QString& folder, const QString& table, const ReportP
         ns[i] = scan.fieldIndex(positionField("NS", i + 1));
         amount[i] = scan.fieldIndex(positionField("SUMZ", i + 1));
     }
+    bool quarterTaken[5] = {};
+    for (int q = 1; q <= 4; ++q)
+        quarterTaken[q] = p.quarter.contains(QString::number(q));
     const bool byArticle = !p.articleFilter.trimmed().isEmpty();
     const bool byInn = !p.innFilter.trimmed().isEmpty();
     const auto yearOf = [&](const dbf::RecordView& r, int field) {
@@ -214,7 +241,7 @@ void collectPositions(const QString& folder, const QString& table, const ReportP
         if (s == RequestState::Paid) {
             const std::optional<QDate> paid = r.date(dfin);
             if (!paid || !paid->isValid() || paid->year() != p.year ||
-                !p.quarter.contains(QString::number((paid->month() - 1) / 3 + 1)))
+                !quarterTaken[(paid->month() - 1) / 3 + 1])
                 return;
             const double base = num(r, sumz) * rate;
             if (base == 0) {
@@ -314,7 +341,7 @@ Collection collectReport(const QString& dbPath, const QString& planFolder, const
         collectPositions(localDb, kDocdall, p, c);
     else
         collectPositions(planFolder, tables::departmentRequestName(department), p, c);
-    std::stable_sort(c.rows.begin(), c.rows.end(), rowOrder);
+    sortRows(c.rows);
 
     dbf::TableWriter writer(localDb, kTbd, reportFields(), dbf::TableWriter::Spare::Keep);
     dbf::RecordBuffer records = writer.records();
