@@ -43,6 +43,13 @@ struct ReportRow {
     QString klient;
 };
 
+} // namespace planning
+
+// Moved in memory as bytes when a list of rows grows.
+Q_DECLARE_TYPEINFO(planning::ReportRow, Q_RELOCATABLE_TYPE);
+
+namespace planning {
+
 // Every paid request of every department table docdpz<n> of `planFolder` into
 // docdall of `localDb`, built whole and put in place. Returns the discrepancy
 // entries ("\r-" or "\r+" and NUM) where SUMO and SUMZ × KURSZ differ by more
