@@ -366,6 +366,8 @@ CancelAction cancelAction(int mode, RequestList list, const CancelRecord& r)
         return CancelAction::RefuseMember;
     if (r.kvit == kvit::Paid || r.kvit == kvit::BillAct)
         return CancelAction::RefusePaid;
+    if (acceptance && r.kbk == u"SV")
+        return CancelAction::RefuseHead;
     if (acceptance)
         return list == RequestList::Prepared ? CancelAction::UndoPreparation : CancelAction::UndoAcceptance;
     if (documents)
@@ -390,6 +392,9 @@ QString cancelRefusal(CancelAction action)
                               "РАЗЪЕДИНИТЬ ");
     case CancelAction::RefusePaid:
         return QStringLiteral("Отменить нельзя - документ оплачен");
+    case CancelAction::RefuseHead:
+        return QStringLiteral("Это сводная заявка. Сначала разъедините ее: режим ЗАЯВКИ К ОПЛАТЕ, список К ОПЛАТЕ, "
+                              "кнопка ОТМ, команда РАЗЪЕДИНИТЬ");
     case CancelAction::RefuseParentInParts:
         return QStringLiteral("Необходимо предварительно удалить все частичные "
                               "оплаты данной заявки ");
@@ -407,6 +412,9 @@ bool undoAcceptance(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, bo
         lock(dialogs, t, recNo, kChanged);
         if (text(t, "KVIT") != kvit::Accepted)
             refuse(dialogs, kChanged);
+        // Another copy may have joined members to it since the list was read.
+        if (text(t, "KBK") == u"SV")
+            refuse(dialogs, cancelRefusal(CancelAction::RefuseHead));
         if (!(paymentMode && st.dorn_mode && st.luma_mode) && !inpn(st, dialogs, scheduleRequestOf(t), -1))
             throw ui::Abort();
         t.field("KVIT").set(kvit::Prepared);

@@ -56,6 +56,7 @@ enum class CancelAction {
     RefusePaid,          // a paid document ("S", "V")
     UndoPreparation,     // acceptance mode, "Оформлен"
     UndoAcceptance,      // acceptance mode, "К оплате"
+    RefuseHead,          // ... a consolidated head: its members are separated first
     UndoPaymentChoice,   // payment mode, "К оплате": an ordinary request back to
                          // "А"
     RefuseParentInParts, // ... but one whose parts are still in work
@@ -77,7 +78,8 @@ QString cancelRefusal(CancelAction action);
 
 // Takes the accepted request at `recNo` of docz back to "А": its schedule booking given back (in the payment mode not
 // when both the central and the subsidiary modes are on), D5 and D4 (acceptance mode) or D4, TPOPL and SUM (payment
-// mode) emptied. A refused unbooking leaves the request as it was.
+// mode) emptied. A refused unbooking leaves the request as it was. A consolidated head is refused under its lock: its
+// amount holds its members', which stay paid with their own bookings.
 bool undoAcceptance(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 recNo, bool paymentMode);
 
 // Takes the unsent document at `recNo` of doc back into docz as an accepted request; the schedule booking stays.

@@ -1,14 +1,18 @@
 // Acceptance of prepared requests against the weekly payment schedule: the week a request falls into, the booking of
 // its amount with the overrun question, the row added for a week without one, the refusals that leave the request and
-// the schedule as they were, and copies accepting against one row at once.
+// the schedule as they were, copies accepting against one row at once, and a consolidated head taken back only once its
+// members are separated.
 #include "preparation_fixture.h"
 
 #include "contracts/payment_schedule.h"
 #include "platform/text/clock.h"
 #include "requests/request_acceptance.h"
+#include "requests/request_parts.h"
+#include "requests/request_preparation.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <map>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -268,6 +272,82 @@ TEST_F(Acceptance, RefusalsChangeNothing)
             holder.reset();
         }
     }
+}
+
+// A consolidated head's amount holds its members', which stay paid with their own bookings: taking back its acceptance
+// or its preparation is refused, checked under its lock (not only by the window), until "Разъединить" has taken the
+// members out; then only the head's own amount leaves the schedule and the budget.
+TEST_F(Acceptance, ConsolidatedHeadTakenBackOnceSeparated)
+{
+    const qint64 row = addRow("1302", 100, 3); // the head's 1000 and the member's 2000 roubles accepted
+    {
+        dbf::Table budget = dbf::Table::open(db, kQuarter);
+        budget.go(budgetRow);
+        budget.edit();
+        budget.field("S1T").set(3250.0); // 250 before, and both prepared
+        budget.post();
+    }
+    const preptest::Values accepted = {{"KVIT", "П"}, {"VAL", "RUR"}, {"ACCPOL", "40702810900000000001"}};
+    const qint64 head = prepared(1000, accepted);
+    preptest::Values member = accepted;
+    member.push_back({"N", "42/24"});
+    ASSERT_TRUE(requests::mergeMember(ws.state, dialogs, head, prepared(2000, member)));
+    ASSERT_EQ(field("docz", head, "N"), "41/24-C");
+    const QString refusal =
+        QStringLiteral("Это сводная заявка. Сначала разъедините ее: режим ЗАЯВКИ К ОПЛАТЕ, список К ОПЛАТЕ, "
+                       "кнопка ОТМ, команда РАЗЪЕДИНИТЬ");
+    const auto setState = [&](const char* kvit) {
+        dbf::Table t = dbf::Table::open(db, QStringLiteral("docz"));
+        t.go(head);
+        t.edit();
+        t.field("KVIT").set(kvit);
+        t.post();
+    };
+    struct Case {
+        const char* what;
+        const char* state;
+        std::function<bool()> undo;
+    };
+    const Case cases[] = {
+        {"acceptance", "П", [&] { return requests::undoAcceptance(ws.state, dialogs, head, false); }},
+        {"payment choice", "П", [&] { return requests::undoAcceptance(ws.state, dialogs, head, true); }},
+        {"preparation of a head left prepared", "А",
+         [&] { return requests::undoPreparation(ws.state, dialogs, head); }},
+        {"the acceptance list's button", "П",
+         [&] {
+             ws.state.req_mode = 2;
+             ws.wnd_z->hide();
+             ws.wnd_z->show();
+             ws.wnd_z->rg1->setItemIndex(int(requests::RequestList::ToPay));
+             select(head);
+             ws.wnd_z->BitBtn6->click();
+             return field("docz", head, "KVIT") != "П";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setState(c.state);
+        std::map<QString, QByteArray> before;
+        for (const QString& t : {QStringLiteral("docz"), QStringLiteral("doc"), kQuarter, QStringLiteral("limit"),
+                                 contracts::kScheduleTable})
+            before[t] = records(t);
+        dialogs.clearShown();
+        EXPECT_FALSE(c.undo());
+        EXPECT_EQ(dialogs.lastShown(), refusal);
+        for (const auto& [t, bytes] : before)
+            EXPECT_EQ(records(t), bytes) << t.toStdString();
+    }
+    setState("П");
+
+    dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
+    doc.first();
+    ASSERT_TRUE(requests::splitMember(ws.state, dialogs, head, doc.recNo()));
+    EXPECT_EQ(dialogs.lastShown(), "Сводная заявка полностью разъединена");
+    ASSERT_TRUE(requests::undoAcceptance(ws.state, dialogs, head, false));
+    EXPECT_DOUBLE_EQ(booked(row), 2); // the member's, accepted still
+    ASSERT_TRUE(requests::undoPreparation(ws.state, dialogs, head));
+    EXPECT_DOUBLE_EQ(number(kQuarter, budgetRow, "S1T"), 2250);
+    EXPECT_EQ(field("docz", head, "KVIT"), "");
 }
 
 // A request that cannot be stored after its booking takes the booking back.
