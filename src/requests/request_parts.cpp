@@ -267,7 +267,9 @@ bool mergeMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
         move.afterSourceLocked = [&](dbf::Table& m) {
             if (text(m, "KVIT") != kvit::Accepted || text(m, "Z") != u"1" || !text(m, "KBK").isEmpty() ||
                 text(m, "N") != memberNo || text(m, "INNPOL") != text(head, "INNPOL") ||
-                text(m, "ACCPOL") != text(head, "ACCPOL") || m.field("SUMZ").asDouble() != memberSum ||
+                text(m, "ACCPOL") != text(head, "ACCPOL") || text(m, "VALZ") != text(head, "VALZ") ||
+                text(m, "VAL") != kRouble || text(m, "TPOPL") == tpopl::Part || text(m, "TPOPL") == tpopl::InParts ||
+                text(m, "NOMDOC") != text(head, "NOMDOC") || m.field("SUMZ").asDouble() != memberSum ||
                 m.field("KURSZ").value() != memberKursz)
                 refuse(dialogs, noMember);
         };
