@@ -368,10 +368,11 @@ CancelAction cancelAction(int mode, RequestList list, const CancelRecord& r)
         return CancelAction::RefuseMember;
     if (r.kvit == kvit::Paid || r.kvit == kvit::BillAct)
         return CancelAction::RefusePaid;
-    if (acceptance && r.kbk == u"SV")
-        return CancelAction::RefuseHead;
-    if (acceptance)
+    if (acceptance) {
+        if (const CancelAction refusal = sharedAmountRefusal(r.kbk, r.tpopl); refusal != CancelAction::None)
+            return refusal;
         return list == RequestList::Prepared ? CancelAction::UndoPreparation : CancelAction::UndoAcceptance;
+    }
     if (documents)
         return r.id == u"V" ? CancelAction::RefuseBlocked : CancelAction::DocumentBack;
     if (r.kbk == u"SV")
@@ -381,6 +382,17 @@ CancelAction cancelAction(int mode, RequestList list, const CancelRecord& r)
     if (r.tpopl == tpopl::InParts)
         return CancelAction::RefuseParentInParts;
     return CancelAction::UndoPaymentChoice;
+}
+
+CancelAction sharedAmountRefusal(const QString& kbk, const QString& paymentKind)
+{
+    if (kbk.trimmed() == u"SV")
+        return CancelAction::RefuseHead;
+    if (paymentKind.trimmed() == tpopl::InParts)
+        return CancelAction::RefuseParentInParts;
+    if (paymentKind.trimmed() == tpopl::Part)
+        return CancelAction::RefusePart;
+    return CancelAction::None;
 }
 
 QString cancelRefusal(CancelAction action)
@@ -397,6 +409,9 @@ QString cancelRefusal(CancelAction action)
     case CancelAction::RefuseHead:
         return QStringLiteral("Это сводная заявка. Сначала разъедините ее: режим ЗАЯВКИ К ОПЛАТЕ, список К ОПЛАТЕ, "
                               "кнопка ОТМ, команда РАЗЪЕДИНИТЬ");
+    case CancelAction::RefusePart:
+        return QStringLiteral("Это частичная оплата. Ее отменяют командой ВЕРНУТЬ ЧАСТЬ: режим ЗАЯВКИ К ОПЛАТЕ, "
+                              "список К ОПЛАТЕ, кнопка ОТМ");
     case CancelAction::RefuseParentInParts:
         return QStringLiteral("Необходимо предварительно удалить все частичные "
                               "оплаты данной заявки ");
@@ -414,9 +429,10 @@ bool undoAcceptance(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, bo
         lock(dialogs, t, recNo, kChanged);
         if (text(t, "KVIT") != kvit::Accepted)
             refuse(dialogs, kChanged);
-        // Another copy may have joined members to it since the list was read.
-        if (text(t, "KBK") == u"SV")
-            refuse(dialogs, cancelRefusal(CancelAction::RefuseHead));
+        // Another copy may have joined members to it or split a part off since the list was read.
+        if (const CancelAction refusal = sharedAmountRefusal(text(t, "KBK"), text(t, "TPOPL"));
+            refusal != CancelAction::None)
+            refuse(dialogs, cancelRefusal(refusal));
         if (!(paymentMode && st.dorn_mode && st.luma_mode) && !inpn(st, dialogs, scheduleRequestOf(t), -1))
             throw ui::Abort();
         t.field("KVIT").set(kvit::Prepared);

@@ -363,9 +363,8 @@ void undo(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const UndoOp
     dbf::Table t = lockRequest(st, dialogs, recNo);
     if (text(t, "KVIT") != kvit::Prepared)
         refuse(dialogs, QStringLiteral("Заявка не в состоянии \"оформлена\". Операция отменяется"));
-    // A consolidated head's amount holds its members', which stay paid with their own bookings.
-    if (text(t, "KBK") == u"SV")
-        refuse(dialogs, cancelRefusal(CancelAction::RefuseHead));
+    if (const CancelAction shared = sharedAmountRefusal(text(t, "KBK"), text(t, "TPOPL")); shared != CancelAction::None)
+        refuse(dialogs, cancelRefusal(shared));
     if (!text::parseNumber(text(t, "KURSZ")))
         refuse(dialogs, shell::rateNotNumberText(text(t, "KURSZ")));
     const Quarter q = kvartal(t.field("D1").asDate());

@@ -156,6 +156,7 @@ void Twnd_z::BitBtn6Click()
     case CancelAction::RefuseMember:
     case CancelAction::RefusePaid:
     case CancelAction::RefuseHead:
+    case CancelAction::RefusePart:
     case CancelAction::RefuseParentInParts:
     case CancelAction::RefuseBlocked:
         dialogs().message(requests::cancelRefusal(action), ui::MessageKind::Warning);

@@ -449,6 +449,8 @@ TEST_F(Parts, CancelDecisions)
         {2, RequestList::ToPay, {"41/24-S", "П", "", "", ""}, CancelAction::RefuseMember},
         {2, RequestList::ToPay, {"41/24-C", "П", "", "SV", ""}, CancelAction::RefuseHead},
         {2, RequestList::Prepared, {"41/24-C", "А", "", "SV", ""}, CancelAction::RefuseHead},
+        {2, RequestList::ToPay, {"41/24", "П", "Д", "", ""}, CancelAction::RefuseParentInParts},
+        {2, RequestList::ToPay, {"41/24-ч", "П", "Ч", "", ""}, CancelAction::RefusePart},
         {3, RequestList::Prepared, plain, CancelAction::None},
         {3, RequestList::ToPay, plain, CancelAction::UndoPaymentChoice},
         {3, RequestList::ToPay, {"41/24", "П", "Д", "", ""}, CancelAction::RefuseParentInParts},
