@@ -1,11 +1,14 @@
 // Transactions: all or nothing when they end with an error, when a savepoint inside them fails, and when the
 // process stops at any write or sync; the next copy rolls back what a stopped one left, and nothing else.
 #include "dbf_test_util.h"
+#include "platform/dbf/journal.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/transaction.h"
 #include "support/crash_points.h"
 
 #include <QDir>
+#include <QFile>
+#include <fcntl.h>
 #include <future>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -340,6 +343,55 @@ TEST(Transaction, ALiveTransactionOfAnotherCopyIsLeftAlone)
     EXPECT_FALSE(f.journalsLeft());
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
         ::close(fd);
+}
+
+// A copy that opened another copy's journal while its operation was under way, and looks at it again once the owner
+// has finished (the file removed, its locks let go), leaves it alone: rolling it back then would undo a finished
+// operation, and the records written after it by other copies. A journal whose owner stopped is rolled back.
+TEST(Transaction, AJournalIsRolledBackOnlyWhenItsOwnerStopped)
+{
+    Folder f;
+    const QString journals = f.dir + QStringLiteral("/journal");
+    const auto openJournal = [&](QString& path) {
+        const QStringList names = QDir(journals).entryList({QStringLiteral("*.jnl")}, QDir::Files);
+        path = names.isEmpty() ? QString() : journals + u'/' + names.first();
+        return names.isEmpty() ? -1 : ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    };
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        Transaction tx;
+        Table a = Table::open(f.dir, "a");
+        raise(a, 1, 10);
+        char c = 'w';
+        (void)!::write(toParent[1], &c, 1);
+        (void)!::read(toChild[0], &c, 1);
+        tx.commit();
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    QString path;
+    const int live = openJournal(path);
+    ASSERT_GE(live, 0);
+    EXPECT_EQ(detail::takeJournal(live, path), detail::JournalState::Live);
+    (void)!::write(toChild[1], &c, 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(detail::takeJournal(live, path), detail::JournalState::Ended);
+    ::close(live);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+        ::close(fd);
+    EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"11", "2"}));
+
+    ASSERT_EQ(testsupport::runStoppedAt(12, [&] { operation(f); }), testsupport::kStopped);
+    const int stopped = openJournal(path);
+    ASSERT_GE(stopped, 0);
+    EXPECT_EQ(detail::takeJournal(stopped, path), detail::JournalState::Hot);
+    ::close(stopped);
 }
 
 // A journal left by a copy that stopped is rolled back by recoverJournals too (the start-up pass), and pack
