@@ -75,6 +75,17 @@ bool lockable(const QString& folder, const char* table, qint64 rec)
         .get();
 }
 
+// Opens the journal beside the tables of `folder` as a copy looking for abandoned ones does; -1 when there is none.
+int openJournal(const QString& folder, QString& path)
+{
+    const QString journals = folder + QStringLiteral("/journal");
+    const QStringList names = QDir(journals).entryList({QStringLiteral("*.jnl")}, QDir::Files);
+    if (names.isEmpty())
+        return -1;
+    path = journals + u'/' + names.first();
+    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+}
+
 void raise(Table& t, qint64 rec, double by)
 {
     t.go(rec);
@@ -310,7 +321,9 @@ TEST(Transaction, StoppedAnywhereTheNextCopyFindsAllOrNothing)
     EXPECT_GE(afterCount, 2); // the stops after the journal went, and the run to the end
 }
 
-// A transaction under way in another copy is not rolled back: its records stay locked and the journal stays.
+// A transaction under way in another copy is not rolled back: its records stay locked and the journal stays. A copy
+// that opened the journal meanwhile and looks at it again once the owner has finished (the file removed, its locks let
+// go) finds it ended, not abandoned: rolling it back then would undo a finished operation.
 TEST(Transaction, ALiveTransactionOfAnotherCopyIsLeftAlone)
 {
     Folder f;
@@ -331,6 +344,10 @@ TEST(Transaction, ALiveTransactionOfAnotherCopyIsLeftAlone)
     }
     char c = 0;
     ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    QString path;
+    const int opened = openJournal(f.dir, path);
+    ASSERT_GE(opened, 0);
+    EXPECT_EQ(detail::takeJournal(opened, path), detail::JournalState::Live);
     EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"11", "2"})); // opened: nothing rolled back
     EXPECT_TRUE(f.journalsLeft());
     EXPECT_FALSE(lockable(f.dir, "a", 1));
@@ -339,59 +356,12 @@ TEST(Transaction, ALiveTransactionOfAnotherCopyIsLeftAlone)
     (void)!::write(toChild[1], &c, 1);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    EXPECT_EQ(detail::takeJournal(opened, path), detail::JournalState::Ended);
+    ::close(opened);
     EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"11", "2"}));
     EXPECT_FALSE(f.journalsLeft());
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
         ::close(fd);
-}
-
-// A copy that opened another copy's journal while its operation was under way, and looks at it again once the owner
-// has finished (the file removed, its locks let go), leaves it alone: rolling it back then would undo a finished
-// operation, and the records written after it by other copies. A journal whose owner stopped is rolled back.
-TEST(Transaction, AJournalIsRolledBackOnlyWhenItsOwnerStopped)
-{
-    Folder f;
-    const QString journals = f.dir + QStringLiteral("/journal");
-    const auto openJournal = [&](QString& path) {
-        const QStringList names = QDir(journals).entryList({QStringLiteral("*.jnl")}, QDir::Files);
-        path = names.isEmpty() ? QString() : journals + u'/' + names.first();
-        return names.isEmpty() ? -1 : ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    };
-    int toParent[2], toChild[2];
-    ASSERT_EQ(::pipe(toParent), 0);
-    ASSERT_EQ(::pipe(toChild), 0);
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        Transaction tx;
-        Table a = Table::open(f.dir, "a");
-        raise(a, 1, 10);
-        char c = 'w';
-        (void)!::write(toParent[1], &c, 1);
-        (void)!::read(toChild[0], &c, 1);
-        tx.commit();
-        ::_exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
-    QString path;
-    const int live = openJournal(path);
-    ASSERT_GE(live, 0);
-    EXPECT_EQ(detail::takeJournal(live, path), detail::JournalState::Live);
-    (void)!::write(toChild[1], &c, 1);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_EQ(detail::takeJournal(live, path), detail::JournalState::Ended);
-    ::close(live);
-    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
-        ::close(fd);
-    EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"11", "2"}));
-
-    ASSERT_EQ(testsupport::runStoppedAt(12, [&] { operation(f); }), testsupport::kStopped);
-    const int stopped = openJournal(path);
-    ASSERT_GE(stopped, 0);
-    EXPECT_EQ(detail::takeJournal(stopped, path), detail::JournalState::Hot);
-    ::close(stopped);
 }
 
 // A journal left by a copy that stopped is rolled back by recoverJournals too (the start-up pass), and pack
@@ -401,6 +371,11 @@ TEST(Transaction, StartUpRollsBackAndPackFollows)
     Folder f;
     ASSERT_EQ(testsupport::runStoppedAt(12, [&] { operation(f); }), testsupport::kStopped);
     EXPECT_TRUE(f.journalsLeft());
+    QString path;
+    const int abandoned = openJournal(f.dir, path);
+    ASSERT_GE(abandoned, 0);
+    EXPECT_EQ(detail::takeJournal(abandoned, path), detail::JournalState::Hot);
+    ::close(abandoned);
     recoverJournals(f.dir);
     EXPECT_FALSE(f.journalsLeft());
     EXPECT_EQ(f.state(), before);
