@@ -149,8 +149,7 @@ TEST_F(Payment, RefusalsWriteNothing)
         {"above the request", rec, with([](auto& c) { c.amountToPay = "1000,01"; }),
          QStringLiteral("Сумма оплаты превышает сумму заявки")},
         // The dialog read the remainder 400 of a request whose part another copy has given back since.
-        {"below the request", rec,
-         with([](auto& c) {
+        {"below the request", rec, with([](auto& c) {
              c.amountToPay = "400,00";
              c.actualAmount = "400,00";
          }),
