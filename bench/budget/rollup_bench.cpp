@@ -3,9 +3,9 @@
 // reading the table's bytes and writing its total rows (locked and written together, as the roll-up writes them).
 #include "budget/article_tree.h"
 #include "budget/rollup.h"
-#include "platform/dbf/record_batch.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
 
@@ -128,7 +128,7 @@ void BM_WriteTotalRows(benchmark::State& state)
     double v = 0;
     for (auto _ : state) {
         v += 1;
-        dbf::RecordBatch::rewrite(t, b.totals, [&](qint64) {
+        dbf::rewriteRecords(t, b.totals, [&](qint64) {
             for (int f : fields)
                 t.field(f).set(v);
         });

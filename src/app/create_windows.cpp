@@ -4,7 +4,7 @@
 
 #include "budget/period_collection.h"
 #include "platform/dbf/error.h"
-#include "tables/record_move.h"
+#include "platform/dbf/transaction.h"
 #include "budget/shell_link.h"
 #include "budget/tw_addst.h"
 #include "budget/tw_pb.h"
@@ -163,15 +163,16 @@ private:
     Twnd_main& main_;
 };
 
-// Moves of documents between tables that a stop interrupted are finished before any window lists documents, so
-// that each document is in exactly one table. A table that cannot be opened now keeps its notes for the next
-// start (or the window that opens it); the rest of the start goes on.
-void finishInterruptedMoves(ui::Workstation& ws)
+// Operations that a stop left half-written (a copy killed, the machine or the network share gone) are rolled
+// back before any window lists documents, so that each of them happened whole or not at all. A journal that
+// cannot be rolled back now (a record held elsewhere) stays for the next copy that opens its tables; the rest
+// of the start goes on.
+void rollBackInterruptedOperations(ui::Workstation& ws)
 {
     try {
-        tables::finishAllMoves(ws.state.db_path);
+        dbf::recoverJournals(ws.state.db_path);
     } catch (const dbf::Error& e) {
-        ws.dialogs().message(QStringLiteral("Не удалось завершить прерванный перенос документов: ") + e.message(),
+        ws.dialogs().message(QStringLiteral("Не удалось отменить прерванную операцию: ") + e.message(),
                              ui::MessageKind::Warning);
     }
 }
@@ -184,7 +185,7 @@ void createWindows(ui::Workstation& ws)
     ws.create(ws.wnd_main);
     if (ws.quitRequested())
         return;
-    finishInterruptedMoves(ws);
+    rollBackInterruptedOperations(ws);
     ws.create(ws.wnd_acc);
     ws.create(ws.wnd_vn);
     ws.create(ws.wnd_z).setShellLink(new RequestsShellLink(*ws.wnd_main));

@@ -2,7 +2,7 @@
 #include "budget/budget_picks.h"
 
 #include "contracts/limits.h"
-#include "platform/dbf/record_batch.h"
+#include "platform/dbf/transaction.h"
 #include "platform/dbf/table.h"
 #include "platform/text/numbers.h"
 #include "ui/pick_targets.h"
@@ -31,14 +31,15 @@ void setEdit(ui::Window& w, const char* name, const QString& value)
 }
 
 // The picked row locked for an addition into one of its columns, with the limits the amount consumes (the central
-// mode's receipts); written together by post(), let go unwritten otherwise.
+// mode's receipts), in a transaction that the document joins; written together by post(), let go unwritten
+// otherwise.
 class RowAddition {
 public:
     RowAddition(const PickedRow& row, const char* column, double amount)
         : table_(dbf::Table::open(row.folder, row.table))
     {
         table_.go(row.rec);
-        batch_.edit(table_);
+        table_.edit();
         if (table_.field("TPB").asString() != row.tpb.trimmed())
             throw dbf::Error(QStringLiteral("Статья %1 изменена другим пользователем. Повторите выбор").arg(row.tpb),
                              table_.path(), row.rec);
@@ -48,36 +49,30 @@ public:
     void consumeLimits(const QString& dbPath, const PickedRow& row, double amount)
     {
         limits_.emplace(contracts::LimitConsumption::find(dbPath, {row.tpb, row.zfo, row.proekt, row.viddt}));
-        limits_->lock(batch_);
+        limits_->lock();
         warnings_ = limits_->apply(amount);
     }
-    void post() { batch_.post(); }
+    void post()
+    {
+        table_.post();
+        if (limits_)
+            limits_->post();
+        tx_.commit();
+    }
     const QStringList& warnings() const { return warnings_; }
 
 private:
+    dbf::Transaction tx_;   // first: the row is locked inside it
     dbf::Table table_;
-    dbf::RecordBatch batch_;
     std::optional<contracts::LimitConsumption> limits_;
     QStringList warnings_;
 };
 
-// Writes the document and the addition into the budget row together: the row is locked first, the document
-// posted, then the row written; should that last write fail, the document gets back what it held.
+// Writes the document and the addition into the budget row together, in the addition's transaction.
 void postWithAddition(ui::DataSource& document, ui::FieldValues values, RowAddition& addition)
 {
-    std::vector<std::pair<QString, QVariant>> before;
-    for (const auto& [field, value] : values)
-        before.emplace_back(QString::fromLatin1(field), document.value(QString::fromLatin1(field)));
     ui::writeRecord(document, values, true);
-    try {
-        addition.post();
-    } catch (...) {
-        document.edit();
-        for (const auto& [field, value] : before)
-            document.setValue(field, value);
-        document.post();
-        throw;
-    }
+    addition.post();
 }
 
 // The rouble equivalent of a receipt: its amount to kopecks times its rate to four decimals, to kopecks; nothing

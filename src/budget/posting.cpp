@@ -4,8 +4,8 @@
 
 #include "contracts/contract_registers.h"
 #include "contracts/limits.h"
-#include "platform/dbf/record_batch.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/sql/filter.h"
 #include "platform/text/numbers.h"
 #include "tables/budget_columns.h"
@@ -304,17 +304,18 @@ private:
                       asked);
     }
 
-    // Every row locked and read again, the sums added, all written together.
+    // Every row locked and read again, the sums added, all written together in one transaction (a savepoint of
+    // the operation's own when the posting is a step of a larger one).
     bool book()
     {
-        dbf::RecordBatch batch;
+        dbf::Transaction tx;
         const std::pair<std::optional<dbf::Table>*, const QString*> rows[] = {
             {&contract_, &kContractsAccess}, {&stage_, &kStagesAccess}, {&budget_, &kBudgetAccess}};
         for (const auto& [row, access] : rows) {
             if (!*row)
                 continue;
             try {
-                batch.edit(**row);
+                (*row)->edit();
             } catch (const platform::MessageError&) {
                 return refuse(*access);
             }
@@ -325,7 +326,7 @@ private:
             try {
                 limits.emplace(contracts::LimitConsumption::find(st_.db_path,
                                                                  {p_.article, p_.zfo, p_.proekt, p_.viddt}));
-                limits->lock(batch);
+                limits->lock();
             } catch (const platform::MessageError&) {
                 return refuse(kLimitsAccess);
             }
@@ -341,12 +342,19 @@ private:
         bookBudgetRow(*budget_);
         const QStringList warnings = limits ? limits->apply(-roubles_) : QStringList();
         try {
-            batch.post();
+            for (auto* t : {&contract_, &stage_, &budget_})
+                if (*t)
+                    (*t)->post();
+            if (limits)
+                limits->post();
+            tx.commit();
         } catch (const dbf::Error& e) {
             return refuse(accessText(e.file()));
         }
-        for (const QString& w : warnings)
-            dialogs_.message(w, ui::MessageKind::Warning);
+        dbf::Transaction::whenDone([&dialogs = dialogs_, warnings] {
+            for (const QString& w : warnings)
+                dialogs.message(w, ui::MessageKind::Warning);
+        });
         return true;
     }
 

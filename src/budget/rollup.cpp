@@ -4,7 +4,7 @@
 
 #include "budget/article_tree.h"
 #include "platform/dbf/error.h"
-#include "platform/dbf/record_batch.h"
+#include "platform/dbf/transaction.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/text/numbers.h"
@@ -215,7 +215,7 @@ RollupResult rollUp(const QString& folder, const QString& name, bool central, co
             rowOf[rows[i].rec] = i;
         }
     const int dep = table.fieldIndex(u"DEP"), vayn = table.fieldIndex(u"VAYN");
-    dbf::RecordBatch::rewrite(table, recs, [&](qint64 rec) {
+    dbf::rewriteRecords(table, recs, [&](qint64 rec) {
         const size_t i = rowOf.at(rec);
         for (size_t c = 0; c < width; ++c)
             table.field(fieldOf[c]).set(value[i * width + c]);

@@ -5,7 +5,7 @@
 #include "budget/execution.h"
 #include "budget/twnd_bud.h"
 
-#include "platform/dbf/record_batch.h"
+#include "platform/dbf/transaction.h"
 #include "platform/dbf/table.h"
 #include "platform/text/clock.h"
 #include "platform/text/codepage.h"
@@ -306,7 +306,7 @@ void Twnd_bud::rewriteRows(ui::DataSource& view, const std::map<int, budget::Bud
     }
     dbf::Table table = dbf::Table::open(viewFolder_, ws.state.bud_table_work);
     try {
-        dbf::RecordBatch::rewrite(table, recs, [&](qint64 rec) {
+        dbf::rewriteRecords(table, recs, [&](qint64 rec) {
             for (const auto& [name, v] : *byRec.at(rec)) {
                 if (table.fieldIndex(name) < 0)
                     continue;

@@ -3,7 +3,7 @@
 #include "budget_reports/budget_load.h"
 
 #include "platform/dbf/error.h"
-#include "platform/dbf/record_batch.h"
+#include "platform/dbf/transaction.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/text/clock.h"
@@ -247,7 +247,7 @@ void rewrite(dbf::Table& table, const std::map<qint64, std::pair<const Row*, con
     std::vector<qint64> recs;
     for (const auto& [rec, rows] : changes)
         recs.push_back(rec);
-    dbf::RecordBatch::rewrite(table, recs, [&](qint64 rec) {
+    dbf::rewriteRecords(table, recs, [&](qint64 rec) {
         const auto& [before, after] = changes.at(rec);
         set(*before, *after);
     });

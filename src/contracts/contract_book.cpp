@@ -4,6 +4,7 @@
 
 #include "contracts/contract_registers.h"
 #include "platform/dbf/scan.h"
+#include "platform/dbf/transaction.h"
 #include "platform/text/clock.h"
 #include "platform/text/dates.h"
 #include "tables/record_move.h"
@@ -44,10 +45,15 @@ void setCounter(dbf::Field f, qint64 value)
         f.set(value);
 }
 
+// A counter taken inside an operation stays locked until the operation ends: another copy taking it waits as long
+// as an operation may take, not only the short wait for a record someone edits.
+constexpr int kCounterLockWait = 10000;
+
 // Hands out the value stored in field `field` of the table's current record and
 // stores the next one, under the record's lock.
 qint64 takeFrom(dbf::Table& table, dbf::Field field)
 {
+    table.setLockWait(kCounterLockWait);
     table.edit(); // locks and re-reads the record, so the value handed out is the
                   // one stored now
     try {
@@ -58,17 +64,6 @@ qint64 takeFrom(dbf::Table& table, dbf::Field field)
     } catch (...) {
         table.cancel();
         throw;
-    }
-}
-
-// Removes the records `recs` of `table` (those written by an operation that is
-// being undone).
-void removeRecords(dbf::Table& table, const QList<qint64>& recs)
-{
-    for (qint64 rec : recs) {
-        table.go(rec);
-        if (!table.isDeleted())
-            table.remove();
     }
 }
 
@@ -95,28 +90,6 @@ bool holdsCode(const QString& db, const QString& table, qint64 code)
         return !found;
     });
     return found;
-}
-
-// Moves records `recs` of `from` into `to` one by one; the records moved so far
-// are given back on failure by the caller. Returns the record numbers written
-// into `to`.
-QList<qint64> moveAll(dbf::Table& from, dbf::Table& to, const QList<qint64>& recs, QList<qint64>& written)
-{
-    for (qint64 rec : recs) {
-        from.go(rec);
-        tables::moveRecord(from, to, {});
-        written.append(to.recNo());
-    }
-    return written;
-}
-
-void moveBack(dbf::Table& from, dbf::Table& to, const QList<qint64>& recs)
-{
-    for (qint64 rec : recs) {
-        from.go(rec);
-        if (!from.isDeleted())
-            tables::moveRecord(from, to, {});
-    }
 }
 
 } // namespace
@@ -205,8 +178,10 @@ dbf::Table openJournal(const QString& db)
     return dbf::Table::open(db, kJournal);
 }
 
+// One transaction: the counters, the contract and its journal row.
 qint64 createContract(const Creator& who, bool numbered)
 {
+    dbf::Transaction tx;
     dbf::Table journal = openJournal(who.db);
     dbf::Table heads = dbf::Table::open(who.db, who.headTable);
     const qint64 code = takeContractCode(who.db);
@@ -229,18 +204,15 @@ qint64 createContract(const Creator& who, bool numbered)
         heads.cancel();
         throw;
     }
-    const qint64 rec = heads.recNo();
-    try {
-        appendJournal(journal, who.reg, code, kCreatedMark);
-    } catch (...) {
-        removeRecords(heads, {rec});
-        throw;
-    }
+    appendJournal(journal, who.reg, code, kCreatedMark);
+    tx.commit();
     return code;
 }
 
+// One transaction: the counters, the copies and the journal row.
 qint64 copyContract(const Creator& who, qint64 headRec, const QList<qint64>& stageRecs, bool numbered)
 {
+    dbf::Transaction tx;
     dbf::Table journal = openJournal(who.db);
     dbf::Table heads = dbf::Table::open(who.db, who.headTable);
     dbf::Table stages = dbf::Table::open(who.db, stageTableName(who.headTable));
@@ -252,28 +224,20 @@ qint64 copyContract(const Creator& who, qint64 headRec, const QList<qint64>& sta
                                     {QStringLiteral("KLT"), who.userFio}};
     if (numbered)
         changes.append({QStringLiteral("RNUM"), takeRegistrationNumber(who.db, who.reg)});
-    QList<qint64> headsWritten, stagesWritten;
-    try {
-        dbf::Table source = dbf::Table::open(who.db, who.headTable);
-        source.go(headRec);
-        tables::copyRecord(source, heads, changes);
-        headsWritten.append(heads.recNo());
-        dbf::Table stageSource = dbf::Table::open(who.db, stageTableName(who.headTable));
-        const tables::FieldChanges stageChanges = {{QStringLiteral("COD"), code},
-                                                   {QStringLiteral("SPOD"), 0.0},
-                                                   {QStringLiteral("SOPL"), 0.0},
-                                                   {QStringLiteral("KLT"), who.userFio}};
-        for (qint64 rec : stageRecs) {
-            stageSource.go(rec);
-            tables::copyRecord(stageSource, stages, stageChanges);
-            stagesWritten.append(stages.recNo());
-        }
-        appendJournal(journal, who.reg, code, kCreatedMark);
-    } catch (...) {
-        removeRecords(stages, stagesWritten);
-        removeRecords(heads, headsWritten);
-        throw;
+    dbf::Table source = dbf::Table::open(who.db, who.headTable);
+    source.go(headRec);
+    tables::copyRecord(source, heads, changes);
+    dbf::Table stageSource = dbf::Table::open(who.db, stageTableName(who.headTable));
+    const tables::FieldChanges stageChanges = {{QStringLiteral("COD"), code},
+                                               {QStringLiteral("SPOD"), 0.0},
+                                               {QStringLiteral("SOPL"), 0.0},
+                                               {QStringLiteral("KLT"), who.userFio}};
+    for (qint64 rec : stageRecs) {
+        stageSource.go(rec);
+        tables::copyRecord(stageSource, stages, stageChanges);
     }
+    appendJournal(journal, who.reg, code, kCreatedMark);
+    tx.commit();
     return code;
 }
 
@@ -313,10 +277,6 @@ int appendStage(const QString& db, const QString& headTable, qint64 headRec, con
 MoveResult moveContract(const QString& db, const QString& sourceTable, qint64 headRec, const QString& targetTable,
                         int rg, int fromReg)
 {
-    // A move stopped half-way is finished first, so the duplicate check sees
-    // where the rows really are.
-    tables::finishMovesAround(db, sourceTable);
-    tables::finishMovesAround(db, stageTableName(sourceTable));
     dbf::Table heads = dbf::Table::open(db, sourceTable);
     heads.go(headRec);
     if (heads.isDeleted())
@@ -331,20 +291,16 @@ MoveResult moveContract(const QString& db, const QString& sourceTable, qint64 he
     dbf::Table targetStages = dbf::Table::open(db, stageTableName(targetTable));
     const QList<qint64> stageRecs =
         heads.field("COD").isBlank() ? QList<qint64>() : stagesOf(db, stageTableName(sourceTable), code);
-    QList<qint64> stagesMoved;
-    qint64 headMoved = 0;
-    try {
-        moveAll(stages, targetStages, stageRecs, stagesMoved);
-        heads.go(headRec);
-        tables::moveRecord(heads, target, {});
-        headMoved = target.recNo();
-        appendJournal(journal, rg, code, isArchiveTable(targetTable) ? kArchivedMark : QString::number(fromReg));
-    } catch (...) {
-        if (headMoved)
-            moveBack(target, heads, {headMoved});
-        moveBack(targetStages, stages, stagesMoved);
-        throw;
+    // One transaction: the stages, the head and the journal row.
+    dbf::Transaction tx;
+    for (qint64 rec : stageRecs) {
+        stages.go(rec);
+        tables::moveRecord(stages, targetStages, {});
     }
+    heads.go(headRec);
+    tables::moveRecord(heads, target, {});
+    appendJournal(journal, rg, code, isArchiveTable(targetTable) ? kArchivedMark : QString::number(fromReg));
+    tx.commit();
     return MoveResult::Moved;
 }
 

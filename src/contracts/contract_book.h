@@ -67,16 +67,15 @@ struct Creator {
 
 // "Нов.": a head with the next code (and the register's next registration
 // number when `numbered`), today as start, the user as creator, written
-// together with its journal row. Returns the code. Throws dbf::Error; when the
-// journal row cannot be written the head is taken away again.
+// together with its journal row in one transaction. Returns the code. Throws
+// dbf::Error with nothing written.
 qint64 createContract(const Creator& who, bool numbered);
 
 // "Копия": a copy of head record `headRec` of the creator's table with a new
 // code, sums prepared and paid 0 and the user as creator; a new registration
 // number when `numbered`; the contract's stages (`stageRecs` of its stage
-// table) copied the same way when given. Written with its journal row; a
-// failure takes every row written away again. Returns the new code. Throws
-// dbf::Error.
+// table) copied the same way when given. Written with its journal row in one
+// transaction. Returns the new code. Throws dbf::Error with nothing written.
 qint64 copyContract(const Creator& who, qint64 headRec, const QList<qint64>& stageRecs, bool numbered);
 
 // "Нов.этап": appends to the stage table of `headTable` a stage of the head at
@@ -91,9 +90,8 @@ inline const char16_t kDuplicateContract[] = u"Ошибка - такой дог�
 // Moves the contract of head record `headRec` of `sourceTable` with all its
 // stages into `targetTable` (journal: register `rg`; `OZ` "a" into an archive,
 // else `fromReg`). A contract whose code the target already holds is refused
-// with nothing written. Moves interrupted earlier are finished first; a failure
-// before the journal row puts the contract back where it was. Throws
-// dbf::Error.
+// with nothing written. The stages, the head and the journal row are one
+// transaction. Throws dbf::Error with nothing moved.
 MoveResult moveContract(const QString& db, const QString& sourceTable, qint64 headRec, const QString& targetTable,
                         int rg, int fromReg);
 

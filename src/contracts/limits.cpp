@@ -2,7 +2,7 @@
 // rows a booking changes are opened as cursors, to be locked.
 #include "contracts/limits.h"
 
-#include "platform/dbf/record_batch.h"
+#include "platform/dbf/transaction.h"
 #include "platform/dbf/scan.h"
 #include "platform/text/numbers.h"
 #include "tables/budget_columns.h"
@@ -103,10 +103,16 @@ LimitConsumption LimitConsumption::find(const QString& dbPath, const LimitKeys& 
     return c;
 }
 
-void LimitConsumption::lock(dbf::RecordBatch& batch)
+void LimitConsumption::lock()
 {
     for (const auto& row : rows_)
-        batch.edit(*row);
+        row->edit();
+}
+
+void LimitConsumption::post()
+{
+    for (const auto& row : rows_)
+        row->post();
 }
 
 QStringList LimitConsumption::apply(double amount)
@@ -133,12 +139,15 @@ void inlim(const QString& dbPath, ui::Dialogs& dialogs, const LimitKeys& booking
     LimitConsumption limits = LimitConsumption::find(dbPath, booking);
     if (limits.isEmpty())
         return;
-    dbf::RecordBatch batch;
-    limits.lock(batch);
+    dbf::Transaction tx;
+    limits.lock();
     const QStringList warnings = limits.apply(amount);
-    batch.post();
-    for (const QString& w : warnings)
-        dialogs.message(w, ui::MessageKind::Warning);
+    limits.post();
+    tx.commit();
+    dbf::Transaction::whenDone([&dialogs, warnings] {
+        for (const QString& w : warnings)
+            dialogs.message(w, ui::MessageKind::Warning);
+    });
 }
 
 InvestmentLimit investmentLimit(const QString& dbPath, const QString& table, const LimitKeys& request,

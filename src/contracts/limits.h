@@ -8,7 +8,6 @@
 #include <vector>
 
 namespace dbf {
-class RecordBatch;
 class Table;
 }
 
@@ -43,9 +42,11 @@ public:
     ~LimitConsumption();
 
     bool isEmpty() const { return steps_.empty(); }
-    // Locks and reads again every limit row it changes, into the batch. Throws dbf::Error (the batch then
-    // holds nothing).
-    void lock(dbf::RecordBatch& batch);
+    // Locks and reads again every limit row it changes (each in Edit, inside the caller's dbf::Transaction,
+    // which keeps the locks). Throws dbf::Error.
+    void lock();
+    // Writes the rows apply() changed; the caller's transaction commits them with its other records.
+    void post();
     // Adds `amount` (roubles: positive for receipts, negative for payments) to STEK of the locked rows, once per
     // matching mask row, and returns the warnings of remainders that fell below zero, in that order, for the
     // caller to show once the batch is written.

@@ -7,6 +7,7 @@
 #include "platform/dbf/table.h"
 #include "platform/text/dates.h"
 #include "platform/files/paths.h"
+#include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
 #include "tables/names.h"
 #include "ui/working_state.h"
@@ -235,7 +236,9 @@ void addToBooked(const QString& dbPath, qint64 recNo, double thousands)
     t.go(recNo);
     t.edit();
     try {
-        t.field("SPD").set(t.field("SPD").asDouble() + thousands);
+        // In whole units of the field: a booking and its taking back add and subtract the same stored amount.
+        const int decimals = t.layout().field(t.fieldIndex(u"SPD")).decimals;
+        t.field("SPD").set(text::addInUnits(t.field("SPD").asDouble(), thousands, decimals));
         t.post();
     } catch (...) {
         t.cancel();

@@ -5,6 +5,7 @@
 #include "shell/amount_words.h"
 #include "shell/settings_record.h"
 #include "shell/taxpayer_control.h"
+#include "platform/dbf/transaction.h"
 #include "platform/text/numbers.h"
 #include "ui/data_source.h"
 #include "ui/dialogs.h"
@@ -83,6 +84,8 @@ bool completeOrder(const ui::WorkingState& st, ui::Dialogs& dialogs, ui::DataSou
     const double sum = order.value(QStringLiteral("SUM")).toDouble();
     const QString words = amountInWords(dialogs, sum);
 
+    // The number and the order in one transaction: a stop between them leaves neither.
+    dbf::Transaction tx;
     order.edit();
     try {
         if (!order.value(QStringLiteral("SNDS")).isValid())
@@ -95,6 +98,7 @@ bool completeOrder(const ui::WorkingState& st, ui::Dialogs& dialogs, ui::DataSou
         set(order, "FIOKV", preparedBy);
         writeTaxFields(order);
         order.post();
+        tx.commit();
     } catch (...) {
         if (order.editing())
             order.cancel();

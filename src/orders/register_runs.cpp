@@ -1,12 +1,12 @@
 // Payment orders from tax and payroll registers: the order of each register row, and the runs that write the
-// orders, the budget postings and the base request together, undoing their own writes when the engine fails.
+// orders, the budget postings and the base request together in one transaction.
 #include "orders/register_runs.h"
 
 #include "budget/budget_views.h"
 #include "orders/bank_client_texts.h"
 #include "contracts/limits.h"
-#include "platform/dbf/record_batch.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/sql/filter.h"
 #include "platform/text/numbers.h"
 #include "tables/layouts.h"
@@ -235,7 +235,6 @@ private:
     dbf::Table& doc();
     std::optional<qint64> articleRecord(dbf::Table& table);
     void finishBase();
-    void undo() noexcept;
 
     ui::WorkingState& st_;
     ui::Dialogs& dialogs_;
@@ -248,16 +247,7 @@ private:
     std::optional<dbf::Table> budget_; // the quarter budget of the postings, open for the run
     std::optional<std::optional<qint64>> article_; // its article row, once looked for
     RunResult result_;
-    // What was written, for the undo.
-    bool marked_ = false;
-    QString oldMark_;
-    QList<qint64> orders_;
-    struct Posting {
-        qint64 rec;
-        double amount;
-        bool limits;
-    };
-    QList<Posting> postings_;
+    qint64 lastOrder_ = 0;
 };
 
 void Run::readRegister()
@@ -333,7 +323,7 @@ void Run::writeOrder(const RecordValues& row, const QString& kbk, double amount)
     for (const auto& [field, value] : registerOrder(rq_.run, row, s_, base_, kbk, amount))
         d.field(field).set(value);
     d.post();
-    orders_ << d.recNo();
+    lastOrder_ = d.recNo();
     ++result_.count;
     result_.total += amount;
     if (rq_.afterOrder)
@@ -403,9 +393,7 @@ void Run::post(double amount)
                          ui::MessageKind::Warning);
     table.field("S1T").set(table.field("S1T").asDouble() + amount);
     table.post();
-    postings_.append({rec, amount, false});
     contracts::inlim(st_.db_path, dialogs_, {article, s_.edit("Edit8"), s_.edit("Edit9"), s_.edit("Edit10")}, -amount);
-    postings_.last().limits = true;
 }
 
 void Run::finishBase()
@@ -434,10 +422,8 @@ void Run::write()
         reg.first();
         if (!reg.eof()) {
             reg.edit();
-            oldMark_ = reg.field("IMNS").asString();
-            reg.field("IMNS").set(kDone + oldMark_);
+            reg.field("IMNS").set(kDone + reg.field("IMNS").asString());
             reg.post();
-            marked_ = true;
         }
     }
     for (const RecordValues& row : rows_) {
@@ -458,9 +444,9 @@ void Run::write()
             break;
         }
     }
-    if (rq_.run != RegisterRun::Central && !orders_.isEmpty()) {
+    if (rq_.run != RegisterRun::Central && lastOrder_ != 0) {
         dbf::Table& d = doc();
-        d.go(orders_.last());
+        d.go(lastOrder_);
         d.edit();
         d.field("TPOPL").set(QStringLiteral("Ф"));
         d.post();
@@ -468,78 +454,15 @@ void Run::write()
     finishBase();
 }
 
-// Takes back what the run wrote, newest first; each step on its own, so one that fails does not stop the others.
-void Run::undo() noexcept
-{
-    const auto attempt = [](const std::function<void()>& step) {
-        try {
-            step();
-        } catch (...) {
-        }
-    };
-    for (auto it = postings_.crbegin(); it != postings_.crend(); ++it) {
-        const Posting p = *it;
-        if (p.limits)
-            attempt([&] {
-                contracts::LimitConsumption limits = contracts::LimitConsumption::find(
-                    st_.db_path, {s_.edit("Edit3"), s_.edit("Edit8"), s_.edit("Edit9"), s_.edit("Edit10")});
-                if (limits.isEmpty())
-                    return;
-                dbf::RecordBatch batch;
-                limits.lock(batch);
-                limits.apply(p.amount);
-                batch.post();
-            });
-        attempt([&] {
-            if (!budget_)
-                budget_.emplace(dbf::Table::open(st_.db_path, rq_.budgetTable));
-            dbf::Table& table = *budget_;
-            if (table.state() != dbf::State::Browse)
-                table.cancel();
-            table.go(p.rec);
-            table.edit();
-            table.field("S1T").set(table.field("S1T").asDouble() - p.amount);
-            table.post();
-        });
-    }
-    attempt([&] {
-        if (orders_.isEmpty())
-            return;
-        dbf::Table& d = doc();
-        if (d.state() != dbf::State::Browse)
-            d.cancel();
-        for (const qint64 rec : orders_) {
-            d.go(rec);
-            if (!d.isDeleted())
-                d.remove();
-        }
-    });
-    if (marked_)
-        attempt([&] {
-            const QFileInfo info(rq_.registerPath);
-            dbf::Table reg = dbf::Table::open(info.absolutePath(), info.fileName());
-            reg.first();
-            reg.edit();
-            reg.field("IMNS").set(oldMark_);
-            reg.post();
-        });
-    attempt([&] {
-        if (docz_ && docz_->state() != dbf::State::Browse)
-            docz_->cancel();
-        docz_.reset();
-    });
-}
-
+// The run is one transaction: the orders, the postings, the register's mark and the base request are written
+// together or not at all.
 std::optional<RunResult> Run::go()
 {
+    dbf::Transaction tx;
     if (checksRefuse())
         return std::nullopt;
-    try {
-        write();
-    } catch (...) {
-        undo();
-        throw;
-    }
+    write();
+    tx.commit();
     return result_;
 }
 

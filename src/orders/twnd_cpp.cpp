@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -358,6 +359,9 @@ void Twnd_Cpp::BitBtn12Click()
                                              "Удалите его и там "),
                               ui::MessageKind::Warning);
     }
+    // The undo is what makes a sent order editable again: the guard, left on by printing while the list is in
+    // front, does not stop it.
+    const QScopedValueRollback unguarded(cpp_edit_guard, false);
     ui::writeRecord(*Tabp, {{"KVIT", QStringLiteral("O")}}, true);
 }
 

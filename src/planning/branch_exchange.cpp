@@ -169,8 +169,6 @@ QStringList requestsAlreadyTaken(const QString& dbPath, const QString& tmpDir, c
 
 ExchangeRun takeRequests(const QString& dbPath, const QString& tmpDir, const QString& table, const QStringList& skip)
 {
-    // A run stopped part-way left a note of the record it was moving: that move is finished first.
-    tables::finishMoves(tmpDir, table);
     const QSet<QString> skipped(skip.begin(), skip.end());
     ExchangeRun run;
     run.lines << QStringLiteral("Загружены заявки :");

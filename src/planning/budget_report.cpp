@@ -102,7 +102,7 @@ PaidRequests paidRequests(const QString& planFolder, const QString& table, const
 {
     const dbf::Layout& out = writer.layout();
     PaidRequests paid{writer.records(), {}};
-    const dbf::Scan scan(planFolder, table);
+    const dbf::Scan scan(planFolder, table, dbf::Scan::Streamed{});
     // Source field of each docdall field, by name; the department's name stands in the contract field.
     const int sdog = out.indexOf(QStringLiteral("SDOG"));
     QList<std::pair<int, int>> copied;
@@ -165,7 +165,7 @@ bool rowOrder(const ReportRow& a, const ReportRow& b)
 // The positions of the requests of one table that the report takes.
 void collectPositions(const QString& folder, const QString& table, const ReportParams& p, Collection& c)
 {
-    const dbf::Scan scan(folder, table);
+    const dbf::Scan scan(folder, table, dbf::Scan::Streamed{});
     const int stat = scan.fieldIndex(u"STAT");
     const int sumz = scan.fieldIndex(u"SUMZ");
     const int kursz = scan.fieldIndex(u"KURSZ");
@@ -261,7 +261,7 @@ Collection collectReport(const QString& dbPath, const QString& planFolder, const
     if (p.articleFilter.trimmed().isEmpty() && p.innFilter.trimmed().isEmpty()) {
         QSet<QString> leaves;
         {
-            const dbf::Scan budget(dbPath, budgetTable);
+            const dbf::Scan budget(dbPath, budgetTable, dbf::Scan::Streamed{});
             const int t = budget.fieldIndex(u"t");
             const int tpb = budget.fieldIndex(u"TPB");
             budget.forEach([&](const dbf::RecordView& r) {
@@ -276,7 +276,7 @@ Collection collectReport(const QString& dbPath, const QString& planFolder, const
             row.header = true;
             c.rows << row;
         }
-        const dbf::Scan plan(planFolder, tables::departmentPlanName(p.year));
+        const dbf::Scan plan(planFolder, tables::departmentPlanName(p.year), dbf::Scan::Streamed{});
         const int dep = plan.fieldIndex(u"DEP");
         const int tpb = plan.fieldIndex(u"TPB");
         const int nmb = plan.fieldIndex(u"NMB");

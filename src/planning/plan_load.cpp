@@ -3,7 +3,7 @@
 #include "planning/plan_load.h"
 
 #include "platform/dbf/error.h"
-#include "platform/dbf/record_batch.h"
+#include "platform/dbf/transaction.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/message_error.h"
@@ -236,7 +236,7 @@ void rewritePlanRows(dbf::Table& t, const QString& column, const QList<PlanLoad:
         recs.push_back(r.rec);
         byRec.insert(r.rec, &r);
     }
-    dbf::RecordBatch::rewrite(t, recs, [&](qint64 rec) {
+    dbf::rewriteRecords(t, recs, [&](qint64 rec) {
         const PlanLoad::PlanRow& r = *byRec.value(rec);
         t.field(column).set(after ? r.next : r.value);
         t.field("NMB").set(after ? r.newNmb : r.nmb);
@@ -253,7 +253,7 @@ void rewriteLeaves(dbf::Table& t, const QList<PlanLoad::Leaf>& leaves, bool afte
         recs.push_back(l.rec);
         byRec.insert(l.rec, &l);
     }
-    dbf::RecordBatch::rewrite(t, recs, [&](qint64 rec) {
+    dbf::rewriteRecords(t, recs, [&](qint64 rec) {
         const PlanLoad::Leaf& l = *byRec.value(rec);
         t.field("SM1T").set(after ? l.next : l.sm[0]);
         t.field("SM2T").set(after ? 0.0 : l.sm[1]);

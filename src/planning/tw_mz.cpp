@@ -10,7 +10,6 @@
 #include "platform/text/clock.h"
 #include "tables/archive_names.h"
 #include "tables/layouts.h"
-#include "tables/record_move.h"
 #include "tables/names.h"
 #include "ui/sizing.h"
 #include "ui/data_source.h"
@@ -539,8 +538,6 @@ void Tw_mz::FormShow()
         io->cb1->setCurrentIndex(-1);
     }
     tables::ensureArchiveTable(st.inplan_dir, tables::departmentRequestTemplate, name);
-    // A hand-back into the mailbox that a stop interrupted is finished before the list is shown.
-    tables::finishMovesAround(st.inplan_dir, name);
     mz_cur_dep_text = depNo;
     mz_cur_dep = dep;
     mz_cur_dep_name = st.mz_dep_name;

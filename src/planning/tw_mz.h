@@ -191,9 +191,6 @@ public:
     Twg_s& wg_s() const;
     Tw_io* w_io() const;
 
-    // Tests stop a move of a request into the mailbox here.
-    std::function<void()> afterMailboxWritten;
-
 private:
     void buildLayout();
     void buildHead(QWidget* parent);

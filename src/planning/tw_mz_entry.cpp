@@ -200,7 +200,6 @@ void Tw_mz::Button16Click()
         if (source.field("STAT").asInt() != planning::New || source.field("NSO").asString().trimmed().isEmpty())
             throw StateMismatch();
     };
-    options.afterTargetSynced = afterMailboxWritten;
     try {
         tables::moveRecord(table(), mailbox,
                            {{QStringLiteral("NSO"), QStringLiteral("-") + sender},

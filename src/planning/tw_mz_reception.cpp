@@ -6,6 +6,7 @@
 
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/files/local_folder.h"
 #include "platform/files/paths.h"
 #include "platform/sheet/workbook.h"
@@ -166,30 +167,18 @@ void Tw_mz::Button6Click() {
               QStringLiteral(". Операция отменяется"));
   }
 
-  QList<qint64> written;
-  std::optional<dbf::Table> docz;
-  const auto undo = [&] {
-    t.cancel();
-    try {
-      for (qint64 rec : written) {
-        docz->go(rec);
-        docz->remove();
-      }
-    } catch (const dbf::Error &) {
-      // What stays is found by the next "Принять" of the request.
-    }
-  };
+  // The treasury requests and the mark of the request: one transaction.
   try {
-    docz.emplace(dbf::Table::open(ws.state.db_path, kTreasuryRequests));
+    dbf::Transaction tx;
+    dbf::Table docz = dbf::Table::open(ws.state.db_path, kTreasuryRequests);
     if (earlier.isEmpty()) {
       for (int k = 1; k <= n; ++k) {
         if (acceptStep)
           acceptStep(k);
-        docz->append();
+        docz.append();
         for (const auto &[field, value] : treasuryRequest(r, k, n))
-          docz->field(field).set(value);
-        docz->post();
-        written << docz->recNo();
+          docz.field(field).set(value);
+        docz.post();
       }
     }
     if (acceptStep)
@@ -199,8 +188,9 @@ void Tw_mz::Button6Click() {
                          t.field("SSOGL").asString().trimmed());
     t.field("STAT").set(int(planning::InPayment));
     t.post();
+    tx.commit();
   } catch (...) {
-    undo();
+    t.cancel();
     throw;
   }
   for (int k = 1; k <= n; ++k)

@@ -147,8 +147,6 @@ void Tw_virs::FormShow()
         b->clear();
     ccb1->setChecked(true);
     Button2->setFocus();
-    // A split interrupted by a stop is finished before another change reads the archive.
-    planning::finishVirsSplits(ws.state.db_path);
 }
 
 void Tw_virs::Button3Click()

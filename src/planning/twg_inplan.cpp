@@ -3,7 +3,7 @@
 
 #include "planning/twg_plan.h"
 #include "platform/dbf/error.h"
-#include "platform/dbf/record_batch.h"
+#include "platform/dbf/transaction.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/text/clock.h"
@@ -420,7 +420,7 @@ bool Twg_inplan::blok(int type, bool oneDepartment)
         dep.go(recs.front());
         return !trimmedField(dep, "B").isEmpty();
     }
-    dbf::RecordBatch::rewrite(dep, recs,
+    dbf::rewriteRecords(dep, recs,
                               [&](qint64) { dep.field("B").set(type == 1 ? QStringLiteral("V") : QString()); });
     return true;
 }
@@ -579,7 +579,7 @@ void Twg_inplan::setEntryBlock(const QString& table, const QString& value, bool 
     for (t.first(); !t.eof(); t.next())
         if (allDepartments || trimmedField(t, "DEP") == number)
             recs.push_back(t.recNo());
-    dbf::RecordBatch::rewrite(t, recs, [&](qint64) { t.field("B").set(value); });
+    dbf::rewriteRecords(t, recs, [&](qint64) { t.field("B").set(value); });
 }
 
 void Twg_inplan::Button5Click()

@@ -1,9 +1,10 @@
-// The ВИРС correction of an archived payment: refusals, the change or split with new identifiers, the note that
-// lets an interrupted split be finished, and the correction file written before and named after the change.
+// The ВИРС correction of an archived payment: refusals, the change or split with new identifiers in one
+// transaction, and the correction file written before and named after the change.
 #include "planning/virs_correction.h"
 
 #include "platform/dbf/error.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/files/paths.h"
 #include "platform/message_error.h"
 #include "platform/text/codepage.h"
@@ -11,6 +12,7 @@
 #include "platform/text/numbers.h"
 #include "requests/paydoc_states.h"
 #include "shell/settings_record.h"
+#include "tables/record_move.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,12 +22,6 @@
 
 namespace planning {
 namespace {
-
-std::function<void()>& splitInterruption()
-{
-    static std::function<void()> hook;
-    return hook;
-}
 
 const QString kChanged =
     QStringLiteral("Документ изменен другим пользователем. Откройте его заново. Операция отменяется");
@@ -139,72 +135,6 @@ void writeText(const QString& path, const QStringList& header, const QList<QStri
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw platform::MessageError(QStringLiteral("Не удалось записать файл корректировки ") + path);
-}
-
-// The note of a split in progress, beside the archive: what the second write must make of the document.
-QString notesFolder(const QString& folder)
-{
-    return files::join(folder, QStringLiteral("moves"));
-}
-
-QString notePath(const QString& folder, const QString& table, qint64 recNo)
-{
-    return files::join(notesFolder(folder), QStringLiteral("virs_%1_%2.note").arg(table.toLower()).arg(recNo));
-}
-
-struct Note {
-    QString table;
-    qint64 recNo = 0;
-    QString partId, newId;
-    double sum = 0;
-};
-
-void writeNote(const QString& path, const Note& n)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    const QByteArray bytes = QStringLiteral("%1\n%2\n%3\n%4\n%5\n")
-                                 .arg(n.table)
-                                 .arg(n.recNo)
-                                 .arg(n.partId, n.newId)
-                                 .arg(QString::number(n.sum, 'g', 17))
-                                 .toUtf8();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw dbf::Error(QStringLiteral("Не удалось записать отметку разделения"), path);
-}
-
-std::optional<Note> readNote(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QStringList l = QString::fromUtf8(f.readAll()).split(u'\n');
-    if (l.size() < 5)
-        return std::nullopt;
-    return Note{l[0], l[1].toLongLong(), l[2], l[3], l[4].toDouble()};
-}
-
-// The second write of a split: the document reduced and given its new identifier, unless done already.
-bool finishNote(const QString& folder, const Note& n)
-{
-    dbf::Table t = dbf::Table::open(folder, n.table);
-    bool partWritten = false;
-    for (t.first(); !t.eof(); t.next())
-        if (t.field("ID").asString().trimmed() == n.partId) {
-            partWritten = true;
-            break;
-        }
-    if (!partWritten)
-        return false;
-    t.go(n.recNo);
-    t.edit();
-    if (t.field("ID").asString().trimmed() != n.newId) {
-        t.field("SUM").set(n.sum);
-        t.field("ID").set(n.newId);
-    }
-    t.post();
-    t.sync();
-    return true;
 }
 
 // The first second from `moment` on at which neither the file nor its archive copy exists.
@@ -324,6 +254,8 @@ VirsResult changeVirsDocument(const VirsTarget& target, const VirsChoice& choice
         tempPath = files::join(settings.exchangeDir, u'.' + name + QStringLiteral(".tmp"));
     }
 
+    // One transaction: the identifiers and the document (with its part) written together or not at all.
+    dbf::Transaction tx;
     // New identifiers: the part's first, then the document's.
     if (r.split)
         r.partId = shell::newDocumentId(target.dbPath);
@@ -358,36 +290,23 @@ VirsResult changeVirsDocument(const VirsTarget& target, const VirsChoice& choice
             for (const char* f : {"SEMN", "SEMP", "ZARB", "ZR1", "KNNOMER", "NOMDOG"})
                 t.field(f).setBlank();
             t.post();
-            t.sync();
         } else {
-            const QString note = notePath(target.folder, target.table, target.recNo);
-            writeNote(note, Note{target.table, target.recNo, r.partId, r.newId, docSum});
-            dbf::Table part = dbf::Table::open(target.folder, target.table);
-            part.append();
-            part.copyRecordByPosition(t);
-            part.field("ID").set(r.partId);
-            part.field("SUM").set(amount);
-            part.field("SUMZ").set(amount);
-            part.field("SUM0").set(0.0);
-            part.field("VALZ").set(d.val);
-            part.field("KURSZ").set(d.kurso);
+            tables::FieldChanges part = {{QStringLiteral("ID"), r.partId},
+                                         {QStringLiteral("SUM"), amount},
+                                         {QStringLiteral("SUMZ"), amount},
+                                         {QStringLiteral("SUM0"), 0.0},
+                                         {QStringLiteral("VALZ"), d.val},
+                                         {QStringLiteral("KURSZ"), d.kurso},
+                                         {QStringLiteral("NBAL"), choice.article},
+                                         {QStringLiteral("NMBAL"), choice.articleName.left(200)},
+                                         {QStringLiteral("PROEKT"), choice.project},
+                                         {QStringLiteral("VIDDT"), choice.activity},
+                                         {QStringLiteral("ZFO"), choice.centre}};
             for (const char* f : {"SEMN", "SEMP", "ZARB", "ZR1", "KNNOMER", "NOMDOG"})
-                part.field(f).setBlank();
-            part.field("NBAL").set(choice.article);
-            part.field("NMBAL").set(choice.articleName.left(200));
-            part.field("PROEKT").set(choice.project);
-            part.field("VIDDT").set(choice.activity);
-            part.field("ZFO").set(choice.centre);
-            part.post();
-            part.sync();
-            if (splitInterruption())
-                splitInterruption()();
-            t.field("SUM").set(docSum);
-            t.field("ID").set(r.newId);
-            t.post();
-            t.sync();
-            QFile::remove(note);
+                part.append({QString::fromLatin1(f), QVariant()});
+            tables::splitRecord(t, part, {{QStringLiteral("SUM"), docSum}, {QStringLiteral("ID"), r.newId}});
         }
+        tx.commit();
     } catch (...) {
         if (!tempPath.isEmpty())
             QFile::remove(tempPath);
@@ -402,24 +321,6 @@ VirsResult changeVirsDocument(const VirsTarget& target, const VirsChoice& choice
         r.file = finalPath;
     }
     return r;
-}
-
-int finishVirsSplits(const QString& dbPath)
-{
-    int finished = 0;
-    const QDir notes(notesFolder(dbPath));
-    for (const QString& name : notes.entryList({QStringLiteral("virs_*.note")}, QDir::Files)) {
-        const QString path = notes.filePath(name);
-        if (const std::optional<Note> n = readNote(path); n && dbf::Table::exists(dbPath, n->table))
-            finished += finishNote(dbPath, *n);
-        QFile::remove(path);
-    }
-    return finished;
-}
-
-void setVirsSplitInterruption(std::function<void()> hook)
-{
-    splitInterruption() = std::move(hook);
 }
 
 } // namespace planning

@@ -56,17 +56,11 @@ struct VirsResult {
 };
 
 // Makes the change: checks the file's name and folder first (never overwriting a file), writes the file under a
-// temporary name, then posts the change (a split as one step: the part and the reduced document; a stop between
-// the two writes is finished by finishVirsSplits), then gives the file its name and copies it to arh.
+// temporary name, then posts the change (new identifiers, and for a split the part and the reduced document, in
+// one transaction), then gives the file its name and copies it to arh.
 // Throws dbf::Error, or platform::MessageError with a Russian text, when anything fails before the change is
 // posted; the archive is then as it was.
 VirsResult changeVirsDocument(const VirsTarget& target, const VirsChoice& choice, double amount,
                               const VirsFileSettings& files, const QDateTime& moment);
-
-// Finishes the splits of archives of `dbPath` that a stop interrupted between their two writes and clears the
-// notes of those that wrote nothing. Returns how many it finished.
-int finishVirsSplits(const QString& dbPath);
-// Test hook: called between the two writes of a split.
-void setVirsSplitInterruption(std::function<void()> hook);
 
 } // namespace planning

@@ -1,6 +1,6 @@
-// Acceptance and the schedule booking. The request is edited under its record lock for the whole run, the
-// schedule row only for the moment of its write: the overrun question comes before that lock, and the amount is
-// added to the value read under it, so copies accepting against one row add up.
+// Acceptance and the schedule booking, one transaction. The request is locked for the whole run, the schedule row
+// from its write to the end: the overrun question comes before that lock, and the amount is added to the value
+// read under it, so copies accepting against one row add up.
 #include "requests/request_acceptance.h"
 
 #include "budget/period_collection.h"
@@ -8,8 +8,10 @@
 #include "contracts/payment_schedule.h"
 #include "platform/dbf/error.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/text/clock.h"
 #include "platform/text/dates.h"
+#include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
 #include "requests/paydoc_states.h"
 #include "shell/currency_rates.h"
@@ -99,12 +101,6 @@ std::optional<QString> getpn(const ui::WorkingState& st, ui::Dialogs& dialogs, c
     return std::nullopt;
 }
 
-void ScheduleBooking::takeBack(const QString& dbPath) const
-{
-    if (recNo != 0)
-        contracts::addToBooked(dbPath, recNo, -thousands);
-}
-
 std::optional<ScheduleBooking> inpn(const ui::WorkingState& st, ui::Dialogs& dialogs, const ScheduleRequest& r,
                                     int sign)
 {
@@ -133,7 +129,7 @@ std::optional<ScheduleBooking> inpn(const ui::WorkingState& st, ui::Dialogs& dia
         return std::nullopt;
     }
     const contracts::ScheduleRow& row = rows.first();
-    const double roubles = budget::roubles(r.amount, r.rate);
+    const double roubles = double(text::kopecks(budget::roubles(r.amount, r.rate))) / 100;
     if (sign > 0) {
         const double left = (row.planned - row.booked) * 1000;
         if (left - roubles < -500) {
@@ -164,6 +160,7 @@ namespace {
 
 void accept(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const AcceptanceOptions& options)
 {
+    dbf::Transaction tx;
     dbf::Table t = dbf::Table::open(st.db_path, QStringLiteral("docz"));
     t.go(recNo);
     try {
@@ -171,38 +168,27 @@ void accept(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Acce
     } catch (const dbf::Error& e) {
         refuse(dialogs, e.fault() == kLockedText ? kLockedText : e.message());
     }
-    try {
-        if (text(t, "KVIT") != kvit::Prepared)
-            refuse(dialogs, QStringLiteral("Заявка не в состоянии \"оформлена\". Операция отменяется"));
-        if (!text::parseNumber(text(t, "KURSZ")))
-            refuse(dialogs, shell::rateNotNumberText(text(t, "KURSZ")));
-        if (st.dorn_mode && !st.luma_mode && !shell::checkTaxpayerControl(st, dialogs, text(t, "INNPOL")))
-            throw ui::Abort();
-        if (st.vayn_mode && text(t, "N").contains(QStringLiteral("/z")))
-            refuse(dialogs, QStringLiteral("ЭТО ЗАЯВКА ЦФО ") + text(t, "N")
-                                + QStringLiteral(" Ee может оплатить только ЦФО"));
-        const std::optional<ScheduleBooking> booking = inpn(st, dialogs, scheduleRequestOf(t), 1);
-        if (!booking)
-            throw ui::Abort();
-        const QDate today = shell::businessDate(st);
-        t.field("KVIT").set(kvit::Accepted);
-        t.field("D5").set(today);
-        t.field("D4").set(today);
-        if (text(t, "VAL") == u"RUR")
-            t.field("GROUND").set(t.field("OSN").asString());
-        try {
-            if (options.beforeStore)
-                options.beforeStore();
-            t.post();
-        } catch (...) {
-            booking->takeBack(st.db_path);
-            throw;
-        }
-    } catch (...) {
-        if (t.state() != dbf::State::Browse)
-            t.cancel();
-        throw;
-    }
+    if (text(t, "KVIT") != kvit::Prepared)
+        refuse(dialogs, QStringLiteral("Заявка не в состоянии \"оформлена\". Операция отменяется"));
+    if (!text::parseNumber(text(t, "KURSZ")))
+        refuse(dialogs, shell::rateNotNumberText(text(t, "KURSZ")));
+    if (st.dorn_mode && !st.luma_mode && !shell::checkTaxpayerControl(st, dialogs, text(t, "INNPOL")))
+        throw ui::Abort();
+    if (st.vayn_mode && text(t, "N").contains(QStringLiteral("/z")))
+        refuse(dialogs, QStringLiteral("ЭТО ЗАЯВКА ЦФО ") + text(t, "N")
+                            + QStringLiteral(" Ee может оплатить только ЦФО"));
+    if (!inpn(st, dialogs, scheduleRequestOf(t), 1))
+        throw ui::Abort();
+    const QDate today = shell::businessDate(st);
+    t.field("KVIT").set(kvit::Accepted);
+    t.field("D5").set(today);
+    t.field("D4").set(today);
+    if (text(t, "VAL") == u"RUR")
+        t.field("GROUND").set(t.field("OSN").asString());
+    if (options.beforeStore)
+        options.beforeStore();
+    t.post();
+    tx.commit();
 }
 
 } // namespace

@@ -37,16 +37,16 @@ ScheduleRequest scheduleRequestOf(dbf::Table& table);
 // and today); nothing after the message and the log line when the month's periods are not defined.
 std::optional<QString> getpn(const ui::WorkingState& state, ui::Dialogs& dialogs, const ScheduleRequest& request);
 
-// A booking made by inpn, to be taken back when a later step fails.
+// A booking made by inpn.
 struct ScheduleBooking {
     qint64 recNo = 0;      // the gp row; 0 when nothing was booked (no periods for the month)
-    double thousands = 0;  // what was added to SPD
-    void takeBack(const QString& dbPath) const;
+    double thousands = 0;  // what was added to SPD: the request's roubles to the kopeck, in thousands
 };
 
 // Twnd_z.inpn: the schedule check and booking; `sign` 1 books the request's rouble amount into SPD of its week
-// and centre, -1 takes it back. Nothing when the booking is refused (two rows, the overrun question answered
-// Yes, the row locked by another copy), after its message.
+// and centre, -1 takes the same amount back. Nothing when the booking is refused (two rows, the overrun question
+// answered Yes, the row locked by another copy), after its message. Inside the caller's transaction the row stays
+// locked until it ends.
 std::optional<ScheduleBooking> inpn(const ui::WorkingState& state, ui::Dialogs& dialogs,
                                     const ScheduleRequest& request, int sign);
 
@@ -55,9 +55,9 @@ struct AcceptanceOptions {
     std::function<void()> beforeStore;
 };
 
-// Accepts the prepared request at record `recNo` of docz (the caller posts its own pending edit first). A refusal
-// shows its message and leaves the request and the schedule as they were; a failure to write the request takes
-// the schedule booking back and throws.
+// Accepts the prepared request at record `recNo` of docz (the caller posts its own pending edit first): the
+// schedule booking and the request are one transaction. A refusal shows its message and leaves the request and
+// the schedule as they were; a failure throws with nothing written.
 bool acceptRequest(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 recNo, const AcceptanceOptions& options = {});
 
 } // namespace requests

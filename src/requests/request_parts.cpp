@@ -1,11 +1,12 @@
 // Parts, consolidated payments and the taking back of requests. Amounts are computed from the records as they are under
-// their locks, to the kopeck; the record whose amount changes is stored after the other record is written or moved, so
-// that a refusal or a failure on the way never leaves an amount no record backs.
+// their locks, to the kopeck; each operation is one transaction, so that a refusal, a failure or a stop on the way never
+// leaves an amount no record backs.
 #include "requests/request_parts.h"
 
 #include "budget/period_collection.h"
 #include "platform/dbf/error.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/text/clock.h"
 #include "platform/text/numbers.h"
 #include "requests/paydoc_states.h"
@@ -83,31 +84,17 @@ void lock(ui::Dialogs& dialogs, dbf::Table& t, qint64 rec, const QString& missin
     }
 }
 
-// The same for the first record a step takes: false (nothing locked) when the user was told why it cannot be.
-bool lockFirst(ui::Dialogs& dialogs, dbf::Table& t, qint64 rec, const QString& missing)
+// Runs `body` as one transaction: written whole when it returns, not at all (every edit cancelled, every lock let
+// go) when it is refused (false, after the refusal's message) or fails.
+template <typename F> bool inTransaction(F&& body)
 {
     try {
-        lock(dialogs, t, rec, missing);
-        return true;
-    } catch (const ui::Abort&) {
-        return false;
-    }
-}
-
-// Runs `body` with `t` in edit state; any way out but a post cancels the edit (and so the lock).
-template <typename F> bool locked(dbf::Table& t, F&& body)
-{
-    try {
+        dbf::Transaction tx;
         body();
+        tx.commit();
         return true;
     } catch (const ui::Abort&) {
-        if (t.state() != dbf::State::Browse)
-            t.cancel();
         return false;
-    } catch (...) {
-        if (t.state() != dbf::State::Browse)
-            t.cancel();
-        throw;
     }
 }
 
@@ -142,9 +129,8 @@ std::optional<QString> suffixRefusal(const QString& number, const QString& suffi
 bool splitPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 parentRec, const PaymentChoice& c)
 {
     dbf::Table parent = openDocs(st, "docz");
-    if (!lockFirst(dialogs, parent, parentRec, kChanged))
-        return false;
-    return locked(parent, [&] {
+    return inTransaction([&] {
+        lock(dialogs, parent, parentRec, kChanged);
         const QString number = text(parent, "N");
         if (text(parent, "KVIT") != kvit::Accepted)
             refuse(dialogs, kChanged);
@@ -181,17 +167,9 @@ bool splitPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 parentRec, con
         parts.field("OPL").set("5");
         parts.field("FIOKV").set(st.user_fio);
         parts.post();
-        const qint64 partRec = parts.recNo();
-
         parent.field("TPOPL").set(tpopl::InParts);
         parent.field("SUM0").set(remainder);
-        try {
-            parent.post();
-        } catch (...) {
-            parts.go(partRec);
-            parts.remove();
-            throw;
-        }
+        parent.post();
         log(st, QStringLiteral("част.опл."),
             QStringLiteral("осн ") + number + u' ' + amount(sumz) + QStringLiteral(" част ") + amount(a));
     });
@@ -229,46 +207,41 @@ bool returnPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 partRec, qint
 {
     const QString noParent = QStringLiteral("Не найдена исходная заявка . Отменить нельзя");
     dbf::Table parent = openDocs(st, "docz");
-    if (!lockFirst(dialogs, parent, parentRec, noParent))
-        return false;
-    return locked(parent, [&] {
+    bool whole = false;
+    const bool done = inTransaction([&] {
+        lock(dialogs, parent, parentRec, noParent);
         dbf::Table part = openDocs(st, "docz");
         lock(dialogs, part, partRec, noParent);
-        locked(part, [&] {
-            const QString number = text(part, "N");
-            if (text(part, "TPOPL") != tpopl::Part || number != partNumber(text(parent, "N")))
-                refuse(dialogs, noParent);
-            const double back = kopecks(std::abs(part.field("SUMZ").asDouble()) + parent.field("SUM0").asDouble());
-            const bool whole = sameAmount(back, parent.field("SUMZ").asDouble());
-            if (whole) {
-                parent.field("SUM0").setBlank();
-                parent.field("TPOPL").set(tpopl::Full);
-            } else {
-                parent.field("SUM0").set(back);
-            }
-            const double partAmount = part.field("SUMZ").asDouble();
-            part.cancel();
-            part.remove();
-            parent.post();
-            log(st, QStringLiteral("отм.част.опл."), number + u' ' + amount(partAmount));
-            if (whole)
-                dialogs.message(QStringLiteral("Заявка полностью восстановлена"));
-        });
-        if (parent.state() != dbf::State::Browse)
-            throw ui::Abort();
+        const QString number = text(part, "N");
+        if (text(part, "TPOPL") != tpopl::Part || number != partNumber(text(parent, "N")))
+            refuse(dialogs, noParent);
+        const double back = kopecks(std::abs(part.field("SUMZ").asDouble()) + parent.field("SUM0").asDouble());
+        whole = sameAmount(back, parent.field("SUMZ").asDouble());
+        if (whole) {
+            parent.field("SUM0").setBlank();
+            parent.field("TPOPL").set(tpopl::Full);
+        } else {
+            parent.field("SUM0").set(back);
+        }
+        const double partAmount = part.field("SUMZ").asDouble();
+        part.remove();
+        parent.post();
+        log(st, QStringLiteral("отм.част.опл."), number + u' ' + amount(partAmount));
     });
+    if (done && whole)
+        dialogs.message(QStringLiteral("Заявка полностью восстановлена"));
+    return done;
 }
 
 // --- consolidated payments ---
 
-bool mergeMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qint64 memberRec,
-                 const MergeOptions& options)
+// The head is stored first, then the member appended to doc and taken out of docz, in one transaction.
+bool mergeMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qint64 memberRec)
 {
     const QString noMember = QStringLiteral("Не найдена исходная заявка .Объединить нельзя");
     dbf::Table head = openDocs(st, "docz");
-    if (!lockFirst(dialogs, head, headRec, kChanged))
-        return false;
-    return locked(head, [&] {
+    return inTransaction([&] {
+        lock(dialogs, head, headRec, kChanged);
         dbf::Table member = openDocs(st, "docz");
         if (memberRec <= 0 || memberRec > member.physicalCount())
             refuse(dialogs, noMember);
@@ -289,8 +262,7 @@ bool mergeMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
 
         // The member is read again under its lock by the move: it must still be a candidate of this head.
         const double memberSum = member.field("SUMZ").asDouble();
-        const QVariant memberKursz = member.field("KURSZ").value(), memberNp = member.field("NP").value(),
-                       memberPaid = member.field("SUM").value(), memberKurso = member.field("KURSO").value();
+        const QVariant memberKursz = member.field("KURSZ").value();
         tables::MoveOptions move;
         move.afterSourceLocked = [&](dbf::Table& m) {
             if (text(m, "KVIT") != kvit::Accepted || text(m, "Z") != u"1" || !text(m, "KBK").isEmpty() ||
@@ -299,7 +271,6 @@ bool mergeMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
                 m.field("KURSZ").value() != memberKursz)
                 refuse(dialogs, noMember);
         };
-        move.afterTargetSynced = options.afterMemberWritten;
         tables::FieldChanges changes = {
             {QStringLiteral("KVIT"), kvit::Paid},
             {QStringLiteral("KBK"), QStringLiteral("SVV")},
@@ -309,10 +280,6 @@ bool mergeMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
             {QStringLiteral("N"), memberNumber(memberNo)},
             {QStringLiteral("NP"), QStringLiteral("-1")},
         };
-        dbf::Table doc = openDocs(st, "doc");
-        if (tables::moveRecord(member, doc, changes, move) == tables::MoveOutcome::AlreadyMoved)
-            refuse(dialogs, noMember);
-
         const double headSum = head.field("SUMZ").asDouble();
         if (first) {
             head.field("KBK").set("SV");
@@ -321,24 +288,10 @@ bool mergeMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
         if (head.field("SUM0").asDouble() == 0)
             head.field("SUM0").set(kopecks(headSum));
         head.field("SUMZ").set(kopecks(headSum + memberSum));
-        try {
-            head.post();
-        } catch (...) {
-            // The member goes back where it was, so that no amount is left outside the head.
-            try {
-                dbf::Table back = openDocs(st, "docz");
-                tables::moveRecord(doc, back,
-                                   {{QStringLiteral("KVIT"), kvit::Accepted},
-                                    {QStringLiteral("KBK"), QVariant()},
-                                    {QStringLiteral("OKATO"), QVariant()},
-                                    {QStringLiteral("N"), memberNo},
-                                    {QStringLiteral("NP"), memberNp},
-                                    {QStringLiteral("SUM"), memberPaid},
-                                    {QStringLiteral("KURSO"), memberKurso}});
-            } catch (const dbf::Error&) {
-            }
-            throw;
-        }
+        head.post();
+        dbf::Table doc = openDocs(st, "doc");
+        if (tables::moveRecord(member, doc, changes, move) == tables::MoveOutcome::AlreadyMoved)
+            refuse(dialogs, noMember);
         log(st, QStringLiteral("свод.опл."),
             QStringLiteral("осн ") + headNo + u' ' + amount(headSum) + QStringLiteral(" + ") + memberNo + u' ' +
                 amount(memberSum));
@@ -349,9 +302,9 @@ bool splitMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
 {
     const QString noMember = QStringLiteral("Не найдена выбранная заявка . Разъединить нельзя");
     dbf::Table head = openDocs(st, "docz");
-    if (!lockFirst(dialogs, head, headRec, kChanged))
-        return false;
-    return locked(head, [&] {
+    bool whole = false;
+    const bool done = inTransaction([&] {
+        lock(dialogs, head, headRec, kChanged);
         const QString headNo = text(head, "N");
         if (text(head, "KBK") != u"SV")
             refuse(dialogs, kChanged);
@@ -384,34 +337,20 @@ bool splitMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
         const double headSum = head.field("SUMZ").asDouble();
         const double left = kopecks(headSum - memberSum);
         head.field("SUMZ").set(left);
-        const bool whole = sameAmount(head.field("SUM0").asDouble(), left);
+        whole = sameAmount(head.field("SUM0").asDouble(), left);
         if (whole) {
             head.field("KBK").setBlank();
             head.field("SUM0").setBlank();
             head.field("N").set(headNo.endsWith(headSuffix) ? headNo.chopped(2) : headNo);
         }
-        try {
-            head.post();
-        } catch (...) {
-            try {
-                dbf::Table back = openDocs(st, "doc");
-                tables::moveRecord(docz, back,
-                                   {{QStringLiteral("KVIT"), kvit::Paid},
-                                    {QStringLiteral("KBK"), QStringLiteral("SVV")},
-                                    {QStringLiteral("OKATO"), headNo},
-                                    {QStringLiteral("N"), memberNo},
-                                    {QStringLiteral("NP"), QStringLiteral("-1")},
-                                    {QStringLiteral("SUM"), memberSum}});
-            } catch (const dbf::Error&) {
-            }
-            throw;
-        }
+        head.post();
         log(st, QStringLiteral("отм.свод.опл."),
             QStringLiteral("осн ") + headNo + u' ' + amount(headSum) + QStringLiteral(" - ") + memberNo + u' ' +
                 amount(memberSum));
-        if (whole)
-            dialogs.message(QStringLiteral("Сводная заявка полностью разъединена"));
     });
+    if (done && whole)
+        dialogs.message(QStringLiteral("Сводная заявка полностью разъединена"));
+    return done;
 }
 
 // --- taking back ---
@@ -464,17 +403,12 @@ QString cancelRefusal(CancelAction action)
 bool undoAcceptance(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, bool paymentMode)
 {
     dbf::Table t = openDocs(st, "docz");
-    if (!lockFirst(dialogs, t, recNo, kChanged))
-        return false;
-    return locked(t, [&] {
+    return inTransaction([&] {
+        lock(dialogs, t, recNo, kChanged);
         if (text(t, "KVIT") != kvit::Accepted)
             refuse(dialogs, kChanged);
-        std::optional<ScheduleBooking> booking;
-        if (!(paymentMode && st.dorn_mode && st.luma_mode)) {
-            booking = inpn(st, dialogs, scheduleRequestOf(t), -1);
-            if (!booking)
-                throw ui::Abort();
-        }
+        if (!(paymentMode && st.dorn_mode && st.luma_mode) && !inpn(st, dialogs, scheduleRequestOf(t), -1))
+            throw ui::Abort();
         t.field("KVIT").set(kvit::Prepared);
         t.field("D4").setBlank();
         if (paymentMode) {
@@ -483,13 +417,7 @@ bool undoAcceptance(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, bo
         } else {
             t.field("D5").setBlank();
         }
-        try {
-            t.post();
-        } catch (...) {
-            if (booking)
-                booking->takeBack(st.db_path);
-            throw;
-        }
+        t.post();
     });
 }
 

@@ -41,15 +41,10 @@ QString partsCheck(const ui::WorkingState& state, ui::Dialogs& dialogs, const Pa
 // at `parentRec`. False after the message when the parent or the part is gone.
 bool returnPart(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 partRec, qint64 parentRec);
 
-struct MergeOptions {
-    // Called once the member is written into doc, before it leaves docz and before the head is stored.
-    std::function<void()> afterMemberWritten;
-};
-
 // Twnd_otk.apsv: joins the accepted request at `memberRec` of docz to the head at `headRec`: the head becomes "-C", its
-// amount the total; the member moves into doc as "S" "-S". False after the message.
-bool mergeMember(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 headRec, qint64 memberRec,
-                 const MergeOptions& options = {});
+// amount the total, and is stored first; then the member moves into doc as "S" "-S"; all in one transaction. False
+// after the message.
+bool mergeMember(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 headRec, qint64 memberRec);
 
 // "Разъединить": the member at `memberRec` of doc goes back to docz and its amount leaves the head at `headRec`.
 bool splitMember(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 headRec, qint64 memberRec);

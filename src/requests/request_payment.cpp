@@ -1,14 +1,13 @@
-// Payment of a request: the values are read and checked first, the revaluation is posted, and the request is
-// moved into doc with the payment's values set on the document; the request record itself is never rewritten,
-// so a payment that stops leaves it exactly as it was.
+// Payment of a request: the values are read and checked first, then the revaluation posting and the move of the
+// request into doc (the payment's values set on the document) are one transaction.
 #include "requests/request_payment.h"
 
 #include "budget/posting.h"
 #include "platform/dbf/error.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/text/numbers.h"
 #include "requests/kvartal.h"
-#include "requests/muted_dialogs.h"
 #include "requests/paydoc_states.h"
 #include "requests/request_numbers.h"
 #include "shell/currency_rates.h"
@@ -87,19 +86,6 @@ struct RevaluationPosting {
         st.right_contracts = contracts;
         return done;
     }
-
-    void takeBack(ui::Dialogs& dialogs) const
-    {
-        MutedDialogs quiet;
-        try {
-            if (post(quiet, -1))
-                return;
-        } catch (const dbf::Error& e) {
-            quiet.shown << e.message();
-        }
-        quiet.shown << QStringLiteral("Переоценка не снята с бюджета: исправьте бюджет вручную");
-        dialogs.message(quiet.shown.join(u'\n'), ui::MessageKind::Error);
-    }
 };
 
 } // namespace
@@ -114,9 +100,9 @@ double revaluation(const RevaluationInput& in)
 
 namespace {
 
-QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const PaymentChoice& c,
-            const PaymentOptions& options)
+QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const PaymentChoice& c)
 {
+    dbf::Transaction tx;
     dbf::Table docz = dbf::Table::open(st.db_path, QStringLiteral("docz"));
     docz.go(recNo);
     if (docz.isDeleted() || text(docz, "KVIT") != kvit::Accepted)
@@ -132,7 +118,6 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
 
     const double rev = revaluation({text(docz, "N"), text(docz, "VALZ"), before.tpopl, before.sumz, before.sum0,
                                     kursz, newRate, toPay});
-    std::optional<RevaluationPosting> posted;
     QString bud = docz.field("BUD").asString();
     if (std::abs(rev) >= 0.005) {
         const QString amount = text::formatNumber(rev, u"0.00");
@@ -161,7 +146,6 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
                               .rate = 1}};
         if (!r.post(dialogs, 1))
             throw ui::Abort();
-        posted.emplace(r);
         bud = withRevaluation(bud.trimmed(), rev);
     }
 
@@ -182,21 +166,15 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
     if (st.luma_mode)
         changes.append({QStringLiteral("GROUND"), docz.field("OSN").asString()});
 
-    try {
-        dbf::Table doc = dbf::Table::open(st.db_path, QStringLiteral("doc"));
-        tables::MoveOptions move;
-        move.afterSourceLocked = [&](dbf::Table& source) {
-            if (!(Snapshot::of(source) == before))
-                refuse(dialogs, kChanged);
-        };
-        move.afterTargetSynced = options.afterDocumentWritten;
-        if (tables::moveRecord(docz, doc, changes, move) == tables::MoveOutcome::AlreadyMoved)
+    dbf::Table doc = dbf::Table::open(st.db_path, QStringLiteral("doc"));
+    tables::MoveOptions move;
+    move.afterSourceLocked = [&](dbf::Table& source) {
+        if (!(Snapshot::of(source) == before))
             refuse(dialogs, kChanged);
-    } catch (...) {
-        if (posted)
-            posted->takeBack(dialogs);
-        throw;
-    }
+    };
+    if (tables::moveRecord(docz, doc, changes, move) == tables::MoveOutcome::AlreadyMoved)
+        refuse(dialogs, kChanged);
+    tx.commit();
     if (kind == tpopl::RemainderPaid && std::abs(before.sum0) - std::abs(actual) > 0.01)
         dialogs.message(QStringLiteral("ВНИМАНИЕ - неправильно определен остаток для оплаты частичной заявки\n"
                                        "Сумма платежного поручения может быть неправильна на ")
@@ -208,10 +186,10 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
 } // namespace
 
 std::optional<QString> payRequest(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo,
-                                  const PaymentChoice& choice, const PaymentOptions& options)
+                                  const PaymentChoice& choice)
 {
     try {
-        return pay(st, dialogs, recNo, choice, options);
+        return pay(st, dialogs, recNo, choice);
     } catch (const ui::Abort&) {
         return std::nullopt;
     }

@@ -1,11 +1,10 @@
 // Payment of an accepted request ("Оплата"): the revaluation of its budget amount when the rouble cover changed,
 // then the move of the request from docz into doc as a document to pay by bank order ('O'), by bills ('B') or by
-// offset ('X'). One step for the user: when the move fails, the revaluation posting is taken back and the
-// request stays in docz as it was.
+// offset ('X'). One transaction: the revaluation posting and the move are made together or not at all, also
+// across a stop of the program.
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace ui {
@@ -40,16 +39,11 @@ struct RevaluationInput {
 };
 double revaluation(const RevaluationInput& input);
 
-struct PaymentOptions {
-    // Called once the document is written to doc and synced, before the request leaves docz (tests stop there).
-    std::function<void()> afterDocumentWritten;
-};
-
 // Pays the accepted request at record `recNo` of docz with the dialog's choice. A refusal (not accepted any more,
 // a value that is not a number, a refused revaluation posting) shows its message and leaves everything as it was.
-// A failure of the move takes the revaluation back and throws. Returns the state letter of the new document, or
-// nothing when nothing was paid.
+// A failure of the move throws with nothing written. Returns the state letter of the new document, or nothing when
+// nothing was paid.
 std::optional<QString> payRequest(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 recNo,
-                                  const PaymentChoice& choice, const PaymentOptions& options = {});
+                                  const PaymentChoice& choice);
 
 } // namespace requests

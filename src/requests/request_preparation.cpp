@@ -7,7 +7,7 @@
 #include "budget/posting.h"
 #include "contracts/contract_registers.h"
 #include "platform/dbf/error.h"
-#include "platform/dbf/record_batch.h"
+#include "platform/dbf/transaction.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/files/paths.h"
@@ -16,7 +16,6 @@
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "requests/kvartal.h"
-#include "requests/muted_dialogs.h"
 #include "requests/paydoc_states.h"
 #include "requests/request_numbers.h"
 #include "shell/account_key.h"
@@ -88,16 +87,6 @@ struct Booking {
         return bookContract(dialogs, p.amount);
     }
 
-    // Gives a booking back; a failure is told with everything the booking said.
-    void giveBack(ui::Dialogs& dialogs, double sign) const
-    {
-        MutedDialogs quiet;
-        if (book(quiet, -sign))
-            return;
-        quiet.shown << QStringLiteral("Сумма заявки не снята с бюджета (договора): исправьте бюджет вручную");
-        dialogs.message(quiet.shown.join(u'\n'), ui::MessageKind::Error);
-    }
-
     bool bookContract(ui::Dialogs& dialogs, double amount) const
     {
         if (posting.contract.isEmpty())
@@ -124,14 +113,14 @@ struct Booking {
                             ui::MessageKind::Warning);
             return false;
         }
-        dbf::RecordBatch batch;
-        batch.edit(heads);
-        if (stages)
-            batch.edit(*stages);
+        dbf::Transaction tx;
         for (dbf::Table* t : {&heads, stages ? &*stages : nullptr})
-            if (t)
+            if (t) {
+                t->edit();
                 t->field("SPOD").set(t->field("SPOD").asDouble() + amount);
-        batch.post();
+                t->post();
+            }
+        tx.commit();
         return true;
     }
 };
@@ -316,54 +305,38 @@ int statisticsKind(const ui::WorkingState& st)
 
 namespace {
 
-// The preparation; a refusal throws ui::Abort after its message.
+// The preparation, one transaction: the request, its booking and its number are written together or not at all;
+// a refusal throws ui::Abort after its message.
 PreparationResult prepare(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const PreparationOptions& options)
 {
     const QDateTime start = text::now();
-    dbf::Table t = lockRequest(st, dialogs, recNo);
     PreparationResult result;
-    try {
-        if (!text(t, "KVIT").isEmpty())
-            refuse(dialogs, QStringLiteral("Заявка уже оформлена. Операция отменяется"));
-        Checks(st, dialogs, t).run();
-        const Booking booking =
-            bookingOf(st, t, requestQuarter(st, dialogs, t, !options.budgetOff && !preparesIntoContract(st)),
-                      options.budgetOff);
-        if (!booking.book(dialogs, 1))
-            throw ui::Abort();
-        t.field("BUD").set(overrunText(st.post_overrun));
-
-        QString taken;
-        if (text(t, "N").isEmpty()) {
-            try {
-                const qint64 raised = shell::raiseCounter(st.db_path, QStringLiteral("NUM"));
-                taken = requestNumber(int(raised - 1), shell::businessDate(st));
-            } catch (const dbf::Error& e) {
-                booking.giveBack(dialogs, 1);
-                refuse(dialogs, e.fault() == kLockedText ? kLockedText : e.message());
-            }
-            t.field("N").set(taken);
-        }
-        t.field("KVIT").set(kvit::Prepared);
-        t.field("FIOKV").set(st.user_fio);
-        t.field("D5").set(shell::businessDate(st));
+    dbf::Transaction tx;
+    dbf::Table t = lockRequest(st, dialogs, recNo);
+    if (!text(t, "KVIT").isEmpty())
+        refuse(dialogs, QStringLiteral("Заявка уже оформлена. Операция отменяется"));
+    Checks(st, dialogs, t).run();
+    const Booking booking = bookingOf(
+        st, t, requestQuarter(st, dialogs, t, !options.budgetOff && !preparesIntoContract(st)), options.budgetOff);
+    if (!booking.book(dialogs, 1))
+        throw ui::Abort();
+    t.field("BUD").set(overrunText(st.post_overrun));
+    if (text(t, "N").isEmpty()) {
         try {
-            if (options.beforeStore)
-                options.beforeStore();
-            t.post();
-        } catch (...) {
-            booking.giveBack(dialogs, 1);
-            if (!taken.isEmpty())
-                shell::lgop(st.db_path, st.user_fio, QStringLiteral("номер"),
-                            QStringLiteral("Номер заявки ") + taken + QStringLiteral(" не использован"));
-            throw;
+            const qint64 raised = shell::raiseCounter(st.db_path, QStringLiteral("NUM"));
+            t.field("N").set(requestNumber(int(raised - 1), shell::businessDate(st)));
+        } catch (const dbf::Error& e) {
+            refuse(dialogs, e.fault() == kLockedText ? kLockedText : e.message());
         }
-        result.number = text(t, "N");
-    } catch (...) {
-        if (t.state() != dbf::State::Browse)
-            t.cancel();
-        throw;
     }
+    t.field("KVIT").set(kvit::Prepared);
+    t.field("FIOKV").set(st.user_fio);
+    t.field("D5").set(shell::businessDate(st));
+    if (options.beforeStore)
+        options.beforeStore();
+    t.post();
+    tx.commit();
+    result.number = text(t, "N");
 
     // The request is prepared now: what follows only tells, and a table it cannot read does not undo it.
     result.prepared = true;
@@ -382,35 +355,27 @@ PreparationResult prepare(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec
     return result;
 }
 
+// Undoing a preparation, one transaction: the booking taken back and the request stored together.
 void undo(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const UndoOptions& options)
 {
+    dbf::Transaction tx;
     dbf::Table t = lockRequest(st, dialogs, recNo);
-    try {
-        if (text(t, "KVIT") != kvit::Prepared)
-            refuse(dialogs, QStringLiteral("Заявка не в состоянии \"оформлена\". Операция отменяется"));
-        if (!text::parseNumber(text(t, "KURSZ")))
-            refuse(dialogs, shell::rateNotNumberText(text(t, "KURSZ")));
-        const Quarter q = kvartal(t.field("D1").asDate());
-        const Booking booking = bookingOf(st, t, q, options.budgetOff);
-        if (!booking.book(dialogs, -1))
-            throw ui::Abort();
-        t.field("BUD").set(overrunText(st.post_overrun));
-        t.field("KVIT").set(kvit::New);
-        if (options.clearAcceptanceDate)
-            t.field("D5").setBlank();
-        try {
-            if (options.beforeStore)
-                options.beforeStore();
-            t.post();
-        } catch (...) {
-            booking.giveBack(dialogs, -1);
-            throw;
-        }
-    } catch (...) {
-        if (t.state() != dbf::State::Browse)
-            t.cancel();
-        throw;
-    }
+    if (text(t, "KVIT") != kvit::Prepared)
+        refuse(dialogs, QStringLiteral("Заявка не в состоянии \"оформлена\". Операция отменяется"));
+    if (!text::parseNumber(text(t, "KURSZ")))
+        refuse(dialogs, shell::rateNotNumberText(text(t, "KURSZ")));
+    const Quarter q = kvartal(t.field("D1").asDate());
+    const Booking booking = bookingOf(st, t, q, options.budgetOff);
+    if (!booking.book(dialogs, -1))
+        throw ui::Abort();
+    t.field("BUD").set(overrunText(st.post_overrun));
+    t.field("KVIT").set(kvit::New);
+    if (options.clearAcceptanceDate)
+        t.field("D5").setBlank();
+    if (options.beforeStore)
+        options.beforeStore();
+    t.post();
+    tx.commit();
 }
 
 } // namespace

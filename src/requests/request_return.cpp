@@ -1,10 +1,11 @@
 // Return of a department request and restore of deleted requests. The return checks, finds and locks the department's
-// request, asks every question and locks every position before it writes anything; a failure while moving the positions
-// brings back the ones already moved.
+// request, asks every question and locks every position before it writes anything; the moves of the positions and the
+// department's request are one transaction.
 #include "requests/request_return.h"
 
 #include "platform/dbf/error.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/text/clock.h"
 #include "platform/text/dates.h"
 #include "requests/paydoc_states.h"
@@ -76,8 +77,7 @@ struct Position {
     QString number;
 };
 
-ReturnOutcome doReturn(ui::WorkingState& st, ui::Dialogs& dialogs, const ReturnRequest& r, const QString& reason,
-                       const ReturnOptions& options)
+ReturnOutcome doReturn(ui::WorkingState& st, ui::Dialogs& dialogs, const ReturnRequest& r, const QString& reason)
 {
     const QString zr3 = r.zr3.trimmed();
     // The positions still new: a count other than the request's ZARB (or a ZARB that is no number) refuses.
@@ -99,71 +99,43 @@ ReturnOutcome doReturn(ui::WorkingState& st, ui::Dialogs& dialogs, const ReturnR
     if (name.isEmpty())
         refuse(dialogs, QStringLiteral("Номер департамента заявки '") + r.dogfin.trimmed() +
                             QStringLiteral("' не является числом. Операция отменяется"));
+    dbf::Transaction tx;
     std::optional<dbf::Table> department = lockDepartmentRequest(st, dialogs, name, zr3, r.dogfin.trimmed().toInt());
-    const auto release = [&] {
-        if (department && department->state() != dbf::State::Browse)
-            department->cancel();
-    };
+    for (const Position& p : positions)
+        if (!dialogs.confirm(deleteQuestion(p.number)))
+            throw ui::Abort();
 
-    try {
-        for (const Position& p : positions)
-            if (!dialogs.confirm(deleteQuestion(p.number)))
-                throw ui::Abort();
-
-        // Every position locked before the first moves, so that none can be taken meanwhile.
-        std::vector<dbf::Table> held;
-        for (const Position& p : positions) {
-            dbf::Table t = dbf::Table::open(st.db_path, QStringLiteral("docz"));
-            t.go(p.recNo);
-            try {
-                t.edit();
-            } catch (const dbf::Error& e) {
-                refuse(dialogs, e.fault() == kLockedText ? kLockedText : kChanged);
-            }
-            if (!isPosition(t, zr3))
-                refuse(dialogs, kChanged);
-            held.push_back(std::move(t));
-        }
-
-        const QString user = deletedBy(st.user_fio);
-        dbf::Table docdel = dbf::Table::open(st.db_path, QStringLiteral("docdel"));
-        std::vector<std::pair<qint64, QString>> moved; // docdel record, former basis
+    // Every position locked before the first moves, so that none can be taken meanwhile.
+    std::vector<dbf::Table> held;
+    for (const Position& p : positions) {
+        dbf::Table t = dbf::Table::open(st.db_path, QStringLiteral("docz"));
+        t.go(p.recNo);
         try {
-            for (dbf::Table& t : held) {
-                const QString basis = t.field("OSN").asString();
-                tables::moveRecord(
-                    t, docdel,
-                    {{QStringLiteral("OSN"), QStringLiteral("ВОЗВРАТ ") + reason + QStringLiteral("  ") + basis},
-                     {QStringLiteral("R1"), user}});
-                moved.emplace_back(docdel.recNo(), basis);
-            }
-            if (options.beforeDepartmentStored)
-                options.beforeDepartmentStored();
-            if (department) {
-                const QDate today = text::today();
-                department->field("DO").set(today);
-                department->field("SSOGL").set(QStringLiteral("(") + text::formatDate(today) + QStringLiteral(")") +
-                                               reason);
-                department->field("STAT").set(text(*department, "NSO").isEmpty() ? 6 : 1);
-                department->post();
-            }
-        } catch (...) {
-            // The positions already returned go back to the new requests as they were.
-            for (const auto& [rec, basis] : moved) {
-                try {
-                    dbf::Table back = dbf::Table::open(st.db_path, QStringLiteral("docz"));
-                    docdel.go(rec);
-                    tables::moveRecord(docdel, back,
-                                       {{QStringLiteral("OSN"), basis}, {QStringLiteral("R1"), QVariant()}});
-                } catch (const dbf::Error&) {
-                }
-            }
-            throw;
+            t.edit();
+        } catch (const dbf::Error& e) {
+            refuse(dialogs, e.fault() == kLockedText ? kLockedText : kChanged);
         }
-    } catch (...) {
-        release();
-        throw;
+        if (!isPosition(t, zr3))
+            refuse(dialogs, kChanged);
+        held.push_back(std::move(t));
     }
+
+    const QString user = deletedBy(st.user_fio);
+    dbf::Table docdel = dbf::Table::open(st.db_path, QStringLiteral("docdel"));
+    for (dbf::Table& t : held) {
+        const QString basis = t.field("OSN").asString();
+        tables::moveRecord(t, docdel,
+                           {{QStringLiteral("OSN"), QStringLiteral("ВОЗВРАТ ") + reason + QStringLiteral("  ") + basis},
+                            {QStringLiteral("R1"), user}});
+    }
+    if (department) {
+        const QDate today = text::today();
+        department->field("DO").set(today);
+        department->field("SSOGL").set(QStringLiteral("(") + text::formatDate(today) + QStringLiteral(")") + reason);
+        department->field("STAT").set(text(*department, "NSO").isEmpty() ? 6 : 1);
+        department->post();
+    }
+    tx.commit();
 
     if (!department) {
         dialogs.message(kDepartmentError, ui::MessageKind::Warning);
@@ -183,10 +155,10 @@ bool returnsToDepartment(const ui::WorkingState& st, const QString& zr3)
 }
 
 ReturnOutcome returnDepartmentRequest(ui::WorkingState& st, ui::Dialogs& dialogs, const ReturnRequest& request,
-                                      const QString& reason, const ReturnOptions& options)
+                                      const QString& reason)
 {
     try {
-        return doReturn(st, dialogs, request, reason, options);
+        return doReturn(st, dialogs, request, reason);
     } catch (const ui::Abort&) {
         return ReturnOutcome::Refused;
     }

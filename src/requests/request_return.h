@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 namespace ui {
 class Dialogs;
@@ -21,11 +20,6 @@ struct ReturnRequest {
     QString zarb;     // the number of positions
 };
 
-struct ReturnOptions {
-    // Called after the positions moved into docdel, before the department's request is stored (tests fail there).
-    std::function<void()> beforeDepartmentStored;
-};
-
 enum class ReturnOutcome {
     Refused,           // nothing changed (after the message)
     Returned,          // positions in docdel, the department's request marked
@@ -35,9 +29,10 @@ enum class ReturnOutcome {
 
 // Returns every new position of the department request with `reason`: each moves into docdel with "ВОЗВРАТ " + reason
 // in front of its basis, and the department's request in docdpz<DOGFIN> of the plan folder gets the decision. Every
-// deletion question is asked before anything is written; any "No" changes nothing.
+// deletion question is asked before anything is written; any "No" changes nothing. The positions and the department's
+// request are one transaction.
 ReturnOutcome returnDepartmentRequest(ui::WorkingState& state, ui::Dialogs& dialogs, const ReturnRequest& request,
-                                      const QString& reason, const ReturnOptions& options = {});
+                                      const QString& reason);
 
 // Whether a request with department request number `zr3` may be deleted into docdel the ordinary way, or is returned
 // through the return dialog.

@@ -1,6 +1,5 @@
 // The requests window: its widgets, their layout and connections, and the table it works on.
 #include "requests/twnd_z.h"
-#include "tables/record_move.h"
 
 #include "platform/sql/filter.h"
 #include "ui/flow_layout.h"
@@ -301,8 +300,6 @@ QString Twnd_z::userFio() const
 void Twnd_z::openTable(const QString& name, const QString& filter)
 {
     closeTable();
-    // A move of a document that a stop interrupted is finished before the list shows it twice or not at all.
-    tables::finishMovesAround(ws.state.db_path, name);
     Tabz.emplace(dbf::Table::open(ws.state.db_path, name));
     tableName_ = name.toLower();
     filter_ = filter;

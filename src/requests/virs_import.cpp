@@ -3,6 +3,7 @@
 
 #include "platform/dbf/error.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numbers.h"
 #include "requests/kvartal.h"
@@ -172,26 +173,20 @@ std::optional<int> importVirsFile(ui::WorkingState& st, ui::Dialogs& dialogs, co
     }
 
     dbf::Table docz = dbf::Table::open(st.db_path, QStringLiteral("docz"));
-    std::vector<qint64> appended;
     try {
+        // Every request of the file, or none: one transaction.
+        dbf::Transaction tx;
         for (const Line& l : lines) {
             docz.append();
             fill(docz, st, l, options);
             docz.post();
-            appended.push_back(docz.recNo());
         }
         if (options.beforeDelete)
             options.beforeDelete();
+        tx.commit();
     } catch (...) {
         if (docz.state() != dbf::State::Browse)
             docz.cancel();
-        for (const qint64 rec : appended) {
-            try {
-                docz.go(rec);
-                docz.remove();
-            } catch (const dbf::Error&) {
-            }
-        }
         giveBack();
         throw;
     }

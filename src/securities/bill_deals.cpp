@@ -1,7 +1,7 @@
 // Deals with bills: slots, filters of the bill lists, and the steps that write a deal and its bills together.
 #include "securities/bill_deals.h"
 
-#include "platform/dbf/record_batch.h"
+#include "platform/dbf/transaction.h"
 #include "platform/dbf/scan.h"
 #include "platform/sql/filter.h"
 #include "platform/sql/quote.h"
@@ -62,7 +62,7 @@ public:
     LockedDeal(const QString& dbPath, qint64 dealRec) : db_(dbPath), deal_(dbf::Table::open(dbPath, dealTable))
     {
         deal_.go(dealRec);
-        batch_.edit(deal_);
+        deal_.edit();
     }
 
     dbf::Table& deal() { return deal_; }
@@ -76,7 +76,7 @@ public:
     {
         dbf::Table& bill = bills_.emplace_back(dbf::Table::open(db_, billTable));
         bill.go(rec);
-        batch_.edit(bill);
+        bill.edit();
         return bill;
     }
     // Locks every bill the filter lists (in file order) and returns them.
@@ -95,13 +95,19 @@ public:
             recs.append(finder.recNo());
         return recs;
     }
-    void post() { batch_.post(); }
+    void post()
+    {
+        deal_.post();
+        for (dbf::Table& bill : bills_)
+            bill.post();
+        tx_.commit();
+    }
 
 private:
+    dbf::Transaction tx_;            // first: the deal and its bills are locked and written inside it
     QString db_;
     dbf::Table deal_;
     std::deque<dbf::Table> bills_;   // a deque keeps each cursor in place while more are added
-    dbf::RecordBatch batch_;         // declared last: lets go of its records before the cursors close
 };
 
 QString setStage(LockedDeal& d, int stage)

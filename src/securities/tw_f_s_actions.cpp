@@ -1,6 +1,7 @@
 // The deals window's buttons: new deals, deletion, the type, the counterparty, bills attached and detached, the
 // deal's bills with their totals, stage steps and the type filter.
 #include "securities/tw_f_s.h"
+#include "platform/dbf/transaction.h"
 #include "platform/text/clock.h"
 
 #include "platform/sql/quote.h"
@@ -75,9 +76,11 @@ void Tw_f_s::Button2Click()
     chooseNewDeals();
     if (!Tv)
         return;
-    // The identifier is taken first: a refused counter leaves no deal without one.
+    // The identifier and the deal in one transaction: a refused counter leaves no deal without one.
+    dbf::Transaction tx;
     const qint64 id = shell::raiseCounter(ws.state.db_path, QStringLiteral("NUMPP2"));
     securities::appendNewDeal(*Tv, QString::number(id));
+    tx.commit();
     DataSource1->refresh();
 }
 

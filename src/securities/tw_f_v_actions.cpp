@@ -1,6 +1,7 @@
 // The bill register's buttons: new bills and copies, deletion, stage steps, search, maturity tests, the
 // lists and pickers that write into the current bill, and the issuer book and appendices it opens.
 #include "securities/tw_f_v.h"
+#include "platform/dbf/transaction.h"
 #include "platform/text/clock.h"
 
 #include "platform/files/local_folder.h"
@@ -37,9 +38,11 @@ void Tw_f_v::Button3Click()
         openList();
     if (DataSource1->editing())
         DataSource1->post();
-    // The code is taken first: a refused counter leaves no bill behind.
+    // The code and the bill in one transaction: a refused counter leaves no bill behind.
+    dbf::Transaction tx;
     const QString code = newCode();
     securities::appendNewBill(*Tv, code);
+    tx.commit();
     DataSource1->refresh();
 }
 
@@ -49,8 +52,10 @@ void Tw_f_v::Button5Click()
         return;
     if (DataSource1->editing())
         DataSource1->post();
+    dbf::Transaction tx;
     const QString code = newCode();
     securities::appendBillCopy(*Tv, code);
+    tx.commit();
     rg1->setItemIndex(0);
     dialogs().message(QStringLiteral("Копия векселя создана в НОВЫХ "));
     DataSource1->refresh();

@@ -7,7 +7,6 @@
 #include "platform/text/dates.h"
 #include "securities/form_parts.h"
 #include "securities/paper_register.h"
-#include "tables/record_move.h"
 #include "ui/choice_list.h"
 #include "ui/data_source.h"
 #include "ui/field_link.h"
@@ -561,9 +560,6 @@ void Twnd_vks::openList()
     QString text;
     sql::Params params;
     if (listState_ < securities::paperListArchive) {
-        // A move into the archive that a stop interrupted is finished before the
-        // papers are listed.
-        tables::finishMovesAround(db, securities::paperTableName(type));
         text = QStringLiteral("select * from ") + securities::paperTableName(type)
             + QStringLiteral(" where stat=:state");
         params.set(QStringLiteral("state"), listState_);

@@ -3,7 +3,7 @@
 
 #include "platform/dbf/table.h"
 #include "platform/files/paths.h"
-#include "tables/record_move.h"
+#include "platform/dbf/transaction.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -53,11 +53,11 @@ const QStringList& scheduledPackTables()
 
 QString packRefusal(const QString& folder, const QString& table)
 {
-    if (!tables::hasMoveNotes(folder, table))
+    if (!dbf::namedByJournal(folder, table))
         return {};
-    return QStringLiteral("не сжата: в папке %1 есть запись о незавершенном переносе записей этой таблицы. "
-                          "Сжатие изменило бы номера записей, на которые она указывает")
-        .arg(files::join(folder, QStringLiteral("moves")));
+    return QStringLiteral("не сжата: в папке %1 есть журнал незавершенной операции с записями этой таблицы. "
+                          "Сжатие изменило бы номера записей, на которые он указывает")
+        .arg(files::join(folder, QStringLiteral("journal")));
 }
 
 QString scheduledPack(const QString& dbPath, const std::function<void(const QString&)>& showError)

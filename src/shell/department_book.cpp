@@ -1,6 +1,7 @@
 // The departments book's table work: import from the ЦФО list and renumbering, each all or nothing.
 #include "shell/department_book.h"
 
+#include "platform/dbf/transaction.h"
 #include "platform/files/paths.h"
 #include "platform/message_error.h"
 #include "platform/text/numbers.h"
@@ -13,46 +14,6 @@ namespace shell {
 namespace {
 
 const QString kDep = QStringLiteral("dep");
-
-struct DepartmentRow {
-    qint64 recNo = 0;
-    QString nd, dep, r1;
-};
-
-// Rows appended or edited so far, so that a later failure can take them back.
-class Undo {
-public:
-    explicit Undo(dbf::Table& t) : t_(t) {}
-    void appended(qint64 rec) { appended_.push_back(rec); }
-    void edited(const DepartmentRow& before) { edited_.push_back(before); }
-    void commit() { appended_.clear(), edited_.clear(); }
-    ~Undo()
-    {
-        try {
-            if (t_.state() != dbf::State::Browse)
-                t_.cancel();
-            for (qint64 rec : appended_) {
-                t_.go(rec);
-                t_.remove();
-            }
-            for (const DepartmentRow& row : edited_) {
-                t_.go(row.recNo);
-                t_.edit();
-                t_.field("ND").set(row.nd);
-                t_.field("DEP").set(row.dep);
-                t_.field("R1").set(row.r1);
-                t_.post();
-            }
-        } catch (...) {
-            // The first failure is the one reported; nothing more can be done here.
-        }
-    }
-
-private:
-    dbf::Table& t_;
-    std::vector<qint64> appended_;
-    std::vector<DepartmentRow> edited_;
-};
 
 struct Centre {
     QString name;   // code + " " + name, as the department will be called
@@ -112,7 +73,7 @@ int importCentreDepartments(const QString& centresFolder, const QString& dbPath)
     for (dep.first(); !dep.eof(); dep.next())
         names.insert(storedName(dep.field("DEP").asString(), width));
 
-    Undo undo(dep);
+    dbf::Transaction tx;
     int added = 0;
     for (const Centre& c : centres) {
         const QString name = storedName(c.name, width);
@@ -122,11 +83,10 @@ int importCentreDepartments(const QString& centresFolder, const QString& dbPath)
         dep.field("DEP").set(name);
         dep.field("ND").set(u'-' + c.level);
         dep.post();
-        undo.appended(dep.recNo());
         names.insert(name);
         ++added;
     }
-    undo.commit();
+    tx.commit();
     return added;
 }
 
@@ -148,14 +108,11 @@ std::optional<UnitPrefix> unitPrefix(const QString& name)
 void renumberDepartments(const QString& dbPath)
 {
     dbf::Table dep = dbf::Table::open(dbPath, kDep, dbf::OpenMode::Exclusive);
-    Undo undo(dep);
+    dbf::Transaction tx;
     const auto rewrite = [&](const QString& nd, const QString& name, const QString& r1) {
-        const DepartmentRow before{dep.recNo(), dep.field("ND").asString(), dep.field("DEP").asString(),
-                                   dep.field("R1").asString()};
-        if (before.nd == nd && before.dep == name && before.r1 == r1)
+        if (dep.field("ND").asString() == nd && dep.field("DEP").asString() == name && dep.field("R1").asString() == r1)
             return;
         dep.edit();
-        undo.edited(before);
         dep.field("ND").set(nd);
         dep.field("DEP").set(name);
         dep.field("R1").set(r1);
@@ -168,7 +125,7 @@ void renumberDepartments(const QString& dbPath)
     int n = 0;
     for (dep.first(); !dep.eof(); dep.next())
         rewrite(QString::number(++n), dep.field("DEP").asString(), dep.field("R1").asString());
-    undo.commit();
+    tx.commit();
 }
 
 } // namespace shell

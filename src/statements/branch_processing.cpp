@@ -2,20 +2,17 @@
 #include "statements/branch_processing.h"
 
 #include "platform/dbf/table.h"
-#include "platform/files/paths.h"
 #include "platform/message_error.h"
 #include "platform/text/case.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
-#include "requests/report_values.h"
-#include "shell/settings_record.h"
+#include "statements/archive_transfer.h"
 #include "statements/receipts.h"
 #include "tables/archive_names.h"
 #include "tables/names.h"
 #include "tables/record_move.h"
 #include "ui/working_state.h"
 
-#include <QFile>
 #include <cmath>
 
 namespace statements::branch {
@@ -24,12 +21,6 @@ namespace {
 
 const QString kPool = tables::operationsPoolName;
 const QString kRequests = QStringLiteral("docz");
-
-std::function<void()>& lineSplitHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
 
 QString text(dbf::Table& t, const char* f)
 {
@@ -114,13 +105,6 @@ bool lock(dbf::Table& t, qint64 rec)
     return true;
 }
 
-// --- line split notes ---
-
-QString notePath(const QString& dbPath)
-{
-    return files::join(files::join(dbPath, QStringLiteral("splits")), QStringLiteral("line_split.txt"));
-}
-
 } // namespace
 
 QString fullDate(const QString& d)
@@ -151,11 +135,6 @@ bool taxpayersMatch(const QString& line, const QString& request)
     return line.trimmed().left(10) == request.trimmed().left(10);
 }
 
-void setLineSplitInterruption(std::function<void()> hook)
-{
-    lineSplitHook() = std::move(hook);
-}
-
 void splitLine(const QString& dbPath, qint64 rec, bool receipts, double part)
 {
     const char* field = receipts ? "KRE" : "DEB";
@@ -167,55 +146,8 @@ void splitLine(const QString& dbPath, qint64 rec, bool receipts, double part)
         pool.cancel();
         throw platform::MessageError(QString::fromUtf16(kWrongPart));
     }
-    // The note names the line, its amount before and after and the pool's size before the copy: a run after a
-    // stop finds whether the copy was written and then reduces the line.
-    files::makePath(files::join(dbPath, QStringLiteral("splits")));
-    const QString rest = money(text::roundHalfAway(amount - part, 2));
-    const qint64 before = pool.physicalCount();
-    requests::writeWholeFile(notePath(dbPath), QStringList{QString::number(rec), QString::fromLatin1(field),
-                                                           money(amount), rest, QString::number(before)}
-                                                   .join(u'\n')
-                                                   .toUtf8());
-    dbf::Table copy = dbf::Table::open(dbPath, kPool);
-    tables::copyRecord(pool, copy, {{QString::fromLatin1(field), money(part)}});
-    copy.sync();
-    if (lineSplitHook())
-        lineSplitHook()();
-    pool.field(field).set(rest);
-    pool.post();
-    pool.sync();
-    QFile::remove(notePath(dbPath));
-}
-
-int finishInterruptedLineSplits(const QString& dbPath)
-{
-    QFile f(notePath(dbPath));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QStringList n = QString::fromUtf8(f.readAll()).split(u'\n');
-    f.close();
-    int finished = 0;
-    if (n.size() == 5 && dbf::Table::exists(dbPath, kPool)) {
-        dbf::Table pool = dbf::Table::open(dbPath, kPool);
-        const qint64 rec = n[0].toLongLong();
-        const QByteArray field = n[1].toLatin1();
-        try {
-            if (pool.physicalCount() > n[4].toLongLong() && lock(pool, rec)) {
-                if (text(pool, field.constData()) == n[2]) {
-                    pool.field(field.constData()).set(n[3]);
-                    pool.post();
-                    pool.sync();
-                    finished = 1;
-                } else {
-                    pool.cancel();
-                }
-            }
-        } catch (const std::exception&) {
-            return 0; // the line is locked by a split under way: its note stays
-        }
-    }
-    QFile::remove(notePath(dbPath));
-    return finished;
+    tables::splitRecord(pool, {{QString::fromLatin1(field), money(part)}},
+                        {{QString::fromLatin1(field), money(text::roundHalfAway(amount - part, 2))}});
 }
 
 void classifyReceipt(const QString& dbPath, qint64 rec, const Classification& c)
@@ -327,81 +259,73 @@ void deleteRequest(const QString& dbPath, qint64 rec)
 int archiveReceipts(const ui::WorkingState& st)
 {
     dbf::Table pool = dbf::Table::open(st.db_path, kPool);
-    QList<qint64> recs;
+    std::vector<qint64> recs;
     for (pool.first(); !pool.eof(); pool.next())
         if (text(pool, "DK") == u"V")
-            recs << pool.recNo();
-    int count = 0;
-    for (qint64 rec : recs) {
-        pool.go(rec);
-        if (pool.isDeleted() || text(pool, "DK") != u"V")
-            continue;
-        const QDate d1 = text::parseDate(fullDate(text(pool, "DATA")));
-        const QDate d2 = text::parseDate(fullDate(text(pool, "DPP")));
+            recs.push_back(pool.recNo());
+    const auto archiveOf = [](dbf::Table& line) {
+        if (text(line, "DK") != u"V")
+            return QString();
+        const QDate d1 = text::parseDate(fullDate(text(line, "DATA")));
         if (!d1.isValid())
             throw platform::MessageError(
-                QStringLiteral("Строка выписки №%1: дата '%2' не читается").arg(text(pool, "NUM"), text(pool, "DATA")));
-        const QString name = tables::archiveTableBase(tables::ArchiveKind::Receipts, d1);
-        tables::ensureArchiveTable(st.db_path, tables::archiveTemplate(tables::ArchiveKind::Receipts), name);
-        dbf::Table archive = dbf::Table::open(st.db_path, name);
-        const Sender sender = splitSender(pool.field("NMPL").asString());
-        const QString r6 = pool.field("R6").asString();
-        const QString kpp = text(pool, "KPP");
-        tables::FieldChanges values{{"D1", d1},
-                                    {"D2", d2},
-                                    {"NP", text(pool, "NUM")},
-                                    {"SUMZ", amountOf(pool, "KRE")},
+                QStringLiteral("Строка выписки №%1: дата '%2' не читается").arg(text(line, "NUM"), text(line, "DATA")));
+        return tables::archiveTableBase(tables::ArchiveKind::Receipts, d1);
+    };
+    const auto changesFor = [](dbf::Table& line, qint64 id) {
+        const Sender sender = splitSender(line.field("NMPL").asString());
+        const QString r6 = line.field("R6").asString();
+        const QString kpp = text(line, "KPP");
+        return tables::FieldChanges{{"D1", text::parseDate(fullDate(text(line, "DATA")))},
+                                    {"D2", text::parseDate(fullDate(text(line, "DPP")))},
+                                    {"NP", text(line, "NUM")},
+                                    {"SUMZ", amountOf(line, "KRE")},
                                     {"VALZ", "RUR"},
                                     {"KURS", "1"},
-                                    {"GROUND", pool.field("OSN").asString()},
+                                    {"GROUND", line.field("OSN").asString()},
                                     {"INNPL", sender.inn},
                                     {"NMPL", sender.name},
-                                    {"ACCPOL", text(pool, "ACCOR")},
-                                    {"ACCPL", text(pool, "R2")},
-                                    {"BNKPOL", text(pool, "NAZN")},
+                                    {"ACCPOL", text(line, "ACCOR")},
+                                    {"ACCPL", text(line, "R2")},
+                                    {"BNKPOL", text(line, "NAZN")},
                                     {"KV", "0"},
                                     {"NBAL", r6.left(17).trimmed()},
                                     {"NMBAL", r6.mid(18).trimmed()},
                                     {"TB", 1},
                                     {"TO", 0},
                                     {"VAYN", "0"},
-                                    {"ZFO", text(pool, "R3")},
-                                    {"PROEKT", text(pool, "R4")},
-                                    {"VIDDT", text(pool, "R5")},
+                                    {"ZFO", text(line, "R3")},
+                                    {"PROEKT", text(line, "R4")},
+                                    {"VIDDT", text(line, "R5")},
                                     {"NOMDOC", kpp.left(5)},
                                     {"NOMDOG", kpp.mid(5)},
-                                    {"ID", shell::newDocumentId(st.db_path)},
-                                    {"DOGFIN", text(pool, "KRE")},
+                                    {"ID", QString::number(id)},
+                                    {"DOGFIN", text(line, "KRE")},
                                     {"R1", QVariant()}};
-        tables::moveRecord(pool, archive, values);
-        ++count;
-    }
-    return count;
+    };
+    return transferToArchives(st.db_path, pool, recs, tables::archiveTemplate(tables::ArchiveKind::Receipts),
+                              archiveOf, changesFor);
 }
 
 int archiveRequests(const ui::WorkingState& st)
 {
     dbf::Table docz = dbf::Table::open(st.db_path, kRequests);
-    QList<qint64> recs;
+    std::vector<qint64> recs;
     for (docz.first(); !docz.eof(); docz.next())
         if (text(docz, "KL") == u"V")
-            recs << docz.recNo();
-    int count = 0;
-    for (qint64 rec : recs) {
-        docz.go(rec);
-        if (docz.isDeleted() || text(docz, "KL") != u"V")
-            continue;
-        const QDate d3 = docz.field("D3").asDate();
+            recs.push_back(docz.recNo());
+    const auto archiveOf = [](dbf::Table& request) {
+        if (text(request, "KL") != u"V")
+            return QString();
+        const QDate d3 = request.field("D3").asDate();
         if (!d3.isValid())
             throw platform::MessageError(
-                QStringLiteral("Заявка %1 без даты оплаты не передана в архив").arg(text(docz, "SEMN")));
-        const QString name = tables::archiveTableBase(tables::ArchiveKind::Payments, d3);
-        tables::ensureArchiveTable(st.db_path, tables::archiveTemplate(tables::ArchiveKind::Payments), name);
-        dbf::Table archive = dbf::Table::open(st.db_path, name);
-        tables::moveRecord(docz, archive, {{"ID", shell::newDocumentId(st.db_path)}});
-        ++count;
-    }
-    return count;
+                QStringLiteral("Заявка %1 без даты оплаты не передана в архив").arg(text(request, "SEMN")));
+        return tables::archiveTableBase(tables::ArchiveKind::Payments, d3);
+    };
+    return transferToArchives(st.db_path, docz, recs, tables::archiveTemplate(tables::ArchiveKind::Payments),
+                              archiveOf,
+                              [](dbf::Table&, qint64 id) { return tables::FieldChanges{{"ID", QString::number(id)}}; });
 }
 
 } // namespace statements::branch

@@ -36,11 +36,8 @@ struct Classification {
 };
 
 // Splits `part` off the pool line `rec`: a copy of the line with the part as its amount (KRE for receipts, DEB
-// for expenses), the line itself reduced by it, both "0.00". The two writes are one step: a note beside the pool
-// lets finishInterruptedLineSplits complete a split a stop cut short.
+// for expenses), the line itself reduced by it, both "0.00", in one transaction (tables::splitRecord).
 void splitLine(const QString& dbPath, qint64 rec, bool receipts, double part);
-int finishInterruptedLineSplits(const QString& dbPath);
-void setLineSplitInterruption(std::function<void()> hook);
 
 // "По БДДС" of a receipt line: R3..R6 and DK "V".
 void classifyReceipt(const QString& dbPath, qint64 rec, const Classification& c);

@@ -1,21 +1,19 @@
 // Consolidated payments and the archive of reconciled documents.
 #include "statements/consolidation.h"
 
-#include "platform/dbf/record_batch.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/sql/filter.h"
 #include "platform/text/numbers.h"
-#include "shell/settings_record.h"
+#include "statements/archive_transfer.h"
 #include "tables/archive_names.h"
 #include "tables/names.h"
-#include "tables/record_move.h"
 #include "ui/dialogs.h"
 #include "ui/working_state.h"
 
 #include <QHash>
 #include <cmath>
 #include <deque>
-#include <map>
 
 namespace statements {
 
@@ -77,10 +75,10 @@ bool spread(const Reconciler& r, qint64 headRec)
                 members.back().go(all.recNo());
             }
     }
-    dbf::RecordBatch batch;
-    batch.edit(head);
+    dbf::Transaction tx;
+    head.edit();
     for (dbf::Table& m : members) {
-        batch.edit(m);
+        m.edit();
         membersSum += m.field("SUMZ").asDouble();
     }
     const double total = head.field("SUM0").asDouble() + membersSum;
@@ -97,17 +95,13 @@ bool spread(const Reconciler& r, qint64 headRec)
     if (!headRate)
         throw Refusal{QStringLiteral("Курс '%1' не является числом").arg(text(head, "KURSZ"))};
 
-    PostingJournal journal(r.post);
-    const auto refused = [&](const char* message) {
-        journal.undo();
-        batch.cancel();
-        throw Refusal{QString::fromUtf8(message)};
-    };
+    // A refusal ends the transaction unwritten: the postings made so far go with it.
+    const auto refused = [&](const char* message) { throw Refusal{QString::fromUtf8(message)}; };
     for (dbf::Table& m : members) {
         const auto rate = text::parseNumber(text(m, "KURSZ")).value_or(0);
         const double difference = (rate - *headRate) * -m.field("SUMZ").asDouble();
         if (std::fabs(difference) >= 0.01 &&
-            !journal.post(documentPosting(m, month, table, budget::PostingKind::Prepared, difference, 1)))
+            !r.post(documentPosting(m, month, table, budget::PostingKind::Prepared, difference, 1)))
             refused("Заявка - часть сводной - обработана неверно");
         spreadOverMember(head, m, *headRate);
     }
@@ -123,28 +117,14 @@ bool spread(const Reconciler& r, qint64 headRec)
              return all;
          }()) {
         const auto a = bookedAmount(documentAmounts(*d));
-        if (!a || !journal.post(documentPosting(*d, month, table, budget::PostingKind::Paid, a->amount, a->rate)))
+        if (!a || !r.post(documentPosting(*d, month, table, budget::PostingKind::Paid, a->amount, a->rate)))
             refused("Сводная заявка обработана неверно");
     }
-    try {
-        batch.post();
-    } catch (...) {
-        journal.undo();
-        throw;
-    }
+    head.post();
+    for (dbf::Table& m : members)
+        m.post();
+    tx.commit();
     return true;
-}
-
-// The archive table of the payment month, made from the template when missing; opened once per run.
-dbf::Table& archiveOf(std::map<QString, dbf::Table>& open, const QString& db, const QDate& paid)
-{
-    const QString name = tables::archiveTableBase(tables::ArchiveKind::Payments, paid);
-    auto it = open.find(name);
-    if (it == open.end()) {
-        tables::ensureArchiveTable(db, tables::archiveTemplate(tables::ArchiveKind::Payments), name);
-        it = open.emplace(name, dbf::Table::open(db, name)).first;
-    }
-    return it->second;
 }
 
 } // namespace
@@ -204,34 +184,38 @@ ArchiveOutcome archiveReconciled(const Reconciler& r, bool consolidatedToo)
             return out;
         }
     }
-    std::map<QString, dbf::Table> archives;
-    dbf::Table settings = shell::openSettings(st.db_path);
-    for (const qint64 rec : chosen()) {
-        docs.go(rec);
-        if (docs.isDeleted())
-            continue;   // moved by another copy meanwhile
-        const QDate paid = docs.field("D3").asDate();
-        if (!paid.isValid()) {
-            r.dialogs.message(QStringLiteral("Ошибка - в сквитованном документе нет даты ОПЛАТЫ. Операция отменяется"),
-                              ui::MessageKind::Warning);
-            return out;
-        }
-        dbf::Table& archive = archiveOf(archives, st.db_path, paid);
-        const qint64 id = shell::raiseCounter(settings, QStringLiteral("R2"));
+    // Every chosen document into the archive of its payment month, in one transaction: a document without a payment
+    // date stops the transfer with nothing moved.
+    const auto archiveOf = [](dbf::Table& d) {
+        const QDate paid = d.field("D3").asDate();
+        if (!paid.isValid())
+            throw Refusal{QStringLiteral("Ошибка - в сквитованном документе нет даты ОПЛАТЫ. Операция отменяется")};
+        return tables::archiveTableBase(tables::ArchiveKind::Payments, paid);
+    };
+    const auto changesFor = [&](dbf::Table& d, qint64 id) {
         tables::FieldChanges changes{{QStringLiteral("ID"), QString::number(id)}};
-        if (docs.field("SNDS").isBlank())
+        if (d.field("SNDS").isBlank())
             changes.append({QStringLiteral("SNDS"), 0});
-        if (docs.field("D4").isBlank())
-            changes.append({QStringLiteral("D4"), paid});
-        if (text(docs, "KVIT") == u"V")
+        if (d.field("D4").isBlank())
+            changes.append({QStringLiteral("D4"), d.field("D3").asDate()});
+        if (text(d, "KVIT") == u"V")
             changes.append({QStringLiteral("BNKPL"), QStringLiteral("КАССА")});
-        if (text(docs, "FPROG").isEmpty())
+        if (text(d, "FPROG").isEmpty())
             changes.append({QStringLiteral("FPROG"), QStringLiteral("1")});
-        if (st.dorn_mode && text(docs, "FIOZ").isEmpty())
-            changes.append({QStringLiteral("FIOZ"), text(docs, "ZFO")});
-        docs.go(rec);
-        if (tables::moveRecord(docs, archive, changes) == tables::MoveOutcome::Moved)
-            ++out.archived;
+        if (st.dorn_mode && text(d, "FIOZ").isEmpty())
+            changes.append({QStringLiteral("FIOZ"), text(d, "ZFO")});
+        return changes;
+    };
+    const std::vector<qint64> recs = [&] {
+        const QList<qint64> c = chosen();
+        return std::vector<qint64>(c.begin(), c.end());
+    }();
+    try {
+        out.archived = transferToArchives(st.db_path, docs, recs,
+                                          tables::archiveTemplate(tables::ArchiveKind::Payments), archiveOf, changesFor);
+    } catch (const Refusal& refusal) {
+        r.dialogs.message(refusal.message, ui::MessageKind::Warning);
+        return out;
     }
     r.dialogs.message(QStringLiteral("В архив передано %1 документов").arg(out.archived));
     return out;

@@ -5,6 +5,7 @@
 #include "budget/posting.h"
 #include "contracts/limits.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/files/paths.h"
 #include "platform/message_error.h"
 #include "platform/text/clock.h"
@@ -14,23 +15,15 @@
 #include "shell/operation_log.h"
 #include "shell/settings_record.h"
 #include "statements/receipts.h"
+#include "tables/record_move.h"
 #include "ui/dialogs.h"
 #include "ui/working_state.h"
 
-#include <QDir>
-#include <QFile>
 #include <cmath>
-#include <vector>
 
 namespace statements {
 
 namespace {
-
-std::function<void()>& splitInterruption()
-{
-    static std::function<void()> hook;
-    return hook;
-}
 
 enum class Writer { PaymentSplit, PaymentChange, ReceiptSplit, ReceiptChange }; // outf1..outf4
 
@@ -395,81 +388,6 @@ QString receiptsTable(const requests::Quarter& q)
     return QStringLiteral("bp") + q.budget_table.mid(1);
 }
 
-// --- split notes ---
-
-QString notesFolder(const QString& dbPath)
-{
-    return files::join(dbPath, QStringLiteral("splits"));
-}
-
-struct SplitNote {
-    QString table;
-    qint64 recNo = 0;
-    QString copyId, firstId;
-    QList<QPair<QString, QString>> firstValues; // field, value as text
-};
-
-QString notePath(const QString& dbPath, const QString& table, qint64 rec)
-{
-    return files::join(notesFolder(dbPath), QStringLiteral("split_%1_%2.txt").arg(table.toLower()).arg(rec));
-}
-
-void writeNote(const QString& dbPath, const SplitNote& n)
-{
-    files::makePath(notesFolder(dbPath));
-    QStringList lines{n.table, QString::number(n.recNo), n.copyId, n.firstId};
-    for (const auto& [f, v] : n.firstValues)
-        lines << f + u'=' + v;
-    requests::writeWholeFile(notePath(dbPath, n.table, n.recNo), lines.join(u'\n').toUtf8());
-}
-
-std::optional<SplitNote> readNote(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
-    if (lines.size() < 4)
-        return std::nullopt;
-    SplitNote n{lines[0], lines[1].toLongLong(), lines[2], lines[3], {}};
-    for (const QString& l : lines.mid(4)) {
-        const qsizetype eq = l.indexOf(u'=');
-        if (eq > 0)
-            n.firstValues.append({l.left(eq), l.mid(eq + 1)});
-    }
-    return n;
-}
-
-void applyFirstValues(dbf::Table& t, const SplitNote& n)
-{
-    for (const auto& [f, v] : n.firstValues)
-        t.field(f).set(v);
-    t.field("ID").set(n.firstId);
-}
-
-// The split's two writes: the copy, then the reduced original, with a note that lets a later run finish them.
-qint64 writeSplit(const CorrectionTarget& t, dbf::Table& doc, const SplitNote& note,
-                  const QList<QPair<QString, QVariant>>& copyValues)
-{
-    writeNote(t.folder, note);
-    dbf::Table copy = dbf::Table::open(t.folder, t.table);
-    copy.append();
-    copy.copyRecordByName(doc);
-    for (const auto& [f, v] : copyValues)
-        copy.field(f).set(v);
-    copy.field("ID").set(note.copyId);
-    copy.post();
-    copy.sync();
-    const qint64 copyRec = copy.recNo();
-    if (splitInterruption())
-        splitInterruption()();
-    applyFirstValues(doc, note);
-    doc.post();
-    doc.sync();
-    QFile::remove(notePath(t.folder, note.table, note.recNo));
-    return copyRec;
-}
-
 } // namespace
 
 bool sameMonth(const QDate& a, const QDate& b)
@@ -477,51 +395,11 @@ bool sameMonth(const QDate& a, const QDate& b)
     return a.isValid() && b.isValid() && a.year() == b.year() && a.month() == b.month();
 }
 
-void setSplitInterruption(std::function<void()> hook)
-{
-    splitInterruption() = std::move(hook);
-}
-
-int finishInterruptedSplits(const QString& dbPath)
-{
-    int finished = 0;
-    const QDir notes(notesFolder(dbPath));
-    for (const QString& name : notes.entryList({QStringLiteral("split_*.txt")}, QDir::Files)) {
-        const QString path = notes.filePath(name);
-        const auto note = readNote(path);
-        if (!note || !dbf::Table::exists(dbPath, note->table)) {
-            QFile::remove(path);
-            continue;
-        }
-        dbf::Table t = dbf::Table::open(dbPath, note->table);
-        t.go(note->recNo);
-        try {
-            t.edit(); // a split under way in another copy holds this lock: its note stays
-        } catch (const std::exception&) {
-            continue;
-        }
-        bool copied = false;
-        {
-            dbf::Table scan = dbf::Table::open(dbPath, note->table);
-            for (scan.first(); !scan.eof() && !copied; scan.next())
-                copied = scan.field("ID").asString().trimmed() == note->copyId;
-        }
-        if (copied && t.field("ID").asString().trimmed() != note->firstId) {
-            applyFirstValues(t, *note);
-            t.post();
-            t.sync();
-            ++finished;
-        } else {
-            t.cancel();
-        }
-        QFile::remove(path);
-    }
-    return finished;
-}
-
 std::optional<CorrectionDone> changeDocument(ui::WorkingState& st, ui::Dialogs& dialogs, const CorrectionTarget& t,
                                              const FieldValues& changes, const CorrectionHooks& hooks)
 {
+    // One transaction: the postings, a new article row and the document with its new identifier.
+    dbf::Transaction tx;
     bool ok = false;
     dbf::Table doc = lockDocument(t, dialogs, ok);
     if (!ok)
@@ -548,7 +426,6 @@ std::optional<CorrectionDone> changeDocument(ui::WorkingState& st, ui::Dialogs& 
     const bool central = centralMode(st);
     const bool branch = branchWorkstation(st);
     CorrectionExport exporter(st, dialogs, t, hooks, t.payment ? Writer::PaymentChange : Writer::ReceiptChange);
-    std::vector<std::function<void()>> undo; // budget postings to take back when a later step fails
 
     if (t.payment) {
         const double rate = storedRate(doc, "KURSO");
@@ -566,19 +443,9 @@ std::optional<CorrectionDone> changeDocument(ui::WorkingState& st, ui::Dialogs& 
             }
             dialogs.message(QString::fromUtf16(kArticleCreated));
         }
-        budget::Posting back = now;
-        back.amount = -back.amount;
-        undo.push_back([&st, &dialogs, back] { budget::addbddg(st, dialogs, back); });
-        if (!branch) {
-            const budget::Posting old = oldPosting(now, t.before);
-            if (!budget::addbddg(st, dialogs, old)) {
-                undo.back()();
-                refuse(dialogs, kArticleNotFound);
-                return std::nullopt;
-            }
-            budget::Posting redo = old;
-            redo.amount = -redo.amount;
-            undo.push_back([&st, &dialogs, redo] { budget::addbddg(st, dialogs, redo); });
+        if (!branch && !budget::addbddg(st, dialogs, oldPosting(now, t.before))) {
+            refuse(dialogs, kArticleNotFound);
+            return std::nullopt;
         }
     } else {
         if (!doc.field("KURS").asString().trimmed().isEmpty())
@@ -610,17 +477,11 @@ std::optional<CorrectionDone> changeDocument(ui::WorkingState& st, ui::Dialogs& 
         const char* newColumn = receiptColumn(central, int(doc.field("TO").asInt()));
         const char* oldColumn = receiptColumn(central, t.before.tbud.toInt());
         addToRow(st.db_path, table, now.first(), newColumn, amount);
-        const qint64 newRow = now.first();
-        undo.push_back(
-            [&st, table, newRow, newColumn, amount] { addToRow(st.db_path, table, newRow, newColumn, -amount); });
         if (central)
             contracts::inlim(st.db_path, dialogs, {field("NBAL"), field("ZFO"), field("PROEKT"), field("VIDDT")},
                              amount);
         if (reverse) {
             addToRow(st.db_path, table, old.first(), oldColumn, -amount);
-            const qint64 oldRow = old.first();
-            undo.push_back(
-                [&st, table, oldRow, oldColumn, amount] { addToRow(st.db_path, table, oldRow, oldColumn, amount); });
             if (central)
                 contracts::inlim(st.db_path, dialogs, {t.before.nbal, t.before.zfo, t.before.proekt, t.before.viddt},
                                  -amount);
@@ -628,17 +489,11 @@ std::optional<CorrectionDone> changeDocument(ui::WorkingState& st, ui::Dialogs& 
     }
 
     CorrectionDone done;
-    try {
-        done.newId = shell::newDocumentId(st.db_path);
-        doc.field("ID").set(done.newId);
-        doc.field("TIPP").set(qint64(tipp));
-        doc.post();
-        doc.sync();
-    } catch (...) {
-        for (auto it = undo.rbegin(); it != undo.rend(); ++it)
-            (*it)();
-        throw;
-    }
+    done.newId = shell::newDocumentId(st.db_path);
+    doc.field("ID").set(done.newId);
+    doc.field("TIPP").set(qint64(tipp));
+    doc.post();
+    tx.commit();
     exporter.run(doc, done, tipp);
     return done;
 }
@@ -646,6 +501,8 @@ std::optional<CorrectionDone> changeDocument(ui::WorkingState& st, ui::Dialogs& 
 std::optional<CorrectionDone> splitDocument(ui::WorkingState& st, ui::Dialogs& dialogs, const CorrectionTarget& t,
                                             double amount, const CorrectionHooks& hooks)
 {
+    // One transaction: the two identifiers, the copy and the reduced document.
+    dbf::Transaction tx;
     bool ok = false;
     dbf::Table doc = lockDocument(t, dialogs, ok);
     if (!ok)
@@ -656,8 +513,7 @@ std::optional<CorrectionDone> splitDocument(ui::WorkingState& st, ui::Dialogs& d
         return std::nullopt;
     }
     amount = text::roundHalfAway(amount, 2);
-    SplitNote note{t.table, t.recNo, {}, {}, {}};
-    QList<QPair<QString, QVariant>> copyValues;
+    tables::FieldChanges copyValues, firstValues;
     if (t.payment) {
         const double total = requestTotal(doc.current());
         const bool currency = doc.field("VALZ").asString().trimmed() != doc.field("VAL").asString().trimmed();
@@ -681,9 +537,7 @@ std::optional<CorrectionDone> splitDocument(ui::WorkingState& st, ui::Dialogs& d
         }
         storedRate(doc, "KURSO");
         copyValues = {{"SUM", amount}, {"SUMZ", s2}, {"SUM0", s2}};
-        note.firstValues = {{"SUM", text::formatGeneral(text::roundHalfAway(t.before.amount - amount, 2))},
-                            {"SUMZ", text::formatGeneral(s1)},
-                            {"SUM0", text::formatGeneral(s1)}};
+        firstValues = {{"SUM", text::roundHalfAway(t.before.amount - amount, 2)}, {"SUMZ", s1}, {"SUM0", s1}};
     } else {
         if (amount <= 0) {
             refuse(dialogs, kSplitNotPositive);
@@ -701,7 +555,7 @@ std::optional<CorrectionDone> splitDocument(ui::WorkingState& st, ui::Dialogs& d
                       {"DOGFIN", roubles ? QVariant(text::formatGeneral(*roubles)) : QVariant()},
                       {"KDG", QVariant()},
                       {"EDG", QVariant()}};
-        note.firstValues = {{"SUMZ", text::formatGeneral(text::roundHalfAway(t.before.amount - amount, 2))}};
+        firstValues = {{"SUMZ", text::roundHalfAway(t.before.amount - amount, 2)}};
     }
     const Writer w = t.payment ? Writer::PaymentSplit : Writer::ReceiptSplit;
     CorrectionExport exporter(st, dialogs, t, hooks, w);
@@ -714,9 +568,10 @@ std::optional<CorrectionDone> splitDocument(ui::WorkingState& st, ui::Dialogs& d
     const QString higher = shell::newDocumentId(st.db_path);
     done.copyId = t.payment ? lower : higher;
     done.newId = t.payment ? higher : lower;
-    note.copyId = done.copyId;
-    note.firstId = done.newId;
-    done.copyRecNo = writeSplit(t, doc, note, copyValues);
+    copyValues.append({QStringLiteral("ID"), done.copyId});
+    firstValues.append({QStringLiteral("ID"), done.newId});
+    done.copyRecNo = tables::splitRecord(doc, copyValues, firstValues);
+    tx.commit();
     exporter.run(doc, done, tipp);
     return done;
 }

@@ -65,22 +65,14 @@ struct CorrectionDone {
 // A change: `changes` (field, new value) replace the document's values; the amount moves in the quarter budget
 // from the old classification to the new one (not reversed in the branch workstation), the document gets a new
 // identifier and the outside systems their correction files. Checks everything it can before it writes:
-// nothing is written when it refuses (message shown, nothing returned). Throws on engine failures with the
-// budget postings undone.
+// nothing is written when it refuses (message shown, nothing returned). The postings and the document are one
+// transaction: an engine failure throws with nothing of them written.
 std::optional<CorrectionDone> changeDocument(ui::WorkingState& st, ui::Dialogs& dialogs, const CorrectionTarget& t,
                                              const FieldValues& changes, const CorrectionHooks& hooks);
 
 // A split: `amount` (the second document's SUM, receipts SUMZ) goes to a copy of the document, the first keeps
-// the rest; both get new identifiers. The copy and the reduced original are written as one step: a stop between
-// the two writes is finished by finishInterruptedSplits.
+// the rest; both get new identifiers. The identifiers, the copy and the reduced original are one transaction.
 std::optional<CorrectionDone> splitDocument(ui::WorkingState& st, ui::Dialogs& dialogs, const CorrectionTarget& t,
                                             double amount, const CorrectionHooks& hooks);
-
-// Finishes the splits of tables of `dbPath` that a stop interrupted between their two writes (the copy written,
-// the original not yet reduced) and removes the notes of those that wrote nothing. Returns how many it finished.
-int finishInterruptedSplits(const QString& dbPath);
-
-// Test hook: called between the two writes of a split.
-void setSplitInterruption(std::function<void()> hook);
 
 } // namespace statements

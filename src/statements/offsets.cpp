@@ -1,9 +1,9 @@
-// Offsets: the receipt article taken back, and the execution of an offset with
-// its note for a stopped run.
+// Offsets: the receipt article taken back, and the execution of an offset, each
+// one transaction.
 #include "statements/offsets.h"
 
 #include "platform/dbf/error.h"
-#include "platform/dbf/record_batch.h"
+#include "platform/dbf/transaction.h"
 #include "platform/dbf/table.h"
 #include "platform/sql/expr.h"
 #include "platform/text/dates.h"
@@ -13,18 +13,8 @@
 #include "ui/dialogs.h"
 #include "ui/working_state.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSaveFile>
 
 namespace statements {
-
-namespace detail {
-std::function<void(OffsetStep)> offsetHook;
-}
 
 namespace {
 
@@ -40,71 +30,6 @@ struct Refusal {
 
 QString text(dbf::Table &t, const char *field) {
   return t.field(field).asString().trimmed();
-}
-
-void reach(OffsetStep step) {
-  if (detail::offsetHook)
-    detail::offsetHook(step);
-}
-
-// What an execution under way has done, kept beside the database until it is
-// finished.
-struct OffsetNote {
-  QString n, np; // the document the note belongs to, as it read when the note
-                 // was written
-  qint64 id = 0; // the identifier of the receipt and the archived document
-  bool booked = false;
-  double amount = 0, rate = 1;
-};
-
-QString notePath(const QString &db, qint64 rec) {
-  return QDir(db).filePath(QStringLiteral("offsets/doc%1.json").arg(rec));
-}
-
-void writeNote(const QString &path, const OffsetNote &n) {
-  const QJsonObject o{{QStringLiteral("N"), n.n},
-                      {QStringLiteral("NP"), n.np},
-                      {QStringLiteral("ID"), n.id},
-                      {QStringLiteral("booked"), n.booked},
-                      {QStringLiteral("amount"), n.amount},
-                      {QStringLiteral("rate"), n.rate}};
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile f(path);
-  const QByteArray bytes = QJsonDocument(o).toJson();
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() ||
-      !f.commit())
-    throw dbf::Error(
-        QStringLiteral("Не удалось записать отметку исполнения зачета"), path);
-}
-
-// The note of the document the cursor stands on; a note of another document
-// (the table was packed since) goes.
-std::optional<OffsetNote> readNote(const QString &path, dbf::Table &doc) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly))
-    return std::nullopt;
-  const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
-  f.close();
-  OffsetNote n{o.value(QStringLiteral("N")).toString(),
-               o.value(QStringLiteral("NP")).toString(),
-               o.value(QStringLiteral("ID")).toInteger(),
-               o.value(QStringLiteral("booked")).toBool(),
-               o.value(QStringLiteral("amount")).toDouble(),
-               o.value(QStringLiteral("rate")).toDouble(1)};
-  if (n.id <= 0 || n.n != text(doc, "N") || n.np != text(doc, "NP")) {
-    QFile::remove(path);
-    return std::nullopt;
-  }
-  return n;
-}
-
-// The record of the receipt carrying the identifier, 0 when there is none.
-qint64 receiptOf(dbf::Table &receipts, qint64 id) {
-  const QString wanted = QString::number(id);
-  for (receipts.first(); !receipts.eof(); receipts.next())
-    if (text(receipts, "ID") == wanted && receipts.field("TO").asInt() == 2)
-      return receipts.recNo();
-  return 0;
 }
 
 void appendReceipt(dbf::Table &receipts, dbf::Table &doc, qint64 id) {
@@ -183,14 +108,16 @@ bool takeReceiptArticleBack(const ui::WorkingState &st, ui::Dialogs &dialogs,
     return false;
   }
   budget->go(row);
-  dbf::RecordBatch batch;
-  batch.edit(*budget);
-  batch.edit(doc);
+  dbf::Transaction tx;
+  budget->edit();
+  doc.edit();
   dbf::Field s2zv = budget->field("S2ZV");
   s2zv.set(s2zv.asDouble() - doc.field("SUM").asDouble());
   doc.field("KABP").set(QVariant());
   doc.field("BNKPOL").set(QVariant());
-  batch.post();
+  budget->post();
+  doc.post();
+  tx.commit();
   return true;
 }
 
@@ -204,14 +131,12 @@ std::optional<QString> offsetRefusal(dbf::Table &doc) {
   return std::nullopt;
 }
 
+// One transaction: the receipt's identifier, the booking, the receipt and the document's move into the archive.
 bool executeOffset(const Reconciler &r, qint64 rec) {
   const QString &db = r.st.db_path;
-  const QString path = notePath(db, rec);
   dbf::Table doc = dbf::Table::open(db, kDoc);
-  bool fresh = false;
-  OffsetNote note;
-  qint64 receiptAdded = 0;
   try {
+    dbf::Transaction tx;
     if (!lockLive(doc, rec) || text(doc, "KVIT") != u"X")
       refuse(QStringLiteral("Зачет уже исполнен другим пользователем"));
     if (const auto refusal = offsetRefusal(doc))
@@ -223,74 +148,28 @@ bool executeOffset(const Reconciler &r, qint64 rec) {
         place.archive);
     dbf::Table archive = dbf::Table::open(db, place.archive);
     dbf::Table receipts = dbf::Table::open(db, kReceipts);
-    dbf::Table settings = shell::openSettings(db);
-
-    if (const auto stopped = readNote(path, doc)) {
-      note = *stopped;
-    } else {
-      const auto a = bookedAmount(documentAmounts(doc));
-      if (!a)
-        refuse(QStringLiteral("У зачета № %1 (заявка %2) не указан курс "
-                              "заявки. Операция отменяется")
-                   .arg(text(doc, "NP"), text(doc, "N")));
-      note = {text(doc, "N"),
-              text(doc, "NP"),
-              shell::raiseCounter(settings, QStringLiteral("R2")),
-              false,
-              a->amount,
-              a->rate};
-    }
-    if (!note.booked) {
-      writeNote(path, note);
-      reach(OffsetStep::NoteWritten);
-      if (!r.post(offsetPosting(doc, place, note.amount, note.rate))) {
-        QFile::remove(path);
-        doc.cancel();
-        return false;
-      }
-      fresh = true;
-      note.booked = true;
-      writeNote(path, note);
-      reach(OffsetStep::Booked);
-    }
-    if (receiptOf(receipts, note.id) == 0) {
-      appendReceipt(receipts, doc, note.id);
-      receiptAdded = receipts.recNo();
-      reach(OffsetStep::ReceiptWritten);
-    }
+    const auto a = bookedAmount(documentAmounts(doc));
+    if (!a)
+      refuse(QStringLiteral("У зачета № %1 (заявка %2) не указан курс "
+                            "заявки. Операция отменяется")
+                 .arg(text(doc, "NP"), text(doc, "N")));
+    const qint64 id = shell::raiseCounter(db, QStringLiteral("R2"));
+    if (!r.post(offsetPosting(doc, place, a->amount, a->rate)))
+      return false;
+    appendReceipt(receipts, doc, id);
     const tables::FieldChanges changes{
         {QStringLiteral("KVIT"), QStringLiteral("Z")},
         {QStringLiteral("D3"), doc.field("D4").asDate()},
         {QStringLiteral("ACCPL"), kOffsetAccount},
         {QStringLiteral("NMPL"), kOffsetName},
         {QStringLiteral("BNKPL"), kOffsetName},
-        {QStringLiteral("ID"), QString::number(note.id)}};
-    doc.cancel(); // the move locks and reads the document again
-    doc.go(rec);
+        {QStringLiteral("ID"), QString::number(id)}};
     tables::moveRecord(doc, archive, changes);
-    QFile::remove(path);
+    tx.commit();
     return true;
   } catch (const Refusal &refusal) {
-    doc.cancel();
     r.dialogs.message(refusal.message, ui::MessageKind::Warning);
     return false;
-  } catch (...) {
-    doc.cancel();
-    if (fresh) {
-      // Nothing of this run stays: its receipt goes and the booking is booked
-      // back.
-      if (receiptAdded) {
-        dbf::Table receipts = dbf::Table::open(db, kReceipts);
-        receipts.go(receiptAdded);
-        receipts.remove();
-      }
-      doc.go(rec);
-      budget::Posting back = offsetPosting(
-          doc, offsetPlace(doc.field("D4").asDate()), -note.amount, note.rate);
-      if (r.post(back))
-        QFile::remove(path);
-    }
-    throw;
   }
 }
 

@@ -46,19 +46,10 @@ inline constexpr char16_t kExecuted[] =
 // Executes the offset `rec` of doc (after the user's Yes): books it as paid by
 // offset into the expenses budget of its D4, appends the receipt to docp and
 // moves the document into the archive of its D4 as 'Z', the receipt and the
-// archived document carrying one new identifier from DATA.R2. The document
-// stays locked throughout; a note written before the booking and removed after
-// the move lets the next execution of the same document finish a stopped one
-// without booking it again or adding a second receipt or archive row. A refused
-// booking changes nothing; a failure after the booking books it back. False
-// after a message; the final message is the caller's. Throws dbf::Error when a
-// record is held by another copy past the wait.
+// archived document carrying one new identifier from DATA.R2, all in one
+// transaction. A refused booking changes nothing. False after a message; the
+// final message is the caller's. Throws dbf::Error when a record is held by
+// another copy past the wait, with nothing written.
 bool executeOffset(const Reconciler &r, qint64 rec);
-
-// Where an execution stands, for tests that stop it there.
-enum class OffsetStep { NoteWritten, Booked, ReceiptWritten };
-namespace detail {
-extern std::function<void(OffsetStep)> offsetHook;
-}
 
 } // namespace statements

@@ -2,7 +2,7 @@
 #include "statements/receipt_exports.h"
 
 #include "platform/dbf/error.h"
-#include "platform/dbf/record_batch.h"
+#include "platform/dbf/transaction.h"
 #include "platform/dbf/table.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
@@ -162,7 +162,7 @@ int writeReceiptExport(dbf::Table& receipts, const ReceiptExportOptions& o, cons
     writeFile(path, content);
     if (o.onlyNew && !written.empty()) {
         try {
-            dbf::RecordBatch::rewrite(receipts, written, [&](qint64) {
+            dbf::rewriteRecords(receipts, written, [&](qint64) {
                 dbf::Field tipp = receipts.field("TIPP");
                 tipp.set(receiptMarkAfter(o.accounting, tipp.asInt()));
             });

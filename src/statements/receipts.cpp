@@ -4,14 +4,14 @@
 
 #include "contracts/limits.h"
 #include "platform/dbf/error.h"
-#include "platform/dbf/record_batch.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/sql/quote.h"
 #include "platform/text/case.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
-#include "shell/settings_record.h"
+#include "statements/archive_transfer.h"
 #include "tables/archive_names.h"
 #include "tables/names.h"
 #include "tables/record_move.h"
@@ -71,6 +71,15 @@ std::optional<dbf::Table> openBudget(const QString& db, const QString& name)
     return dbf::Table::open(db, name);
 }
 
+// The budget row, the receipt and the limit rows of a classification, edited in the caller's transaction.
+void postAll(dbf::Table& budget, dbf::Table& receipt, std::optional<contracts::LimitConsumption>& limits)
+{
+    budget.post();
+    receipt.post();
+    if (limits)
+        limits->post();
+}
+
 const char* receiptColumn(int form)
 {
     switch (form) {
@@ -90,8 +99,6 @@ std::optional<double> bookedRoubles(dbf::Table& receipt, ui::Dialogs& dialogs)
     }
     return roubles;
 }
-
-struct Skip {};
 
 } // namespace
 
@@ -176,6 +183,7 @@ IntakeResult takeInReceipts(const QString& dbPath)
         return result;
     dbf::Table pool = dbf::Table::open(dbPath, tables::operationsPoolName);
     dbf::Table receipts = dbf::Table::open(dbPath, kReceiptsTable);
+    dbf::Transaction tx;
     for (const qint64 rec : lines) {
         pool.go(rec);
         if (pool.isDeleted() || text(pool, "DK") != u"+")
@@ -220,6 +228,7 @@ IntakeResult takeInReceipts(const QString& dbPath)
         if (tables::moveRecord(pool, receipts, changes) == tables::MoveOutcome::Moved)
             ++result.added;
     }
+    tx.commit();
     return result;
 }
 
@@ -251,11 +260,10 @@ bool classifyByDefault(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 
         return false;
     }
     budget->go(row);
-    dbf::RecordBatch batch;
-    batch.edit(*budget);
-    batch.edit(receipt);
+    dbf::Transaction tx;
+    budget->edit();
+    receipt.edit();
     if (!text(receipt, "NBAL").isEmpty()) {   // classified meanwhile by another copy
-        batch.cancel();
         dialogs.message(QString::fromUtf16(kNoDefault), ui::MessageKind::Warning);
         return false;
     }
@@ -271,10 +279,11 @@ bool classifyByDefault(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 
     if (st.dorn_mode && !st.vayn_mode) {
         limits.emplace(contracts::LimitConsumption::find(
             st.db_path, {c.article.trimmed(), c.zfo.trimmed(), c.proekt.trimmed(), c.viddt.trimmed()}));
-        limits->lock(batch);
+        limits->lock();
         warnings = limits->apply(*roubles);
     }
-    batch.post();
+    postAll(*budget, receipt, limits);
+    tx.commit();
     for (const QString& w : warnings)
         dialogs.message(w, ui::MessageKind::Warning);
     return true;
@@ -305,13 +314,11 @@ bool takeOutOfBudget(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 re
     }
     const double roubles = receiptRoubles(receipt.field("SUMZ").value(), text(receipt, "KURS")).value_or(0);
     budget->go(row);
-    dbf::RecordBatch batch;
-    batch.edit(*budget);
-    batch.edit(receipt);
-    if (text(receipt, "NBAL") != article) {   // taken out meanwhile by another copy
-        batch.cancel();
+    dbf::Transaction tx;
+    budget->edit();
+    receipt.edit();
+    if (text(receipt, "NBAL") != article)   // taken out meanwhile by another copy
         return false;
-    }
     dbf::Field column = budget->field(st.dorn_mode ? "S2TR" : receiptColumn(receipt.field("TO").asInt()));
     column.set(column.asDouble() - roubles);
     receipt.field("NBAL").set(QVariant());
@@ -323,10 +330,11 @@ bool takeOutOfBudget(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 re
     QStringList warnings;
     if (st.dorn_mode) {
         limits.emplace(contracts::LimitConsumption::find(st.db_path, {article, *key.zfo, *key.proekt, *key.viddt}));
-        limits->lock(batch);
+        limits->lock();
         warnings = limits->apply(-roubles);
     }
-    batch.post();
+    postAll(*budget, receipt, limits);
+    tx.commit();
     for (const QString& w : warnings)
         dialogs.message(w, ui::MessageKind::Warning);
     return true;
@@ -355,39 +363,26 @@ int archiveReceipts(const ui::WorkingState& st)
     if (recs.empty())
         return 0;
     dbf::Table receipts = dbf::Table::open(db, kReceiptsTable);
-    dbf::Table settings = shell::openSettings(db);
-    const QString templ = tables::archiveTemplate(tables::ArchiveKind::Receipts);
-    int moved = 0;
-    for (const qint64 rec : recs) {
-        receipts.go(rec);
-        if (receipts.isDeleted())
-            continue;
-        const QDate d1 = receipts.field("D1").asDate();
+    // Read again under the receipt's lock: the identifier is taken only for a receipt that still goes.
+    const auto archiveOf = [&](dbf::Table& source) {
+        if (!archivable(source, central))
+            return QString();
+        const QDate d1 = source.field("D1").asDate();
         if (!d1.isValid())
-            throw dbf::Error(QStringLiteral("В поступлении нет даты поступления"), receipts.path(), rec);
-        const QString name = tables::archiveTableBase(tables::ArchiveKind::Receipts, d1);
-        tables::ensureArchiveTable(db, templ, name);
-        dbf::Table archive = dbf::Table::open(db, name);
-        tables::FieldChanges changes;
-        tables::MoveOptions options;
-        // Read again under the receipt's lock: the identifier is taken only for a receipt that still goes.
-        options.afterSourceLocked = [&](dbf::Table& source) {
-            if (!archivable(source, central))
-                throw Skip{};
-            const auto roubles = receiptRoubles(source.field("SUMZ").value(), text(source, "KURS"));
-            const qint64 id = shell::raiseCounter(settings, QStringLiteral("R2"));
-            changes = {{QStringLiteral("DOGFIN"), roubles ? QVariant(text::formatGeneral(*roubles)) : QVariant()},
-                       {QStringLiteral("ID"), QString::number(id)}};
-            if (central && text(source, "FIOZ").isEmpty())
-                changes.append({QStringLiteral("FIOZ"), text(source, "ZFO")});
-        };
-        try {
-            if (tables::moveRecord(receipts, archive, changes, options) == tables::MoveOutcome::Moved)
-                ++moved;
-        } catch (const Skip&) {
-        }
-    }
-    return moved;
+            throw dbf::Error(QStringLiteral("В поступлении нет даты поступления"), source.path(), source.recNo());
+        return tables::archiveTableBase(tables::ArchiveKind::Receipts, d1);
+    };
+    const auto changesFor = [&](dbf::Table& source, qint64 id) {
+        const auto roubles = receiptRoubles(source.field("SUMZ").value(), text(source, "KURS"));
+        tables::FieldChanges changes = {
+            {QStringLiteral("DOGFIN"), roubles ? QVariant(text::formatGeneral(*roubles)) : QVariant()},
+            {QStringLiteral("ID"), QString::number(id)}};
+        if (central && text(source, "FIOZ").isEmpty())
+            changes.append({QStringLiteral("FIOZ"), text(source, "ZFO")});
+        return changes;
+    };
+    return transferToArchives(db, receipts, recs, tables::archiveTemplate(tables::ArchiveKind::Receipts), archiveOf,
+                              changesFor);
 }
 
 int findBackward(const ui::DataSource& view, const QString& field, int from, const QString& wanted)

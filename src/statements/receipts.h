@@ -53,10 +53,10 @@ struct IntakeResult {
     QStringList refused;   // one text per pool line that stays in the pool, naming it
 };
 
-// Takes every '+' line of the pool zelto005 into docp, each line moved on its own (tables::moveRecord): one line
-// gives one receipt, also when another copy takes in at the same time. A line whose amount or date does not read
-// stays in the pool and is named in `refused`. Throws dbf::Error when a table refuses; the lines moved so far stay
-// moved.
+// Takes every '+' line of the pool zelto005 into docp, all the lines in one transaction (each a tables::moveRecord):
+// one line gives one receipt, also when another copy takes in at the same time. A line whose amount or date does
+// not read stays in the pool and is named in `refused`. Throws dbf::Error when a table refuses; no line is then
+// taken in.
 IntakeResult takeInReceipts(const QString& dbPath);
 
 // Text of the intake's result.

@@ -3,6 +3,7 @@
 #include "statements/reconciliation.h"
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/sql/filter.h"
 #include "platform/text/clock.h"
 #include "platform/text/dates.h"
@@ -28,10 +29,16 @@ struct Refusal {
 
 [[noreturn]] void refuse(const QString& message) { throw Refusal{message}; }
 
+// The operation as one transaction: written whole when it returns true, not at all when it returns false or is
+// refused (the refusal is shown then).
 bool guarded(const Reconciler& r, const std::function<bool()>& operation)
 {
     try {
-        return operation();
+        dbf::Transaction tx;
+        if (!operation())
+            return false;
+        tx.commit();
+        return true;
     } catch (const Refusal& refusal) {
         r.dialogs.message(refusal.message, ui::MessageKind::Warning);
         return false;
@@ -132,12 +139,10 @@ AutoOutcome reconcileAutomatically(const Reconciler& r, bool lastThree)
     const QList<LineSnapshot> lines = expenseLines(db);
     dbf::Table pool = dbf::Table::open(db, tables::operationsPoolName);
     QSet<qint64> taken;
-    out.stopped = !guarded(r, [&] {
-        for (const qint64 rec : docRecs) {
-            ++out.walked;
-            docs.go(rec);
-            if (docs.isDeleted() || !text(docs, "KL").isEmpty())
-                continue;
+    // Each document with its line is one transaction: a refusal stops the run and leaves that one as it was,
+    // the documents before it reconciled.
+    const auto reconcileOne = [&](qint64 rec) {
+        return guarded(r, [&] {
             bool locked = false;
             for (const LineSnapshot& l : lines) {
                 if (taken.contains(l.rec) || !lineMatches(docs, l.num, l.deb, lastThree))
@@ -165,9 +170,19 @@ AutoOutcome reconcileAutomatically(const Reconciler& r, bool lastThree)
                 break;
             }
             docs.cancel();
+            return true;
+        });
+    };
+    for (const qint64 rec : docRecs) {
+        ++out.walked;
+        docs.go(rec);
+        if (docs.isDeleted() || !text(docs, "KL").isEmpty())
+            continue;
+        if (!reconcileOne(rec)) {
+            out.stopped = true;
+            break;
         }
-        return true;
-    });
+    }
     return out;
 }
 
@@ -246,7 +261,6 @@ bool recordExpense(const Reconciler& r, qint64 lineRec, const ExpenseDocument& d
         if (!rate)
             refuse(QStringLiteral("Курс '%1' не является числом").arg(d.rate));
         const bool central = r.st.dorn_mode;
-        PostingJournal journal(r.post);
         const budget::Posting posting{.month = 6,
                                       .table = expenseQuarterTable(date),
                                       .offset = 0,
@@ -263,7 +277,7 @@ bool recordExpense(const Reconciler& r, qint64 lineRec, const ExpenseDocument& d
                                       .interactive = false,
                                       .amount = sum,
                                       .rate = *rate};
-        if (!journal.post(posting))
+        if (!r.post(posting))
             return false;
 
         const Payee payee = d.payee.value_or(Payee{text(line, "PBIC"), text(line, "PKS"), text(line, "PBN"),
@@ -313,18 +327,9 @@ bool recordExpense(const Reconciler& r, qint64 lineRec, const ExpenseDocument& d
             changes.append({QStringLiteral("TIPP"), d.tipp.trimmed().toInt()});
         }
         dbf::Table doc = dbf::Table::open(db, kDoc);
-        tables::MoveOutcome moved = tables::MoveOutcome::AlreadyMoved;
-        try {
-            line.go(lineRec);
-            moved = tables::moveRecord(line, doc, changes);
-        } catch (...) {
-            journal.undo();
-            throw;
-        }
-        if (moved == tables::MoveOutcome::AlreadyMoved) {
-            journal.undo();
+        line.go(lineRec);
+        if (tables::moveRecord(line, doc, changes) == tables::MoveOutcome::AlreadyMoved)
             refuse(QStringLiteral("Строка выписки уже обработана другим пользователем"));
-        }
         return true;
     });
 }
@@ -349,8 +354,7 @@ bool replaceArticle(const Reconciler& r, qint64 docRec, const ArticleChoice& c)
         const auto rate = text::parseNumber(text(doc, "KURSO"));
         if (!rate)
             refuse(QStringLiteral("Курс '%1' не является числом").arg(text(doc, "KURSO")));
-        PostingJournal journal(r.post);
-        if (!journal.post(documentPosting(doc, 6, table, budget::PostingKind::Both, -sum, *rate)))
+        if (!r.post(documentPosting(doc, 6, table, budget::PostingKind::Both, -sum, *rate)))
             return false;
         doc.field("NBAL").set(c.article);
         doc.field("NMBAL").set(c.articleName);
@@ -364,18 +368,9 @@ bool replaceArticle(const Reconciler& r, qint64 docRec, const ArticleChoice& c)
             doc.field("TIPP").set(c.tipp.trimmed().toInt());
         }
         doc.field("KVIT").set(c.bills ? QStringLiteral("V") : QStringLiteral("S"));
-        try {
-            if (!journal.post(documentPosting(doc, 6, table, budget::PostingKind::Both, sum, *rate))) {
-                doc.cancel();
-                journal.undo();   // the old fact is booked again; the document keeps its article
-                return false;
-            }
-            doc.post();
-        } catch (...) {
-            doc.cancel();
-            journal.undo();
-            throw;
-        }
+        if (!r.post(documentPosting(doc, 6, table, budget::PostingKind::Both, sum, *rate)))
+            return false;   // the transaction takes the first posting back: the document keeps its article
+        doc.post();
         return true;
     });
 }

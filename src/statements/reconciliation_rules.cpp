@@ -119,26 +119,6 @@ QString automaticMark(const QString& ownAccount, const QDateTime& now) { return 
 QString manualMark(const QString& ownAccount, const QDateTime& now) { return markOf(ownAccount, now, " 2"); }
 QString recordedMark(const QDateTime& now) { return QStringLiteral("1 ") + text::formatDateTime(now, u"dd.mm.yyyy hh:nn"); }
 
-bool PostingJournal::post(const budget::Posting& posting)
-{
-    if (!poster_(posting))
-        return false;
-    made_.append(posting);
-    return true;
-}
-
-void PostingJournal::undo()
-{
-    while (!made_.isEmpty()) {
-        budget::Posting back = made_.takeLast();
-        back.amount = -back.amount;
-        if (!poster_(back))
-            throw platform::MessageError(QStringLiteral("Не удалось вернуть проводку по статье %1 в бюджете %2 на "
-                                                        "сумму %3. Исправьте бюджет вручную")
-                                             .arg(back.article, back.table, text::formatGeneral(-back.amount)));
-    }
-}
-
 bool lockLive(dbf::Table& table, qint64 rec)
 {
     table.go(rec);

@@ -67,22 +67,6 @@ QString recordedMark(const QDateTime& now);
 // The budget posting a reconciliation makes: true when booked; a refusal has shown its message.
 using Poster = std::function<bool(const budget::Posting&)>;
 
-// The postings an operation made, so that a later refusal can book them back.
-class PostingJournal {
-public:
-    explicit PostingJournal(Poster poster) : poster_(std::move(poster)) {}
-    // Books the posting; true when booked (and kept for undo).
-    bool post(const budget::Posting& posting);
-    // Books every kept posting back with the opposite amount, latest first. Throws platform::MessageError when the
-    // budget refuses one (it was told why).
-    void undo();
-    void clear() { made_.clear(); }
-
-private:
-    Poster poster_;
-    QList<budget::Posting> made_;
-};
-
 // Locks the current record `rec` of `table` for an edit, re-reading it. False when the record is deleted (another
 // copy took it); throws dbf::Error when another copy holds it past the wait.
 bool lockLive(dbf::Table& table, qint64 rec);

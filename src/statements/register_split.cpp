@@ -4,6 +4,7 @@
 #include "contracts/limits.h"
 #include "platform/dbf/error.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/sheet/workbook.h"
 #include "platform/text/numbers.h"
 #include "statements/receipts.h"
@@ -32,67 +33,15 @@ QString cell(const sheet::Sheet& s, int row, int column) { return s.value(row, c
 
 QString text(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
 
-// What a split wrote, so that a failure part-way can take it back.
-struct SplitUndo {
-    dbf::Table& receipts;
-    dbf::Table& copiesTable;
-    qint64 rec;
-    double amountBefore;
-    bool amountReduced = false;
-    std::vector<qint64> copies;
-    struct Booking {
-        qint64 row;
-        double amount;
-        bool appended;
-    };
-    std::vector<Booking> bookings;
-    std::optional<dbf::Table> budget;
-
-    void undo() noexcept
-    {
-        try {
-            receipts.cancel();
-            copiesTable.cancel();
-            for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
-                copiesTable.go(*it);
-                copiesTable.remove();
-            }
-            if (budget) {
-                budget->cancel();
-                for (auto it = bookings.rbegin(); it != bookings.rend(); ++it) {
-                    budget->go(it->row);
-                    if (it->appended) {
-                        budget->remove();
-                    } else {
-                        budget->edit();
-                        dbf::Field s2tr = budget->field("S2TR");
-                        s2tr.set(s2tr.asDouble() - it->amount);
-                        budget->post();
-                    }
-                }
-            }
-            if (amountReduced) {
-                receipts.go(rec);
-                receipts.edit();
-                receipts.field("SUMZ").set(amountBefore);
-                receipts.post();
-            }
-        } catch (...) {
-            // What could not be taken back stays; the error that stopped the split is reported.
-        }
-    }
-};
-
 // The budget row of a split line; appended (type 0, no business unit or department) when there is none.
 qint64 bookLine(dbf::Table& budget, const QString& quarter, const SplitClass& c, const QString& project,
-                ui::Dialogs& dialogs, bool& appended)
+                ui::Dialogs& dialogs)
 {
     std::vector<qint64> rows;
     for (budget.first(); !budget.eof(); budget.next())
         if (text(budget, "TPB") == c.article && text(budget, "ZFO") == c.zfo && text(budget, "VIDDT") == c.viddt &&
             text(budget, "PROEKT") == project)
             rows.push_back(budget.recNo());
-    appended = rows.empty();
     if (!rows.empty()) {
         if (rows.size() > 1) {
             budget.go(rows.front());
@@ -220,44 +169,32 @@ bool splitReceipt(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec, 
     const QString quarter = quarterText(d1);
     const QString purpose = u'N' + c.invoice.trimmed() + QStringLiteral(" / ") + receipts.field("GROUND").asString().trimmed();
     dbf::Table copies = dbf::Table::open(st.db_path, kReceiptsTable);
-    SplitUndo undo{receipts, copies, rec, amount, false, {}, {}, {}};
-    try {
-        receipts.edit();
-        receipts.field("SUMZ").set(text::roundHalfAway(amount - list.total, 2));
-        receipts.post();
-        undo.amountReduced = true;
-        const QString budgetName = receiptQuarterTable(d1, quarter);
-        if (!dbf::Table::exists(st.db_path, budgetName))
-            throw dbf::Error(QStringLiteral("Не найдена таблица бюджета поступлений ") + budgetName, st.db_path);
-        undo.budget.emplace(dbf::Table::open(st.db_path, budgetName));
-        dbf::Table& budget = *undo.budget;
-        for (const RegisterLine& line : list.lines) {
-            receipts.go(rec);
-            tables::copyRecord(receipts, copies,
-                               {{QStringLiteral("GROUND"), purpose},
-                                {QStringLiteral("SUMZ"), line.amount},
-                                {QStringLiteral("PROEKT"), line.project.isEmpty() ? QVariant() : QVariant(line.project)},
-                                {QStringLiteral("NBAL"), c.article},
-                                {QStringLiteral("VIDDT"), c.viddt},
-                                {QStringLiteral("ZFO"), c.zfo}});
-            undo.copies.push_back(copies.recNo());
-            bool appended = false;
-            const qint64 row = bookLine(budget, quarter, c, line.project, dialogs, appended);
-            if (appended)
-                undo.bookings.push_back({row, 0, true});
-            budget.go(row);
-            budget.edit();
-            dbf::Field s2tr = budget.field("S2TR");
-            s2tr.set(s2tr.asDouble() + line.amount);
-            budget.post();
-            if (!appended)
-                undo.bookings.push_back({row, line.amount, false});
-        }
-    } catch (...) {
-        undo.undo();
-        throw;
+    // One transaction: the receipt reduced, its copies, their budget rows and the limits.
+    dbf::Transaction tx;
+    receipts.edit();
+    receipts.field("SUMZ").set(text::roundHalfAway(amount - list.total, 2));
+    receipts.post();
+    const QString budgetName = receiptQuarterTable(d1, quarter);
+    if (!dbf::Table::exists(st.db_path, budgetName))
+        throw dbf::Error(QStringLiteral("Не найдена таблица бюджета поступлений ") + budgetName, st.db_path);
+    dbf::Table budget = dbf::Table::open(st.db_path, budgetName);
+    for (const RegisterLine& line : list.lines) {
+        receipts.go(rec);
+        tables::copyRecord(receipts, copies,
+                           {{QStringLiteral("GROUND"), purpose},
+                            {QStringLiteral("SUMZ"), line.amount},
+                            {QStringLiteral("PROEKT"), line.project.isEmpty() ? QVariant() : QVariant(line.project)},
+                            {QStringLiteral("NBAL"), c.article},
+                            {QStringLiteral("VIDDT"), c.viddt},
+                            {QStringLiteral("ZFO"), c.zfo}});
+        budget.go(bookLine(budget, quarter, c, line.project, dialogs));
+        budget.edit();
+        dbf::Field s2tr = budget.field("S2TR");
+        s2tr.set(s2tr.asDouble() + line.amount);
+        budget.post();
     }
     contracts::inlim(st.db_path, dialogs, {c.article, c.zfo, QString(), c.viddt}, list.total);
+    tx.commit();
     dialogs.message(QString::fromUtf16(kSplitDone));
     return true;
 }

@@ -33,25 +33,16 @@ StatementLine poolRow(const StatementLine& line, const QString& account);
 enum class PostingOutcome {
     Posted,     // the statement is posted
     Refused,    // a check or the user stopped it; its message was shown; nothing changed
-    Finished,   // a posting stopped earlier was finished instead (its message shown); this one did not run
 };
 
 // Posts the statement in the work tables of `account` in st.db_path. Every check and question comes before the
-// first write; the account row stays locked from the re-check of its balance to its last write, so two copies
-// posting one statement post it once. A note written before the first write and removed after the last lets
-// the next posting of the account finish one that was stopped half way. The final message is the caller's.
-// Throws dbf::Error (a record another copy holds past the wait, a table that cannot be written).
+// first write; the writes are one transaction, under the account row's lock from the re-check of its balance on,
+// so two copies posting one statement post it once and a stop leaves it posted whole or not at all. The final
+// message is the caller's. Throws dbf::Error (a record another copy holds past the wait, a table that cannot be
+// written) with nothing written.
 PostingOutcome postStatement(const ui::WorkingState& st, ui::Dialogs& dialogs, const QString& account);
 
 inline constexpr char16_t kPosted[] =
     u"Загрузка операций проведена (расход - в модуль КВИТОВКА , приход - в модуль ПОСТУПЛЕНИЯ)";
-
-// Where a posting stands, for tests that stop it there.
-enum class PostingStep { NoteWritten, PoolRow, PoolWritten, LinesMarked, HistoryWritten, AccountWritten };
-
-namespace detail {
-// Called at each step (for PoolRow with the row's index); a test ends the process here.
-extern std::function<void(PostingStep, int)> postingHook;
-}
 
 } // namespace statements

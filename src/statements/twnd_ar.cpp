@@ -215,7 +215,6 @@ bool Twnd_ar::locate()
 
 void Twnd_ar::FormShow()
 {
-    statements::finishInterruptedSplits(ws.state.db_path);
     if (!locate())
         throw platform::MessageError(QString::fromUtf16(statements::kPickArchived));
     const bool central = ws.state.dorn_mode;

@@ -142,7 +142,6 @@ void Twnd_fc::status(const QString& text)
 void Twnd_fc::openTables()
 {
     closeTables();
-    br::finishInterruptedLineSplits(ws.state.db_path);
     lines_.emplace(dbf::Table::open(ws.state.db_path, tables::operationsPoolName));
     sql::setFilter(*lines_, shell::branchProcessingView(ws.state.fc_receipts).filter);
     Tabv->open(std::make_unique<ui::TableCursor>(*lines_));

@@ -12,7 +12,6 @@
 #include "shell/startup.h"
 #include "statements/receipts.h"
 #include "tables/names.h"
-#include "tables/record_move.h"
 #include "ui/choice_list.h"
 #include "ui/data_source.h"
 #include "ui/display_format.h"
@@ -461,7 +460,6 @@ void Twnd_pos::openTable(const QString& name, const QString& filter)
         settleEdit(*Tabpos);
     Tabpos->close();
     table.reset();
-    tables::finishMovesAround(ws.state.db_path, name);
     table.emplace(dbf::Table::open(ws.state.db_path, name));
     tableName = name;
     filter_ = filter;

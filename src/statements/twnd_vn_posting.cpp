@@ -2,7 +2,7 @@
 // balances, the completion of receipts from the register file, and the posting.
 #include "statements/twnd_vn.h"
 
-#include "platform/dbf/record_batch.h"
+#include "platform/dbf/transaction.h"
 #include "platform/files/error.h"
 #include "platform/text/dates.h"
 #include "statements/receipt_register.h"
@@ -139,7 +139,7 @@ void Twnd_vn::Button2Click()
         changed << recs[i];
         lineOf.insert(recs[i], i);
     }
-    dbf::RecordBatch::rewrite(work, changed, [&](qint64 rec) {
+    dbf::rewriteRecords(work, changed, [&](qint64 rec) {
         const statements::StatementLine& l = lines[lineOf[rec]];
         work.field("OSN").set(l.OSN);
         work.field("nmpl").set(l.nmpl);

@@ -2,6 +2,7 @@
 // openers reaching the windows that exist.
 #include "new_workstation.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "requests/twnd_z.h"
 #include "shell/main_window.h"
 #include "support/gui_support.h"
@@ -130,11 +131,14 @@ TEST(Workstation, ScheduleOpensFromTheMainWindow)
     schedule->hide();
 }
 
-// A copy stopped in the middle of moving a request into doc leaves it in both tables; the next start finishes
-// the move before any window lists documents.
-TEST(Workstation, StartFinishesAnInterruptedMove)
+// A copy stopped in the middle of moving a request into doc (the document written, the request not yet deleted)
+// leaves its journal; the next start rolls the move back before any window lists documents.
+TEST(Workstation, StartRollsBackAnInterruptedMove)
 {
     qint64 rec = 0;
+    const auto journals = [](const QString& db) {
+        return QDir(db + QStringLiteral("/journal")).entryList({QStringLiteral("*.jnl")}, QDir::Files);
+    };
     NewWorkstation station([&](const QString& db) {
         dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
         docz.append();
@@ -147,23 +151,28 @@ TEST(Workstation, StartFinishesAnInterruptedMove)
             dbf::Table source = dbf::Table::open(db, QStringLiteral("docz"));
             dbf::Table target = dbf::Table::open(db, QStringLiteral("doc"));
             source.go(rec);
-            tables::moveRecord(source, target, {{QStringLiteral("KVIT"), QStringLiteral("O")}},
-                               {.afterTargetSynced = [] { _exit(0); }});
+            // Ended before the request's deletion mark: the document's record and count are written.
+            int writes = 0;
+            dbf::detail::ioHook = [&writes](dbf::detail::IoStep s) {
+                if (s == dbf::detail::IoStep::TableWrite && ++writes == 3)
+                    _exit(0);
+            };
+            tables::moveRecord(source, target, {{QStringLiteral("KVIT"), QStringLiteral("O")}});
             _exit(1);
         }
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        ASSERT_TRUE(tables::hasMoveNotes(db, QStringLiteral("docz")));
+        ASSERT_EQ(journals(db).size(), 1);
     });
     const QString db = station.ws->state.db_path;
-    EXPECT_FALSE(tables::hasMoveNotes(db, QStringLiteral("docz")));
+    EXPECT_TRUE(journals(db).isEmpty());
     dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
     docz.go(rec);
-    EXPECT_TRUE(docz.isDeleted());
+    EXPECT_FALSE(docz.isDeleted());
     dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
     int live = 0;
     for (doc.first(); !doc.eof(); doc.next())
         live += doc.isDeleted() ? 0 : 1;
-    EXPECT_EQ(live, 1);
+    EXPECT_EQ(live, 0);
 }

@@ -2,7 +2,7 @@
 // refusals with nothing written, all-or-nothing writes and several copies posting to one article at once.
 #include "budget/posting.h"
 
-#include "platform/dbf/record_batch.h"
+#include "platform/dbf/transaction.h"
 #include "support/budget_folder.h"
 #include "support/gui_support.h"
 #include "support/qt_printers.h"
@@ -483,16 +483,17 @@ TEST(Posting, AFailureAtTheLastWriteLeavesEveryRowAsItWas)
     b.f.add(QStringLiteral("limit"), {{"IDL", 1}, {"NML", "Капремонт"}, {"STEK", 1000}});
     b.f.add(QStringLiteral("limst"), {{"IDL", 1}, {"DK", "-"}, {"TPB", "201"}});
     const auto before = b.snapshot();
-    // Contract, stage, budget row, limit: the fourth write fails.
-    dbf::detail::batchWriteHook = [](size_t i) {
-        if (i == 3)
+    // Contract, stage, budget row, limit (each its record and its header's date): the limit's record fails.
+    int writes = 0;
+    dbf::detail::ioHook = [&](dbf::detail::IoStep s) {
+        if (s == dbf::detail::IoStep::TableWrite && ++writes == 7)
             throw dbf::Error(QStringLiteral("Не удалось записать в таблицу"));
     };
     budget::Posting p = Bench::posting(100);
     p.contract = QStringLiteral("7");
     p.stage = QStringLiteral("1");
     const bool booked = b.post(p);
-    dbf::detail::batchWriteHook = nullptr;
+    dbf::detail::ioHook = nullptr;
     EXPECT_FALSE(booked);
     EXPECT_EQ(b.dialogs.shown(),
               QStringList{"Ошибка доступа к базе данных бюджета . Данные не изменились. Повторите операцию"});

@@ -2,7 +2,7 @@
 // filters; the rows it must leave alone; a failed write leaving the old totals.
 #include "budget/rollup.h"
 
-#include "platform/dbf/record_batch.h"
+#include "platform/dbf/transaction.h"
 #include "quarter_fixture.h"
 
 #include <gtest/gtest.h>
@@ -144,11 +144,12 @@ TEST(RollupRows, AFailedWriteLeavesTheOldTotals)
     budgettest::QuarterFolder f;
     f.write(tree());
     const QByteArray before = f.bytes();
-    dbf::detail::batchWriteHook = [](size_t i) {
-        if (i == 3)
+    int writes = 0;
+    dbf::detail::ioHook = [&](dbf::detail::IoStep s) {
+        if (s == dbf::detail::IoStep::TableWrite && ++writes == 4)
             throw dbf::Error(QStringLiteral("Не удалось записать в таблицу"));
     };
     EXPECT_THROW(budget::rollUp(f.db, f.table, false, {}), dbf::Error);
-    dbf::detail::batchWriteHook = nullptr;
+    dbf::detail::ioHook = nullptr;
     EXPECT_EQ(f.bytes(), before);
 }

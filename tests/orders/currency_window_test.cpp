@@ -143,11 +143,13 @@ TEST_F(Currency, UndoingASending)
         bool filePresent;
         QString shown;
         QString kvit;
+        bool printedBefore = false;   // printing leaves the edit guard on with the list in front
     } cases[] = {
         {"15", "1", true, {}, "O"},
         {"16", "1", false, warning, "O"},
         {"17", "2", false, {}, "O"},
         {"../x", "1", false, "Недопустимое имя файла: ../x", "S"},
+        {"18", "2", false, {}, "O", true},
     };
     for (const Case& c : cases) {
         const qint64 rec = addCurrency({{"NP", c.np}, {"R2", c.r2}, {"KVIT", "S"}});
@@ -159,6 +161,11 @@ TEST_F(Currency, UndoingASending)
         if (QString(c.np).contains(u'/'))
             dialogs.expectError(c.shown);
         open();
+        if (c.printedBefore) {
+            click(w->BitBtn7);
+            ASSERT_TRUE(w->cpp_edit_guard);
+            w->rg1->setItemIndex(0);   // back to every order from the print list
+        }
         select(rec);
         dialogs.clearShown();
         click(w->BitBtn12);

@@ -4,6 +4,7 @@
 #include "requests_window.h"
 
 #include "planning/approval.h"
+#include "platform/dbf/transaction.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -283,20 +284,26 @@ TEST(ApprovalIntake, StoppedIntakeRepeatedLeavesEachRecordInOnePlace) {
   fillMailbox(f, 3);
   const pid_t pid = fork();
   if (pid == 0) {
-    tables::MoveOptions stop;
-    stop.afterTargetSynced = [] {
-      _exit(3);
-    }; // the program ends after the first record was written
+    // The program ends in the second record's move, once it is written into
+    // the plan folder and before it leaves the mailbox (each move writes the
+    // record, the count and the mailbox's deletion mark; the first move also
+    // the mailbox's header date).
+    int writes = 0;
+    dbf::detail::ioHook = [&writes](dbf::detail::IoStep s) {
+      if (s == dbf::detail::IoStep::TableWrite && ++writes == 7)
+        _exit(3);
+    };
     planning::takeInApprovals(f.planDb, f.plan, "docdpz21", 21,
-                              QDate(2009, 3, 15), stop);
+                              QDate(2009, 3, 15));
     _exit(0);
   }
   waitAll({pid});
+  // The next copy finds the first record moved and the second where it was.
   EXPECT_EQ(f.rows(f.plan, "docdpz21").size(), 1);
-  EXPECT_EQ(f.rows(f.planDb, tables::approvalMailboxName).size(), 3);
+  EXPECT_EQ(f.rows(f.planDb, tables::approvalMailboxName).size(), 2);
   const planning::Intake again = planning::takeInApprovals(
       f.planDb, f.plan, "docdpz21", 21, QDate(2009, 3, 15));
-  EXPECT_EQ(again.taken, 3);
+  EXPECT_EQ(again.taken, 2);
   EXPECT_EQ(f.rows(f.plan, "docdpz21").size(), 3);
   EXPECT_TRUE(f.rows(f.planDb, tables::approvalMailboxName).isEmpty());
   for (const Request &r : f.rows(f.plan, "docdpz21"))

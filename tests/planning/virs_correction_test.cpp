@@ -5,6 +5,7 @@
 #include "platform/dbf/table.h"
 #include "platform/message_error.h"
 #include "platform/text/codepage.h"
+#include "support/crash_points.h"
 #include "support/temp_home.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
@@ -58,7 +59,10 @@ struct VirsArchive : ::testing::Test {
     const QDateTime moment{QDate(2026, 12, 14), QTime(10, 20, 30)};
     const VirsChoice choice{"X20202", "Ремонт сетей", "0102000000", "42", "1302"};
 
-    VirsArchive()
+    VirsArchive() { build(); }
+
+    // The settings record and the archive with its one ВИРС payment, made anew.
+    void build()
     {
         QDir().mkpath(db);
         QDir().mkpath(exchange);
@@ -235,23 +239,32 @@ TEST_F(VirsArchive, AFailedWriteLeavesTheArchiveAsItWas)
     EXPECT_EQ(bytes(exchange + QStringLiteral("/kor_r_50211_3_261214_102030.txt")), "old");
 }
 
-TEST_F(VirsArchive, ASplitStoppedBetweenItsWritesIsFinished)
+// A split stopped at any of its writes and syncs is there whole or not at all for the next copy (the
+// identifiers taken back with it); the change made again then splits the document once.
+TEST_F(VirsArchive, AStoppedSplitIsWholeOrNotAtAll)
 {
-    auto stop = [] { std::_Exit(0); };
-    EXPECT_EXIT(
-        {
-            planning::setVirsSplitInterruption(stop);
-            planning::changeVirsDocument(target(), choice, 400, settings(), moment);
-        },
-        ::testing::ExitedWithCode(0), "");
-    // The part is written, the document not yet reduced.
-    EXPECT_EQ(field(1, "SUM"), u"1000,5");
-    EXPECT_EQ(field(2, "SUM"), u"400");
-    EXPECT_EQ(planning::finishVirsSplits(db), 1);
-    EXPECT_EQ(field(1, "SUM"), u"600,5");
-    EXPECT_EQ(field(1, "ID"), u"2");
-    EXPECT_EQ(planning::finishVirsSplits(db), 0);
-    EXPECT_EQ(field(1, "SUM"), u"600,5");
+    dbf::detail::syncToDisk = false;
+    const auto live = [&] {
+        QStringList out;
+        dbf::Table t = dbf::Table::open(db, QStringLiteral("doc2612"));
+        for (t.first(); !t.eof(); t.next())
+            out << t.field("SUM").asString() + u'/' + t.field("ID").asString();
+        return out;
+    };
+    const QStringList split{"600,5/2", "400/1"};
+    const int points = testsupport::forEachCrashPoint(
+        [&] { build(); },
+        [&] { planning::changeVirsDocument(target(), choice, 400, settings(), moment); },
+        [&](int k) {
+            SCOPED_TRACE(k);
+            const QStringList found = live();   // the next copy rolls back first
+            EXPECT_TRUE(found == QStringList{"1000,5/15"} || found == split) << found.join(u' ').toStdString();
+            if (found != split)
+                planning::changeVirsDocument(target(), choice, 400, settings(), moment);
+            EXPECT_EQ(live(), split);
+        });
+    dbf::detail::syncToDisk = true;
+    EXPECT_GT(points, 10);
 }
 
 TEST_F(VirsArchive, AChangeFromAStaleViewIsRefused)

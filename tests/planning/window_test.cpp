@@ -5,6 +5,7 @@
 
 #include "planning/pickers.h"
 #include "planning/tw_mz.h"
+#include "platform/dbf/transaction.h"
 #include "platform/text/clock.h"
 #include "shell/main_window.h"
 #include "support/gui_support.h"
@@ -278,9 +279,14 @@ TEST_F(RequestsWindow, ReceivedRequestIsHandedBackOnceEvenWhenStopped)
     ready("2", 10, {{"NUM", "104/09/9"}, {"NSO", "5"}, {"NDO", 2}, {"DO", QDate(2009, 3, 14)}});
     run("DEP2", [&](Tw_mz& w) {
         dialogs.expectError("stopped");
-        w.afterMailboxWritten = [] { throw std::runtime_error("stopped"); };
+        // The move stopped at its second write to a table (the request's deletion mark, after its copy).
+        int writes = 0;
+        dbf::detail::ioHook = [&](dbf::detail::IoStep s) {
+            if (s == dbf::detail::IoStep::TableWrite && ++writes == 3)
+                throw std::runtime_error("stopped");
+        };
         w.Button16->click();
-        w.afterMailboxWritten = nullptr;
+        dbf::detail::ioHook = nullptr;
         EXPECT_TRUE(mailbox().isEmpty());   // the stopped move took its copy back
         EXPECT_EQ(requests().size(), 1);
         w.Button16->click();

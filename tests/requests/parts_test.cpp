@@ -9,7 +9,7 @@
 #include "requests/twnd_ost.h"
 #include "requests/twnd_otk.h"
 #include "tables/archive_names.h"
-#include "tables/record_move.h"
+#include "platform/dbf/transaction.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -351,8 +351,9 @@ TEST_F(Parts, MemberMergedIntoTwoHeads)
     EXPECT_EQ(withNumber(QStringLiteral("doc"), QStringLiteral("42/24-S")).size(), 1);
 }
 
-// A copy ended once the member reached doc: the head is unchanged, and the merge repeated finishes with one member and
-// the head's total counted once.
+// A copy ended once the head is stored and the member reached doc, before the member leaves docz: the next copy finds
+// the head unchanged and the member in docz, and the merge repeated ends with one member and the head's total counted
+// once.
 TEST_F(Parts, MergeRepeatedAfterAStop)
 {
     const qint64 head = accepted({{"SUMZ", 1000.0}});
@@ -362,7 +363,13 @@ TEST_F(Parts, MergeRepeatedAfterAStop)
         ui::WorkingState st;
         setMode(st, {});
         ui::ScriptedDialogs quiet([](const QString&) {});
-        requests::mergeMember(st, quiet, head, member, {.afterMemberWritten = [] { _exit(0); }});
+        // The writes: the head (record, header date), the member in doc (record, count), its deletion mark in docz.
+        int writes = 0;
+        dbf::detail::ioHook = [&writes](dbf::detail::IoStep s) {
+            if (s == dbf::detail::IoStep::TableWrite && ++writes == 5)
+                _exit(0);
+        };
+        requests::mergeMember(st, quiet, head, member);
         _exit(1);
     }
     int status = 0;
@@ -376,7 +383,7 @@ TEST_F(Parts, MergeRepeatedAfterAStop)
     EXPECT_EQ(field("docz", head, "N"), "41/24-C");
     EXPECT_FALSE(live(QStringLiteral("docz"), member));
     EXPECT_EQ(withNumber(QStringLiteral("doc"), QStringLiteral("42/24-S")).size(), 1);
-    EXPECT_FALSE(tables::hasMoveNotes(db, QStringLiteral("docz")));
+    EXPECT_FALSE(dbf::namedByJournal(db, QStringLiteral("docz")));
 }
 
 // One parent split by two copies from the same remainder: the second split is checked against the remainder the

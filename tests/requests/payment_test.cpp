@@ -7,7 +7,7 @@
 #include "requests/request_payment.h"
 #include "requests/twnd_ost.h"
 #include "shell/currency_rates.h"
-#include "tables/record_move.h"
+#include "platform/dbf/transaction.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -36,10 +36,9 @@ struct Payment : preptest::PrepWindow, ::testing::Test {
         return addRequest(v);
     }
 
-    std::optional<QString> pay(qint64 rec, const requests::PaymentChoice& choice,
-                               const requests::PaymentOptions& options = {})
+    std::optional<QString> pay(qint64 rec, const requests::PaymentChoice& choice)
     {
-        return requests::payRequest(ws.state, dialogs, rec, choice, options);
+        return requests::payRequest(ws.state, dialogs, rec, choice);
     }
 
     // The live records of doc, by record number.
@@ -170,30 +169,45 @@ TEST_F(Payment, RefusalsWriteNothing)
 }
 
 // A move that fails after the revaluation was posted takes the revaluation back; the request stays as it was.
-TEST_F(Payment, FailedMoveTakesTheRevaluationBack)
+// The writes of a payment, in order: the budget row (record, header date), the document appended to doc (record,
+// count), the request's deletion mark in docz.
+constexpr int kRequestDeletedWrite = 5;
+
+// Fails (or stops the program) just before the request's deletion mark is written.
+void atTheRequestsDeletion(const std::function<void()>& then)
+{
+    dbf::detail::ioHook = [writes = 0, then](dbf::detail::IoStep s) mutable {
+        if (s == dbf::detail::IoStep::TableWrite && ++writes == kRequestDeletedWrite)
+            then();
+    };
+}
+
+TEST_F(Payment, AFailedWriteLeavesTheRequestAndTheBudgetAsTheyWere)
 {
     const qint64 rec = accepted({{"VALZ", "USD"}, {"KURSZ", "90"}, {"VAL", "USD"}, {"SUMZ", 100.0}});
     const QByteArray listed = records(QStringLiteral("docz"));
-    EXPECT_THROW(pay(rec, kEuro, {.afterDocumentWritten = [] { throw std::runtime_error("disk full"); }}),
-                 std::runtime_error);
+    atTheRequestsDeletion([] { throw std::runtime_error("disk full"); });
+    EXPECT_THROW(pay(rec, kEuro), std::runtime_error);
+    dbf::detail::ioHook = nullptr;
     EXPECT_DOUBLE_EQ(prepared(), 250);
     EXPECT_EQ(records(QStringLiteral("docz")), listed);
     EXPECT_TRUE(documents().isEmpty());
 }
 
-// A copy stopped once the document is written leaves the request in both tables; the next start, or the next opening of
-// the requests window, finishes the move: one document, the revaluation booked once.
-TEST_F(Payment, StoppedPaymentIsFinishedLater)
+// A copy stopped once the document is written and before the request leaves docz: the next start, or the next
+// opening of the requests window, rolls the payment back whole (no document, no revaluation), and the payment
+// made again books the revaluation once.
+TEST_F(Payment, StoppedPaymentIsRolledBackWholeAndPaidOnce)
 {
     struct Case {
         const char* what;
-        std::function<void()> finish;
+        std::function<void()> next;
     };
     const Case cases[] = {
-        {"start", [&] { tables::finishAllMoves(db); }},
+        {"start", [&] { dbf::recoverJournals(db); }},
         {"requests window", [&] { open(treasury, requests::RequestList::ToPay); }},
     };
-    double budget = prepared();
+    const double budget = prepared();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ws.wnd_z->hide();
@@ -204,23 +218,35 @@ TEST_F(Payment, StoppedPaymentIsFinishedLater)
             ui::WorkingState st;
             setMode(st, treasury);
             ui::ScriptedDialogs quiet([](const QString&) {});
-            requests::payRequest(st, quiet, rec, kEuro, {.afterDocumentWritten = [] { _exit(0); }});
+            atTheRequestsDeletion([] { _exit(0); });
+            requests::payRequest(st, quiet, rec, kEuro);
             _exit(1);
         }
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        budget += 100;
-        EXPECT_TRUE(inRequests(rec));   // in both tables until the move is finished
-        EXPECT_EQ(documents().size(), before + 1);
-        EXPECT_TRUE(tables::hasMoveNotes(db, QStringLiteral("docz")));
+        EXPECT_FALSE(QDir(db + QStringLiteral("/journal")).isEmpty());   // left by the stopped copy
 
-        c.finish();
+        c.next();
+        EXPECT_TRUE(inRequests(rec));
+        EXPECT_EQ(documents().size(), before);
+        EXPECT_FALSE(dbf::namedByJournal(db, QStringLiteral("docz")));
+        EXPECT_DOUBLE_EQ(prepared(), budget);
+
+        ws.wnd_z->hide();
+        EXPECT_EQ(pay(rec, kEuro), QStringLiteral("O"));
         EXPECT_FALSE(inRequests(rec));
         EXPECT_EQ(documents().size(), before + 1);
-        EXPECT_FALSE(tables::hasMoveNotes(db, QStringLiteral("docz")));
-        EXPECT_DOUBLE_EQ(prepared(), budget);
+        EXPECT_DOUBLE_EQ(prepared(), budget + 100);
         EXPECT_EQ(field("doc", documents().last(), "KURSZ"), "91");
+        dbf::Table t = dbf::Table::open(db, QStringLiteral("doc"));
+        t.go(documents().last());
+        t.remove();   // the next case starts without it
+        dbf::Table b = dbf::Table::open(db, kQuarter);
+        b.go(budgetRow);
+        b.edit();
+        b.field("S1T").set(budget);
+        b.post();
     }
 }
 

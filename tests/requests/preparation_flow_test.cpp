@@ -140,8 +140,9 @@ TEST_F(Flow, SettingsLockedAfterTheBookingLeavesEverythingAsItWas)
     EXPECT_EQ(counter(), 41);
 }
 
-// The request not written after the number was taken: the booking is given back and the number logged.
-TEST_F(Flow, RequestNotWrittenGivesTheBookingBackAndLogsTheNumber)
+// The request not written after the number was taken: the preparation is one transaction, so the booking and
+// the number are not kept either.
+TEST_F(Flow, RequestNotWrittenKeepsNeitherTheBookingNorTheNumber)
 {
     const qint64 rec = addRequest();
     setMode(ws.state, treasury);
@@ -151,8 +152,8 @@ TEST_F(Flow, RequestNotWrittenGivesTheBookingBackAndLogsTheNumber)
     EXPECT_THROW(requests::prepareRequest(ws.state, dialogs, rec, o), dbf::Error);
     EXPECT_EQ(records("docz"), requestsBefore);
     EXPECT_EQ(records(kQuarter), budgetBefore);
-    EXPECT_EQ(counter(), 42);
-    EXPECT_EQ(logged("номер"), QStringList{"Номер заявки 41/24 не использован"});
+    EXPECT_EQ(counter(), 41);
+    EXPECT_TRUE(logged("номер").isEmpty());
 }
 
 TEST_F(Flow, UndoNotWrittenBooksTheAmountAgain)

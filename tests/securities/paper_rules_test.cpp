@@ -3,6 +3,7 @@
 #include "dbf_read.h"
 #include "platform/dbf/error.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "securities/paper_register.h"
@@ -387,10 +388,14 @@ TEST_F(PaperFolder, ArchiveStoppedHalfWayEndsWithOnePaper)
     const QList<QVariantList> before = records(QStringLiteral("vek1"));
     const pid_t child = fork();
     if (child == 0) {
-        tables::MoveOptions stop;
-        stop.afterTargetSynced = [] { _exit(0); };
+        // Ended once the archive holds the paper (record, count) and before it leaves the register.
+        int writes = 0;
+        dbf::detail::ioHook = [&writes](dbf::detail::IoStep s) {
+            if (s == dbf::detail::IoStep::TableWrite && ++writes == 3)
+                _exit(0);
+        };
         try {
-            archivePaper(db, 0, rec, stop);
+            archivePaper(db, 0, rec);
         } catch (...) {
         }
         _exit(1);

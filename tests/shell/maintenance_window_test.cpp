@@ -5,6 +5,7 @@
 
 #include "../tables/dbf_read.h"
 #include "platform/dbf/table_pack.h"
+#include "platform/dbf/transaction.h"
 #include "shell/db_maintenance.h"
 #include "shell/maintenance_window.h"
 #include "support/message_of.h"
@@ -281,28 +282,38 @@ TEST_F(MaintenanceTest, ScheduledPackingReport)
     EXPECT_EQ(logLines(), QStringList{"упаковка БД|"});
 }
 
-// A move from doc into docz stopped after the target was written leaves a note naming records by number:
-// neither table is packed, by the button or by the scheduled packing, until the move is finished.
-TEST_F(MaintenanceTest, PackRefusedBesideAnInterruptedMove)
+// An operation under way in another copy has its journal name records of doc and docz by number: neither table is
+// packed, by the button or by the scheduled packing, until the operation ends.
+TEST_F(MaintenanceTest, PackRefusedBesideAnOperationUnderWay)
 {
     makeTable(bench.db, QStringLiteral("doc"), 6, 2);
     makeTable(bench.db, QStringLiteral("docz"), 4, 2);
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        dbf::Table doc = dbf::Table::open(bench.db, QStringLiteral("doc"));
-        dbf::Table docz = dbf::Table::open(bench.db, QStringLiteral("docz"));
-        doc.last();
-        tables::MoveOptions stop;
-        stop.afterTargetSynced = [] { ::_exit(0); };
-        tables::moveRecord(doc, docz, {}, stop);
-        ::_exit(1);
+        // Another copy's operation under way: its journal names doc and docz and it holds their records, while its
+        // cursors of the tables are closed (so that they open here for the pack).
+        dbf::Transaction tx;
+        {
+            dbf::Table doc = dbf::Table::open(bench.db, QStringLiteral("doc"));
+            dbf::Table docz = dbf::Table::open(bench.db, QStringLiteral("docz"));
+            doc.last();
+            tables::moveRecord(doc, docz, {});
+        }
+        char c = 'w';
+        (void)!::write(toParent[1], &c, 1);
+        (void)!::read(toChild[0], &c, 1);
+        tx.commit();
+        ::_exit(0);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const QString refusal = QStringLiteral("не сжата: в папке %1/moves есть запись о незавершенном переносе записей "
-                                           "этой таблицы. Сжатие изменило бы номера записей, на которые она указывает")
+    char c = 0;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    const QString refusal = QStringLiteral("не сжата: в папке %1/journal есть журнал незавершенной операции с "
+                                           "записями этой таблицы. Сжатие изменило бы номера записей, на которые он "
+                                           "указывает")
                                 .arg(bench.db);
 
     open(bench.db + QStringLiteral("/docz.dbf"));
@@ -314,17 +325,20 @@ TEST_F(MaintenanceTest, PackRefusedBesideAnInterruptedMove)
     wnd->Button7->click();
     const QStringList lines = bench.dialogs.lastShown().split(QStringLiteral("\r\n"));
     EXPECT_EQ(lines.mid(2, 3), (QStringList{"zelto005-0", "doc-" + refusal, "docz-" + refusal}));
-    EXPECT_EQ(dbf::Table::open(bench.db, QStringLiteral("doc")).physicalCount(), 6);
-    EXPECT_EQ(dbf::Table::open(bench.db, QStringLiteral("docz")).physicalCount(), 5);
 
-    // Once the move is finished the tables pack as usual.
-    tables::finishMoves(bench.db, QStringLiteral("doc"));
+    // Once the operation has ended the tables pack as usual.
+    (void)!::write(toChild[1], &c, 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     bench.dialogs.clearShown();
     wnd->Button7->click();
     for (const QString& line : bench.dialogs.lastShown().split(QStringLiteral("\r\n")).mid(3, 2))
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^docz?-[0-9]+$")).match(line).hasMatch()) << line;
     EXPECT_EQ(dbf::Table::open(bench.db, QStringLiteral("doc")).physicalCount(), 2);
     EXPECT_EQ(dbf::Table::open(bench.db, QStringLiteral("docz")).physicalCount(), 3);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+        ::close(fd);
 }
 
 TEST(ScheduledPacking, StopAtAnyStepLeavesEveryTableWhole)

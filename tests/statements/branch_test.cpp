@@ -1,5 +1,6 @@
 // The branch workstation: the ВИРС import, automatic and manual matching, splits of lines, requests made from
 // lines and the archiving of both kinds of document.
+#include "platform/dbf/transaction.h"
 #include "platform/message_error.h"
 #include "platform/text/codepage.h"
 #include "recon_fixture.h"
@@ -144,14 +145,19 @@ TEST_F(Branch, PartsAndParameters)
     EXPECT_THROW(br::splitLine(db, l, false, 1), platform::MessageError);
 }
 
-TEST_F(Branch, AStopInALineSplitIsFinishedLater)
+TEST_F(Branch, AFailureInALineSplitLeavesTheLineAsItWas)
 {
     const qint64 l = line("1000,00", "");
-    br::setLineSplitInterruption([] { throw std::runtime_error("stop"); });
+    // The writes: the copy (record, count), then the line reduced; the disk refuses the last.
+    int writes = 0;
+    dbf::detail::ioHook = [&](dbf::detail::IoStep s) {
+        if (s == dbf::detail::IoStep::TableWrite && ++writes == 3)
+            throw std::runtime_error("stop");
+    };
     EXPECT_THROW(br::splitLine(db, l, false, 250), std::runtime_error);
-    br::setLineSplitInterruption({});
-    EXPECT_EQ(column(tables::operationsPoolName, "DEB"), QStringList({"1000,00", "250,00"}));
-    EXPECT_EQ(br::finishInterruptedLineSplits(db), 1);
+    dbf::detail::ioHook = nullptr;
+    EXPECT_EQ(column(tables::operationsPoolName, "DEB"), QStringList({"1000,00"}));
+    br::splitLine(db, l, false, 250);
     EXPECT_EQ(column(tables::operationsPoolName, "DEB"), QStringList({"750,00", "250,00"}));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/text/dates.h"
 #include "recon_fixture.h"
 #include "statements/corrections.h"
+#include "support/crash_points.h"
 #include "tables/exchange_layouts.h"
 
 #include <QDir>
@@ -187,25 +188,34 @@ TEST_F(Corrections, SplitOfAPaymentGivesTwoDocumentsOrRefuses)
     EXPECT_EQ(dialogs.shown().filter(QStringLiteral("погрешность 0,125")).size(), 1);
 }
 
-TEST_F(Corrections, AStopBetweenTheSplitsWritesIsFinishedLater)
+// A split stopped at any of its writes and syncs is there whole or not at all for the next copy (the identifiers
+// taken back with it); splitting again then makes it once.
+TEST_F(Corrections, AStoppedSplitIsWholeOrNotAtAll)
 {
-    const qint64 rec = payment();
-    const CorrectionTarget t = target(rec);
-    const pid_t child = fork();
-    if (child == 0) {
-        setSplitInterruption([] { _exit(0); });
-        splitDocument(ws.state, dialogs, t, 400.0, hooks);
-        _exit(1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(amounts(kArchive, "SUM"), QList<double>({1000, 400}));
-
-    EXPECT_EQ(finishInterruptedSplits(db), 1);
-    EXPECT_EQ(amounts(kArchive, "SUM"), QList<double>({600, 400}));
-    EXPECT_EQ(column(kArchive, "ID"), QStringList({"102", "101"}));
-    EXPECT_EQ(finishInterruptedSplits(db), 0);
+    dbf::detail::syncToDisk = false;
+    CorrectionTarget t;
+    const int points = testsupport::forEachCrashPoint(
+        [&] {
+            tables::createTable(db, kArchive, tables::paydocRecord);
+            t = target(payment());
+            dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
+            data.first();
+            data.edit();
+            data.field("R2").set(QStringLiteral("100"));
+            data.post();
+        },
+        [&] { splitDocument(ws.state, dialogs, t, 400.0, hooks); },
+        [&](int k) {
+            SCOPED_TRACE(k);
+            const QList<double> found = amounts(kArchive, "SUM");   // the next copy rolls back first
+            EXPECT_TRUE(found == QList<double>({1000}) || found == QList<double>({600, 400}));
+            if (found.size() == 1)
+                ASSERT_TRUE(splitDocument(ws.state, dialogs, t, 400.0, hooks));
+            EXPECT_EQ(amounts(kArchive, "SUM"), QList<double>({600, 400}));
+            EXPECT_EQ(column(kArchive, "ID"), QStringList({"102", "101"}));
+        });
+    dbf::detail::syncToDisk = true;
+    EXPECT_GT(points, 10);
 }
 
 TEST_F(Corrections, ASecondCopyWorkingOnTheOldValuesIsRefused)

@@ -4,6 +4,7 @@
 #include "recon_fixture.h"
 #include "statements/offsets.h"
 #include "statements/twnd_zz.h"
+#include "support/crash_points.h"
 #include "ui/data_source.h"
 
 #include <QPushButton>
@@ -200,37 +201,36 @@ TEST_F(Offsets, ReceiptArticleTakenBack) {
   EXPECT_EQ(text(QStringLiteral("doc"), gone, "KABP"), "10199");
 }
 
-TEST_F(Offsets, AStoppedExecutionIsFinishedOnceByTheNextOne) {
-  using statements::OffsetStep;
-  for (const OffsetStep step : {OffsetStep::NoteWritten, OffsetStep::Booked,
-                                OffsetStep::ReceiptWritten}) {
-    SCOPED_TRACE(int(step));
-    const qint64 rec = offset();
-    const double before = booked("b20093", "10101", "zit");
-    const int receipts = count(QStringLiteral("docp"));
-    const int archived = count(QStringLiteral("doc0908"));
-    const pid_t child = fork();
-    if (child == 0) {
-      statements::detail::offsetHook = [step](OffsetStep s) {
-        if (s == step)
-          _exit(0);
-      };
-      execute(rec);
-      _exit(1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_FALSE(deleted(QStringLiteral("doc"), rec));
-
-    ASSERT_TRUE(execute(rec));
-    EXPECT_DOUBLE_EQ(booked("b20093", "10101", "zit"), before + 3131.27);
-    EXPECT_EQ(count(QStringLiteral("docp")), receipts + 1);
-    EXPECT_EQ(count(QStringLiteral("doc0908")), archived + 1);
-    EXPECT_TRUE(deleted(QStringLiteral("doc"), rec));
-    EXPECT_FALSE(
-        QDir(db).exists(QStringLiteral("offsets/doc%1.json").arg(rec)));
-  }
+// An execution stopped at any of its writes and syncs is there whole or not at all for the next copy; executing
+// again then books it, adds its receipt and archives it once.
+TEST_F(Offsets, AStoppedExecutionIsWholeOrNotAtAll) {
+  dbf::detail::syncToDisk = false;
+  qint64 rec = 0;
+  double before = 0;
+  int receipts = 0, archived = 0;
+  const int points = testsupport::forEachCrashPoint(
+      [&] {
+        rec = offset();
+        before = booked("b20093", "10101", "zit");
+        receipts = count(QStringLiteral("docp"));
+        archived = count(QStringLiteral("doc0908"));
+      },
+      [&] { execute(rec); },
+      [&](int k) {
+        SCOPED_TRACE(k);
+        const bool done = deleted(QStringLiteral("doc"), rec);   // the next copy rolls back first
+        EXPECT_DOUBLE_EQ(booked("b20093", "10101", "zit"), before + (done ? 3131.27 : 0));
+        EXPECT_EQ(count(QStringLiteral("docp")), receipts + (done ? 1 : 0));
+        EXPECT_EQ(count(QStringLiteral("doc0908")), archived + (done ? 1 : 0));
+        if (!done)
+          ASSERT_TRUE(execute(rec));
+        EXPECT_DOUBLE_EQ(booked("b20093", "10101", "zit"), before + 3131.27);
+        EXPECT_EQ(count(QStringLiteral("docp")), receipts + 1);
+        EXPECT_EQ(count(QStringLiteral("doc0908")), archived + 1);
+        EXPECT_TRUE(deleted(QStringLiteral("doc"), rec));
+      });
+  dbf::detail::syncToDisk = true;
+  EXPECT_GT(points, 10);
 }
 
 TEST_F(Offsets, WindowExecutesAfterTheQuestion) {

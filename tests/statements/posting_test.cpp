@@ -4,6 +4,7 @@
 #include "statement_fixture.h"
 #include "statements/statement_posting.h"
 #include "statements/work_tables.h"
+#include "support/crash_points.h"
 
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -230,52 +231,34 @@ TEST_F(StatementPosting, BranchChecksInOrder)
     EXPECT_TRUE(rows(tables::operationsPoolName).isEmpty());
 }
 
-// A posting stopped after each of its steps is finished by the next posting of the account: the pool, the
-// history and the account row then hold the statement once.
-TEST_F(StatementPosting, AStoppedPostingIsFinishedByTheNextOne)
+// A posting stopped at any of its writes and syncs is there whole or not at all for the next copy; posting again
+// then leaves the pool, the history and the account row holding the statement once.
+TEST_F(StatementPosting, AStoppedPostingIsWholeOrNotAtAll)
 {
-    using statements::PostingStep;
-    const std::pair<PostingStep, int> stops[] = {
-        {PostingStep::NoteWritten, 0}, {PostingStep::PoolRow, 0},     {PostingStep::PoolRow, 1},
-        {PostingStep::PoolWritten, 0}, {PostingStep::LinesMarked, 0}, {PostingStep::HistoryWritten, 0},
-        {PostingStep::AccountWritten, 0},
-    };
-    for (const auto& [step, index] : stops) {
-        SCOPED_TRACE(int(step) * 10 + index);
-        reset("100");
-        statement(100.00, 120.00, {line("+", "50,00", "1"), line("-", "30,00", "2"), line("-", "0,00", "3")});
-        const pid_t child = fork();
-        if (child == 0) {
-            statements::detail::postingHook = [step, index](PostingStep s, int i) {
-                if (s == step && i == index)
-                    _exit(0);
-            };
-            post();
-            _exit(1);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_EQ(WEXITSTATUS(status), 0);
-
-        dialogs.clearShown();
-        const PostingOutcome outcome = post();
-        if (step == PostingStep::AccountWritten) {
-            // Only the note was left: the statement was posted, so this posting meets the new balance.
-            EXPECT_EQ(outcome, PostingOutcome::Refused);
-        } else {
-            EXPECT_EQ(outcome, PostingOutcome::Finished);
-            EXPECT_TRUE(dialogs.lastShown().startsWith(QStringLiteral("Обработка выписки по счету %1 за 08-02-01, "
-                                                                      "остановленная ранее, завершена")
-                                                           .arg(kAcc)));
-        }
-        EXPECT_EQ(rows(tables::operationsPoolName).size(), 3);
-        EXPECT_EQ(column(tables::operationsPoolName, "NUM"), (QStringList{"1", "2", "3"}));
-        EXPECT_EQ(rows(QStringLiteral("arxkacc")).size(), 1);
-        EXPECT_EQ(account("SUM3"), QStringLiteral("120"));
-        EXPECT_EQ(column(kAcc, "KL"), QStringList(3, kAcc));
-        EXPECT_EQ(post(), PostingOutcome::Refused);   // and it stays posted once
-        EXPECT_EQ(rows(tables::operationsPoolName).size(), 3);
-    }
+    dbf::detail::syncToDisk = false;
+    const int points = testsupport::forEachCrashPoint(
+        [&] {
+            reset("100");
+            statement(100.00, 120.00, {line("+", "50,00", "1"), line("-", "30,00", "2"), line("-", "0,00", "3")});
+        },
+        [&] { post(); },
+        [&](int k) {
+            SCOPED_TRACE(k);
+            dbf::recoverJournals(db);   // what the next copy does first
+            const qsizetype pooled = rows(tables::operationsPoolName).size();
+            EXPECT_TRUE(pooled == 0 || pooled == 3);
+            EXPECT_EQ(account("SUM3"), pooled == 0 ? QStringLiteral("100") : QStringLiteral("120"));
+            EXPECT_EQ(rows(QStringLiteral("arxkacc")).size(), pooled == 0 ? 0 : 1);
+            EXPECT_EQ(post(), pooled == 0 ? PostingOutcome::Posted : PostingOutcome::Refused);
+            EXPECT_EQ(column(tables::operationsPoolName, "NUM"), (QStringList{"1", "2", "3"}));
+            EXPECT_EQ(rows(QStringLiteral("arxkacc")).size(), 1);
+            EXPECT_EQ(account("SUM3"), QStringLiteral("120"));
+            EXPECT_EQ(column(kAcc, "KL"), QStringList(3, kAcc));
+            EXPECT_EQ(post(), PostingOutcome::Refused);   // and it stays posted once
+            EXPECT_EQ(rows(tables::operationsPoolName).size(), 3);
+        });
+    dbf::detail::syncToDisk = true;
+    EXPECT_GT(points, 10);
 }
 
 TEST_F(StatementPosting, TwoCopiesPostingOneStatementPostItOnce)
@@ -306,4 +289,52 @@ TEST_F(StatementPosting, TwoCopiesPostingOneStatementPostItOnce)
     EXPECT_EQ(codes, (QList<int>{10, 11}));
     EXPECT_EQ(rows(tables::operationsPoolName).size(), 2);
     EXPECT_EQ(rows(QStringLiteral("arxkacc")).size(), 1);
+}
+
+// Copy A is in the middle of its posting when copy B posts the same statement: B waits for A's lock, then sees the
+// statement posted (its balance no longer matches the account) and writes nothing.
+TEST_F(StatementPosting, ASecondCopyPostingWhileTheFirstIsUnderWayWaitsAndFindsItPosted)
+{
+    reset("100");
+    statement(100.00, 120.00, {line("+", "50,00", "1"), line("-", "30,00", "2")});
+    int paused[2], resume[2];
+    ASSERT_EQ(pipe(paused), 0);
+    ASSERT_EQ(pipe(resume), 0);
+    const auto run = [&](bool pause) {
+        const pid_t child = fork();
+        if (child == 0) {
+            // A stops before its fourth table write, the history row: the pool rows and the marks of the two
+            // lines are written, the account row is not yet.
+            if (pause)
+                dbf::detail::ioHook = [&, writes = 0](dbf::detail::IoStep step) mutable {
+                    if (step != dbf::detail::IoStep::TableWrite || ++writes != 4)
+                        return;
+                    char c = 'p';
+                    (void)!write(paused[1], &c, 1);
+                    (void)!read(resume[0], &c, 1);
+                };
+            const PostingOutcome outcome = post();
+            const bool balance = dialogs.lastShown().startsWith(QStringLiteral("Не совпадают вх.остаток"));
+            _exit(outcome == PostingOutcome::Posted ? 10 : balance ? 11 : 12);
+        }
+        return child;
+    };
+    const pid_t first = run(true);
+    char c = 0;
+    ASSERT_EQ(read(paused[0], &c, 1), 1);
+    const pid_t second = run(false);
+    // B gets to A's lock meanwhile (were it not yet there, it would find the posting ended all the same).
+    usleep(300 * 1000);
+    (void)!write(resume[1], &c, 1);
+    QList<int> codes;
+    for (pid_t child : {first, second}) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        codes << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    EXPECT_EQ(codes, (QList<int>{10, 11}));
+    EXPECT_EQ(rows(tables::operationsPoolName).size(), 2);
+    EXPECT_EQ(rows(QStringLiteral("arxkacc")).size(), 1);
+    for (int fd : {paused[0], paused[1], resume[0], resume[1]})
+        close(fd);
 }

@@ -1,8 +1,10 @@
-// Moving a record between tables: one record after a move, after a second mover, and after a move that
-// stopped half-way and was repeated.
+// Moving and splitting records: one record after a move, after a second mover, and after a move, a batch move or
+// a split that stopped half-way and was repeated.
 #include "platform/dbf/scan.h"
-#include "tables/record_move.h"
+#include "platform/dbf/transaction.h"
+#include "support/crash_points.h"
 #include "support/temp_home.h"
+#include "tables/record_move.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
 
@@ -45,6 +47,18 @@ protected:
         return out;
     }
 
+    // SUMZ of every live record of docz and doc.
+    double amounts() const
+    {
+        double sum = 0;
+        for (const char* table : {"docz", "doc"}) {
+            dbf::Scan scan(home.path(), table);
+            const int f = scan.layout().indexOf(u"SUMZ");
+            scan.forEach([&](const dbf::RecordView& r) { sum += r.number(f).value_or(0); });
+        }
+        return sum;
+    }
+
     // Opens both tables with the cursor of docz on the request numbered `number`.
     void moveOne(const QString& number, const QString& kvit, const MoveOptions& options = {})
     {
@@ -73,7 +87,7 @@ TEST_F(RecordMove, CopiesEveryFieldThenDeletesTheSource)
     EXPECT_EQ(doc.field("NMPOL").asString(), longPayee);
     EXPECT_DOUBLE_EQ(doc.field("SUMZ").asDouble(), 1500.25);
     EXPECT_EQ(doc.field("D1").asDate(), QDate(2006, 3, 14));
-    EXPECT_FALSE(QDir(home.file("moves")).exists() && !QDir(home.file("moves")).isEmpty());
+    EXPECT_TRUE(QDir(home.file("journal")).isEmpty());
 }
 
 TEST_F(RecordMove, SecondMoverFindsTheWorkDone)
@@ -93,68 +107,104 @@ TEST_F(RecordMove, SecondMoverFindsTheWorkDone)
 TEST_F(RecordMove, FailureBeforeTheSourceIsDeletedLeavesTheTablesAsTheyWere)
 {
     addRequest("1/06");
-    MoveOptions failing;
-    failing.afterTargetSynced = [] { throw dbf::Error("диск переполнен"); };
     dbf::Table docz = dbf::Table::open(home.path(), "docz");
     dbf::Table doc = dbf::Table::open(home.path(), "doc");
     docz.first();
-    EXPECT_THROW(moveRecord(docz, doc, {{"KVIT", "O"}}, failing), dbf::Error);
+    // The disk refuses the deletion mark of the source, the last table write of the move.
+    int writes = 0;
+    dbf::detail::ioHook = [&](dbf::detail::IoStep s) {
+        if (s == dbf::detail::IoStep::TableWrite && ++writes == 3)
+            throw dbf::Error("диск переполнен");
+    };
+    EXPECT_THROW(moveRecord(docz, doc, {{"KVIT", "O"}}), dbf::Error);
+    dbf::detail::ioHook = nullptr;
     EXPECT_EQ(rows("docz"), QStringList{"1/06/П"});
     EXPECT_TRUE(rows("doc").isEmpty());
+    EXPECT_TRUE(QDir(home.file("journal")).isEmpty());
     // The source lock was given back: the record moves now.
     docz.first();
     EXPECT_EQ(moveRecord(docz, doc, {{"KVIT", "O"}}), MoveOutcome::Moved);
 }
 
-// The program stops (as a crash or a power cut would) after the target record was synced and before the source
-// record is deleted: the record is found in the target (and still in the source), and the repeated
-// move, with the same or with other changes, ends with exactly one record.
-TEST_F(RecordMove, InterruptedMoveRepeatedEndsWithOneRecord)
+// A move, a batch move and a split stopped at each of their writes and syncs: the next copy finds every record
+// in exactly one place (the split made whole or not at all), and the repeated step ends with one record each.
+TEST_F(RecordMove, StoppedAnywhereEveryRecordIsInOnePlace)
 {
-    struct Case { const char* repeatWith; };
-    for (const Case c : {Case{"O"}, Case{"B"}}) {
-        SetUp();
-        addRequest("1/06");
-        addRequest("2/06");
-        MoveOptions stop;
-        stop.afterTargetSynced = [] { std::_Exit(0); };
-        EXPECT_EXIT(moveOne("2/06", "O", stop), ::testing::ExitedWithCode(0), "");
-        EXPECT_EQ(rows("docz"), (QStringList{"1/06/П", "2/06/П"}));
-        EXPECT_EQ(rows("doc"), QStringList{"2/06/O"});
-
-        moveOne("2/06", c.repeatWith);
-        EXPECT_EQ(rows("docz"), QStringList{"1/06/П"});
-        EXPECT_EQ(rows("doc"), QStringList{"2/06/" + QString::fromLatin1(c.repeatWith)}) << c.repeatWith;
+    struct Case {
+        const char* what;
+        std::function<void(const QString& folder)> step;
+        QStringList docz, doc;   // after the step
+    };
+    const auto cursors = [](const QString& folder) {
+        return std::pair{dbf::Table::open(folder, "docz"), dbf::Table::open(folder, "doc")};
+    };
+    const Case cases[] = {
+        {"move",
+         [&](const QString& f) {
+             auto [docz, doc] = cursors(f);
+             docz.go(2);
+             moveRecord(docz, doc, {{"KVIT", "O"}});
+         },
+         {"1/06/П", "3/06/П"},
+         {"2/06/O"}},
+        {"batch move",
+         [&](const QString& f) {
+             auto [docz, doc] = cursors(f);
+             const std::vector<qint64> recs{1, 3};
+             moveRecords(docz, recs, doc, [](dbf::Table&) { return FieldChanges{{"KVIT", "B"}}; });
+         },
+         {"2/06/П"},
+         {"1/06/B", "3/06/B"}},
+        {"split",
+         [&](const QString& f) {
+             dbf::Table docz = dbf::Table::open(f, "docz");
+             docz.go(1);
+             splitRecord(docz, {{"N", "1/06-ч"}, {"SUMZ", 500.25}}, {{"SUMZ", 1000.0}});
+         },
+         {"1/06-ч/П", "1/06/П", "2/06/П", "3/06/П"},
+         {}},
+    };
+    dbf::detail::syncToDisk = false;
+    for (const Case& c : cases) {
+        int points = 0;
+        points = testsupport::forEachCrashPoint(
+            [&] {
+                SetUp();
+                for (const char* n : {"1/06", "2/06", "3/06"})
+                    addRequest(n);
+            },
+            [&] { c.step(home.path()); },
+            [&](int k) {
+                dbf::recoverJournals(home.path());
+                QStringList docz = rows("docz"), doc = rows("doc");
+                docz.sort();
+                doc.sort();
+                EXPECT_DOUBLE_EQ(amounts(), 3 * 1500.25) << c.what << " point " << k;
+                const bool before = docz == QStringList{"1/06/П", "2/06/П", "3/06/П"} && doc.isEmpty();
+                EXPECT_TRUE(before || (docz == c.docz && doc == c.doc)) << c.what << " point " << k;
+                if (before)
+                    c.step(home.path());
+                docz = rows("docz");
+                doc = rows("doc");
+                docz.sort();
+                doc.sort();
+                EXPECT_EQ(docz, c.docz) << c.what << " point " << k;
+                EXPECT_EQ(doc, c.doc) << c.what << " point " << k;
+                EXPECT_DOUBLE_EQ(amounts(), 3 * 1500.25) << c.what << " point " << k;
+                EXPECT_TRUE(QDir(home.file("journal")).isEmpty()) << c.what << " point " << k;
+            });
+        EXPECT_GT(points, 3) << c.what;
     }
+    dbf::detail::syncToDisk = true;
 }
 
-// A payment stopped half-way and the request then deleted instead: the half-written payment goes.
-TEST_F(RecordMove, InterruptedMoveThenAnotherTarget)
-{
-    tables::createTable(home.path(), "docdel", tables::paydocRecord);
-    addRequest("1/06");
-    MoveOptions stop;
-    stop.afterTargetSynced = [] { std::_Exit(0); };
-    EXPECT_EXIT(moveOne("1/06", "O", stop), ::testing::ExitedWithCode(0), "");
-    dbf::Table docz = dbf::Table::open(home.path(), "docz");
-    dbf::Table docdel = dbf::Table::open(home.path(), "docdel");
-    docz.first();
-    EXPECT_EQ(moveRecord(docz, docdel, {{"R1", "--Петрова"}}), MoveOutcome::Moved);
-    EXPECT_TRUE(rows("docz").isEmpty());
-    EXPECT_TRUE(rows("doc").isEmpty());
-    EXPECT_EQ(rows("docdel"), QStringList{"1/06/П"});
-}
-
-// Two requests alike in every field are two records: the note of an interrupted move of one of them never
-// makes the other disappear.
+// Two requests alike in every field are two records: a move of one of them stopped half-way never makes the
+// other disappear.
 TEST_F(RecordMove, IdenticalRecordsStayTwo)
 {
     addRequest("");
     addRequest("");
-    MoveOptions stop;
-    stop.afterTargetSynced = [] { std::_Exit(0); };
-    EXPECT_EXIT(moveOne("", "O", stop), ::testing::ExitedWithCode(0), "");
-    // The second twin moves on its own; then the first one's move is repeated.
+    EXPECT_EQ(testsupport::runStoppedAt(6, [&] { moveOne("", "O"); }), testsupport::kStopped);
     {
         dbf::Table docz = dbf::Table::open(home.path(), "docz");
         dbf::Table doc = dbf::Table::open(home.path(), "doc");
@@ -165,70 +215,6 @@ TEST_F(RecordMove, IdenticalRecordsStayTwo)
     }
     EXPECT_TRUE(rows("docz").isEmpty());
     EXPECT_EQ(rows("doc"), (QStringList{"/O", "/O"}));
-}
-
-// The start-up pass over the notes an interrupted move left: it finishes the move where the target record is
-// there, and otherwise leaves the source as it is; only a move under way elsewhere keeps its note.
-TEST_F(RecordMove, FinishMovesSortsOutEveryNote)
-{
-    struct Case {
-        const char* what;
-        std::function<void(const QString& folder)> meanwhile;
-        MoveNotesOutcome outcome;
-        QStringList docz, doc;
-    };
-    const auto removeLast = [](const QString& folder, const char* table) {
-        dbf::Table t = dbf::Table::open(folder, table);
-        t.last();
-        t.remove();
-    };
-    const Case cases[] = {
-        {"target written", [](const QString&) {}, {1, 0, 0}, {"1/06/П"}, {"2/06/O"}},
-        {"source deleted since", [&](const QString& f) { removeLast(f, "docz"); }, {0, 1, 0}, {"1/06/П"},
-         {"2/06/O"}},
-        {"target record gone", [&](const QString& f) { removeLast(f, "doc"); }, {0, 1, 0},
-         {"1/06/П", "2/06/П"}, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
-        addRequest("1/06");
-        addRequest("2/06");
-        MoveOptions stop;
-        stop.afterTargetSynced = [] { std::_Exit(0); };
-        EXPECT_EXIT(moveOne("2/06", "O", stop), ::testing::ExitedWithCode(0), "");
-        EXPECT_TRUE(hasMoveNotes(home.path(), "DOCZ"));
-        EXPECT_TRUE(hasMoveNotes(home.path(), "doc"));   // the note's count of target records must hold
-        c.meanwhile(home.path());
-
-        const MoveNotesOutcome done = finishMoves(home.path(), "docz");
-        EXPECT_EQ(std::tie(done.finished, done.cleared, done.left),
-                  std::tie(c.outcome.finished, c.outcome.cleared, c.outcome.left));
-        EXPECT_EQ(rows("docz"), c.docz);
-        EXPECT_EQ(rows("doc"), c.doc);
-        EXPECT_FALSE(hasMoveNotes(home.path(), "docz"));
-        EXPECT_FALSE(hasMoveNotes(home.path(), "doc"));
-    }
-}
-
-TEST_F(RecordMove, FinishMovesLeavesAMoveUnderWayElsewhere)
-{
-    addRequest("1/06");
-    MoveOptions stop;
-    stop.afterTargetSynced = [] { std::_Exit(0); };
-    EXPECT_EXIT(moveOne("1/06", "O", stop), ::testing::ExitedWithCode(0), "");
-    dbf::Table mover = dbf::Table::open(home.path(), "docz");
-    mover.first();
-    mover.edit();   // the record's lock, as a move in another copy holds it
-
-    const MoveNotesOutcome done = finishMoves(home.path(), "docz");
-    EXPECT_EQ(done.left, 1);
-    EXPECT_TRUE(hasMoveNotes(home.path(), "docz"));
-    EXPECT_EQ(rows("docz"), QStringList{"1/06/П"});
-    mover.cancel();
-    EXPECT_EQ(finishMoves(home.path(), "docz").finished, 1);
-    EXPECT_TRUE(rows("docz").isEmpty());
-    EXPECT_FALSE(hasMoveNotes(home.path(), "docz"));
 }
 
 TEST_F(RecordMove, CopyWithinOneTableKeepsTheSource)

@@ -28,10 +28,6 @@ QDate parseUserDate(const QString& s)
 }
 } // namespace
 
-struct FieldAccess {
-    static Table::Impl& d(Table* t) { return *t->d_; }
-};
-
 namespace {
 Table::Impl& impl(Table* t) { return FieldAccess::d(t); }
 } // namespace

@@ -1,5 +1,6 @@
 // Memo file access: blocks are read by number, new memos are added at the end, pack copies the kept ones.
 #include "platform/dbf/memo.h"
+#include "platform/dbf/transaction.h"
 
 #include "platform/dbf/error.h"
 #include "platform/dbf/table_files.h"
@@ -172,7 +173,7 @@ void Memo::clear()
 
 void Memo::sync() const
 {
-    if (::fdatasync(fd_) != 0)
+    if (!detail::syncData(fd_))
         throw Error(QStringLiteral("Не удалось записать файл примечаний на диск"), path_);
 }
 

@@ -6,8 +6,10 @@
 #include "platform/dbf/memo.h"
 #include "platform/dbf/table_files.h"
 #include "platform/dbf/table_impl.h"
+#include "platform/dbf/transaction_state.h"
 #include "platform/files/paths.h"
 
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -122,6 +124,9 @@ void Scan::openPath(const QString& path, bool mappable)
 {
     path_ = path;
     const QByteArray native = files::nativePath(path);
+    // A transaction a stopped copy left half-written here is rolled back before anything is read.
+    const QString folder = QFileInfo(path).absolutePath();
+    detail::settleFolder(folder, files::nativePath(detail::journalFolder(folder)), 2000);
     fd_ = detail::openLocked(path, [&] { return ::open(native.constData(), O_RDONLY | O_CLOEXEC); },
                              detail::LockKind::Read, detail::openWaitMs);
     if (fd_ < 0)

@@ -4,11 +4,13 @@
 #include "platform/dbf/lock.h"
 #include "platform/dbf/table_files.h"
 #include "platform/dbf/table_impl.h"
+#include "platform/dbf/transaction_state.h"
 #include "platform/files/paths.h"
 
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dbf {
@@ -27,11 +29,20 @@ int openFile(const QString& path, bool* writable)
     return fd;
 }
 
-// Fails with tableInUseText when some copy has the table open; the returned descriptor keeps it that way.
+// Fails with tableInUseText when some copy has the table open; the returned descriptor keeps it that way. A
+// table a journal still names after the journals of stopped copies were rolled back is refused too: replacing
+// or taking it away would break what the journal says of its records.
 int claimExclusive(const QString& path)
 {
+    const QString folder = QFileInfo(path).absolutePath();
+    settleFolder(folder, files::nativePath(journalFolder(folder)), 2000);
     bool writable = false;
-    return openLocked(path, [&] { return openFile(path, &writable); }, LockKind::Write, 0);
+    const int fd = openLocked(path, [&] { return openFile(path, &writable); }, LockKind::Write, 0);
+    if (fd >= 0 && namedByJournal(path)) {
+        ::close(fd);
+        throw Error(QStringLiteral("Журнал незавершенной операции указывает на записи таблицы"), path);
+    }
+    return fd;
 }
 
 // A table file held exclusively (claimExclusive) until the scope ends, however it ends. With `ifExists`, a
@@ -72,8 +83,22 @@ void removeFiles(const QStringList& files)
 
 Table::Impl::~Impl()
 {
+    if (txEdit)
+        if (TxState* tx = TxState::current())
+            tx->removeEditor(this);
     if (fd >= 0)
         ::close(fd);   // closing the description drops every lock it held
+}
+
+void Table::Impl::noteFile()
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        dev = st.st_dev;
+        ino = st.st_ino;
+    }
+    folder = QFileInfo(path).absolutePath();
+    journalDir = files::nativePath(journalFolder(folder));
 }
 
 void Table::Impl::fail(const QString& fault, qint64 record, const QString& field) const
@@ -95,6 +120,9 @@ Table Table::open(const QString& folder, const QString& name, OpenMode mode)
     d->fd = openLocked(d->path, [&] { return openFile(d->path, &d->writable); }, kind, openWaitMs);
     if (d->fd < 0)
         d->fail(QStringLiteral("Не удалось открыть таблицу"));
+    d->noteFile();
+    // A transaction that a stopped copy left half-written here is rolled back before anything is read.
+    settleFolder(d->folder, d->journalDir, d->lockWait);
 
     d->layout = Layout::read(d->fd, d->path);
     if (d->layout.hasMemo())

@@ -1,6 +1,7 @@
 // Moving the cursor: file order or key order, skipping deleted records, filtered-out records and the range.
 #include "platform/dbf/lock.h"
 #include "platform/dbf/table_impl.h"
+#include "platform/dbf/transaction.h"
 #include "platform/dbf/values.h"
 
 #include <unistd.h>
@@ -37,6 +38,7 @@ void Table::Impl::writeExact(const char* from, size_t n, off_t at, qint64 r) con
 {
     if (!writable)
         fail(QStringLiteral("Таблица открыта только для чтения"), r);
+    detail::reached(detail::IoStep::TableWrite);
     size_t done = 0;
     while (done < n) {
         const ssize_t put = ::pwrite(fd, from + done, n - done, at + off_t(done));

@@ -3,6 +3,8 @@
 #include "platform/dbf/lock.h"
 #include "platform/text/clock.h"
 #include "platform/dbf/table_impl.h"
+#include "platform/dbf/transaction.h"
+#include "platform/dbf/transaction_state.h"
 #include "platform/dbf/values.h"
 
 #include <QDate>
@@ -75,10 +77,28 @@ private:
 };
 } // namespace
 
+// Appends check for journals under the header lock: a record number that a stopped copy's journal names as
+// appended must not be given out again before that journal is rolled back.
 void Table::Impl::lockHeader()
 {
-    if (!lockWithin(fd, headerLockByte, LockKind::Write, lockWait))
+    if (!lockSettled(
+            folder, journalDir, lockWait, [&] { return lockWithin(fd, headerLockByte, LockKind::Write, lockWait); },
+            [&] { unlock(fd, headerLockByte); }))
         fail(QString::fromUtf8(recordLockedText), 0);
+}
+
+void Table::Impl::lockRecord(qint64 r)
+{
+    if (TxState* tx = TxState::current()) {
+        if (!tx->lock(tx->table(*this), r, lockWait))
+            fail(QString::fromUtf8(recordLockedText), r);
+        return;
+    }
+    if (!lockSettled(
+            folder, journalDir, lockWait,
+            [&] { return lockWithin(fd, recordLockByte(r), LockKind::Write, lockWait); },
+            [&] { unlock(fd, recordLockByte(r)); }))
+        fail(QString::fromUtf8(recordLockedText), r);
 }
 
 // A header announcing a production index would make other tools trust an index we do not keep.
@@ -164,18 +184,35 @@ void Table::edit()
         d_->fail(QStringLiteral("Нет текущей записи для правки"));
     if (!d_->writable)
         d_->fail(QStringLiteral("Таблица открыта только для чтения"), d_->rec);
-    if (!lockWithin(d_->fd, recordLockByte(d_->rec), LockKind::Write, d_->lockWait))
-        d_->fail(QString::fromUtf8(recordLockedText), d_->rec);
+    const qint64 r = d_->rec;
+    TxState* tx = TxState::current();
+    TxTable* t = tx ? &tx->table(*d_) : nullptr;
+    if (t && t->editing.count(r))
+        d_->fail(QString::fromUtf8(recordLockedText), r);   // another cursor of this thread has it open
+    const bool heldBefore = t && t->held.count(r);
+    d_->lockRecord(r);
+    const auto letGo = [&] {
+        if (t && !heldBefore)
+            tx->unlock(*t, r);
+        else if (!t)
+            unlock(d_->fd, recordLockByte(r));
+    };
     QByteArray fresh(d_->layout.recordSize(), '\0');
     try {
-        d_->readExact(fresh.data(), size_t(fresh.size()), d_->recordOffset(d_->rec), d_->rec);
+        d_->readExact(fresh.data(), size_t(fresh.size()), d_->recordOffset(r), r);
     } catch (...) {
-        unlock(d_->fd, recordLockByte(d_->rec));
+        letGo();
         throw;
     }
     if (fresh[0] == '*') {
-        unlock(d_->fd, recordLockByte(d_->rec));
-        d_->fail(QStringLiteral("Запись удалена другим пользователем"), d_->rec);
+        letGo();
+        d_->fail(QStringLiteral("Запись удалена другим пользователем"), r);
+    }
+    if (t) {
+        tx->note(*t, r, fresh.constData(), int(fresh.size()));
+        t->editing.insert(r);
+        tx->addEditor(d_.get());
+        d_->txEdit = true;
     }
     d_->dropCache();
     d_->buf = fresh;
@@ -198,12 +235,14 @@ void Table::post()
     const HeaderScope header(d);
     const uint32_t count = d.readCount();
     const qint64 r = qint64(count) + 1;
+    d.joinAppend(r, 1);
     d.writeMemos();
     d.clearIndexMark();
     // Record (and the end-of-file mark) first, the count after: a crash in between leaves a table
     // that simply does not have the new record yet.
     char eofMark = 0x1A;
     iovec parts[2] = {{d.buf.data(), size_t(d.buf.size())}, {&eofMark, 1}};
+    reached(IoStep::TableWrite);
     if (!d.writable || ::pwritev(d.fd, parts, 2, d.recordOffset(r)) != d.buf.size() + 1)
         d.fail(QStringLiteral("Не удалось записать в таблицу"), r);
     d.stampHeader(today(), uint32_t(r));
@@ -216,8 +255,48 @@ void Table::post()
         d.orderInsert(d.rec);
 }
 
+void appendRecords(Table& table, const QByteArray& records)
+{
+    Table::Impl& d = FieldAccess::d(&table);
+    if (d.state != State::Browse)
+        table.post();
+    if (!d.writable)
+        d.fail(QStringLiteral("Таблица открыта только для чтения"));
+    if (d.memo)
+        d.fail(QStringLiteral("Записи таблицы с примечаниями добавляются по одной"));
+    const qint64 rs = d.layout.recordSize();
+    if (records.isEmpty())
+        return;
+    if (records.size() % rs != 0)
+        d.fail(QStringLiteral("Длина новых записей не кратна длине записи"));
+    const qint64 n = records.size() / rs;
+    const HeaderScope header(d);
+    const qint64 first = qint64(d.readCount()) + 1;
+    d.joinAppend(first, n);
+    d.clearIndexMark();
+    char eofMark = 0x1A;
+    iovec parts[2] = {{const_cast<char*>(records.constData()), size_t(records.size())}, {&eofMark, 1}};
+    reached(IoStep::TableWrite);
+    if (::pwritev(d.fd, parts, 2, d.recordOffset(first)) != records.size() + 1)
+        d.fail(QStringLiteral("Не удалось записать в таблицу"), first);
+    d.stampHeader(today(), uint32_t(first + n - 1));
+    d.layout.setRecordCount(uint32_t(first + n - 1));
+    d.dropCache();
+    if (d.order)
+        for (qint64 r = first; r < first + n; ++r)
+            d.orderInsert(r);
+    table.go(first + n - 1);
+}
+
 void Table::Impl::writeEdited()
 {
+    if (TxState* tx = TxState::current()) {
+        TxTable& t = tx->table(*this);
+        if (!txEdit)
+            adoptEdit(*tx, t);
+        tx->writing(t, rec, saved);
+        t.memoWritten = t.memoWritten || !memoPending.empty();
+    }
     if (!memoPending.empty()) {
         const HeaderScope header(*this);
         writeMemos();
@@ -226,9 +305,57 @@ void Table::Impl::writeEdited()
     writeExact(buf.constData(), size_t(buf.size()), recordOffset(rec), rec);
 }
 
+// An edit begun before the transaction and posted inside it: its lock passes to the transaction (and the record
+// is read again, in case another copy changed it in the moment between), its before-image to the journal.
+void Table::Impl::adoptEdit(TxState& tx, TxTable& t)
+{
+    if (t.editing.count(rec))
+        fail(QString::fromUtf8(recordLockedText), rec);
+    const bool heldBefore = t.held.count(rec);
+    unlock(fd, recordLockByte(rec));
+    if (!tx.lock(t, rec, lockWait))
+        fail(QString::fromUtf8(recordLockedText), rec);
+    QByteArray now(layout.recordSize(), '\0');
+    readExact(now.data(), size_t(now.size()), recordOffset(rec), rec);
+    if (now != saved) {
+        if (!heldBefore)
+            tx.unlock(t, rec);
+        fail(QStringLiteral("Запись изменена другим пользователем"), rec);
+    }
+    tx.note(t, rec, saved.constData(), int(saved.size()));
+    t.editing.insert(rec);
+    tx.addEditor(this);
+    txEdit = true;
+}
+
+void Table::Impl::joinAppend(qint64 first, qint64 count)
+{
+    TxState* tx = TxState::current();
+    if (!tx)
+        return;
+    TxTable& t = tx->table(*this);
+    // New record numbers given out under the header lock, after its check for journals: nobody holds them.
+    for (qint64 r = first; r < first + count; ++r)
+        if (!tx->lockNew(t, r))
+            fail(QString::fromUtf8(recordLockedText), r);
+    tx->appending(t, first, count);
+    t.memoWritten = t.memoWritten || !memoPending.empty();
+}
+
+void Table::Impl::releaseEdit()
+{
+    if (!txEdit) {
+        unlock(fd, recordLockByte(rec));
+        return;
+    }
+    if (TxState* tx = TxState::current())
+        tx->removeEditor(this);
+    txEdit = false;
+}
+
 void Table::Impl::finishEdit()
 {
-    unlock(fd, recordLockByte(rec));
+    releaseEdit();
     stampHeader();
     dropCache();
     state = State::Browse;
@@ -243,7 +370,7 @@ void Table::cancel()
 {
     Impl& d = *d_;
     if (d.state == State::Edit)
-        unlock(d.fd, recordLockByte(d.rec));
+        d.releaseEdit();
     if (d.state != State::Browse) {
         d.buf = d.saved;
         d.rec = d.savedRec;
@@ -263,11 +390,13 @@ void Table::remove()
     if (d.rec == 0 || (d.eof && d.bof))
         d.fail(QStringLiteral("Нет текущей записи для удаления"));
     const qint64 r = d.rec;
-    if (d.state == State::Browse && !lockWithin(d.fd, recordLockByte(r), LockKind::Write, d.lockWait))
-        d.fail(QString::fromUtf8(recordLockedText), r);
-    d.state = State::Browse;
-    d.memoPending.clear();
-    {
+    if (TxState* tx = TxState::current())
+        d.removeInTransaction(*tx);
+    else {
+        if (d.state == State::Browse)
+            d.lockRecord(r);
+        d.state = State::Browse;
+        d.memoPending.clear();
         const HeldLock record(d.fd, recordLockByte(r));
         d.clearIndexMark();
         d.writeExact("*", 1, d.recordOffset(r), r);
@@ -292,9 +421,35 @@ void Table::remove()
     d.eof = d.bof = true;
 }
 
+// The deletion mark of a record the transaction keeps locked, its before-image noted first (read again unless
+// an edit of this cursor holds it).
+void Table::Impl::removeInTransaction(TxState& tx)
+{
+    TxTable& t = tx.table(*this);
+    if (state == State::Edit && !txEdit)
+        adoptEdit(tx, t);
+    const bool editing = state == State::Edit;
+    QByteArray before = saved;
+    if (!editing) {
+        if (t.editing.count(rec))
+            fail(QString::fromUtf8(recordLockedText), rec);
+        lockRecord(rec);
+        before = QByteArray(layout.recordSize(), '\0');
+        readExact(before.data(), size_t(before.size()), recordOffset(rec), rec);
+        tx.note(t, rec, before.constData(), int(before.size()));
+    }
+    tx.writing(t, rec, before);
+    if (editing)
+        releaseEdit();
+    state = State::Browse;
+    memoPending.clear();
+    clearIndexMark();
+    writeExact("*", 1, recordOffset(rec), rec);
+}
+
 void Table::sync()
 {
-    if (::fdatasync(d_->fd) != 0)
+    if (!syncData(d_->fd))
         d_->fail(QStringLiteral("Не удалось записать таблицу на диск"));
     if (d_->memo)
         d_->memo->sync();
@@ -305,6 +460,7 @@ void Table::zap()
     Impl& d = *d_;
     if (d.mode != OpenMode::Exclusive)
         d.fail(QStringLiteral("Для очистки таблица должна быть открыта монопольно"));
+    d.refuseJournaled();
     cancel();
     if (::ftruncate(d.fd, d.layout.headerSize()) != 0)
         d.fail(QStringLiteral("Не удалось очистить таблицу"));

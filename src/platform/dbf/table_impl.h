@@ -5,12 +5,18 @@
 #include "platform/dbf/table.h"
 
 #include <QDate>
+#include <sys/types.h>
 
 #include <map>
 #include <memory>
 #include <vector>
 
 namespace dbf {
+
+namespace detail {
+class TxState;
+struct TxTable;
+}
 
 // One key field's value: blank sorts first; numbers, dates (Julian day) and logicals compare as numbers.
 struct KeyPart {
@@ -31,6 +37,11 @@ struct Order {
 struct Table::Impl {
     QString path;
     int fd = -1;
+    dev_t dev = 0;            // the file's identity: the cursors of one table share a transaction's locks
+    ino_t ino = 0;
+    QString folder;           // absolute folder of the table
+    QByteArray journalDir;    // native path of the journals folder beside it
+    bool txEdit = false;      // the lock of the record in Edit belongs to the running transaction
     OpenMode mode = OpenMode::Shared;
     bool writable = true;
     Layout layout;
@@ -96,14 +107,31 @@ struct Table::Impl {
     void stampHeader();
 
     void lockHeader();
+    // Record r locked for writing (by the running transaction, which keeps it, or by this cursor), after
+    // journals that copies which stopped left beside the table were rolled back. Throws recordLockedText.
+    void lockRecord(qint64 r);
+    // Notes where the file is (identity, folder, journals folder) after it was opened or replaced.
+    void noteFile();
+    void refuseJournaled() const;   // throws Error when a journal names the table (pack, zap, replace)
     void clearIndexMark();
     void writeMemos();
     // Post of an edited record in two steps: the record written (lock held), then the lock let go and the
     // cursor back in Browse.
     void writeEdited();
     void finishEdit();
+    void releaseEdit();   // the record's lock goes, unless the transaction keeps it
+    void adoptEdit(detail::TxState& tx, detail::TxTable& t);
+    void removeInTransaction(detail::TxState& tx);
+    // Records first..first+count-1 about to be appended, held by the header lock: under a transaction they are
+    // locked and named in its journal (synced) before they are written.
+    void joinAppend(qint64 first, qint64 count);
 };
 
 QByteArray blankRecord(const Layout& layout);
+
+// The engine's way into a cursor's inside (fields, transactions).
+struct FieldAccess {
+    static Table::Impl& d(Table* t) { return *t->d_; }
+};
 
 } // namespace dbf

@@ -11,6 +11,7 @@
 #include "platform/dbf/table_pack.h"
 #include "platform/text/clock.h"
 
+#include "platform/dbf/journal.h"
 #include "platform/dbf/lock.h"
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/values.h"
@@ -173,6 +174,7 @@ void swapIn(Table::Impl& d, TempFile& newDbf, qint64 count)
     syncFolder(d.path);
     ::close(d.fd);
     d.fd = newDbf.releaseFd();
+    d.noteFile();
     d.layout.setRecordCount(uint32_t(count));
     d.layout.clearProductionIndexMark();
     d.dropCache();
@@ -180,11 +182,21 @@ void swapIn(Table::Impl& d, TempFile& newDbf, qint64 count)
 
 } // namespace
 
+// A journal names records by their numbers: a table it names is not renumbered, emptied or replaced.
+void Table::Impl::refuseJournaled() const
+{
+    if (detail::namedByJournal(path))
+        fail(QStringLiteral("Таблицу нельзя сжать или очистить: журнал незавершенной операции в папке %1 "
+                            "указывает на ее записи")
+                 .arg(detail::journalFolder(folder)));
+}
+
 void Table::pack()
 {
     Impl& d = *d_;
     if (d.mode != OpenMode::Exclusive)
         d.fail(QStringLiteral("Для сжатия таблица должна быть открыта монопольно"));
+    d.refuseJournaled();
     if (!d.writable)
         d.fail(QStringLiteral("Таблица открыта только для чтения"));
     cancel();
@@ -229,6 +241,7 @@ void Table::replaceRecords(const QByteArray& records)
         d.fail(QStringLiteral("Таблица открыта только для чтения"));
     if (d.memo)
         d.fail(QStringLiteral("Записи таблицы с примечаниями заменяются только правкой"));
+    d.refuseJournaled();
     const qint64 rs = d.layout.recordSize();
     if (records.size() % rs != 0)
         d.fail(QStringLiteral("Длина новых записей не кратна длине записи"));

@@ -9,9 +9,7 @@
 #include "platform/files/paths.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>

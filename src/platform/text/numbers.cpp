@@ -1,6 +1,7 @@
 // Decimal rounding and pattern formatting done on decimal digit strings from std::to_chars and parsed with
 // std::from_chars: neither depends on the C locale.
 #include "platform/text/numbers.h"
+#include "platform/text/kopecks.h"
 
 #include <algorithm>
 #include <charconv>
@@ -175,6 +176,19 @@ double roundHalfAway(double value, int decimals)
     double out = 0;
     std::from_chars(s.data(), s.data() + s.size(), out);
     return out;
+}
+
+qint64 kopecks(double roubles)
+{
+    return std::llround(roundHalfAway(roubles, 2) * 100);
+}
+
+double addInUnits(double stored, double delta, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    const qint64 units = std::llround(roundHalfAway(stored, decimals) * scale)
+                         + std::llround(roundHalfAway(delta, decimals) * scale);
+    return double(units) / scale;
 }
 
 QString formatNumber(double value, QStringView pattern)

@@ -1,0 +1,569 @@
+// Journal files of transactions: writing their segments, reading them back, and rolling back those whose owner
+// is gone, under the locks of the records they name.
+#include "platform/dbf/journal.h"
+
+#include "platform/dbf/error.h"
+#include "platform/dbf/layout.h"
+#include "platform/dbf/lock.h"
+#include "platform/dbf/transaction.h"
+#include "platform/dbf/values.h"
+#include "platform/files/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace dbf::detail {
+
+namespace {
+
+constexpr char journalMagic[4] = {'Z', 'J', 'N', 'L'};
+constexpr char linkMagic[4] = {'Z', 'L', 'N', 'K'};
+constexpr uint32_t formatVersion = 1;
+constexpr int headerSize = 16;
+
+void putLE64(char* p, quint64 v)
+{
+    putLE32(p, uint32_t(v));
+    putLE32(p + 4, uint32_t(v >> 32));
+}
+quint64 getLE64(const char* p)
+{
+    return quint64(getLE32(p)) | quint64(getLE32(p + 4)) << 32;
+}
+
+void appendLE16(QByteArray& b, uint16_t v)
+{
+    b.append(char(v & 0xFF));
+    b.append(char(v >> 8));
+}
+void appendLE32(QByteArray& b, uint32_t v)
+{
+    char c[4];
+    putLE32(c, v);
+    b.append(c, 4);
+}
+void appendLE64(QByteArray& b, quint64 v)
+{
+    char c[8];
+    putLE64(c, v);
+    b.append(c, 8);
+}
+
+quint64 rotl(quint64 x, int r)
+{
+    return (x << r) | (x >> (64 - r));
+}
+
+// A 64-bit checksum of the bytes, seeded with the journal's id so that no other journal's bytes pass as ours.
+quint64 checksum(quint64 id, const char* p, qsizetype n)
+{
+    constexpr quint64 c1 = 0x87c37b91114253d5ULL, c2 = 0x4cf5ad432745937fULL;
+    quint64 h = id ^ (quint64(n) * 0x9E3779B97F4A7C15ULL);
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 k;
+        std::memcpy(&k, p + i, 8);
+        h ^= rotl(k * c1, 31) * c2;
+        h = rotl(h, 27) * 5 + 0x52dce729;
+    }
+    quint64 tail = 0;
+    for (qsizetype j = n - 1; j >= i; --j)
+        tail = tail << 8 | uchar(p[j]);
+    h ^= rotl(tail * c1, 31) * c2;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb3fe1a85ec53ULL;
+    return h ^ (h >> 33);
+}
+
+// Reads little-endian values from a byte range, remembering when it ran past the end.
+class Reader {
+public:
+    Reader(const char* p, qsizetype n) : p_(p), end_(p + n) {}
+    bool ok() const { return ok_; }
+    bool atEnd() const { return p_ >= end_; }
+    const char* take(qsizetype n)
+    {
+        if (!ok_ || end_ - p_ < n) {
+            ok_ = false;
+            return nullptr;
+        }
+        const char* at = p_;
+        p_ += n;
+        return at;
+    }
+    uint32_t u8()
+    {
+        const char* c = take(1);
+        return c ? uchar(*c) : 0;
+    }
+    uint32_t u16()
+    {
+        const char* c = take(2);
+        return c ? uint32_t(uchar(c[0])) | uint32_t(uchar(c[1])) << 8 : 0;
+    }
+    uint32_t u32()
+    {
+        const char* c = take(4);
+        return c ? getLE32(c) : 0;
+    }
+    quint64 u64()
+    {
+        const char* c = take(8);
+        return c ? getLE64(c) : 0;
+    }
+
+private:
+    const char* p_;
+    const char* end_;
+    bool ok_ = true;
+};
+
+bool readEntries(Reader& r, JournalContent& out)
+{
+    while (!r.atEnd()) {
+        const char kind = char(r.u8());
+        const uint32_t index = r.u16();
+        if (kind == 'T') {
+            const uint32_t length = r.u16();
+            const char* path = r.take(length);
+            if (!path)
+                return false;
+            if (out.tables.size() <= index)
+                out.tables.resize(index + 1);
+            out.tables[index].relativePath = QString::fromUtf8(path, length);
+            continue;
+        }
+        if (index >= out.tables.size())
+            return false;
+        JournalTable& t = out.tables[index];
+        const qint64 rec = r.u32();
+        const uint32_t n = r.u32();
+        if (kind == 'R') {
+            const char* bytes = r.take(n);
+            if (!bytes)
+                return false;
+            t.images.emplace_back(rec, QByteArray(bytes, n));
+        } else if (kind == 'A') {
+            t.appended.emplace_back(rec, qint64(n));
+        } else {
+            return false;
+        }
+    }
+    return r.ok();
+}
+
+QByteArray readFile(int fd)
+{
+    QByteArray out;
+    char buf[65536];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return out;
+        out.append(buf, n);
+        at += n;
+    }
+}
+
+// A file descriptor closed when the scope ends (its locks go with it).
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    Fd& operator=(Fd&& o) noexcept
+    {
+        std::swap(fd_, o.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool isJournalName(const QString& name)
+{
+    return name.endsWith(QLatin1String(".jnl")) || name.endsWith(QLatin1String(".lnk"));
+}
+
+// The journal and link files of a journals folder (native path), as names.
+QStringList journalFiles(const QByteArray& journalDir)
+{
+    QStringList names;
+    DIR* dir = ::opendir(journalDir.constData());
+    if (!dir)
+        return names;
+    while (const dirent* e = ::readdir(dir)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (isJournalName(name))
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+struct Link {
+    quint64 id = 0;
+    QString journal; // the journal's path, absolute
+};
+
+std::optional<Link> parseLink(const QByteArray& bytes, const QString& linkFolder)
+{
+    Reader r(bytes.constData(), bytes.size());
+    const char* magic = r.take(4);
+    if (!magic || std::memcmp(magic, linkMagic, 4) != 0 || r.u32() != formatVersion)
+        return std::nullopt;
+    const quint64 id = r.u64();
+    const uint32_t length = r.u16();
+    const char* path = r.take(length);
+    const quint64 sum = r.u64();
+    if (!r.ok() || sum != checksum(id, path, length))
+        return std::nullopt;
+    return Link{id, QDir::cleanPath(linkFolder + u'/' + QString::fromUtf8(path, length))};
+}
+
+// The table folder a journal file belongs to: the parent of its journals folder.
+QString tableFolderOf(const QString& journalPath)
+{
+    return QFileInfo(QFileInfo(journalPath).absolutePath()).absolutePath();
+}
+
+QString tablePathOf(const QString& journalPath, const JournalTable& t)
+{
+    return QDir::cleanPath(tableFolderOf(journalPath) + u'/' + t.relativePath);
+}
+
+// A table named by a journal, opened for its rollback with the records it names locked.
+struct RollbackTable {
+    QString path;
+    Fd fd;
+    Layout layout;
+};
+
+RollbackTable openForRollback(const QString& path, const JournalTable& t, int waitMs)
+{
+    const QByteArray native = files::nativePath(path);
+    RollbackTable out{
+        path,
+        Fd(openLocked(
+            path, [&] { return ::open(native.constData(), O_RDWR | O_CLOEXEC); }, LockKind::Read, openWaitMs)),
+        {}};
+    if (out.fd.get() < 0)
+        throw Error(QStringLiteral("Не удалось открыть таблицу для отката операции"), path);
+    out.layout = Layout::read(out.fd.get(), path);
+    const auto lock = [&](qint64 r) {
+        if (!lockWithin(out.fd.get(), recordLockByte(r), LockKind::Write, waitMs))
+            throw Error(QString::fromUtf8(recordLockedText), path, r);
+    };
+    for (const auto& [rec, bytes] : t.images)
+        lock(rec);
+    for (const auto& [first, count] : t.appended)
+        for (qint64 r = first; r < first + count; ++r)
+            lock(r);
+    return out;
+}
+
+void writeBack(RollbackTable& t, const JournalTable& entries)
+{
+    const Layout& l = t.layout;
+    const auto offset = [&](qint64 r) { return off_t(l.headerSize()) + off_t(r - 1) * l.recordSize(); };
+    const auto put = [&](const char* p, size_t n, qint64 r) {
+        reached(IoStep::TableWrite);
+        if (!writeAt(t.fd.get(), p, n, offset(r)))
+            throw Error(QStringLiteral("Не удалось записать в таблицу"), t.path, r);
+    };
+    for (const auto& [rec, bytes] : entries.images)
+        if (bytes.size() == l.recordSize())
+            put(bytes.constData(), size_t(bytes.size()), rec);
+    char c[4];
+    struct stat st {};
+    if (::pread(t.fd.get(), c, 4, Layout::countOffset) != 4 || ::fstat(t.fd.get(), &st) != 0)
+        throw Error(QStringLiteral("Не удалось прочитать таблицу"), t.path);
+    // Records the transaction appended are marked deleted, never cut off: other copies may have appended after.
+    // Those written before their count was are marked too, so that a reader going by the file's length never
+    // takes them for records.
+    const qint64 inFile = (qint64(st.st_size) - l.headerSize()) / l.recordSize();
+    const qint64 last = std::max<qint64>(getLE32(c), inFile);
+    for (const auto& [first, n] : entries.appended)
+        for (qint64 r = first; r < first + n && r <= last; ++r)
+            put("*", 1, r);
+    if (!syncData(t.fd.get()))
+        throw Error(QStringLiteral("Не удалось записать таблицу на диск"), t.path);
+}
+
+// Rolls back the journal at `path`, whose rollback and owner locks `fd` holds, and removes it and its links.
+void rollBack(const QString& path, int fd, int waitMs)
+{
+    const JournalContent content = parseJournal(readFile(fd));
+    std::vector<RollbackTable> opened;
+    std::vector<const JournalTable*> entries;
+    QStringList folders;
+    for (const JournalTable& t : content.tables) {
+        if (t.relativePath.isEmpty())
+            continue;
+        const QString table = tablePathOf(path, t);
+        const QString folder = QFileInfo(table).absolutePath();
+        if (!folders.contains(folder))
+            folders << folder;
+        if (!files::exists(table))
+            continue; // taken away by hand: nothing left to restore there
+        opened.push_back(openForRollback(table, t, waitMs));
+        entries.push_back(&t);
+    }
+    for (size_t i = 0; i < opened.size(); ++i)
+        writeBack(opened[i], *entries[i]);
+    reached(IoStep::JournalRemove);
+    if (::unlink(files::nativePath(path).constData()) != 0 && errno != ENOENT)
+        throw Error(QStringLiteral("Не удалось удалить журнал операции"), path);
+    syncFolder(QFileInfo(path).absolutePath());
+    const QString own = tableFolderOf(path);
+    const QString linkName = QFileInfo(path).completeBaseName() + QStringLiteral(".lnk");
+    for (const QString& folder : folders)
+        if (folder != own)
+            ::unlink(files::nativePath(files::join(journalFolder(folder), linkName)).constData());
+}
+
+enum class Taken { Hot, Live, RollingBack };
+
+// Tries the rollback lock, then the owner lock, of an open journal or link file.
+Taken take(int fd)
+{
+    if (!tryLock(fd, rollbackLockByte, LockKind::Write))
+        return Taken::RollingBack;
+    if (!tryLock(fd, ownerLockByte, LockKind::Write)) {
+        unlock(fd, rollbackLockByte);
+        return Taken::Live;
+    }
+    return Taken::Hot;
+}
+
+// Rolls back the journal a hot link names; false when another copy is rolling it back now.
+bool rollBackLink(const QString& linkPath, int linkFd, int waitMs)
+{
+    const std::optional<Link> link = parseLink(readFile(linkFd), QFileInfo(linkPath).absolutePath());
+    const QByteArray journal = link ? files::nativePath(link->journal) : QByteArray();
+    Fd fd(link ? ::open(journal.constData(), O_RDWR | O_CLOEXEC) : -1);
+    if (fd.get() >= 0) {
+        switch (take(fd.get())) {
+        case Taken::RollingBack:
+            return false;
+        case Taken::Live:
+            return true; // its owner is still writing it (and this link): both stay
+        case Taken::Hot:
+            rollBack(link->journal, fd.get(), waitMs);
+            break;
+        }
+    }
+    // The journal is gone (its transaction ended) or the link was never finished: nothing relies on the link.
+    ::unlink(files::nativePath(linkPath).constData());
+    return true;
+}
+
+} // namespace
+
+QString journalFolder(const QString& tableFolder)
+{
+    return files::join(tableFolder, QStringLiteral("journal"));
+}
+
+bool writeAt(int fd, const char* p, size_t n, off_t at)
+{
+    while (n > 0) {
+        const ssize_t w = ::pwrite(fd, p, n, at);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= size_t(w);
+        at += w;
+    }
+    return true;
+}
+
+void SegmentWriter::table(uint16_t index, const QString& relativePath)
+{
+    const QByteArray path = relativePath.toUtf8();
+    body_.append('T');
+    appendLE16(body_, index);
+    appendLE16(body_, uint16_t(path.size()));
+    body_.append(path);
+}
+
+void SegmentWriter::image(uint16_t index, qint64 recNo, const char* bytes, int size)
+{
+    body_.append('R');
+    appendLE16(body_, index);
+    appendLE32(body_, uint32_t(recNo));
+    appendLE32(body_, uint32_t(size));
+    body_.append(bytes, size);
+}
+
+void SegmentWriter::appended(uint16_t index, qint64 firstRecNo, qint64 count)
+{
+    body_.append('A');
+    appendLE16(body_, index);
+    appendLE32(body_, uint32_t(firstRecNo));
+    appendLE32(body_, uint32_t(count));
+}
+
+QByteArray SegmentWriter::take(quint64 id)
+{
+    QByteArray out;
+    out.reserve(body_.size() + 12);
+    appendLE32(out, uint32_t(body_.size()));
+    out.append(body_);
+    appendLE64(out, checksum(id, body_.constData(), body_.size()));
+    body_.clear();
+    return out;
+}
+
+QByteArray journalHeader(quint64 id)
+{
+    QByteArray h(journalMagic, 4);
+    appendLE32(h, formatVersion);
+    appendLE64(h, id);
+    return h;
+}
+
+QByteArray linkContent(quint64 id, const QString& journalPathFromLinkFolder)
+{
+    const QByteArray path = journalPathFromLinkFolder.toUtf8();
+    QByteArray b(linkMagic, 4);
+    appendLE32(b, formatVersion);
+    appendLE64(b, id);
+    appendLE16(b, uint16_t(path.size()));
+    b.append(path);
+    appendLE64(b, checksum(id, path.constData(), path.size()));
+    return b;
+}
+
+JournalContent parseJournal(const QByteArray& bytes)
+{
+    JournalContent out;
+    if (bytes.size() < headerSize || std::memcmp(bytes.constData(), journalMagic, 4) != 0 ||
+        getLE32(bytes.constData() + 4) != formatVersion)
+        return out;
+    const quint64 id = getLE64(bytes.constData() + 8);
+    qsizetype at = headerSize;
+    while (bytes.size() - at >= 12) {
+        const qsizetype length = getLE32(bytes.constData() + at);
+        if (bytes.size() - at - 12 < length)
+            break; // cut short: no table write relied on it
+        const char* body = bytes.constData() + at + 4;
+        if (getLE64(body + length) != checksum(id, body, length))
+            break;
+        Reader r(body, length);
+        if (!readEntries(r, out))
+            break;
+        at += length + 12;
+    }
+    out.id = id;
+    return out;
+}
+
+bool needsRecovery(const QByteArray& journalDir)
+{
+    for (const QString& name : journalFiles(journalDir)) {
+        const Fd fd(::open((journalDir + '/' + QFile::encodeName(name)).constData(), O_RDWR | O_CLOEXEC));
+        if (fd.get() < 0)
+            continue; // removed meanwhile: its transaction ended
+        if (take(fd.get()) != Taken::Live)
+            return true;
+    }
+    return false;
+}
+
+void recoverFolder(const QString& tableFolder, int waitMs)
+{
+    const QString folder = journalFolder(tableFolder);
+    const QByteArray native = files::nativePath(folder);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        bool waiting = false;
+        for (const QString& name : journalFiles(native)) {
+            const QString path = files::join(folder, name);
+            const Fd fd(::open(files::nativePath(path).constData(), O_RDWR | O_CLOEXEC));
+            if (fd.get() < 0)
+                continue;
+            switch (take(fd.get())) {
+            case Taken::Live:
+                break;
+            case Taken::RollingBack:
+                waiting = true;
+                break;
+            case Taken::Hot:
+                if (name.endsWith(QLatin1String(".lnk")))
+                    waiting = !rollBackLink(path, fd.get(), waitMs) || waiting;
+                else
+                    rollBack(path, fd.get(), waitMs);
+                break;
+            }
+        }
+        if (!waiting)
+            return;
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw Error(QString::fromUtf8(recordLockedText), folder);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool namedByJournal(const QString& tablePath)
+{
+    const QString table = QFileInfo(tablePath).canonicalFilePath();
+    const QString folder = journalFolder(QFileInfo(tablePath).absolutePath());
+    const auto names = [&](const QString& journal) {
+        QFile f(journal);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        for (const JournalTable& t : parseJournal(f.readAll()).tables)
+            if (!t.relativePath.isEmpty() && QFileInfo(tablePathOf(journal, t)).canonicalFilePath() == table)
+                return true;
+        return false;
+    };
+    for (const QString& name : journalFiles(files::nativePath(folder))) {
+        const QString path = files::join(folder, name);
+        if (name.endsWith(QLatin1String(".jnl"))) {
+            if (names(path))
+                return true;
+            continue;
+        }
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const std::optional<Link> link = parseLink(f.readAll(), folder);
+        if (link && names(link->journal))
+            return true;
+    }
+    return false;
+}
+
+void syncFolder(const QString& folder)
+{
+    const Fd dir(::open(files::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0 && !syncData(dir.get(), IoStep::FolderSync))
+        throw Error(QStringLiteral("Не удалось записать папку на диск"), folder);
+}
+
+} // namespace dbf::detail

@@ -1,0 +1,78 @@
+// The rollback journal of a transaction: its file format, the check a copy makes before it trusts a table, and
+// the rollback of a journal whose owner is gone. Inside of the engine; Transaction and Table use it.
+//
+// A transaction's journal is the file "journal/<id>.jnl" beside the first table it writes. It starts with a
+// header (magic, id) and grows by segments, each a length, entries and a checksum over the id and the entries:
+// a table named by its path relative to the journal's table folder, the before-image of a record (number and raw
+// bytes, deletion mark included) and a run of records the transaction appended. A segment is synced before any
+// table write it covers; a segment cut short or with a bad checksum ends the journal, since no write relied on
+// it. Tables of other folders get a link "journal/<id>.lnk" there, naming the journal, so that a copy looking at
+// those tables finds it. The owner holds the write lock of byte ownerLockByte of the journal and of each link
+// for the transaction's life; whoever rolls back a journal takes rollbackLockByte first, then ownerLockByte.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <sys/types.h>
+#include <vector>
+
+namespace dbf::detail {
+
+constexpr off_t ownerLockByte = off_t(1) << 40;
+constexpr off_t rollbackLockByte = ownerLockByte + 1;
+
+// The folder of the journals of the tables of `tableFolder`.
+QString journalFolder(const QString& tableFolder);
+
+// Writes all `n` bytes at `at`, again after an interrupted or short write; false when the file refuses.
+bool writeAt(int fd, const char* p, size_t n, off_t at);
+
+// Entries of a journal segment, in the order they are written.
+class SegmentWriter {
+public:
+    void table(uint16_t index, const QString& relativePath);
+    void image(uint16_t index, qint64 recNo, const char* bytes, int size);
+    void appended(uint16_t index, qint64 firstRecNo, qint64 count);
+    bool isEmpty() const { return body_.isEmpty(); }
+    // The segment as written: length, entries, checksum bound to the journal's id. Empties the writer.
+    QByteArray take(quint64 id);
+
+private:
+    QByteArray body_;
+};
+
+QByteArray journalHeader(quint64 id);
+QByteArray linkContent(quint64 id, const QString& journalPathFromLinkFolder);
+
+// What the whole segments of a journal say, per table.
+struct JournalTable {
+    QString relativePath;
+    std::vector<std::pair<qint64, QByteArray>> images;
+    std::vector<std::pair<qint64, qint64>> appended; // first record, count
+};
+struct JournalContent {
+    quint64 id = 0;
+    std::vector<JournalTable> tables;
+};
+// Nothing (id 0, no tables) for a file too short or with a bad header: it was never relied on.
+JournalContent parseJournal(const QByteArray& bytes);
+
+// Whether the journals folder `journalDir` (native path) holds a journal or link whose owner is gone, or one that
+// another copy is rolling back. An empty or missing folder costs one failed open or one short listing.
+bool needsRecovery(const QByteArray& journalDir);
+
+// Rolls back every journal of `tableFolder` whose owner is gone (the records restored and the appended ones marked
+// deleted, under their locks, synced, then the journal removed), and waits up to waitMs for those another copy is
+// rolling back. Throws Error (recordLockedText) when a record stays locked or a rollback does not end in time.
+void recoverFolder(const QString& tableFolder, int waitMs);
+
+// Whether a journal (of a live transaction or one that could not be rolled back) in the table's folder names the
+// table file at `tablePath`.
+bool namedByJournal(const QString& tablePath);
+
+// Syncs a folder, so that the files made, renamed or removed in it stay so after a power cut.
+void syncFolder(const QString& folder);
+
+} // namespace dbf::detail

@@ -1,0 +1,507 @@
+// The running transaction: record locks kept to its end, before-images journaled and synced before the writes
+// they cover, the tables synced before the journal goes, and the undo of what it wrote when it ends otherwise.
+#include "platform/dbf/transaction.h"
+
+#include "platform/dbf/lock.h"
+#include "platform/dbf/transaction_state.h"
+#include "platform/files/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbf {
+
+namespace detail {
+
+std::function<void(IoStep)> ioHook;
+bool syncToDisk = true;
+
+void reached(IoStep step)
+{
+    if (ioHook)
+        ioHook(step);
+}
+
+bool syncData(int fd, IoStep step)
+{
+    reached(step);
+    if (!syncToDisk)
+        return true;
+    return (step == IoStep::FolderSync ? ::fsync(fd) : ::fdatasync(fd)) == 0;
+}
+
+bool lockSettled(const QString& tableFolder, const QByteArray& journalDir, int waitMs,
+                 const std::function<bool()>& take, const std::function<void()>& letGo)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        if (!take())
+            return false;
+        if (!needsRecovery(journalDir))
+            return true;
+        letGo();
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw Error(QString::fromUtf8(recordLockedText), journalFolder(tableFolder));
+        recoverFolder(tableFolder, waitMs);
+    }
+}
+
+void settleFolder(const QString& tableFolder, const QByteArray& journalDir, int waitMs)
+{
+    if (needsRecovery(journalDir))
+        recoverFolder(tableFolder, waitMs);
+}
+
+namespace {
+
+thread_local TxState* running = nullptr;
+
+// A new file `path` held by its owner lock, made so that no other copy ever sees it without that lock: a copy
+// that found it a moment too early and took it for an abandoned one may have removed it, so then it is made
+// again. -1 when the name is taken.
+int createLocked(const QString& path)
+{
+    const QByteArray native = files::nativePath(path);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return -1;
+        struct stat named {
+        }, held{};
+        if (lockWithin(fd, ownerLockByte, LockKind::Write, 1000) && ::stat(native.constData(), &named) == 0 &&
+            ::fstat(fd, &held) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+void makeFolder(const QString& folder)
+{
+    if (::mkdir(files::nativePath(folder).constData(), 0777) != 0 && errno != EEXIST)
+        throw Error(QStringLiteral("Не удалось создать папку журнала операций"), folder);
+}
+
+QString idText(quint64 id)
+{
+    return QStringLiteral("%1").arg(id, 16, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+TxState::TxState() = default;
+
+TxState::~TxState()
+{
+    letGo();
+}
+
+TxState* TxState::current()
+{
+    return running;
+}
+void TxState::setCurrent(TxState* state)
+{
+    running = state;
+}
+
+TxTable& TxState::table(const Table::Impl& d)
+{
+    for (const auto& t : tables_)
+        if (t->dev == d.dev && t->ino == d.ino)
+            return *t;
+    auto t = std::make_unique<TxTable>();
+    t->path = QFileInfo(d.path).absoluteFilePath();
+    t->folder = d.folder;
+    t->journalDir = d.journalDir;
+    t->dev = d.dev;
+    t->ino = d.ino;
+    t->fd = ::open(files::nativePath(t->path).constData(), O_RDWR | O_CLOEXEC);
+    struct stat st {};
+    if (t->fd < 0 || ::fstat(t->fd, &st) != 0 || st.st_ino != d.ino || st.st_dev != d.dev) {
+        if (t->fd >= 0)
+            ::close(t->fd);
+        throw Error(QStringLiteral("Не удалось открыть таблицу для записи"), d.path);
+    }
+    tables_.push_back(std::move(t));
+    return *tables_.back();
+}
+
+bool TxState::lock(TxTable& t, qint64 r, int waitMs)
+{
+    if (t.held.count(r))
+        return true;
+    const int fd = t.fd;
+    if (!lockSettled(
+            t.folder, t.journalDir, waitMs, [&] { return lockWithin(fd, recordLockByte(r), LockKind::Write, waitMs); },
+            [&] { detail::unlock(fd, recordLockByte(r)); }))
+        return false;
+    t.held.insert(r);
+    return true;
+}
+
+bool TxState::lockNew(TxTable& t, qint64 r)
+{
+    if (!tryLock(t.fd, recordLockByte(r), LockKind::Write))
+        return false;
+    t.held.insert(r);
+    return true;
+}
+
+void TxState::unlock(TxTable& t, qint64 r)
+{
+    if (t.held.erase(r))
+        detail::unlock(t.fd, recordLockByte(r));
+}
+
+void TxState::name(TxTable& t)
+{
+    if (t.index >= 0)
+        return;
+    if (primaryFolder_.isEmpty())
+        primaryFolder_ = t.folder;
+    int used = 0;
+    for (const auto& other : tables_)
+        used += other->index >= 0;
+    t.index = used;
+    pending_.table(uint16_t(t.index), QDir(primaryFolder_).relativeFilePath(t.path));
+}
+
+void TxState::note(TxTable& t, qint64 r, const char* bytes, int size)
+{
+    if (!t.noted.insert(r).second)
+        return;
+    name(t);
+    pending_.image(uint16_t(t.index), r, bytes, size);
+}
+
+void TxState::appending(TxTable& t, qint64 first, qint64 count)
+{
+    name(t);
+    pending_.appended(uint16_t(t.index), first, count);
+    for (qint64 r = first; r < first + count; ++r)
+        t.noted.insert(r);
+    flush();
+    for (qint64 r = first; r < first + count; ++r)
+        undo_.push_back({&t, r, {}});
+    t.written = true;
+}
+
+void TxState::writing(TxTable& t, qint64 r, const QByteArray& before)
+{
+    flush();
+    undo_.push_back({&t, r, before});
+    t.written = true;
+}
+
+void TxState::createJournal()
+{
+    const QString folder = journalFolder(primaryFolder_);
+    makeFolder(folder);
+    while (journalFd_ < 0) {
+        id_ = QRandomGenerator::system()->generate64();
+        journalPath_ = files::join(folder, idText(id_) + QStringLiteral(".jnl"));
+        journalFd_ = createLocked(journalPath_);
+        if (journalFd_ < 0 && errno != EEXIST)
+            throw Error(QStringLiteral("Не удалось создать журнал операции"), journalPath_);
+    }
+    journalEnd_ = 0;
+}
+
+void TxState::createLink(const QString& folder)
+{
+    const QString dir = journalFolder(folder);
+    makeFolder(dir);
+    const QString path = files::join(dir, idText(id_) + QStringLiteral(".lnk"));
+    const int fd = createLocked(path);
+    if (fd < 0)
+        throw Error(QStringLiteral("Не удалось создать журнал операции"), path);
+    links_[folder] = fd;
+    const QByteArray content = linkContent(id_, QDir(dir).relativeFilePath(journalPath_));
+    reached(IoStep::JournalWrite);
+    if (!writeAt(fd, content.constData(), size_t(content.size()), 0) || !syncData(fd, IoStep::JournalSync))
+        throw Error(QStringLiteral("Не удалось записать журнал операции"), path);
+    syncFolder(dir);
+}
+
+// The entries noted so far reach the journal's disk before any table write that relies on them.
+void TxState::flush()
+{
+    if (pending_.isEmpty())
+        return;
+    const bool first = journalFd_ < 0;
+    if (first)
+        createJournal();
+    // Links first: a copy looking at a table of another folder must find the journal as soon as it names the
+    // table (a link whose journal is empty or gone is simply removed).
+    for (const auto& t : tables_)
+        if (t->index >= 0 && t->folder != primaryFolder_ && !links_.count(t->folder))
+            createLink(t->folder);
+    QByteArray bytes = first ? journalHeader(id_) : QByteArray();
+    bytes += pending_.take(id_);
+    reached(IoStep::JournalWrite);
+    if (!writeAt(journalFd_, bytes.constData(), size_t(bytes.size()), journalEnd_) ||
+        !syncData(journalFd_, IoStep::JournalSync))
+        throw Error(QStringLiteral("Не удалось записать журнал операции"), journalPath_);
+    journalEnd_ += bytes.size();
+    if (first)
+        syncFolder(journalFolder(primaryFolder_));
+}
+
+void TxState::addEditor(Table::Impl* d)
+{
+    editors_.push_back(d);
+}
+
+void TxState::removeEditor(Table::Impl* d)
+{
+    editors_.erase(std::remove(editors_.begin(), editors_.end(), d), editors_.end());
+    if (d->rec > 0)
+        for (const auto& t : tables_)
+            if (t->dev == d->dev && t->ino == d->ino)
+                t->editing.erase(d->rec);
+    d->txEdit = false;
+}
+
+// Once the journal is gone the transaction has happened: a folder sync that fails then only delays that.
+void TxState::removeJournal()
+{
+    reached(IoStep::JournalRemove);
+    if (::unlink(files::nativePath(journalPath_).constData()) != 0 && errno != ENOENT)
+        throw Error(QStringLiteral("Не удалось удалить журнал операции"), journalPath_);
+    ::close(std::exchange(journalFd_, -1));
+    try {
+        syncFolder(journalFolder(primaryFolder_));
+    } catch (const Error&) {
+    }
+    for (const auto& [folder, fd] : links_) {
+        ::unlink(
+            files::nativePath(files::join(journalFolder(folder), idText(id_) + QStringLiteral(".lnk"))).constData());
+        ::close(fd);
+    }
+    links_.clear();
+}
+
+void TxState::commit()
+{
+    if (!editors_.empty())
+        throw Error(QStringLiteral("Запись осталась в правке при завершении операции"), editors_.front()->path,
+                    editors_.front()->rec);
+    if (journalFd_ >= 0) {
+        for (const auto& t : tables_) {
+            if (t->written && !syncData(t->fd))
+                throw Error(QStringLiteral("Не удалось записать таблицу на диск"), t->path);
+            if (t->memoWritten) {
+                const int memo = ::open(files::nativePath(Memo::pathFor(t->path)).constData(), O_RDONLY | O_CLOEXEC);
+                const bool ok = memo >= 0 && syncData(memo);
+                if (memo >= 0)
+                    ::close(memo);
+                if (!ok)
+                    throw Error(QStringLiteral("Не удалось записать таблицу на диск"), Memo::pathFor(t->path));
+            }
+        }
+        removeJournal();
+    }
+    undo_.clear();
+    letGo();
+}
+
+bool TxState::undoTo(size_t mark) noexcept
+{
+    bool ok = true;
+    while (undo_.size() > mark) {
+        const Undo& u = undo_.back();
+        // The record's place from the file's own header: its header and record lengths.
+        char h[12];
+        if (::pread(u.table->fd, h, sizeof h, 0) == qint64(sizeof h)) {
+            const int headerSize = uchar(h[8]) | uchar(h[9]) << 8;
+            const int recordSize = uchar(h[10]) | uchar(h[11]) << 8;
+            const off_t at = off_t(headerSize) + off_t(u.rec - 1) * recordSize;
+            reached(IoStep::TableWrite);
+            ok = (u.before.isEmpty() ? writeAt(u.table->fd, "*", 1, at)
+                                     : writeAt(u.table->fd, u.before.constData(), size_t(u.before.size()), at)) &&
+                 ok;
+        } else {
+            ok = false;
+        }
+        undo_.pop_back();
+    }
+    return ok;
+}
+
+void TxState::rollBack() noexcept
+{
+    for (Table::Impl* d : std::vector<Table::Impl*>(editors_)) {
+        removeEditor(d);
+        d->buf = d->saved;
+        d->rec = d->savedRec;
+        d->memoPending.clear();
+        d->state = State::Browse;
+    }
+    bool ok = undoTo(0);
+    if (journalFd_ >= 0 && ok) {
+        for (const auto& t : tables_)
+            ok = ok && (!t->written || syncData(t->fd));
+        try {
+            if (ok)
+                removeJournal();
+        } catch (...) {
+        }
+    }
+    // Otherwise the journal stays, its lock let go with the descriptor: the next copy rolls it back.
+    letGo();
+}
+
+void TxState::letGo() noexcept
+{
+    for (const auto& t : tables_)
+        if (t->fd >= 0)
+            ::close(std::exchange(t->fd, -1));
+    if (journalFd_ >= 0)
+        ::close(std::exchange(journalFd_, -1));
+    for (const auto& [folder, fd] : links_)
+        ::close(fd);
+    links_.clear();
+}
+
+} // namespace detail
+
+using detail::TxState;
+
+Transaction::Transaction() : state_(TxState::current()), mark_(0), outermost_(state_ == nullptr)
+{
+    if (outermost_) {
+        state_ = new TxState;
+        TxState::setCurrent(state_);
+    }
+    mark_ = state_->undoSize();
+}
+
+Transaction::~Transaction()
+{
+    if (done_)
+        return;
+    if (!outermost_) {
+        state_->undoTo(mark_);
+        return;
+    }
+    state_->rollBack();
+    TxState::setCurrent(nullptr);
+    delete state_;
+}
+
+void Transaction::commit()
+{
+    if (done_)
+        return;
+    done_ = true;
+    if (!outermost_)
+        return;
+    try {
+        state_->commit();
+    } catch (...) {
+        done_ = false;
+        throw;
+    }
+    const std::vector<std::function<void()>> then = std::move(state_->done);
+    TxState::setCurrent(nullptr);
+    delete state_;
+    for (const auto& step : then)
+        step();
+}
+
+void Transaction::whenDone(std::function<void()> step)
+{
+    if (TxState* tx = TxState::current())
+        tx->done.push_back(std::move(step));
+    else
+        step();
+}
+
+bool Transaction::active()
+{
+    return TxState::current() != nullptr;
+}
+
+void Transaction::lock(Table& table, std::span<const qint64> recs)
+{
+    Table::Impl& d = FieldAccess::d(&table);
+    detail::TxTable& t = state_->table(d);
+    const qint64 count = d.readCount();
+    QByteArray bytes(d.layout.recordSize(), '\0');
+    for (const qint64 r : recs) {
+        if (r < 1 || r > count)
+            d.fail(QStringLiteral("Нет такой записи"), r);
+        if (t.noted.count(r))
+            continue;
+        if (t.editing.count(r))
+            d.fail(QString::fromUtf8(recordLockedText), r);
+        if (!state_->lock(t, r, d.lockWait))
+            d.fail(QString::fromUtf8(recordLockedText), r);
+        d.readExact(bytes.data(), size_t(bytes.size()), d.recordOffset(r), r);
+        if (bytes[0] == '*') {
+            state_->unlock(t, r);
+            d.fail(QStringLiteral("Запись удалена другим пользователем"), r);
+        }
+        state_->note(t, r, bytes.constData(), int(bytes.size()));
+    }
+}
+
+void rewriteRecords(Table& table, std::span<const qint64> recs, const std::function<void(qint64)>& change)
+{
+    if (table.state() != State::Browse)
+        throw Error(QStringLiteral("Запись уже в правке"), table.path(), table.recNo());
+    std::vector<qint64> order(recs.begin(), recs.end());
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    if (order.empty())
+        return;
+    const qint64 stoodOn = table.recNo();
+    const auto standBack = [&] {
+        if (stoodOn > 0 && stoodOn <= table.physicalCount())
+            table.go(stoodOn);
+    };
+    try {
+        Transaction tx;
+        tx.lock(table, order);
+        for (const qint64 r : order) {
+            table.go(r);
+            table.edit();
+            change(r);
+            table.post();
+        }
+        tx.commit();
+    } catch (...) {
+        table.cancel();
+        standBack();
+        throw;
+    }
+    standBack();
+}
+
+void recoverJournals(const QString& folder)
+{
+    detail::recoverFolder(QFileInfo(folder).absoluteFilePath(), 2000);
+}
+
+bool namedByJournal(const QString& folder, const QString& table)
+{
+    const QString path = Table::resolve(folder, table);
+    if (path.isEmpty())
+        return false;
+    try {
+        recoverJournals(folder);
+    } catch (const Error&) {
+        // the journal that cannot be rolled back now is one that names tables
+    }
+    return detail::namedByJournal(path);
+}
+
+} // namespace dbf

@@ -1,0 +1,92 @@
+// One operation's changes to records of one or more tables, all or nothing, also when the program is killed, the
+// machine loses power or the network share drops between two writes: a rollback journal under the tables.
+#pragma once
+
+#include "platform/dbf/table.h"
+
+#include <functional>
+#include <span>
+
+namespace dbf {
+
+namespace detail {
+class TxState;
+}
+
+// While a Transaction lives, every record its thread writes through any Table (edit and post, append, remove,
+// appendRecords) belongs to it:
+// - a record is locked when first edited, removed or appended and stays locked until the transaction ends
+//   (two cursors of this thread may then edit it one after the other; a second edit while the first is open is
+//   refused as a lock held elsewhere);
+// - its before-image (or, for an append, its number) goes to the journal beside the table, which is synced
+//   before the record is written; records locked first and written after cost one journal sync together;
+// - commit() syncs the tables written, removes the journal, then lets every lock go.
+// Ended without commit() (an exception), it writes every record back as it was and marks its appended records
+// deleted. Killed before, the journal is left with its owner's lock gone: the next copy that opens one of its
+// tables or locks a record there rolls it back first, under the records' locks (recoverJournals at start-up).
+// A Transaction begun while another lives in the thread is a savepoint of it: its commit() keeps the changes
+// for the outer one, its end without commit() undoes only what was written since it began.
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Throws Error when a table cannot be synced (the changes are then undone, or left to the journal when
+    // even that fails), or when a cursor still edits a record of the transaction.
+    void commit();
+
+    // Locks the records `recs` of the table and notes their before-images now, so that writing them afterwards
+    // needs no journal sync of its own (a batch of many records then costs one). Throws Error recordLockedText
+    // after the table's lock wait, or for a deleted record.
+    void lock(Table& table, std::span<const qint64> recs);
+
+    // Whether a transaction lives in this thread.
+    static bool active();
+
+    // Runs `step` once the outermost transaction of this thread has committed (at once when none lives), and
+    // drops it when that ends otherwise: what is told to the user about the changes waits until no lock is held.
+    static void whenDone(std::function<void()> step);
+
+private:
+    detail::TxState* state_;
+    size_t mark_;
+    bool outermost_;
+    bool done_ = false;
+};
+
+// Appends whole raw records of the table's layout, each with its deletion byte, in one write under the header
+// lock (records first, the count after); the cursor ends on the last one. Not for tables with memo fields. Under
+// a Transaction the run costs one journal sync however long it is. Throws Error when the table refuses.
+void appendRecords(Table& table, const QByteArray& records);
+
+// Several records of one table rewritten all or nothing through the one cursor `table` (in Browse): every record
+// of `recs` is locked and noted first, then each is read again, `change(rec)` sets its new values through
+// table.field(...) as in an edit, and it is written; one transaction (or a savepoint of the running one). A lock
+// not had (recordLockedText), a deleted record, a change that throws or a write that fails leaves the table as it
+// was. The cursor is back on the record it stood on before.
+void rewriteRecords(Table& table, std::span<const qint64> recs, const std::function<void(qint64 rec)>& change);
+
+// Rolls back every journal beside the tables of `folder` whose owner is gone (start-up does this for the
+// database folder; opening a table does it for the table's folder). Throws Error when one cannot be rolled back
+// now (a record held elsewhere); it is then tried again by the next copy.
+void recoverJournals(const QString& folder);
+
+// Whether a journal of an operation under way, or of one that could not yet be rolled back, names the table:
+// packing or replacing it would renumber or take away the records the journal names.
+bool namedByJournal(const QString& folder, const QString& table);
+
+namespace detail {
+enum class IoStep { JournalWrite, JournalSync, FolderSync, JournalRemove, TableWrite, TableSync };
+// Called before every write and sync of tables and journals when set: tests end the process there (never set
+// in the program itself).
+extern std::function<void(IoStep)> ioHook;
+// Tests that end processes (not machines) may skip waiting for the disk; the program never does.
+extern bool syncToDisk;
+void reached(IoStep step);
+// fdatasync (or fsync for a folder) unless syncToDisk is off; false when the disk refuses.
+bool syncData(int fd, IoStep step = IoStep::TableSync);
+} // namespace detail
+
+} // namespace dbf

@@ -1,0 +1,105 @@
+// Inside of dbf::Transaction: the running transaction of a thread, its tables, locks, journal and undo list, and
+// the calls through which the cursor's writes join it.
+#pragma once
+
+#include "platform/dbf/journal.h"
+#include "platform/dbf/table_impl.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace dbf::detail {
+
+// Takes a lock with `take`, then makes sure that no journal beside the tables of `tableFolder` waits to be rolled
+// back; when one does, the lock is let go (`letGo`), the journal rolled back and the lock taken again. False when
+// the lock is not had; throws Error when a rollback fails or does not end within waitMs.
+bool lockSettled(const QString& tableFolder, const QByteArray& journalDir, int waitMs,
+                 const std::function<bool()>& take, const std::function<void()>& letGo);
+// Rolls back what the journals folder holds for a copy that stopped, when it holds anything (one short listing
+// when it does not).
+void settleFolder(const QString& tableFolder, const QByteArray& journalDir, int waitMs);
+
+// One table file the transaction touched. Its own open file description holds the transaction's record locks
+// (so they outlive the cursors that asked for them) and serves the syncs.
+struct TxTable {
+    QString path;
+    QString folder;
+    QByteArray journalDir;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int fd = -1;
+    int index = -1; // in the journal; -1 while not named there
+    bool written = false;
+    bool memoWritten = false;
+    std::unordered_set<qint64> held;    // record locks
+    std::unordered_set<qint64> noted;   // before-image in the journal (or going there), or appended here
+    std::unordered_set<qint64> editing; // records a cursor of this thread has open in Edit
+};
+
+class TxState {
+public:
+    TxState();
+    ~TxState();
+    TxState(const TxState&) = delete;
+    TxState& operator=(const TxState&) = delete;
+
+    static TxState* current();
+    static void setCurrent(TxState* state);
+
+    TxTable& table(const Table::Impl& d);
+    // Record r of the table locked by the transaction (see lockSettled); true at once when it holds it already.
+    bool lock(TxTable& t, qint64 r, int waitMs);
+    // Record r, just appended under the header lock, locked by the transaction; false when someone holds it.
+    bool lockNew(TxTable& t, qint64 r);
+    // Lets go of a lock `lock` took a moment ago, before anything of the record was noted.
+    void unlock(TxTable& t, qint64 r);
+    // The record's bytes before the transaction changes it, for the journal (once per record).
+    void note(TxTable& t, qint64 r, const char* bytes, int size);
+    // Records first..first+count-1 are being appended: named in the journal, which is synced.
+    void appending(TxTable& t, qint64 first, qint64 count);
+    // Record r is about to be written; `before` is what it holds now. Syncs the journal first when needed.
+    void writing(TxTable& t, qint64 r, const QByteArray& before);
+
+    void addEditor(Table::Impl* d);
+    std::vector<std::function<void()>> done; // Transaction::whenDone, run after the commit
+    void removeEditor(Table::Impl* d);
+
+    size_t undoSize() const { return undo_.size(); }
+    void commit();
+    // Writes back what was written since undo entry `mark`; false when a write failed.
+    bool undoTo(size_t mark) noexcept;
+    // The end of the outermost transaction without commit: undone, synced, journal removed, locks let go.
+    void rollBack() noexcept;
+
+private:
+    struct Undo {
+        TxTable* table;
+        qint64 rec;
+        QByteArray before; // empty: the record was appended
+    };
+
+    void name(TxTable& t);
+    void flush();
+    void createJournal();
+    void createLink(const QString& folder);
+    void removeJournal();
+    void letGo() noexcept;
+
+    std::vector<std::unique_ptr<TxTable>> tables_;
+    std::vector<Table::Impl*> editors_;
+    std::vector<Undo> undo_;
+    SegmentWriter pending_;
+    QString primaryFolder_; // the folder of the first table named: its journals folder holds the journal
+    quint64 id_ = 0;
+    QString journalPath_;
+    int journalFd_ = -1;
+    off_t journalEnd_ = 0;
+    std::map<QString, int> links_; // table folder -> link file descriptor
+};
+
+} // namespace dbf::detail

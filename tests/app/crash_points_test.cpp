@@ -1,0 +1,557 @@
+// Every operation that changes more than one record, stopped at each of its writes and syncs in turn (the process
+// ends there, no clean-up): the start-up recovery a second copy runs finds the books as they were before or as
+// the operation leaves them, never between; repeating the user's step then ends as one run does; no journal is
+// left; the budget, the limits and the schedule agree with the documents; the counters are beyond every number used.
+#include "budget/posting.h"
+#include "contracts/payment_schedule.h"
+#include "platform/dbf/transaction.h"
+#include "platform/text/clock.h"
+#include "platform/text/kopecks.h"
+#include "platform/text/numbers.h"
+#include "preparation_fixture.h"
+#include "requests/request_acceptance.h"
+#include "requests/request_parts.h"
+#include "requests/request_payment.h"
+#include "requests/request_preparation.h"
+#include "requests/request_return.h"
+#include "statements/branch_processing.h"
+#include "statements/consolidation.h"
+#include "statements/receipts.h"
+#include "statements/reconciliation.h"
+#include "statements/reconciliation_rules.h"
+#include "statements/statement.h"
+#include "statements/statement_posting.h"
+#include "statements/work_tables.h"
+#include "support/crash_points.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+using preptest::Values;
+
+const QString kAccount = QStringLiteral("40702810900000000001");
+const QString kArticle = preptest::kArticle;
+
+// Says yes to every question and shows nothing: the fixture holds nothing a "yes" would cancel.
+class YesDialogs : public ui::Dialogs {
+public:
+    void message(const QString&, ui::MessageKind) override {}
+    ui::Answer ask(const QString&, ui::AskButtons) override { return ui::Answer::Yes; }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> saveFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> pickFolder(const QString&, const QString&) override { return std::nullopt; }
+    ui::ModalResult runModal(ui::Window&) override { return ui::ModalResult::Cancel; }
+    void preview(const report::Document&) override {}
+    void showFile(const QString&, const QString&) override {}
+};
+
+// The books of the central company mode, with the tables every operation below works on.
+struct Books : preptest::PrepFolder {
+    QString plan = home.file(QStringLiteral("plan"));
+    ui::WorkingState st;
+    YesDialogs dialogs;
+
+    Books()
+    {
+        QDir().mkpath(plan);
+        setMode(st, {.central = true});
+        st.inplan_dir = plan;
+        st.plan_db_path = plan;
+        tables::createTable(db, contracts::kPeriodsTable, tables::schedulePeriods);
+        tables::createTable(db, contracts::kScheduleTable, tables::paymentSchedule);
+        tables::createTable(db, QStringLiteral("finn"), tables::taxpayersOnControl);
+        QString week = QStringLiteral("2024031");
+        for (int i = 0; i < 4; ++i, week = contracts::nextpn(week))
+            contracts::appendPeriod(db, week);
+        add(contracts::kScheduleTable, {{"PN", "2024033"}, {"KOD", "1302"}, {"ZFO", "1302"}, {"SP", 900.0}});
+        add(QStringLiteral("limst"), {{"IDL", 1}, {"TPB", "101"}});
+        add(QStringLiteral("limit"), {{"IDL", 1}, {"NML", "Материалы"}, {"STEK", 500000.0}});
+        tables::createTable(plan, tables::departmentRequestTemplate, tables::departmentRequests);
+        tables::createTable(plan, QStringLiteral("docdpz27"), tables::departmentRequests);
+        for (const auto& [name, layout] : {std::pair{QStringLiteral("koracc"), &tables::accountRecord},
+                                           {QStringLiteral("arxkacc"), &tables::accountHistory},
+                                           {tables::operationsPoolName, &tables::statementLine},
+                                           {QStringLiteral("docp"), &tables::receiptRecord},
+                                           {QStringLiteral("etdocp"), &tables::receiptRecord},
+                                           {QStringLiteral("bp20241"), &tables::budgetRow}})
+            tables::createTable(db, name, *layout);
+        dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
+        data.first();
+        data.edit();
+        data.field("R2").set(QStringLiteral("100"));
+        data.post();
+    }
+
+    // A record of a table of the plan folder (the departments' requests).
+    void addToPlan(const QString& table, const Values& values) const
+    {
+        dbf::Table t = dbf::Table::open(plan, table);
+        t.append();
+        for (const auto& [field, value] : values)
+            t.field(QString::fromLatin1(field)).set(value);
+        t.post();
+    }
+    // A rouble request of the article, `values` over the defaults.
+    qint64 request(const Values& values) const { return addRequest(values); }
+    qint64 accepted(const char* number, double amount, const Values& more = {}) const
+    {
+        Values v = {{"N", number}, {"KVIT", "П"}, {"SUMZ", amount}, {"D5", QDate(2024, 3, 12)}};
+        v.insert(v.end(), more.begin(), more.end());
+        return request(v);
+    }
+    qint64 poolLine(const Values& values) const
+    {
+        dbf::Table t = dbf::Table::open(db, tables::operationsPoolName);
+        t.append();
+        const std::pair<const char*, QVariant> defaults[] = {
+            {"DATA", "24-03-15"},           {"ACCOR", kAccount},       {"OSN", "Оплата по счету 5"},
+            {"NAZN", "ПАО БАНК"},           {"DPP", "24-03-14"},       {"NMPL", "ЗАО Отправитель"},
+            {"R2", "40702810000000000888"}, {"POL", "ООО Получатель"}, {"PAC", "40702810000000000777"},
+            {"INNPOL", "7701000001"}};
+        for (const auto& [field, value] : defaults)
+            t.field(QString::fromLatin1(field)).set(value);
+        for (const auto& [field, value] : values)
+            t.field(QString::fromLatin1(field)).set(value);
+        t.post();
+        return t.recNo();
+    }
+    // A document of doc paid and classified as the budget row.
+    qint64 paidDocument(const char* np, double sum, const Values& more = {}) const
+    {
+        dbf::Table t = dbf::Table::open(db, QStringLiteral("doc"));
+        t.append();
+        const std::pair<const char*, QVariant> defaults[] = {{"KVIT", "S"},
+                                                             {"NP", np},
+                                                             {"SUM", sum},
+                                                             {"SUMZ", sum},
+                                                             {"VALZ", "RUR"},
+                                                             {"VAL", "RUR"},
+                                                             {"KURSZ", "1"},
+                                                             {"KURSO", "1"},
+                                                             {"NBAL", kArticle},
+                                                             {"ZFO", "1302"},
+                                                             {"PROEKT", "0102000000"},
+                                                             {"VIDDT", "05"},
+                                                             {"TBUD", 1},
+                                                             {"N", "7/24"},
+                                                             {"NMPOL", "ООО Получатель"},
+                                                             {"ACCPL", kAccount},
+                                                             {"FIOZ", "Казначейство"},
+                                                             {"D4", QDate(2024, 3, 14)},
+                                                             {"Z", "1"}};
+        for (const auto& [field, value] : defaults)
+            t.field(QString::fromLatin1(field)).set(value);
+        for (const auto& [field, value] : more)
+            t.field(QString::fromLatin1(field)).set(value);
+        t.post();
+        return t.recNo();
+    }
+    statements::Reconciler reconciler()
+    {
+        return {st, dialogs, [this](const budget::Posting& p) { return budget::addbddg(st, dialogs, p); }};
+    }
+};
+
+// One operation of the table: the rows it works on, and the user's step (repeated after a stop).
+struct Operation {
+    const char* name;
+    std::function<std::function<void(Books&)>(Books&)> setUp; // adds rows, returns the step
+    // Done, the step repeated is a new operation of its own (a further part or split of the remainder): the user
+    // repeats it only when the stop left it not done.
+    bool repeatIsAnother = false;
+};
+
+statements::StatementLine statementLine(const char* dk, const char* amount, const char* num)
+{
+    statements::StatementLine l;
+    l.DK = QString::fromUtf8(dk);
+    l.DATA = QStringLiteral("24-03-15");
+    l.NUM = QString::fromUtf8(num);
+    (l.DK == u"+" ? l.KRE : l.DEB) = QString::fromUtf8(amount);
+    (l.DK == u"+" ? l.DEB : l.KRE) = QStringLiteral("0,00");
+    l.OSN = QStringLiteral("Оплата");
+    l.dpp = QStringLiteral("24-03-14");
+    l.NAZN = QStringLiteral("ПАО БАНК");
+    l.POL = QStringLiteral("ООО Получатель");
+    l.PAC = QStringLiteral("40702810000000000777");
+    l.nmpl = QStringLiteral("ЗАО Отправитель");
+    l.R2 = QStringLiteral("40702810000000000888");
+    return l;
+}
+
+const Operation operations[] = {
+    {"preparation",
+     [](Books& b) {
+         const qint64 rec = b.request({{"SUMZ", 1500.0}});
+         return [rec](Books& b) { requests::prepareRequest(b.st, b.dialogs, rec, {}); };
+     }},
+    {"undo of a preparation",
+     [](Books& b) {
+         const qint64 rec = b.request({{"N", "40/24"}, {"KVIT", "А"}, {"SUMZ", 250.0}});
+         return [rec](Books& b) { requests::undoPreparation(b.st, b.dialogs, rec, {}); };
+     }},
+    {"acceptance",
+     [](Books& b) {
+         const qint64 rec = b.request({{"N", "40/24"}, {"KVIT", "А"}, {"SUMZ", 250.0}});
+         return [rec](Books& b) { requests::acceptRequest(b.st, b.dialogs, rec); };
+     }},
+    {"undo of an acceptance",
+     [](Books& b) {
+         const qint64 rec = b.accepted("40/24", 250.0);
+         dbf::Table gp = dbf::Table::open(b.db, contracts::kScheduleTable);
+         gp.first();
+         gp.edit();
+         gp.field("SPD").set(0.25);
+         gp.post();
+         return [rec](Books& b) { requests::undoAcceptance(b.st, b.dialogs, rec, false); };
+     }},
+    {"payment with revaluation",
+     [](Books& b) {
+         const qint64 rec = b.accepted("40/24", 100.0, {{"VALZ", "USD"}, {"KURSZ", "90"}});
+         return [rec](Books& b) {
+             requests::payRequest(b.st, b.dialogs, rec,
+                                  {.requestRate = QStringLiteral("95"),
+                                   .amountToPay = QStringLiteral("100"),
+                                   .paymentCurrency = QStringLiteral("USD"),
+                                   .paymentRate = QStringLiteral("95"),
+                                   .actualAmount = QStringLiteral("100")});
+         };
+     }},
+    {"consolidation",
+     [](Books& b) {
+         const Values payee = {{"ACCPOL", "40702810000000000777"}, {"VAL", "RUR"}};
+         const qint64 head = b.accepted("38/24", 300.0, payee);
+         const qint64 member = b.accepted("39/24", 200.0, payee);
+         return [head, member](Books& b) { requests::mergeMember(b.st, b.dialogs, head, member); };
+     }},
+    {"part payment",
+     [](Books& b) {
+         const qint64 parent = b.accepted("40/24", 1000.0);
+         return [parent](Books& b) {
+             requests::splitPart(b.st, b.dialogs, parent,
+                                 {.amountToPay = QStringLiteral("300"),
+                                  .paymentCurrency = QStringLiteral("RUR"),
+                                  .paymentRate = QStringLiteral("1")});
+         };
+     },
+     true},
+    {"return of a department request",
+     [](Books& b) {
+         const Values position = {{"ZR3", "27/24/5"}, {"DOGFIN", "27"}, {"ZARB", "2"}};
+         Values first = position, second = position;
+         first.push_back({"N", "30/24"});
+         second.push_back({"N", "31/24"});
+         const qint64 rec = b.request(first);
+         b.request(second);
+         b.addToPlan(QStringLiteral("docdpz27"), {{"NUM", "27/24/5"}, {"ND1", 27}, {"STAT", 4}, {"SUMZ", 2000.0}});
+         return [rec](Books& b) {
+             requests::returnDepartmentRequest(
+                 b.st, b.dialogs, {rec, QStringLiteral("27/24/5"), QStringLiteral("27"), QStringLiteral("2")},
+                 QStringLiteral("Нет лимита"));
+         };
+     }},
+    {"restore of a deleted request",
+     [](Books& b) {
+         const qint64 rec = b.add(QStringLiteral("docdel"), {{"N", "32/24"}, {"SUMZ", 75.0}, {"Z", "1"}});
+         return [rec](Books& b) { requests::restoreDeleted(b.st, b.dialogs, rec); };
+     }},
+    {"receipts intake",
+     [](Books& b) {
+         b.poolLine({{"DK", "+"}, {"NUM", "11"}, {"KRE", "500,00"}});
+         b.poolLine({{"DK", "+"}, {"NUM", "12"}, {"KRE", "700,00"}});
+         return [](Books& b) { statements::takeInReceipts(b.db); };
+     }},
+    {"statement posting",
+     [](Books& b) {
+         b.add(QStringLiteral("koracc"), {{"ACC", kAccount},
+                                          {"NAME", "ПАО БАНК"},
+                                          {"VAL", "RUR"},
+                                          {"SUM3", "1000"},
+                                          {"DT2", "24-03-01"},
+                                          {"SUM2", "7"},
+                                          {"DT", "24-03-14"}});
+         statements::StatementRead read;
+         read.balance = statements::StatementBalance{QStringLiteral("24-03-15"), 1000, 1150};
+         read.lines = {statementLine("+", "200,00", "1"), statementLine("-", "50,00", "2")};
+         statements::writeWorkTables(b.db, kAccount, read);
+         return [](Books& b) { statements::postStatement(b.st, b.dialogs, kAccount); };
+     }},
+    {"reconciliation",
+     [](Books& b) {
+         const qint64 doc = b.paidDocument("15", 700.0);
+         const qint64 line = b.poolLine({{"DK", "-"}, {"NUM", "15"}, {"DEB", "700"}, {"KRE", "0"}});
+         return [doc, line](Books& b) { statements::reconcileManually(b.reconciler(), doc, line, false); };
+     }},
+    {"expense recorded from a statement line",
+     [](Books& b) {
+         const qint64 line = b.poolLine({{"DK", "-"}, {"NUM", "16"}, {"DEB", "300"}, {"KRE", "0"}});
+         return [line](Books& b) {
+             statements::ExpenseDocument d;
+             d.quarter = QStringLiteral("1");
+             d.article = kArticle;
+             d.articleName = QStringLiteral("Материалы");
+             d.currency = QStringLiteral("RUR");
+             d.rate = QStringLiteral("1");
+             d.vayn = QStringLiteral("1");
+             d.zfo = QStringLiteral("1302");
+             d.proekt = QStringLiteral("0102000000");
+             d.viddt = QStringLiteral("05");
+             d.fioz = QStringLiteral("Казначейство");
+             statements::recordExpense(b.reconciler(), line, d);
+         };
+     }},
+    {"archive transfer of reconciled documents",
+     [](Books& b) {
+         for (const char* np : {"21", "22"})
+             b.paidDocument(np, 100.0, {{"KL", "1 15.03.2024 10:00"}, {"D3", QDate(2024, 3, 15)}});
+         return [](Books& b) { statements::archiveReconciled(b.reconciler(), false); };
+     }},
+    {"archive transfer of receipts",
+     [](Books& b) {
+         for (const char* np : {"31", "32"})
+             b.add(QStringLiteral("docp"), {{"NP", np},
+                                            {"D1", QDate(2024, 3, 15)},
+                                            {"SUMZ", 400.0},
+                                            {"KURS", "1"},
+                                            {"NBAL", "20101"},
+                                            {"NMPL", "ЗАО Отправитель"},
+                                            {"ZFO", "1302"}});
+         return [](Books& b) { statements::archiveReceipts(b.st); };
+     }},
+    {"split of a statement line",
+     [](Books& b) {
+         const qint64 line = b.poolLine({{"DK", "-"}, {"NUM", "17"}, {"DEB", "900,00"}, {"KRE", "0"}});
+         return [line](Books& b) { statements::branch::splitLine(b.db, line, false, 250); };
+     },
+     true},
+};
+
+// The live records of every table of the database and plan folders, as stored, per table; the operation log
+// and the statistics of preparations (their times run on) are left out, and so are tables with no live record.
+using Snapshot = std::map<QString, QList<QByteArray>>;
+
+Snapshot snapshot(const Books& b)
+{
+    Snapshot s;
+    const QRegularExpression volatileTables(QStringLiteral("^(lg\\d{4}|stat)$"));
+    for (const QString& folder : {b.db, b.plan}) {
+        for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.dbf")}, QDir::Files)) {
+            const QString name = f.completeBaseName().toLower();
+            if (volatileTables.match(name).hasMatch())
+                continue;
+            QList<QByteArray> records;
+            dbf::Table t = dbf::Table::open(folder, f.fileName());
+            for (t.first(); !t.eof(); t.next()) {
+                const std::string_view bytes = t.current().bytes();
+                records << QByteArray(bytes.data() + 1, qsizetype(bytes.size() - 1));
+            }
+            std::sort(records.begin(), records.end());
+            if (!records.isEmpty())
+                s[folder == b.db ? name : QStringLiteral("plan/") + name] = records;
+        }
+    }
+    return s;
+}
+
+QString differences(const Snapshot& a, const Snapshot& b)
+{
+    QStringList out;
+    for (const auto& [table, records] : a)
+        if (!b.count(table) || b.at(table) != records)
+            out << table;
+    for (const auto& [table, records] : b)
+        if (!a.count(table))
+            out << table;
+    return out.join(u' ');
+}
+
+// Sum of the rouble amounts of the requests and documents that stand booked as prepared (a head of a consolidated
+// payment with its own amount, parts within their parent's): the budget row and the limit carry them.
+struct Booked {
+    double prepared = 0;  // roubles
+    qint64 scheduled = 0; // SPD units (ten-thousandths of thousands) of the rouble requests accepted
+};
+
+Booked booked(const Books& b)
+{
+    Booked out;
+    const QRegularExpression documents(QStringLiteral("^(docz|doc|doc\\d{4})$"));
+    for (const QFileInfo& f : QDir(b.db).entryInfoList({QStringLiteral("*.dbf")}, QDir::Files)) {
+        const QString name = f.completeBaseName().toLower();
+        if (!documents.match(name).hasMatch())
+            continue;
+        dbf::Table t = dbf::Table::open(b.db, f.fileName());
+        for (t.first(); !t.eof(); t.next()) {
+            const QString kvit = t.field("KVIT").asString().trimmed();
+            if (t.field("TPOPL").asString().trimmed() == u"Ч" || (name == u"docz" && kvit != u"А" && kvit != u"П"))
+                continue;
+            const bool head = t.field("KBK").asString().trimmed() == u"SV";
+            const double amount = head ? t.field("SUM0").asDouble() : t.field("SUMZ").asDouble();
+            const double roubles = budget::roubles(amount, text::parseNumber(t.field("KURSZ").asString()).value_or(0));
+            out.prepared += roubles;
+            // A document recorded from a statement line (no request behind it, N "НЕТ") was never accepted.
+            const bool accepted = name == u"docz" ? kvit == u"П" : t.field("N").asString().trimmed() != u"НЕТ";
+            if (accepted && t.field("VALZ").asString().trimmed() == u"RUR")
+                out.scheduled += std::llround(text::roundHalfAway(double(text::kopecks(roubles)) / 100000, 4) * 10000);
+        }
+    }
+    return out;
+}
+
+struct Sums {
+    double prepared = 0; // S1T of the budget row less the documents' prepared roubles
+    double limit = 0;    // STEK of the limit plus them
+    qint64 schedule = 0; // SPD units less the accepted requests' units
+};
+
+Sums sums(const Books& b)
+{
+    const Booked d = booked(b);
+    return {text::roundHalfAway(b.number(preptest::PrepFolder::kQuarter, b.budgetRow, "S1T") - d.prepared, 2),
+            text::roundHalfAway(b.number(QStringLiteral("limit"), 1, "STEK") + d.prepared, 2),
+            std::llround(b.number(contracts::kScheduleTable, 1, "SPD") * 10000) - d.scheduled};
+}
+
+// Every number handed out lies below its counter (the next free one), every identifier at or below its own (the
+// last one given).
+void expectCountersBeyondUse(const Books& b, const char* op, int k)
+{
+    dbf::Table data = dbf::Table::open(b.db, QStringLiteral("data"));
+    data.first();
+    const qint64 num = data.field("NUM").asInt();
+    const qint64 r2 = data.field("R2").asString().trimmed().toLongLong();
+    const QRegularExpression documents(QStringLiteral("^(docz|doc|docdel|doc\\d{4}|docp|docp\\d{4})$"));
+    for (const QFileInfo& f : QDir(b.db).entryInfoList({QStringLiteral("*.dbf")}, QDir::Files)) {
+        if (!documents.match(f.completeBaseName().toLower()).hasMatch())
+            continue;
+        dbf::Table t = dbf::Table::open(b.db, f.fileName());
+        const int n = t.fieldIndex(u"N"), id = t.fieldIndex(u"ID");
+        for (t.first(); !t.eof(); t.next()) {
+            if (n >= 0) {
+                EXPECT_LT(t.field(n).asString().section(u'/', 0, 0).toLongLong(), num) << op << " point " << k;
+            }
+            if (id >= 0) {
+                EXPECT_LE(t.field(id).asString().trimmed().toLongLong(), r2) << op << " point " << k;
+            }
+        }
+    }
+}
+
+bool journalsLeft(const Books& b)
+{
+    for (const QString& folder : {b.db, b.plan})
+        if (!QDir(QDir(folder).filePath(QStringLiteral("journal"))).entryList(QDir::Files).isEmpty())
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(CrashPoints, EveryOperationIsWholeOrNotAtAllAfterAStopAtAnyWriteOrSync)
+{
+    // Stops of the process, not of the machine: what was written stays in the page cache.
+    dbf::detail::syncToDisk = false;
+    const QDateTime moment(QDate(2024, 3, 20), QTime(10, 0));
+    std::map<std::string, int> points;
+    for (const Operation& op : operations) {
+        // The books before and after one run that is not stopped.
+        Snapshot before, after;
+        Sums balance;
+        {
+            Books b;
+            const auto step = op.setUp(b);
+            before = snapshot(b);
+            balance = sums(b);
+            text::ScopedClock clock(moment);
+            step(b);
+            after = snapshot(b);
+            ASSERT_NE(before, after) << op.name << ": the operation changed nothing";
+            const Sums s = sums(b);
+            EXPECT_EQ(s.prepared, balance.prepared) << op.name;
+            EXPECT_EQ(s.limit, balance.limit) << op.name;
+            EXPECT_EQ(s.schedule, balance.schedule) << op.name;
+        }
+        std::unique_ptr<Books> books;
+        std::function<void(Books&)> step;
+        points[op.name] = testsupport::forEachCrashPoint(
+            [&] {
+                books.reset();
+                books = std::make_unique<Books>();
+                step = op.setUp(*books);
+            },
+            [&] {
+                text::ScopedClock clock(moment);
+                step(*books);
+            },
+            [&](int k) {
+                Books& b = *books;
+                // What the next copy does first at its start.
+                dbf::recoverJournals(b.db);
+                dbf::recoverJournals(b.plan);
+                const Snapshot found = snapshot(b);
+                EXPECT_TRUE(found == before || found == after)
+                    << op.name << " stopped at point " << k << ": differs in "
+                    << differences(found, before).toStdString() << " from before and in "
+                    << differences(found, after).toStdString() << " from after";
+                const Sums s = sums(b);
+                EXPECT_EQ(s.prepared, balance.prepared) << op.name << " point " << k;
+                EXPECT_EQ(s.limit, balance.limit) << op.name << " point " << k;
+                EXPECT_EQ(s.schedule, balance.schedule) << op.name << " point " << k;
+                // The user repeats the step: done once, never twice.
+                if (!(op.repeatIsAnother && found == after)) {
+                    text::ScopedClock clock(moment);
+                    step(b);
+                }
+                EXPECT_EQ(differences(snapshot(b), after), QString()) << op.name << " repeated after point " << k;
+                expectCountersBeyondUse(b, op.name, k);
+                EXPECT_FALSE(journalsLeft(b)) << op.name << " point " << k;
+            });
+    }
+    dbf::detail::syncToDisk = true;
+    for (const auto& [name, n] : points) {
+        std::printf("%-45s %3d points\n", name.c_str(), n);
+        EXPECT_GT(n, 3) << name;
+    }
+}
+
+// Copy A stops in the middle of a payment; copy B, its list open all along, takes the acceptance back before A
+// starts again: B first rolls back what A left, so the request is either paid (and B's step finds nothing to take
+// back) or still accepted (and B takes it back); never both in docz and in doc.
+TEST(CrashPoints, ASecondCopyActingBeforeTheFirstRestartsSeesTheOperationWholeOrNotAtAll)
+{
+    dbf::detail::syncToDisk = false;
+    const QDateTime moment(QDate(2024, 3, 20), QTime(10, 0));
+    for (int k = 1; k < 40; ++k) {
+        Books b;
+        const qint64 rec = b.accepted("40/24", 100.0, {{"VALZ", "USD"}, {"KURSZ", "90"}});
+        dbf::Table list = dbf::Table::open(b.db, QStringLiteral("docz")); // B's list, open before A stops
+        const int code = testsupport::runStoppedAt(k, [&] {
+            text::ScopedClock clock(moment);
+            requests::payRequest(b.st, b.dialogs, rec,
+                                 {.requestRate = QStringLiteral("95"),
+                                  .amountToPay = QStringLiteral("100"),
+                                  .paymentCurrency = QStringLiteral("USD"),
+                                  .paymentRate = QStringLiteral("95"),
+                                  .actualAmount = QStringLiteral("100")});
+        });
+        ASSERT_TRUE(code == testsupport::kStopped || code == testsupport::kRanThrough) << k;
+        {
+            text::ScopedClock clock(moment);
+            requests::undoAcceptance(b.st, b.dialogs, rec, true); // B's "Отм", no start-up in between
+        }
+        int inDocz = 0;
+        for (list.first(); !list.eof(); list.next())
+            inDocz += list.field("N").asString().trimmed() == u"40/24";
+        dbf::Table doc = dbf::Table::open(b.db, QStringLiteral("doc"));
+        EXPECT_EQ(inDocz + doc.recordCount(), 1) << "point " << k;
+        EXPECT_FALSE(journalsLeft(b)) << k;
+        if (code == testsupport::kRanThrough)
+            break;
+    }
+    dbf::detail::syncToDisk = true;
+}

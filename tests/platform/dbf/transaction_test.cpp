@@ -1,0 +1,424 @@
+// Transactions: all or nothing when they end with an error, when a savepoint inside them fails, and when the
+// process stops at any write or sync; the next copy rolls back what a stopped one left, and nothing else.
+#include "dbf_test_util.h"
+#include "platform/dbf/scan.h"
+#include "platform/dbf/transaction.h"
+#include "support/crash_points.h"
+
+#include <QDir>
+#include <future>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace dbf;
+
+namespace {
+
+struct Folder {
+    testsupport::TempHome home;
+    QString dir = home.path();
+    QString other = home.path() + QStringLiteral("/other");
+
+    Folder() { build(); }
+    void build()
+    {
+        QDir(dir).removeRecursively();
+        QDir().mkpath(other);
+        for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
+            Table::create(dir, name, {{"N", 'N', 10, 2}});
+            Table t = Table::open(dir, name);
+            dbftest::fill(t, {{1.0}, {2.0}});
+        }
+        Table::create(other, QStringLiteral("c"), {{"N", 'N', 10, 2}});
+        Table c = Table::open(other, QStringLiteral("c"));
+        dbftest::fill(c, {{1.0}});
+    }
+    // Live values of a table, in file order.
+    QStringList values(const QString& folder, const char* table) const
+    {
+        Table t = Table::open(folder, QString::fromLatin1(table));
+        return dbftest::column(t, "N");
+    }
+    QStringList state() const
+    {
+        return values(dir, "a") + QStringList{"|"} + values(dir, "b") + QStringList{"|"} + values(other, "c");
+    }
+    bool journalsLeft() const
+    {
+        for (const QString& f : {dir, other})
+            if (!QDir(f + QStringLiteral("/journal")).entryList(QDir::Files).isEmpty())
+                return true;
+        return false;
+    }
+};
+
+// True when a cursor of this process can lock the record now, outside any transaction of this thread.
+bool lockable(const QString& folder, const char* table, qint64 rec)
+{
+    return std::async(std::launch::async,
+                      [&] {
+                          Table t = Table::open(folder, QString::fromLatin1(table));
+                          t.setLockWait(0);
+                          t.go(rec);
+                          try {
+                              t.edit();
+                          } catch (const Error&) {
+                              return false;
+                          }
+                          t.cancel();
+                          return true;
+                      })
+        .get();
+}
+
+void raise(Table& t, qint64 rec, double by)
+{
+    t.go(rec);
+    t.edit();
+    t.field("N").set(t.field("N").asDouble() + by);
+    t.post();
+}
+
+// The operation of the tests below: a:1 and b:2 raised, a:2 removed, a record appended to b and one to the
+// table of the other folder, a:1 raised once more through a second cursor.
+void operation(const Folder& f)
+{
+    Transaction tx;
+    Table a = Table::open(f.dir, "a"), b = Table::open(f.dir, "b"), c = Table::open(f.other, "c");
+    raise(a, 1, 10);
+    raise(b, 2, 10);
+    a.go(2);
+    a.remove();
+    dbftest::fill(b, {{7.0}});
+    dbftest::fill(c, {{8.0}});
+    Table again = Table::open(f.dir, "a");
+    raise(again, 1, 100);
+    tx.commit();
+}
+
+const QStringList before{"1", "2", "|", "1", "2", "|", "1"};
+const QStringList after{"111", "|", "1", "12", "7", "|", "1", "8"};
+
+} // namespace
+
+TEST(Transaction, CommitWritesEveryRecordAndLetsEveryLockGo)
+{
+    Folder f;
+    operation(f);
+    EXPECT_EQ(f.state(), after);
+    EXPECT_FALSE(f.journalsLeft());
+    EXPECT_TRUE(lockable(f.dir, "a", 1) && lockable(f.dir, "b", 2) && lockable(f.dir, "b", 3));
+    EXPECT_FALSE(Transaction::active());
+}
+
+TEST(Transaction, AnErrorLeavesEveryTableAsItWas)
+{
+    Folder f;
+    {
+        Transaction tx;
+        Table a = Table::open(f.dir, "a"), b = Table::open(f.dir, "b"), c = Table::open(f.other, "c");
+        raise(a, 1, 10);
+        dbftest::fill(c, {{8.0}});
+        b.go(1);
+        b.remove();
+        EXPECT_TRUE(namedByJournal(f.dir, "a"));
+        EXPECT_TRUE(namedByJournal(f.other, "c"));
+        EXPECT_FALSE(lockable(f.dir, "a", 1));
+        b.go(2);
+        b.edit();
+        b.field("N").set(99); // left in Edit: the end of the transaction cancels it
+    }
+    EXPECT_EQ(f.state(), before);
+    EXPECT_FALSE(f.journalsLeft());
+    EXPECT_FALSE(namedByJournal(f.dir, "a"));
+    EXPECT_TRUE(lockable(f.dir, "a", 1) && lockable(f.dir, "b", 1) && lockable(f.dir, "b", 2));
+}
+
+TEST(Transaction, ASavepointThatFailsUndoesOnlyWhatItWrote)
+{
+    Folder f;
+    Transaction tx;
+    Table a = Table::open(f.dir, "a");
+    raise(a, 1, 10);
+    try {
+        Transaction inner;
+        raise(a, 1, 5);
+        dbftest::fill(a, {{3.0}});
+        throw std::runtime_error("refused");
+    } catch (const std::runtime_error&) {
+    }
+    {
+        Transaction inner;
+        raise(a, 2, 5);
+        inner.commit();
+    }
+    tx.commit();
+    EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"11", "7"}));
+}
+
+TEST(Transaction, ARecordHeldElsewhereStopsItBeforeAnyWrite)
+{
+    Folder f;
+    Table holder = Table::open(f.dir, "b");
+    holder.go(1);
+    holder.edit();
+    {
+        Transaction tx;
+        Table a = Table::open(f.dir, "a"), b = Table::open(f.dir, "b");
+        b.setLockWait(0);
+        raise(a, 1, 10);
+        EXPECT_THROW(raise(b, 1, 10), Error);
+    }
+    holder.cancel();
+    EXPECT_EQ(f.state(), before);
+    EXPECT_TRUE(lockable(f.dir, "a", 1));
+}
+
+TEST(Transaction, CursorsOfTheThreadShareItsLocksOneEditAtATime)
+{
+    Folder f;
+    Transaction tx;
+    Table one = Table::open(f.dir, "a"), two = Table::open(f.dir, "a");
+    one.go(1);
+    one.edit();
+    two.go(1);
+    EXPECT_THROW(two.edit(), Error); // open in the first cursor
+    one.post();
+    two.edit(); // the transaction holds the lock: no wait
+    two.field("N").set(5);
+    two.post();
+    EXPECT_FALSE(lockable(f.dir, "a", 1));
+    tx.commit();
+    EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"5", "2"}));
+    EXPECT_TRUE(lockable(f.dir, "a", 1));
+}
+
+TEST(Transaction, AnEditBegunBeforeItJoinsIt)
+{
+    Folder f;
+    Table a = Table::open(f.dir, "a");
+    a.go(2);
+    a.edit();
+    a.field("N").set(20);
+    {
+        Transaction tx;
+        raise(a, 1, 10); // posts the open edit of record 2 first, inside the transaction
+    }
+    EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"1", "2"}));
+    EXPECT_TRUE(lockable(f.dir, "a", 2));
+}
+
+// The promise a batch relies on: records locked first and written after, and a run of appends, cost one journal
+// sync and one sync per table, however many records there are.
+TEST(Transaction, ABatchCostsOneJournalSync)
+{
+    Folder f;
+    {
+        Table b = Table::open(f.dir, "b");
+        for (int i = 0; i < 200; ++i)
+            dbftest::fill(b, {{double(i)}});
+    }
+    std::map<detail::IoStep, int> steps;
+    detail::ioHook = [&](detail::IoStep s) { ++steps[s]; };
+    {
+        Transaction tx;
+        Table a = Table::open(f.dir, "a"), b = Table::open(f.dir, "b");
+        std::vector<qint64> recs;
+        for (qint64 r = 1; r <= 202; ++r)
+            recs.push_back(r);
+        tx.lock(b, recs);
+        QByteArray records;
+        a.append();
+        a.field("N").set(5);
+        for (int i = 0; i < 300; ++i)
+            records += QByteArray(a.current().bytes().data(), qsizetype(a.current().bytes().size()));
+        a.cancel();
+        appendRecords(a, records);
+        for (qint64 r : recs) {
+            b.go(r);
+            b.remove();
+        }
+        tx.commit();
+    }
+    detail::ioHook = nullptr;
+    EXPECT_EQ(steps[detail::IoStep::JournalSync], 1);
+    EXPECT_EQ(steps[detail::IoStep::TableSync], 2);
+    EXPECT_EQ(steps[detail::IoStep::FolderSync], 2); // the journal made, the journal removed
+    EXPECT_EQ(f.values(f.dir, "a").size(), 302);
+    EXPECT_TRUE(f.values(f.dir, "b").isEmpty());
+}
+
+// Stopped before any write or sync, whichever way the next copy comes to the folder (opening a table, locking a
+// record in a table it has open, appending to it, reading it raw), it finds all of the operation or none of it.
+TEST(Transaction, StoppedAnywhereTheNextCopyFindsAllOrNothing)
+{
+    Folder f;
+    // Stops of the process, not of the machine: what was written stays in the page cache.
+    detail::syncToDisk = false;
+    enum class Entry { Open, Edit, Append, Scan, OtherFolder };
+    const Entry entries[] = {Entry::Open, Entry::Edit, Entry::Append, Entry::Scan, Entry::OtherFolder};
+    std::optional<Table> open;
+    int afterCount = 0;
+    const int points = testsupport::forEachCrashPoint(
+        [&] {
+            open.reset();
+            f.build();
+            open.emplace(Table::open(f.dir, "b")); // open before the stop, as a running copy has it
+        },
+        [&] { operation(f); },
+        [&](int k) {
+            const Entry entry = entries[k % std::size(entries)];
+            switch (entry) {
+            case Entry::Open:
+                Table::open(f.dir, "a");
+                break;
+            case Entry::Edit:
+                open->go(1);
+                open->edit();
+                open->cancel();
+                break;
+            case Entry::Append:
+                open->append();
+                open->field("N").set(50);
+                open->post();
+                break;
+            case Entry::Scan:
+                Scan(f.dir, "a");
+                break;
+            case Entry::OtherFolder:
+                Table::open(f.other, "c");
+                // The link beside c led to the journal, which went with it.
+                EXPECT_TRUE(QDir(f.other + QStringLiteral("/journal")).entryList(QDir::Files).isEmpty())
+                    << k << QDir(f.other + QStringLiteral("/journal")).entryList(QDir::Files).join(u' ').toStdString()
+                    << QDir(f.dir + QStringLiteral("/journal")).entryList(QDir::Files).join(u' ').toStdString();
+                break;
+            }
+            open.reset();
+            QStringList s = f.state();
+            if (entry == Entry::Append)
+                s.removeOne(QStringLiteral("50"));
+            EXPECT_TRUE(s == before || s == after) << "point " << k << ": " << s.join(u' ').toStdString();
+            afterCount += s == after;
+            EXPECT_FALSE(f.journalsLeft()) << "point " << k;
+        });
+    detail::syncToDisk = true;
+    EXPECT_GT(points, 10);
+    EXPECT_GE(afterCount, 2); // the stops after the journal went, and the run to the end
+}
+
+// A transaction under way in another copy is not rolled back: its records stay locked and the journal stays.
+TEST(Transaction, ALiveTransactionOfAnotherCopyIsLeftAlone)
+{
+    Folder f;
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        Transaction tx;
+        Table a = Table::open(f.dir, "a");
+        raise(a, 1, 10);
+        char c = 'w';
+        (void)!::write(toParent[1], &c, 1);
+        (void)!::read(toChild[0], &c, 1);
+        tx.commit();
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"11", "2"})); // opened: nothing rolled back
+    EXPECT_TRUE(f.journalsLeft());
+    EXPECT_FALSE(lockable(f.dir, "a", 1));
+    EXPECT_TRUE(namedByJournal(f.dir, "a"));
+    EXPECT_THROW(Table::open(f.dir, "a", OpenMode::Exclusive), Error);
+    (void)!::write(toChild[1], &c, 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"11", "2"}));
+    EXPECT_FALSE(f.journalsLeft());
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+        ::close(fd);
+}
+
+// A journal left by a copy that stopped is rolled back by recoverJournals too (the start-up pass), and pack
+// then works on the table.
+TEST(Transaction, StartUpRollsBackAndPackFollows)
+{
+    Folder f;
+    ASSERT_EQ(testsupport::runStoppedAt(12, [&] { operation(f); }), testsupport::kStopped);
+    EXPECT_TRUE(f.journalsLeft());
+    recoverJournals(f.dir);
+    EXPECT_FALSE(f.journalsLeft());
+    EXPECT_EQ(f.state(), before);
+    Table a = Table::open(f.dir, "a", OpenMode::Exclusive);
+    a.pack();
+    EXPECT_EQ(dbftest::column(a, "N"), (QStringList{"1", "2"}));
+}
+
+TEST(Transaction, RewriteOfOneTableWritesAllOrNone)
+{
+    // Written: both records raised, the locks let go, the cursor back where it stood.
+    {
+        Folder f;
+        Table a = Table::open(f.dir, "a");
+        a.go(2);
+        const std::vector<qint64> recs{2, 1};
+        rewriteRecords(a, recs, [&](qint64) { a.field("N").set(a.field("N").asDouble() + 10); });
+        EXPECT_EQ(a.recNo(), 2);
+        EXPECT_EQ(a.field("N").asString(), "12");
+        EXPECT_EQ(dbftest::column(a, "N"), (QStringList{"11", "12"}));
+        EXPECT_TRUE(lockable(f.dir, "a", 1) && lockable(f.dir, "a", 2));
+    }
+    // A change failing after the first record, or a record held by another copy: nothing changed or locked.
+    for (int failure : {0, 1}) {
+        Folder f;
+        Table holder = Table::open(f.dir, "a");
+        Table a = Table::open(f.dir, "a");
+        a.setLockWait(0);
+        if (failure == 1) {
+            holder.go(2);
+            holder.edit();
+        }
+        const std::vector<qint64> recs{1, 2};
+        EXPECT_THROW(rewriteRecords(a, recs,
+                                    [&](qint64 rec) {
+                                        if (rec == 2)
+                                            throw Error(QStringLiteral("Не удалось записать в таблицу"));
+                                        a.field("N").set(50);
+                                    }),
+                     Error)
+            << failure;
+        holder.cancel();
+        EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"1", "2"})) << failure;
+        EXPECT_TRUE(lockable(f.dir, "a", 1) && lockable(f.dir, "a", 2)) << failure;
+        EXPECT_EQ(a.state(), State::Browse);
+    }
+}
+
+TEST(Transaction, HeldAppendsWaitForTheHolder)
+{
+    Folder f;
+    Table holder = Table::open(f.dir, "a");
+    Table other = Table::open(f.dir, "a");
+    other.setLockWait(0);
+    holder.holdAppends();
+    other.append();
+    other.field("N").set(3.0);
+    EXPECT_THROW(other.post(), Error);
+    other.cancel();
+    // The holder's own append goes through and keeps the hold; releasing lets the others append again.
+    holder.append();
+    holder.field("N").set(4.0);
+    holder.post();
+    other.append();
+    other.field("N").set(5.0);
+    EXPECT_THROW(other.post(), Error);
+    other.cancel();
+    holder.releaseAppends();
+    other.append();
+    other.field("N").set(5.0);
+    other.post();
+    EXPECT_EQ(dbftest::column(holder, "N"), (QStringList{"1", "2", "4", "5"}));
+}
