@@ -15,6 +15,7 @@
 #include "shell/login_window.h"
 #include "shell/main_window.h"
 #include "shell/twnd_k.h"
+#include "shell/twnd_spr.h"
 #include "statements/twnd_kv.h"
 #include "statements/twnd_pos.h"
 #include "statements/twnd_vn.h"
@@ -162,6 +163,12 @@ QString Road::enterAndPrepare(const NewRequest& r)
     EXPECT_TRUE(budget.isVisible());
     select(*budget.shownView(), "TPB", r.article);
     budget.DBGrid1DblClick();
+
+    z.requestCurrencyButton->click(); // "Вал.заявки": the currency book picks the currency and its rate
+    Twnd_spr& currencies = *ws_->wnd_spr;
+    EXPECT_TRUE(currencies.isVisible());
+    select(*currencies.Tabv, "VAL", r.currency);
+    currencies.DBGrid1DblClick();
 
     type(z.findChild<QLineEdit*>(QStringLiteral("editSUMZ")), r.amount);
     type(z.findChild<QLineEdit*>(QStringLiteral("editOSN")), r.basis);

@@ -25,12 +25,14 @@ class DataSource;
 
 namespace demoroad {
 
-// A new request as the user fills it in: payee from the counterparties, article from the budget window.
+// A new request as the user fills it in: payee from the counterparties, article from the budget window, currency
+// from the currency book.
 struct NewRequest {
     QString payee;   // NMPOL of the counterparty
     QString article; // TPB of the budget leaf
     QString amount;  // as typed, "123456,78"
     QString basis;
+    QString currency = QStringLiteral("RUR"); // VAL of the currency book
 };
 
 // A budget row's booked sums, roubles.
