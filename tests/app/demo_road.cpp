@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace demoroad {
@@ -124,10 +125,17 @@ QPushButton* Road::mainButton(const char* name) const
     return ws_->wnd_main->button(QString::fromLatin1(name));
 }
 
+// The user first turns to the page holding the button, then clicks it only when it is shown and enabled.
 void Road::open(const char* button)
 {
     QPushButton* b = mainButton(button);
-    ASSERT_TRUE(b && b->isVisible() && b->isEnabled()) << button;
+    ASSERT_NE(b, nullptr) << button;
+    QTabWidget* pages = ws_->wnd_main->PageControl1;
+    for (int page = 0; page < pages->count(); ++page)
+        if (pages->widget(page)->isAncestorOf(b))
+            pages->setCurrentIndex(page);
+    ASSERT_TRUE(b->isVisible()) << button;
+    ASSERT_TRUE(b->isEnabled()) << button;
     b->click();
 }
 

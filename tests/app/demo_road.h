@@ -56,7 +56,7 @@ public:
 
     // --- the main window ---
     QPushButton* mainButton(const char* name) const;
-    // Clicks the main window's button, as the user opens a module.
+    // Turns to the main window's page holding the button and clicks it, as the user opens a module.
     void open(const char* button);
 
     // --- requests ---
