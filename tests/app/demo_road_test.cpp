@@ -84,9 +84,7 @@ void expectBudgetAgrees(Road& road)
 
 } // namespace
 
-// The walks are not run yet: the main window's buttons of the pages not on view are hidden, so open() must first
-// turn to the button's page, and "Оформить" of the new request answers "Заявка оформлена неполностью.Операция
-// отменяется" with the fields enterAndPrepare fills; each walk is enabled once it goes through.
+// The walks are not run yet: each is enabled once it is seen to go through on a fresh demo folder.
 TEST(DemoRoad, DISABLED_RequestToOrderToStatementToBudget)
 {
     Road road;
