@@ -21,8 +21,10 @@
 #include "statements/reconciliation_rules.h"
 #include "statements/statement.h"
 #include "statements/statement_posting.h"
+#include "statements/statement_lines.h"
 #include "statements/work_tables.h"
 #include "support/crash_points.h"
+#include "ui/yes_dialogs.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -36,25 +38,11 @@ using preptest::Values;
 const QString kAccount = QStringLiteral("40702810900000000001");
 const QString kArticle = preptest::kArticle;
 
-// Says yes to every question and shows nothing: the fixture holds nothing a "yes" would cancel.
-class YesDialogs : public ui::Dialogs {
-public:
-    void message(const QString&, ui::MessageKind) override {}
-    ui::Answer ask(const QString&, ui::AskButtons) override { return ui::Answer::Yes; }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> pickFolder(const QString&, const QString&) override { return std::nullopt; }
-    ui::ModalResult runModal(ui::Window&) override { return ui::ModalResult::Cancel; }
-    void preview(const report::Document&) override {}
-    void showFile(const QString&, const QString&) override {}
-};
-
 // The books of the central company mode, with the tables every operation below works on.
 struct Books : preptest::PrepFolder {
     QString plan = home.file(QStringLiteral("plan"));
     ui::WorkingState st;
-    YesDialogs dialogs;
+    ui::YesDialogs dialogs;
 
     Books()
     {
@@ -166,22 +154,10 @@ struct Operation {
     bool repeatIsAnother = false;
 };
 
+// Lines dated in the fixture's quarter.
 statements::StatementLine statementLine(const char* dk, const char* amount, const char* num)
 {
-    statements::StatementLine l;
-    l.DK = QString::fromUtf8(dk);
-    l.DATA = QStringLiteral("24-03-15");
-    l.NUM = QString::fromUtf8(num);
-    (l.DK == u"+" ? l.KRE : l.DEB) = QString::fromUtf8(amount);
-    (l.DK == u"+" ? l.DEB : l.KRE) = QStringLiteral("0,00");
-    l.OSN = QStringLiteral("Оплата");
-    l.dpp = QStringLiteral("24-03-14");
-    l.NAZN = QStringLiteral("ПАО БАНК");
-    l.POL = QStringLiteral("ООО Получатель");
-    l.PAC = QStringLiteral("40702810000000000777");
-    l.nmpl = QStringLiteral("ЗАО Отправитель");
-    l.R2 = QStringLiteral("40702810000000000888");
-    return l;
+    return statementtest::line(dk, amount, num, "Оплата", "24-03-14", "24-03-15");
 }
 
 const Operation operations[] = {

@@ -2,6 +2,7 @@
 // branch checks, a posting stopped at each step and finished by the next one, and two copies posting at once.
 #include "../tables/dbf_read.h"
 #include "statement_fixture.h"
+#include "statement_lines.h"
 #include "statements/statement_posting.h"
 #include "statements/work_tables.h"
 #include "support/crash_points.h"
@@ -19,24 +20,7 @@ namespace {
 
 const QString kAcc = QStringLiteral("40702810900000000001");
 
-StatementLine line(const char* dk, const char* amount, const char* num, const char* osn = "Оплата",
-                   const char* dpp = "08-02-01")
-{
-    StatementLine l;
-    l.DK = QString::fromUtf8(dk);
-    l.DATA = QStringLiteral("08-02-01");
-    l.NUM = QString::fromUtf8(num);
-    (l.DK == u"+" ? l.KRE : l.DEB) = QString::fromUtf8(amount);
-    (l.DK == u"+" ? l.DEB : l.KRE) = QStringLiteral("0,00");
-    l.OSN = QString::fromUtf8(osn);
-    l.dpp = QString::fromUtf8(dpp);
-    l.NAZN = QStringLiteral("ПАО БАНК");
-    l.POL = QStringLiteral("ООО Получатель");
-    l.PAC = QStringLiteral("40702810000000000777");
-    l.nmpl = QStringLiteral("ЗАО Отправитель");
-    l.R2 = QStringLiteral("40702810000000000888");
-    return l;
-}
+using statementtest::line;
 
 class StatementPosting : public ::testing::Test, public Folder {
 protected:

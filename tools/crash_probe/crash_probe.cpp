@@ -20,6 +20,7 @@
 #include "tables/names.h"
 #include "ui/dialogs.h"
 #include "ui/working_state.h"
+#include "ui/yes_dialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,19 +45,6 @@ enum Step { Looking, Preparation, UndoOfPreparation, Acceptance, UndoOfAcceptanc
 constexpr const char* kStepNames[kSteps] = {"between steps", "preparation",           "undo of a preparation",
                                             "acceptance",    "undo of an acceptance", "payment with revaluation",
                                             "consolidation"};
-
-class YesDialogs : public ui::Dialogs {
-public:
-    void message(const QString&, ui::MessageKind) override {}
-    ui::Answer ask(const QString&, ui::AskButtons) override { return ui::Answer::Yes; }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> pickFolder(const QString&, const QString&) override { return std::nullopt; }
-    ui::ModalResult runModal(ui::Window&) override { return ui::ModalResult::Cancel; }
-    void preview(const report::Document&) override {}
-    void showFile(const QString&, const QString&) override {}
-};
 
 void add(const QString& db, const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
 {
@@ -173,7 +161,7 @@ ui::WorkingState stateOf(const QString& db)
 {
     text::setClock(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
     ui::WorkingState st = stateOf(db);
-    YesDialogs dialogs;
+    ui::YesDialogs dialogs;
     QRandomGenerator random(seed);
     const auto in = [doing](Step step) { *doing = step; };
     for (;;) {
@@ -319,7 +307,7 @@ int main(int argc, char** argv)
     int stuck = 0;
     {
         ui::WorkingState st = stateOf(db);
-        YesDialogs dialogs;
+        ui::YesDialogs dialogs;
         text::setClock(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
         dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
         for (docz.first(); !docz.eof(); docz.next()) {

@@ -133,7 +133,6 @@ public:
 private:
     friend struct FieldAccess;
     friend class Scan;
-    friend class RecordBatch;
     explicit Table(std::unique_ptr<Impl> d);
     std::unique_ptr<Impl> d_;
 };
