@@ -172,11 +172,14 @@ QString Road::enterAndPrepare(const NewRequest& r)
     select(*budget.shownView(), "TPB", r.article);
     budget.DBGrid1DblClick();
 
-    z.requestCurrencyButton->click(); // "Вал.заявки": the currency book picks the currency and its rate
-    Twnd_spr& currencies = *ws_->wnd_spr;
-    EXPECT_TRUE(currencies.isVisible());
-    select(*currencies.Tabv, "VAL", r.currency);
-    currencies.DBGrid1DblClick();
+    // "Вал.заявки" and "Вал.оплаты": the currency book picks the request's and the payment's currency and rate.
+    for (QPushButton* picker : {z.requestCurrencyButton, z.paymentCurrencyButton}) {
+        picker->click();
+        Twnd_spr& currencies = *ws_->wnd_spr;
+        EXPECT_TRUE(currencies.isVisible());
+        select(*currencies.Tabv, "VAL", r.currency);
+        currencies.DBGrid1DblClick();
+    }
 
     type(z.findChild<QLineEdit*>(QStringLiteral("editSUMZ")), r.amount);
     type(z.findChild<QLineEdit*>(QStringLiteral("editOSN")), r.basis);
@@ -197,13 +200,27 @@ void Road::accept(const QString& n)
     z.BitBtn5->click(); // "Принять"
 }
 
-void Road::pay(const QString& n)
+void Road::pay(const QString& n, const QString& currency)
 {
     open("Button3"); // "Заявки к оплате"
     Twnd_z& z = *ws_->wnd_z;
     select(*z.DataSource1, "N", n);
-    dialogs.expectModal(QStringLiteral("wnd_ost"), [](ui::Window& w) { static_cast<Twnd_ost&>(w).Button1->click(); });
+    dialogs.clearShown();
+    // The dialog presets the payment rate "1" for a rouble request, while the request's rate came from the currency
+    // book as "1,0000": the clerk picks the payment currency from the book too, so that both rates read alike.
+    dialogs.expectModal(QStringLiteral("wnd_ost"), [this, currency](ui::Window& w) {
+        auto& ost = static_cast<Twnd_ost&>(w);
+        dialogs.expectModal(QStringLiteral("wnd_spr"), [currency](ui::Window& book) {
+            auto& currencies = static_cast<Twnd_spr&>(book);
+            select(*currencies.Tabv, "VAL", currency);
+            currencies.DBGrid1DblClick();
+            currencies.Button1->click(); // "Выход": the dialog takes the rate of the currency the book stands on
+        });
+        ost.BitBtn1->click(); // the payment currency
+        ost.Button1->click(); // "OK"
+    });
     z.BitBtn11->click(); // "Оплата"
+    EXPECT_FALSE(ws_->wnd_ost->isVisible()) << dialogs.shown().join(u'\n').toStdString();
 }
 
 // --- rouble orders ---

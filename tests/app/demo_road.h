@@ -25,8 +25,8 @@ class DataSource;
 
 namespace demoroad {
 
-// A new request as the user fills it in: payee from the counterparties, article from the budget window, currency
-// from the currency book.
+// A new request as the user fills it in: payee from the counterparties, article from the budget window, the
+// request's and the payment's currency from the currency book.
 struct NewRequest {
     QString payee;   // NMPOL of the counterparty
     QString article; // TPB of the budget leaf
@@ -64,8 +64,8 @@ public:
     QString enterAndPrepare(const NewRequest& r);
     // "Прием заявок", the request of number `n`, "Принять".
     void accept(const QString& n);
-    // "Заявки к оплате", the request, "Оплата" with the dialog's amount as it comes.
-    void pay(const QString& n);
+    // "Заявки к оплате", the request, "Оплата" with the dialog's amount as it comes, paid in `currency` of the book.
+    void pay(const QString& n, const QString& currency = QStringLiteral("RUR"));
 
     // --- rouble orders ---
     // "Рублевые п.п": the order of request `n`; the payer "По умолчанию", "Без НДС", "Сумма пр.": its number.
