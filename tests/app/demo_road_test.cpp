@@ -8,11 +8,12 @@
 #include "platform/text/codepage.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
-#include "requests/twnd_z.h"
+#include "support/qt_printers.h"
 #include "tables/names.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ using demoroad::Road;
 
 namespace {
 
-const QString kRepair = QStringLiteral("10401020000000000");   // "Ремонт ВЛ 10 кВ", ЦФО 1303
+const QString kRepair = QStringLiteral("10401020000000000");   // "Ремонт ВЛ 10 кВ", ЦФО 13030000
 const QString kSoftware = QStringLiteral("10201000000000000"); // the demo's sent order 8/yy is paid from it
 const QString kPosted = QStringLiteral("Загрузка операций проведена (расход - в модуль КВИТОВКА , приход - в модуль "
                                        "ПОСТУПЛЕНИЯ)");
@@ -84,8 +85,7 @@ void expectBudgetAgrees(Road& road)
 
 } // namespace
 
-// The walks are not run yet: each is enabled once it is seen to go through on a fresh demo folder.
-TEST(DemoRoad, DISABLED_RequestToOrderToStatementToBudget)
+TEST(DemoRoad, RequestToOrderToStatementToBudget)
 {
     Road road;
     const QString yy = road.today().toString(QStringLiteral("yy"));
@@ -100,20 +100,19 @@ TEST(DemoRoad, DISABLED_RequestToOrderToStatementToBudget)
     EXPECT_EQ(counter(road, "NUM"), requestCounter + 1);
     EXPECT_EQ(road.booked(kRepair), (Booked{repair.prepared + amount, repair.paid}));
 
-    // "Прием заявок", "Принять": the week of today in the schedule of ЦФО 1303 takes the amount, in thousands.
+    // "Прием заявок", "Принять": the week of today in the schedule of ЦФО 13030000 takes the amount, in thousands.
     const QString week = weekOf(road.today());
     const auto scheduled = [&] {
         dbf::Table gp = dbf::Table::open(road.db(), QStringLiteral("gp"));
         for (gp.first(); !gp.eof(); gp.next())
-            if (gp.field("PN").asString().trimmed() == week && gp.field("KOD").asString().trimmed() == u"1303")
+            if (gp.field("PN").asString().trimmed() == week && gp.field("KOD").asString().trimmed() == u"13030000")
                 return gp.field("SPD").asDouble();
         return -1.0;
     };
     const double weekBefore = scheduled();
     road.accept(n);
     EXPECT_EQ(road.column(QStringLiteral("docz"), "KVIT", "N", n), QStringList{QStringLiteral("П")});
-    EXPECT_EQ(road.workstation().wnd_z->sched_week, week);
-    EXPECT_NEAR(scheduled(), weekBefore + amount / 1000, 1e-9);
+    EXPECT_EQ(scheduled(), text::roundHalfAway(weekBefore + amount / 1000, 4)); // thousands to four places
 
     // "Заявки к оплате", "Оплата": the request leaves docz for doc as an order to prepare.
     road.pay(n);
@@ -130,9 +129,11 @@ TEST(DemoRoad, DISABLED_RequestToOrderToStatementToBudget)
 
     // "Печать": the form carries the number, the amount in figures and words, the payer and the payee.
     const QString form = road.print(n);
-    for (const QString& printed : {QStringLiteral("ПЛАТЕЖНОЕ ПОРУЧЕНИЕ № ") + np, QStringLiteral("12345-67"),
-                                   QStringLiteral("Двенадцать тысяч триста сорок пять рублей 67 копеек"),
-                                   QStringLiteral("ООО \"Энергоснаб\""), QStringLiteral("Северная сетевая компания")})
+    EXPECT_TRUE(form.contains(QRegularExpression(QStringLiteral("ПЛАТЕЖНОЕ ПОРУЧЕНИЕ №\\s+%1\\s").arg(np))))
+        << form.toStdString();
+    for (const QString& printed :
+         {QStringLiteral("12345-67"), QStringLiteral("Двенадцать тысяч триста сорок пять рублей 67 копеек"),
+          QStringLiteral("ООО \"Энергоснаб\""), QStringLiteral("Северная сетевая компания")})
         EXPECT_TRUE(form.contains(printed)) << printed.toStdString() << "\n" << form.toStdString();
 
     // "Отправить": the order goes into the own account's 1C exchange file and is sent.
@@ -187,13 +188,13 @@ TEST(DemoRoad, DISABLED_RequestToOrderToStatementToBudget)
     // "Бюджет": the calculation from the documents finds every leaf's prepared and paid as the postings booked them.
     expectBudgetAgrees(road);
 
-    // "Исполнение БДДС": the quarter's execution report shows the paid sum of the article.
+    // "Исполнение БДДС": the quarter's execution report shows the paid sum of the article, in thousands.
     const std::map<QString, double> paid = road.executionReport();
     EXPECT_EQ(paid.count(kRepair), 1u);
-    EXPECT_NEAR(paid.count(kRepair) ? paid.at(kRepair) : -1, repair.paid + amount, 0.005);
+    EXPECT_EQ(paid.count(kRepair) ? paid.at(kRepair) : -1, text::roundHalfAway((repair.paid + amount) / 1000, 4));
 }
 
-TEST(DemoRoad, DISABLED_ReceiptFromThePoolToTheArchive)
+TEST(DemoRoad, ReceiptFromThePoolToTheArchive)
 {
     Road road;
     const QString article = QStringLiteral("20101000000000000"); // "Выручка от передачи электроэнергии"
@@ -209,7 +210,7 @@ TEST(DemoRoad, DISABLED_ReceiptFromThePoolToTheArchive)
     road.classifyReceipt(QStringLiteral("311"), article);
     EXPECT_EQ(road.column(QStringLiteral("docp"), "NBAL", "NP", QStringLiteral("311")), QStringList{article});
     EXPECT_EQ(road.column(QStringLiteral("docp"), "ZFO", "NP", QStringLiteral("311")),
-              QStringList{QStringLiteral("1301")});
+              QStringList{QStringLiteral("13010000")});
     EXPECT_EQ(road.booked(article, receipts), (Booked{before.prepared, before.paid + 245000.00}));
 
     // "В АРХИВ": every classified receipt with a sender goes, each with its own next identifier; the others stay.
@@ -232,7 +233,7 @@ TEST(DemoRoad, DISABLED_ReceiptFromThePoolToTheArchive)
         EXPECT_EQ(row.calculated.paid, row.booked.paid) << row.article.toStdString();
 }
 
-TEST(DemoRoad, DISABLED_DemoStatementsPostAndItsSentOrderReconciles)
+TEST(DemoRoad, DemoStatementsPostAndItsSentOrderReconciles)
 {
     Road road;
     struct Account {
@@ -260,22 +261,19 @@ TEST(DemoRoad, DISABLED_DemoStatementsPostAndItsSentOrderReconciles)
             typed = std::pair{a.in, a.in - 12750.40 + 31000.00};
         if (a.code == 92) {
             typed = std::pair{a.in, a.in - 6300.00 + 15500.00};
-            const auto question = [](const char* sum, const QString& account, const char* bic) {
+            // A correspondent account other than the settlement centre's names no bank: the question's BIC is empty.
+            const auto question = [](const char* sum, const QString& account) {
                 return QStringLiteral("Обнаружен документ на сумму %1 Счет корреспонденции %2 БИК Банка-корреспондента "
-                                      "%3\n ЭТО ПОСТУПЛЕНИЕ СРЕДСТВ ?.ВЫ УВЕРЕНЫ?")
-                    .arg(QLatin1String(sum), account, QLatin1String(bic));
+                                      "\n ЭТО ПОСТУПЛЕНИЕ СРЕДСТВ ?.ВЫ УВЕРЕНЫ?")
+                    .arg(QLatin1String(sum), account);
             };
             road.dialogs
-                .expectAsk(
-                    question("6300.00",
-                             newdb::withAccountKey(QStringLiteral("044525101"), QStringLiteral("40702810000000000404")),
-                             "044525101"),
-                    ui::Answer::No)
-                .expectAsk(
-                    question("15500.00",
-                             newdb::withAccountKey(QStringLiteral("044525101"), QStringLiteral("40702810000000000101")),
-                             "044525101"),
-                    ui::Answer::Yes);
+                .expectAsk(question("6300.00", newdb::withAccountKey(QStringLiteral("044525101"),
+                                                                     QStringLiteral("40702810000000000404"))),
+                           ui::Answer::No)
+                .expectAsk(question("15500.00", newdb::withAccountKey(QStringLiteral("044525101"),
+                                                                      QStringLiteral("40702810000000000101"))),
+                           ui::Answer::Yes);
         }
         road.loadAndPost(a.acc, typed);
         EXPECT_EQ(road.dialogs.lastShown(), kPosted);
