@@ -200,6 +200,8 @@ public:
     const QString& reportCaption() const { return reportCaption_; }
     // The quarter table bartmp was calculated from (the year and quarter of the work copy on view).
     const QString& sourceTable() const { return sourceTable_; }
+    // The quarter table on view: the source table while a calculation is shown.
+    QString periodTable() const;
     // Set while the window is shown: the calculation reads the requests in work too.
     bool workDocuments = true;
 
@@ -208,8 +210,6 @@ protected:
 
 private:
     void buildLayout();
-    // Year and quarter of the budget on view: of the source table while a calculation is shown.
-    QString periodTable() const;
     ui::DataSource* budgetView() const;
     budget::BudgetValues rowValues(const ui::DataSource& view, int row) const;
     budget::ExecutionRules executionRules(int type) const;

@@ -53,12 +53,9 @@ void openIndicatorBalances(ui::Workstation &ws) {
 }
 
 QString quarterOnView(const Twnd_bud &window) {
-  // After a calculation the caption ends with the report's text, so the quarter
-  // comes from the table the calculation was made from.
-  const QString source = window.reportCaption().isEmpty()
-                             ? window.Panel1->text().trimmed()
-                             : window.sourceTable();
-  return source.right(5).trimmed();
+  // The quarter is read from the table name, never from the caption: the
+  // caption may end with a calculation's text or the local copy's warning.
+  return window.periodTable().right(5).trimmed();
 }
 
 void openBudgetSummary(Twnd_bud &window, ui::Workstation &ws) {

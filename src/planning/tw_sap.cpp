@@ -129,6 +129,18 @@ void Tw_sap::closeContracts()
     DataSource3->close();
 }
 
+bool Tw_sap::contractsAssembled()
+{
+    const QString folder = preparationFolder();
+    if (dbf::Table::exists(folder, planning::kAssembledContracts))
+        return true;
+    dialogs().message(QStringLiteral("Нет таблицы собранных договоров %1 в папке %2: сначала выполните "
+                                     "\"сборка договоров\"")
+                          .arg(planning::kAssembledContracts, folder),
+                      ui::MessageKind::Warning);
+    return false;
+}
+
 void Tw_sap::openContracts()
 {
     closeContracts();
@@ -190,6 +202,8 @@ void Tw_sap::Button4Click()
 
 void Tw_sap::Button5Click()
 {
+    if (!contractsAssembled())
+        return;
     QStringList lines;
     for (const planning::RepeatedCode& c : planning::repeatedCodes(preparationFolder()))
         lines << QString::number(c.count) + QStringLiteral(" код ") + c.code;
@@ -229,7 +243,8 @@ void Tw_sap::Button7Click()
 
 void Tw_sap::Button8Click()
 {
-    openContracts();
+    if (contractsAssembled())
+        openContracts();
 }
 
 void Tw_sap::Button9Click()

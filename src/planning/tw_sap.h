@@ -52,6 +52,7 @@ public:
     void Button9Click();
 
     QString preparationFolder() const; // ~/qel/db/d_sap
+    bool contractsAssembled();         // dgvr_sap is there, else says so
 
 private:
     void openContracts();

@@ -219,7 +219,11 @@ void Twnd_main::openAccounts()
 void Twnd_main::Button6Click()
 {
     openAccounts();
-    showWindow(target(u"Button6"));
+    // "Расчетные счета" takes these two away for its own showing; the full list has them back.
+    ui::Window& acc = target(u"Button6");
+    part(acc, "Button2").setEnabled(true); // "По умолчанию"
+    part(acc, "Button3").setVisible(true); // "Д&eйств-Недейств"
+    showWindow(acc);
 }
 
 void Twnd_main::Button54Click()

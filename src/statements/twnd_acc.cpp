@@ -102,6 +102,8 @@ void Twnd_acc::FormShow()
     DataSource1->setReadOnly(!st.acc_edit);
     DBGrid1->setReadOnly(!st.acc_edit);
     DBNavigator1->setEnabled(st.acc_edit);
+    // The status switch writes the row, so it is offered only where the list may be edited.
+    Button3->setEnabled(st.acc_edit);
 }
 
 void Twnd_acc::FormHide()

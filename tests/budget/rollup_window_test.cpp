@@ -1,9 +1,9 @@
 // "Расчет " from the budget window: the choice of where it runs, the totals on the shared table, and the local
 // copy that leaves the shared table untouched until the window hides.
+#include "budget/branch_openers.h"
 #include "platform/files/local_folder.h"
-#include "window_fixture.h"
-
 #include "ui/radio_group.h"
+#include "window_fixture.h"
 
 #include <QFile>
 #include <QLabel>
@@ -73,6 +73,21 @@ TEST(BudgetRollup, LocalCopyLeavesTheSharedTableAsItWas)
     f.dialogs.expectModal("wnd_rb", [&f](ui::Window&) { f.ws.wnd_rb->Button2->click(); });
     f.w.Button3->click();
     EXPECT_EQ(fileBytes(f.db + "/b20263.dbf"), shared);
+}
+
+// The report windows opened after "Расчет " take the quarter of the table on view, whatever the caption ends with.
+TEST(BudgetRollup, ReportsKeepTheQuarterAfterTheRun)
+{
+    const struct {
+        const char* where;
+        int item;
+    } cases[] = {{"on the server", 0}, {"on a local copy", 1}};
+    for (const auto& c : cases) {
+        BudgetWindow f;
+        f.openWork();
+        calculate(f, 1, c.item);
+        EXPECT_EQ(budget::quarterOnView(f.w), "20263") << c.where;
+    }
 }
 
 TEST(BudgetRollup, CentralModeTakesTheFilterEditsAndGivesNoLocalWarning)

@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,6 +147,25 @@ TEST_F(Registers, MissingOrForeignRegistersStopTheAssemblyBeforeAnyRow)
         EXPECT_TRUE(fault.contains(QString::fromLatin1(c.named))) << c.what << ": " << fault.toStdString();
     }
     // Without stages the missing stage register is not read, but the foreign head register still stops it.
+    EXPECT_FALSE(dbf::Table::exists(folder, planning::kAssembledContracts));
+}
+
+TEST_F(Registers, ListingBeforeAnyAssemblyAsksForTheAssembly)
+{
+    testsupport::TestDialogs dialogs;
+    ui::Workstation ws(home.path(), dialogs);
+    ws.state.local_db_dir = home.path();
+    Tw_sap* w = nullptr;
+    ws.create(w);
+    const struct {
+        const char* button;
+        QPushButton* press;
+    } cases[] = {{"Open", w->Button8}, {"Дубли", w->Button5}};
+    for (const auto& c : cases) {
+        c.press->click();
+        EXPECT_TRUE(dialogs.lastShown().startsWith(u"Нет таблицы собранных договоров dgvr_sap")) << c.button;
+        EXPECT_FALSE(w->DataSource2->active()) << c.button;
+    }
     EXPECT_FALSE(dbf::Table::exists(folder, planning::kAssembledContracts));
 }
 

@@ -271,6 +271,20 @@ TEST(MainWindowOpeners, ArchiveOfExpensesKeepsRequestToolsOffForTheRun)
     EXPECT_FALSE(part(bench, "wnd_z", "p1").isEnabled());
 }
 
+// The settlement accounts list takes "По умолчанию" and the status switch away; the full accounts list opened
+// after it gives them back.
+TEST(MainWindowOpeners, AccountsListAfterSettlementAccountsHasItsButtonsBack)
+{
+    Bench bench;
+    bench.standInAll();
+    bench.main->layoutPages(centralUser());
+    bench.main->button(u"Button54")->click();
+    bench.of("wnd_acc").hide();
+    bench.main->button(u"Button6")->click();
+    EXPECT_TRUE(part(bench, "wnd_acc", "Button2").isEnabled());
+    EXPECT_FALSE(part(bench, "wnd_acc", "Button3").isHidden());
+}
+
 // The requests window sets itself up for its mode when it is shown: opened in another mode while it is open,
 // it is shown anew.
 TEST(MainWindowOpeners, RequestsWindowOpenAlreadyComesUpInTheModeAsked)

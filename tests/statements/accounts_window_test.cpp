@@ -79,12 +79,14 @@ TEST_F(AccountsWindow, OrderByModeFiltersAndReadOnlyOutsideEditing)
     EXPECT_EQ(shownAccounts(), (QStringList{"3", "1", "2"}));   // central mode: file order
     EXPECT_FALSE(acc->Button2->isVisible());
     EXPECT_FALSE(acc->DataSource1->canModify());
+    EXPECT_FALSE(acc->Button3->isEnabled()); // the status switch would write a read-only list
     acc->hide();
     ws.state.vayn_mode = true;
     open(true, 1);
     EXPECT_EQ(shownAccounts(), (QStringList{"2", "3"}));        // by NAME, active only
     EXPECT_TRUE(acc->Button2->isVisible());
     EXPECT_TRUE(acc->DataSource1->canModify());
+    EXPECT_TRUE(acc->Button3->isEnabled());
     acc->rg1->setItemIndex(2);
     EXPECT_EQ(shownAccounts(), QStringList{"1"});
     acc->rg1->setItemIndex(1);   // as the order window's payer pick asks for the list
