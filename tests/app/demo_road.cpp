@@ -53,11 +53,6 @@ void type(QLineEdit* edit, const QString& text)
 
 } // namespace
 
-QString pointAmount(double v)
-{
-    return text::formatNumber(v, u"0.00").replace(text::kDecimalComma, u'.');
-}
-
 Road::Road()
 {
     makeDemo();

@@ -48,7 +48,6 @@ public:
     Road(const Road&) = delete;
     Road& operator=(const Road&) = delete;
 
-    ui::Workstation& workstation() { return *ws_; }
     const QString& db() const { return db_; }
     const QString& folder() const { return folder_; }
     const QDate& today() const { return today_; }
@@ -123,8 +122,5 @@ private:
     QString folder_, db_, previousCurrent_;
     std::unique_ptr<ui::Workstation> ws_;
 };
-
-// Amounts as the windows write them into statement texts: "64000.00".
-QString pointAmount(double v);
 
 } // namespace demoroad
