@@ -267,7 +267,9 @@ bool mergeMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
         move.afterSourceLocked = [&](dbf::Table& m) {
             if (text(m, "KVIT") != kvit::Accepted || text(m, "Z") != u"1" || !text(m, "KBK").isEmpty() ||
                 text(m, "N") != memberNo || text(m, "INNPOL") != text(head, "INNPOL") ||
-                text(m, "ACCPOL") != text(head, "ACCPOL") || m.field("SUMZ").asDouble() != memberSum ||
+                text(m, "ACCPOL") != text(head, "ACCPOL") || text(m, "VALZ") != text(head, "VALZ") ||
+                text(m, "VAL") != kRouble || text(m, "TPOPL") == tpopl::Part || text(m, "TPOPL") == tpopl::InParts ||
+                text(m, "NOMDOC") != text(head, "NOMDOC") || m.field("SUMZ").asDouble() != memberSum ||
                 m.field("KURSZ").value() != memberKursz)
                 refuse(dialogs, noMember);
         };
@@ -366,8 +368,11 @@ CancelAction cancelAction(int mode, RequestList list, const CancelRecord& r)
         return CancelAction::RefuseMember;
     if (r.kvit == kvit::Paid || r.kvit == kvit::BillAct)
         return CancelAction::RefusePaid;
-    if (acceptance)
+    if (acceptance) {
+        if (const CancelAction refusal = sharedAmountRefusal(r.kbk, r.tpopl); refusal != CancelAction::None)
+            return refusal;
         return list == RequestList::Prepared ? CancelAction::UndoPreparation : CancelAction::UndoAcceptance;
+    }
     if (documents)
         return r.id == u"V" ? CancelAction::RefuseBlocked : CancelAction::DocumentBack;
     if (r.kbk == u"SV")
@@ -377,6 +382,17 @@ CancelAction cancelAction(int mode, RequestList list, const CancelRecord& r)
     if (r.tpopl == tpopl::InParts)
         return CancelAction::RefuseParentInParts;
     return CancelAction::UndoPaymentChoice;
+}
+
+CancelAction sharedAmountRefusal(const QString& kbk, const QString& paymentKind)
+{
+    if (kbk.trimmed() == u"SV")
+        return CancelAction::RefuseHead;
+    if (paymentKind.trimmed() == tpopl::InParts)
+        return CancelAction::RefuseParentInParts;
+    if (paymentKind.trimmed() == tpopl::Part)
+        return CancelAction::RefusePart;
+    return CancelAction::None;
 }
 
 QString cancelRefusal(CancelAction action)
@@ -390,6 +406,12 @@ QString cancelRefusal(CancelAction action)
                               "РАЗЪЕДИНИТЬ ");
     case CancelAction::RefusePaid:
         return QStringLiteral("Отменить нельзя - документ оплачен");
+    case CancelAction::RefuseHead:
+        return QStringLiteral("Это сводная заявка. Сначала разъедините ее: режим ЗАЯВКИ К ОПЛАТЕ, список К ОПЛАТЕ, "
+                              "кнопка ОТМ, команда РАЗЪЕДИНИТЬ");
+    case CancelAction::RefusePart:
+        return QStringLiteral("Это частичная оплата. Ее отменяют командой ВЕРНУТЬ ЧАСТЬ: режим ЗАЯВКИ К ОПЛАТЕ, "
+                              "список К ОПЛАТЕ, кнопка ОТМ");
     case CancelAction::RefuseParentInParts:
         return QStringLiteral("Необходимо предварительно удалить все частичные "
                               "оплаты данной заявки ");
@@ -407,6 +429,10 @@ bool undoAcceptance(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, bo
         lock(dialogs, t, recNo, kChanged);
         if (text(t, "KVIT") != kvit::Accepted)
             refuse(dialogs, kChanged);
+        // Another copy may have joined members to it or split a part off since the list was read.
+        if (const CancelAction refusal = sharedAmountRefusal(text(t, "KBK"), text(t, "TPOPL"));
+            refusal != CancelAction::None)
+            refuse(dialogs, cancelRefusal(refusal));
         if (!(paymentMode && st.dorn_mode && st.luma_mode) && !inpn(st, dialogs, scheduleRequestOf(t), -1))
             throw ui::Abort();
         t.field("KVIT").set(kvit::Prepared);

@@ -56,6 +56,8 @@ enum class CancelAction {
     RefusePaid,          // a paid document ("S", "V")
     UndoPreparation,     // acceptance mode, "Оформлен"
     UndoAcceptance,      // acceptance mode, "К оплате"
+    RefuseHead,          // ... a consolidated head: its members are separated first
+    RefusePart,          // ... a part: given back by "Вернуть часть" in the payment mode
     UndoPaymentChoice,   // payment mode, "К оплате": an ordinary request back to
                          // "А"
     RefuseParentInParts, // ... but one whose parts are still in work
@@ -74,10 +76,15 @@ struct CancelRecord {
 };
 CancelAction cancelAction(int mode, RequestList list, const CancelRecord& record);
 QString cancelRefusal(CancelAction action);
+// Why the acceptance or the preparation of a request cannot be taken back while other records in work share its amount:
+// a consolidated head (its members, paid), a parent paid in parts (its parts), a part (booked by its parent). None when
+// nothing shares it.
+CancelAction sharedAmountRefusal(const QString& kbk, const QString& paymentKind);
 
 // Takes the accepted request at `recNo` of docz back to "А": its schedule booking given back (in the payment mode not
 // when both the central and the subsidiary modes are on), D5 and D4 (acceptance mode) or D4, TPOPL and SUM (payment
-// mode) emptied. A refused unbooking leaves the request as it was.
+// mode) emptied. A refused unbooking leaves the request as it was. A request whose amount other records share is
+// refused under its lock (sharedAmountRefusal).
 bool undoAcceptance(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 recNo, bool paymentMode);
 
 // Takes the unsent document at `recNo` of doc back into docz as an accepted request; the schedule booking stays.

@@ -113,8 +113,13 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
     number(dialogs, c.paymentRate, shell::rateNotNumberText(c.paymentRate));
     const double toPay = number(dialogs, c.amountToPay, amountNotNumber(c.amountToPay));
     const double actual = number(dialogs, c.actualAmount, amountNotNumber(c.actualAmount));
-    if (toPay > std::abs(before.tpopl == tpopl::InParts ? before.sum0 : before.sumz) + 0.005)
+    const double required = std::abs(before.tpopl == tpopl::InParts ? before.sum0 : before.sumz);
+    if (toPay > required + 0.005)
         refuse(dialogs, QStringLiteral("Сумма оплаты превышает сумму заявки"));
+    // The dialog pays the whole amount as the list read it: a smaller one means the request grew since (a part given
+    // back by another copy), and the difference would be posted as a revaluation.
+    if (toPay < required - 0.005)
+        refuse(dialogs, kChanged);
 
     const double rev = revaluation({text(docz, "N"), text(docz, "VALZ"), before.tpopl, before.sumz, before.sum0,
                                     kursz, newRate, toPay});

@@ -40,7 +40,8 @@ struct RevaluationInput {
 double revaluation(const RevaluationInput& input);
 
 // Pays the accepted request at record `recNo` of docz with the dialog's choice. A refusal (not accepted any more,
-// a value that is not a number, a refused revaluation posting) shows its message and leaves everything as it was.
+// an amount to pay other than the whole amount or remainder the request holds now, a value that is not a number, a
+// refused revaluation posting) shows its message and leaves everything as it was.
 // A failure of the move throws with nothing written. Returns the state letter of the new document, or nothing when
 // nothing was paid.
 std::optional<QString> payRequest(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 recNo,

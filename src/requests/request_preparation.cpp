@@ -18,6 +18,7 @@
 #include "requests/kvartal.h"
 #include "requests/paydoc_states.h"
 #include "requests/request_numbers.h"
+#include "requests/request_parts.h"
 #include "shell/account_key.h"
 #include "shell/classifier_lists.h"
 #include "shell/currency_rates.h"
@@ -362,6 +363,8 @@ void undo(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const UndoOp
     dbf::Table t = lockRequest(st, dialogs, recNo);
     if (text(t, "KVIT") != kvit::Prepared)
         refuse(dialogs, QStringLiteral("Заявка не в состоянии \"оформлена\". Операция отменяется"));
+    if (const CancelAction shared = sharedAmountRefusal(text(t, "KBK"), text(t, "TPOPL")); shared != CancelAction::None)
+        refuse(dialogs, cancelRefusal(shared));
     if (!text::parseNumber(text(t, "KURSZ")))
         refuse(dialogs, shell::rateNotNumberText(text(t, "KURSZ")));
     const Quarter q = kvartal(t.field("D1").asDate());

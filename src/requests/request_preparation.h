@@ -46,8 +46,9 @@ struct UndoOptions {
 
 // Takes the prepared request at record `recNo` of docz back to new: the booking of its preparation given back
 // (the contract's prepared sum instead under the simplified control of organisation variant 2), BUD the new
-// overrun text, KVIT empty; the number stays. A refused booking leaves the request prepared. Throws when the
-// request cannot be written, after booking its amount again.
+// overrun text, KVIT empty; the number stays. A refused booking leaves the request prepared, and so does a request
+// whose amount other records share (sharedAmountRefusal). Throws when the request cannot be written, after booking its
+// amount again.
 bool undoPreparation(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 recNo, const UndoOptions& options = {});
 
 // Whether a preparation books into the contract register 8 instead of the budget: the simplified control of

@@ -155,6 +155,8 @@ void Twnd_z::BitBtn6Click()
         return;
     case CancelAction::RefuseMember:
     case CancelAction::RefusePaid:
+    case CancelAction::RefuseHead:
+    case CancelAction::RefusePart:
     case CancelAction::RefuseParentInParts:
     case CancelAction::RefuseBlocked:
         dialogs().message(requests::cancelRefusal(action), ui::MessageKind::Warning);

@@ -1,14 +1,18 @@
 // Acceptance of prepared requests against the weekly payment schedule: the week a request falls into, the booking of
 // its amount with the overrun question, the row added for a week without one, the refusals that leave the request and
-// the schedule as they were, and copies accepting against one row at once.
+// the schedule as they were, copies accepting against one row at once, and requests sharing their amount (a
+// consolidated head, a parent paid in parts, a part) taken back only once separated.
 #include "preparation_fixture.h"
 
 #include "contracts/payment_schedule.h"
 #include "platform/text/clock.h"
 #include "requests/request_acceptance.h"
+#include "requests/request_parts.h"
+#include "requests/request_preparation.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <map>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -268,6 +272,107 @@ TEST_F(Acceptance, RefusalsChangeNothing)
             holder.reset();
         }
     }
+}
+
+// Requests whose amount other records in work share: taking back their acceptance or their preparation would give back
+// what those hold (a head holds its paid members' amounts, a parent its parts', a part is booked by its parent). Each
+// way of taking it back is refused, under its lock too (not only by the window), and changes nothing in the documents,
+// the budget, the limit and the schedule; once the members are separated or the parts given back, only the request's
+// own amount leaves the schedule and the budget.
+TEST_F(Acceptance, SharedAmountsTakenBackOnlyOnceSeparated)
+{
+    const qint64 row = addRow("1302", 100, 4); // the head's 1000, its member's 2000, the parent's 1000 roubles
+    {
+        dbf::Table budget = dbf::Table::open(db, kQuarter);
+        budget.go(budgetRow);
+        budget.edit();
+        budget.field("S1T").set(4250.0); // 250 before, and the three prepared
+        budget.post();
+    }
+    const preptest::Values accepted = {{"KVIT", "П"}, {"VAL", "RUR"}, {"ACCPOL", "40702810900000000001"}};
+    const qint64 head = prepared(1000, accepted);
+    preptest::Values values = accepted;
+    values.push_back({"N", "42/24"});
+    ASSERT_TRUE(requests::mergeMember(ws.state, dialogs, head, prepared(2000, values)));
+    ASSERT_EQ(field("docz", head, "N"), "41/24-C");
+    values.push_back({"N", "43/24"});
+    const qint64 parent = prepared(1000, values);
+    ASSERT_TRUE(requests::splitPart(ws.state, dialogs, parent, {"1", "300", "RUR", "1", "300", false}));
+    dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
+    docz.last();
+    const qint64 part = docz.recNo();
+    ASSERT_EQ(field("docz", part, "N"), "43/24-ч");
+
+    const QString toPay = QStringLiteral("режим ЗАЯВКИ К ОПЛАТЕ, список К ОПЛАТЕ, кнопка ОТМ");
+    struct Request {
+        const char* what;
+        qint64 rec;
+        QString refusal;
+    };
+    const Request sharing[] = {
+        {"head", head,
+         QStringLiteral("Это сводная заявка. Сначала разъедините ее: ") + toPay +
+             QStringLiteral(", команда РАЗЪЕДИНИТЬ")},
+        {"parent", parent, QStringLiteral("Необходимо предварительно удалить все частичные оплаты данной заявки ")},
+        {"part", part, QStringLiteral("Это частичная оплата. Ее отменяют командой ВЕРНУТЬ ЧАСТЬ: ") + toPay},
+    };
+    const auto setState = [&](qint64 rec, const char* kvit) {
+        dbf::Table t = dbf::Table::open(db, QStringLiteral("docz"));
+        t.go(rec);
+        t.edit();
+        t.field("KVIT").set(kvit);
+        t.post();
+    };
+    struct Way {
+        const char* what;
+        const char* state;
+        std::function<bool(qint64)> undo;
+    };
+    const Way ways[] = {
+        {"acceptance", "П", [&](qint64 rec) { return requests::undoAcceptance(ws.state, dialogs, rec, false); }},
+        {"payment choice", "П", [&](qint64 rec) { return requests::undoAcceptance(ws.state, dialogs, rec, true); }},
+        {"preparation of one left prepared", "А",
+         [&](qint64 rec) { return requests::undoPreparation(ws.state, dialogs, rec); }},
+        {"the acceptance list's button", "П",
+         [&](qint64 rec) {
+             ws.state.req_mode = 2;
+             ws.wnd_z->hide();
+             ws.wnd_z->show();
+             ws.wnd_z->rg1->setItemIndex(int(requests::RequestList::ToPay));
+             select(rec);
+             ws.wnd_z->BitBtn6->click();
+             return field("docz", rec, "KVIT") != "П";
+         }},
+    };
+    for (const Request& r : sharing) {
+        for (const Way& w : ways) {
+            SCOPED_TRACE(std::string(r.what) + ", " + w.what);
+            setState(r.rec, w.state);
+            std::map<QString, QByteArray> before;
+            for (const QString& t : {QStringLiteral("docz"), QStringLiteral("doc"), kQuarter, QStringLiteral("limit"),
+                                     contracts::kScheduleTable})
+                before[t] = records(t);
+            dialogs.clearShown();
+            EXPECT_FALSE(w.undo(r.rec));
+            EXPECT_EQ(dialogs.lastShown(), r.refusal);
+            for (const auto& [t, bytes] : before)
+                EXPECT_EQ(records(t), bytes) << t.toStdString();
+            setState(r.rec, "П");
+        }
+    }
+
+    dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
+    doc.first();
+    ASSERT_TRUE(requests::splitMember(ws.state, dialogs, head, doc.recNo()));
+    EXPECT_EQ(dialogs.lastShown(), "Сводная заявка полностью разъединена");
+    ASSERT_TRUE(requests::returnPart(ws.state, dialogs, part, parent));
+    EXPECT_EQ(dialogs.lastShown(), "Заявка полностью восстановлена");
+    for (const qint64 rec : {head, parent}) {
+        ASSERT_TRUE(requests::undoAcceptance(ws.state, dialogs, rec, false));
+        ASSERT_TRUE(requests::undoPreparation(ws.state, dialogs, rec));
+    }
+    EXPECT_DOUBLE_EQ(booked(row), 2);                           // the member's, accepted still
+    EXPECT_DOUBLE_EQ(number(kQuarter, budgetRow, "S1T"), 2250); // and prepared
 }
 
 // A request that cannot be stored after its booking takes the booking back.

@@ -308,6 +308,30 @@ TEST_F(Parts, MergeAndSplitBack)
     EXPECT_TRUE(withNumber(QStringLiteral("doc"), QStringLiteral("42/24-S")).isEmpty());
 }
 
+// A member that another copy changed after the list was read is no candidate any more: the merge is refused and
+// the head and the member stay as they were.
+TEST_F(Parts, MemberNoLongerACandidateIsNotMerged)
+{
+    const preptest::Values changes[] = {{{"VALZ", "USD"}}, {{"VAL", "USD"}}, {{"TPOPL", "Д"}}, {{"NOMDOC", "Б-2"}}};
+    int n = 0;
+    for (const preptest::Values& change : changes) {
+        SCOPED_TRACE(change.front().first);
+        const qint64 head = accepted({{"N", QStringLiteral("5%1/24").arg(n)}, {"SUMZ", 1000.0}});
+        const qint64 member = accepted({{"N", QStringLiteral("6%1/24").arg(n++)}, {"SUMZ", 200.0}});
+        dbf::Table t = dbf::Table::open(db, QStringLiteral("docz"));
+        t.go(member);
+        t.edit();
+        for (const auto& [f, v] : change)
+            t.field(QString::fromLatin1(f)).set(v);
+        t.post();
+        const QByteArray before = records(QStringLiteral("docz"));
+        EXPECT_FALSE(requests::mergeMember(ws.state, dialogs, head, member));
+        EXPECT_EQ(dialogs.lastShown(), "Не найдена исходная заявка .Объединить нельзя");
+        EXPECT_EQ(records(QStringLiteral("docz")), before);
+        EXPECT_EQ(dbf::Table::open(db, QStringLiteral("doc")).recordCount(), 0);
+    }
+}
+
 // Different priorities: Yes to "cancel the merge" changes nothing and keeps the dialog open.
 TEST_F(Parts, DifferentPriorityAsked)
 {
@@ -423,6 +447,10 @@ TEST_F(Parts, CancelDecisions)
         {2, RequestList::Prepared, {"41/24", "А", "", "", ""}, CancelAction::UndoPreparation},
         {2, RequestList::ToPay, plain, CancelAction::UndoAcceptance},
         {2, RequestList::ToPay, {"41/24-S", "П", "", "", ""}, CancelAction::RefuseMember},
+        {2, RequestList::ToPay, {"41/24-C", "П", "", "SV", ""}, CancelAction::RefuseHead},
+        {2, RequestList::Prepared, {"41/24-C", "А", "", "SV", ""}, CancelAction::RefuseHead},
+        {2, RequestList::ToPay, {"41/24", "П", "Д", "", ""}, CancelAction::RefuseParentInParts},
+        {2, RequestList::ToPay, {"41/24-ч", "П", "Ч", "", ""}, CancelAction::RefusePart},
         {3, RequestList::Prepared, plain, CancelAction::None},
         {3, RequestList::ToPay, plain, CancelAction::UndoPaymentChoice},
         {3, RequestList::ToPay, {"41/24", "П", "Д", "", ""}, CancelAction::RefuseParentInParts},

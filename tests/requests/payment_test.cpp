@@ -122,8 +122,8 @@ TEST_F(Payment, RemainderOfARequestPaidInParts)
     EXPECT_DOUBLE_EQ(prepared(), 250);
 }
 
-// A value that is not a number, an amount above the request's, a request no longer accepted or a refused revaluation:
-// the message, and nothing written anywhere.
+// A value that is not a number, an amount above or below the request's, a request no longer accepted or a refused
+// revaluation: the message, and nothing written anywhere.
 TEST_F(Payment, RefusalsWriteNothing)
 {
     const qint64 rec = accepted();
@@ -148,6 +148,12 @@ TEST_F(Payment, RefusalsWriteNothing)
          QStringLiteral("Сумма '10OO' не является числом. Операция отменяется")},
         {"above the request", rec, with([](auto& c) { c.amountToPay = "1000,01"; }),
          QStringLiteral("Сумма оплаты превышает сумму заявки")},
+        // The dialog read the remainder 400 of a request whose part another copy has given back since.
+        {"below the request", rec, with([](auto& c) {
+             c.amountToPay = "400,00";
+             c.actualAmount = "400,00";
+         }),
+         QStringLiteral("Заявка изменена или оплачена другим пользователем. Операция отменяется")},
         {"not accepted", notAccepted, kRoubles,
          QStringLiteral("Заявка изменена или оплачена другим пользователем. "
                         "Операция отменяется")},

@@ -1,8 +1,12 @@
 // crash_probe: several copies work one folder of requests at once (prepare, undo, accept, take back, pay with a
-// revaluation, join into a consolidated payment) while this program kills them with SIGKILL at random moments and
-// starts new ones; at the end it counts what a stop could have left wrong: money booked twice or lost in the
-// budget, the limit and the schedule, requests in no table or in two, and operations that cannot go on.
-//   crash_probe <folder> [copies] [seconds] [seed]
+// revaluation, pay in parts and give parts back, join into a consolidated payment and separate it, take an unsent order
+// back) while this program kills them with SIGKILL at random moments and starts new ones; at the end it counts what a
+// stop could have left wrong: money booked twice or lost in the budget, the limit and the schedule, requests in no
+// table or in two, and operations that cannot go on.
+//   crash_probe <folder> [copies] [seconds] [seed] [--no-kills] [--check-each-step] [--trace]
+// --no-kills lets the copies work undisturbed; --check-each-step has each copy count the books after every step it
+// takes and print the step that put them off (meaningful with one copy: another copy's step may be half done);
+// --trace prints every step a copy takes (its process, the step, the request, done or refused).
 // Built on demand (cmake --build build --target crash_probe); run by hand, not by the tests.
 #include "budget/posting.h"
 #include "contracts/payment_schedule.h"
@@ -11,6 +15,7 @@
 #include "platform/text/clock.h"
 #include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
+#include "requests/paydoc_states.h"
 #include "requests/request_acceptance.h"
 #include "requests/request_parts.h"
 #include "requests/request_payment.h"
@@ -28,6 +33,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -39,12 +45,39 @@ namespace {
 const QString kArticle = QStringLiteral("10101000000000000");
 const QString kQuarter = QStringLiteral("b20241");
 constexpr int kRequests = 60;
+// The rate of every dollar request until its payment revalues it: the rate its acceptance booked the schedule at.
+const QString kDollarRate = QStringLiteral("91,3717");
 
 // What a copy is doing, as it tells the killer through memory shared with it: the kills are counted per step.
-enum Step { Looking, Preparation, UndoOfPreparation, Acceptance, UndoOfAcceptance, Payment, Consolidation, kSteps };
-constexpr const char* kStepNames[kSteps] = {"between steps", "preparation",           "undo of a preparation",
-                                            "acceptance",    "undo of an acceptance", "payment with revaluation",
-                                            "consolidation"};
+enum Step {
+    Looking,
+    Preparation,
+    UndoOfPreparation,
+    Acceptance,
+    UndoOfAcceptance,
+    Payment,
+    PartPayment,
+    PartReturn,
+    Consolidation,
+    Separation,
+    DocumentBack,
+    kSteps
+};
+constexpr const char* kStepNames[kSteps] = {
+    "between steps", "preparation",      "undo of a preparation", "acceptance", "undo of an acceptance", "payment",
+    "part payment",  "return of a part", "consolidation",         "separation", "document back"};
+
+// Memory shared by the killer and the copies: the word to stop, the steps done, what each copy is doing.
+struct Shared {
+    int* stop;
+    int* done;  // kSteps counts
+    int* doing; // one per copy
+};
+
+QString text(dbf::Table& t, const char* field)
+{
+    return t.field(field).asString().trimmed();
+}
 
 void add(const QString& db, const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
 {
@@ -55,7 +88,7 @@ void add(const QString& db, const QString& table, std::initializer_list<std::pai
     t.post();
 }
 
-// The folder: the tables the steps touch, the budget row, the limit, one schedule row, the requests.
+// The folder: the tables the steps touch, the budget rows, the limit, a schedule row for each centre, the requests.
 void makeFolder(const QString& db)
 {
     QDir(db).removeRecursively();
@@ -88,9 +121,12 @@ void makeFolder(const QString& db)
     add(spr, tables::centresDictionary, {{"ZFO", "1303"}, {"ZFON", "Закупки за рубежом"}});
     add(db, QStringLiteral("data"), {{"NUM", 1}, {"R2", "1"}});
     add(db, QStringLiteral("prioritet"), {{"PRI", "01"}, {"NBAL", kArticle}});
-    // Rouble requests of centre 1302, dollar ones of 1303: the schedule row of 1302 holds rouble bookings only,
-    // whose amount no payment revalues.
-    for (const char* zfo : {"1302", "1303"})
+    // Rouble requests of centre 1302, dollar ones of 1303, each centre with its budget and schedule row; plans no
+    // step goes beyond, so no step is refused for an overrun.
+    QString week = QStringLiteral("2024031");
+    for (int i = 0; i < 4; ++i, week = contracts::nextpn(week))
+        contracts::appendPeriod(db, week);
+    for (const char* zfo : {"1302", "1303"}) {
         add(db, kQuarter,
             {{"t", 0},
              {"KV", "1"},
@@ -102,12 +138,10 @@ void makeFolder(const QString& db)
              {"VIDDT", "05"},
              {"DEP", "1"},
              {"VAYN", "1"}});
+        add(db, QStringLiteral("gp"), {{"PN", "2024033"}, {"KOD", zfo}, {"ZFO", zfo}, {"SP", 1.0e9}});
+    }
     add(db, QStringLiteral("limst"), {{"IDL", 1}, {"TPB", "101"}});
     add(db, QStringLiteral("limit"), {{"IDL", 1}, {"NML", "Материалы"}, {"STEK", 1.0e9}});
-    QString week = QStringLiteral("2024031");
-    for (int i = 0; i < 4; ++i, week = contracts::nextpn(week))
-        contracts::appendPeriod(db, week);
-    add(db, QStringLiteral("gp"), {{"PN", "2024033"}, {"KOD", "1302"}, {"ZFO", "1302"}, {"SP", 1.0e9}});
     QRandomGenerator random(7);
     for (int i = 0; i < kRequests; ++i) {
         const bool dollars = i % 3 == 0;
@@ -131,7 +165,7 @@ void makeFolder(const QString& db)
              {"KABP", "30101810400000000225"},
              {"TBUD", 1},
              {"ZZ", 0},
-             {"KURSZ", dollars ? "91,3717" : "1"},
+             {"KURSZ", dollars ? kDollarRate : QStringLiteral("1")},
              {"VAYN", "1"},
              {"ZFO", dollars ? "1303" : "1302"},
              {"PROEKT", "0102000000"},
@@ -155,94 +189,44 @@ ui::WorkingState stateOf(const QString& db)
     return st;
 }
 
-// One copy: picks requests at random and takes the step their state allows, until it is killed; `doing` tells
-// which step it is in.
-[[noreturn]] void work(const QString& db, quint32 seed, volatile int* doing)
-{
-    text::setClock(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
-    ui::WorkingState st = stateOf(db);
-    ui::YesDialogs dialogs;
-    QRandomGenerator random(seed);
-    const auto in = [doing](Step step) { *doing = step; };
-    for (;;) {
-        in(Looking);
-        try {
-            dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
-            const qint64 n = docz.physicalCount();
-            const qint64 rec = 1 + qint64(random.bounded(quint32(n)));
-            docz.go(rec);
-            if (docz.isDeleted())
-                continue;
-            const QString kvit = docz.field("KVIT").asString().trimmed();
-            const QString kbk = docz.field("KBK").asString().trimmed();
-            const bool dollars = docz.field("VALZ").asString().trimmed() == u"USD";
-            const int pick = int(random.bounded(10));
-            if (kvit.isEmpty()) {
-                in(Preparation);
-                requests::prepareRequest(st, dialogs, rec, {});
-            } else if (kvit == u"А") {
-                in(pick < 7 ? Acceptance : UndoOfPreparation);
-                if (pick < 7)
-                    requests::acceptRequest(st, dialogs, rec);
-                else
-                    requests::undoPreparation(st, dialogs, rec, {});
-            } else if (kvit == u"П" && pick < 5) {
-                in(UndoOfAcceptance);
-                requests::undoAcceptance(st, dialogs, rec, false);
-            } else if (kvit == u"П" && pick < 8 && kbk.isEmpty()) {
-                const QString rate = dollars ? QStringLiteral("95,1234") : QStringLiteral("1");
-                const QString sum = text::formatNumber(docz.field("SUMZ").asDouble(), u"0.00");
-                in(Payment);
-                requests::payRequest(
-                    st, dialogs, rec,
-                    {rate, sum, dollars ? QStringLiteral("USD") : QStringLiteral("RUR"), rate, sum, false});
-            } else if (kvit == u"П" && !dollars) {
-                const qint64 other = 1 + qint64(random.bounded(quint32(n)));
-                in(Consolidation);
-                if (other != rec)
-                    requests::mergeMember(st, dialogs, rec, other);
-            }
-        } catch (const std::exception&) {
-            // a record another copy holds, a table being rolled back: the next step tries again
-        }
-    }
-}
-
-pid_t start(const QString& db, quint32 seed, volatile int* doing)
-{
-    *doing = Looking;
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        work(db, seed, doing);
-    return pid;
-}
-
 struct Books {
     double budget = 0;   // S1T − prepared roubles of the documents
     double limit = 0;    // STEK + them
-    qint64 schedule = 0; // SPD units − accepted rouble units
+    qint64 schedule = 0; // SPD units − accepted rouble units, both centres
     int documents = 0;   // requests, by their basis, in no table or in two
+    int orphans = 0;     // parts in work or paid whose parent is neither accepted nor paid: paid outside the budget
+
+    bool operator==(const Books&) const = default;
 };
 
+// A part is booked by its parent, a consolidated head by its own amount SUM0 (its members by theirs).
 Books books(const QString& db)
 {
     double prepared = 0;
     qint64 accepted = 0;
     std::map<QString, int> places;
+    QStringList parents, accountedFor;
     for (const char* name : {"docz", "doc"}) {
+        const bool requests = QString::fromLatin1(name) == u"docz";
         dbf::Table t = dbf::Table::open(db, QString::fromLatin1(name));
         for (t.first(); !t.eof(); t.next()) {
-            const QString kvit = t.field("KVIT").asString().trimmed();
-            ++places[t.field("OSN").asString().trimmed()];
-            if (QString::fromLatin1(name) == u"docz" && kvit != u"А" && kvit != u"П")
+            const QString kvit = text(t, "KVIT");
+            if (text(t, "TPOPL") == requests::tpopl::Part) {
+                parents << text(t, "N").chopped(2);
                 continue;
-            const bool head = t.field("KBK").asString().trimmed() == u"SV";
-            const double amount = head ? t.field("SUM0").asDouble() : t.field("SUMZ").asDouble();
-            const double roubles = budget::roubles(amount, text::parseNumber(t.field("KURSZ").asString()).value_or(0));
-            prepared += roubles;
-            if ((QString::fromLatin1(name) != u"docz" || kvit == u"П") &&
-                t.field("ZFO").asString().trimmed() == u"1302")
-                accepted += std::llround(text::roundHalfAway(double(text::kopecks(roubles)) / 100000, 4) * 10000);
+            }
+            ++places[text(t, "OSN")];
+            if (!requests || kvit == u"П")
+                accountedFor << text(t, "N");
+            if (requests && kvit != u"А" && kvit != u"П")
+                continue;
+            const double amount = text(t, "KBK") == u"SV" ? t.field("SUM0").asDouble() : t.field("SUMZ").asDouble();
+            prepared += budget::roubles(amount, text::parseNumber(text(t, "KURSZ")).value_or(0));
+            if (requests && kvit != u"П")
+                continue;
+            const QString rate = text(t, "VALZ") == u"USD" ? kDollarRate : QStringLiteral("1");
+            const double roubles = budget::roubles(amount, text::parseNumber(rate).value_or(0));
+            accepted += std::llround(text::roundHalfAway(double(text::kopecks(roubles)) / 100000, 4) * 10000);
         }
     }
     Books b;
@@ -252,14 +236,259 @@ Books books(const QString& db)
         booked += budgetRows.field("S1T").asDouble();
     dbf::Table limit = dbf::Table::open(db, QStringLiteral("limit"));
     limit.first();
+    qint64 scheduled = 0;
     dbf::Table gp = dbf::Table::open(db, QStringLiteral("gp"));
-    gp.first(); // the row of 1302, added first
-    b.budget = text::roundHalfAway(booked - prepared, 2);
-    b.limit = text::roundHalfAway(limit.field("STEK").asDouble() + prepared, 2);
-    b.schedule = std::llround(gp.field("SPD").asDouble() * 10000) - accepted;
+    for (gp.first(); !gp.eof(); gp.next())
+        scheduled += std::llround(gp.field("SPD").asDouble() * 10000);
+    // + 0.0: a difference rounded to nothing is shown as 0.00, not -0.00
+    b.budget = text::roundHalfAway(booked - prepared, 2) + 0.0;
+    b.limit = text::roundHalfAway(limit.field("STEK").asDouble() + prepared, 2) + 0.0;
+    b.schedule = scheduled - accepted;
     for (int i = 0; i < kRequests; ++i)
         b.documents += places[QStringLiteral("Счет %1").arg(i)] != 1;
+    for (const QString& parent : parents)
+        b.orphans += accountedFor.contains(parent) ? 0 : 1;
     return b;
+}
+
+// The live records of docz, or of doc, that `wanted` keeps.
+QList<qint64> records(const QString& db, const char* table, const std::function<bool(dbf::Table&)>& wanted)
+{
+    QList<qint64> out;
+    dbf::Table t = dbf::Table::open(db, QString::fromLatin1(table));
+    for (t.first(); !t.eof(); t.next())
+        if (wanted(t))
+            out << t.recNo();
+    return out;
+}
+
+// The accepted parent of a part, 0 when it is no longer in docz.
+qint64 parentOf(const QString& db, const QString& partNumber)
+{
+    const QString number = partNumber.chopped(2);
+    const QList<qint64> found = records(db, "docz", [&](dbf::Table& t) {
+        return text(t, "N") == number && text(t, "KVIT") == requests::kvit::Accepted;
+    });
+    return found.isEmpty() ? 0 : found.first();
+}
+
+QList<qint64> membersOf(const QString& db, const QString& headNumber)
+{
+    return records(db, "doc", [&](dbf::Table& t) {
+        return text(t, "KVIT") == requests::kvit::Paid && text(t, "KBK") == u"SVV" && text(t, "OKATO") == headNumber;
+    });
+}
+
+// Whether the consolidation's list offers the request at the table's record as a member of `head` (its number, payee
+// account, request currency and document).
+struct Head {
+    QString number, inn, account, currency, document;
+};
+bool offered(dbf::Table& m, const Head& head)
+{
+    const QString kind = text(m, "TPOPL");
+    return text(m, "KVIT") == requests::kvit::Accepted && text(m, "Z") == u"1" && text(m, "INNPOL") == head.inn &&
+           text(m, "ACCPOL") == head.account && text(m, "N") != head.number && text(m, "KBK").isEmpty() &&
+           text(m, "VALZ") == head.currency && text(m, "VAL") == u"RUR" && kind != requests::tpopl::Part &&
+           kind != requests::tpopl::InParts && text(m, "NOMDOC") == head.document;
+}
+
+// Pays `amount` of the request at the table's record: dollars at a new rate (a revaluation), roubles as they are.
+bool pay(ui::WorkingState& st, ui::Dialogs& dialogs, dbf::Table& docz, double amount)
+{
+    const bool dollars = text(docz, "VALZ") == u"USD";
+    const QString rate = dollars ? QStringLiteral("95,1234") : QStringLiteral("1");
+    const QString sum = text::formatNumber(std::abs(amount), u"0.00");
+    return requests::payRequest(st, dialogs, docz.recNo(),
+                                {rate, sum, dollars ? QStringLiteral("USD") : QStringLiteral("RUR"), rate, sum, false})
+        .has_value();
+}
+
+// One step on a request picked at random, the one its state allows as the requests window would take it; `number`
+// tells which request. False when the step was refused or not taken.
+bool takeStep(const QString& db, ui::WorkingState& st, ui::Dialogs& dialogs, QRandomGenerator& random,
+              volatile int* doing, Step& step, QString& number)
+{
+    const auto in = [&](Step s) { *doing = step = s; };
+    const auto any = [&random](const QList<qint64>& recs) {
+        return recs[qsizetype(random.bounded(quint32(recs.size())))];
+    };
+    if (random.bounded(5) == 0) {
+        // "Отм" of the payment mode's list "Готовые": an unsent order back into docz, where the window allows it. Only
+        // rouble ones: a revalued one keeps its schedule booking at the old rate while it carries the new one, and
+        // taking back its acceptance would give back the new rate's amount (left to be decided).
+        const QList<qint64> back = records(db, "doc", [](dbf::Table& d) {
+            return text(d, "VALZ") == u"RUR" &&
+                   requests::cancelAction(3, requests::RequestList::Ready,
+                                          {text(d, "N"), text(d, "KVIT"), text(d, "TPOPL"), text(d, "KBK"),
+                                           text(d, "ID")}) == requests::CancelAction::DocumentBack;
+        });
+        if (back.isEmpty())
+            return false;
+        const qint64 rec = any(back);
+        dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
+        doc.go(rec);
+        number = text(doc, "N");
+        in(DocumentBack);
+        return requests::documentBack(st, dialogs, rec);
+    }
+    const QList<qint64> listed = records(db, "docz", [](dbf::Table&) { return true; });
+    if (listed.isEmpty())
+        return false;
+    dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
+    const qint64 rec = any(listed);
+    docz.go(rec);
+    if (docz.isDeleted())
+        return false;
+    number = text(docz, "N");
+    const QString kvit = text(docz, "KVIT");
+    const QString kbk = text(docz, "KBK");
+    const QString kind = text(docz, "TPOPL");
+    const bool dollars = text(docz, "VALZ") == u"USD";
+    const int pick = int(random.bounded(10));
+    if (kvit.isEmpty()) {
+        in(Preparation);
+        return requests::prepareRequest(st, dialogs, rec, {}).prepared;
+    }
+    if (kvit == u"А") {
+        in(pick < 7 ? Acceptance : UndoOfPreparation);
+        return pick < 7 ? requests::acceptRequest(st, dialogs, rec) : requests::undoPreparation(st, dialogs, rec, {});
+    }
+    if (kvit != u"П")
+        return false;
+    if (pick < 3) {
+        // "Отм" of the acceptance mode's list "К оплате": the user is refused where the window refuses.
+        const requests::CancelAction action =
+            requests::cancelAction(2, requests::RequestList::ToPay, {number, kvit, kind, kbk, text(docz, "ID")});
+        in(UndoOfAcceptance);
+        return action == requests::CancelAction::UndoAcceptance && requests::undoAcceptance(st, dialogs, rec, false);
+    }
+    if (kind == requests::tpopl::Part) {
+        const qint64 parent = pick < 6 ? parentOf(db, number) : 0;
+        in(parent ? PartReturn : Payment);
+        return parent ? requests::returnPart(st, dialogs, rec, parent)
+                      : pay(st, dialogs, docz, docz.field("SUMZ").asDouble());
+    }
+    if (kbk == u"SV" && pick < 5) {
+        const QList<qint64> members = membersOf(db, number);
+        if (members.isEmpty())
+            return false;
+        in(Separation);
+        return requests::splitMember(st, dialogs, rec, any(members));
+    }
+    if (pick < 7) {
+        in(Payment);
+        return pay(st, dialogs, docz,
+                   kind == requests::tpopl::InParts ? docz.field("SUM0").asDouble() : docz.field("SUMZ").asDouble());
+    }
+    if (dollars || kind == requests::tpopl::InParts)
+        return false;
+    if (pick < 8 && kbk.isEmpty()) {
+        const double part = double(text::kopecks(docz.field("SUMZ").asDouble() * random.bounded(10, 60) / 100)) / 100;
+        const QString sum = text::formatNumber(part, u"0.00");
+        in(PartPayment);
+        return requests::splitPart(st, dialogs, rec, {"1", sum, "RUR", "1", sum, false});
+    }
+    const Head head{number, text(docz, "INNPOL"), text(docz, "ACCPOL"), text(docz, "VALZ"), text(docz, "NOMDOC")};
+    const QList<qint64> members = records(db, "docz", [&](dbf::Table& t) { return offered(t, head); });
+    if (members.isEmpty())
+        return false;
+    in(Consolidation);
+    return requests::mergeMember(st, dialogs, rec, any(members));
+}
+
+// One copy: takes steps until it is killed or told to stop; `doing` tells which step it is in.
+struct Switches {
+    bool checkEach = false;
+    bool trace = false;
+};
+
+[[noreturn]] void work(const QString& db, quint32 seed, const Shared& shared, int copy, const Switches& switches)
+{
+    text::setClock(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+    ui::WorkingState st = stateOf(db);
+    ui::YesDialogs dialogs;
+    QRandomGenerator random(seed);
+    volatile int* doing = &shared.doing[copy];
+    Books last = switches.checkEach ? books(db) : Books{};
+    while (!__atomic_load_n(shared.stop, __ATOMIC_SEQ_CST)) {
+        *doing = Looking;
+        Step step = Looking;
+        QString number;
+        bool done = false;
+        try {
+            done = takeStep(db, st, dialogs, random, doing, step, number);
+        } catch (const std::exception&) {
+            // a record another copy holds, a table being rolled back: the next step tries again
+        }
+        if (done)
+            __atomic_add_fetch(&shared.done[step], 1, __ATOMIC_SEQ_CST);
+        if (switches.trace && step != Looking)
+            std::fprintf(stderr, "%d %s %s %s\n", int(::getpid()), kStepNames[step], qPrintable(number),
+                         done ? "done" : "refused");
+        if (!switches.checkEach || step == Looking)
+            continue;
+        const Books now = books(db);
+        if (now == last)
+            continue;
+        std::fprintf(stderr, "%s of %s (%s): budget %+.2f limit %+.2f schedule %+lld documents %+d orphans %+d\n",
+                     kStepNames[step], qPrintable(number), done ? "done" : "refused", now.budget - last.budget,
+                     now.limit - last.limit, static_cast<long long>(now.schedule - last.schedule),
+                     now.documents - last.documents, now.orphans - last.orphans);
+        last = now;
+    }
+    ::_exit(0);
+}
+
+pid_t start(const QString& db, quint32 seed, const Shared& shared, int copy, const Switches& switches)
+{
+    shared.doing[copy] = Looking;
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        work(db, seed, shared, copy, switches);
+    return pid;
+}
+
+// Every request still in docz takes its next steps in one copy, as a user would finish the day: consolidated heads
+// separated, parts given back (or paid once their parent is), then new requests prepared, prepared ones accepted,
+// accepted ones taken back (a parent whose part is paid has its remainder paid). The steps refused are counted.
+int finishTheDay(const QString& db)
+{
+    ui::WorkingState st = stateOf(db);
+    ui::YesDialogs dialogs;
+    text::setClock(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+    int stuck = 0;
+    const auto accepted = [](dbf::Table& t) { return text(t, "KVIT") == requests::kvit::Accepted; };
+    dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
+    for (const qint64 rec :
+         records(db, "docz", [&](dbf::Table& t) { return accepted(t) && text(t, "KBK") == u"SV"; })) {
+        docz.go(rec);
+        for (const qint64 member : membersOf(db, text(docz, "N")))
+            stuck += requests::splitMember(st, dialogs, rec, member) ? 0 : 1;
+    }
+    for (const qint64 rec :
+         records(db, "docz", [&](dbf::Table& t) { return accepted(t) && text(t, "TPOPL") == requests::tpopl::Part; })) {
+        docz.go(rec);
+        const qint64 parent = parentOf(db, text(docz, "N"));
+        const bool ok = parent ? requests::returnPart(st, dialogs, rec, parent)
+                               : pay(st, dialogs, docz, docz.field("SUMZ").asDouble());
+        stuck += ok ? 0 : 1;
+    }
+    for (const qint64 rec : records(db, "docz", [](dbf::Table& t) { return !t.isDeleted(); })) {
+        docz.go(rec);
+        const QString kvit = text(docz, "KVIT");
+        bool ok = true;
+        if (kvit.isEmpty())
+            ok = requests::prepareRequest(st, dialogs, rec, {}).prepared;
+        else if (kvit == u"А")
+            ok = requests::acceptRequest(st, dialogs, rec);
+        else if (kvit == u"П" && text(docz, "TPOPL") == requests::tpopl::InParts)
+            ok = pay(st, dialogs, docz, docz.field("SUM0").asDouble());
+        else if (kvit == u"П")
+            ok = requests::undoAcceptance(st, dialogs, rec, false);
+        stuck += ok ? 0 : 1;
+    }
+    return stuck;
 }
 
 } // namespace
@@ -267,67 +496,60 @@ Books books(const QString& db)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "crash_probe <folder> [copies] [seconds] [seed]\n");
+    QStringList args = app.arguments().mid(1);
+    const bool noKills = args.removeAll(QStringLiteral("--no-kills")) > 0;
+    Switches switches;
+    switches.checkEach = args.removeAll(QStringLiteral("--check-each-step")) > 0;
+    switches.trace = args.removeAll(QStringLiteral("--trace")) > 0;
+    if (args.isEmpty() || args.first().startsWith(u'-')) {
+        std::fprintf(stderr,
+                     "crash_probe <folder> [copies] [seconds] [seed] [--no-kills] [--check-each-step] [--trace]\n");
         return 2;
     }
-    const QString db = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const int copies = argc > 2 ? std::atoi(argv[2]) : 4;
-    const int seconds = argc > 3 ? std::atoi(argv[3]) : 60;
-    QRandomGenerator random(argc > 4 ? quint32(std::atoi(argv[4])) : 1);
+    const QString db = QDir(args.value(0)).absolutePath();
+    const int copies = std::max(1, args.value(1, QStringLiteral("4")).toInt());
+    const int seconds = args.value(2, QStringLiteral("60")).toInt();
+    QRandomGenerator random(args.value(3, QStringLiteral("1")).toUInt());
     makeFolder(db);
     const Books before = books(db);
-    auto* doing = static_cast<volatile int*>(
-        ::mmap(nullptr, sizeof(int) * size_t(copies), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-    if (doing == MAP_FAILED)
+    void* area = ::mmap(nullptr, sizeof(int) * size_t(1 + kSteps + copies), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED)
         return 2;
+    const Shared shared{static_cast<int*>(area), static_cast<int*>(area) + 1, static_cast<int*>(area) + 1 + kSteps};
     std::vector<pid_t> workers;
     for (int i = 0; i < copies; ++i)
-        workers.push_back(start(db, random.generate(), doing + i));
+        workers.push_back(start(db, random.generate(), shared, i, switches));
     int kills = 0;
     int killsIn[kSteps] = {};
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
+        if (noKills) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(2000, 60000)));
-        const quint32 i = random.bounded(quint32(workers.size()));
-        ::kill(workers[i], SIGKILL);
-        ::waitpid(workers[i], nullptr, 0);
+        const int i = int(random.bounded(quint32(workers.size())));
+        ::kill(workers[size_t(i)], SIGKILL);
+        ::waitpid(workers[size_t(i)], nullptr, 0);
         ++kills;
-        ++killsIn[doing[i]];
-        workers[i] = start(db, random.generate(), doing + i);
+        ++killsIn[shared.doing[i]];
+        workers[size_t(i)] = start(db, random.generate(), shared, i, switches);
     }
-    for (pid_t pid : workers) {
-        ::kill(pid, SIGKILL);
+    // The copies finish the step they are in.
+    __atomic_store_n(shared.stop, 1, __ATOMIC_SEQ_CST);
+    for (pid_t pid : workers)
         ::waitpid(pid, nullptr, 0);
-    }
     // What the next copy does first at its start.
     dbf::recoverJournals(db);
     const Books after = books(db);
-    // Every request still in docz takes its next steps in one copy: none is stuck.
-    int stuck = 0;
-    {
-        ui::WorkingState st = stateOf(db);
-        ui::YesDialogs dialogs;
-        text::setClock(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
-        dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
-        for (docz.first(); !docz.eof(); docz.next()) {
-            const qint64 rec = docz.recNo();
-            const QString kvit = docz.field("KVIT").asString().trimmed();
-            bool ok = true;
-            if (kvit.isEmpty())
-                ok = requests::prepareRequest(st, dialogs, rec, {}).prepared;
-            else if (kvit == u"А")
-                ok = requests::acceptRequest(st, dialogs, rec);
-            else if (kvit == u"П")
-                ok = requests::undoAcceptance(st, dialogs, rec, false);
-            stuck += ok ? 0 : 1;
-        }
-    }
+    const int stuck = finishTheDay(db);
     const Books last = books(db);
     dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
     std::printf("copies %d, %d s, %d kills\n", copies, seconds, kills);
+    std::printf("  %-26s %6s %6s\n", "step", "kills", "done");
     for (int step = 0; step < kSteps; ++step)
-        std::printf("  kills in %-26s %d\n", kStepNames[step], killsIn[step]);
+        std::printf("  %-26s %6d %6d\n", kStepNames[step], killsIn[step], shared.done[step]);
     std::printf("documents paid %lld\n", static_cast<long long>(doc.recordCount()));
     std::printf("budget (S1T - prepared): before %.2f after %.2f  difference %.2f\n", before.budget, after.budget,
                 after.budget - before.budget);
@@ -336,11 +558,11 @@ int main(int argc, char** argv)
     std::printf("schedule (SPD - accepted, 0.0001 thousand): before %lld after %lld\n",
                 static_cast<long long>(before.schedule), static_cast<long long>(after.schedule));
     std::printf("requests in no table or in two: %d\n", after.documents);
+    std::printf("parts whose parent is neither accepted nor paid: %d\n", after.orphans);
     std::printf(
         "requests stuck (next step refused): %d; books after those steps: budget %.2f limit %.2f schedule %lld\n",
         stuck, last.budget - before.budget, last.limit - before.limit,
         static_cast<long long>(last.schedule - before.schedule));
-    const bool clean = after.budget == before.budget && after.limit == before.limit &&
-                       after.schedule == before.schedule && after.documents == 0 && stuck == 0;
+    const bool clean = after == before && last == before && stuck == 0;
     return clean ? 0 : 1;
 }

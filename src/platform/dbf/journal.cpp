@@ -344,20 +344,6 @@ void rollBack(const QString& path, int fd, int waitMs)
             ::unlink(files::nativePath(files::join(journalFolder(folder), linkName)).constData());
 }
 
-enum class Taken { Hot, Live, RollingBack };
-
-// Tries the rollback lock, then the owner lock, of an open journal or link file.
-Taken take(int fd)
-{
-    if (!tryLock(fd, rollbackLockByte, LockKind::Write))
-        return Taken::RollingBack;
-    if (!tryLock(fd, ownerLockByte, LockKind::Write)) {
-        unlock(fd, rollbackLockByte);
-        return Taken::Live;
-    }
-    return Taken::Hot;
-}
-
 // Rolls back the journal a hot link names; false when another copy is rolling it back now.
 bool rollBackLink(const QString& linkPath, int linkFd, int waitMs)
 {
@@ -365,12 +351,14 @@ bool rollBackLink(const QString& linkPath, int linkFd, int waitMs)
     const QByteArray journal = link ? files::nativePath(link->journal) : QByteArray();
     Fd fd(link ? ::open(journal.constData(), O_RDWR | O_CLOEXEC) : -1);
     if (fd.get() >= 0) {
-        switch (take(fd.get())) {
-        case Taken::RollingBack:
+        switch (takeJournal(fd.get(), link->journal)) {
+        case JournalState::RollingBack:
             return false;
-        case Taken::Live:
+        case JournalState::Live:
             return true; // its owner is still writing it (and this link): both stay
-        case Taken::Hot:
+        case JournalState::Ended:
+            break;
+        case JournalState::Hot:
             rollBack(link->journal, fd.get(), waitMs);
             break;
         }
@@ -381,6 +369,27 @@ bool rollBackLink(const QString& linkPath, int linkFd, int waitMs)
 }
 
 } // namespace
+
+JournalState takeJournal(int fd, const QString& path)
+{
+    if (!tryLock(fd, rollbackLockByte, LockKind::Write))
+        return JournalState::RollingBack;
+    if (!tryLock(fd, ownerLockByte, LockKind::Write)) {
+        unlock(fd, rollbackLockByte);
+        return JournalState::Live;
+    }
+    // The owner removes the file before it lets its lock go: a name that no longer leads to this file means the
+    // transaction ended after the file was opened here.
+    struct stat named {
+    }, held{};
+    if (::stat(files::nativePath(path).constData(), &named) != 0 || ::fstat(fd, &held) != 0 ||
+        named.st_ino != held.st_ino || named.st_dev != held.st_dev) {
+        unlock(fd, ownerLockByte);
+        unlock(fd, rollbackLockByte);
+        return JournalState::Ended;
+    }
+    return JournalState::Hot;
+}
 
 QString journalFolder(const QString& tableFolder)
 {
@@ -486,10 +495,12 @@ JournalContent parseJournal(const QByteArray& bytes)
 bool needsRecovery(const QByteArray& journalDir)
 {
     for (const QString& name : journalFiles(journalDir)) {
-        const Fd fd(::open((journalDir + '/' + QFile::encodeName(name)).constData(), O_RDWR | O_CLOEXEC));
+        const QByteArray path = journalDir + '/' + QFile::encodeName(name);
+        const Fd fd(::open(path.constData(), O_RDWR | O_CLOEXEC));
         if (fd.get() < 0)
             continue; // removed meanwhile: its transaction ended
-        if (take(fd.get()) != Taken::Live)
+        const JournalState state = takeJournal(fd.get(), QFile::decodeName(path));
+        if (state == JournalState::Hot || state == JournalState::RollingBack)
             return true;
     }
     return false;
@@ -507,13 +518,14 @@ void recoverFolder(const QString& tableFolder, int waitMs)
             const Fd fd(::open(files::nativePath(path).constData(), O_RDWR | O_CLOEXEC));
             if (fd.get() < 0)
                 continue;
-            switch (take(fd.get())) {
-            case Taken::Live:
+            switch (takeJournal(fd.get(), path)) {
+            case JournalState::Live:
+            case JournalState::Ended:
                 break;
-            case Taken::RollingBack:
+            case JournalState::RollingBack:
                 waiting = true;
                 break;
-            case Taken::Hot:
+            case JournalState::Hot:
                 if (name.endsWith(QLatin1String(".lnk")))
                     waiting = !rollBackLink(path, fd.get(), waitMs) || waiting;
                 else

@@ -59,6 +59,13 @@ struct JournalContent {
 // Nothing (id 0, no tables) for a file too short or with a bad header: it was never relied on.
 JournalContent parseJournal(const QByteArray& bytes);
 
+// What a copy that opened the journal or link file `fd` at `path` may do with it: leave it while its owner lives
+// (Live) or another copy rolls it back (RollingBack); leave it when the name no longer leads to this file (Ended:
+// its owner ended the transaction and removed the file after it was opened here, and then let its lock go); roll it
+// back when its owner is gone (Hot: both locks are then taken).
+enum class JournalState { Live, RollingBack, Ended, Hot };
+JournalState takeJournal(int fd, const QString& path);
+
 // Whether the journals folder `journalDir` (native path) holds a journal or link whose owner is gone, or one that
 // another copy is rolling back. An empty or missing folder costs one failed open or one short listing.
 bool needsRecovery(const QByteArray& journalDir);

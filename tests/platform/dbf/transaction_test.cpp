@@ -1,11 +1,14 @@
 // Transactions: all or nothing when they end with an error, when a savepoint inside them fails, and when the
 // process stops at any write or sync; the next copy rolls back what a stopped one left, and nothing else.
 #include "dbf_test_util.h"
+#include "platform/dbf/journal.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/transaction.h"
 #include "support/crash_points.h"
 
 #include <QDir>
+#include <QFile>
+#include <fcntl.h>
 #include <future>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -70,6 +73,17 @@ bool lockable(const QString& folder, const char* table, qint64 rec)
                           return true;
                       })
         .get();
+}
+
+// Opens the journal beside the tables of `folder` as a copy looking for abandoned ones does; -1 when there is none.
+int openJournal(const QString& folder, QString& path)
+{
+    const QString journals = folder + QStringLiteral("/journal");
+    const QStringList names = QDir(journals).entryList({QStringLiteral("*.jnl")}, QDir::Files);
+    if (names.isEmpty())
+        return -1;
+    path = journals + u'/' + names.first();
+    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
 }
 
 void raise(Table& t, qint64 rec, double by)
@@ -307,7 +321,9 @@ TEST(Transaction, StoppedAnywhereTheNextCopyFindsAllOrNothing)
     EXPECT_GE(afterCount, 2); // the stops after the journal went, and the run to the end
 }
 
-// A transaction under way in another copy is not rolled back: its records stay locked and the journal stays.
+// A transaction under way in another copy is not rolled back: its records stay locked and the journal stays. A copy
+// that opened the journal meanwhile and looks at it again once the owner has finished (the file removed, its locks let
+// go) finds it ended, not abandoned: rolling it back then would undo a finished operation.
 TEST(Transaction, ALiveTransactionOfAnotherCopyIsLeftAlone)
 {
     Folder f;
@@ -328,6 +344,10 @@ TEST(Transaction, ALiveTransactionOfAnotherCopyIsLeftAlone)
     }
     char c = 0;
     ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    QString path;
+    const int opened = openJournal(f.dir, path);
+    ASSERT_GE(opened, 0);
+    EXPECT_EQ(detail::takeJournal(opened, path), detail::JournalState::Live);
     EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"11", "2"})); // opened: nothing rolled back
     EXPECT_TRUE(f.journalsLeft());
     EXPECT_FALSE(lockable(f.dir, "a", 1));
@@ -336,6 +356,8 @@ TEST(Transaction, ALiveTransactionOfAnotherCopyIsLeftAlone)
     (void)!::write(toChild[1], &c, 1);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    EXPECT_EQ(detail::takeJournal(opened, path), detail::JournalState::Ended);
+    ::close(opened);
     EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"11", "2"}));
     EXPECT_FALSE(f.journalsLeft());
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
@@ -349,6 +371,11 @@ TEST(Transaction, StartUpRollsBackAndPackFollows)
     Folder f;
     ASSERT_EQ(testsupport::runStoppedAt(12, [&] { operation(f); }), testsupport::kStopped);
     EXPECT_TRUE(f.journalsLeft());
+    QString path;
+    const int abandoned = openJournal(f.dir, path);
+    ASSERT_GE(abandoned, 0);
+    EXPECT_EQ(detail::takeJournal(abandoned, path), detail::JournalState::Hot);
+    ::close(abandoned);
     recoverJournals(f.dir);
     EXPECT_FALSE(f.journalsLeft());
     EXPECT_EQ(f.state(), before);
