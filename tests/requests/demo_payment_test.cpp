@@ -50,7 +50,7 @@ TEST(DemoFolder, PreparedRequestsAcceptAndAcceptedPay)
     // The week of today is in the schedule's book, with a row for every centre.
     const QString week = contracts::weekOf(today).text();
     EXPECT_EQ(contracts::weekOfRequest(st.db_path, today), week);
-    EXPECT_EQ(contracts::scheduleRows(st.db_path, week, QStringLiteral("1302")).size(), 1);
+    EXPECT_EQ(contracts::scheduleRows(st.db_path, week, QStringLiteral("13020000")).size(), 1);
 
     QList<qint64> prepared, accepted;
     {

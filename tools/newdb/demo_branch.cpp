@@ -126,7 +126,7 @@ void addVirsPayment(const QString& db, const QDate& today)
                   {"NMBAL", s("Оплата поставщикам материалов")},
                   {"PROEKT", s("0102000000")},
                   {"VIDDT", s("05")},
-                  {"ZFO", s("1302")},
+                  {"ZFO", s("13020000")},
                   {"FIOZ", s("Департамент капитального строительства")},
                   {"SEMN", 50211.0},
                   {"SEMP", 3},

@@ -63,17 +63,17 @@ void addDemoBudgetPlans(const QString& folder, const QDate& today)
                            {"SUMMA", summa},
                            {"TIPPLAN", 1}});
     };
-    planRow("X3010100000000", "Аренда помещений", "1301", "0101100000", "05", 250000);
+    planRow("X3010100000000", "Аренда помещений", "13010000", "0101100000", "05", 250000);
     for (const demo::Code& c : demo::centres)
         appendRow(findep, {{"ZFO", s(c.code)}, {"ZFON", s(c.name)}});
-    appendRow(findep, {{"ZFO", s("1304")}, {"ZFON", s("Служба учета")}});
+    appendRow(findep, {{"ZFO", s("13040000")}, {"ZFON", s("Служба учета")}});
     for (const demo::Code& p : demo::projectList)
         appendRow(findep, {{"PROEKT", s(p.code)}, {"PROEKTN", s(p.name)}});
     for (const demo::Activity& a : demo::activities)
         appendRow(findep, {{"VIDDT", QStringLiteral("%1").arg(a.code, 2, 10, QLatin1Char('0'))}});
     appendRow(findep, {{"STATIA", s("X3000000000000")}, {"STATIAN", s("ПРОЧИЕ ВЫПЛАТЫ")}});
     appendRow(findep, {{"STATIA", s("X3010000000000")}, {"STATIAN", s("Аренда")}});
-    planRow("X3010200000000", "Аренда техники", "1302", "0200000000", "42", 120000);
+    planRow("X3010200000000", "Аренда техники", "13020000", "0200000000", "42", 120000);
 
     // The exchange folder: a budgeting-system plan in "bud" and the finance department's structure.
     dbf::Table data = dbf::Table::open(db, QStringLiteral("data"));
@@ -90,7 +90,7 @@ void addDemoBudgetPlans(const QString& folder, const QDate& today)
     tables::createTable(bud, planName, tables::budgetingPlan);
     dbf::Table plan = dbf::Table::open(bud, planName);
     appendRow(plan, {{"KV", double(quarter)},
-                     {"ZFO", s("1301")},
+                     {"ZFO", s("13010000")},
                      {"STATIA", s("030101000000")},
                      {"STATIAN", s("Аренда помещений")},
                      {"PROEKT", s("0101100000")},
@@ -98,7 +98,7 @@ void addDemoBudgetPlans(const QString& folder, const QDate& today)
                      {"SUMMA", 300000.0},
                      {"TIPPLAN", s("0")}});
     appendRow(plan, {{"KV", double(quarter)},
-                     {"ZFO", s("1303")},
+                     {"ZFO", s("13030000")},
                      {"STATIA", s("030103000000")},
                      {"STATIAN", s("Аренда складов")},
                      {"PROEKT", s("0101100000")},

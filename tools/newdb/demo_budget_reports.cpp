@@ -36,11 +36,11 @@ struct Payment {
 };
 
 constexpr Payment kPayments[] = {
-    {"10101000000000000", "Оплата поставщикам материалов", "1", "1302", "0102000000", "05", 185000, 0, "S"},
-    {"10102000000000000", "Оплата подрядчикам", "2", "1303", "0101100000", "05", 92000, 0, "S"},
-    {"10301000000000000", "Строительство подстанций", "1", "1302", "0200000000", "42", 410000, 0, "V"},
-    {kUnitLeaf, "Связь филиала Восток", kUnit, "1301", "0101100000", "05", 37500, 0, "S"},
-    {kUnitLeaf, "Связь филиала Восток", kUnit, "1301", "0101100000", "05", 12000, 1, "Z"},
+    {"10101000000000000", "Оплата поставщикам материалов", "1", "13020000", "0102000000", "05", 185000, 0, "S"},
+    {"10102000000000000", "Оплата подрядчикам", "2", "13030000", "0101100000", "05", 92000, 0, "S"},
+    {"10301000000000000", "Строительство подстанций", "1", "13020000", "0200000000", "42", 410000, 0, "V"},
+    {kUnitLeaf, "Связь филиала Восток", kUnit, "13010000", "0101100000", "05", 37500, 0, "S"},
+    {kUnitLeaf, "Связь филиала Восток", kUnit, "13010000", "0101100000", "05", 12000, 1, "Z"},
 };
 
 // A copy of the current quarter's table under an earlier quarter's name and
@@ -74,7 +74,7 @@ void addEarlierQuarter(const QString& db, int year, int quarter, const QString& 
     t.field("SM3T").set(30.0);
     t.field("DEP").set(s(kUnit));
     t.field("VAYN").set(s("4"));
-    t.field("ZFO").set(s("1301"));
+    t.field("ZFO").set(s("13010000"));
     t.field("PROEKT").set(s("0101100000"));
     t.field("VIDDT").set(s("05"));
     t.post();
@@ -160,7 +160,7 @@ void addAccountPayments(const QString& db, const QDate& today)
         doc.field("TBUD").set(1);
         doc.field("ZZ").set(0);
         doc.field("VAYN").set(s("2"));
-        doc.field("ZFO").set(s("1303"));
+        doc.field("ZFO").set(s("13030000"));
         doc.field("PROEKT").set(s("0101100000"));
         doc.field("VIDDT").set(s(p.activity));
         doc.field("ACCPL").set(p.account ? s(p.account) : ownAccount());
@@ -176,7 +176,7 @@ void addIndicators(const QString& db, const QDate& today)
     dbf::Table t = dbf::Table::open(db, QStringLiteral("vayn"));
     const QString quarterBalance = QStringLiteral("O%1").arg(tables::quarterOfMonth(today.month()));
     appendRow(t, {{"NAME", s("Эксплуатация, Юг")},
-                  {"ZFO", s("1303")},
+                  {"ZFO", s("13030000")},
                   {"MVZ", s("2")},
                   {"VIDDT", s("05")},
                   {"PROEKT", s("0101100000")}});

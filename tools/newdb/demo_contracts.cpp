@@ -197,7 +197,7 @@ void addDemoContractsAndLimits(const QString& db, const QDate& today)
                           {"P1", s("=")},
                           {"V1", s(k.activity)},
                           {"S2", s(k.main)},
-                          {"Z2", s("1302")},
+                          {"Z2", s("13020000")},
                           {"P2", s("0200000000")},
                           {"V2", s("42")}});
 }
