@@ -38,7 +38,7 @@ double stored(const BudgetValues& row, const char* field)
     return it == row.end() ? 0.0 : it->second.toDouble();
 }
 
-QString storedText(const BudgetValues& row, const char* field)
+QString storedReportText(const BudgetValues& row, const char* field)
 {
     const auto it = row.find(QString::fromLatin1(field).toUpper());
     return it == row.end() ? QString() : it->second.toString().trimmed();
@@ -91,11 +91,11 @@ double ReportRow::amount(const char* field) const
 ReportRow reportRow(const BudgetValues& row, bool receipts)
 {
     ReportRow out;
-    out.tpb = storedText(row, "TPB");
+    out.tpb = storedReportText(row, "TPB");
     const int type = int(stored(row, "t"));
     out.level = levelCount(out.tpb);
-    out.nmb = u' ' + levelMarker(out.tpb, type) + u' ' + storedText(row, "NMB");
-    out.nstat = QString::number(out.level) + u'.' + out.tpb + u'/' + storedText(row, "DEP");
+    out.nmb = u' ' + levelMarker(out.tpb, type) + u' ' + storedReportText(row, "NMB");
+    out.nstat = QString::number(out.level) + u'.' + out.tpb + u'/' + storedReportText(row, "DEP");
     const auto set = [&out](const char* field, double v) {
         out.amounts[QString::fromLatin1(field)] = text::roundHalfAway(v, 3);
     };
@@ -393,7 +393,7 @@ QStringList L(std::initializer_list<const char*> parts)
     return out;
 }
 
-PrintColumn number()
+PrintColumn numberColumn()
 {
     return {{L({"N"})}, {L({"#"})}, 0.35};
 }
@@ -425,7 +425,7 @@ Form form(int report)
                 {{0, 1, 6, QStringLiteral("Деньги")}, {1, 2, 6, QStringLiteral("в том числе")}}};
     case 2:
         return {kExpensesTitle,
-                {number(), article(),
+                {numberColumn(), article(),
                  col({L({"Всего по кварталу"}), L({"дофинан", "текущий", "задолж"})},
                      {L({"S"}), L({"SO", "STT", "STZ"}), L({"zp"}), L({"zpd", "zpt", "zpz"})}),
                  col({L({"Факт. опл.(провед.)"}), L({"дофинан", "текущий", "задолж"})},
@@ -436,7 +436,7 @@ Form form(int report)
                 {{0, 2, 5, QStringLiteral("Деньги")}, {1, 2, 5, QStringLiteral("Зачеты")}}};
     case 3:
         return {kExpensesTitle,
-                {number(), article(), col({L({"Всего по\nкварталу"})}, {L({"S"}), L({"zp"})}),
+                {numberColumn(), article(), col({L({"Всего по\nкварталу"})}, {L({"S"}), L({"zp"})}),
                  col({L({"дофин"})}, {L({"SO"}), L({"zpd"})}), col({L({"текущ"})}, {L({"STT"}), L({"zpt"})}),
                  col({L({"задолж"})}, {L({"STZ"}), L({"zpz"})}), col({L({"Факт\nоплач"})}, {L({"S2"}), L({"zi"})}),
                  col({L({"дофин"})}, {L({"S2D"}), L({"zid"})}), col({L({"в т.ч."}), L({"деньги"})}, {L({"S2DR"})}),
@@ -449,7 +449,7 @@ Form form(int report)
     case 4:
         return {
             kExpensesTitle,
-            {number(), article(), col({L({"Всего по\nкварталу"})}, {L({"S"}), L({"zp"})}),
+            {numberColumn(), article(), col({L({"Всего по\nкварталу"})}, {L({"S"}), L({"zp"})}),
              col({L({"в т.ч."}), L({"дофин", "текущ", "задолж"})}, {L({"SO", "STT", "STZ"}), L({"zpd", "zpt", "zpz"})}),
              col({L({"Факт\nоплач"})}, {L({"S2"}), L({"zi"})}),
              col({L({"в т.ч."}), L({"дофин", "текущ", "задолж"})},
@@ -469,7 +469,7 @@ Form form(int report)
             {{0, 2, 12, QStringLiteral("в том числе")}}};
     default:
         return {QStringLiteral("Отчет о поступивших платежах"),
-                {number(), article(), col({L({"Всего по\nкварталу"})}, {L({"S"})}), col({L({"дофинан"})}, {L({"SO"})}),
+                {numberColumn(), article(), col({L({"Всего по\nкварталу"})}, {L({"S"})}), col({L({"дофинан"})}, {L({"SO"})}),
                  col({L({"в т.ч."}), L({"деньги", "зачеты"})}, {L({"SB", "SB1"})}),
                  col({L({"Утв.\nбюджет"})}, {L({"ST"})}),
                  col({L({"в т.ч."}), L({"деньги", "зачеты"})}, {L({"STT", "STZ"})}),

@@ -36,7 +36,7 @@ QVariant difference(double v)
 
 using Value = std::function<QVariant(const ViewRow&)>;
 
-CalculatedColumn col(const char* name, const char* caption, Value value)
+CalculatedColumn viewColumn(const char* name, const char* caption, Value value)
 {
     return {QString::fromLatin1(name), QString::fromUtf8(caption), std::move(value)};
 }
@@ -54,27 +54,27 @@ double offsetsPaid(const ViewRow& r) { return sum(r, {"zid", "zit", "ziz"}); }
 QList<CalculatedColumn> classic()
 {
     return {
-        col("sm1", "1 МЕСЯЦ", [](const ViewRow& r) { return sum(r, {"SM1T", "SM1Z"}); }),
-        col("sm2", "2 МЕСЯЦ", [](const ViewRow& r) { return sum(r, {"SM2T", "SM2Z"}); }),
-        col("sm3", "3 МЕСЯЦ", [](const ViewRow& r) { return sum(r, {"SM3T", "SM3Z"}); }),
-        col("STT", "", [](const ViewRow& r) { return planCurrent(r); }),
-        col("STZ", "", [](const ViewRow& r) { return planDebt(r); }),
-        col("st", "ПЛАН т.р.", [](const ViewRow& r) { return planCurrent(r) + planDebt(r); }),
-        col("s", "ВСЕГО т.р.", [](const ViewRow& r) { return classicPlan(r); }),
-        col("s1", "ПОДГОТОВЛЕНО руб", [](const ViewRow& r) { return sum(r, {"S1D", "S1T", "S1Z"}); }),
-        col("s2d", "", [](const ViewRow& r) { return sum(r, {"S2DR", "S2DV"}); }),
-        col("s2t", "", [](const ViewRow& r) { return sum(r, {"S2TR", "S2TV"}); }),
-        col("s2z", "", [](const ViewRow& r) { return sum(r, {"S2ZR", "S2ZV"}); }),
-        col("s2", "ОПЛАЧЕНО руб.", [](const ViewRow& r) { return classicPaid(r); }),
-        col("zp", "ЗАЧЕТЫ(план)", [](const ViewRow& r) { return sum(r, {"zpd", "zpt", "zpz"}); }),
-        col("zo", "ЗАЧЕТЫ(подг", [](const ViewRow& r) { return sum(r, {"zod", "zot", "zoz"}); }),
-        col("zi", "ЗАЧЕТЫ(проведено)", [](const ViewRow& r) { return offsetsPaid(r); }),
+        viewColumn("sm1", "1 МЕСЯЦ", [](const ViewRow& r) { return sum(r, {"SM1T", "SM1Z"}); }),
+        viewColumn("sm2", "2 МЕСЯЦ", [](const ViewRow& r) { return sum(r, {"SM2T", "SM2Z"}); }),
+        viewColumn("sm3", "3 МЕСЯЦ", [](const ViewRow& r) { return sum(r, {"SM3T", "SM3Z"}); }),
+        viewColumn("STT", "", [](const ViewRow& r) { return planCurrent(r); }),
+        viewColumn("STZ", "", [](const ViewRow& r) { return planDebt(r); }),
+        viewColumn("st", "ПЛАН т.р.", [](const ViewRow& r) { return planCurrent(r) + planDebt(r); }),
+        viewColumn("s", "ВСЕГО т.р.", [](const ViewRow& r) { return classicPlan(r); }),
+        viewColumn("s1", "ПОДГОТОВЛЕНО руб", [](const ViewRow& r) { return sum(r, {"S1D", "S1T", "S1Z"}); }),
+        viewColumn("s2d", "", [](const ViewRow& r) { return sum(r, {"S2DR", "S2DV"}); }),
+        viewColumn("s2t", "", [](const ViewRow& r) { return sum(r, {"S2TR", "S2TV"}); }),
+        viewColumn("s2z", "", [](const ViewRow& r) { return sum(r, {"S2ZR", "S2ZV"}); }),
+        viewColumn("s2", "ОПЛАЧЕНО руб.", [](const ViewRow& r) { return classicPaid(r); }),
+        viewColumn("zp", "ЗАЧЕТЫ(план)", [](const ViewRow& r) { return sum(r, {"zpd", "zpt", "zpz"}); }),
+        viewColumn("zo", "ЗАЧЕТЫ(подг", [](const ViewRow& r) { return sum(r, {"zod", "zot", "zoz"}); }),
+        viewColumn("zi", "ЗАЧЕТЫ(проведено)", [](const ViewRow& r) { return offsetsPaid(r); }),
         // Paid roubles against the plan in thousands: the fixed 1000 whatever the scale.
-        col("P1", "%", [](const ViewRow& r) {
+        viewColumn("P1", "%", [](const ViewRow& r) {
             const double s = classicPlan(r);
             return percent(classicPaid(r), s, s * 10);
         }),
-        col("RZ", "разница",
+        viewColumn("RZ", "разница",
             [](const ViewRow& r) { return difference(classicPaid(r) + offsetsPaid(r) - r.amount("S11")); }),
     };
 }
@@ -90,16 +90,16 @@ QList<CalculatedColumn> classicPicker()
         };
     };
     return {
-        col("sodop", "Остаток дофинансирование", left({"SO"}, "S1D")),
-        col("stdop1", "Остаток текущий 1", left({"SM1T"}, "S1T")),
-        col("stdop2", "Остаток текущий 2", left({"SM1T", "SM2T"}, "S1T")),
-        col("stdop3", "Остаток текущий 3", left({"SM1T", "SM2T", "SM3T"}, "S1T")),
-        col("szdop1", "Остаток задолженность 1", left({"SM1Z"}, "S1Z")),
-        col("szdop2", "Остаток задолженность 2", left({"SM1Z", "SM2Z"}, "S1Z")),
-        col("szdop3", "Остаток задолженность 3", left({"SM1Z", "SM2Z", "SM3Z"}, "S1Z")),
-        col("szpd", "", left({"zpd"}, "zod")),
-        col("szpt", "", left({"zpt"}, "zot")),
-        col("szpz", "", left({"zpz"}, "zoz")),
+        viewColumn("sodop", "Остаток дофинансирование", left({"SO"}, "S1D")),
+        viewColumn("stdop1", "Остаток текущий 1", left({"SM1T"}, "S1T")),
+        viewColumn("stdop2", "Остаток текущий 2", left({"SM1T", "SM2T"}, "S1T")),
+        viewColumn("stdop3", "Остаток текущий 3", left({"SM1T", "SM2T", "SM3T"}, "S1T")),
+        viewColumn("szdop1", "Остаток задолженность 1", left({"SM1Z"}, "S1Z")),
+        viewColumn("szdop2", "Остаток задолженность 2", left({"SM1Z", "SM2Z"}, "S1Z")),
+        viewColumn("szdop3", "Остаток задолженность 3", left({"SM1Z", "SM2Z", "SM3Z"}, "S1Z")),
+        viewColumn("szpd", "", left({"zpd"}, "zod")),
+        viewColumn("szpt", "", left({"zpt"}, "zot")),
+        viewColumn("szpz", "", left({"zpz"}, "zoz")),
     };
 }
 
@@ -111,25 +111,25 @@ QList<CalculatedColumn> receipts()
     const auto plannedOffsets = [](const ViewRow& r) { return planDebt(r); };
     const auto dofinancing = [](const ViewRow& r) { return sum(r, {"SB", "SB1"}); };
     return {
-        col("sm1", "", [](const ViewRow& r) { return sum(r, {"SM1T", "SM1Z"}); }),
-        col("sm2", "", [](const ViewRow& r) { return sum(r, {"SM2T", "SM2Z"}); }),
-        col("sm3", "", [](const ViewRow& r) { return sum(r, {"SM3T", "SM3Z"}); }),
-        col("s2d", "Ден.ср-ва", money),
-        col("s2", "ПОСТУПИЛО, руб", received),
-        col("S1T", "", plannedMoney),
-        col("S1Z", "", plannedOffsets),
-        col("st", "", [=](const ViewRow& r) { return plannedMoney(r) + plannedOffsets(r); }),
-        col("SO", "", dofinancing),
-        col("s", "", [=](const ViewRow& r) { return plannedMoney(r) + plannedOffsets(r) + dofinancing(r); }),
-        col("p1", "", [=](const ViewRow& r) {
+        viewColumn("sm1", "", [](const ViewRow& r) { return sum(r, {"SM1T", "SM1Z"}); }),
+        viewColumn("sm2", "", [](const ViewRow& r) { return sum(r, {"SM2T", "SM2Z"}); }),
+        viewColumn("sm3", "", [](const ViewRow& r) { return sum(r, {"SM3T", "SM3Z"}); }),
+        viewColumn("s2d", "Ден.ср-ва", money),
+        viewColumn("s2", "ПОСТУПИЛО, руб", received),
+        viewColumn("S1T", "", plannedMoney),
+        viewColumn("S1Z", "", plannedOffsets),
+        viewColumn("st", "", [=](const ViewRow& r) { return plannedMoney(r) + plannedOffsets(r); }),
+        viewColumn("SO", "", dofinancing),
+        viewColumn("s", "", [=](const ViewRow& r) { return plannedMoney(r) + plannedOffsets(r) + dofinancing(r); }),
+        viewColumn("p1", "", [=](const ViewRow& r) {
             const double base = std::fabs(r.amount("SB")) + std::fabs(plannedMoney(r));
             return percent(money(r), base, (plannedMoney(r) + r.amount("SB")) * 10);
         }),
-        col("p2", "", [=](const ViewRow& r) {
+        viewColumn("p2", "", [=](const ViewRow& r) {
             const double base = std::fabs(r.amount("SB1")) + std::fabs(plannedOffsets(r));
             return percent(r.amount("S2ZV"), base, (plannedOffsets(r) + r.amount("SB1")) * 10);
         }),
-        col("RZ", "", [=](const ViewRow& r) { return difference(received(r) - r.amount("S11")); }),
+        viewColumn("RZ", "", [=](const ViewRow& r) { return difference(received(r) - r.amount("S11")); }),
     };
 }
 
@@ -148,30 +148,30 @@ double yearPrepared(const ViewRow& r) { return sum(r, tables::yearPreparedColumn
 QList<CalculatedColumn> central()
 {
     return {
-        col("skv1", "1 КВ , в т.ч.", [](const ViewRow& r) { return sum(r, {"SK1", "zpd", "zpt", "zpz"}); }),
-        col("skv2", "2 КВ , в т.ч.", [](const ViewRow& r) { return sum(r, {"SK2", "zod", "zot", "zoz"}); }),
-        col("skv3", "3 КВ , в т.ч.", [](const ViewRow& r) { return sum(r, {"SK3", "zid", "zit", "ziz"}); }),
-        col("stk1", "-Коррект.тек", [](const ViewRow& r) { return planCurrent(r); }),
-        col("st1", "Тек КВ, в т.ч.", [](const ViewRow& r) { return ownQuarter(r); }),
-        col("sg", "План за ГОД", [](const ViewRow& r) { return yearPlan(r); }),
-        col("sgp", "Подготовлено", [](const ViewRow& r) { return yearPrepared(r); }),
-        col("sgo", "Оплачено", [](const ViewRow& r) { return sum(r, {"S2TR", "SO1", "SO2", "SO3"}); }),
-        col("pg", "% год", [](const ViewRow& r) {
+        viewColumn("skv1", "1 КВ , в т.ч.", [](const ViewRow& r) { return sum(r, {"SK1", "zpd", "zpt", "zpz"}); }),
+        viewColumn("skv2", "2 КВ , в т.ч.", [](const ViewRow& r) { return sum(r, {"SK2", "zod", "zot", "zoz"}); }),
+        viewColumn("skv3", "3 КВ , в т.ч.", [](const ViewRow& r) { return sum(r, {"SK3", "zid", "zit", "ziz"}); }),
+        viewColumn("stk1", "-Коррект.тек", [](const ViewRow& r) { return planCurrent(r); }),
+        viewColumn("st1", "Тек КВ, в т.ч.", [](const ViewRow& r) { return ownQuarter(r); }),
+        viewColumn("sg", "План за ГОД", [](const ViewRow& r) { return yearPlan(r); }),
+        viewColumn("sgp", "Подготовлено", [](const ViewRow& r) { return yearPrepared(r); }),
+        viewColumn("sgo", "Оплачено", [](const ViewRow& r) { return sum(r, {"S2TR", "SO1", "SO2", "SO3"}); }),
+        viewColumn("pg", "% год", [](const ViewRow& r) {
             const double sg = yearPlan(r);
             return percent(sum(r, {"S2TR", "SO1", "SO2", "SO3"}), sg, sg * r.scale / 100.0);
         }),
-        col("p1", "% кв", [](const ViewRow& r) {
+        viewColumn("p1", "% кв", [](const ViewRow& r) {
             const double st1 = ownQuarter(r);
             return percent(r.amount("S2TR"), st1, st1 * r.scale / 100.0);
         }),
-        col("rz", "Разн", [](const ViewRow& r) { return difference(r.amount("S2TR") - r.amount("S11")); }),
+        viewColumn("rz", "Разн", [](const ViewRow& r) { return difference(r.amount("S2TR") - r.amount("S11")); }),
     };
 }
 
 QList<CalculatedColumn> centralPicker()
 {
     return {
-        col("ost", "Остаток", [](const ViewRow& r) {
+        viewColumn("ost", "Остаток", [](const ViewRow& r) {
             return r.receipts ? r.amount("S2TR") : yearPlan(r) * r.scale - yearPrepared(r);
         }),
     };

@@ -40,13 +40,13 @@ std::string_view rightTrimmed(std::string_view s)
     return s;
 }
 
-QByteArray dateBytes(const QDate& d)
+QByteArray collectionDateBytes(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
 }
 
 // The position of `name` in the source layout; a missing field is the engine's error naming the table.
-int need(const dbf::Layout& layout, const char* name, const QString& path)
+int needCollectionField(const dbf::Layout& layout, const char* name, const QString& path)
 {
     const int i = layout.indexOf(QString::fromLatin1(name));
     if (i < 0)
@@ -56,7 +56,7 @@ int need(const dbf::Layout& layout, const char* name, const QString& path)
 
 // A rate held as text (or a number field); nothing when blank or not a number. Plain digits are read from
 // the stored bytes; anything else as the user's text ("1 234,5").
-std::optional<double> value(const RecordView& r, int field)
+std::optional<double> collectionValue(const RecordView& r, int field)
 {
     if (const std::optional<double> v = r.numberIfAny(field))
         return v;
@@ -99,8 +99,8 @@ double round2(double v)
 }
 
 // The docot fields, by position.
-struct Out {
-    explicit Out(const dbf::Layout& l)
+struct CollectionOut {
+    explicit CollectionOut(const dbf::Layout& l)
     {
         const auto at = [&l](const char* name) { return l.indexOf(QString::fromLatin1(name)); };
         SUMZ = at("SUMZ"), KURSZ = at("KURSZ"), sumo = at("sumo"), KURSO = at("KURSO"), kdg = at("kdg");
@@ -116,54 +116,54 @@ struct Out {
 // The fields of a source table that rows are made of, found once per table.
 struct SourceFields {
     SourceFields(const dbf::Layout& l, const QString& path) : layout(l), path(path) {}
-    int take(const char* name) const { return need(layout, name, path); }
+    int take(const char* name) const { return needCollectionField(layout, name, path); }
     const dbf::Layout& layout;
     QString path;
 };
 
 // The fields both kinds of documents share.
-struct Classification : SourceFields {
+struct CollectionClassification : SourceFields {
     int NBAL = take("NBAL"), VAYN = take("VAYN"), DEP = take("DEP"), ZFO = take("ZFO"), PROEKT = take("PROEKT");
     int VIDDT = take("VIDDT"), ACCPL = take("ACCPL"), FIOZ = take("FIOZ");
     using SourceFields::SourceFields;
 };
 
-struct PaymentFields : Classification {
+struct CollectionPaymentFields : CollectionClassification {
     int SUMZ = take("SUMZ"), KURSZ = take("KURSZ"), SUM = take("SUM"), KURSO = take("KURSO"), KDG = take("KDG");
     int EDG = take("EDG"), KVIT = take("KVIT"), N = take("N"), NP = take("NP"), D3 = take("D3"), D5 = take("D5");
     int VALZ = take("VALZ"), VAL = take("VAL"), ZZ = take("ZZ"), TBUD = take("TBUD"), SUM0 = take("SUM0");
     int TPOPL = take("TPOPL"), BNKPL = take("BNKPL"), OSN = take("OSN"), DOGFIN = take("DOGFIN");
-    using Classification::Classification;
+    using CollectionClassification::CollectionClassification;
 };
 
-struct ReceiptFields : Classification {
+struct CollectionReceiptFields : CollectionClassification {
     int SUMZ = take("SUMZ"), KURS = take("KURS"), NP = take("NP"), D1 = take("D1"), TO = take("TO");
     int BNKPOL = take("BNKPOL");
-    using Classification::Classification;
+    using CollectionClassification::CollectionClassification;
 };
 
 // A selection compiled against one source table: the tests run on the stored bytes.
 class Filter {
 public:
     Filter(const Selection& s, const dbf::Layout& l, const QString& path, bool payments)
-        : codePage_(l.codePage()), fromDate_(s.from), untilDate_(s.until), from_(dateBytes(s.from)),
-          until_(dateBytes(s.until))
+        : codePage_(l.codePage()), fromDate_(s.from), untilDate_(s.until), from_(collectionDateBytes(s.from)),
+          until_(collectionDateBytes(s.until))
     {
-        date_ = need(l, s.dateField.toLatin1().constData(), path);
+        date_ = needCollectionField(l, s.dateField.toLatin1().constData(), path);
         rawDate_ = l.field(date_).type == 'D';
         if (s.contract) {
-            kdg_ = need(l, "KDG", path);
+            kdg_ = needCollectionField(l, "KDG", path);
             contract_ = *s.contract;
             if (s.stage) {
-                edg_ = need(l, "EDG", path);
+                edg_ = needCollectionField(l, "EDG", path);
                 stage_ = *s.stage;
             }
         }
         if (s.department) {
-            fioz_ = need(l, "FIOZ", path);
+            fioz_ = needCollectionField(l, "FIOZ", path);
             depName_ = encoded(s.departmentName);
             if (payments) {
-                dogfin_ = need(l, "DOGFIN", path);
+                dogfin_ = needCollectionField(l, "DOGFIN", path);
                 depNumber_ = encoded(s.departmentNumber);
             }
         }
@@ -171,9 +171,9 @@ public:
             {"ZFO", s.cfo}, {"PROEKT", s.project}, {"VIDDT", s.activity}};
         for (const auto& [field, code] : codes)
             if (!code.isEmpty())
-                codes_.append({need(l, field, path), encoded(code)});
+                codes_.append({needCollectionField(l, field, path), encoded(code)});
         if (s.budgetOnly)
-            nbal_ = need(l, "NBAL", path);
+            nbal_ = needCollectionField(l, "NBAL", path);
     }
 
     bool takes(const RecordView& r) const
@@ -209,9 +209,9 @@ private:
         const std::string_view t = rightTrimmed(asView(b));
         return QByteArray(t.data(), qsizetype(t.size()));
     }
-    static bool equal(const RecordView& r, int field, const QByteArray& value)
+    static bool equal(const RecordView& r, int field, const QByteArray& collectionValue)
     {
-        return rightTrimmed(r.trimmed(field)) == asView(value);
+        return rightTrimmed(r.trimmed(field)) == asView(collectionValue);
     }
 
     text::CodePage codePage_;
@@ -244,8 +244,8 @@ QString faultText(const QString& fault, const QString& table, const QString& n, 
 Departments::Departments(const QString& dbPath)
 {
     dbf::Scan scan(dbPath, QStringLiteral("dep"));
-    const int nd = need(scan.layout(), "ND", scan.path());
-    const int dep = need(scan.layout(), "DEP", scan.path());
+    const int nd = needCollectionField(scan.layout(), "ND", scan.path());
+    const int dep = needCollectionField(scan.layout(), "DEP", scan.path());
     scan.forEach([&](const RecordView& r) {
         const QString number = withoutTrailingBlanks(r.string(nd));
         const QString name = withoutTrailingBlanks(r.string(dep));
@@ -312,15 +312,15 @@ struct TableRows {
 // tables are read at once on threads of their own.
 class RowMaker {
 public:
-    RowMaker(const dbf::Layout& docot, const Out& out, bool central, bool forSchedule, const Departments* departments,
+    RowMaker(const dbf::Layout& docot, const CollectionOut& out, bool central, bool forSchedule, const Departments* departments,
              TableRows& result)
         : docot(docot), out(out), central(central), forSchedule(forSchedule), departments(departments),
           rows(result.rows), messages(result.messages)
     {
     }
 
-    void payment(const RecordView& r, const PaymentFields& f, bool archive, bool bankMarks, const QString& table);
-    void receipt(const RecordView& r, const ReceiptFields& f, bool bankMarks, const QString& table);
+    void payment(const RecordView& r, const CollectionPaymentFields& f, bool archive, bool bankMarks, const QString& table);
+    void receipt(const RecordView& r, const CollectionReceiptFields& f, bool bankMarks, const QString& table);
 
 private:
     // A number: the stored text itself where both fields store it alike (a damaged value is the engine's
@@ -332,11 +332,11 @@ private:
         if (source.type == target.type && source.width == target.width && source.decimals == target.decimals) {
             if (isPlainNumber(r.raw(from)) || r.number(from))
                 rows.setStored(to, r.raw(from));
-        } else if (const std::optional<double> v = value(r, from)) {
+        } else if (const std::optional<double> v = collectionValue(r, from)) {
             rows.setNumber(to, *v);
         }
     }
-    void copyClassification(const RecordView& r, const Classification& f);
+    void copyClassification(const RecordView& r, const CollectionClassification& f);
     // "C_", "A_" and "M_" (Latin letters) before the number, one for each bank name that matches, stacking.
     void markNumber(const RecordView& r, int bank, const QString& number);
     // The department number (as text) of a department name; -1 after its message.
@@ -348,11 +348,11 @@ private:
         return QStringLiteral("-1");
     }
     // The amounts of a payment row; nothing when a value they need is missing.
-    std::optional<std::pair<double, double>> paymentAmounts(const RecordView& r, const PaymentFields& f,
+    std::optional<std::pair<double, double>> paymentAmounts(const RecordView& r, const CollectionPaymentFields& f,
                                                             bool archive) const;
 
     const dbf::Layout& docot;
-    const Out& out;
+    const CollectionOut& out;
     bool central;
     bool forSchedule;
     const Departments* departments;
@@ -360,7 +360,7 @@ private:
     QStringList& messages;
 };
 
-void RowMaker::copyClassification(const RecordView& r, const Classification& f)
+void RowMaker::copyClassification(const RecordView& r, const CollectionClassification& f)
 {
     rows.copyField(out.NBAL, r, f.NBAL);
     rows.copyField(out.VAYN, r, f.VAYN);
@@ -389,7 +389,7 @@ void RowMaker::markNumber(const RecordView& r, int bank, const QString& number)
     rows.setText(out.NP, marked);
 }
 
-void RowMaker::payment(const RecordView& r, const PaymentFields& f, bool archive, bool bankMarks,
+void RowMaker::payment(const RecordView& r, const CollectionPaymentFields& f, bool archive, bool bankMarks,
                        const QString& table)
 {
     const std::string_view state = rightTrimmed(r.trimmed(f.KVIT));
@@ -409,8 +409,8 @@ void RowMaker::payment(const RecordView& r, const PaymentFields& f, bool archive
     copyNumber(out.sumo, r, f.SUM);
     copyNumber(out.kdg, r, f.KDG);
     copyNumber(out.edg, r, f.EDG);
-    const std::optional<double> zz = value(r, f.ZZ);
-    const std::optional<double> tbud = value(r, f.TBUD);
+    const std::optional<double> zz = collectionValue(r, f.ZZ);
+    const std::optional<double> tbud = collectionValue(r, f.TBUD);
     std::optional<double> zzOut = zz;
     if (tbud)
         rows.setNumber(out.tbud, *tbud);
@@ -458,19 +458,19 @@ void RowMaker::payment(const RecordView& r, const PaymentFields& f, bool archive
 
 // Roubles and the amount in the request's currency. A rate that is blank, not a number, or zero where it
 // divides, counts as missing.
-std::optional<std::pair<double, double>> RowMaker::paymentAmounts(const RecordView& r, const PaymentFields& f,
+std::optional<std::pair<double, double>> RowMaker::paymentAmounts(const RecordView& r, const CollectionPaymentFields& f,
                                                                   bool archive) const
 {
     if (!archive) {
-        const std::optional<double> sumz = value(r, f.SUMZ);
-        const std::optional<double> rate = value(r, f.KURSZ);
+        const std::optional<double> sumz = collectionValue(r, f.SUMZ);
+        const std::optional<double> rate = collectionValue(r, f.KURSZ);
         if (!sumz || !rate)
             return std::nullopt;
-        const double base = value(r, f.SUM0).value_or(*sumz);
+        const double base = collectionValue(r, f.SUM0).value_or(*sumz);
         return std::pair{round2(std::fabs(*rate * base)), round2(std::fabs(base))};
     }
-    const std::optional<double> sum = value(r, f.SUM);
-    const std::optional<double> rate = value(r, f.KURSO);
+    const std::optional<double> sum = collectionValue(r, f.SUM);
+    const std::optional<double> rate = collectionValue(r, f.KURSO);
     if (!sum || !rate)
         return std::nullopt;
     const std::string_view valz = rightTrimmed(r.trimmed(f.VALZ));
@@ -479,7 +479,7 @@ std::optional<std::pair<double, double>> RowMaker::paymentAmounts(const RecordVi
     // "Ф" and "Д" in code page 1251: a payment of the remainder.
     const bool remainder = tpopl == "\xD4" || tpopl == "\xC4";
     const auto requestAmount = [&] {
-        return std::fabs((remainder ? value(r, f.SUM0) : value(r, f.SUMZ)).value_or(0.0));
+        return std::fabs((remainder ? collectionValue(r, f.SUM0) : collectionValue(r, f.SUMZ)).value_or(0.0));
     };
     // A request and payment in one currency would take the paid amount, but the three rules after it cover every
     // pair of currencies and override it.
@@ -487,7 +487,7 @@ std::optional<std::pair<double, double>> RowMaker::paymentAmounts(const RecordVi
     if (valz == "RUR") {
         inCurrency = requestAmount();
     } else if (val == "RUR") {
-        const std::optional<double> requestRate = value(r, f.KURSZ);
+        const std::optional<double> requestRate = collectionValue(r, f.KURSZ);
         const double divisor = requestRate ? text::roundHalfAway(*requestRate, 4) : 0.0;
         if (divisor == 0.0)
             return std::nullopt;
@@ -498,7 +498,7 @@ std::optional<std::pair<double, double>> RowMaker::paymentAmounts(const RecordVi
     return std::pair{round2(*rate * *sum), inCurrency};
 }
 
-void RowMaker::receipt(const RecordView& r, const ReceiptFields& f, bool bankMarks, const QString& table)
+void RowMaker::receipt(const RecordView& r, const CollectionReceiptFields& f, bool bankMarks, const QString& table)
 {
     rows.beginRecord();
     rows.setText1251(out.pr, "+");
@@ -517,15 +517,15 @@ void RowMaker::receipt(const RecordView& r, const ReceiptFields& f, bool bankMar
     }
     if (bankMarks)
         markNumber(r, f.BNKPOL, r.string(f.NP));
-    const std::optional<double> kind = value(r, f.TO);
+    const std::optional<double> kind = collectionValue(r, f.TO);
     rows.setText1251(out.rvz, !kind || *kind == 0 ? "R" : *kind == 1 ? "V" : *kind == 2 ? "Z" : "");
     rows.setNumber(out.zz, kind == 2.0 ? 1 : 0);
     rows.setNumber(out.tbud, 1);
     rows.copyField(out.D3, r, f.D1);
     rows.copyField(out.D5, r, f.D1);
     rows.setText1251(out.KVIT, "1");
-    const std::optional<double> sumz = value(r, f.SUMZ);
-    const std::optional<double> rate = value(r, f.KURS);
+    const std::optional<double> sumz = collectionValue(r, f.SUMZ);
+    const std::optional<double> rate = collectionValue(r, f.KURS);
     if (!sumz || !rate) {
         const QString number = r.string(f.NP);
         messages << faultText(kAmountMessage, table, number, number);
@@ -563,7 +563,7 @@ struct CollectionBuilder::Impl {
     bool forSchedule;
     ui::Dialogs& dialogs;
     dbf::TableWriter writer;
-    Out out;
+    CollectionOut out;
     std::optional<Departments> departments;
     QList<SourceTable> sources;
 };
@@ -577,13 +577,13 @@ TableRows CollectionBuilder::Impl::read(const SourceTable& source, qint64 first,
         const Filter filter(source.selection, scan.layout(), scan.path(), source.payments);
         const QString named = messageName(source.table, source.archive);
         if (source.payments) {
-            const PaymentFields fields(scan.layout(), scan.path());
+            const CollectionPaymentFields fields(scan.layout(), scan.path());
             scan.forEachIn(first, last, [&](const RecordView& r) {
                 if (filter.takes(r))
                     maker.payment(r, fields, source.archive, source.bankMarks, named);
             });
         } else {
-            const ReceiptFields fields(scan.layout(), scan.path());
+            const CollectionReceiptFields fields(scan.layout(), scan.path());
             scan.forEachIn(first, last, [&](const RecordView& r) {
                 if (filter.takes(r))
                     maker.receipt(r, fields, source.bankMarks, named);

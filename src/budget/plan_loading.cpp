@@ -347,15 +347,15 @@ void rebuildDictionary(const QString& folder, const QString& name, const std::ve
     writer.commit();
 }
 
-std::vector<StructureRow> readFinanceStructure(const QString& path, bool receipts)
+std::vector<StructureFileRow> readFinanceStructure(const QString& path, bool receipts)
 {
     const dbf::Scan scan(path);
     if (scan.layout().fieldCount() < 3)
         throw dbf::Error(QStringLiteral("В файле структуры меньше трех полей"), path);
     const QString levelName = scan.layout().field(2).name;
-    std::vector<StructureRow> rows;
+    std::vector<StructureFileRow> rows;
     scan.forEach([&](const dbf::RecordView& r) {
-        StructureRow row{r.recNo(), textAt(r, 0), textAt(r, 1), 0};
+        StructureFileRow row{r.recNo(), textAt(r, 0), textAt(r, 1), 0};
         if (!sectionFits(row.article, receipts))
             return;
         row.level = wholeAt(r, 2, path, levelName, 0);
@@ -365,14 +365,14 @@ std::vector<StructureRow> readFinanceStructure(const QString& path, bool receipt
     return rows;
 }
 
-std::vector<StructureRow> readStructureTable(const QString& dbPath, bool receipts)
+std::vector<StructureFileRow> readStructureTable(const QString& dbPath, bool receipts)
 {
     const dbf::Scan scan(dbPath, QStringLiteral("s1"));
     if (scan.layout().fieldCount() < 2)
         throw dbf::Error(QStringLiteral("В таблице структуры меньше двух полей"), scan.path());
-    std::vector<StructureRow> rows;
+    std::vector<StructureFileRow> rows;
     scan.forEach([&](const dbf::RecordView& r) {
-        StructureRow row{r.recNo(), textAt(r, 0), textAt(r, 1), 0};
+        StructureFileRow row{r.recNo(), textAt(r, 0), textAt(r, 1), 0};
         if (sectionFits(row.article, receipts)) {
             structureCode(row, scan.path());
             rows.push_back(std::move(row));
@@ -381,7 +381,7 @@ std::vector<StructureRow> readStructureTable(const QString& dbPath, bool receipt
     return rows;
 }
 
-std::pair<QString, int> structureCode(const StructureRow& row, const QString& file)
+std::pair<QString, int> structureCode(const StructureFileRow& row, const QString& file)
 {
     QString code;
     for (QChar c : row.article.mid(1))

@@ -95,18 +95,18 @@ FindepLoad mergeFindep(const std::vector<PlanFileRow>& file, std::vector<BudgetV
 void rebuildDictionary(const QString& folder, const QString& name, const std::vector<DictionaryEntry>& entries);
 
 // Rows of a structure file or s1: article, name and (structure file) level; read by position.
-struct StructureRow {
+struct StructureFileRow {
     qint64 record = 0;
     QString article, name;
     int level = 0;
 };
 // The finance department's structure file: the section's rows, the third field a whole number.
-std::vector<StructureRow> readFinanceStructure(const QString& path, bool receipts);
+std::vector<StructureFileRow> readFinanceStructure(const QString& path, bool receipts);
 // s1 of the database folder: the section's rows.
-std::vector<StructureRow> readStructureTable(const QString& dbPath, bool receipts);
+std::vector<StructureFileRow> readStructureTable(const QString& dbPath, bool receipts);
 // The code s1 gives an article: its digits after the first character with pairs "00" appended until longer than 16 (17
 // characters kept), and the number of pairs; throws dbf::Error when the article has no digits.
-std::pair<QString, int> structureCode(const StructureRow& row, const QString& file);
+std::pair<QString, int> structureCode(const StructureFileRow& row, const QString& file);
 
 // "стар-новый ДОРН": every row of `source` copied by position into a new table `target` of the template's layout; for
 // expenses the prepared amounts gathered in S1T and the paid ones in S2TR.

@@ -12,7 +12,7 @@ namespace budget {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kCheckLineEnd = QStringLiteral("\r\n");
 
 struct Neighbours {
     QSet<QString> rows;   // code + "|" + type of every row
@@ -86,7 +86,7 @@ bool checkStructure(const QList<StructureRow>& walk, const QList<StructureRow>& 
             missing
             && !goOn(QStringLiteral("статья ") + row.code
                      + QStringLiteral(" введена неверно - нет соответствующей статьи соседнего уровня ") + missing->code
-                     + u' ' + QString::number(missing->level) + kCrLf + QStringLiteral(" Продолжаем проверку ?")))
+                     + u' ' + QString::number(missing->level) + kCheckLineEnd + QStringLiteral(" Продолжаем проверку ?")))
             return false;
         if (organisationCodes && row.type == kLeaf && !(row.dep.size() > 0 && row.dep.at(0).isDigit()
                                                         && row.dep.at(0).unicode() < 128)) {

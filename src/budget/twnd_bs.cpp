@@ -19,9 +19,9 @@
 
 namespace {
 
-double amount(const ui::RowValues& r, const char* field)
+double rowAmount(const ui::RowValues& r, const char* pickColumn)
 {
-    return r[QString::fromLatin1(field)].toDouble();
+    return r[QString::fromLatin1(pickColumn)].toDouble();
 }
 
 // The quarter's whole plan in roubles (the plan columns hold thousands) less everything prepared.
@@ -29,8 +29,8 @@ QVariant quarterRemainder(const ui::RowValues& r)
 {
     double plan = 0;
     for (const char* f : {"SO", "SM1T", "SM2T", "SM3T", "SM1Z", "SM2Z", "SM3Z"})
-        plan += amount(r, f);
-    return plan * 1000 - amount(r, "S1D") - amount(r, "S1T") - amount(r, "S1Z");
+        plan += rowAmount(r, f);
+    return plan * 1000 - rowAmount(r, "S1D") - rowAmount(r, "S1T") - rowAmount(r, "S1Z");
 }
 
 struct Remainder {
@@ -47,12 +47,12 @@ const Remainder kRemainders[] = {
     {"szdop1", "Остаток ср-в", quarterRemainder},
     {"szdop2", "Остаток ср-в", quarterRemainder},
     {"szdop3", "Остаток ср-в", quarterRemainder},
-    {"szpd", "Остаток дофинанс. зач.", [](const ui::RowValues& r) { return QVariant(amount(r, "zpd") * 1000 - amount(r, "zod")); }},
-    {"szpt", "Остаток текущ. зач.", [](const ui::RowValues& r) { return QVariant(amount(r, "zpt") * 1000 - amount(r, "zot")); }},
-    {"szpz", "Остаток задолж. зач.", [](const ui::RowValues& r) { return QVariant(amount(r, "zpz") * 1000 - amount(r, "zoz")); }},
+    {"szpd", "Остаток дофинанс. зач.", [](const ui::RowValues& r) { return QVariant(rowAmount(r, "zpd") * 1000 - rowAmount(r, "zod")); }},
+    {"szpt", "Остаток текущ. зач.", [](const ui::RowValues& r) { return QVariant(rowAmount(r, "zpt") * 1000 - rowAmount(r, "zot")); }},
+    {"szpz", "Остаток задолж. зач.", [](const ui::RowValues& r) { return QVariant(rowAmount(r, "zpz") * 1000 - rowAmount(r, "zoz")); }},
 };
 
-ui::Column field(const char* name, const char* caption)
+ui::Column pickColumn(const char* name, const char* caption)
 {
     ui::Column c;
     c.field = QString::fromLatin1(name);
@@ -94,8 +94,8 @@ Twnd_bs::Twnd_bs(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("wnd_bs"),
     resize(900, 560);
     setCloseOnEscape(true);
 
-    QList<ui::Column> columns{field("TPB", "Статья"), field("t", "Тип"), field("NMB", "Наименование"),
-                              field("DEP", "Орг"), field("VAYN", "Деп")};
+    QList<ui::Column> columns{pickColumn("TPB", "Статья"), pickColumn("t", "Тип"), pickColumn("NMB", "Наименование"),
+                              pickColumn("DEP", "Орг"), pickColumn("VAYN", "Деп")};
     for (const Remainder& r : kRemainders) {
         ui::Column c = ui::Column::calculated(QString::fromUtf8(r.caption), r.value, QStringLiteral("#,#.00"));
         c.field = QString();
@@ -127,11 +127,11 @@ void Twnd_bs::showRemainder(const QString& column)
     DBGrid1->setColumns(shown);
 }
 
-QString Twnd_bs::current(const char* field) const
+QString Twnd_bs::current(const char* pickColumn) const
 {
     if (!tbud->active() || tbud->isEmpty())
         return {};
-    return tbud->value(QString::fromLatin1(field)).toString().trimmed();
+    return tbud->value(QString::fromLatin1(pickColumn)).toString().trimmed();
 }
 
 void Twnd_bs::FormShow()
@@ -155,10 +155,10 @@ void Twnd_bs::Edit1Change()
 {
     if (!tbud->active() || tbud->isEmpty())
         return;
-    const int field = tbud->fieldIndex(QStringLiteral("TPB"));
+    const int pickColumn = tbud->fieldIndex(QStringLiteral("TPB"));
     const QString typed = Edit1->text();
     for (int row = 0; row < tbud->rowCount(); ++row)
-        if (tbud->value(row, field).toString() >= typed) {
+        if (tbud->value(row, pickColumn).toString() >= typed) {
             tbud->moveTo(row);
             return;
         }
@@ -174,8 +174,8 @@ void Twnd_bs::Button1Click()
                           ui::MessageKind::Warning);
         return;
     }
-    for (const char* field : {"TPB", "NMB", "DEP", "VAYN"})
-        chosen_.insert(QString::fromLatin1(field), current(field));
+    for (const char* pickColumn : {"TPB", "NMB", "DEP", "VAYN"})
+        chosen_.insert(QString::fromLatin1(pickColumn), current(pickColumn));
     setModalResult(ui::ModalResult::Ok);
     hide();
 }

@@ -185,14 +185,14 @@ void Twnd_bud::Button30Click()
     const std::optional<QString> path = pickPlanFile(st.exchange_dir);
     if (!path)
         return;
-    const std::vector<budget::StructureRow> file = budget::readFinanceStructure(*path, st.bud_receipts);
+    const std::vector<budget::StructureFileRow> file = budget::readFinanceStructure(*path, st.bud_receipts);
     const QString kv =
         Qvm1->active() && !Qvm1->isEmpty() ? Qvm1->value(QStringLiteral("KV")).toString().trimmed() : QString();
     if (!dialogs().confirm(kStructureQuestion))
         return;
     budget::CentralPlanMerge merge(viewRows(*Qvm1));
     int added = 0;
-    for (const budget::StructureRow& row : file) {
+    for (const budget::StructureFileRow& row : file) {
         const QString key = row.article.mid(1) + QStringLiteral("000000");
         if (merge.hasArticle(key))
             continue;
@@ -219,12 +219,12 @@ void Twnd_bud::Button35Click()
         dialogs().message(QStringLiteral("Квартал указывается цифрой от 1 до 4: ") + kv, ui::MessageKind::Warning);
         return;
     }
-    const std::vector<budget::StructureRow> file = budget::readStructureTable(st.db_path, st.bud_receipts);
+    const std::vector<budget::StructureFileRow> file = budget::readStructureTable(st.db_path, st.bud_receipts);
     if (!dialogs().confirm(kStructureQuestion))
         return;
     std::vector<budget::BudgetValues> rows;
     const QString s1 = files::join(st.db_path, QStringLiteral("s1.dbf"));
-    for (const budget::StructureRow& row : file) {
+    for (const budget::StructureFileRow& row : file) {
         const auto [code, pairs] = budget::structureCode(row, s1);
         rows.push_back({{QStringLiteral("KV"), kv},
                         {QStringLiteral("T"), pairs},

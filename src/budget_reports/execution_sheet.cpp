@@ -36,7 +36,7 @@ struct Column {
     std::function<RowCell(const WorkRow&, const std::map<int, double>&)> cell;
 };
 
-RowCell amount(double v)
+RowCell sheetAmount(double v)
 {
     return {v, {}, {}};
 }
@@ -73,7 +73,7 @@ RowCell percent(const std::map<int, double>& cells, int first, int second)
 std::vector<Column> annualColumns()
 {
     const auto field = [](Amount f) {
-        return [f](const WorkRow& r, const std::map<int, double>&) { return amount(r.a[f]); };
+        return [f](const WorkRow& r, const std::map<int, double>&) { return sheetAmount(r.a[f]); };
     };
     return {
         {G, "План 1 кв ,т.р.", field(SO)},
@@ -103,7 +103,7 @@ std::vector<Column> quarterColumns(bool receipts, bool central)
             double v = 0;
             for (Amount f : list)
                 v += r.a[f];
-            return amount(v);
+            return sheetAmount(v);
         };
     };
     std::vector<Column> cols = {

@@ -14,7 +14,7 @@ namespace budget_reports {
 
 namespace {
 
-QString rtrim(const QString& s)
+QString factRtrim(const QString& s)
 {
     qsizetype n = s.size();
     while (n > 0 && s.at(n - 1).isSpace())
@@ -23,7 +23,7 @@ QString rtrim(const QString& s)
 }
 
 // The article prefix of a row: its code without the trailing "00" pairs.
-QString articlePrefix(QString tpb)
+QString factArticlePrefix(QString tpb)
 {
     while (tpb.endsWith(QStringLiteral("00")))
         tpb.chop(2);
@@ -31,7 +31,7 @@ QString articlePrefix(QString tpb)
 }
 
 // Which documents a measure sums: bills or not, and the kind of budget money (current or not) when it matters.
-struct Measure {
+struct FactMeasure {
     enum Money { Any, Current, Other };
     bool bill;
     Money money;
@@ -39,33 +39,33 @@ struct Measure {
     double (*fileAmount)(const AmountsRow&);
 };
 
-const Measure kExpenseMeasures[] = {
-    {false, Measure::Current, " тек.ден.ср-ва(и зачеты) в Казн. ", [](const AmountsRow& r) { return r.ektd; }},
-    {true, Measure::Current, " тек.векселя в Казн. ", [](const AmountsRow& r) { return r.ektv; }},
-    {false, Measure::Other, " задолж(дофин).ден.ср-ва(и зачеты) в Казн. ", [](const AmountsRow& r) { return r.ekzd; }},
-    {true, Measure::Other, " задолж(дофин). векс. в Казн. ", [](const AmountsRow& r) { return r.ekzv; }},
+const FactMeasure kExpenseMeasures[] = {
+    {false, FactMeasure::Current, " тек.ден.ср-ва(и зачеты) в Казн. ", [](const AmountsRow& r) { return r.ektd; }},
+    {true, FactMeasure::Current, " тек.векселя в Казн. ", [](const AmountsRow& r) { return r.ektv; }},
+    {false, FactMeasure::Other, " задолж(дофин).ден.ср-ва(и зачеты) в Казн. ", [](const AmountsRow& r) { return r.ekzd; }},
+    {true, FactMeasure::Other, " задолж(дофин). векс. в Казн. ", [](const AmountsRow& r) { return r.ekzv; }},
 };
-const Measure kReceiptMeasures[] = {
-    {false, Measure::Any, " ден.ср-ва и зачеты в Казн. ", [](const AmountsRow& r) { return r.ektd + r.ekzd; }},
-    {true, Measure::Any, " векселя в Казн. ", [](const AmountsRow& r) { return r.ektv + r.ekzv; }},
+const FactMeasure kReceiptMeasures[] = {
+    {false, FactMeasure::Any, " ден.ср-ва и зачеты в Казн. ", [](const AmountsRow& r) { return r.ektd + r.ekzd; }},
+    {true, FactMeasure::Any, " векселя в Казн. ", [](const AmountsRow& r) { return r.ektv + r.ekzv; }},
 };
 
-bool counts(const Measure& m, const CollectedDocument& d)
+bool counts(const FactMeasure& m, const CollectedDocument& d)
 {
     if (d.bill() != m.bill)
         return false;
     switch (m.money) {
-    case Measure::Current:
+    case FactMeasure::Current:
         return d.tbud && *d.tbud == 1;
-    case Measure::Other:
+    case FactMeasure::Other:
         return d.tbud && *d.tbud != 1;
-    case Measure::Any:
+    case FactMeasure::Any:
         break;
     }
     return true;
 }
 
-QString amount(double value)
+QString factAmount(double value)
 {
     return text::formatNumber(value, u"0.00");
 }
@@ -90,12 +90,12 @@ std::vector<CollectedDocument> readCollected(const QString& folder)
     docs.reserve(size_t(scan.recordCount()));
     scan.forEach([&](const dbf::RecordView& r) {
         CollectedDocument d;
-        d.nbal = rtrim(r.string(fNbal));
-        d.nbalkr = rtrim(r.string(fNbalkr));
+        d.nbal = factRtrim(r.string(fNbal));
+        d.nbalkr = factRtrim(r.string(fNbalkr));
         d.vayn = r.string(fVayn).trimmed();
-        d.rvz = rtrim(r.string(fRvz));
-        d.n = rtrim(r.string(fN));
-        d.np = rtrim(r.string(fNp));
+        d.rvz = factRtrim(r.string(fRvz));
+        d.n = factRtrim(r.string(fN));
+        d.np = factRtrim(r.string(fNp));
         const QString pr = r.string(fPr);
         d.pr = pr.isEmpty() ? QChar() : pr.at(0);
         d.tbud = r.number(fTbud);
@@ -115,8 +115,8 @@ FactCheckResult checkFacts(std::vector<AmountsRow> file, const std::vector<Colle
         return a.tpb != b.tpb ? a.tpb < b.tpb : a.be < b.be;
     });
     const QChar sign = receipts ? u'+' : u'-';
-    const std::span<const Measure> measures =
-        receipts ? std::span<const Measure>(kReceiptMeasures) : std::span<const Measure>(kExpenseMeasures);
+    const std::span<const FactMeasure> measures =
+        receipts ? std::span<const FactMeasure>(kReceiptMeasures) : std::span<const FactMeasure>(kExpenseMeasures);
     // The documents of the sign by article, so a row finds those under its prefix without passing them all.
     std::vector<const CollectedDocument*> byArticle;
     for (const CollectedDocument& d : documents)
@@ -131,7 +131,7 @@ FactCheckResult checkFacts(std::vector<AmountsRow> file, const std::vector<Colle
             continue;
         if (step)
             step();
-        const QString prefix = articlePrefix(row.tpb);
+        const QString prefix = factArticlePrefix(row.tpb);
         matching.clear();
         auto it = std::lower_bound(byArticle.begin(), byArticle.end(), prefix,
                                    [](const CollectedDocument* d, const QString& p) { return d->nbal < p; });
@@ -140,7 +140,7 @@ FactCheckResult checkFacts(std::vector<AmountsRow> file, const std::vector<Colle
                 matching.push_back(*it);
         // Summed and listed in record order, as the documents stand in docot.
         std::sort(matching.begin(), matching.end());
-        for (const Measure& m : measures) {
+        for (const FactMeasure& m : measures) {
             double treasury = 0;
             for (const CollectedDocument* d : matching)
                 if (d->sumrur && counts(m, *d))
@@ -151,8 +151,8 @@ FactCheckResult checkFacts(std::vector<AmountsRow> file, const std::vector<Colle
                 continue;
             result.lines << QStringLiteral("Статья ") + row.tpb +
                                 (receipts ? QString() : QStringLiteral(" б.е ") + row.be) + QString::fromUtf8(m.text) +
-                                amount(treasury) + QStringLiteral(" у Бюдж. ") + amount(own) +
-                                QStringLiteral(" разница ") + amount(difference);
+                                factAmount(treasury) + QStringLiteral(" у Бюдж. ") + factAmount(own) +
+                                QStringLiteral(" разница ") + factAmount(difference);
             ++result.errors;
             if (difference <= 0.01)
                 continue;

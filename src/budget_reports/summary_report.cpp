@@ -8,7 +8,7 @@ namespace budget_reports {
 
 namespace {
 
-enum Column { C = 3, E = 5, H = 8, I, J, K, L, M, N, O, P, Q, T = 20, U, V };
+enum SummaryColumn { C = 3, E = 5, H = 8, I, J, K, L, M, N, O, P, Q, T = 20, U, V };
 
 // Plan columns of one row: e, the month pairs (h i, j k, l m) and u.
 struct PlanCells {

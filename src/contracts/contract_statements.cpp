@@ -110,7 +110,7 @@ int stageOf(const dbf::RecordView& r, const DocFields& f)
     return int(r.number(f.edg).value_or(0));
 }
 
-std::optional<QDate> dateOf(const dbf::RecordView& r, int field)
+std::optional<QDate> recordDate(const dbf::RecordView& r, int field)
 {
     return r.isBlank(field) ? std::nullopt : r.date(field);
 }
@@ -249,7 +249,7 @@ StatementRows contractStatement(const QString& db, const StatementRequest& q)
         dbf::Scan scan(db, QString::fromLatin1(table));
         const DocFields f(scan);
         scan.forEach([&](const dbf::RecordView& r) {
-            const std::optional<QDate> d5 = dateOf(r, f.d5);
+            const std::optional<QDate> d5 = recordDate(r, f.d5);
             if (!ofContract(r, f, q.code) || !d5 || *d5 < q.start || *d5 >= afterEnd)
                 return;
             if (r.string(f.kvit).trimmed().isEmpty() || !taken.contains(stageOf(r, f)))
@@ -263,7 +263,7 @@ StatementRows contractStatement(const QString& db, const StatementRequest& q)
         dbf::Scan scan(db, name);
         const DocFields f(scan);
         scan.forEach([&](const dbf::RecordView& r) {
-            const std::optional<QDate> d3 = dateOf(r, f.d3);
+            const std::optional<QDate> d3 = recordDate(r, f.d3);
             if (!ofContract(r, f, q.code) || !d3 || *d3 < q.start || *d3 >= afterEnd)
                 return;
             if (taken.contains(stageOf(r, f)))
@@ -328,7 +328,7 @@ StatementRows paymentReport(const QString& db, const StatementRequest& q)
         dbf::Scan scan(db, name);
         const DocFields f(scan);
         scan.forEach([&](const dbf::RecordView& r) {
-            const std::optional<QDate> d3 = dateOf(r, f.d3);
+            const std::optional<QDate> d3 = recordDate(r, f.d3);
             if (!ofContract(r, f, q.code) || !d3 || *d3 < q.start || *d3 > q.end)
                 return;
             Row row = documentRow(scan, r, f, QStringLiteral("1"), starts, q.central, out.roublesPaid);

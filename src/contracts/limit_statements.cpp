@@ -1,5 +1,6 @@
 // The limit and project statements: docot read once, every sum and list made in memory.
 #include "contracts/limit_statements.h"
+#include "contracts/document_amounts.h"
 
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
@@ -21,10 +22,7 @@ namespace {
 enum Column { B = 2, C = 3, D = 4, E = 5 };
 constexpr int kFirstDetailRow = 7;
 
-QString money(double v)
-{
-    return text::formatNumber(v, u"#,#.00");
-}
+using amounts::money;
 
 QString date(const QDate& d)
 {

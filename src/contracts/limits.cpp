@@ -1,6 +1,7 @@
 // Limit consumption and the investment-limit check. Tables are read once each with a raw scan; only the limit
 // rows a booking changes are opened as cursors, to be locked.
 #include "contracts/limits.h"
+#include "contracts/document_amounts.h"
 
 #include "platform/dbf/transaction.h"
 #include "platform/dbf/scan.h"
@@ -44,10 +45,7 @@ bool linkMatches(const QString& link, const QString& value)
     return link == u"=" || link == key(value);
 }
 
-QString money(double v)
-{
-    return text::formatNumber(v, u"#,#.00");
-}
+using amounts::money;
 
 struct InvestmentLink {
     QString s1, z1, p1, v1, s2, z2, p2, v2;

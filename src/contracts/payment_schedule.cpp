@@ -42,7 +42,7 @@ void forRows(const QString& folder, const QString& table, Fn&& fn)
     });
 }
 
-QString key(const QString& week, const QString& centre)
+QString scheduleKey(const QString& week, const QString& centre)
 {
     return week + u'\x1f' + centre;
 }
@@ -222,9 +222,9 @@ RowOnce addScheduleRowOnce(const QString& dbPath, const NewScheduleRow& row)
 {
     dbf::Table t = dbf::Table::open(dbPath, kScheduleTable);
     t.holdAppends();
-    const QString week = row.week.trimmed(), key = row.key.trimmed();
+    const QString week = row.week.trimmed(), scheduleKey = row.key.trimmed();
     for (t.first(); !t.eof(); t.next())
-        if (trimmed(t, "PN") == week && trimmed(t, "KOD") == key)
+        if (trimmed(t, "PN") == week && trimmed(t, "KOD") == scheduleKey)
             return {t.recNo(), false};
     appendRow(t, row);
     return {t.recNo(), true};
@@ -390,7 +390,7 @@ CalculationResult calculateActuals(const QString& dbPath, const Calculation& c)
             for (const Week& w : weeks) {
                 if (*paid < w.first || *paid > w.last)
                     continue;
-                const QString k = key(w.code, r.string(zfo).trimmed());
+                const QString k = scheduleKey(w.code, r.string(zfo).trimmed());
                 if (!sums.contains(k))
                     order.append(k);
                 sums[k] += r.numberIfAny(rub).value_or(0);
@@ -402,7 +402,7 @@ CalculationResult calculateActuals(const QString& dbPath, const Calculation& c)
     QHash<QString, QList<qint64>> rows;
     QList<qint64> inRange;
     forRows(dbPath, kScheduleTable, [&](const dbf::RecordView& r, const QString& pn, const QString& kod) {
-        rows[key(pn, kod)].append(r.recNo());
+        rows[scheduleKey(pn, kod)].append(r.recNo());
         if (pn >= c.from.trimmed() && pn <= c.to.trimmed())
             inRange.append(r.recNo());
     });

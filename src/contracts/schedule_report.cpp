@@ -239,7 +239,7 @@ Written writeSection(sheet::Sheet& s, const Section& section, const QString& tit
     return w;
 }
 
-QString amount(double v)
+QString scheduleAmount(double v)
 {
     return text::formatNumber(v, u"#");
 }
@@ -364,14 +364,14 @@ ScheduleReportResult fillScheduleReport(sheet::Sheet& s, const QString& dbPath, 
         const auto off = [](double a, double b) { return std::abs(a - b) > 1; };
         if (off(recPlan, spp) || off(recFact, spo) || off(expPlan, sp) || off(expFact, so)) {
             QString m = QStringLiteral("ОШИБКА формирования отчета ") + u'\n';
-            m += QStringLiteral("Всего поступлений план ") + amount(recPlan) + u'\n';
-            m += QStringLiteral("- по БД ") + amount(spp) + u'\n';
-            m += QStringLiteral("Всего поступлений факт ") + amount(recFact) + u'\n';
-            m += QStringLiteral("- по БД ") + amount(spo) + u'\n';
-            m += QStringLiteral("Всего расходов план ") + amount(expPlan) + u'\n';
-            m += QStringLiteral("- по БД ") + amount(sp) + u'\n';
-            m += QStringLiteral("Всего расходов факт ") + amount(expFact) + u'\n';
-            m += QStringLiteral("- по БД ") + amount(so) + u'\n';
+            m += QStringLiteral("Всего поступлений план ") + scheduleAmount(recPlan) + u'\n';
+            m += QStringLiteral("- по БД ") + scheduleAmount(spp) + u'\n';
+            m += QStringLiteral("Всего поступлений факт ") + scheduleAmount(recFact) + u'\n';
+            m += QStringLiteral("- по БД ") + scheduleAmount(spo) + u'\n';
+            m += QStringLiteral("Всего расходов план ") + scheduleAmount(expPlan) + u'\n';
+            m += QStringLiteral("- по БД ") + scheduleAmount(sp) + u'\n';
+            m += QStringLiteral("Всего расходов факт ") + scheduleAmount(expFact) + u'\n';
+            m += QStringLiteral("- по БД ") + scheduleAmount(so) + u'\n';
             if (o.holding)
                 m += u'\n' + QStringLiteral("ПРИ РЕЖИМЕ ОФОРМЛЕНО/ОПЛАЧЕНО ЭТО НЕ ОШИБКА");
             result.mismatch = m;

@@ -46,10 +46,10 @@ namespace {
 using contracts::column;
 using contracts::hidden;
 
-const QString kMoney = QStringLiteral("#,#.00");
+const QString kDgvMoney = QStringLiteral("#,#.00");
 const QString kStartStage = QStringLiteral("Стартовый этап (док.в сист.отсутствуют)");
 
-QDateEdit* datePicker(QDateEdit* d)
+QDateEdit* dgvDatePicker(QDateEdit* d)
 {
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -93,9 +93,9 @@ QList<ui::Column> headColumns()
             column("TIPD", "Вид работ"),
             column("DST", "Нач.периода"),
             column("DED", "Дата Дог"),
-            column("SPLAN", "План.сумма", kMoney),
-            column("SPOD", "Подготовлено", kMoney),
-            column("SOPL", "Оплачено", kMoney),
+            column("SPLAN", "План.сумма", kDgvMoney),
+            column("SPOD", "Подготовлено", kDgvMoney),
+            column("SOPL", "Оплачено", kDgvMoney),
             column("FIOZ", "Куратор"),
             hidden("VD"),
             column("VAL", "Вал"),
@@ -108,7 +108,7 @@ QList<ui::Column> headColumns()
             column("DOP1", "Доп.1"),
             column("DOP2", "Доп.2"),
             hidden("DK"),
-            column("SRUR", "Огр.руб.", kMoney),
+            column("SRUR", "Огр.руб.", kDgvMoney),
             hidden("RS1"),
             hidden("RS2"),
             hidden("SR1"),
@@ -126,14 +126,14 @@ QList<ui::Column> stageColumns()
             column("TIPD", "Наим.этапа"),
             column("DST", "Начало"),
             column("R2", "Окончание"),
-            column("SPLAN", "План", kMoney),
-            column("SPOD", "Подг.", kMoney),
-            column("SOPL", "Опл.", kMoney),
+            column("SPLAN", "План", kDgvMoney),
+            column("SPOD", "Подг.", kDgvMoney),
+            column("SOPL", "Опл.", kDgvMoney),
             column("NMPOL", "Контрагент"),
             column("R1", "Инн"),
             column("R3", "Примечание"),
             column("KLT", "Создатель"),
-            column("SRUR", "Огр.руб.", kMoney),
+            column("SRUR", "Огр.руб.", kDgvMoney),
             hidden("RNUM"),
             hidden("COD"),
             hidden("OZ"),
@@ -221,7 +221,7 @@ void Twnd_dgv::buildLayout()
     limitPanel = new QWidget(this);
     Button27 = make<QPushButton>(QStringLiteral("Button27"), QStringLiteral("ЛИМИТ"));
     DBEdit30 = make<QLineEdit>(QStringLiteral("DBEdit30"));
-    ui::bind(DBEdit30, *Tl, QStringLiteral("STEK"), kMoney);
+    ui::bind(DBEdit30, *Tl, QStringLiteral("STEK"), kDgvMoney);
     Tl->setReadOnly(true);
     Button28 = make<QPushButton>(QStringLiteral("Button28"), QStringLiteral("?"));
     auto* limit = new QHBoxLayout(limitPanel);
@@ -271,20 +271,20 @@ QWidget* Twnd_dgv::buildHeadCard()
     DBEdit2->setReadOnly(true);
     DBEdit3 = edit("DBEdit3", "RNUM");
     DBEdit4 = edit("DBEdit4", "NDOG");
-    dtp1 = datePicker(make<QDateEdit>(QStringLiteral("dtp1")));
+    dtp1 = dgvDatePicker(make<QDateEdit>(QStringLiteral("dtp1")));
     cb1 = make<QComboBox>(QStringLiteral("cb1"));
-    DBEdit5 = edit("DBEdit5", "SPLAN", kMoney);
-    DBEdit6 = edit("DBEdit6", "SPOD", kMoney);
+    DBEdit5 = edit("DBEdit5", "SPLAN", kDgvMoney);
+    DBEdit6 = edit("DBEdit6", "SPOD", kDgvMoney);
     Button25 = make<QPushButton>(QStringLiteral("Button25"), QStringLiteral("?"));
-    DBEdit7 = edit("DBEdit7", "SOPL", kMoney);
+    DBEdit7 = edit("DBEdit7", "SOPL", kDgvMoney);
     Button5 = make<QPushButton>(QStringLiteral("Button5"), QStringLiteral("Полный"));
     DBEdit8 = edit("DBEdit8", "DOP1");
     DBEdit8->setMaxLength(60);
     DBEdit9 = edit("DBEdit9", "DOP2");
-    dtp2 = datePicker(make<QDateEdit>(QStringLiteral("dtp2")));
+    dtp2 = dgvDatePicker(make<QDateEdit>(QStringLiteral("dtp2")));
     Button6 = make<QPushButton>(QStringLiteral("Button6"), QStringLiteral("По"));
     DBEdit10 = edit("DBEdit10", "R2");
-    dtp3 = datePicker(make<QDateEdit>(QStringLiteral("dtp3")));
+    dtp3 = dgvDatePicker(make<QDateEdit>(QStringLiteral("dtp3")));
     Button7 = make<QPushButton>(QStringLiteral("Button7"), QStringLiteral("Контрагент"));
     DBEdit11 = edit("DBEdit11", "R1");
     DBEdit12 = edit("DBEdit12", "NMPOL");
@@ -297,7 +297,7 @@ QWidget* Twnd_dgv::buildHeadCard()
     DBEdit15->setMaxLength(80);
     DBEdit16 = edit("DBEdit16", "R4");
     DBEdit16->setMaxLength(40);
-    DBEdit17 = edit("DBEdit17", "SRUR", kMoney);
+    DBEdit17 = edit("DBEdit17", "SRUR", kDgvMoney);
     Button29 = make<QPushButton>(QStringLiteral("Button29"), QStringLiteral("Огр.руб.сум."));
     cb3 = make<QCheckBox>(QStringLiteral("cb3"), QStringLiteral("Рассчитать сумму руб.покр.дог."));
 
@@ -369,20 +369,20 @@ QWidget* Twnd_dgv::buildStageCard()
     DBEdit21 = edit("DBEdit21", "TIPD");
     DBEdit21->setMaxLength(40);
     DBEdit22 = edit("DBEdit22", "NDOG");
-    dtp4 = datePicker(make<QDateEdit>(QStringLiteral("dtp4")));
-    dtp5 = datePicker(make<QDateEdit>(QStringLiteral("dtp5")));
+    dtp4 = dgvDatePicker(make<QDateEdit>(QStringLiteral("dtp4")));
+    dtp5 = dgvDatePicker(make<QDateEdit>(QStringLiteral("dtp5")));
     DBEdit23 = edit("DBEdit23", "R2");
-    DBEdit24 = edit("DBEdit24", "SPLAN", kMoney);
-    DBEdit25 = edit("DBEdit25", "SPOD", kMoney);
+    DBEdit24 = edit("DBEdit24", "SPLAN", kDgvMoney);
+    DBEdit25 = edit("DBEdit25", "SPOD", kDgvMoney);
     Button26 = make<QPushButton>(QStringLiteral("Button26"), QStringLiteral("?"));
-    DBEdit26 = edit("DBEdit26", "SOPL", kMoney);
+    DBEdit26 = edit("DBEdit26", "SOPL", kDgvMoney);
     DBEdit27 = edit("DBEdit27", "NMPOL");
     startMark = make<QLabel>(QStringLiteral("startMark"));
     startMark->setFrameShape(QFrame::Panel);
     startMark->setToolTip(QStringLiteral("Двойной щелчок: стартовый этап"));
     DBEdit28 = edit("DBEdit28", "KLT");
     DBEdit28->setReadOnly(true);
-    DBEdit29 = edit("DBEdit29", "SRUR", kMoney);
+    DBEdit29 = edit("DBEdit29", "SRUR", kDgvMoney);
     Button30 = make<QPushButton>(QStringLiteral("Button30"), QStringLiteral("Огр.руб.сум."));
     cb4 = make<QCheckBox>(QStringLiteral("cb4"), QStringLiteral("Рассчитать сумму руб.покр.эт. "));
 
@@ -453,8 +453,8 @@ QWidget* Twnd_dgv::buildTools()
     Button20 = make<QPushButton>(QStringLiteral("Button20"), QStringLiteral("Опись"));
     Button32 = make<QPushButton>(QStringLiteral("Button32"), QStringLiteral("В файл"));
     Button22 = make<QPushButton>(QStringLiteral("Button22"), QStringLiteral("Календ.отч."));
-    dtp10 = datePicker(make<QDateEdit>(QStringLiteral("dtp10")));
-    dtp11 = datePicker(make<QDateEdit>(QStringLiteral("dtp11")));
+    dtp10 = dgvDatePicker(make<QDateEdit>(QStringLiteral("dtp10")));
+    dtp11 = dgvDatePicker(make<QDateEdit>(QStringLiteral("dtp11")));
     Button11 = make<QPushButton>(QStringLiteral("Button11"), QStringLiteral("Указать в заявке"));
     Button21 = make<QPushButton>(QStringLiteral("Button21"), QStringLiteral("ВЫХОД"));
     ProgressBar1 = make<QProgressBar>(QStringLiteral("ProgressBar1"));

@@ -20,10 +20,10 @@
 
 namespace {
 
-const QString kNotPrepared = QStringLiteral("Ошибка подготовки данных или отчет отменен.Операция отменяется");
+const QString kStatementNotPrepared = QStringLiteral("Ошибка подготовки данных или отчет отменен.Операция отменяется");
 const QDate kRoublesFrom(2005, 1, 1);
 
-QString fieldText(const ui::DataSource& s, const char* field)
+QString statementFieldText(const ui::DataSource& s, const char* field)
 {
     return s.value(QString::fromLatin1(field)).toString().trimmed();
 }
@@ -85,17 +85,17 @@ contracts::StatementRequest Twnd_dgv::statementRequest() const
 contracts::StatementHead Twnd_dgv::statementHead() const
 {
     contracts::StatementHead h;
-    h.number = fieldText(*Tdg, "NDOG");
+    h.number = statementFieldText(*Tdg, "NDOG");
     h.date = dateText(*Tdg, "DED");
-    h.dop1 = fieldText(*Tdg, "DOP1");
+    h.dop1 = statementFieldText(*Tdg, "DOP1");
     h.from = dateText(*Tdg, "DST");
-    h.to = fieldText(*Tdg, "R2");
-    h.counterparty = fieldText(*Tdg, "NMPOL");
-    h.inn = fieldText(*Tdg, "R1");
-    h.curator = fieldText(*Tdg, "FIOZ");
-    h.note = fieldText(*Tdg, "R3");
+    h.to = statementFieldText(*Tdg, "R2");
+    h.counterparty = statementFieldText(*Tdg, "NMPOL");
+    h.inn = statementFieldText(*Tdg, "R1");
+    h.curator = statementFieldText(*Tdg, "FIOZ");
+    h.note = statementFieldText(*Tdg, "R3");
     const QStringList codes = currencyCodes();
-    const QString val = fieldText(*Tdg, "VAL");
+    const QString val = statementFieldText(*Tdg, "VAL");
     h.currency = codes.value(val.toInt(), codes.value(0));
     h.currencyContract = !val.isEmpty() && val != u"0";
     h.code = wholeNumber(Tdg->value(QStringLiteral("COD")));
@@ -192,7 +192,7 @@ void Twnd_dgv::Button19Click()
     if (!Tdg->active() || Tdg->isEmpty())
         return;
     settle();
-    const QString inn = fieldText(*Tdg, "R1");
+    const QString inn = statementFieldText(*Tdg, "R1");
     if (inn.isEmpty())
         ui::refuse(ws, QStringLiteral("У договора не указан ИНН контрагента"));
     if (!dialogs().confirm(QStringLiteral("Формируем опись договоров контрагента с ИНН = ") + inn +
@@ -200,7 +200,7 @@ void Twnd_dgv::Button19Click()
         return;
     const std::optional<QHash<qint64, QStringList>> paidIn = dogval();
     if (!paidIn)
-        ui::refuse(ws, kNotPrepared);
+        ui::refuse(ws, kStatementNotPrepared);
     const QList<contracts::ListedContract> list = listRegisters(std::nullopt, true, true, inn, *paidIn);
     previewList(QStringLiteral("Договора контрагента ( ИНН ") + inn + QStringLiteral(" )"), list);
 }
@@ -214,7 +214,7 @@ void Twnd_dgv::Button20Click()
         return;
     const std::optional<QHash<qint64, QStringList>> paidIn = dogval();
     if (!paidIn)
-        ui::refuse(ws, kNotPrepared);
+        ui::refuse(ws, kStatementNotPrepared);
     const bool all = choice.cb3->isChecked(), current = choice.cb1->isChecked(), archive = choice.cb2->isChecked();
     const bool byUse = choice.rg1->itemIndex() == 1;
     QList<contracts::ListedContract> list =

@@ -49,7 +49,7 @@ bool tax(const OrderValues& o)
     return trimmed(o, "P101").size() == 2;
 }
 
-QVariant taxPeriod(const OrderValues& o)
+QVariant taxPeriodValue(const OrderValues& o)
 {
     if (trimmed(o, "P1071").size() == 2)
         return s(o, "P1071") + u'.' + s(o, "P1072") + u'.' + s(o, "P1073");
@@ -112,7 +112,7 @@ std::vector<Column> dbfnotesColumns()
         {"TAX_STATUS", from("P101")},
         code("TAX_KBK", "KBK"),
         {"TAX_REASON", from("P106")},
-        {"TAX_PERIOD", taxPeriod},
+        {"TAX_PERIOD", taxPeriodValue},
         {"TAX_NUMBER", from("P108")},
         {"TAX_DATE", taxDate},
         {"TAX_TYPE", from("P110")},
@@ -146,7 +146,7 @@ std::vector<Column> workColumns()
         code("CODKBK", "KBK"),
         code("CODOKATO", "OKATO"),
         {"POKONSPL", from("P106")},
-        {"POKNALPER", taxPeriod},
+        {"POKNALPER", taxPeriodValue},
         {"POKNDOC", from("P108")},
         {"DTDOC",
          [](const OrderValues& o) {

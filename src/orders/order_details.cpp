@@ -11,7 +11,7 @@ namespace orders {
 
 namespace {
 
-QString text(sql::Query& q, const char* field)
+QString queryText(sql::Query& q, const char* field)
 {
     return q.field(field).asString();
 }
@@ -28,8 +28,8 @@ std::optional<Payee> payeeByAccount(const QString& dbPath, const QString& accoun
     if (kl.recordCount() != 1)
         return std::nullopt;
     kl.first();
-    return Payee{text(kl, "BNKPOL"), text(kl, "ACCPOL"), text(kl, "BICBPOL"), text(kl, "KABP"),
-                 text(kl, "INNPOL"), text(kl, "NMPOL"),  text(kl, "R2")};
+    return Payee{queryText(kl, "BNKPOL"), queryText(kl, "ACCPOL"), queryText(kl, "BICBPOL"), queryText(kl, "KABP"),
+                 queryText(kl, "INNPOL"), queryText(kl, "NMPOL"),  queryText(kl, "R2")};
 }
 
 std::optional<shell::BankDetails> bankByBic(const QString& dbPath, const QString& bic)
@@ -42,8 +42,8 @@ std::optional<shell::BankDetails> bankByBic(const QString& dbPath, const QString
     if (banks.recordCount() != 1)
         return std::nullopt;
     banks.first();
-    return shell::bankDetails(text(banks, "NAMEP"), text(banks, "NEWNUM"), text(banks, "KSNP"), text(banks, "TNP"),
-                              text(banks, "NNP"), shell::readPlaceKinds(dbPath));
+    return shell::bankDetails(queryText(banks, "NAMEP"), queryText(banks, "NEWNUM"), queryText(banks, "KSNP"), queryText(banks, "TNP"),
+                              queryText(banks, "NNP"), shell::readPlaceKinds(dbPath));
 }
 
 std::optional<statements::PayerAccount> defaultPayerAccount(const QString& dbPath)

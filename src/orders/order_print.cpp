@@ -10,7 +10,7 @@ namespace orders {
 
 namespace {
 
-const QString kTwentyZeros = QStringLiteral("00000000000000000000");
+const QString kPrintTwentyZeros = QStringLiteral("00000000000000000000");
 
 } // namespace
 
@@ -26,7 +26,7 @@ PrintFields printedFields(PrintFields f, bool shortNumbers)
     if (p109.size() < 7)
         f.P109 = p109.left(1);
     for (QString* account : {&f.ACCPOL, &f.KABP})
-        if (account->trimmed() == kTwentyZeros)
+        if (account->trimmed() == kPrintTwentyZeros)
             account->clear();
     if (f.KBK.trimmed() == u"SV")
         f.KBK.clear();

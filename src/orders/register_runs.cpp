@@ -20,7 +20,7 @@ namespace orders {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kRunLineEnd = QStringLiteral("\r\n");
 const QString kPartMark = QStringLiteral("-Ч"); // Cyrillic: the orders are parts of the request
 const QString kDone = QStringLiteral("!");
 
@@ -35,7 +35,7 @@ QString textOf(const RecordValues& r, const char* field)
 QString taxBasis(const RecordValues& row)
 {
     return textOf(row, "KODIMNS") + QStringLiteral(" код ИМНС .Сформировано из электронного налогового реестра ") +
-           kCrLf;
+           kRunLineEnd;
 }
 
 // The base request's fields the orders take: those of every base-request run, and the parent company's two more.
@@ -157,8 +157,8 @@ OrderFields registerOrder(RegisterRun run, const RecordValues& row, const RunSet
         add("BICBPOL", reg("SUBKBK"));
         add("INNPOL", QStringLiteral("000000000000"));
         const QString purpose = s.edit("Edit12") + u' ' + reg("PODR");
-        add("OSN", purpose + QStringLiteral(".Сформировано из электронного реестра ") + kCrLf);
-        add("GROUND", (purpose + u' ' + reg("COMM")).trimmed() + kCrLf + QStringLiteral("НДС не облагается"));
+        add("OSN", purpose + QStringLiteral(".Сформировано из электронного реестра ") + kRunLineEnd);
+        add("GROUND", (purpose + u' ' + reg("COMM")).trimmed() + kRunLineEnd + QStringLiteral("НДС не облагается"));
         break;
     }
     case RegisterRun::ParentTax:

@@ -23,12 +23,12 @@
 namespace {
 
 // The list's columns in the order of the table's fields; the hidden ones are kept for the searches.
-struct ListColumn {
+struct RppColumn {
     const char* field;
     const char* caption;
     bool visible;
 };
-const ListColumn kListColumns[] = {
+const RppColumn kRppColumns[] = {
     {"KVIT", "-", true},          {"D1", "Заявка", true},        {"N", "№ заявки", true},
     {"NP", "№ п.п.", true},       {"SUM", "Сумма п.п.", true},   {"VAL", "VAL", false},
     {"VPL", "Вид", true},         {"OPL", "Оч.", true},          {"D4", "Дата п.п.", true},
@@ -219,7 +219,7 @@ QWidget* Twnd_rpp::buildListPage()
 void Twnd_rpp::setupGrids()
 {
     QList<ui::Column> columns;
-    for (const ListColumn& c : kListColumns) {
+    for (const RppColumn& c : kRppColumns) {
         ui::Column column;
         column.field = QString::fromLatin1(c.field);
         column.caption = QString::fromUtf8(c.caption);

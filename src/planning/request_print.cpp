@@ -36,10 +36,10 @@ QString dateText(const Request &r, const char *field) {
   return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
-QString money(double v) { return text::formatNumber(v, u"#,#.00"); }
+QString printMoney(double v) { return text::formatNumber(v, u"#,#.00"); }
 
 // Fields as stored, without the blanks a fixed-width field pads them with.
-QString plain(const Request &r, const char *field) {
+QString printPlain(const Request &r, const char *field) {
   return text(r, QString::fromLatin1(field));
 }
 
@@ -48,24 +48,24 @@ QString plain(const Request &r, const char *field) {
 docs::Replacements printValues(const Request &r, const PrintContext &c) {
   docs::Replacements v = {
       {"<SERROR>", c.error},
-      {"<NUMZ>", plain(r, "NUM")},
+      {"<NUMZ>", printPlain(r, "NUM")},
       {"<SDR>", dateText(r, "DZ")},
       {"<SDZ>", dateText(r, "DS")},
       {"<OTP>", c.orgType},
-      {"<DEP>", plain(r, "FIOZ") + u'(' + c.departmentCode + u')'},
-      {"<SDOL>", plain(r, "SDOL")},
-      {"<FBOS>", plain(r, "FBOS")},
-      {"<FISP>", plain(r, "FISP")},
-      {"<INN>", plain(r, "INN")},
-      {"<POL>", plain(r, "NMPOL")},
-      {"<YS>", plain(r, "SR3")},
-      {"<SUMZ>", money(number(r, QStringLiteral("SUMZ")))},
-      {"<VALZ>", plain(r, "VALZ")},
+      {"<DEP>", printPlain(r, "FIOZ") + u'(' + c.departmentCode + u')'},
+      {"<SDOL>", printPlain(r, "SDOL")},
+      {"<FBOS>", printPlain(r, "FBOS")},
+      {"<FISP>", printPlain(r, "FISP")},
+      {"<INN>", printPlain(r, "INN")},
+      {"<POL>", printPlain(r, "NMPOL")},
+      {"<YS>", printPlain(r, "SR3")},
+      {"<SUMZ>", printMoney(number(r, QStringLiteral("SUMZ")))},
+      {"<VALZ>", printPlain(r, "VALZ")},
       {"<IZ>", instrumentCaption(r.value(QStringLiteral("TIPD")))},
-      {"<NAZN>", plain(r, "OSN")},
-      {"<DOG>", plain(r, "SDOG")},
-      {"<AKT>", plain(r, "SAKT")},
-      {"<SHF>", plain(r, "SSHET")},
+      {"<NAZN>", printPlain(r, "OSN")},
+      {"<DOG>", printPlain(r, "SDOG")},
+      {"<AKT>", printPlain(r, "SAKT")},
+      {"<SHF>", printPlain(r, "SSHET")},
       {"<SUMPR>", c.amountInWords},
   };
   for (int i = 1; i <= kPositions; ++i) {
@@ -78,7 +78,7 @@ docs::Replacements printValues(const Request &r, const PrintContext &c) {
     v.push_back({QStringLiteral("<NS%1>").arg(i),
                  shown ? printst(article) : QString()});
     v.push_back(
-        {QStringLiteral("<SUMZ%1>").arg(i), shown ? money(amount) : QString()});
+        {QStringLiteral("<SUMZ%1>").arg(i), shown ? printMoney(amount) : QString()});
   }
   return v;
 }

@@ -81,7 +81,7 @@ QString oneLine(const QString& text)
     return t;
 }
 
-QString roubles(double sum, const QString& kurso, bool fixed)
+QString virsRoubles(double sum, const QString& kurso, bool fixed)
 {
     const std::optional<double> r = requests::paymentInRoubles(sum, kurso);
     if (!r)
@@ -271,11 +271,11 @@ VirsResult changeVirsDocument(const VirsTarget& target, const VirsChoice& choice
         const QString viddt = r.split ? d.viddt : choice.activity;
         lines << line(d, d.id, d.zfo, d.nbal, d.proekt, d.viddt, true, QStringLiteral("0"), QStringLiteral("0"), docSum,
                       d.valz, code);
-        lines << line(d, r.newId, zfo, nbal, proekt, viddt, r.split, roubles(docSum, d.kurso, false),
+        lines << line(d, r.newId, zfo, nbal, proekt, viddt, r.split, virsRoubles(docSum, d.kurso, false),
                       text::formatGeneral(docSum), docSum, d.valz, r.split ? code : QString());
         if (r.split)
             lines << line(d, r.partId, choice.centre, choice.article, choice.project, choice.activity, false,
-                          roubles(amount, d.kurso, true), text::formatGeneral(amount), amount, d.val, QString());
+                          virsRoubles(amount, d.kurso, true), text::formatGeneral(amount), amount, d.val, QString());
         writeText(tempPath, virsFileHeader(), lines);
     }
 

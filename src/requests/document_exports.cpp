@@ -144,7 +144,7 @@ bool exportTakes(const ExportDocument& d, const ExportOptions& o)
     return candidate && !(o.onlyNew && (m == u"1" || m == u"6"));
 }
 
-int exportMark(std::optional<double> oldMark, bool accounting)
+int markAfterExport(std::optional<double> oldMark, bool accounting)
 {
     const QString m = mark(oldMark);
     if (accounting)
@@ -280,7 +280,7 @@ qint64 exportDocuments(ui::WorkingState& st, ui::Dialogs& dialogs, dbf::Table& s
             continue;
         lines << exportLine(d, o);
         if (o.onlyNew)
-            marks.emplace_back(source.recNo(), exportMark(d.tipp, o.accounting));
+            marks.emplace_back(source.recNo(), markAfterExport(d.tipp, o.accounting));
     }
     const qint64 count = lines.size() - 1;
     QDir().mkpath(QFileInfo(st.exp_file).absolutePath());

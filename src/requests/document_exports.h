@@ -44,7 +44,7 @@ bool exportTakes(const ExportDocument& d, const ExportOptions& o);
 // The document's line. Throws ReportError when its rate is not a number.
 QString exportLine(const ExportDocument& d, const ExportOptions& o);
 // The export mark after the export: 5 or 6 for accounting, 1 or 6 for budgeting.
-int exportMark(std::optional<double> oldMark, bool accounting);
+int markAfterExport(std::optional<double> oldMark, bool accounting);
 
 // "!", CR and LF (each with the character after it) as one blank, as the exports clean the basis and purpose.
 QString replaceWithNext(QString text, QChar mark);

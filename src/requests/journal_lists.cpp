@@ -49,7 +49,7 @@ bool dateIn(const dbf::RecordView& r, int field, const QDate& from, const QDate&
     return d.isValid() && d >= from && d <= to;
 }
 
-QString money(double v)
+QString journalMoney(double v)
 {
     return text::formatNumber(v, u"#,#.00");
 }
@@ -89,7 +89,7 @@ void collectJournal(const QString& dbPath, dbf::Table& zdoc, const QDate& from, 
             continue;
         }
         zdoc.edit();
-        zdoc.field("SUMPR").set(money(zdoc.field("SUM").asDouble()));
+        zdoc.field("SUMPR").set(journalMoney(zdoc.field("SUM").asDouble()));
         const QString r2 = zdoc.field("R2").asString();
         const qsizetype colon = r2.indexOf(u':');
         zdoc.field("R2").set(colon < 0 ? QString() : r2.mid(colon + 1).left(20));
@@ -106,7 +106,7 @@ QByteArray journalText(sql::Query& q)
                                      "Исполнитель\tДата заявки\tДата п.п.\tДата списания\tНомер реестра")};
     const auto s = [&](const char* f) { return q.field(QString::fromLatin1(f)).asString().trimmed(); };
     for (q.first(); !q.eof(); q.next())
-        lines << QStringList{s("N"),     s("NP"),     money(q.field(QStringLiteral("SUM")).asDouble()),
+        lines << QStringList{s("N"),     s("NP"),     journalMoney(q.field(QStringLiteral("SUM")).asDouble()),
                              s("VAL"),   s("GROUND"), s("ACCPL"),
                              s("BNKPL"), s("NMPOL"),  s("R1"),
                              s("D1"),    s("D4"),     s("D3"),
@@ -124,12 +124,12 @@ QString journalQuestion(const QDate& from, const QDate& to)
 namespace {
 
 // A landscape table layout: captions over boxed columns, one field (or two, one under the other) per column.
-struct Column {
+struct JournalColumn {
     double width;
     QString caption, top, second;
 };
 
-report::Layout tableLayout(const QString& name, const QStringList& titleLines, const std::vector<Column>& columns,
+report::Layout tableLayout(const QString& name, const QStringList& titleLines, const std::vector<JournalColumn>& columns,
                            const QDateTime& now, double detailHeight)
 {
     using report::Text;
@@ -138,7 +138,7 @@ report::Layout tableLayout(const QString& name, const QStringList& titleLines, c
     l.orientation = QPageLayout::Landscape;
     const report::Font small{.family = report::serifFamily, .pointSize = 7};
     std::vector<double> x{0};
-    for (const Column& c : columns)
+    for (const JournalColumn& c : columns)
         x.push_back(x.back() + c.width);
     l.pageHeader = {
         .height = 6,
@@ -161,7 +161,7 @@ report::Layout tableLayout(const QString& name, const QStringList& titleLines, c
     l.detail.height = detailHeight;
     const double half = detailHeight / 2;
     for (size_t i = 0; i < columns.size(); ++i) {
-        const Column& c = columns[i];
+        const JournalColumn& c = columns[i];
         l.columnHeader.items.push_back(report::Box{.rect = {x[i], 0, c.width, 8}});
         l.columnHeader.items.push_back(Text{.rect = {x[i] + 0.5, 0, c.width - 1, 8},
                                             .value = report::literal(c.caption),
@@ -256,7 +256,7 @@ void collectDepartments(const QString& dbPath, dbf::Table& zdoc, const QDate& fr
                 zdoc.copyRecordByName(source);
             }
             const double sum = zdoc.field("SUM").asDouble();
-            zdoc.field("SUMPP").set(money(sum) + QStringLiteral("  "));
+            zdoc.field("SUMPP").set(journalMoney(sum) + QStringLiteral("  "));
             if (!receipts && !dorn) {
                 const char16_t* const types[] = {u"ДОФИН ", u"ТЕКУЩ ", u"ЗАДОЛЖ "};
                 const qint64 t = zdoc.field("TBUD").isBlank() ? -1 : zdoc.field("TBUD").asInt();
@@ -279,7 +279,7 @@ void collectDepartments(const QString& dbPath, dbf::Table& zdoc, const QDate& fr
         const auto& [fioz, nbal, val] = key;
         zdoc.append();
         zdoc.field("SUM").set(round2(sum));
-        zdoc.field("SUMPP").set(money(sum));
+        zdoc.field("SUMPP").set(journalMoney(sum));
         zdoc.field("VAL").set(val);
         zdoc.field("FIOZ").set(fioz);
         zdoc.field("NBAL").set(nbal);
@@ -304,9 +304,9 @@ DepartmentSums departmentSums(const QString& localFolder, const QString& departm
     for (q.first(); !q.eof(); q.next())
         if (q.field("Z").asString().trimmed() != u"2")
             sums[q.field("VAL").asString().trimmed()] += q.field("SUM").asDouble();
-    d.rur = money(sums.value(QStringLiteral("RUR"))).left(50);
-    d.usd = money(sums.value(QStringLiteral("USD"))).left(50);
-    d.eur = money(sums.value(QStringLiteral("EUR"))).left(50);
+    d.rur = journalMoney(sums.value(QStringLiteral("RUR"))).left(50);
+    d.usd = journalMoney(sums.value(QStringLiteral("USD"))).left(50);
+    d.eur = journalMoney(sums.value(QStringLiteral("EUR"))).left(50);
     return d;
 }
 
@@ -332,7 +332,7 @@ QByteArray departText(sql::Query& q, const DepartmentSums& d, const QDate& from,
     const auto s = [&](const char* f) { return q.field(QString::fromLatin1(f)).asString().trimmed(); };
     for (q.first(); !q.eof(); q.next())
         lines << (s("N") + u' ' + s("D1") + u'\t' + s("NMBAL") + u'\t' + s("NP") + u' ' + s("D4") + u'\t' +
-                  money(q.field(QStringLiteral("SUM")).asDouble()) + u'\t' + s("VAL") + u'\t' + s("INNPOL") + u' ' +
+                  journalMoney(q.field(QStringLiteral("SUM")).asDouble()) + u'\t' + s("VAL") + u'\t' + s("INNPOL") + u' ' +
                   s("ACCPOL") + u' ' + s("NMPOL") + u' ' + s("BNKPOL") + u'\t' + s("OSN") + u'\t' + s("R1"));
     lines << QStringLiteral("Казначейство. Исполнитель ") + userFio.left(40);
     return textFileBytes(lines);

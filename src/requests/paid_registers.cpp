@@ -16,7 +16,7 @@ namespace {
 
 const QString kTotalMark = QStringLiteral("------------");
 
-QString money(double v)
+QString paidMoney(double v)
 {
     return text::formatNumber(v, u"0.00");
 }
@@ -65,7 +65,7 @@ PaidRegister paidRegister(const std::vector<PaidDocument>& docs, const PlanOf& p
         t.osn = QStringLiteral("ИТОГО");
         t.nbal = article->nmbal;
         t.nmpol = kTotalMark;
-        t.tpopl = money(articlePlan - articlePaid / 1000);
+        t.tpopl = paidMoney(articlePlan - articlePaid / 1000);
         t.ground = article->nbal + QStringLiteral("_999999999999");
         rows.push_back(t);
     };
@@ -98,7 +98,7 @@ PaidRegister paidRegister(const std::vector<PaidDocument>& docs, const PlanOf& p
     grand.sum0 = round2(paidTotal);
     grand.osn = QStringLiteral("ВСЕГО ОПЛАЧЕНО");
     grand.nmpol = kTotalMark;
-    grand.tpopl = money(planTotal - paidTotal / 1000);
+    grand.tpopl = paidMoney(planTotal - paidTotal / 1000);
     grand.ground = QStringLiteral("999999999999999_999999999999");
     rows.push_back(grand);
 

@@ -11,7 +11,7 @@ namespace requests {
 
 namespace {
 
-QString period(const PeriodListOptions& o)
+QString optionsPeriod(const PeriodListOptions& o)
 {
     return text::formatDate(o.from) + QStringLiteral(" - ") + text::formatDate(o.to);
 }
@@ -28,12 +28,12 @@ report::Layout periodListLayout(const PeriodListOptions& o, const QString& userF
     const QString label1 =
         r ? (o.dorn ? QStringLiteral("Отчет по поступлениям за ")
                     : QStringLiteral("Казначейство. Отчет по поступлениям за ")) +
-                period(o)
+                optionsPeriod(o)
           : (o.dorn ? QStringLiteral("Отчет по платежам за ") : QStringLiteral("Казначейство. Отчет по платежам за ")) +
-                period(o);
+                optionsPeriod(o);
     const QString label2 = (r ? QStringLiteral("Регистр-календарь поступлений денежных средств ")
                               : QStringLiteral("Отчет по платежам за ")) +
-                           period(o) + articlePart;
+                           optionsPeriod(o) + articlePart;
     l.name = label2;
     const report::Font small{.family = report::serifFamily, .pointSize = 7};
     const double widths[] = {30, 18, 40, 62, 24, 18, 18, 40, 18};
@@ -211,8 +211,8 @@ void fillPeriodListSheet(sheet::Workbook& book, const PeriodList& list, const Pe
     }
     s.set(1, 1, QStringLiteral("Казначейство"));
     s.set(2, 1, text::formatDateTime(c.now, u"hh:nn:ss dd/mm/yyyy"));
-    QString title = r ? QStringLiteral("Отчет по поступлениям за период ") + period(o)
-                      : QStringLiteral("Отчет по платежам, оплаченным за период ") + period(o);
+    QString title = r ? QStringLiteral("Отчет по поступлениям за период ") + optionsPeriod(o)
+                      : QStringLiteral("Отчет по платежам, оплаченным за период ") + optionsPeriod(o);
     if (!r && o.dorn && o.priority != u"ВСЕ")
         title += QStringLiteral(" . Приоритет ") + o.priority;
     s.set(2, 2, title + u'\n' + c.filters);

@@ -150,7 +150,7 @@ QString paddedAmount(const QString& r3)
     return r3.rightJustified(16, u'0');
 }
 
-QString money(std::optional<double> v, const char16_t* pattern = u"#,#.00")
+QString listMoney(std::optional<double> v, const char16_t* pattern = u"#,#.00")
 {
     return v ? text::formatNumber(*v, pattern) : QString();
 }
@@ -292,7 +292,7 @@ PeriodList buildPeriodList(const std::vector<ListDocument>& docs, const PeriodLi
             t.sum0 = sums.first;
             t.osn = accountName(key.second);
             t.srur = sums.second;
-            t.b2 = money(sums.second, u"0.00");
+            t.b2 = listMoney(sums.second, u"0.00");
             rows.push_back(t);
         }
 
@@ -308,7 +308,7 @@ PeriodList buildPeriodList(const std::vector<ListDocument>& docs, const PeriodLi
             r.r3 = own && std::abs(*own - *r.sum0) > 1 ? text::formatNumber(*own, u"#,#.00") : QString();
         } else if (r.tp == u"3") {
             r.sum0.reset(); // no rate: no rouble amount; the own amount is shown beside
-            r.r3 = money(own);
+            r.r3 = listMoney(own);
         } else {
             r.r3.clear();
         }
@@ -332,7 +332,7 @@ QByteArray periodListText(const PeriodList& list, bool receipts)
                                         "Факт.опл. руб.\t№ док\tДата док.\tБанк плат.\tТип"));
     for (const ListRow& r : list.rows) {
         const QString purpose = replaceWithNext(r.nazn.trimmed(), u'\r');
-        const QString amount = money(r.sum0);
+        const QString amount = listMoney(r.sum0);
         QStringList f;
         if (receipts)
             f << r.nbal << r.tpopl << r.osn << purpose << amount << r.r3 << r.n << r.d2 << r.nmpol

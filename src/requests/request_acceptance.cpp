@@ -35,7 +35,7 @@ const QString kLogOperation = QStringLiteral("график пл");
     throw ui::Abort();
 }
 
-QString text(dbf::Table& t, const char* field)
+QString acceptanceText(dbf::Table& t, const char* field)
 {
     return t.field(field).asString().trimmed();
 }
@@ -71,14 +71,14 @@ std::pair<QString, QString> centreOf(const ui::WorkingState& st, ui::Dialogs& di
 ScheduleRequest scheduleRequestOf(dbf::Table& t)
 {
     ScheduleRequest r;
-    r.number = text(t, "N");
+    r.number = acceptanceText(t, "N");
     r.date = t.field("D1").asDate();
     r.term = t.field("SROKZ").isBlank() ? QDate() : t.field("SROKZ").asDate();
-    r.zfo = text(t, "ZFO");
-    r.dogfin = text(t, "DOGFIN");
-    r.fioz = text(t, "FIOZ");
+    r.zfo = acceptanceText(t, "ZFO");
+    r.dogfin = acceptanceText(t, "DOGFIN");
+    r.fioz = acceptanceText(t, "FIOZ");
     r.amount = t.field("SUMZ").asDouble();
-    r.rate = text::parseNumber(text(t, "KURSZ")).value_or(0);
+    r.rate = text::parseNumber(acceptanceText(t, "KURSZ")).value_or(0);
     return r;
 }
 
@@ -168,14 +168,14 @@ void accept(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Acce
     } catch (const dbf::Error& e) {
         refuse(dialogs, e.fault() == kLockedText ? kLockedText : e.message());
     }
-    if (text(t, "KVIT") != kvit::Prepared)
+    if (acceptanceText(t, "KVIT") != kvit::Prepared)
         refuse(dialogs, QStringLiteral("Заявка не в состоянии \"оформлена\". Операция отменяется"));
-    if (!text::parseNumber(text(t, "KURSZ")))
-        refuse(dialogs, shell::rateNotNumberText(text(t, "KURSZ")));
-    if (st.dorn_mode && !st.luma_mode && !shell::checkTaxpayerControl(st, dialogs, text(t, "INNPOL")))
+    if (!text::parseNumber(acceptanceText(t, "KURSZ")))
+        refuse(dialogs, shell::rateNotNumberText(acceptanceText(t, "KURSZ")));
+    if (st.dorn_mode && !st.luma_mode && !shell::checkTaxpayerControl(st, dialogs, acceptanceText(t, "INNPOL")))
         throw ui::Abort();
-    if (st.vayn_mode && text(t, "N").contains(QStringLiteral("/z")))
-        refuse(dialogs, QStringLiteral("ЭТО ЗАЯВКА ЦФО ") + text(t, "N")
+    if (st.vayn_mode && acceptanceText(t, "N").contains(QStringLiteral("/z")))
+        refuse(dialogs, QStringLiteral("ЭТО ЗАЯВКА ЦФО ") + acceptanceText(t, "N")
                             + QStringLiteral(" Ee может оплатить только ЦФО"));
     if (!inpn(st, dialogs, scheduleRequestOf(t), 1))
         throw ui::Abort();
@@ -183,7 +183,7 @@ void accept(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Acce
     t.field("KVIT").set(kvit::Accepted);
     t.field("D5").set(today);
     t.field("D4").set(today);
-    if (text(t, "VAL") == u"RUR")
+    if (acceptanceText(t, "VAL") == u"RUR")
         t.field("GROUND").set(t.field("OSN").asString());
     if (options.beforeStore)
         options.beforeStore();

@@ -26,16 +26,16 @@ namespace requests {
 namespace {
 
 const QString kRouble = QStringLiteral("RUR");
-const QString kLockedText = QString::fromUtf8(dbf::recordLockedText);
+const QString kPartsLockedText = QString::fromUtf8(dbf::recordLockedText);
 const QString kChanged = QStringLiteral("Заявка изменена другим пользователем. Операция отменяется");
 
-[[noreturn]] void refuse(ui::Dialogs& dialogs, const QString& message)
+[[noreturn]] void refuseParts(ui::Dialogs& dialogs, const QString& message)
 {
     dialogs.message(message, ui::MessageKind::Warning);
     throw ui::Abort();
 }
 
-QString text(dbf::Table& t, const char* field)
+QString partsText(dbf::Table& t, const char* field)
 {
     return t.field(field).asString().trimmed();
 }
@@ -55,7 +55,7 @@ QString amount(double value)
     return text::formatGeneral(kopecks(value));
 }
 
-void log(const ui::WorkingState& st, const QString& op, const QString& line)
+void partsLog(const ui::WorkingState& st, const QString& op, const QString& line)
 {
     shell::lgop(st.db_path, st.user_fio, op, line);
 }
@@ -69,18 +69,18 @@ dbf::Table openDocs(const ui::WorkingState& st, const char* name)
 void lock(ui::Dialogs& dialogs, dbf::Table& t, qint64 rec, const QString& missing)
 {
     if (rec <= 0 || rec > t.physicalCount())
-        refuse(dialogs, missing);
+        refuseParts(dialogs, missing);
     t.go(rec);
     if (t.isDeleted())
-        refuse(dialogs, missing);
+        refuseParts(dialogs, missing);
     try {
         t.edit();
     } catch (const dbf::Error& e) {
-        refuse(dialogs, e.fault() == kLockedText ? kLockedText : e.message());
+        refuseParts(dialogs, e.fault() == kPartsLockedText ? kPartsLockedText : e.message());
     }
     if (t.isDeleted()) {
         t.cancel();
-        refuse(dialogs, missing);
+        refuseParts(dialogs, missing);
     }
 }
 
@@ -101,7 +101,7 @@ template <typename F> bool inTransaction(F&& body)
 void needRoom(ui::Dialogs& dialogs, const QString& number, const QString& suffix)
 {
     if (const auto refusal = suffixRefusal(number, suffix))
-        refuse(dialogs, *refusal);
+        refuseParts(dialogs, *refusal);
 }
 
 } // namespace
@@ -131,20 +131,20 @@ bool splitPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 parentRec, con
     dbf::Table parent = openDocs(st, "docz");
     return inTransaction([&] {
         lock(dialogs, parent, parentRec, kChanged);
-        const QString number = text(parent, "N");
-        if (text(parent, "KVIT") != kvit::Accepted)
-            refuse(dialogs, kChanged);
+        const QString number = partsText(parent, "N");
+        if (partsText(parent, "KVIT") != kvit::Accepted)
+            refuseParts(dialogs, kChanged);
         if (const auto refusal = partRefusal(number))
-            refuse(dialogs, *refusal);
+            refuseParts(dialogs, *refusal);
         needRoom(dialogs, number, partSuffix);
         const std::optional<double> typed = text::parseNumber(c.amountToPay);
         if (!typed)
-            refuse(dialogs, QStringLiteral("Сумма '") + c.amountToPay + QStringLiteral("' не является числом"));
+            refuseParts(dialogs, QStringLiteral("Сумма '") + c.amountToPay + QStringLiteral("' не является числом"));
         const double a = kopecks(*typed);
         const double sumz = parent.field("SUMZ").asDouble(), sum0 = parent.field("SUM0").asDouble();
         const double remainder = kopecks((sum0 != 0 ? sum0 : sumz) - a);
         if (a <= 0 || remainder <= 0)
-            refuse(dialogs, QStringLiteral("Указана неверная сумма Частичной оплаты"));
+            refuseParts(dialogs, QStringLiteral("Указана неверная сумма Частичной оплаты"));
 
         dbf::Table parts = openDocs(st, "docz");
         parts.append();
@@ -170,7 +170,7 @@ bool splitPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 parentRec, con
         parent.field("TPOPL").set(tpopl::InParts);
         parent.field("SUM0").set(remainder);
         parent.post();
-        log(st, QStringLiteral("част.опл."),
+        partsLog(st, QStringLiteral("част.опл."),
             QStringLiteral("осн ") + number + u' ' + amount(sumz) + QStringLiteral(" част ") + amount(a));
     });
 }
@@ -183,12 +183,12 @@ QString partsCheck(const ui::WorkingState& st, ui::Dialogs& dialogs, const Parts
     double t = 0, s = 0;
     dbf::Table docot = dbf::Table::open(budget::collectionFolder(st), budget::kCollectionTable);
     for (docot.first(); !docot.eof(); docot.next()) {
-        if (text(docot, "N") != part)
+        if (partsText(docot, "N") != part)
             continue;
         const double a = std::abs(docot.field("SUMZ").asDouble());
         ++n;
         t += a;
-        if (text(docot, "KVIT") == u"1") {
+        if (partsText(docot, "KVIT") == u"1") {
             ++m;
             s += a;
         }
@@ -212,9 +212,9 @@ bool returnPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 partRec, qint
         lock(dialogs, parent, parentRec, noParent);
         dbf::Table part = openDocs(st, "docz");
         lock(dialogs, part, partRec, noParent);
-        const QString number = text(part, "N");
-        if (text(part, "TPOPL") != tpopl::Part || number != partNumber(text(parent, "N")))
-            refuse(dialogs, noParent);
+        const QString number = partsText(part, "N");
+        if (partsText(part, "TPOPL") != tpopl::Part || number != partNumber(partsText(parent, "N")))
+            refuseParts(dialogs, noParent);
         const double back = kopecks(std::abs(part.field("SUMZ").asDouble()) + parent.field("SUM0").asDouble());
         whole = sameAmount(back, parent.field("SUMZ").asDouble());
         if (whole) {
@@ -226,7 +226,7 @@ bool returnPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 partRec, qint
         const double partAmount = part.field("SUMZ").asDouble();
         part.remove();
         parent.post();
-        log(st, QStringLiteral("отм.част.опл."), number + u' ' + amount(partAmount));
+        partsLog(st, QStringLiteral("отм.част.опл."), number + u' ' + amount(partAmount));
     });
     if (done && whole)
         dialogs.message(QStringLiteral("Заявка полностью восстановлена"));
@@ -244,20 +244,20 @@ bool mergeMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
         lock(dialogs, head, headRec, kChanged);
         dbf::Table member = openDocs(st, "docz");
         if (memberRec <= 0 || memberRec > member.physicalCount())
-            refuse(dialogs, noMember);
+            refuseParts(dialogs, noMember);
         member.go(memberRec);
         if (member.isDeleted())
-            refuse(dialogs, noMember);
-        const QString memberNo = text(member, "N");
+            refuseParts(dialogs, noMember);
+        const QString memberNo = partsText(member, "N");
         if (memberNo.contains(partSuffix))
-            refuse(dialogs, QStringLiteral("Объединять частичные заявки запрещено.Операция отменяется."));
-        if (text(head, "KVIT") != kvit::Accepted || head.field("TPOPL").asString().trimmed() == tpopl::Part ||
-            text(head, "TPOPL") == tpopl::InParts)
-            refuse(dialogs, kChanged);
-        const bool first = text(head, "KBK") != u"SV";
-        const QString headNo = first ? headNumber(text(head, "N")) : text(head, "N");
+            refuseParts(dialogs, QStringLiteral("Объединять частичные заявки запрещено.Операция отменяется."));
+        if (partsText(head, "KVIT") != kvit::Accepted || head.field("TPOPL").asString().trimmed() == tpopl::Part ||
+            partsText(head, "TPOPL") == tpopl::InParts)
+            refuseParts(dialogs, kChanged);
+        const bool first = partsText(head, "KBK") != u"SV";
+        const QString headNo = first ? headNumber(partsText(head, "N")) : partsText(head, "N");
         if (first)
-            needRoom(dialogs, text(head, "N"), headSuffix);
+            needRoom(dialogs, partsText(head, "N"), headSuffix);
         needRoom(dialogs, memberNo, memberSuffix);
 
         // The member is read again under its lock by the move: it must still be a candidate of this head.
@@ -265,13 +265,13 @@ bool mergeMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
         const QVariant memberKursz = member.field("KURSZ").value();
         tables::MoveOptions move;
         move.afterSourceLocked = [&](dbf::Table& m) {
-            if (text(m, "KVIT") != kvit::Accepted || text(m, "Z") != u"1" || !text(m, "KBK").isEmpty() ||
-                text(m, "N") != memberNo || text(m, "INNPOL") != text(head, "INNPOL") ||
-                text(m, "ACCPOL") != text(head, "ACCPOL") || text(m, "VALZ") != text(head, "VALZ") ||
-                text(m, "VAL") != kRouble || text(m, "TPOPL") == tpopl::Part || text(m, "TPOPL") == tpopl::InParts ||
-                text(m, "NOMDOC") != text(head, "NOMDOC") || m.field("SUMZ").asDouble() != memberSum ||
+            if (partsText(m, "KVIT") != kvit::Accepted || partsText(m, "Z") != u"1" || !partsText(m, "KBK").isEmpty() ||
+                partsText(m, "N") != memberNo || partsText(m, "INNPOL") != partsText(head, "INNPOL") ||
+                partsText(m, "ACCPOL") != partsText(head, "ACCPOL") || partsText(m, "VALZ") != partsText(head, "VALZ") ||
+                partsText(m, "VAL") != kRouble || partsText(m, "TPOPL") == tpopl::Part || partsText(m, "TPOPL") == tpopl::InParts ||
+                partsText(m, "NOMDOC") != partsText(head, "NOMDOC") || m.field("SUMZ").asDouble() != memberSum ||
                 m.field("KURSZ").value() != memberKursz)
-                refuse(dialogs, noMember);
+                refuseParts(dialogs, noMember);
         };
         tables::FieldChanges changes = {
             {QStringLiteral("KVIT"), kvit::Paid},
@@ -293,8 +293,8 @@ bool mergeMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
         head.post();
         dbf::Table doc = openDocs(st, "doc");
         if (tables::moveRecord(member, doc, changes, move) == tables::MoveOutcome::AlreadyMoved)
-            refuse(dialogs, noMember);
-        log(st, QStringLiteral("свод.опл."),
+            refuseParts(dialogs, noMember);
+        partsLog(st, QStringLiteral("свод.опл."),
             QStringLiteral("осн ") + headNo + u' ' + amount(headSum) + QStringLiteral(" + ") + memberNo + u' ' +
                 amount(memberSum));
     });
@@ -307,22 +307,22 @@ bool splitMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
     bool whole = false;
     const bool done = inTransaction([&] {
         lock(dialogs, head, headRec, kChanged);
-        const QString headNo = text(head, "N");
-        if (text(head, "KBK") != u"SV")
-            refuse(dialogs, kChanged);
+        const QString headNo = partsText(head, "N");
+        if (partsText(head, "KBK") != u"SV")
+            refuseParts(dialogs, kChanged);
         dbf::Table member = openDocs(st, "doc");
         if (memberRec <= 0 || memberRec > member.physicalCount())
-            refuse(dialogs, noMember);
+            refuseParts(dialogs, noMember);
         member.go(memberRec);
         if (member.isDeleted())
-            refuse(dialogs, noMember);
-        const QString memberNo = text(member, "N");
+            refuseParts(dialogs, noMember);
+        const QString memberNo = partsText(member, "N");
         double memberSum = 0;
         tables::MoveOptions move;
         move.afterSourceLocked = [&](dbf::Table& m) {
-            if (text(m, "KVIT") != kvit::Paid || text(m, "KBK") != u"SVV" || text(m, "OKATO") != headNo ||
-                text(m, "N") != memberNo)
-                refuse(dialogs, noMember);
+            if (partsText(m, "KVIT") != kvit::Paid || partsText(m, "KBK") != u"SVV" || partsText(m, "OKATO") != headNo ||
+                partsText(m, "N") != memberNo)
+                refuseParts(dialogs, noMember);
             memberSum = m.field("SUMZ").asDouble();
         };
         const QString restored = memberNo.endsWith(memberSuffix) ? memberNo.chopped(2) : memberNo;
@@ -334,7 +334,7 @@ bool splitMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
         };
         dbf::Table docz = openDocs(st, "docz");
         if (tables::moveRecord(member, docz, changes, move) == tables::MoveOutcome::AlreadyMoved)
-            refuse(dialogs, noMember);
+            refuseParts(dialogs, noMember);
 
         const double headSum = head.field("SUMZ").asDouble();
         const double left = kopecks(headSum - memberSum);
@@ -346,7 +346,7 @@ bool splitMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
             head.field("N").set(headNo.endsWith(headSuffix) ? headNo.chopped(2) : headNo);
         }
         head.post();
-        log(st, QStringLiteral("отм.свод.опл."),
+        partsLog(st, QStringLiteral("отм.свод.опл."),
             QStringLiteral("осн ") + headNo + u' ' + amount(headSum) + QStringLiteral(" - ") + memberNo + u' ' +
                 amount(memberSum));
     });
@@ -427,12 +427,12 @@ bool undoAcceptance(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, bo
     dbf::Table t = openDocs(st, "docz");
     return inTransaction([&] {
         lock(dialogs, t, recNo, kChanged);
-        if (text(t, "KVIT") != kvit::Accepted)
-            refuse(dialogs, kChanged);
+        if (partsText(t, "KVIT") != kvit::Accepted)
+            refuseParts(dialogs, kChanged);
         // Another copy may have joined members to it or split a part off since the list was read.
-        if (const CancelAction refusal = sharedAmountRefusal(text(t, "KBK"), text(t, "TPOPL"));
+        if (const CancelAction refusal = sharedAmountRefusal(partsText(t, "KBK"), partsText(t, "TPOPL"));
             refusal != CancelAction::None)
-            refuse(dialogs, cancelRefusal(refusal));
+            refuseParts(dialogs, cancelRefusal(refusal));
         if (!(paymentMode && st.dorn_mode && st.luma_mode) && !inpn(st, dialogs, scheduleRequestOf(t), -1))
             throw ui::Abort();
         t.field("KVIT").set(kvit::Prepared);
@@ -465,13 +465,13 @@ bool documentBack(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo)
     // The kind and the remainder are decided on the document as it is under its lock; the move reads the changes after
     // this call.
     move.afterSourceLocked = [&](dbf::Table& d) {
-        const QString state = text(d, "KVIT");
+        const QString state = partsText(d, "KVIT");
         const CancelAction action =
-            cancelAction(3, RequestList::Ready, {text(d, "N"), state, text(d, "TPOPL"), text(d, "KBK"), text(d, "ID")});
+            cancelAction(3, RequestList::Ready, {partsText(d, "N"), state, partsText(d, "TPOPL"), partsText(d, "KBK"), partsText(d, "ID")});
         if (action != CancelAction::DocumentBack)
-            refuse(dialogs, action == CancelAction::None ? missing : cancelRefusal(action));
+            refuseParts(dialogs, action == CancelAction::None ? missing : cancelRefusal(action));
         if (state == kvit::Order || state == kvit::Bill) {
-            const QString kind = text(d, "TPOPL");
+            const QString kind = partsText(d, "TPOPL");
             if (kind == tpopl::RemainderPaid) {
                 changes.append({QStringLiteral("TPOPL"), tpopl::InParts});
                 changes.append({QStringLiteral("SUM0"), std::abs(d.field("SUM0").asDouble())});
@@ -479,21 +479,21 @@ bool documentBack(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo)
                 changes.append({QStringLiteral("TPOPL"), tpopl::TakenBack});
             }
         }
-        logLine = text(d, "N") + u' ' + text(d, "NP") + u' ' + amount(d.field("SUMZ").asDouble());
+        logLine = partsText(d, "N") + u' ' + partsText(d, "NP") + u' ' + amount(d.field("SUMZ").asDouble());
     };
     try {
         dbf::Table docz = openDocs(st, "docz");
         if (tables::moveRecord(doc, docz, changes, move) == tables::MoveOutcome::AlreadyMoved)
-            refuse(dialogs, missing);
+            refuseParts(dialogs, missing);
     } catch (const ui::Abort&) {
         return false;
     } catch (const dbf::Error& e) {
-        if (e.fault() != kLockedText)
+        if (e.fault() != kPartsLockedText)
             throw;
-        dialogs.message(kLockedText, ui::MessageKind::Warning);
+        dialogs.message(kPartsLockedText, ui::MessageKind::Warning);
         return false;
     }
-    log(st, QStringLiteral("отм.п.п.в заявку"), logLine);
+    partsLog(st, QStringLiteral("отм.п.п.в заявку"), logLine);
     return true;
 }
 

@@ -23,15 +23,15 @@ namespace requests {
 
 namespace {
 
-const QString kRouble = QStringLiteral("RUR");
+const QString kPaymentRouble = QStringLiteral("RUR");
 
-[[noreturn]] void refuse(ui::Dialogs& dialogs, const QString& message)
+[[noreturn]] void refusePayment(ui::Dialogs& dialogs, const QString& message)
 {
     dialogs.message(message, ui::MessageKind::Warning);
     throw ui::Abort();
 }
 
-QString text(dbf::Table& t, const char* field)
+QString paymentText(dbf::Table& t, const char* field)
 {
     return t.field(field).asString().trimmed();
 }
@@ -40,7 +40,7 @@ double number(ui::Dialogs& dialogs, const QString& value, const QString& refusal
 {
     const std::optional<double> n = text::parseNumber(value.trimmed());
     if (!n)
-        refuse(dialogs, refusal);
+        refusePayment(dialogs, refusal);
     return *n;
 }
 
@@ -56,13 +56,13 @@ struct Snapshot {
 
     static Snapshot of(dbf::Table& t)
     {
-        return {text(t, "KVIT"), text(t, "KURSZ"), text(t, "TPOPL"), t.field("SUMZ").asDouble(),
+        return {paymentText(t, "KVIT"), paymentText(t, "KURSZ"), paymentText(t, "TPOPL"), t.field("SUMZ").asDouble(),
                 t.field("SUM0").asDouble()};
     }
     bool operator==(const Snapshot&) const = default;
 };
 
-const QString kChanged = QStringLiteral("Заявка изменена или оплачена другим пользователем. Операция отменяется");
+const QString kPaymentChanged = QStringLiteral("Заявка изменена или оплачена другим пользователем. Операция отменяется");
 
 // The revaluation posted into the request's budget row, and its taking back.
 struct RevaluationPosting {
@@ -92,7 +92,7 @@ struct RevaluationPosting {
 
 double revaluation(const RevaluationInput& in)
 {
-    if (isConsolidatedHead(in.number) && in.requestCurrency != kRouble)
+    if (isConsolidatedHead(in.number) && in.requestCurrency != kPaymentRouble)
         return in.newRate != in.kursz ? std::abs(in.sum0) * (in.newRate - in.kursz) : 0;
     const double base = in.paymentKind == tpopl::InParts ? in.sum0 : in.sumz;
     return budget::roubles(in.amountToPay, in.newRate) - std::abs(budget::roubles(base, in.kursz));
@@ -105,8 +105,8 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
     dbf::Transaction tx;
     dbf::Table docz = dbf::Table::open(st.db_path, QStringLiteral("docz"));
     docz.go(recNo);
-    if (docz.isDeleted() || text(docz, "KVIT") != kvit::Accepted)
-        refuse(dialogs, kChanged);
+    if (docz.isDeleted() || paymentText(docz, "KVIT") != kvit::Accepted)
+        refusePayment(dialogs, kPaymentChanged);
     const Snapshot before = Snapshot::of(docz);
     const double kursz = number(dialogs, before.kursz, shell::rateNotNumberText(before.kursz));
     const double newRate = number(dialogs, c.requestRate, shell::rateNotNumberText(c.requestRate));
@@ -115,20 +115,20 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
     const double actual = number(dialogs, c.actualAmount, amountNotNumber(c.actualAmount));
     const double required = std::abs(before.tpopl == tpopl::InParts ? before.sum0 : before.sumz);
     if (toPay > required + 0.005)
-        refuse(dialogs, QStringLiteral("Сумма оплаты превышает сумму заявки"));
+        refusePayment(dialogs, QStringLiteral("Сумма оплаты превышает сумму заявки"));
     // The dialog pays the whole amount as the list read it: a smaller one means the request grew since (a part given
     // back by another copy), and the difference would be posted as a revaluation.
     if (toPay < required - 0.005)
-        refuse(dialogs, kChanged);
+        refusePayment(dialogs, kPaymentChanged);
 
-    const double rev = revaluation({text(docz, "N"), text(docz, "VALZ"), before.tpopl, before.sumz, before.sum0,
+    const double rev = revaluation({paymentText(docz, "N"), paymentText(docz, "VALZ"), before.tpopl, before.sumz, before.sum0,
                                     kursz, newRate, toPay});
     QString bud = docz.field("BUD").asString();
     if (std::abs(rev) >= 0.005) {
         const QString amount = text::formatNumber(rev, u"0.00");
         dialogs.message(QStringLiteral("Переоценка суммы по статье бюджета составляет ") + amount);
         const Quarter q = kvartal(docz.field("D1").asDate());
-        if (rev > 0 && text(docz, "KKDG").startsWith(u'!'))
+        if (rev > 0 && paymentText(docz, "KKDG").startsWith(u'!'))
             dialogs.message(QStringLiteral("Внимание ! Производится корректировка рублевой суммы по заявке , которая "
                                            "относится к договору , находящемуся на спец.контроле."),
                             ui::MessageKind::Warning);
@@ -138,11 +138,11 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
                               .offset = int(docz.field("ZZ").asInt()),
                               .funds = int(docz.field("TBUD").asInt()),
                               .bills = 0,
-                              .article = text(docz, "NBAL"),
-                              .zfo = text(docz, "ZFO"),
-                              .proekt = text(docz, "PROEKT"),
-                              .viddt = text(docz, "VIDDT"),
-                              .businessUnit = text(docz, "VAYN"),
+                              .article = paymentText(docz, "NBAL"),
+                              .zfo = paymentText(docz, "ZFO"),
+                              .proekt = paymentText(docz, "PROEKT"),
+                              .viddt = paymentText(docz, "VIDDT"),
+                              .businessUnit = paymentText(docz, "VAYN"),
                               .contract = {},
                               .stage = {},
                               .kind = budget::PostingKind::Prepared,
@@ -175,10 +175,10 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
     tables::MoveOptions move;
     move.afterSourceLocked = [&](dbf::Table& source) {
         if (!(Snapshot::of(source) == before))
-            refuse(dialogs, kChanged);
+            refusePayment(dialogs, kPaymentChanged);
     };
     if (tables::moveRecord(docz, doc, changes, move) == tables::MoveOutcome::AlreadyMoved)
-        refuse(dialogs, kChanged);
+        refusePayment(dialogs, kPaymentChanged);
     tx.commit();
     if (kind == tpopl::RemainderPaid && std::abs(before.sum0) - std::abs(actual) > 0.01)
         dialogs.message(QStringLiteral("ВНИМАНИЕ - неправильно определен остаток для оплаты частичной заявки\n"

@@ -42,17 +42,17 @@ namespace requests {
 namespace {
 
 const QString kDocz = QStringLiteral("docz");
-const QString kLockedText = QString::fromUtf8(dbf::recordLockedText);
+const QString kPreparationLockedText = QString::fromUtf8(dbf::recordLockedText);
 const QString kContractRegister = QStringLiteral("dgvr8");   // register 8: the contracts of organisation variant 2
 
-QString text(dbf::Table& t, const char* field)
+QString preparationText(dbf::Table& t, const char* field)
 {
     return t.field(field).asString().trimmed();
 }
 
 bool filled(dbf::Table& t, const char* field)
 {
-    return t.field(field).type() == 'C' ? !text(t, field).isEmpty() : !t.field(field).isBlank();
+    return t.field(field).type() == 'C' ? !preparationText(t, field).isEmpty() : !t.field(field).isBlank();
 }
 
 // A code as the posting takes it: empty when blank.
@@ -61,7 +61,7 @@ QString codeText(dbf::Table& t, const char* field)
     return t.field(field).isBlank() ? QString() : text::formatGeneral(t.field(field).asDouble());
 }
 
-[[noreturn]] void refuse(ui::Dialogs& dialogs, const QString& message)
+[[noreturn]] void refusePreparation(ui::Dialogs& dialogs, const QString& message)
 {
     dialogs.message(message, ui::MessageKind::Warning);
     throw ui::Abort();
@@ -134,17 +134,17 @@ Booking bookingOf(ui::WorkingState& st, dbf::Table& t, const Quarter& q, bool of
                  .offset = int(t.field("ZZ").asInt()),
                  .funds = int(t.field("TBUD").asInt()),
                  .bills = 0,
-                 .article = text(t, "NBAL"),
-                 .zfo = text(t, "ZFO"),
-                 .proekt = text(t, "PROEKT"),
-                 .viddt = text(t, "VIDDT"),
-                 .businessUnit = text(t, "VAYN"),
+                 .article = preparationText(t, "NBAL"),
+                 .zfo = preparationText(t, "ZFO"),
+                 .proekt = preparationText(t, "PROEKT"),
+                 .viddt = preparationText(t, "VIDDT"),
+                 .businessUnit = preparationText(t, "VAYN"),
                  .contract = codeText(t, "KDG"),
                  .stage = t.field("EDG").isBlank() ? QString() : QString::number(t.field("EDG").asInt()),
                  .kind = budget::PostingKind::Prepared,
                  .interactive = true,
                  .amount = t.field("SUMZ").asDouble(),
-                 .rate = text::parseNumber(text(t, "KURSZ")).value_or(0)};
+                 .rate = text::parseNumber(preparationText(t, "KURSZ")).value_or(0)};
     return b;
 }
 
@@ -156,7 +156,7 @@ dbf::Table lockRequest(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 
     try {
         t.edit();
     } catch (const dbf::Error& e) {
-        refuse(dialogs, e.fault() == kLockedText ? kLockedText : e.message());
+        refusePreparation(dialogs, e.fault() == kPreparationLockedText ? kPreparationLockedText : e.message());
     }
     return t;
 }
@@ -180,10 +180,10 @@ public:
     void run()
     {
         const bool central = st_.dorn_mode, subsidiary = st_.luma_mode;
-        if (!central && !subsidiary && text(t_, "NMBAL").isEmpty())
-            refuse(dialogs_, QStringLiteral("Укажите наименование статьи бюджета"));
-        if (central && !subsidiary && !text(t_, "NMPOL").isEmpty() && text(t_, "BICBPOL").isEmpty()
-            && text(t_, "KABP").isEmpty() && text(t_, "ACCPOL").isEmpty()) {
+        if (!central && !subsidiary && preparationText(t_, "NMBAL").isEmpty())
+            refusePreparation(dialogs_, QStringLiteral("Укажите наименование статьи бюджета"));
+        if (central && !subsidiary && !preparationText(t_, "NMPOL").isEmpty() && preparationText(t_, "BICBPOL").isEmpty()
+            && preparationText(t_, "KABP").isEmpty() && preparationText(t_, "ACCPOL").isEmpty()) {
             t_.field("BICBPOL").set(QStringLiteral("000000000"));
             t_.field("KABP").set(QString(20, u'0'));
             t_.field("ACCPOL").set(QString(20, u'0'));
@@ -192,27 +192,27 @@ public:
             if (t_.field("KV").isBlank())
                 t_.field("KV").set(kvartal(t_.field("D1").asDate()).cur_quarter.toInt());
             for (const char* f : {"VAYN", "DEP"})
-                if (text(t_, f).isEmpty())
+                if (preparationText(t_, f).isEmpty())
                     t_.field(f).set(QStringLiteral("0"));
         }
-        if (central && text(t_, "FIOZ").startsWith(u'~'))
-            refuse(dialogs_, QStringLiteral("Укажите ЗАКАЗЧИКА заявки"));
-        if (!budget::budluma(st_, dialogs_, text(t_, "VIDDT"), text(t_, "PROEKT")))
+        if (central && preparationText(t_, "FIOZ").startsWith(u'~'))
+            refusePreparation(dialogs_, QStringLiteral("Укажите ЗАКАЗЧИКА заявки"));
+        if (!budget::budluma(st_, dialogs_, preparationText(t_, "VIDDT"), preparationText(t_, "PROEKT")))
             throw ui::Abort();
-        if (central && text(t_, "FIOZ").isEmpty())
-            t_.field("FIOZ").set(text(t_, "ZFO") + u' ' + centreName(st_, text(t_, "ZFO")));
-        if (subsidiary && !central && text(t_, "FIOZ").isEmpty())
-            refuse(dialogs_, QStringLiteral("Укажите ЗАКАЗЧИКА заявки"));
-        if (!central && !text(t_, "KPROG").isEmpty() && text(t_, "R3").isEmpty())
-            refuse(dialogs_, QStringLiteral("В зарпл.заявке не указано зарплатное подразделение. Операция отменяется"));
+        if (central && preparationText(t_, "FIOZ").isEmpty())
+            t_.field("FIOZ").set(preparationText(t_, "ZFO") + u' ' + centreName(st_, preparationText(t_, "ZFO")));
+        if (subsidiary && !central && preparationText(t_, "FIOZ").isEmpty())
+            refusePreparation(dialogs_, QStringLiteral("Укажите ЗАКАЗЧИКА заявки"));
+        if (!central && !preparationText(t_, "KPROG").isEmpty() && preparationText(t_, "R3").isEmpty())
+            refusePreparation(dialogs_, QStringLiteral("В зарпл.заявке не указано зарплатное подразделение. Операция отменяется"));
         for (const char* f : {"NBAL", "KV", "OSN", "VALZ", "SUMZ", "NMPOL", "TBUD", "KURSZ", "VAYN"})
             if (!filled(t_, f))
-                refuse(dialogs_, QStringLiteral("Заявка оформлена неполностью.Операция отменяется"));
-        if (!central && text(t_, "FIOZ").isEmpty())
-            refuse(dialogs_, QStringLiteral("В заявке не указан департамент.Операция отменяется"));
-        if (st_.right_budget_dims && text(t_, "ZFO").isEmpty() && text(t_, "PROEKT").isEmpty()
-            && text(t_, "VIDDT").isEmpty())
-            refuse(dialogs_, QStringLiteral("Не указаны все бюджетные коды. Операция отменяется"));
+                refusePreparation(dialogs_, QStringLiteral("Заявка оформлена неполностью.Операция отменяется"));
+        if (!central && preparationText(t_, "FIOZ").isEmpty())
+            refusePreparation(dialogs_, QStringLiteral("В заявке не указан департамент.Операция отменяется"));
+        if (st_.right_budget_dims && preparationText(t_, "ZFO").isEmpty() && preparationText(t_, "PROEKT").isEmpty()
+            && preparationText(t_, "VIDDT").isEmpty())
+            refusePreparation(dialogs_, QStringLiteral("Не указаны все бюджетные коды. Операция отменяется"));
         payeeAndRate();
         if (central)
             priority();
@@ -221,34 +221,34 @@ public:
 private:
     bool fullClassification()
     {
-        return text(t_, "NBAL").size() == 17 && text(t_, "ZFO").size() == 8 && text(t_, "PROEKT").size() == 10
-               && text(t_, "VIDDT").size() == 2;
+        return preparationText(t_, "NBAL").size() == 17 && preparationText(t_, "ZFO").size() == 8 && preparationText(t_, "PROEKT").size() == 10
+               && preparationText(t_, "VIDDT").size() == 2;
     }
 
     // The payee's taxpayer number and account, and the rate the amount is booked at.
     void payeeAndRate()
     {
-        const shell::InnVerdict inn = shell::checkInn(text(t_, "INNPOL"));
+        const shell::InnVerdict inn = shell::checkInn(preparationText(t_, "INNPOL"));
         for (const QString& m : inn.messages)
             dialogs_.message(m, ui::MessageKind::Warning);
         if (!inn.valid)
             throw ui::Abort();
-        if (!text(t_, "ACCPOL").isEmpty()) {
-            const QString wrong = shell::payeeAccountCheck(text(t_, "ACCPOL"), text(t_, "BICBPOL"), text(t_, "KABP"));
+        if (!preparationText(t_, "ACCPOL").isEmpty()) {
+            const QString wrong = shell::payeeAccountCheck(preparationText(t_, "ACCPOL"), preparationText(t_, "BICBPOL"), preparationText(t_, "KABP"));
             if (!wrong.isEmpty())
-                refuse(dialogs_, wrong + QStringLiteral(". Операция отменяется"));
+                refusePreparation(dialogs_, wrong + QStringLiteral(". Операция отменяется"));
         }
-        if (!text::parseNumber(text(t_, "KURSZ")))
-            refuse(dialogs_, shell::rateNotNumberText(text(t_, "KURSZ")));
+        if (!text::parseNumber(preparationText(t_, "KURSZ")))
+            refusePreparation(dialogs_, shell::rateNotNumberText(preparationText(t_, "KURSZ")));
     }
 
     void priority()
     {
-        if (text(t_, "NBAL").isEmpty())
-            refuse(dialogs_, kPriorityNoArticle);
-        const Priority p = findPriority(st_.db_path, text(t_, "NBAL"), text(t_, "INNPOL"));
+        if (preparationText(t_, "NBAL").isEmpty())
+            refusePreparation(dialogs_, kPriorityNoArticle);
+        const Priority p = findPriority(st_.db_path, preparationText(t_, "NBAL"), preparationText(t_, "INNPOL"));
         if (!p.priority)
-            refuse(dialogs_, kPriorityMissing);
+            refusePreparation(dialogs_, kPriorityMissing);
         t_.field("FPROG").set(*p.priority);
     }
 
@@ -262,10 +262,10 @@ Quarter requestQuarter(const ui::WorkingState& st, ui::Dialogs& dialogs, dbf::Ta
 {
     const QDate d1 = t.field("D1").asDate();
     if (!d1.isValid())
-        refuse(dialogs, QStringLiteral("Не указана дата заявки. Операция отменяется"));
+        refusePreparation(dialogs, QStringLiteral("Не указана дата заявки. Операция отменяется"));
     const Quarter q = kvartal(d1);
     if (needsTable && !dbf::Table::exists(st.db_path, q.budget_table))
-        refuse(dialogs, QStringLiteral("Нет таблицы бюджета ") + q.budget_table + QStringLiteral(" на дату заявки ")
+        refusePreparation(dialogs, QStringLiteral("Нет таблицы бюджета ") + q.budget_table + QStringLiteral(" на дату заявки ")
                             + text::formatDate(d1) + QStringLiteral(". Операция отменяется"));
     return q;
 }
@@ -314,20 +314,20 @@ PreparationResult prepare(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec
     PreparationResult result;
     dbf::Transaction tx;
     dbf::Table t = lockRequest(st, dialogs, recNo);
-    if (!text(t, "KVIT").isEmpty())
-        refuse(dialogs, QStringLiteral("Заявка уже оформлена. Операция отменяется"));
+    if (!preparationText(t, "KVIT").isEmpty())
+        refusePreparation(dialogs, QStringLiteral("Заявка уже оформлена. Операция отменяется"));
     Checks(st, dialogs, t).run();
     const Booking booking = bookingOf(
         st, t, requestQuarter(st, dialogs, t, !options.budgetOff && !preparesIntoContract(st)), options.budgetOff);
     if (!booking.book(dialogs, 1))
         throw ui::Abort();
     t.field("BUD").set(overrunText(st.post_overrun));
-    if (text(t, "N").isEmpty()) {
+    if (preparationText(t, "N").isEmpty()) {
         try {
             const qint64 raised = shell::raiseCounter(st.db_path, QStringLiteral("NUM"));
             t.field("N").set(requestNumber(int(raised - 1), shell::businessDate(st)));
         } catch (const dbf::Error& e) {
-            refuse(dialogs, e.fault() == kLockedText ? kLockedText : e.message());
+            refusePreparation(dialogs, e.fault() == kPreparationLockedText ? kPreparationLockedText : e.message());
         }
     }
     t.field("KVIT").set(kvit::Prepared);
@@ -337,7 +337,7 @@ PreparationResult prepare(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec
         options.beforeStore();
     t.post();
     tx.commit();
-    result.number = text(t, "N");
+    result.number = preparationText(t, "N");
 
     // The request is prepared now: what follows only tells, and a table it cannot read does not undo it.
     result.prepared = true;
@@ -345,7 +345,7 @@ PreparationResult prepare(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec
         if (!st.right_simple_control)
             for (const QString& warning :
                  duplicateWarnings(st.db_path, result.number, t.field("SUMZ").asDouble(), t.field("D1").asDate(),
-                                   st.luma_mode && text(t, "VIDDT") == u"42"))
+                                   st.luma_mode && preparationText(t, "VIDDT") == u"42"))
                 dialogs.message(warning, ui::MessageKind::Warning);
         result.elapsed = elapsedText(start);
         writeStatistics(st, result.elapsed);
@@ -361,12 +361,12 @@ void undo(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const UndoOp
 {
     dbf::Transaction tx;
     dbf::Table t = lockRequest(st, dialogs, recNo);
-    if (text(t, "KVIT") != kvit::Prepared)
-        refuse(dialogs, QStringLiteral("Заявка не в состоянии \"оформлена\". Операция отменяется"));
-    if (const CancelAction shared = sharedAmountRefusal(text(t, "KBK"), text(t, "TPOPL")); shared != CancelAction::None)
-        refuse(dialogs, cancelRefusal(shared));
-    if (!text::parseNumber(text(t, "KURSZ")))
-        refuse(dialogs, shell::rateNotNumberText(text(t, "KURSZ")));
+    if (preparationText(t, "KVIT") != kvit::Prepared)
+        refusePreparation(dialogs, QStringLiteral("Заявка не в состоянии \"оформлена\". Операция отменяется"));
+    if (const CancelAction shared = sharedAmountRefusal(preparationText(t, "KBK"), preparationText(t, "TPOPL")); shared != CancelAction::None)
+        refusePreparation(dialogs, cancelRefusal(shared));
+    if (!text::parseNumber(preparationText(t, "KURSZ")))
+        refusePreparation(dialogs, shell::rateNotNumberText(preparationText(t, "KURSZ")));
     const Quarter q = kvartal(t.field("D1").asDate());
     const Booking booking = bookingOf(st, t, q, options.budgetOff);
     if (!booking.book(dialogs, -1))

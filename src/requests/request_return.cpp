@@ -23,23 +23,23 @@ namespace requests {
 
 namespace {
 
-const QString kLockedText = QString::fromUtf8(dbf::recordLockedText);
-const QString kChanged = QStringLiteral("Заявка изменена другим пользователем. Операция отменяется");
+const QString kReturnLockedText = QString::fromUtf8(dbf::recordLockedText);
+const QString kReturnChanged = QStringLiteral("Заявка изменена другим пользователем. Операция отменяется");
 
-[[noreturn]] void refuse(ui::Dialogs& dialogs, const QString& message)
+[[noreturn]] void refuseReturn(ui::Dialogs& dialogs, const QString& message)
 {
     dialogs.message(message, ui::MessageKind::Warning);
     throw ui::Abort();
 }
 
-QString text(dbf::Table& t, const char* field)
+QString returnText(dbf::Table& t, const char* field)
 {
     return t.field(field).asString().trimmed();
 }
 
 bool isPosition(dbf::Table& t, const QString& zr3)
 {
-    return !t.isDeleted() && text(t, "ZR3") == zr3 && text(t, "KVIT").isEmpty() && text(t, "Z") == u"1";
+    return !t.isDeleted() && returnText(t, "ZR3") == zr3 && returnText(t, "KVIT").isEmpty() && returnText(t, "Z") == u"1";
 }
 
 // The department's request, locked; nothing when the table or the request is not there. Refuses when the table cannot
@@ -54,7 +54,7 @@ std::optional<dbf::Table> lockDepartmentRequest(const ui::WorkingState& st, ui::
         qint64 found = 0;
         int count = 0;
         for (t.first(); !t.eof(); t.next())
-            if (text(t, "NUM") == number && t.field("ND1").asInt() == department) {
+            if (returnText(t, "NUM") == number && t.field("ND1").asInt() == department) {
                 found = t.recNo();
                 ++count;
             }
@@ -64,11 +64,11 @@ std::optional<dbf::Table> lockDepartmentRequest(const ui::WorkingState& st, ui::
         t.edit();
         return t;
     } catch (const dbf::Error& e) {
-        if (e.fault() == kLockedText)
-            refuse(dialogs, QStringLiteral("Заявка ") + number +
+        if (e.fault() == kReturnLockedText)
+            refuseReturn(dialogs, QStringLiteral("Заявка ") + number +
                                 QStringLiteral(" открыта пользователем Департамента. "
                                                "Повторите возврат позже"));
-        refuse(dialogs, e.message() + QStringLiteral("\nОперация отменяется"));
+        refuseReturn(dialogs, e.message() + QStringLiteral("\nОперация отменяется"));
     }
 }
 
@@ -86,18 +86,18 @@ ReturnOutcome doReturn(ui::WorkingState& st, ui::Dialogs& dialogs, const ReturnR
         dbf::Table docz = dbf::Table::open(st.db_path, QStringLiteral("docz"));
         for (docz.first(); !docz.eof(); docz.next())
             if (isPosition(docz, zr3))
-                positions.push_back({docz.recNo(), text(docz, "N")});
+                positions.push_back({docz.recNo(), returnText(docz, "N")});
     }
     bool ok = false;
     const int expected = r.zarb.trimmed().toInt(&ok);
     if (!ok || expected != int(positions.size()))
-        refuse(dialogs, QStringLiteral("Для возврата (удаления) Заявки ") + zr3 +
+        refuseReturn(dialogs, QStringLiteral("Для возврата (удаления) Заявки ") + zr3 +
                             QStringLiteral(" в НОВЫХ должны быть все ее части ") + QStringLiteral("в количестве ") +
                             r.zarb.trimmed() + QStringLiteral("\r\n") + QStringLiteral("Операция отменяется"));
 
     const QString name = tables::departmentRequestName(r.dogfin);
     if (name.isEmpty())
-        refuse(dialogs, QStringLiteral("Номер департамента заявки '") + r.dogfin.trimmed() +
+        refuseReturn(dialogs, QStringLiteral("Номер департамента заявки '") + r.dogfin.trimmed() +
                             QStringLiteral("' не является числом. Операция отменяется"));
     dbf::Transaction tx;
     std::optional<dbf::Table> department = lockDepartmentRequest(st, dialogs, name, zr3, r.dogfin.trimmed().toInt());
@@ -113,10 +113,10 @@ ReturnOutcome doReturn(ui::WorkingState& st, ui::Dialogs& dialogs, const ReturnR
         try {
             t.edit();
         } catch (const dbf::Error& e) {
-            refuse(dialogs, e.fault() == kLockedText ? kLockedText : kChanged);
+            refuseReturn(dialogs, e.fault() == kReturnLockedText ? kReturnLockedText : kReturnChanged);
         }
         if (!isPosition(t, zr3))
-            refuse(dialogs, kChanged);
+            refuseReturn(dialogs, kReturnChanged);
         held.push_back(std::move(t));
     }
 
@@ -132,7 +132,7 @@ ReturnOutcome doReturn(ui::WorkingState& st, ui::Dialogs& dialogs, const ReturnR
         const QDate today = text::today();
         department->field("DO").set(today);
         department->field("SSOGL").set(QStringLiteral("(") + text::formatDate(today) + QStringLiteral(")") + reason);
-        department->field("STAT").set(text(*department, "NSO").isEmpty() ? 6 : 1);
+        department->field("STAT").set(returnText(*department, "NSO").isEmpty() ? 6 : 1);
         department->post();
     }
     tx.commit();
@@ -142,7 +142,7 @@ ReturnOutcome doReturn(ui::WorkingState& st, ui::Dialogs& dialogs, const ReturnR
         return ReturnOutcome::DepartmentMissing;
     }
     shell::lgop(st.db_path, st.user_fio, QStringLiteral("отм.Казн.з. "),
-                text(*department, "NUM") + u' ' + text(*department, "SSOGL"));
+                returnText(*department, "NUM") + u' ' + returnText(*department, "SSOGL"));
     dialogs.message(QStringLiteral("Заявка удалена (возврат)"));
     return ReturnOutcome::Returned;
 }
@@ -173,7 +173,7 @@ bool restoreDeleted(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo)
         return false;
     }
     docdel.go(recNo);
-    if (returnsToDepartment(st, text(docdel, "ZR3"))) {
+    if (returnsToDepartment(st, returnText(docdel, "ZR3"))) {
         dialogs.message(QStringLiteral("Восстановление заявки запрещено (она "
                                        "поступала из системы Заявок). Причины "
                                        "удаления приведены в поле ОСНОВАНИЕ"),
@@ -188,9 +188,9 @@ bool restoreDeleted(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo)
             return false;
         }
     } catch (const dbf::Error& e) {
-        if (e.fault() != kLockedText)
+        if (e.fault() != kReturnLockedText)
             throw;
-        dialogs.message(kLockedText, ui::MessageKind::Warning);
+        dialogs.message(kReturnLockedText, ui::MessageKind::Warning);
         return false;
     }
     return true;

@@ -50,7 +50,7 @@ QString joined(sql::Query& q, std::initializer_list<const char*> fields)
     return parts.join(QStringLiteral(" / "));
 }
 
-QString money(double v)
+QString salaryMoney(double v)
 {
     return text::formatNumber(v, u"#,#.00");
 }
@@ -290,8 +290,8 @@ SalarySummary salarySummary(const QString& dbPath, const QString& kind, const QD
     const double d9 = s.value(9, 4).number();
     if (std::abs(d9 - controlA) >= 0.01 || std::abs(d9 - controlB) >= 0.01)
         out.messages << QStringLiteral("ОТЧЕТ СФОРМИРОВАН НЕВЕРНО\nКонтрольные суммы :\nЗаявок на общую сумму ") +
-                            money(controlA) + QStringLiteral("\nЗаявок (в разрезе получателей)на общую сумму ") +
-                            money(controlB) + QStringLiteral("\nОбщая сумма итогового отчета ") + money(d9);
+                            salaryMoney(controlA) + QStringLiteral("\nЗаявок (в разрезе получателей)на общую сумму ") +
+                            salaryMoney(controlB) + QStringLiteral("\nОбщая сумма итогового отчета ") + salaryMoney(d9);
     out.messages << QStringLiteral("Отчет сформирован в файле ") + out.path;
     return out;
 }

@@ -22,7 +22,7 @@ namespace requests {
 
 namespace {
 
-QByteArray dateKey(const QDate& d)
+QByteArray unitDateKey(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
 }
@@ -63,7 +63,7 @@ std::vector<SummaryRow> collectPayments(const QString& dbPath, dbf::TableWriter&
                                         const QDate& end, const QStringList& departments)
 {
     std::vector<SummaryRow> rows;
-    const QByteArray from = dateKey(start), until = dateKey(end);
+    const QByteArray from = unitDateKey(start), until = unitDateKey(end);
     const dbf::Layout& zl = zdoc.layout();
     const int zZ = zl.indexOf(u"Z"), zSumz = zl.indexOf(u"SUMZ"), zGround = zl.indexOf(u"GROUND"),
               zSum0 = zl.indexOf(u"SUM0");

@@ -89,7 +89,7 @@ std::vector<Line> parse(const QByteArray& bytes, const QString& name)
     return out;
 }
 
-void fill(dbf::Table& t, const ui::WorkingState& st, const Line& l, const VirsOptions& options)
+void fillVirsRow(dbf::Table& t, const ui::WorkingState& st, const Line& l, const VirsOptions& options)
 {
     const QDate day = shell::businessDate(st);
     t.field("Z").set("1");
@@ -178,7 +178,7 @@ std::optional<int> importVirsFile(ui::WorkingState& st, ui::Dialogs& dialogs, co
         dbf::Transaction tx;
         for (const Line& l : lines) {
             docz.append();
-            fill(docz, st, l, options);
+            fillVirsRow(docz, st, l, options);
             docz.post();
         }
         if (options.beforeDelete)

@@ -11,7 +11,7 @@ namespace securities {
 
 namespace {
 
-bool anyEmpty(const BillField& bill, std::initializer_list<const char*> fields)
+bool anyFieldEmpty(const BillField& bill, std::initializer_list<const char*> fields)
 {
     for (const char* f : fields)
         if (bill(QString::fromLatin1(f)).trimmed().isEmpty())
@@ -67,12 +67,12 @@ StageStep stageForward(const BillField& bill)
 {
     const QString state = bill(QStringLiteral("T")).trimmed();
     if (state.isEmpty() || state == QStringView(stateNew)) {
-        if (anyEmpty(bill, {"TP", "VV", "ID", "EMIT", "SN", "S1", "S2", "D1", "D2", "D3", "UP"}))
+        if (anyFieldEmpty(bill, {"TP", "VV", "ID", "EMIT", "SN", "S1", "S2", "D1", "D2", "D3", "UP"}))
             return {false, QStringLiteral("Указаны не все параметры векселя")};
         return {true, {}};
     }
     if (state == QStringView(stateActive)) {
-        if (anyEmpty(bill, {"ST", "S3", "D4", "D5", "IDS", "IDN"}))
+        if (anyFieldEmpty(bill, {"ST", "S3", "D4", "D5", "IDS", "IDN"}))
             return {false, QStringLiteral("Указаны не все необходимые параметры векселя")};
         return {true, {}};
     }

@@ -18,7 +18,7 @@ namespace securities {
 
 namespace {
 
-enum Col { B = 2, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S };
+enum DepositCol { B = 2, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S };
 
 const char* const periodFields[] = {"", "dt1", "dt2", "dp1", "dp2", "dp3"};
 
@@ -54,7 +54,7 @@ QString basisText(const dbf::Field& kg)
     return kg.isBlank() || b < 0 || b > 2 ? QString() : QString::fromLatin1(bases[b]);
 }
 
-void setText(sheet::Sheet& s, int row, int col, const QString& text)
+void setDepositText(sheet::Sheet& s, int row, int col, const QString& text)
 {
     if (!text.isEmpty())
         s.set(row, col, text);
@@ -94,23 +94,23 @@ int writeDeals(sheet::Sheet& s, dbf::Table& deals)
         const int row = 3 + ++n;
         const auto text = [&deals](const char* f) { return deals.field(f).asString().trimmed(); };
         s.set(row, B, n);
-        setText(s, row, C, text("T"));
-        setText(s, row, D, text("BNK"));
+        setDepositText(s, row, C, text("T"));
+        setDepositText(s, row, D, text("BNK"));
         setNumber(s, row, E, deals.field("SUM1"), 1000);
-        setText(s, row, F, text("VAL"));
+        setDepositText(s, row, F, text("VAL"));
         setNumber(s, row, G, deals.field("K"));
-        setText(s, row, H, basisText(deals.field("KG")));
+        setDepositText(s, row, H, basisText(deals.field("KG")));
         setNumber(s, row, I, deals.field("ST"));
-        setText(s, row, J, text("KD"));
-        setText(s, row, K, text("DT1"));
-        setText(s, row, L, text("DT2"));
+        setDepositText(s, row, J, text("KD"));
+        setDepositText(s, row, K, text("DT1"));
+        setDepositText(s, row, L, text("DT2"));
         setNumber(s, row, M, deals.field("SUM2"));
         setNumber(s, row, N, deals.field("SUM3"));
-        setText(s, row, O, order(deals, "NP1", "DP1"));
-        setText(s, row, P, order(deals, "NP2", "DP2"));
-        setText(s, row, Q, order(deals, "NP3", "DP3"));
-        setText(s, row, R, text("COM"));
-        setText(s, row, S, stageWord(deals.field("S")));
+        setDepositText(s, row, O, order(deals, "NP1", "DP1"));
+        setDepositText(s, row, P, order(deals, "NP2", "DP2"));
+        setDepositText(s, row, Q, order(deals, "NP3", "DP3"));
+        setDepositText(s, row, R, text("COM"));
+        setDepositText(s, row, S, stageWord(deals.field("S")));
         sums.e += deals.field("SUM1").asDouble() / 1000;
         sums.m += deals.field("SUM2").asDouble();
         sums.n += deals.field("SUM3").asDouble();
@@ -151,9 +151,9 @@ int writeSummary(sheet::Sheet& s, const QString& workFolder, const Summary& summ
     for (q.first(); !q.eof(); q.next()) {
         const int row = r + 3;
         s.set(row, B, double(q.field(0).asInt()));
-        setText(s, row, summary.firstColumn, q.field(1).asString().trimmed());
+        setDepositText(s, row, summary.firstColumn, q.field(1).asString().trimmed());
         if (summary.secondColumn)
-            setText(s, row, summary.secondColumn, q.field(2).asString().trimmed());
+            setDepositText(s, row, summary.secondColumn, q.field(2).asString().trimmed());
         const double e = q.field(3).asDouble() / 1000;
         const double m = text::roundHalfAway(q.field(4).asDouble(), 2);
         const double n = text::roundHalfAway(q.field(5).asDouble(), 2);

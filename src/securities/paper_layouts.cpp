@@ -12,11 +12,11 @@ namespace {
 
 const QString kPageHeader = QStringLiteral("Казначейство ЖУВ \"ЦЭЛ России\"");
 constexpr double kPageWidth = 277; // A4 landscape inside 10 mm margins
-constexpr double kLine = 4;        // one text line of a band
+constexpr double kPaperLine = 4;        // one text line of a band
 
 // A cell of the column header and the detail: its column, how many columns it
 // spans, its line (0, 1), caption and field (either may be empty).
-struct Cell {
+struct PaperCell {
     int column;
     int span;
     int line;
@@ -56,7 +56,7 @@ bool rightAligned(const QString& field)
 
 struct ListShape {
     std::vector<double> widths; // the last column takes what is left of the page
-    std::vector<Cell> cells;
+    std::vector<PaperCell> cells;
 };
 
 ListShape shapeOf(const PaperListLabels& l)
@@ -127,12 +127,12 @@ ListShape shapeOf(const PaperListLabels& l)
     return s;
 }
 
-QRectF cellRect(const ListShape& s, const Cell& c, double top)
+QRectF cellRect(const ListShape& s, const PaperCell& c, double top)
 {
     double x = 0, w = 0;
     for (int i = 0; i < c.column + c.span; ++i)
         (i < c.column ? x : w) += s.widths[size_t(i)];
-    return {x + 0.5, top + c.line * kLine, w - 1, kLine};
+    return {x + 0.5, top + c.line * kPaperLine, w - 1, kPaperLine};
 }
 
 } // namespace
@@ -168,13 +168,13 @@ report::Layout paperListLayout(const PaperListLabels& l, const QDateTime& printe
                                    .align = Qt::AlignHCenter | Qt::AlignVCenter}}};
 
     const ListShape shape = shapeOf(l);
-    const double headerHeight = 2 * kLine + 1;
+    const double headerHeight = 2 * kPaperLine + 1;
     layout.columnHeader.height = headerHeight;
     layout.columnHeader.items = {report::Line{.line = {0, 0, kPageWidth, 0}, .width = 0.4},
                                  report::Line{.line = {0, headerHeight, kPageWidth, headerHeight}, .width = 0.4}};
-    layout.detail.height = 2 * kLine + 0.5;
-    layout.detail.items = {report::Line{.line = {0, 2 * kLine + 0.3, kPageWidth, 2 * kLine + 0.3}, .width = 0.1}};
-    for (const Cell& c : shape.cells) {
+    layout.detail.height = 2 * kPaperLine + 0.5;
+    layout.detail.items = {report::Line{.line = {0, 2 * kPaperLine + 0.3, kPageWidth, 2 * kPaperLine + 0.3}, .width = 0.1}};
+    for (const PaperCell& c : shape.cells) {
         const Qt::Alignment align = (rightAligned(c.field) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         if (!c.caption.isEmpty())
             layout.columnHeader.items.push_back(Text{
@@ -186,10 +186,10 @@ report::Layout paperListLayout(const PaperListLabels& l, const QDateTime& printe
                                                .align = align});
     }
 
-    layout.summary.height = 4 + kLine * double(l.summary.size());
+    layout.summary.height = 4 + kPaperLine * double(l.summary.size());
     for (qsizetype i = 0; i < l.summary.size(); ++i)
         layout.summary.items.push_back(
-            Text{.rect = {0, 2 + kLine * double(i), 160, kLine}, .value = report::literal(l.summary[i]), .font = bold});
+            Text{.rect = {0, 2 + kPaperLine * double(i), 160, kPaperLine}, .value = report::literal(l.summary[i]), .font = bold});
     return layout;
 }
 

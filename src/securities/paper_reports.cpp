@@ -23,21 +23,21 @@ namespace securities {
 
 namespace {
 
-const QString kWorkTable = QStringLiteral("vekotc");
+const QString kReportWorkTable = QStringLiteral("vekotc");
 
-bool before(const QDate& a, const QDate& b)
+bool reportBefore(const QDate& a, const QDate& b)
 {
     return dateBefore(a, b);
 }
-bool notAfter(const QDate& a, const QDate& b)
+bool reportNotAfter(const QDate& a, const QDate& b)
 {
     return !dateBefore(b, a);
 }
-bool within(const QDate& date, const QDate& d1, const QDate& d2)
+bool reportWithin(const QDate& date, const QDate& d1, const QDate& d2)
 {
     return dateWithin(date, d1, d2);
 }
-QDate dateOf(const PaperField& paper, const char* field)
+QDate reportDateOf(const PaperField& paper, const char* field)
 {
     return paperDate(paper, field);
 }
@@ -54,15 +54,15 @@ bool overdue(const PaperField& p, const QDate& work)
 {
     switch (codeOf(p, "SPCOM")) {
     case 0:
-        return notAfter(dateOf(p, "DK1"), work);
+        return reportNotAfter(reportDateOf(p, "DK1"), work);
     case 1: {
-        const QDate drawn = dateOf(p, "DT1");
+        const QDate drawn = reportDateOf(p, "DT1");
         return !drawn.isValid() || work > drawn.addDays(360);
     }
     case 2:
-        return notAfter(dateOf(p, "DK1"), work);
+        return reportNotAfter(reportDateOf(p, "DK1"), work);
     case 3:
-        return notAfter(dateOf(p, "DK2"), work);
+        return reportNotAfter(reportDateOf(p, "DK2"), work);
     default:
         return false;
     }
@@ -79,22 +79,22 @@ bool cashVariant(int variant, const PaperField& p, const QDate& d1, const QDate&
             return true;
         case 0:
         case 2:
-            return within(dateOf(p, "DK1"), d1, d2);
+            return reportWithin(reportDateOf(p, "DK1"), d1, d2);
         case 3: {
-            const QDate dk1 = dateOf(p, "DK1");
-            return notAfter(d1, dk1) || (before(dk1, d1) && within(dateOf(p, "DK2"), d1, d2));
+            const QDate dk1 = reportDateOf(p, "DK1");
+            return reportNotAfter(d1, dk1) || (reportBefore(dk1, d1) && reportWithin(reportDateOf(p, "DK2"), d1, d2));
         }
         default:
             return false;
         }
     case 4: {
-        const QDate out = dateOf(p, "DRO");
-        return notAfter(dateOf(p, "DPO"), d1) && (!out.isValid() || notAfter(d1, out));
+        const QDate out = reportDateOf(p, "DRO");
+        return reportNotAfter(reportDateOf(p, "DPO"), d1) && (!out.isValid() || reportNotAfter(d1, out));
     }
     case 10:
-        return within(dateOf(p, "DPO"), d1, d2);
+        return reportWithin(reportDateOf(p, "DPO"), d1, d2);
     case 11:
-        return within(dateOf(p, "DRO"), d1, d2);
+        return reportWithin(reportDateOf(p, "DRO"), d1, d2);
     default:
         return false;
     }
@@ -151,7 +151,7 @@ QString plain(double v)
     return text::formatNumber(v, u"#.00");
 }
 
-struct Sums {
+struct ReportSums {
     qint64 count = 0;
     double nomin = 0, sumpo = 0, sumop = 0;
     QVariant npr, dpr, key; // the group's key values
@@ -164,16 +164,16 @@ struct Sums {
     }
 };
 
-class Builder {
+class ReportBuilder {
 public:
-    explicit Builder(const PaperReportRun& run) : run_(run) {}
+    explicit ReportBuilder(const PaperReportRun& run) : run_(run) {}
     PaperReport build();
 
 private:
     void select(const QString& table, const std::function<bool(const PaperField&)>& narrow, int mode);
     void chooseIssuer();
     void addGroups();
-    void appendGroupRow(const Sums& g);
+    void appendGroupRow(const ReportSums& g);
     void readRows();
     void labels();
     void writeText();
@@ -184,15 +184,15 @@ private:
     const PaperReportRun& run_;
     std::optional<dbf::Table> work_;
     PaperReport r_;
-    Sums all_;
+    ReportSums all_;
     qint64 groups_ = 0;
 };
 
-PaperReport Builder::build()
+PaperReport ReportBuilder::build()
 {
     QDir().mkpath(run_.workFolder);
-    dbf::Table::copy(run_.dbPath, QStringLiteral("etvek"), run_.workFolder, kWorkTable);
-    work_.emplace(dbf::Table::open(run_.workFolder, kWorkTable));
+    dbf::Table::copy(run_.dbPath, QStringLiteral("etvek"), run_.workFolder, kReportWorkTable);
+    work_.emplace(dbf::Table::open(run_.workFolder, kReportWorkTable));
     const int type = run_.type;
     const QString active = paperTableName(type), archive = paperArchiveName(type);
     const QString source = run_.archiveList ? archive : active;
@@ -203,7 +203,7 @@ PaperReport Builder::build()
         break;
     case PaidNotIssued:
         select(
-            source, [](const PaperField& p) { return before(QDate(1990, 1, 1), dateOf(p, "DT4")); }, 1);
+            source, [](const PaperField& p) { return reportBefore(QDate(1990, 1, 1), reportDateOf(p, "DT4")); }, 1);
         break;
     case Depository:
         select(
@@ -241,7 +241,7 @@ PaperReport Builder::build()
     return std::move(r_);
 }
 
-void Builder::select(const QString& table, const std::function<bool(const PaperField&)>& narrow, int mode)
+void ReportBuilder::select(const QString& table, const std::function<bool(const PaperField&)>& narrow, int mode)
 {
     forEachPaper(run_.dbPath, table, [&](const PaperField& field, dbf::Table& papers) {
         if (!narrow(field) || !paperSelected(mode, run_.variant, field, run_.d1, run_.d2, run_.workDate))
@@ -260,7 +260,7 @@ void Builder::select(const QString& table, const std::function<bool(const PaperF
     });
 }
 
-void Builder::chooseIssuer()
+void ReportBuilder::chooseIssuer()
 {
     if (!run_.chooseIssuer)
         return;
@@ -285,17 +285,17 @@ void Builder::chooseIssuer()
 
 // Group rows from the papers of vekotc: totals by the kind's key, and the
 // headers the kind has.
-void Builder::addGroups()
+void ReportBuilder::addGroups()
 {
     const int kind = run_.kind;
     const bool byOrder = kind >= AvalisedList || (kind == Overdue && run_.type != 2);
     const char* keyField = kind == Depository ? "R2" : "EMIT";
-    std::map<QString, Sums> groups;
+    std::map<QString, ReportSums> groups;
     dbf::Table& t = *work_;
     for (t.first(); !t.eof(); t.next()) {
         all_.add(t);
         QString key;
-        Sums* g = nullptr;
+        ReportSums* g = nullptr;
         if (byOrder) {
             const QVariant npr = t.field("NPR").asString().trimmed(), dpr = t.field("DPR").value();
             key = npr.toString() + u'\x1f' + dateText(dpr, u"yyyymmdd");
@@ -317,7 +317,7 @@ void Builder::addGroups()
         appendGroupRow(g);
 }
 
-void Builder::appendGroupRow(const Sums& g)
+void ReportBuilder::appendGroupRow(const ReportSums& g)
 {
     const int kind = run_.kind;
     dbf::Table& t = *work_;
@@ -402,7 +402,7 @@ QString orderOf(int kind, int type)
     }
 }
 
-void Builder::readRows()
+void ReportBuilder::readRows()
 {
     work_.reset();
     sql::Query q(run_.workFolder, orderOf(run_.kind, run_.type));
@@ -421,7 +421,7 @@ void Builder::readRows()
     }
 }
 
-void Builder::labels()
+void ReportBuilder::labels()
 {
     PaperListLabels& l = r_.labels;
     const QString n = QString::number(all_.count);
@@ -549,7 +549,7 @@ struct TextColumns {
     QStringList last; // the last line's cells; none when the kind has no last line
 };
 
-TextColumns textColumns(int kind, const PaperListLabels& l, const Sums& all, qint64 groups)
+TextColumns textColumns(int kind, const PaperListLabels& l, const ReportSums& all, qint64 groups)
 {
     const auto blanks = [](int n) { return QStringList(n, QString()); };
     switch (kind) {
@@ -595,7 +595,7 @@ TextColumns textColumns(int kind, const PaperListLabels& l, const Sums& all, qin
     }
 }
 
-void Builder::writeText()
+void ReportBuilder::writeText()
 {
     const TextColumns c = textColumns(run_.kind, r_.labels, all_, groups_);
     QString out;
@@ -728,7 +728,7 @@ QString paperListNotice(bool archiveList)
 
 PaperReport buildPaperReport(const PaperReportRun& run)
 {
-    return Builder(run).build();
+    return ReportBuilder(run).build();
 }
 
 } // namespace securities

@@ -40,7 +40,7 @@ using securities::formRow;
 using securities::framedPanel;
 using securities::gridColumn;
 
-QList<ui::Column> dealColumns()
+QList<ui::Column> sDealColumns()
 {
     QList<ui::Column> columns = {
         gridColumn("ID", "код"),          gridColumn("T", "-"),           gridColumn("TP", "сделка"),
@@ -144,7 +144,7 @@ void Tw_f_s::buildLayout()
 
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(DataSource1);
-    DBGrid1->setColumns(dealColumns());
+    DBGrid1->setColumns(sDealColumns());
     DBGrid1->setReadOnly(true);
     DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
     DBNavigator1->setDataSource(DataSource1);

@@ -50,7 +50,7 @@ using securities::gridColumn;
 
 const char *const kRegisterTables[] = {"vek1", "vek2", "vek3"};
 
-QList<ui::Column> billColumns() {
+QList<ui::Column> kdBillColumns() {
   return {
       gridColumn("EMIT", "Эмитент"),
       gridColumn("SERV", "Серия"),
@@ -142,7 +142,7 @@ void Twnd_kd::buildLayout() {
 
   DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
   DBGrid1->setDataSource(qvvek);
-  DBGrid1->setColumns(billColumns());
+  DBGrid1->setColumns(kdBillColumns());
   DBGrid1->setReadOnly(true);
   DBGrid2 = make<ui::Grid>(QStringLiteral("DBGrid2"));
   DBGrid2->setDataSource(tv);

@@ -77,7 +77,7 @@ QList<ui::Column> documentColumns() {
   };
 }
 
-QList<ui::Column> billColumns() {
+QList<ui::Column> vekBillColumns() {
   return {
       gridColumn("NM", "Эмитент"),     gridColumn("SER", "Серия"),
       gridColumn("NOMER", "Номер"),    gridColumn("NOM", "Номинал", "#,#.00"),
@@ -250,7 +250,7 @@ QWidget *Twnd_vek::buildActPage() {
   DBNavigator2->setConfirmDelete(false);
   DBGrid2 = make<ui::Grid>(QStringLiteral("DBGrid2"));
   DBGrid2->setDataSource(Tab);
-  DBGrid2->setColumns(billColumns());
+  DBGrid2->setColumns(vekBillColumns());
   DBGrid2->setToolTip(
       QStringLiteral("Используется только для оформления новых актов. Для "
                      "оплаченных данные не актуальны"));

@@ -44,7 +44,7 @@ using securities::formRow;
 using securities::framedPanel;
 using securities::gridColumn;
 
-QList<ui::Column> listColumns()
+QList<ui::Column> vksListColumns()
 {
     const char* money = "#,#.00";
     const char* rate = "#.00";
@@ -167,7 +167,7 @@ void Twnd_vks::buildLayout()
     Panel7->setFont(heading);
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(Qvv);
-    DBGrid1->setColumns(listColumns());
+    DBGrid1->setColumns(vksListColumns());
     DBGrid1->setReadOnly(true);
     auto* listSide = new QWidget(this);
     auto* listLayout = new QVBoxLayout(listSide);

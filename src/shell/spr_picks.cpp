@@ -13,7 +13,7 @@ namespace shell {
 namespace {
 
 const QString kRequests = QStringLiteral("wnd_z");
-const QString kRequest = QStringLiteral("DataSource1");
+const QString kSprRequest = QStringLiteral("DataSource1");
 const QString kPaymentDialog = QStringLiteral("wnd_ost");
 const QString kContracts = QStringLiteral("wnd_dgv");
 
@@ -26,7 +26,7 @@ QString text(const QVariant& v)
 ui::DataSource* openRequest(const ui::Workstation& ws)
 {
     ui::Window* w = ws.window(kRequests);
-    auto* s = w ? w->findChild<ui::DataSource*>(kRequest) : nullptr;
+    auto* s = w ? w->findChild<ui::DataSource*>(kSprRequest) : nullptr;
     return s && s->active() && !s->isEmpty() ? s : nullptr;
 }
 
@@ -85,7 +85,7 @@ void roubleLimitTo(ui::Workstation& ws, const PickedCurrency& c, const QString& 
 
 void departmentToRequest(ui::Workstation& ws, const PickedDepartment& d)
 {
-    ui::DataSource& request = currentRecord(ws, kRequests, kRequest);
+    ui::DataSource& request = currentRecord(ws, kRequests, kSprRequest);
     if (ws.state.dep_pick_to_note) {
         writeRecord(request, {{"R3", d.r1 + QStringLiteral(" / ") + d.r2 + QStringLiteral(" # ") + d.dep}}, true);
         return;
@@ -127,12 +127,12 @@ void departmentToReceipt(ui::Workstation& ws, const PickedDepartment& d)
 void currencyToRequest(ui::Workstation& ws, const PickedCurrency& c)
 {
     const QString rate = rateOf(ws, c);
-    writeRecord(currentRecord(ws, kRequests, kRequest), {{"VALZ", c.val}, {"KURSZ", rate}}, true);
+    writeRecord(currentRecord(ws, kRequests, kSprRequest), {{"VALZ", c.val}, {"KURSZ", rate}}, true);
 }
 
 void paymentCurrencyToRequest(ui::Workstation& ws, const PickedCurrency& c)
 {
-    writeRecord(currentRecord(ws, kRequests, kRequest), {{"VAL", c.val}, {"KURSO", QStringLiteral("0")}}, true);
+    writeRecord(currentRecord(ws, kRequests, kSprRequest), {{"VAL", c.val}, {"KURSO", QStringLiteral("0")}}, true);
 }
 
 void currencyToPaymentDialog(ui::Workstation& ws, const PickedCurrency& c)

@@ -26,12 +26,12 @@
 
 namespace {
 
-struct ColumnSpec {
+struct KColumnSpec {
     const char* field;
     const char* caption;
 };
 
-constexpr ColumnSpec kColumns[] = {
+constexpr KColumnSpec kKColumns[] = {
     {"COMMENT", "Комментарий"}, {"INNPOL", "ИНН"},    {"NMPOL", "Название"},        {"ACCPOL", "Счет"},
     {"BNKPOL", "Банк"},         {"BICBPOL", "БИК"},   {"KABP", "Корсчет банка"},    {"R2", "КПП"},
     {"N", "Состояние"},         {"R1", "Дата использования"}, {"R3", "Контр.сумма"},
@@ -128,7 +128,7 @@ void TWnd_k::buildLayout()
     main->addWidget(toolPanel);
 
     QList<ui::Column> columns;
-    for (const ColumnSpec& spec : kColumns) {
+    for (const KColumnSpec& spec : kKColumns) {
         ui::Column c;
         c.field = QString::fromLatin1(spec.field);
         c.caption = QString::fromUtf8(spec.caption);

@@ -18,17 +18,17 @@ namespace statements {
 
 namespace {
 
-const QString kDoc = QStringLiteral("doc");
+const QString kOffsetDoc = QStringLiteral("doc");
 const QString kReceipts = QStringLiteral("docp");
 const QString kOffsetAccount = QStringLiteral("00000810000000000111");
 const QString kOffsetName = QStringLiteral("Зачет встречных требований");
 
-struct Refusal {
+struct OffsetRefusal {
   QString message;
 };
-[[noreturn]] void refuse(const QString &message) { throw Refusal{message}; }
+[[noreturn]] void refuseOffset(const QString &message) { throw OffsetRefusal{message}; }
 
-QString text(dbf::Table &t, const char *field) {
+QString offsetText(dbf::Table &t, const char *field) {
   return t.field(field).asString().trimmed();
 }
 
@@ -38,19 +38,19 @@ void appendReceipt(dbf::Table &receipts, dbf::Table &doc, qint64 id) {
   const std::pair<const char *, QVariant> values[] = {
       {"D1", d4},
       {"D2", d4},
-      {"NP", text(doc, "NP")},
+      {"NP", offsetText(doc, "NP")},
       {"SUMZ", doc.field("SUM").asDouble()},
-      {"VALZ", text(doc, "VAL")},
-      {"KURS", text(doc, "KURSO")},
-      {"GROUND", text(doc, "OSN")},
-      {"INNPL", text(doc, "KV")},
-      {"NMPL", text(doc, "NMPOL")},
-      {"ACCPL", text(doc, "NBAL")},
+      {"VALZ", offsetText(doc, "VAL")},
+      {"KURS", offsetText(doc, "KURSO")},
+      {"GROUND", offsetText(doc, "OSN")},
+      {"INNPL", offsetText(doc, "KV")},
+      {"NMPL", offsetText(doc, "NMPOL")},
+      {"ACCPL", offsetText(doc, "NBAL")},
       {"BNKPOL", kOffsetName},
       {"ACCPOL", kOffsetAccount},
-      {"KV", text(doc, "BICBPOL")},
-      {"NBAL", text(doc, "KABP")},
-      {"NMBAL", text(doc, "BNKPOL")},
+      {"KV", offsetText(doc, "BICBPOL")},
+      {"NBAL", offsetText(doc, "KABP")},
+      {"NMBAL", offsetText(doc, "BNKPOL")},
       {"TO", 2},
       {"R1", QStringLiteral("2")},
       {"ID", QString::number(id)},
@@ -82,13 +82,13 @@ QString offsetReceiptsTable(const QDate &d1, const QString &kv) {
 
 bool takeReceiptArticleBack(const ui::WorkingState &st, ui::Dialogs &dialogs,
                             qint64 rec) {
-  dbf::Table doc = dbf::Table::open(st.db_path, kDoc);
+  dbf::Table doc = dbf::Table::open(st.db_path, kOffsetDoc);
   doc.go(rec);
   if (doc.isDeleted())
     return false;
-  const QString article = text(doc, "KABP");
+  const QString article = offsetText(doc, "KABP");
   const QString table =
-      offsetReceiptsTable(doc.field("D1").asDate(), text(doc, "KV"));
+      offsetReceiptsTable(doc.field("D1").asDate(), offsetText(doc, "KV"));
   std::optional<dbf::Table> budget;
   try {
     budget.emplace(dbf::Table::open(st.db_path, table));
@@ -98,7 +98,7 @@ bool takeReceiptArticleBack(const ui::WorkingState &st, ui::Dialogs &dialogs,
   qint64 row = 0;
   if (budget && !article.isEmpty())
     for (budget->first(); !budget->eof() && row == 0; budget->next())
-      if (text(*budget, "TPB") == article)
+      if (offsetText(*budget, "TPB") == article)
         row = budget->recNo();
   if (row == 0) {
     dialogs.message(
@@ -122,7 +122,7 @@ bool takeReceiptArticleBack(const ui::WorkingState &st, ui::Dialogs &dialogs,
 }
 
 std::optional<QString> offsetRefusal(dbf::Table &doc) {
-  if (text(doc, "NP").isEmpty() || text(doc, "KABP").isEmpty())
+  if (offsetText(doc, "NP").isEmpty() || offsetText(doc, "KABP").isEmpty())
     return QStringLiteral(
         "Предварительно укажите номер зачета и статью бюджета доходов");
   if (!doc.field("D4").asDate().isValid())
@@ -134,13 +134,13 @@ std::optional<QString> offsetRefusal(dbf::Table &doc) {
 // One transaction: the receipt's identifier, the booking, the receipt and the document's move into the archive.
 bool executeOffset(const Reconciler &r, qint64 rec) {
   const QString &db = r.st.db_path;
-  dbf::Table doc = dbf::Table::open(db, kDoc);
+  dbf::Table doc = dbf::Table::open(db, kOffsetDoc);
   try {
     dbf::Transaction tx;
-    if (!lockLive(doc, rec) || text(doc, "KVIT") != u"X")
-      refuse(QStringLiteral("Зачет уже исполнен другим пользователем"));
+    if (!lockLive(doc, rec) || offsetText(doc, "KVIT") != u"X")
+      refuseOffset(QStringLiteral("Зачет уже исполнен другим пользователем"));
     if (const auto refusal = offsetRefusal(doc))
-      refuse(*refusal);
+      refuseOffset(*refusal);
     const OffsetPlace place = offsetPlace(doc.field("D4").asDate());
     // The tables it writes are there and open before anything is written.
     tables::ensureArchiveTable(
@@ -150,9 +150,9 @@ bool executeOffset(const Reconciler &r, qint64 rec) {
     dbf::Table receipts = dbf::Table::open(db, kReceipts);
     const auto a = bookedAmount(documentAmounts(doc));
     if (!a)
-      refuse(QStringLiteral("У зачета № %1 (заявка %2) не указан курс "
+      refuseOffset(QStringLiteral("У зачета № %1 (заявка %2) не указан курс "
                             "заявки. Операция отменяется")
-                 .arg(text(doc, "NP"), text(doc, "N")));
+                 .arg(offsetText(doc, "NP"), offsetText(doc, "N")));
     const qint64 id = shell::raiseCounter(db, QStringLiteral("R2"));
     if (!r.post(offsetPosting(doc, place, a->amount, a->rate)))
       return false;
@@ -167,7 +167,7 @@ bool executeOffset(const Reconciler &r, qint64 rec) {
     tables::moveRecord(doc, archive, changes);
     tx.commit();
     return true;
-  } catch (const Refusal &refusal) {
+  } catch (const OffsetRefusal &refusal) {
     r.dialogs.message(refusal.message, ui::MessageKind::Warning);
     return false;
   }

@@ -9,7 +9,7 @@ namespace {
 
 const QString kEndOfFile = QStringLiteral("КонецФайла");
 
-QString chopBlanks(QString s)
+QString chopLineBlanks(QString s)
 {
     while (!s.isEmpty() && s.back() == u' ')
         s.chop(1);
@@ -61,7 +61,7 @@ public:
         int open = 0;   // the line of the document whose end line has not come yet
         while (!in_.atEnd()) {
             const QString line = in_.next();
-            if (chopBlanks(line) == kEndOfFile) {
+            if (chopLineBlanks(line) == kEndOfFile) {
                 ended = true;
                 break;
             }
@@ -105,7 +105,7 @@ private:
             line.PAC = payeeAccount.left(50);
         else
             line.R2 = payerAccount.left(50);
-        if (account_.ownOnly && chopBlanks(own) != chopBlanks(account_.acc)) {
+        if (account_.ownOnly && chopLineBlanks(own) != chopLineBlanks(account_.acc)) {
             skipRest(s);
             return true;
         }
@@ -188,7 +188,7 @@ public:
         out_.balance = b;
         while (!in_.atEnd()) {
             const QString s = in_.next();
-            if (chopBlanks(s) == kEndOfFile)
+            if (chopLineBlanks(s) == kEndOfFile)
                 break;
             document(in_.number());
         }
@@ -216,7 +216,7 @@ private:
         line.DATA = piece(dated, 6, 20).trimmed().isEmpty() ? QString() : datePieces(in_, dated, 14, 9, 6);
         const QString sum = amountText(amount(in_, piece(next(s), 7, 50)));
         const QString payer = piece(next(s), 16, 20);
-        const bool expense = chopBlanks(payer) == chopBlanks(account_.acc);
+        const bool expense = chopLineBlanks(payer) == chopLineBlanks(account_.acc);
         if (expense) {
             line.DATA = datePieces(in_, next(s), 21, 16, 13);
             in_.skip(8, s);

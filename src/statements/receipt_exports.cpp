@@ -23,7 +23,7 @@ namespace {
 const QString kTab = QStringLiteral("\t");
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString text(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
+QString exportText(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
 
 QString date(dbf::Table& t, const char* field)
 {
@@ -83,37 +83,37 @@ const QString kAccountingHeader = QStringLiteral(
 QString exportLine(dbf::Table& r, const ReceiptExportOptions& o)
 {
     const QString purpose = oneLine(r.field("GROUND").asString());
-    QString zfo = text(r, "ZFO");
+    QString zfo = exportText(r, "ZFO");
     if (o.luma && o.accounting && zfo.startsWith(u"14"))
         zfo = QStringLiteral("44") + zfo.mid(2, 10);
-    const QString viddt = o.activityCode ? o.activityCode(text(r, "VIDDT")) : text(r, "VIDDT");
-    const auto roubles = receiptRoubles(r.field("SUMZ").value(), text(r, "KURS"));
+    const QString viddt = o.activityCode ? o.activityCode(exportText(r, "VIDDT")) : exportText(r, "VIDDT");
+    const auto roubles = receiptRoubles(r.field("SUMZ").value(), exportText(r, "KURS"));
     const QString sumz = general(r, "SUMZ");
-    QStringList cols{text(r, "ID"),
+    QStringList cols{exportText(r, "ID"),
                      zfo,
-                     u'0' + text(r, "NBAL"),
-                     text(r, "PROEKT"),
+                     u'0' + exportText(r, "NBAL"),
+                     exportText(r, "PROEKT"),
                      viddt,
                      {},
                      {},
                      {},
                      {},
-                     text(r, "NMPL"),
-                     text(r, "INNPL"),
+                     exportText(r, "NMPL"),
+                     exportText(r, "INNPL"),
                      {},
-                     text(r, "KNNOMER"),
+                     exportText(r, "KNNOMER"),
                      purpose,
-                     text(r, "NP"),
+                     exportText(r, "NP"),
                      date(r, "D1"),
                      roubles ? text::formatGeneral(*roubles) : QString(),
                      sumz,
-                     text(r, "VALZ"),
+                     exportText(r, "VALZ"),
                      sumz,
-                     text(r, "VALZ"),
+                     exportText(r, "VALZ"),
                      QStringLiteral("0")};
     if (o.accounting)
-        cols << QString() << QString() << date(r, "D2") << purpose << QString() << QString() << text(r, "ACCPOL")
-             << QStringLiteral("0") << QString() << QString() << text(r, "NOMDOC") + text(r, "NOMDOG");
+        cols << QString() << QString() << date(r, "D2") << purpose << QString() << QString() << exportText(r, "ACCPOL")
+             << QStringLiteral("0") << QString() << QString() << exportText(r, "NOMDOC") + exportText(r, "NOMDOG");
     return cols.join(kTab) + kCrLf;
 }
 
@@ -154,7 +154,7 @@ int writeReceiptExport(dbf::Table& receipts, const ReceiptExportOptions& o, cons
     QString content = kHeader + (o.accounting ? kAccountingHeader : QString()) + kCrLf;
     std::vector<qint64> written;
     for (receipts.first(); !receipts.eof(); receipts.next()) {
-        if (!receiptExported(o, text(receipts, "NBAL"), receipts.field("TIPP").asInt()))
+        if (!receiptExported(o, exportText(receipts, "NBAL"), receipts.field("TIPP").asInt()))
             continue;
         content += exportLine(receipts, o);
         written.push_back(receipts.recNo());
@@ -190,28 +190,28 @@ int writeReceiptList(dbf::Table& receipts, const QString& path)
                       kCrLf;
     int count = 0;
     for (receipts.first(); !receipts.eof(); receipts.next()) {
-        const auto roubles = receiptRoubles(receipts.field("SUMZ").value(), text(receipts, "KURS"));
+        const auto roubles = receiptRoubles(receipts.field("SUMZ").value(), exportText(receipts, "KURS"));
         QString purpose = receipts.field("GROUND").asString().left(250);
         purpose.remove(kCrLf);
         static const QString forms[] = {QStringLiteral(" ДЕН"), QStringLiteral(" ВЕК"), QStringLiteral(" ЗАЧ")};
         const int to = receipts.field("TO").isBlank() ? -1 : receipts.field("TO").asInt();
         const QStringList cols{date(receipts, "D1"),
                                date(receipts, "D2"),
-                               text(receipts, "NP"),
+                               exportText(receipts, "NP"),
                                text::formatNumber(receipts.field("SUMZ").asDouble(), u"#.00"),
-                               text(receipts, "VALZ"),
-                               text(receipts, "KURS"),
+                               exportText(receipts, "VALZ"),
+                               exportText(receipts, "KURS"),
                                roubles ? text::formatNumber(*roubles, u"#.00") : QString(),
                                purpose,
-                               text(receipts, "INNPL"),
-                               text(receipts, "ACCPL"),
-                               text(receipts, "NMPL"),
-                               text(receipts, "ACCPOL"),
-                               text(receipts, "BNKPOL"),
-                               text(receipts, "NBAL"),
-                               text(receipts, "KV"),
+                               exportText(receipts, "INNPL"),
+                               exportText(receipts, "ACCPL"),
+                               exportText(receipts, "NMPL"),
+                               exportText(receipts, "ACCPOL"),
+                               exportText(receipts, "BNKPOL"),
+                               exportText(receipts, "NBAL"),
+                               exportText(receipts, "KV"),
                                to >= 0 && to <= 2 ? forms[to] : QString(),
-                               text(receipts, "NMBAL")};
+                               exportText(receipts, "NMBAL")};
         content += cols.join(kTab) + kCrLf;
         ++count;
     }
@@ -233,28 +233,28 @@ int appendFinanceRows(dbf::Table& receipts, const QString& dbPath)
     int count = 0;
     try {
         for (receipts.first(); !receipts.eof(); receipts.next()) {
-            const QString article = text(receipts, "NBAL");
+            const QString article = exportText(receipts, "NBAL");
             if (article.startsWith(u'8') || article.startsWith(u'9'))
                 continue;
-            const auto roubles = receiptRoubles(receipts.field("SUMZ").value(), text(receipts, "KURS"));
-            const auto rouble = text::parseNumber(text(receipts, "DOGFIN"));
-            const auto id = text::parseNumber(text(receipts, "ID"));
+            const auto roubles = receiptRoubles(receipts.field("SUMZ").value(), exportText(receipts, "KURS"));
+            const auto rouble = text::parseNumber(exportText(receipts, "DOGFIN"));
+            const auto id = text::parseNumber(exportText(receipts, "ID"));
             depfin.append();
             const std::pair<const char*, QVariant> values[] = {
                 {"IDENT", id ? QVariant(*id) : QVariant()},
-                {"ZFO", text(receipts, "ZFO")},
+                {"ZFO", exportText(receipts, "ZFO")},
                 {"STATIA", u'0' + article.left(14)},
-                {"PROEKT", text(receipts, "PROEKT")},
-                {"VIDDT", text(receipts, "VIDDT")},
+                {"PROEKT", exportText(receipts, "PROEKT")},
+                {"VIDDT", exportText(receipts, "VIDDT")},
                 {"NOMDOC", rouble ? QVariant(*rouble) : QVariant()},
-                {"KNNAZV", text(receipts, "NMPL")},
-                {"KNINN", text(receipts, "INNPL")},
-                {"PPNAZN", text(receipts, "GROUND")},
-                {"PPNOMER", text(receipts, "NP")},
+                {"KNNAZV", exportText(receipts, "NMPL")},
+                {"KNINN", exportText(receipts, "INNPL")},
+                {"PPNAZN", exportText(receipts, "GROUND")},
+                {"PPNOMER", exportText(receipts, "NP")},
                 {"PPDATA", receipts.field("D1").value()},
                 {"SUMMA", roubles ? QVariant(*roubles) : QVariant()},
                 {"SUMMAVAL", receipts.field("SUMZ").value()},
-                {"KODVAL", text(receipts, "VALZ")},
+                {"KODVAL", exportText(receipts, "VALZ")},
                 {"FLAGPR", 0},
             };
             for (const auto& [field, value] : values)

@@ -25,7 +25,7 @@ namespace statements {
 
 namespace {
 
-QString text(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
+QString receiptText(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
 
 // Records of `table` in file order, not deleted, that `keep` accepts; read once from the mapped file.
 std::vector<qint64> recordsWhere(const QString& db, const QString& table,
@@ -52,11 +52,11 @@ qint64 findBudgetRow(dbf::Table& t, const RowKey& key)
     const std::pair<const char*, const std::optional<QString>*> dims[] = {
         {"ZFO", &key.zfo}, {"PROEKT", &key.proekt}, {"VIDDT", &key.viddt}, {"DEP", &key.dep}};
     for (t.first(); !t.eof(); t.next()) {
-        if (text(t, "TPB") != key.tpb)
+        if (receiptText(t, "TPB") != key.tpb)
             continue;
         bool match = true;
         for (const auto& [field, value] : dims)
-            if (*value && text(t, field) != (*value)->trimmed())
+            if (*value && receiptText(t, field) != (*value)->trimmed())
                 match = false;
         if (match)
             return t.recNo();
@@ -80,7 +80,7 @@ void postAll(dbf::Table& budget, dbf::Table& receipt, std::optional<contracts::L
         limits->post();
 }
 
-const char* receiptColumn(int form)
+const char* receiptFormColumn(int form)
 {
     switch (form) {
     case 1: return "S2DV";
@@ -92,7 +92,7 @@ const char* receiptColumn(int form)
 // The rouble equivalent the budget is booked with; a currency receipt without its rate is refused first.
 std::optional<double> bookedRoubles(dbf::Table& receipt, ui::Dialogs& dialogs)
 {
-    const auto roubles = receiptRoubles(receipt.field("SUMZ").value(), text(receipt, "KURS"));
+    const auto roubles = receiptRoubles(receipt.field("SUMZ").value(), receiptText(receipt, "KURS"));
     if (!roubles) {
         dialogs.message(QString::fromUtf16(kRateFirst), ui::MessageKind::Warning);
         return std::nullopt;
@@ -186,23 +186,23 @@ IntakeResult takeInReceipts(const QString& dbPath)
     // Every line read again under its lock; all the receipts go in one move (one journal sync).
     result.added =
         tables::moveRecords(pool, lines, receipts, [&](dbf::Table& line) -> std::optional<tables::FieldChanges> {
-            if (text(line, "DK") != u"+")
+            if (receiptText(line, "DK") != u"+")
                 return std::nullopt;
-            const QString num = text(line, "NUM");
-            const QString data = text(line, "DATA");
-            const auto amount = text::parseNumber(text(line, "KRE"));
+            const QString num = receiptText(line, "NUM");
+            const QString data = receiptText(line, "DATA");
+            const auto amount = text::parseNumber(receiptText(line, "KRE"));
             const QDate d1 = poolLineDate(data);
-            const QDate d2 = senderOrderDate(text(line, "DPP"), d1);
+            const QDate d2 = senderOrderDate(receiptText(line, "DPP"), d1);
             if (!amount || !d1.isValid() || !d2.isValid()) {
                 result.refused << QStringLiteral("Строка выписки N %1 от %2 (сумма %3, дата п.п. %4) не прочитана и "
                                                  "оставлена в выписке")
-                                      .arg(num, data, text(line, "KRE"), text(line, "DPP"));
+                                      .arg(num, data, receiptText(line, "KRE"), receiptText(line, "DPP"));
                 return std::nullopt;
             }
             const Sender sender = splitSender(line.field("NMPL").asString());
-            const QString own = text(line, "ACCOR");
+            const QString own = receiptText(line, "ACCOR");
             const QString currency = receiptCurrency(own);
-            const QString kpp = text(line, "KPP");
+            const QString kpp = receiptText(line, "KPP");
             tables::FieldChanges changes{
                 {QStringLiteral("D1"), d1},
                 {QStringLiteral("D2"), d2},
@@ -210,11 +210,11 @@ IntakeResult takeInReceipts(const QString& dbPath)
                 {QStringLiteral("SUMZ"), *amount},
                 {QStringLiteral("VALZ"), currency},
                 {QStringLiteral("KURS"), currency == u"RUR" ? QVariant(QStringLiteral("1")) : QVariant()},
-                {QStringLiteral("GROUND"), text(line, "OSN")},
+                {QStringLiteral("GROUND"), receiptText(line, "OSN")},
                 {QStringLiteral("INNPL"), sender.inn.isEmpty() ? QVariant() : QVariant(sender.inn)},
                 {QStringLiteral("NMPL"), sender.name},
-                {QStringLiteral("ACCPL"), text(line, "R2")},
-                {QStringLiteral("BNKPOL"), text(line, "NAZN")},
+                {QStringLiteral("ACCPL"), receiptText(line, "R2")},
+                {QStringLiteral("BNKPOL"), receiptText(line, "NAZN")},
                 {QStringLiteral("ACCPOL"), own},
                 {QStringLiteral("KV"), quarterText(d1)},
                 {QStringLiteral("TB"), 1},
@@ -236,7 +236,7 @@ bool classifyByDefault(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 
     receipt.go(rec);
     if (receipt.isDeleted())
         return false;
-    if (c.article.trimmed().isEmpty() || !text(receipt, "NBAL").isEmpty()) {
+    if (c.article.trimmed().isEmpty() || !receiptText(receipt, "NBAL").isEmpty()) {
         dialogs.message(QString::fromUtf16(kNoDefault), ui::MessageKind::Warning);
         return false;
     }
@@ -251,7 +251,7 @@ bool classifyByDefault(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 
         if (st.vayn_mode)
             key.dep = c.unit;
     }
-    auto budget = openBudget(st.db_path, receiptQuarterTable(receipt.field("D1").asDate(), text(receipt, "KV")));
+    auto budget = openBudget(st.db_path, receiptQuarterTable(receipt.field("D1").asDate(), receiptText(receipt, "KV")));
     const qint64 row = budget ? findBudgetRow(*budget, key) : 0;
     if (row == 0) {
         dialogs.message(articleNotFound(c.article), ui::MessageKind::Warning);
@@ -261,11 +261,11 @@ bool classifyByDefault(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 
     dbf::Transaction tx;
     budget->edit();
     receipt.edit();
-    if (!text(receipt, "NBAL").isEmpty()) {   // classified meanwhile by another copy
+    if (!receiptText(receipt, "NBAL").isEmpty()) {   // classified meanwhile by another copy
         dialogs.message(QString::fromUtf16(kNoDefault), ui::MessageKind::Warning);
         return false;
     }
-    dbf::Field column = budget->field(st.dorn_mode ? "S2TR" : receiptColumn(receipt.field("TO").asInt()));
+    dbf::Field column = budget->field(st.dorn_mode ? "S2TR" : receiptFormColumn(receipt.field("TO").asInt()));
     column.set(column.asDouble() + *roubles);
     const std::pair<const char*, QString> values[] = {
         {"NBAL", c.article}, {"NMBAL", c.name},     {"FIOZ", c.department}, {"ZFO", c.zfo},
@@ -293,31 +293,31 @@ bool takeOutOfBudget(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 re
     receipt.go(rec);
     if (receipt.isDeleted())
         return false;
-    const QString article = text(receipt, "NBAL");
+    const QString article = receiptText(receipt, "NBAL");
     RowKey key{article, {}, {}, {}, {}};
     if (st.dorn_mode) {
-        key.zfo = text(receipt, "ZFO");
-        key.proekt = text(receipt, "PROEKT");
-        key.viddt = text(receipt, "VIDDT");
+        key.zfo = receiptText(receipt, "ZFO");
+        key.proekt = receiptText(receipt, "PROEKT");
+        key.viddt = receiptText(receipt, "VIDDT");
         if (st.vayn_mode)
-            key.dep = text(receipt, "VAYN");
+            key.dep = receiptText(receipt, "VAYN");
     } else {
-        key.dep = text(receipt, "VAYN");
+        key.dep = receiptText(receipt, "VAYN");
     }
-    auto budget = openBudget(st.db_path, receiptQuarterTable(receipt.field("D1").asDate(), text(receipt, "KV")));
+    auto budget = openBudget(st.db_path, receiptQuarterTable(receipt.field("D1").asDate(), receiptText(receipt, "KV")));
     const qint64 row = budget && !article.isEmpty() ? findBudgetRow(*budget, key) : 0;
     if (row == 0) {
         dialogs.message(articleNotFound(article), ui::MessageKind::Warning);
         return false;
     }
-    const double roubles = receiptRoubles(receipt.field("SUMZ").value(), text(receipt, "KURS")).value_or(0);
+    const double roubles = receiptRoubles(receipt.field("SUMZ").value(), receiptText(receipt, "KURS")).value_or(0);
     budget->go(row);
     dbf::Transaction tx;
     budget->edit();
     receipt.edit();
-    if (text(receipt, "NBAL") != article)   // taken out meanwhile by another copy
+    if (receiptText(receipt, "NBAL") != article)   // taken out meanwhile by another copy
         return false;
-    dbf::Field column = budget->field(st.dorn_mode ? "S2TR" : receiptColumn(receipt.field("TO").asInt()));
+    dbf::Field column = budget->field(st.dorn_mode ? "S2TR" : receiptFormColumn(receipt.field("TO").asInt()));
     column.set(column.asDouble() - roubles);
     receipt.field("NBAL").set(QVariant());
     receipt.field("NMBAL").set(QVariant());
@@ -341,11 +341,11 @@ bool takeOutOfBudget(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 re
 bool archivable(dbf::Table& receipt, bool central)
 {
     for (const char* field : {"NBAL", "NMPL"})
-        if (text(receipt, field).isEmpty())
+        if (receiptText(receipt, field).isEmpty())
             return false;
     if (!central)
         for (const char* field : {"VAYN", "FIOZ"})
-            if (text(receipt, field).isEmpty())
+            if (receiptText(receipt, field).isEmpty())
                 return false;
     return true;
 }
@@ -371,12 +371,12 @@ int archiveReceipts(const ui::WorkingState& st)
         return tables::archiveTableBase(tables::ArchiveKind::Receipts, d1);
     };
     const auto changesFor = [&](dbf::Table& source, qint64 id) {
-        const auto roubles = receiptRoubles(source.field("SUMZ").value(), text(source, "KURS"));
+        const auto roubles = receiptRoubles(source.field("SUMZ").value(), receiptText(source, "KURS"));
         tables::FieldChanges changes = {
             {QStringLiteral("DOGFIN"), roubles ? QVariant(text::formatGeneral(*roubles)) : QVariant()},
             {QStringLiteral("ID"), QString::number(id)}};
-        if (central && text(source, "FIOZ").isEmpty())
-            changes.append({QStringLiteral("FIOZ"), text(source, "ZFO")});
+        if (central && receiptText(source, "FIOZ").isEmpty())
+            changes.append({QStringLiteral("FIOZ"), receiptText(source, "ZFO")});
         return changes;
     };
     return transferToArchives(db, receipts, recs, tables::archiveTemplate(tables::ArchiveKind::Receipts), archiveOf,

@@ -20,14 +20,14 @@ namespace statements {
 
 namespace {
 
-const QString kDoc = QStringLiteral("doc");
+const QString kReconciliationDoc = QStringLiteral("doc");
 const QString kHeadMark = QStringLiteral("-C");   // Latin: the head of a consolidated payment
 
-struct Refusal {
+struct ReconciliationRefusal {
     QString message;
 };
 
-[[noreturn]] void refuse(const QString& message) { throw Refusal{message}; }
+[[noreturn]] void refuseReconciliation(const QString& message) { throw ReconciliationRefusal{message}; }
 
 // The operation as one transaction: written whole when it returns true, not at all when it returns false or is
 // refused (the refusal is shown then).
@@ -39,32 +39,32 @@ bool guarded(const Reconciler& r, const std::function<bool()>& operation)
             return false;
         tx.commit();
         return true;
-    } catch (const Refusal& refusal) {
+    } catch (const ReconciliationRefusal& refusal) {
         r.dialogs.message(refusal.message, ui::MessageKind::Warning);
         return false;
     }
 }
 
-QString text(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
+QString reconciliationText(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
 
 // A statement amount of the line (DEB), refused when it is no number.
 double lineAmount(dbf::Table& line, const char* field = "DEB")
 {
-    const QString value = text(line, field);
+    const QString value = reconciliationText(line, field);
     if (value.isEmpty())
         return 0;
     const auto v = text::parseNumber(value);
     if (!v)
-        refuse(QStringLiteral("Строка выписки № %1 от %2: сумма '%3' не является числом")
-                   .arg(text(line, "NUM"), text(line, "DATA"), value));
+        refuseReconciliation(QStringLiteral("Строка выписки № %1 от %2: сумма '%3' не является числом")
+                   .arg(reconciliationText(line, "NUM"), reconciliationText(line, "DATA"), value));
     return *v;
 }
 
 QDate paymentDate(dbf::Table& line)
 {
-    const auto date = lineDate(text(line, "DATA"));
+    const auto date = lineDate(reconciliationText(line, "DATA"));
     if (!date)
-        refuse(QStringLiteral("Строка выписки № %1: дата '%2' не является датой").arg(text(line, "NUM"), text(line, "DATA")));
+        refuseReconciliation(QStringLiteral("Строка выписки № %1: дата '%2' не является датой").arg(reconciliationText(line, "NUM"), reconciliationText(line, "DATA")));
     return *date;
 }
 
@@ -72,14 +72,14 @@ BookedAmount booked(dbf::Table& doc)
 {
     const auto a = bookedAmount(documentAmounts(doc));
     if (!a)
-        refuse(QStringLiteral("У документа № %1 (заявка %2) не указан курс заявки. Операция отменяется")
-                   .arg(text(doc, "NP"), text(doc, "N")));
+        refuseReconciliation(QStringLiteral("У документа № %1 (заявка %2) не указан курс заявки. Операция отменяется")
+                   .arg(reconciliationText(doc, "NP"), reconciliationText(doc, "N")));
     return *a;
 }
 
 bool lineMatches(dbf::Table& doc, const QString& num, double deb, bool lastThree)
 {
-    return numbersMatch(text(doc, "NP"), num, lastThree) && sameKopecks(doc.field("SUM").asDouble(), deb);
+    return numbersMatch(reconciliationText(doc, "NP"), num, lastThree) && sameKopecks(doc.field("SUM").asDouble(), deb);
 }
 
 // Books the payment of the locked document by the locked line (a consolidated head is not booked) and stamps the
@@ -87,13 +87,13 @@ bool lineMatches(dbf::Table& doc, const QString& num, double deb, bool lastThree
 bool bookAndStamp(const Reconciler& r, dbf::Table& doc, dbf::Table& line, bool manual, const QString& np = {})
 {
     const QDate date = paymentDate(line);
-    if (!text(doc, "N").contains(kHeadMark)) {
+    if (!reconciliationText(doc, "N").contains(kHeadMark)) {
         const int month = manual ? 3 + quarterOfMonth(date.month())->month : 6;
         const BookedAmount a = booked(doc);
         if (!r.post(documentPosting(doc, month, expenseQuarterTable(date), budget::PostingKind::Paid, a.amount, a.rate)))
             return false;
     }
-    const QString account = text(line, "ACCOR");
+    const QString account = reconciliationText(line, "ACCOR");
     doc.field("KL").set(manual ? manualMark(account, text::now()) : automaticMark(account, text::now()));
     doc.field("D3").set(date);
     if (!np.isEmpty())
@@ -114,8 +114,8 @@ QList<LineSnapshot> expenseLines(const QString& db)
     sql::setFilter(pool, kExpenseLines);
     QList<LineSnapshot> lines;
     for (pool.first(); !pool.eof(); pool.next())
-        if (const auto deb = text::parseNumber(text(pool, "DEB")))
-            lines.append({pool.recNo(), text(pool, "NUM"), *deb});
+        if (const auto deb = text::parseNumber(reconciliationText(pool, "DEB")))
+            lines.append({pool.recNo(), reconciliationText(pool, "NUM"), *deb});
     return lines;
 }
 
@@ -130,7 +130,7 @@ AutoOutcome reconcileAutomatically(const Reconciler& r, bool lastThree)
 {
     AutoOutcome out;
     const QString& db = r.st.db_path;
-    dbf::Table docs = dbf::Table::open(db, kDoc);
+    dbf::Table docs = dbf::Table::open(db, kReconciliationDoc);
     sql::setFilter(docs, kReconciledDocuments);
     QList<qint64> docRecs;
     for (docs.first(); !docs.eof(); docs.next())
@@ -148,7 +148,7 @@ AutoOutcome reconcileAutomatically(const Reconciler& r, bool lastThree)
                 if (taken.contains(l.rec) || !lineMatches(docs, l.num, l.deb, lastThree))
                     continue;
                 if (!locked) {
-                    if (!lockLive(docs, rec) || !text(docs, "KL").isEmpty())
+                    if (!lockLive(docs, rec) || !reconciliationText(docs, "KL").isEmpty())
                         break;   // stamped or gone meanwhile: another copy reconciled it
                     locked = true;
                     if (!lineMatches(docs, l.num, l.deb, lastThree))
@@ -158,7 +158,7 @@ AutoOutcome reconcileAutomatically(const Reconciler& r, bool lastThree)
                     taken << l.rec;
                     continue;
                 }
-                if (!lineMatches(docs, text(pool, "NUM"), lineAmount(pool), lastThree)) {
+                if (!lineMatches(docs, reconciliationText(pool, "NUM"), lineAmount(pool), lastThree)) {
                     pool.cancel();
                     continue;
                 }
@@ -176,7 +176,7 @@ AutoOutcome reconcileAutomatically(const Reconciler& r, bool lastThree)
     for (const qint64 rec : docRecs) {
         ++out.walked;
         docs.go(rec);
-        if (docs.isDeleted() || !text(docs, "KL").isEmpty())
+        if (docs.isDeleted() || !reconciliationText(docs, "KL").isEmpty())
             continue;
         if (!reconcileOne(rec)) {
             out.stopped = true;
@@ -190,50 +190,50 @@ bool reconcileManually(const Reconciler& r, qint64 docRec, qint64 lineRec, bool 
 {
     return guarded(r, [&] {
         const QString& db = r.st.db_path;
-        dbf::Table doc = dbf::Table::open(db, kDoc);
+        dbf::Table doc = dbf::Table::open(db, kReconciliationDoc);
         dbf::Table line = dbf::Table::open(db, tables::operationsPoolName);
         doc.go(docRec);
         line.go(lineRec);
         if (doc.isDeleted() || line.isDeleted())
-            refuse(QStringLiteral("Документ или строка выписки обработаны другим пользователем. Обновите списки"));
-        if (!text(doc, "KL").isEmpty())
-            refuse(QStringLiteral("Сквитовать нельзя - документ уже сквитован"));
+            refuseReconciliation(QStringLiteral("Документ или строка выписки обработаны другим пользователем. Обновите списки"));
+        if (!reconciliationText(doc, "KL").isEmpty())
+            refuseReconciliation(QStringLiteral("Сквитовать нельзя - документ уже сквитован"));
         const double sum = doc.field("SUM").asDouble();
         const double deb = lineAmount(line);
-        const QString num = text(line, "NUM");
-        const QString np = text(doc, "NP");
+        const QString num = reconciliationText(line, "NUM");
+        const QString np = reconciliationText(doc, "NP");
         if (!r.st.vayn_mode) {
             if (!lastThree && !(numbersMatch(np, num, false) && sameKopecks(sum, deb)))
-                refuse(QStringLiteral("Сквитовать нельзя - не совпадает номер или сумма "));
+                refuseReconciliation(QStringLiteral("Сквитовать нельзя - не совпадает номер или сумма "));
             if (lastThree && !(numbersMatch(lastThreeOf(np), num.right(3), false) && sameKopecks(sum, deb)))
-                refuse(QStringLiteral("Сквитовать нельзя - не совпадает номер ") + lastThreeOf(np) +
+                refuseReconciliation(QStringLiteral("Сквитовать нельзя - не совпадает номер ") + lastThreeOf(np) +
                        QStringLiteral(" или сумма "));
         } else {
             const QString question = QStringLiteral("Квитуем?\n№ п.п. %1 дата выписки %2 сумма %3\nзаявка %4 дата п.п. %5 "
                                                     "сумма %6")
-                                         .arg(num, text(line, "DATA"), text(line, "DEB"), np,
+                                         .arg(num, reconciliationText(line, "DATA"), reconciliationText(line, "DEB"), np,
                                               text::formatDate(doc.field("D4").asDate(), u"yy-mm-dd"),
                                               text::formatGeneral(sum));
             if (!r.dialogs.confirm(question))
                 return false;
             if (std::llround(text::roundHalfAway(deb - sum, 2) * 100) < 0)
-                refuse(QStringLiteral("Сквитовать нельзя - сумма заявки больше суммы п.п. в выписке"));
+                refuseReconciliation(QStringLiteral("Сквитовать нельзя - сумма заявки больше суммы п.п. в выписке"));
         }
         // Locked and read again: what another copy did meanwhile counts.
         if (!lockLive(doc, docRec) || !lockLive(line, lineRec))
-            refuse(QStringLiteral("Документ или строка выписки обработаны другим пользователем. Обновите списки"));
-        if (!text(doc, "KL").isEmpty())
-            refuse(QStringLiteral("Сквитовать нельзя - документ уже сквитован"));
+            refuseReconciliation(QStringLiteral("Документ или строка выписки обработаны другим пользователем. Обновите списки"));
+        if (!reconciliationText(doc, "KL").isEmpty())
+            refuseReconciliation(QStringLiteral("Сквитовать нельзя - документ уже сквитован"));
         const double debNow = lineAmount(line);
         if (!sameKopecks(debNow, deb) || doc.field("SUM").asDouble() != sum)
-            refuse(QStringLiteral("Документ или строка выписки изменены другим пользователем. Повторите операцию"));
+            refuseReconciliation(QStringLiteral("Документ или строка выписки изменены другим пользователем. Повторите операцию"));
         if (!bookAndStamp(r, doc, line, true, r.st.vayn_mode ? num : QString()))
             return false;
         if (!r.st.vayn_mode) {
             line.remove();
             return true;
         }
-        const QString cor = text(line, "COR");
+        const QString cor = reconciliationText(line, "COR");
         const double corBefore = cor.isEmpty() ? 0 : text::parseNumber(cor).value_or(0);
         const double rest = text::roundHalfAway(deb - sum, 2);
         if (std::fabs(rest) < 0.01) {
@@ -254,12 +254,12 @@ bool recordExpense(const Reconciler& r, qint64 lineRec, const ExpenseDocument& d
         dbf::Table line = dbf::Table::open(db, tables::operationsPoolName);
         line.go(lineRec);
         if (line.isDeleted())
-            refuse(QStringLiteral("Строка выписки уже обработана другим пользователем"));
+            refuseReconciliation(QStringLiteral("Строка выписки уже обработана другим пользователем"));
         const QDate date = paymentDate(line);
         const double sum = lineAmount(line);
         const auto rate = text::parseNumber(d.rate);
         if (!rate)
-            refuse(QStringLiteral("Курс '%1' не является числом").arg(d.rate));
+            refuseReconciliation(QStringLiteral("Курс '%1' не является числом").arg(d.rate));
         const bool central = r.st.dorn_mode;
         const budget::Posting posting{.month = 6,
                                       .table = expenseQuarterTable(date),
@@ -280,13 +280,13 @@ bool recordExpense(const Reconciler& r, qint64 lineRec, const ExpenseDocument& d
         if (!r.post(posting))
             return false;
 
-        const Payee payee = d.payee.value_or(Payee{text(line, "PBIC"), text(line, "PKS"), text(line, "PBN"),
-                                                    text(line, "INNPOL"), text(line, "PAC"), text(line, "POL")});
+        const Payee payee = d.payee.value_or(Payee{reconciliationText(line, "PBIC"), reconciliationText(line, "PKS"), reconciliationText(line, "PBN"),
+                                                    reconciliationText(line, "INNPOL"), reconciliationText(line, "PAC"), reconciliationText(line, "POL")});
         tables::FieldChanges changes = {
             {QStringLiteral("KVIT"), d.bills ? QStringLiteral("V") : QStringLiteral("S")},
             {QStringLiteral("KL"), recordedMark(text::now())},
-            {QStringLiteral("ACCPL"), text(line, "ACCOR")},
-            {QStringLiteral("NP"), text(line, "NUM")},
+            {QStringLiteral("ACCPL"), reconciliationText(line, "ACCOR")},
+            {QStringLiteral("NP"), reconciliationText(line, "NUM")},
             {QStringLiteral("SUM"), sum},
             {QStringLiteral("SUMZ"), sum},
             {QStringLiteral("KV"), d.quarter.toInt()},
@@ -294,9 +294,9 @@ bool recordExpense(const Reconciler& r, qint64 lineRec, const ExpenseDocument& d
             {QStringLiteral("NMBAL"), d.articleName},
             {QStringLiteral("VALZ"), d.currency},
             {QStringLiteral("VAL"), d.currency},
-            {QStringLiteral("BNKPL"), text(line, "NAZN")},
-            {QStringLiteral("GROUND"), text(line, "OSN")},
-            {QStringLiteral("OSN"), text(line, "OSN")},
+            {QStringLiteral("BNKPL"), reconciliationText(line, "NAZN")},
+            {QStringLiteral("GROUND"), reconciliationText(line, "OSN")},
+            {QStringLiteral("OSN"), reconciliationText(line, "OSN")},
             {QStringLiteral("FIOKV"), r.st.user_fio},
             {QStringLiteral("R1"), QStringLiteral("!")},
             {QStringLiteral("N"), QStringLiteral("НЕТ")},
@@ -326,34 +326,34 @@ bool recordExpense(const Reconciler& r, qint64 lineRec, const ExpenseDocument& d
             changes.append({QStringLiteral("VIDDT"), d.viddt});
             changes.append({QStringLiteral("TIPP"), d.tipp.trimmed().toInt()});
         }
-        dbf::Table doc = dbf::Table::open(db, kDoc);
+        dbf::Table doc = dbf::Table::open(db, kReconciliationDoc);
         line.go(lineRec);
         if (tables::moveRecord(line, doc, changes) == tables::MoveOutcome::AlreadyMoved)
-            refuse(QStringLiteral("Строка выписки уже обработана другим пользователем"));
+            refuseReconciliation(QStringLiteral("Строка выписки уже обработана другим пользователем"));
         return true;
     });
 }
 
 bool articleReplaceable(dbf::Table& doc)
 {
-    return !text(doc, "KL").isEmpty() && text(doc, "Z") != u"1" &&
-           (text(doc, "R1") == u"!" || text(doc, "FIOKV").isEmpty());
+    return !reconciliationText(doc, "KL").isEmpty() && reconciliationText(doc, "Z") != u"1" &&
+           (reconciliationText(doc, "R1") == u"!" || reconciliationText(doc, "FIOKV").isEmpty());
 }
 
 bool replaceArticle(const Reconciler& r, qint64 docRec, const ArticleChoice& c)
 {
     return guarded(r, [&] {
-        dbf::Table doc = dbf::Table::open(r.st.db_path, kDoc);
+        dbf::Table doc = dbf::Table::open(r.st.db_path, kReconciliationDoc);
         if (!lockLive(doc, docRec) || !articleReplaceable(doc))
-            refuse(QStringLiteral("Документ изменен другим пользователем. Статья не заменена"));
+            refuseReconciliation(QStringLiteral("Документ изменен другим пользователем. Статья не заменена"));
         const QDate paid = doc.field("D3").asDate();
         if (!paid.isValid())
-            refuse(QStringLiteral("Ошибка - в сквитованном документе нет даты ОПЛАТЫ. Операция отменяется"));
+            refuseReconciliation(QStringLiteral("Ошибка - в сквитованном документе нет даты ОПЛАТЫ. Операция отменяется"));
         const QString table = expenseQuarterTable(paid);
         const double sum = doc.field("SUM").asDouble();
-        const auto rate = text::parseNumber(text(doc, "KURSO"));
+        const auto rate = text::parseNumber(reconciliationText(doc, "KURSO"));
         if (!rate)
-            refuse(QStringLiteral("Курс '%1' не является числом").arg(text(doc, "KURSO")));
+            refuseReconciliation(QStringLiteral("Курс '%1' не является числом").arg(reconciliationText(doc, "KURSO")));
         if (!r.post(documentPosting(doc, 6, table, budget::PostingKind::Both, -sum, *rate)))
             return false;
         doc.field("NBAL").set(c.article);

@@ -13,10 +13,10 @@ namespace statements {
 
 namespace {
 
-std::optional<qint64> wholeNumber(const QString& text)
+std::optional<qint64> wholeNumber(const QString& ruleText)
 {
     bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
+    const qint64 v = ruleText.trimmed().toLongLong(&ok);
     return ok ? std::optional(v) : std::nullopt;
 }
 
@@ -27,7 +27,7 @@ bool sameWhole(const QString& a, const QString& b)
     return x && y && *x == *y;
 }
 
-QString text(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
+QString ruleText(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
 
 QString codeText(dbf::Table& t, const char* field)
 {
@@ -90,7 +90,7 @@ std::optional<BookedAmount> bookedAmount(const DocumentAmounts& d)
 
 DocumentAmounts documentAmounts(dbf::Table& doc)
 {
-    return {text(doc, "VALZ"),       text(doc, "VAL"),           text(doc, "TPOPL"),         text(doc, "KURSZ"),
+    return {ruleText(doc, "VALZ"),       ruleText(doc, "VAL"),           ruleText(doc, "TPOPL"),         ruleText(doc, "KURSZ"),
             doc.field("SUM").asDouble(), doc.field("SUM0").asDouble(), doc.field("SUMZ").asDouble()};
 }
 
@@ -101,12 +101,12 @@ budget::Posting documentPosting(dbf::Table& doc, int month, const QString& table
             .table = table,
             .offset = int(doc.field("ZZ").asInt()),
             .funds = int(doc.field("TBUD").asInt()),
-            .bills = text(doc, "KVIT") == u"V" ? 1 : 0,
-            .article = text(doc, "NBAL"),
-            .zfo = text(doc, "ZFO"),
-            .proekt = text(doc, "PROEKT"),
-            .viddt = text(doc, "VIDDT"),
-            .businessUnit = text(doc, "VAYN"),
+            .bills = ruleText(doc, "KVIT") == u"V" ? 1 : 0,
+            .article = ruleText(doc, "NBAL"),
+            .zfo = ruleText(doc, "ZFO"),
+            .proekt = ruleText(doc, "PROEKT"),
+            .viddt = ruleText(doc, "VIDDT"),
+            .businessUnit = ruleText(doc, "VAYN"),
             .contract = codeText(doc, "KDG"),
             .stage = doc.field("EDG").isBlank() ? QString() : QString::number(doc.field("EDG").asInt()),
             .kind = kind,

@@ -31,7 +31,7 @@ QString cell(const sheet::Sheet& s, int row, int column) { return s.value(row, c
                                  .toStdString());
 }
 
-QString text(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
+QString splitText(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
 
 // The budget row of a split line; appended (type 0, no business unit or department) when there is none.
 qint64 bookLine(dbf::Table& budget, const QString& quarter, const SplitClass& c, const QString& project,
@@ -39,13 +39,13 @@ qint64 bookLine(dbf::Table& budget, const QString& quarter, const SplitClass& c,
 {
     std::vector<qint64> rows;
     for (budget.first(); !budget.eof(); budget.next())
-        if (text(budget, "TPB") == c.article && text(budget, "ZFO") == c.zfo && text(budget, "VIDDT") == c.viddt &&
-            text(budget, "PROEKT") == project)
+        if (splitText(budget, "TPB") == c.article && splitText(budget, "ZFO") == c.zfo && splitText(budget, "VIDDT") == c.viddt &&
+            splitText(budget, "PROEKT") == project)
             rows.push_back(budget.recNo());
     if (!rows.empty()) {
         if (rows.size() > 1) {
             budget.go(rows.front());
-            dialogs.message(QStringLiteral(" ОШИБКА - СТАТЕЙ БОЛЬШЕ 1 ") + text(budget, "TPB"),
+            dialogs.message(QStringLiteral(" ОШИБКА - СТАТЕЙ БОЛЬШЕ 1 ") + splitText(budget, "TPB"),
                             ui::MessageKind::Warning);
         }
         return rows.front();
@@ -161,7 +161,7 @@ bool splitReceipt(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec, 
         dialogs.message(QString::fromUtf16(kSplitOverReceipt), ui::MessageKind::Warning);
         return false;
     }
-    if (!text(receipts, "NBAL").isEmpty()) {
+    if (!splitText(receipts, "NBAL").isEmpty()) {
         dialogs.message(QString::fromUtf16(kSplitClassified), ui::MessageKind::Warning);
         return false;
     }

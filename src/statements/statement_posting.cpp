@@ -23,12 +23,12 @@ namespace {
 constexpr int kAccountLockWait = 10000;
 
 // A refusal whose message the posting shows before it stops.
-struct Refusal {
+struct PostingRefusal {
     QString message;
 };
 
 // A statement amount as a number; an empty amount is 0.
-std::optional<double> amountOf(const QString& text)
+std::optional<double> amountOfText(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return 0.0;
@@ -51,14 +51,14 @@ LoadedStatement readLoaded(const QString& db, const QString& account)
     const QString linesName = tables::statementLinesName(account);
     const QString balanceName = tables::statementBalanceName(account);
     if (!dbf::Table::exists(db, linesName) || !dbf::Table::exists(db, balanceName))
-        throw Refusal{QStringLiteral("По счету %1 нет загруженной выписки. Загрузите выписку или сформируйте ее "
+        throw PostingRefusal{QStringLiteral("По счету %1 нет загруженной выписки. Загрузите выписку или сформируйте ее "
                                      "вручную")
                           .arg(account)};
     LoadedStatement s;
     dbf::Table balance = dbf::Table::open(db, balanceName);
     balance.first();
     if (balance.eof())
-        throw Refusal{QStringLiteral("В выписке по счету %1 нет строки остатков").arg(account)};
+        throw PostingRefusal{QStringLiteral("В выписке по счету %1 нет строки остатков").arg(account)};
     s.balance.DATA = balance.field("DATA").asString().trimmed();
     s.balance.SIN = balance.field("SIN").asDouble();
     s.balance.SOUT = balance.field("SOUT").asDouble();
@@ -67,10 +67,10 @@ LoadedStatement readLoaded(const QString& db, const QString& account)
     for (lines.first(); !lines.eof(); lines.next()) {
         ++n;
         WorkLine w{lines.recNo(), lineFromRecord(lines), {}};
-        const auto receipt = amountOf(w.line.KRE);
-        const auto expense = amountOf(w.line.DEB);
+        const auto receipt = amountOfText(w.line.KRE);
+        const auto expense = amountOfText(w.line.DEB);
         if (!receipt || !expense)
-            throw Refusal{QStringLiteral("Выписка по счету %1, строка %2 (документ № %3): сумма '%4' не является "
+            throw PostingRefusal{QStringLiteral("Выписка по счету %1, строка %2 (документ № %3): сумма '%4' не является "
                                          "числом. Исправьте строку и повторите обработку")
                               .arg(account)
                               .arg(n)
@@ -163,14 +163,14 @@ LoadedStatement checkedStatement(const ui::WorkingState& st, const QString& acco
 {
     LoadedStatement s = readLoaded(st.db_path, account);
     const QString sum3 = accounts.field("SUM3").asString().trimmed();
-    const auto control = amountOf(sum3);
+    const auto control = amountOfText(sum3);
     if (!control)
-        throw Refusal{QStringLiteral("Контрольный остаток счета %1 '%2' не является числом").arg(account, sum3)};
+        throw PostingRefusal{QStringLiteral("Контрольный остаток счета %1 '%2' не является числом").arg(account, sum3)};
     if (text::kopecks(s.balance.SIN) != text::kopecks(*control))
-        throw Refusal{QStringLiteral("Не совпадают вх.остаток выписки с остатком на счете ") + account};
+        throw PostingRefusal{QStringLiteral("Не совпадают вх.остаток выписки с остатком на счете ") + account};
     for (const WorkLine& w : s.lines)
         if (w.line.KL.trimmed() == account)
-            throw Refusal{QStringLiteral("Выписка по счету %1 уже обработана: ее строки отмечены как проведенные. "
+            throw PostingRefusal{QStringLiteral("Выписка по счету %1 уже обработана: ее строки отмечены как проведенные. "
                                          "Повторная обработка отменяется")
                               .arg(account)};
     return s;
@@ -202,7 +202,7 @@ PostingOutcome post(const ui::WorkingState& st, ui::Dialogs& dialogs, const QStr
     dbf::Table accounts = dbf::Table::open(db, QStringLiteral("koracc"));
     const qint64 rec = findAccount(accounts, account);
     if (rec == 0)
-        throw Refusal{QStringLiteral("Счет %1 не найден в таблице счетов").arg(account)};
+        throw PostingRefusal{QStringLiteral("Счет %1 не найден в таблице счетов").arg(account)};
 
     accounts.setLockWait(kAccountLockWait);
     // Checks and questions before the lock is kept, so no copy waits on this user's answer. The checks read the
@@ -232,7 +232,7 @@ PostingOutcome post(const ui::WorkingState& st, ui::Dialogs& dialogs, const QStr
     if (!st.user_deps.isEmpty())
         for (const WorkLine& w : first.lines)
             if (const QString fault = branchLineFault(w.line); !fault.isEmpty())
-                throw Refusal{fault};
+                throw PostingRefusal{fault};
 
     dbf::Transaction tx;
     accounts.go(rec);
@@ -257,7 +257,7 @@ QString branchLineFault(const StatementLine& line)
         const char16_t* message;
     };
     static const auto blank = [](const QString& s) { return s.trimmed().isEmpty(); };
-    static const auto below = [](const QString& s) { return amountOf(s).value_or(0) < 0.01; };
+    static const auto below = [](const QString& s) { return amountOfText(s).value_or(0) < 0.01; };
     static const Rule rules[] = {
         {[](const StatementLine& l) { return blank(l.DATA); },
          u"У документа выписки отсутствует ДАТА проводки.Исправьте вручную и повторите операцию"},
@@ -313,7 +313,7 @@ PostingOutcome postStatement(const ui::WorkingState& st, ui::Dialogs& dialogs, c
 {
     try {
         return post(st, dialogs, account.trimmed());
-    } catch (const Refusal& r) {
+    } catch (const PostingRefusal& r) {
         dialogs.message(r.message, ui::MessageKind::Warning);
         return PostingOutcome::Refused;
     }

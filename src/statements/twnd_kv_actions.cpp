@@ -16,7 +16,7 @@
 
 namespace {
 
-QString trimmedValue(const QVariant &v) { return v.toString().trimmed(); }
+QString actionTrimmedValue(const QVariant &v) { return v.toString().trimmed(); }
 
 // The currency of an own account by its code (characters 6-8): roubles at 1,
 // dollars and euros at a rate the user gives in the budget window.
@@ -89,25 +89,25 @@ void Twnd_kv::b1Click() {
   auto &st = ws.state;
   const auto line = currentLine();
   const QString account =
-      line ? trimmedValue(Tabv->value(QStringLiteral("ACCOR"))) : QString();
+      line ? actionTrimmedValue(Tabv->value(QStringLiteral("ACCOR"))) : QString();
   if (account.size() < 20) {
     dialogs().message(QStringLiteral("Документ не выбран. Операция отменяется"),
                       ui::MessageKind::Warning);
     return;
   }
-  const QString data = trimmedValue(Tabv->value(QStringLiteral("DATA")));
+  const QString data = actionTrimmedValue(Tabv->value(QStringLiteral("DATA")));
   const auto date = statements::lineDate(data);
   if (!date) {
     dialogs().message(
         QStringLiteral("Строка выписки № %1: дата '%2' не является датой")
-            .arg(trimmedValue(Tabv->value(QStringLiteral("NUM"))), data),
+            .arg(actionTrimmedValue(Tabv->value(QStringLiteral("NUM"))), data),
         ui::MessageKind::Warning);
     return;
   }
   const auto [currency, rate] = accountCurrency(account);
   const QString table = statements::expenseQuarterTable(*date);
   Edit2->setText(statements::quarterOfMonth(date->month())->digit);
-  if (!chooseArticle(table, trimmedValue(Tabv->value(QStringLiteral("DEB"))),
+  if (!chooseArticle(table, actionTrimmedValue(Tabv->value(QStringLiteral("DEB"))),
                      currency, rate, 1, false))
     return;
   Twnd_bud &bud = *ws.wnd_bud;
@@ -172,8 +172,8 @@ void Twnd_kv::Button4Click() {
   d.viddt = Edit17->text().trimmed();
   d.tipp = Edit18->text().trimmed();
   const QString payeeOfLine =
-      trimmedValue(Tabv->value(QStringLiteral("INNPOL"))) +
-      trimmedValue(Tabv->value(QStringLiteral("POL")));
+      actionTrimmedValue(Tabv->value(QStringLiteral("INNPOL"))) +
+      actionTrimmedValue(Tabv->value(QStringLiteral("POL")));
   if (!payeeOfLine.isEmpty())
     dialogs().message(QStringLiteral(
         "Реквизиты получателя получены из выписки (не По-умолчанию)"));
@@ -200,12 +200,12 @@ void Twnd_kv::BitBtn5Click() {
     return;
   }
   auto &st = ws.state;
-  st.last_article = trimmedValue(Tabz->value(QStringLiteral("NBAL")));
-  const bool bills = trimmedValue(Tabz->value(QStringLiteral("KVIT"))) != u"S";
+  st.last_article = actionTrimmedValue(Tabz->value(QStringLiteral("NBAL")));
+  const bool bills = actionTrimmedValue(Tabz->value(QStringLiteral("KVIT"))) != u"S";
   if (!chooseArticle(statements::expenseQuarterTable(paid),
-                     trimmedValue(Tabz->value(QStringLiteral("SUM"))),
-                     trimmedValue(Tabz->value(QStringLiteral("VAL"))),
-                     trimmedValue(Tabz->value(QStringLiteral("KURSO"))),
+                     actionTrimmedValue(Tabz->value(QStringLiteral("SUM"))),
+                     actionTrimmedValue(Tabz->value(QStringLiteral("VAL"))),
+                     actionTrimmedValue(Tabz->value(QStringLiteral("KURSO"))),
                      Tabz->value(QStringLiteral("TBUD")).toInt(), bills))
     return;
   Twnd_bud &bud = *ws.wnd_bud;

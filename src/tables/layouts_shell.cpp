@@ -41,7 +41,7 @@ constexpr Field collectionFields[] = {
     text("OSN", 200),
 };
 
-constexpr Field journalFields[] = {
+constexpr Field shellJournalFields[] = {
     text("NUMR", 8), text("FIOKV", 25), text("DT", 10), text("TM", 10), text("R1", 10),
 };
 
@@ -51,6 +51,6 @@ const Layout settingsRecord{"DATA", settingsFields};
 const Layout userRecord{"nms", userFields};
 const Layout operationLog{"lg", logFields};
 const Layout periodCollection{"docot", collectionFields};
-const Layout registerJournal{"tabnr", journalFields};
+const Layout registerJournal{"tabnr", shellJournalFields};
 
 } // namespace tables

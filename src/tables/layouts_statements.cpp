@@ -16,12 +16,12 @@ constexpr Field lineFields[] = {
     text("PBIC", 9),    text("R3", 20),    text("R4", 60),    text("R5", 100),    text("R6", 120),
 };
 
-constexpr Field balanceFields[] = {
+constexpr Field statementBalanceFields[] = {
     real("SIN"), real("SOUT"), text("DATA", 10),
 };
 
 // One row per format code N: where the file is and where its values stand (lines, columns).
-constexpr Field settingsFields[] = {
+constexpr Field statementSettingsFields[] = {
     small("N"),  text("PATH", 50), small("X0"), small("Y0"),  small("X1"), small("Y1"), small("D0"),
     small("K0"), small("KOM"),     small("DT"), small("STR"), small("R1"), small("R2"), text("R3", 10),
     small("B"),  small("E"),       small("LD"), small("LN"),  text("T", 1), text("DR", 1),
@@ -30,7 +30,7 @@ constexpr Field settingsFields[] = {
 } // namespace
 
 const Layout statementLine{"statement_line", lineFields};
-const Layout statementBalance{"statement_balance", balanceFields};
-const Layout statementSettings{"NVIP", settingsFields};
+const Layout statementBalance{"statement_balance", statementBalanceFields};
+const Layout statementSettings{"NVIP", statementSettingsFields};
 
 } // namespace tables

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
+#include "utf8.h"
 
 namespace newdb {
 
@@ -27,8 +28,6 @@ void appendRows(const QString& folder, const QString& table, std::initializer_li
     for (const RowValues& row : rows)
         appendRow(t, row);
 }
-
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 void addUnitsAndDepartments(const QString& db)
 {

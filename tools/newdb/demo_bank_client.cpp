@@ -7,17 +7,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include "utf8.h"
 
 namespace newdb {
-
-namespace {
-
-QString s(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
 
 void addDemoBankClient(const QString& folder, const QDate& today)
 {

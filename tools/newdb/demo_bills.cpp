@@ -10,14 +10,13 @@
 #include <QVariant>
 #include <initializer_list>
 #include <string_view>
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
 
 using Values = RowValues;
-
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 } // namespace
 

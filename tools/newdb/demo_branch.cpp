@@ -12,14 +12,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <stdexcept>
+#include "utf8.h"
 
 namespace newdb {
 namespace {
-
-QString s(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // A branch ЦФО: the exchange lists only the centres whose names hold "_".
 void addBranchCentre(const QString& db, int year)

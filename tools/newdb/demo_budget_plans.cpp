@@ -11,15 +11,11 @@
 #include "tables/names.h"
 
 #include <QDir>
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
-
-QString s(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // The previous quarter's table: the articles and amounts of this one under that quarter's name and digit.
 void addPreviousQuarter(const QString& db, const QString& current, const QString& previous, int quarter)

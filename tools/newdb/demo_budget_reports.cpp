@@ -10,14 +10,10 @@
 #include "tables/create.h"
 #include "tables/layouts.h"
 #include "tables/names.h"
+#include "utf8.h"
 
 namespace newdb {
 namespace {
-
-QString s(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // The unit above 9 and its one leaf, in the earlier quarters only.
 constexpr const char* kUnit = "12";

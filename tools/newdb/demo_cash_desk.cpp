@@ -4,14 +4,9 @@
 #include "demo.h"
 
 #include "platform/dbf/table.h"
+#include "utf8.h"
 
 namespace newdb {
-
-namespace {
-
-QString s(const char *utf8) { return QString::fromUtf8(utf8); }
-
-} // namespace
 
 void addDemoCashDesk(const QString &db, const QDate &today) {
   // Besides the request paid by bills, a document drawn up at the cash desk by

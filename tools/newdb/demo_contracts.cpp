@@ -11,15 +11,14 @@
 #include <QVariant>
 #include <initializer_list>
 #include <utility>
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
 
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // What the quarter's leaves a limit mask counts prepared, roubles, as the budget holds it with the documents booked.
-double prepared(const QString& db, const QDate& today, const demo::LimitMask& mask)
+double preparedContract(const QString& db, const QDate& today, const demo::LimitMask& mask)
 {
     double sum = 0;
     dbf::Table budget = dbf::Table::open(db, tables::expenseBudgetName(today));
@@ -210,7 +209,7 @@ void addDemoLimits(const QString& db, const QDate& today)
         double consumed = 0;
         for (const demo::LimitMask& m : demo::limitMasks)
             if (m.idl == l.idl && QByteArray(m.dk) == "-")
-                consumed += prepared(db, today, m);
+                consumed += preparedContract(db, today, m);
         appendRow(limits, {{"IDL", l.idl},
                            {"NML", s(l.name)},
                            {"SST", text::roundHalfAway(consumed + l.left, 2)},

@@ -8,15 +8,11 @@
 #include "tables/names.h"
 
 #include <QDir>
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
-
-QString s(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 void markArchivedPayments(const QString& db, const QDate& today)
 {

@@ -14,14 +14,13 @@
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
 
-using Values = RowValues;
-
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+using DepositValues = RowValues;
 
 // Budget articles of deposit placements (payments), their returns and the interest received (receipts).
 // Placements stand apart from every expense article of the budget, so ordinary payments never show as deposits.

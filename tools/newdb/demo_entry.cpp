@@ -8,12 +8,11 @@
 #include "platform/text/dates.h"
 
 #include <QDir>
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
-
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 void appendTexts(const QString& db, const char* table, std::initializer_list<const char*> texts)
 {

@@ -12,14 +12,13 @@
 
 #include <QDir>
 #include <QFile>
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
 
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
-
-void writeFile(const QString& path, const QByteArray& bytes, bool executable = false)
+void writeExchangeFile(const QString& path, const QByteArray& bytes, bool executable = false)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
@@ -153,7 +152,7 @@ void addDemoExchange(const QString& folder, const QDate& today)
     QDir().mkpath(sbx);
     // The mail module of a real installation sends the file to the accounting system; this one files it in
     // sent/ and leaves an empty log, which the program reads as sent.
-    writeFile(mail + QStringLiteral("/rfc.sh"),
+    writeExchangeFile(mail + QStringLiteral("/rfc.sh"),
               "#!/bin/sh\n"
               "# Stand-in for the mail module: \"sends\" the file given by copying it into sent/ and leaves\n"
               "# rfs.log empty when it went, or with the reason when it did not.\n"
@@ -161,7 +160,7 @@ void addDemoExchange(const QString& folder, const QDate& today)
               "if cp -- \"$1\" sent/ 2> rfs.tmp; then : > rfs.log; rm -f rfs.tmp; else mv rfs.tmp rfs.log; fi\n",
               true);
     const QDate last = QDate(today.year(), today.month(), 1).addDays(-1);
-    writeFile(sbx + QStringLiteral("/zay") + last.toString(QStringLiteral("yyMM")) + QStringLiteral(".txt"),
+    writeExchangeFile(sbx + QStringLiteral("/zay") + last.toString(QStringLiteral("yyMM")) + QStringLiteral(".txt"),
               text::encode(s("101/%1\t%2\t180000.00\tПАО СБЕРБАНК\r\n")
                                .arg(last.toString(QStringLiteral("yy")), text::formatDate(last))));
 

@@ -7,12 +7,11 @@
 #include "platform/text/numbers.h"
 #include "tables/archive_names.h"
 #include "tables/names.h"
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
-
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The tax office's bank: a cash settlement centre without a correspondent account.
 constexpr demo::Bank taxBank = {"044525000", "ГУ БАНКА РОССИИ ПО ЦФО", "МОСКВА", ""};

@@ -5,15 +5,11 @@
 #include "demo_data.h"
 #include "platform/dbf/table.h"
 #include "platform/text/dates.h"
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
-
-QString s(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 void addNames(const QString& db, const char* table, std::initializer_list<const char*> names)
 {

@@ -11,15 +11,11 @@
 
 #include <QDir>
 #include <cmath>
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
-
-QString s(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // The first accepted rouble request of docz: the model every request here is copied from.
 qint64 modelRequest(dbf::Table& docz)

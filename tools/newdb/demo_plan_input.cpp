@@ -6,15 +6,11 @@
 #include "tables/names.h"
 
 #include <QDir>
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
-
-QString s(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 struct Leaf {
     int type;

@@ -13,12 +13,11 @@
 
 #include <QDir>
 #include <QFile>
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
-
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A one-page PDF showing `title`.
 QByteArray minimalPdf(const char* title)

@@ -9,12 +9,11 @@
 #include "tables/names.h"
 
 #include <QDir>
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
-
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString poolDate(const QDate& d) { return text::formatDate(d, u"yy-mm-dd"); }
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <cmath>
 #include <map>
+#include "utf8.h"
 
 namespace newdb::demo {
 
@@ -16,8 +17,6 @@ namespace {
 
 // The receipt article (index in receiptArticles) the demo offsets are picked to.
 constexpr int offsetReceiptArticle = 2;
-
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Articles a total adds up: the leaves whose code starts with the total's used pairs.
 bool isUnder(const Article& leaf, const Article& total)

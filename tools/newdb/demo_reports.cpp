@@ -11,12 +11,11 @@
 #include "tables/names.h"
 
 #include <QSet>
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
-
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 void addSigners(const QString& db)
 {

@@ -10,15 +10,11 @@
 
 #include <QDir>
 #include <QVariant>
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
-
-QString s(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QString weekCode(const QDate& month, int week)
 {

@@ -13,15 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
-
-QString s(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // Amounts as the banks' texts write them: a point before the kopecks.
 QString amount(double v)

@@ -14,15 +14,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <map>
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
-
-QString s(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QString money(double v)
 {

@@ -10,15 +10,11 @@
 #include "tables/tax_register_layout.h"
 
 #include <QDir>
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
-
-QString s(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 void addCurrencyOrders(const QString& db, const QDate& today)
 {

@@ -25,7 +25,7 @@ const Column reportColumns[] = {
     {"П.п. возврат", 14}, {"П.п. %", 14},      {"Комментарий", 30}, {"Этап", 9},
 };
 
-void writeTemplate(const QString& path)
+void writeDepositTemplate(const QString& path)
 {
     sheet::Workbook book;
     sheet::Sheet& s = book.sheet(1);
@@ -76,7 +76,7 @@ QStringList writeDepositFiles(const QString& db)
         written << file;
     }
     if (!QFileInfo::exists(dir.filePath(QStringLiteral("depozit.xlsx")))) {
-        writeTemplate(dir.filePath(QStringLiteral("depozit.xlsx")));
+        writeDepositTemplate(dir.filePath(QStringLiteral("depozit.xlsx")));
         written << QStringLiteral("depozit.xlsx");
     }
     return written;

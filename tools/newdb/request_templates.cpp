@@ -35,7 +35,7 @@ void widths(Sheet& s, std::initializer_list<double> w)
 }
 
 // The register: title, date and subtitle in B2:B4, captions in row 6, rows from 7 in A:H.
-void registerTemplate(Sheet& s)
+void registerRequestTemplate(Sheet& s)
 {
     bold(s, Range(2, 2), 12);
     bold(s, Range(3, 2));
@@ -190,7 +190,7 @@ QStringList writeRequestTemplates(const QString& db)
     const struct {
         const char* name;
         void (*fill)(Sheet&);
-    } templates[] = {{"rstz.xlsx", registerTemplate}, {"zpved.xlsx", salaryTemplate}, {"otch.xlsx", summaryTemplate},
+    } templates[] = {{"rstz.xlsx", registerRequestTemplate}, {"zpved.xlsx", salaryTemplate}, {"otch.xlsx", summaryTemplate},
                      {"akt.xlsx", actTemplate}, {"akt_er.xlsx", checkTemplate}, {"rgalt.xlsx", dailyRegister},
                      {"rd.xlsx", paymentListTemplate}, {"pd.xlsx", receiptListTemplate},
                      {"dep.xlsx", departmentPaymentsTemplate}, {"depp.xlsx", departmentReceiptsTemplate},

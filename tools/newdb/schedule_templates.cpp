@@ -7,17 +7,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include "utf8.h"
 
 namespace newdb {
 
 namespace {
 
-QString s(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-void bold(sheet::Sheet& sh, const sheet::Range& r)
+void boldScheduleCell(sheet::Sheet& sh, const sheet::Range& r)
 {
     sh.format(r, [](sheet::Style& st) { st.bold = true; });
 }
@@ -36,7 +32,7 @@ void scheduleTemplate(const QString& path)
     sh.set(4, 1, s("Диапазон недель"));
     sh.set(5, 1, s("План и факт - тыс.руб.; отклонение поступлений факт-план, расходов план-факт"));
     sh.set(8, 1, s("ВХ.ОСТАТОК"));
-    bold(sh, sheet::Range(6, 1, 9, 60));
+    boldScheduleCell(sh, sheet::Range(6, 1, 9, 60));
     sh.setColumnWidth(1, 42);
     sh.formatColumns(2, 60, [](sheet::Style& st) {
         st.numberFormat = QStringLiteral("# ##0,0");
@@ -61,7 +57,7 @@ void calendarTemplate(const QString& path)
     paid.set(9, 3, s("Проект"));
     for (int m = 0; m < 12; ++m)
         paid.set(9, 4 + m, s(months[m]));
-    bold(paid, sheet::Range(1, 1, 9, 16));
+    boldScheduleCell(paid, sheet::Range(1, 1, 9, 16));
     sheet::Sheet& stages = book.addSheet(s("Этапы"));
     stages.set(1, 1, s("План, оплата и остаток этапов агентских договоров (руб.)"));
     stages.set(9, 1, s("№"));
@@ -69,7 +65,7 @@ void calendarTemplate(const QString& path)
     for (int e = 0; e < 12; ++e)
         stages.set(9, 4 + e, s("Этап ") + QString::number(e + 1));
     stages.set(9, 16, s("Итого"));
-    bold(stages, sheet::Range(1, 1, 9, 16));
+    boldScheduleCell(stages, sheet::Range(1, 1, 9, 16));
     for (sheet::Sheet* sh : {&paid, &stages}) {
         sh->setColumnWidth(1, 5);
         sh->setColumnWidth(2, 18);

@@ -12,7 +12,7 @@ namespace dbf {
 
 namespace {
 
-void store(char* at, int width, const QByteArray& bytes)
+void storeBytes(char* at, int width, const QByteArray& bytes)
 {
     const int n = std::min(int(bytes.size()), width);
     std::copy_n(bytes.constData(), n, at);
@@ -32,7 +32,7 @@ void writeField(const Layout& layout, char* record, int field, const QString& va
     char* at = record + f.offset;
     const QString trimmed = value.trimmed();
     if (f.type == 'C')
-        return store(at, f.width, text::encode(value, layout.codePage()));
+        return storeBytes(at, f.width, text::encode(value, layout.codePage()));
     if (trimmed.isEmpty())
         return std::fill(at, at + f.width, binaryBlank(f.type) ? '\0' : ' ');
     const auto fail = [&](const QString& fault) { throw Error(fault, file, 0, f.name); };
@@ -46,13 +46,13 @@ void writeField(const Layout& layout, char* record, int field, const QString& va
         const std::optional<QByteArray> number = detail::formatNumber(v, f.width, f.decimals);
         if (!number)
             fail(QStringLiteral("Число %1 не помещается в поле %2.%3").arg(trimmed).arg(f.width).arg(f.decimals));
-        return store(at, f.width, *number);
+        return storeBytes(at, f.width, *number);
     }
     case 'D': {
         const QDate date = text::parseDate(trimmed);
         if (!date.isValid())
             fail(QStringLiteral("Не дата: '%1'").arg(value));
-        return store(at, f.width, detail::formatDate(date));
+        return storeBytes(at, f.width, detail::formatDate(date));
     }
     default:
         fail(QStringLiteral("Текст в поле типа %1").arg(QChar::fromLatin1(f.type)));

@@ -85,7 +85,7 @@ private:
     int fd_ = -1;
 };
 
-bool writeAll(int fd, const char* data, size_t n)
+bool writeAllBytes(int fd, const char* data, size_t n)
 {
     while (n > 0) {
         const ssize_t w = ::write(fd, data, n);
@@ -100,7 +100,7 @@ bool writeAll(int fd, const char* data, size_t n)
 }
 
 // A rename is durable, and ordered before the next one, only once the folder itself is synced.
-void syncFolder(const QString& file)
+void syncFolderOf(const QString& file)
 {
     const int dir = ::open(files::nativePath(QFileInfo(file).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -138,7 +138,7 @@ qint64 writeLiveRecords(Table::Impl& d, int fd, std::vector<uint32_t>& memoBlock
     qint64 kept = 0;
     off_t written = 0;
     const auto flush = [&] {
-        if (!writeAll(fd, out.constData(), size_t(out.size())))
+        if (!writeAllBytes(fd, out.constData(), size_t(out.size())))
             packFailed(d);
         ::sync_file_range(fd, written, out.size(), SYNC_FILE_RANGE_WRITE);
         written += out.size();
@@ -171,7 +171,7 @@ void swapIn(Table::Impl& d, TempFile& newDbf, qint64 count)
 {
     if (!detail::tryLock(newDbf.fd(), detail::openLockByte, detail::LockKind::Write) || !newDbf.replace())
         packFailed(d);
-    syncFolder(d.path);
+    syncFolderOf(d.path);
     ::close(d.fd);
     d.fd = newDbf.releaseFd();
     d.noteFile();
@@ -223,7 +223,7 @@ void Table::pack()
 
     // Should this rename fail, the old .dbt stays: the new .dbf reads right with it, only the space is not freed.
     if (newMemo && newMemo->replace()) {
-        syncFolder(d.path);
+        syncFolderOf(d.path);
         reached(PackStep::MemoReplaced);
         d.memo = std::make_unique<Memo>(d.path, d.layout.dbase3Memo(), true);
     }
@@ -260,9 +260,9 @@ void Table::replaceRecords(const QByteArray& records)
     detail::putLE32(header.data() + Layout::countOffset, uint32_t(count));
     header[Layout::mdxFlagOffset] = 0;
     const char eofMark = 0x1A;
-    if (!writeAll(newDbf.fd(), header.constData(), size_t(header.size()))
-        || !writeAll(newDbf.fd(), records.constData(), size_t(records.size()))
-        || !writeAll(newDbf.fd(), &eofMark, 1) || ::fsync(newDbf.fd()) != 0)
+    if (!writeAllBytes(newDbf.fd(), header.constData(), size_t(header.size()))
+        || !writeAllBytes(newDbf.fd(), records.constData(), size_t(records.size()))
+        || !writeAllBytes(newDbf.fd(), &eofMark, 1) || ::fsync(newDbf.fd()) != 0)
         packFailed(d);
     reached(PackStep::FilesBuilt);
     swapIn(d, newDbf, count);

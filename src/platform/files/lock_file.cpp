@@ -36,7 +36,7 @@ bool setLock(int fd, off_t at, short type)
     return rc == 0;
 }
 
-QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString lockSystemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 } // namespace
 
@@ -85,7 +85,7 @@ FileLock::FileLock(const QString& path, int waitMs) : path_(path)
     fd_ = openLockedFile(path, [&] { return ::open(native.constData(), O_RDWR | O_CLOEXEC); }, kFileLockByte,
                          LockKind::Write, waitMs);
     if (fd_ == -1 && errno != ENOENT)
-        throw Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, systemError(errno)));
+        throw Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, lockSystemError(errno)));
     if (fd_ == -2)
         throw Error(QStringLiteral("Файл %1 занят другой копией программы. Повторите операцию позже").arg(path));
 }
@@ -105,7 +105,7 @@ QByteArray FileLock::readAll() const
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw Error(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path_, systemError(errno)));
+            throw Error(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path_, lockSystemError(errno)));
         if (n == 0)
             return bytes;
         bytes.append(buffer, n);
@@ -123,7 +123,7 @@ bool createFileOnce(const QString& path, const QByteArray& bytes)
     const QByteArray from = nativePath(scratch), to = nativePath(path);
     const auto fail = [&](int err) {
         ::unlink(from.constData());
-        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError(err)));
+        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, lockSystemError(err)));
     };
     const int fd = ::open(from.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -146,7 +146,7 @@ bool createFileOnce(const QString& path, const QByteArray& bytes)
     const int err = errno;
     ::unlink(from.constData());
     if (!linked && err != EEXIST)
-        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError(err)));
+        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, lockSystemError(err)));
     return linked;
 }
 

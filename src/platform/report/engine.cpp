@@ -10,7 +10,7 @@ namespace report {
 
 namespace {
 
-constexpr double epsilon = 0.01;
+constexpr double kEngineEpsilon = 0.01;
 
 class Engine {
 public:
@@ -79,7 +79,7 @@ private:
     // the next page with it.
     void keepHeadersWithRow(int opened)
     {
-        if (opened >= int(layout_.groups.size()) || y_ <= bodyTop_ + epsilon)
+        if (opened >= int(layout_.groups.size()) || y_ <= bodyTop_ + kEngineEpsilon)
             return;
         double need = 0;
         for (size_t g = size_t(opened); g < layout_.groups.size(); ++g)
@@ -89,7 +89,7 @@ private:
         if (row.splittable)
             for (const Piece& p : row.pieces)
                 rowStart = std::min(rowStart, p.bottom);
-        if (need + rowStart > contentBottom_ - y_ + epsilon)
+        if (need + rowStart > contentBottom_ - y_ + kEngineEpsilon)
             nextPage();
     }
 
@@ -176,8 +176,8 @@ private:
         }
         for (;;) {
             const double room = contentBottom_ - y_;
-            const bool atTop = y_ <= bodyTop_ + epsilon;
-            if (laid.height <= room + epsilon || (atTop && !laid.splittable)) {
+            const bool atTop = y_ <= bodyTop_ + kEngineEpsilon;
+            if (laid.height <= room + kEngineEpsilon || (atTop && !laid.splittable)) {
                 count();
                 put(laid.pieces, y_);
                 y_ += laid.height;

@@ -10,7 +10,7 @@ namespace report {
 
 namespace {
 
-constexpr double epsilon = 0.01;
+constexpr double kFitEpsilon = 0.01;
 constexpr double shrinkStep = 0.5;
 
 struct Lines {
@@ -100,7 +100,7 @@ FittedText fitText(const QString& text, const Font& font, QSizeF box, Fit fit, Q
         lines = breakLines(text, out.font, wrapWidth);
         if (fit == Fit::Stretch)
             break;
-        const bool fits = lines.width <= box.width() + epsilon && lines.height <= box.height() + epsilon;
+        const bool fits = lines.width <= box.width() + kFitEpsilon && lines.height <= box.height() + kFitEpsilon;
         if (fits)
             break;
         if (size - shrinkStep < minimumPointSize) {
