@@ -24,7 +24,7 @@ using budgettest::Values;
 
 namespace {
 
-QDate d(int day, int month = 8)
+QDate windowDay(int day, int month = 8)
 {
     return QDate(2026, month, day);
 }
@@ -33,8 +33,8 @@ const QString kArticle = QStringLiteral("10101000000000000");   // 1-01-01, busi
 
 Values paid(double sum, int kind, Values more = {})
 {
-    Values v{{"NBAL", kArticle}, {"VAYN", "1"}, {"TBUD", kind}, {"SUM", sum}, {"SUMZ", sum}, {"D5", d(5)},
-             {"D3", d(6)}, {"KVIT", "О"}, {"ZFO", "1301"}, {"PROEKT", "0101100000"}, {"VIDDT", "05"}};
+    Values v{{"NBAL", kArticle}, {"VAYN", "1"}, {"TBUD", kind}, {"SUM", sum}, {"SUMZ", sum}, {"D5", windowDay(5)},
+             {"D3", windowDay(6)}, {"KVIT", "О"}, {"ZFO", "1301"}, {"PROEKT", "0101100000"}, {"VIDDT", "05"}};
     for (const auto& [k, value] : more)
         v[k] = value;
     return v;
@@ -59,13 +59,13 @@ struct Calculation : BudgetWindow {
     {
         budgettest::appendRows(db, "docz", tables::paydocRecord,
                                {paid(0, 1, {{"SUMZ", 1000.0}, {"SUM", QVariant()}, {"D3", QVariant()},
-                                            {"KVIT", "А"}, {"D5", d(10)}}),
-                                paid(0, 1, {{"SUMZ", 7.0}, {"KVIT", QVariant()}, {"D5", d(10)}})});
+                                            {"KVIT", "А"}, {"D5", windowDay(10)}}),
+                                paid(0, 1, {{"SUMZ", 7.0}, {"KVIT", QVariant()}, {"D5", windowDay(10)}})});
         budgettest::appendRows(db, "doc2608", tables::paydocRecord,
                                {paid(300, 1), paid(50, 2, {{"KVIT", "V"}}), paid(20, 0, {{"ZZ", 1}}),
                                 paid(99, 1, {{"VAYN", "2"}})});
         budgettest::appendRows(db, "doc2607", tables::paydocRecord,
-                               {paid(2000, 0, {{"D5", d(3, 7)}, {"D3", d(4, 7)}})});
+                               {paid(2000, 0, {{"D5", windowDay(3, 7)}, {"D3", windowDay(4, 7)}})});
     }
 
     void press(int item, const QString& question)
@@ -92,7 +92,7 @@ TEST(BudgetExecution, ClassicSecondMonth)
     Calculation f;
     f.august();
     f.openWork();
-    f.w.dtp1->setDate(d(15));
+    f.w.dtp1->setDate(windowDay(15));
     const QByteArray before = f.bytes();
     f.press(1, "ФОРМИРУЕМ БЮДЖЕТ ПО ДАННЫМ АРХИВА ЗА 2  месяц b20263 квартала.ВЫ УВЕРЕНЫ?");
     f.dialogs.verifyDone();
@@ -126,7 +126,7 @@ TEST(BudgetExecution, ClassicSecondMonth)
               "Операция не может быть выполнена. Предварительно выберите исходный бюджет за этот квартал");
     // The year and quarter of the work copy come from its source table.
     EXPECT_TRUE(f.w.getdates(5));
-    EXPECT_EQ(f.w.selectionPeriod().start, d(1, 7));
+    EXPECT_EQ(f.w.selectionPeriod().start, windowDay(1, 7));
 }
 
 TEST(BudgetExecution, PeriodChoiceAndReportDate)
@@ -140,7 +140,7 @@ TEST(BudgetExecution, PeriodChoiceAndReportDate)
     EXPECT_EQ(f.w.dts1->date(), start.addDays(-2));   // each press moves the start one day back
 
     f.w.rb1->setItemIndex(1);   // presets the report date to the month's end; the user then moves it
-    f.w.dtp1->setDate(d(3, 9));
+    f.w.dtp1->setDate(windowDay(3, 9));
     f.w.Button22->click();
     EXPECT_EQ(f.dialogs.lastShown(), "Период отбора документов указан неверно .Дата 03.09.2026 не соответствует "
                                      "выбранному периоду 01.08.2026 - 31.08.2026");
@@ -154,13 +154,13 @@ TEST(BudgetExecution, ReceiptsByKindWholeQuarter)
              {0, "2-01-01-00-00-00-00-00-00", {{"SM1T", 1.0}, {"SM3Z", 3.0}, {"SB", 4.0}, {"DEP", "1"}}}},
             "bp20263");
     const auto receipt = [](int to, double sum) {
-        return Values{{"NBAL", "20101000000000000"}, {"TO", to}, {"SUMZ", sum}, {"D1", d(3)}, {"D2", d(4)},
+        return Values{{"NBAL", "20101000000000000"}, {"TO", to}, {"SUMZ", sum}, {"D1", windowDay(3)}, {"D2", windowDay(4)},
                       {"KV", "3"}};
     };
     budgettest::appendRows(f.db, "docp2608", tables::receiptRecord,
                            {receipt(0, 10), receipt(1, 20), receipt(2, 30), receipt(0, 5)});
     f.openWork(true);
-    f.w.dtp1->setDate(d(15));
+    f.w.dtp1->setDate(windowDay(15));
     f.press(4, "ФОРМИРУЕМ БЮДЖЕТ ПО ДАННЫМ АРХИВА ЗА 1+2+3  месяц bp20263 квартала.ВЫ УВЕРЕНЫ?");
     f.dialogs.verifyDone();
     const std::pair<const char*, double> expected[] = {
@@ -181,8 +181,8 @@ TEST(BudgetExecution, CentralFromDateWithTickedQuarters)
              {0, "1-01-01-00-00-00-00-00-00",
               {{"ZFO", "1302"}, {"PROEKT", "0101100000"}, {"VIDDT", "05"}, {"DEP", "1"}}}});
     f.openWork();
-    f.w.dts1->setDate(d(2));
-    f.w.dtp1->setDate(d(31));
+    f.w.dts1->setDate(windowDay(2));
+    f.w.dtp1->setDate(windowDay(31));
     f.w.quarterChecks[2]->setChecked(true);   // "3 КВ": the row's own quarter
     f.w.quarterChecks[4]->setChecked(true);   // "Задолженность"
     f.dialogs.expectAsk("ФОРМИРУЕМ  БЮДЖЕТ ПО ДАННЫМ АРХИВА ЗА  за период  . Выбор заявок c 01.08.2026 по - "
@@ -211,8 +211,8 @@ TEST(BudgetExecution, SumsEqualAQueryPerArticle)
     const auto document = [&] {
         const double sum = random.bounded(1000000) / 100.0 - (random.bounded(10) == 0 ? 5000 : 0);
         Values v{{"NBAL", articles[random.bounded(3)]}, {"VAYN", units[random.bounded(3)]},
-                 {"TBUD", int(random.bounded(4))}, {"SUM", sum}, {"SUMZ", sum}, {"D5", d(1 + random.bounded(28))},
-                 {"D3", d(1 + random.bounded(28))}, {"ZZ", int(random.bounded(3) == 0)},
+                 {"TBUD", int(random.bounded(4))}, {"SUM", sum}, {"SUMZ", sum}, {"D5", windowDay(1 + random.bounded(28))},
+                 {"D3", windowDay(1 + random.bounded(28))}, {"ZZ", int(random.bounded(3) == 0)},
                  {"KVIT", random.bounded(3) == 0 ? "V" : "О"}};
         if (random.bounded(4) == 0)
             v["KURSO"] = QString::number(60 + random.bounded(100000) / 1000.0, 'f', 5);
@@ -229,7 +229,7 @@ TEST(BudgetExecution, SumsEqualAQueryPerArticle)
     budget::ExecutionSource source;
     source.dbPath = f.db;
     source.workFolder = f.work;
-    source.period = {d(1), d(31)};
+    source.period = {windowDay(1), windowDay(31)};
     source.archives = {"doc2608"};
     const budget::ExecutionDocuments docs = budget::loadExecutionDocuments(source);
     budget::ExecutionRules rules;
@@ -239,7 +239,7 @@ TEST(BudgetExecution, SumsEqualAQueryPerArticle)
     const auto sum = [&](const char* column, const QString& article, const QString& unit, const char* date,
                          const char* offsets) {
         sql::Params p;
-        p.set("a", article).set("u", unit).set("f", d(1)).set("t", d(31));
+        p.set("a", article).set("u", unit).set("f", windowDay(1)).set("t", windowDay(31));
         sql::Query q(f.work,
                      QStringLiteral("select sum(%1) from tmpdoc where (nbal=:a)and(vayn=:u)and(%2>=:f)and(%2<=:t)and(%3)")
                          .arg(QLatin1String(column), QLatin1String(date), QLatin1String(offsets)),
@@ -266,7 +266,7 @@ TEST(BudgetExecution, FailuresLeaveEverythingAsBefore)
     Calculation f;
     f.august();
     f.openWork();
-    f.w.dtp1->setDate(d(15));
+    f.w.dtp1->setDate(windowDay(15));
     f.press(1, "ФОРМИРУЕМ БЮДЖЕТ ПО ДАННЫМ АРХИВА ЗА 2  месяц b20263 квартала.ВЫ УВЕРЕНЫ?");
     const auto fileBytes = [](const QString& path) {
         QFile file(path);
@@ -307,7 +307,7 @@ TEST(BudgetExecution, DifferenceAgainstTheArchives)
 {
     Calculation f;
     f.august();
-    budgettest::appendRows(f.db, "doc2607", tables::paydocRecord, {paid(400, 1, {{"D3", d(20, 7)}})});
+    budgettest::appendRows(f.db, "doc2607", tables::paydocRecord, {paid(400, 1, {{"D3", windowDay(20, 7)}})});
     f.openWork();
     const QByteArray before = f.bytes();
     {

@@ -13,7 +13,7 @@ using budgettest::BudgetRow;
 
 namespace {
 
-std::vector<BudgetRow> rows()
+std::vector<BudgetRow> filterRows()
 {
     return {
         {8, "1-00-00-00-00-00-00-00-00", {{"NMB", "РАСХОДЫ"}}},
@@ -66,7 +66,7 @@ TEST(LevelFilter, QueryTextAndRowsOfEachItem)
         {9, "1", true, "select * from b20263 where ((t=9))and((dep = :dep)or t>0 ) order by tpb ", {"1-01-09-"}},
     };
     budgettest::QuarterFolder f;
-    f.write(rows());
+    f.write(filterRows());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const budget::ViewQuery q =
@@ -81,7 +81,7 @@ TEST(LevelFilter, QueryTextAndRowsOfEachItem)
 TEST(LevelFilter, SearchByCodeAndByNameWithCyrillicCase)
 {
     budgettest::QuarterFolder f;
-    f.write(rows());
+    f.write(filterRows());
     ui::DataSource view;
     view.open(std::make_unique<ui::QueryCursor>(sql::Query(f.db, budget::levelQuery(f.table, -1).text)));
     EXPECT_EQ(budget::findCodePrefix(view, "10102"), 3);

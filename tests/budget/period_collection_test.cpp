@@ -18,12 +18,12 @@
 
 namespace {
 
-using Values = QList<std::pair<const char*, QVariant>>;
+using CollectionRows = QList<std::pair<const char*, QVariant>>;
 
 const QDate F(2006, 1, 10);
 const QDate L(2006, 1, 31);
 
-QDate d(int day, int month = 1, int year = 2006)
+QDate collectionDay(int day, int month = 1, int year = 2006)
 {
     return QDate(year, month, day);
 }
@@ -46,7 +46,7 @@ struct Collection : ::testing::Test {
     }
 
     // Appends a record to `table`, made from its template first when it is a monthly archive.
-    void add(const char* table, const Values& values)
+    void add(const char* table, const CollectionRows& values)
     {
         const QString name = QString::fromLatin1(table);
         if (!dbf::Table::exists(db, name))
@@ -59,9 +59,9 @@ struct Collection : ::testing::Test {
     }
 
     // A paid rouble document of the archive, with what every row needs, then `more`.
-    void paid(const char* table, const char* n, const QDate& paidOn, const Values& more = {})
+    void paid(const char* table, const char* n, const QDate& paidOn, const CollectionRows& more = {})
     {
-        Values v = {{"N", n},         {"NP", n},        {"KVIT", "S"}, {"D3", paidOn}, {"VALZ", "RUR"},
+        CollectionRows v = {{"N", n},         {"NP", n},        {"KVIT", "S"}, {"D3", paidOn}, {"VALZ", "RUR"},
                     {"VAL", "RUR"},   {"SUMZ", 100.0},  {"SUM", 100.0}, {"KURSZ", "1"}, {"KURSO", "1"},
                     {"ZZ", 0},        {"TBUD", 1},      {"NBAL", "10203000000000000"}};
         add(table, v + more);
@@ -103,29 +103,29 @@ std::string line(const std::string& text, int n)
 
 TEST_F(Collection, PaymentRowsByTheRules)
 {
-    paid("doc0512", "dec", d(15));                                        // filed a month early, paid in the period
-    paid("doc0601", "new", d(15), {{"KVIT", ""}});                        // a new request: never collected
-    paid("doc0601", "before", d(9));                                      // F - 1
+    paid("doc0512", "dec", collectionDay(15));                                        // filed a month early, paid in the period
+    paid("doc0601", "new", collectionDay(15), {{"KVIT", ""}});                        // a new request: never collected
+    paid("doc0601", "before", collectionDay(9));                                      // F - 1
     paid("doc0601", "first", F, {{"KVIT", "V"}, {"SUMZ", -100.0}, {"SUM", -100.0}});
     paid("doc0601", "last", L, {{"KVIT", "Z"}, {"KURSO", "2,5"}});
-    paid("doc0601", "after", d(1, 2));                                    // E
-    paid("doc0601", "rest", d(16), {{"TPOPL", "Д"}, {"SUM0", 40.0}, {"SUM", 40.0}, {"SUMZ", 300.0}});
-    paid("doc0601", "usdrur", d(17), {{"VALZ", "USD"}, {"KURSZ", "28,0551"}, {"SUMZ", 100.0}, {"SUM", 2805.5}});
-    paid("doc0601", "eur", d(18), {{"VALZ", "EUR"}, {"VAL", "EUR"}, {"SUMZ", 500.0}, {"SUM", 499.0}, {"KURSO", "35.5"}});
-    paid("doc0601", "round", d(19), {{"KURSO", "1"}, {"SUM", 2.675}});
-    paid("doc0601", "norate", d(20), {{"KURSO", ""}});
-    paid("doc0601", "badkrs", d(21), {{"KURSO", "abc"}});
-    paid("doc0601", "usd-0", d(22), {{"VALZ", "USD"}, {"KURSZ", "0"}});
-    paid("doc0601", "S-noZZ", d(23), {{"ZZ", QVariant()}});                // sent order: zz 0 quietly
-    paid("doc0601", "V-noZZ", d(24), {{"KVIT", "V"}, {"ZZ", QVariant()}}); // bill: message, zz 0 when posted
-    paid("doc0601", "noTBUD", d(25), {{"TBUD", QVariant()}});             // sent order too: no message
-    paid("doc0602", "feb", d(30));                                        // filed a month late
-    add("docz", {{"N", "work"}, {"KVIT", "А"}, {"D5", d(11)}, {"SUMZ", 2.675}, {"KURSZ", "1"}, {"ZZ", 1}, {"TBUD", 0}});
+    paid("doc0601", "after", collectionDay(1, 2));                                    // E
+    paid("doc0601", "rest", collectionDay(16), {{"TPOPL", "Д"}, {"SUM0", 40.0}, {"SUM", 40.0}, {"SUMZ", 300.0}});
+    paid("doc0601", "usdrur", collectionDay(17), {{"VALZ", "USD"}, {"KURSZ", "28,0551"}, {"SUMZ", 100.0}, {"SUM", 2805.5}});
+    paid("doc0601", "eur", collectionDay(18), {{"VALZ", "EUR"}, {"VAL", "EUR"}, {"SUMZ", 500.0}, {"SUM", 499.0}, {"KURSO", "35.5"}});
+    paid("doc0601", "round", collectionDay(19), {{"KURSO", "1"}, {"SUM", 2.675}});
+    paid("doc0601", "norate", collectionDay(20), {{"KURSO", ""}});
+    paid("doc0601", "badkrs", collectionDay(21), {{"KURSO", "abc"}});
+    paid("doc0601", "usd-0", collectionDay(22), {{"VALZ", "USD"}, {"KURSZ", "0"}});
+    paid("doc0601", "S-noZZ", collectionDay(23), {{"ZZ", QVariant()}});                // sent order: zz 0 quietly
+    paid("doc0601", "V-noZZ", collectionDay(24), {{"KVIT", "V"}, {"ZZ", QVariant()}}); // bill: message, zz 0 when posted
+    paid("doc0601", "noTBUD", collectionDay(25), {{"TBUD", QVariant()}});             // sent order too: no message
+    paid("doc0602", "feb", collectionDay(30));                                        // filed a month late
+    add("docz", {{"N", "work"}, {"KVIT", "А"}, {"D5", collectionDay(11)}, {"SUMZ", 2.675}, {"KURSZ", "1"}, {"ZZ", 1}, {"TBUD", 0}});
     add("docz", {{"N", "noD5"}, {"KVIT", "А"}, {"SUMZ", 5.0}, {"KURSZ", "1"}});
-    add("docz", {{"N", "new"}, {"KVIT", ""}, {"D5", d(11)}, {"SUMZ", 5.0}, {"KURSZ", "1"}});
-    add("docz", {{"N", "sum0"}, {"KVIT", "П"}, {"D5", d(12)}, {"SUMZ", 100.0}, {"SUM0", 0.0}, {"KURSZ", "3"},
+    add("docz", {{"N", "new"}, {"KVIT", ""}, {"D5", collectionDay(11)}, {"SUMZ", 5.0}, {"KURSZ", "1"}});
+    add("docz", {{"N", "sum0"}, {"KVIT", "П"}, {"D5", collectionDay(12)}, {"SUMZ", 100.0}, {"SUM0", 0.0}, {"KURSZ", "3"},
                  {"ZZ", 0}, {"TBUD", 2}});
-    add("doc", {{"N", "order"}, {"NP", "77"}, {"KVIT", "O"}, {"D5", d(31)}, {"D3", d(2, 2)}, {"SUMZ", -50.0},
+    add("doc", {{"N", "order"}, {"NP", "77"}, {"KVIT", "O"}, {"D5", collectionDay(31)}, {"D3", collectionDay(2, 2)}, {"SUMZ", -50.0},
                 {"KURSZ", "1,5"}, {"ZZ", 0}, {"TBUD", 1}});
 
     budget::getdocd(state, dialogs, 1, -1, F, L, -1, true, false);
@@ -164,20 +164,20 @@ TEST_F(Collection, PaymentRowsByTheRules)
     // In the central company mode the instrument is not checked.
     dialogs.clearShown();
     state.dorn_mode = true;
-    budget::getdocd(state, dialogs, 1, -1, d(23), d(25), -1, false, false);
+    budget::getdocd(state, dialogs, 1, -1, collectionDay(23), collectionDay(25), -1, false, false);
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(rows({"N", "zz", "tbud"}), lines({"S-noZZ|0|1", "V-noZZ|0|1", "noTBUD|0|"}));
 }
 
 TEST_F(Collection, ContractAndStageKeepReceiptsOut)
 {
-    paid("doc0601", "77/1", d(15), {{"KDG", 77.0}, {"EDG", 1}});
-    paid("doc0601", "77/2", d(16), {{"KDG", 77.0}, {"EDG", 2}});
-    paid("doc0601", "78/2", d(17), {{"KDG", 78.0}, {"EDG", 2}});
-    paid("doc0601", "none", d(18));
-    add("docz", {{"N", "77/2z"}, {"KVIT", "П"}, {"D5", d(18)}, {"KDG", 77.0}, {"EDG", 2}, {"SUMZ", 1.0}, {"KURSZ", "1"},
+    paid("doc0601", "77/1", collectionDay(15), {{"KDG", 77.0}, {"EDG", 1}});
+    paid("doc0601", "77/2", collectionDay(16), {{"KDG", 77.0}, {"EDG", 2}});
+    paid("doc0601", "78/2", collectionDay(17), {{"KDG", 78.0}, {"EDG", 2}});
+    paid("doc0601", "none", collectionDay(18));
+    add("docz", {{"N", "77/2z"}, {"KVIT", "П"}, {"D5", collectionDay(18)}, {"KDG", 77.0}, {"EDG", 2}, {"SUMZ", 1.0}, {"KURSZ", "1"},
                  {"ZZ", 0}, {"TBUD", 1}});
-    add("docp0601", {{"NP", "r1"}, {"D1", d(15)}, {"SUMZ", 10.0}, {"KURS", "1"}});
+    add("docp0601", {{"NP", "r1"}, {"D1", collectionDay(15)}, {"SUMZ", 10.0}, {"KURS", "1"}});
 
     const struct {
         qint64 contract;
@@ -198,14 +198,14 @@ TEST_F(Collection, ContractAndStageKeepReceiptsOut)
 
 TEST_F(Collection, ReceiptRowsAndBankMarks)
 {
-    const Values bank = {{"SUMZ", 10.0}, {"KURS", "1"}};
-    add("docp0601", bank + Values{{"NP", "r0"}, {"D1", d(10)}, {"TO", 0}, {"BNKPOL", "ПАО Сбербанк"}});
-    add("docp0601", bank + Values{{"NP", "r-"}, {"D1", d(11)}, {"BNKPOL", "АО Альфа-Банк, клуб"}});
-    add("docp0601", bank + Values{{"NP", "r1"}, {"D1", d(12)}, {"TO", 1}});
-    add("docp0601", bank + Values{{"NP", "r2"}, {"D1", d(13)}, {"TO", 2}, {"KURS", "2,5"}, {"SUMZ", 1.005}});
-    add("docp0601", {{"NP", "nokurs"}, {"D1", d(14)}, {"SUMZ", 10.0}});
-    add("docp0512", bank + Values{{"NP", "dec"}, {"D1", d(15)}});   // receipts are listed from the start's month
-    paid("doc0601", "123456", d(20), {{"BNKPL", "ПАО СБЕРБАНК / КЛУБ / альфа"}, {"OSN", "Счет 5"}});
+    const CollectionRows bank = {{"SUMZ", 10.0}, {"KURS", "1"}};
+    add("docp0601", bank + CollectionRows{{"NP", "r0"}, {"D1", collectionDay(10)}, {"TO", 0}, {"BNKPOL", "ПАО Сбербанк"}});
+    add("docp0601", bank + CollectionRows{{"NP", "r-"}, {"D1", collectionDay(11)}, {"BNKPOL", "АО Альфа-Банк, клуб"}});
+    add("docp0601", bank + CollectionRows{{"NP", "r1"}, {"D1", collectionDay(12)}, {"TO", 1}});
+    add("docp0601", bank + CollectionRows{{"NP", "r2"}, {"D1", collectionDay(13)}, {"TO", 2}, {"KURS", "2,5"}, {"SUMZ", 1.005}});
+    add("docp0601", {{"NP", "nokurs"}, {"D1", collectionDay(14)}, {"SUMZ", 10.0}});
+    add("docp0512", bank + CollectionRows{{"NP", "dec"}, {"D1", collectionDay(15)}});   // receipts are listed from the start's month
+    paid("doc0601", "123456", collectionDay(20), {{"BNKPL", "ПАО СБЕРБАНК / КЛУБ / альфа"}, {"OSN", "Счет 5"}});
 
     budget::getdocd(state, dialogs, 3, -1, F, L, -1, false, true);
     EXPECT_EQ(rows({"N", "NP", "pr", "rvz", "zz", "tbud", "KVIT", "D3", "D5", "sumval", "sumrur", "OSN"}),
@@ -223,13 +223,13 @@ TEST_F(Collection, ReceiptRowsAndBankMarks)
 TEST_F(Collection, ScheduleVariantNamesDepartments)
 {
     state.collect_for_schedule = true;
-    paid("doc0601", "dogfin", d(15), {{"DOGFIN", "7"}, {"FIOZ", "Бюро О'Нил"}});
-    paid("doc0601", "lost", d(16), {{"DOGFIN", "9"}});
-    paid("doc0601", "byname", d(17), {{"FIOZ", "Бюро О'Нил"}});
-    paid("doc0601", "twice", d(18), {{"FIOZ", "Склад"}});
-    add("docp0601", {{"NP", "r"}, {"D1", d(19)}, {"SUMZ", 1.0}, {"KURS", "1"}, {"FIOZ", "Отдел снабжения"},
+    paid("doc0601", "dogfin", collectionDay(15), {{"DOGFIN", "7"}, {"FIOZ", "Бюро О'Нил"}});
+    paid("doc0601", "lost", collectionDay(16), {{"DOGFIN", "9"}});
+    paid("doc0601", "byname", collectionDay(17), {{"FIOZ", "Бюро О'Нил"}});
+    paid("doc0601", "twice", collectionDay(18), {{"FIOZ", "Склад"}});
+    add("docp0601", {{"NP", "r"}, {"D1", collectionDay(19)}, {"SUMZ", 1.0}, {"KURS", "1"}, {"FIOZ", "Отдел снабжения"},
                      {"ZFO", "100"}});
-    add("docp0601", {{"NP", "r-"}, {"D1", d(20)}, {"SUMZ", 1.0}, {"KURS", "1"}, {"ZFO", "101"}});
+    add("docp0601", {{"NP", "r-"}, {"D1", collectionDay(20)}, {"SUMZ", 1.0}, {"KURS", "1"}, {"ZFO", "101"}});
 
     budget::getdocd(state, dialogs, 3, -1, F, L, -1, false, false);
     EXPECT_EQ(rows({"N", "ZFO", "OSN"}), lines({
@@ -257,17 +257,17 @@ TEST_F(Collection, ScheduleVariantNamesDepartments)
 
 TEST_F(Collection, ReportFiltersOfGetdoc)
 {
-    const Values classified = {{"ZFO", "100"}, {"PROEKT", "P1"}, {"VIDDT", "42"}};
-    paid("doc0512", "dec", d(15));                                          // getdoc lists from the start's month
-    paid("doc0601", "dep7", d(15), classified + Values{{"DOGFIN", "7"}});
-    paid("doc0601", "byname", d(16), classified + Values{{"FIOZ", "Бюро О'Нил"}, {"DOGFIN", "12"}});
-    paid("doc0601", "name", d(17), classified + Values{{"FIOZ", "Бюро О'Нил"}});
-    paid("doc0601", "other", d(18), {{"ZFO", "101"}, {"PROEKT", "P1"}, {"VIDDT", "42"}, {"DOGFIN", "7"}});
-    paid("doc0601", "n3", d(19), classified + Values{{"DOGFIN", "7"}, {"NBAL", "30100000000000000"}});
-    paid("doc0601", "blank", d(20), classified + Values{{"DOGFIN", "7"}, {"NBAL", ""}});
-    add("docp0601", classified + Values{{"NP", "rname"}, {"D1", d(15)}, {"SUMZ", 1.0}, {"KURS", "1"},
+    const CollectionRows classified = {{"ZFO", "100"}, {"PROEKT", "P1"}, {"VIDDT", "42"}};
+    paid("doc0512", "dec", collectionDay(15));                                          // getdoc lists from the start's month
+    paid("doc0601", "dep7", collectionDay(15), classified + CollectionRows{{"DOGFIN", "7"}});
+    paid("doc0601", "byname", collectionDay(16), classified + CollectionRows{{"FIOZ", "Бюро О'Нил"}, {"DOGFIN", "12"}});
+    paid("doc0601", "name", collectionDay(17), classified + CollectionRows{{"FIOZ", "Бюро О'Нил"}});
+    paid("doc0601", "other", collectionDay(18), {{"ZFO", "101"}, {"PROEKT", "P1"}, {"VIDDT", "42"}, {"DOGFIN", "7"}});
+    paid("doc0601", "n3", collectionDay(19), classified + CollectionRows{{"DOGFIN", "7"}, {"NBAL", "30100000000000000"}});
+    paid("doc0601", "blank", collectionDay(20), classified + CollectionRows{{"DOGFIN", "7"}, {"NBAL", ""}});
+    add("docp0601", classified + CollectionRows{{"NP", "rname"}, {"D1", collectionDay(15)}, {"SUMZ", 1.0}, {"KURS", "1"},
                                          {"FIOZ", "Бюро О'Нил"}, {"NBAL", "20100000000000000"}});
-    add("docp0601", classified + Values{{"NP", "r3"}, {"D1", d(16)}, {"SUMZ", 1.0}, {"KURS", "1"},
+    add("docp0601", classified + CollectionRows{{"NP", "r3"}, {"D1", collectionDay(16)}, {"SUMZ", 1.0}, {"KURS", "1"},
                                          {"NBAL", "30100000000000000"}});
 
     budget::ReportFilter byDepartment;
@@ -309,7 +309,7 @@ TEST_F(Collection, OutsideReaderSeesTheLayout)
               testsupport::expectedFields(tables::periodCollection));
     EXPECT_TRUE(testsupport::readBackRecords(file).isEmpty());
 
-    paid("doc0601", "1/06", d(15), {{"OSN", "не в коллекции"}, {"ACCPL", "40702810900000000001"}, {"ZFO", "13020000"}});
+    paid("doc0601", "1/06", collectionDay(15), {{"OSN", "не в коллекции"}, {"ACCPL", "40702810900000000001"}, {"ZFO", "13020000"}});
     budget::getdoc(state, dialogs, 3, F, L);
     const QList<QJsonObject> records = testsupport::readBackRecords(file);
     ASSERT_EQ(records.size(), 1);
@@ -324,9 +324,9 @@ TEST_F(Collection, OutsideReaderSeesTheLayout)
 
 TEST_F(Collection, DamagedArchiveKeepsTheLastCollection)
 {
-    paid("doc0601", "kept", d(15));
+    paid("doc0601", "kept", collectionDay(15));
     budget::getdoc(state, dialogs, 1, F, L);
-    paid("doc0602", "x", d(15));
+    paid("doc0602", "x", collectionDay(15));
     // The stored date of the second archive's only document is no date.
     QFile f(db + QStringLiteral("/doc0602.dbf"));
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -345,8 +345,8 @@ TEST_F(Collection, DamagedArchiveKeepsTheLastCollection)
 
 TEST_F(Collection, ProgressFollowsTheSources)
 {
-    paid("doc0601", "a", d(15));
-    paid("doc0602", "b", d(15, 2));
+    paid("doc0601", "a", collectionDay(15));
+    paid("doc0602", "b", collectionDay(15, 2));
     QList<std::pair<int, int>> calls;
     budget::getdoc(state, dialogs, 3, F, L, {}, [&](int done, int total) { calls.append({done, total}); });
     // Every source (two payment archives, two receipt archives made empty) is told in its turn, up to the last.

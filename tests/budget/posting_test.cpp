@@ -19,7 +19,7 @@ using testsupport::BudgetFolder;
 namespace {
 
 const QString kTable = BudgetFolder::kQuarter;
-const QString kArticle = QStringLiteral("20101010000000000");
+const QString kPostingArticle = QStringLiteral("20101010000000000");
 const QString kCrLf = QStringLiteral("\r\n");
 
 struct Bench {
@@ -34,7 +34,7 @@ struct Bench {
     }
 
     // The posting's article row: classification of both modes, plus the given amounts.
-    qint64 article(testsupport::RowValues amounts, const QString& code = kArticle) const
+    qint64 article(testsupport::RowValues amounts, const QString& code = kPostingArticle) const
     {
         const qint64 rec = f.add(kTable, {{"t", 0}, {"TPB", code}, {"DEP", "01"}, {"ZFO", "Z1"},
                                           {"PROEKT", "P1"}, {"VIDDT", "05"}});
@@ -49,7 +49,7 @@ struct Bench {
 
     static budget::Posting posting(double amount = 100, PostingKind kind = PostingKind::Prepared)
     {
-        return {.table = kTable, .article = kArticle, .zfo = "Z1", .proekt = "P1", .viddt = "05",
+        return {.table = kTable, .article = kPostingArticle, .zfo = "Z1", .proekt = "P1", .viddt = "05",
                 .businessUnit = "01", .kind = kind, .amount = amount};
     }
 
@@ -215,7 +215,7 @@ TEST(Posting, RemainderByModeFundsAndMonth)
         p.month = c.month;
         EXPECT_TRUE(b.post(p)) << c.what;
         const QString expected = QStringLiteral("ПЕРЕРАСХОД  ") + QString::fromLatin1(c.overrun)
-            + QStringLiteral("тыс.руб. по статье бюджета ") + kArticle + kCrLf + QStringLiteral("Остаток,руб ")
+            + QStringLiteral("тыс.руб. по статье бюджета ") + kPostingArticle + kCrLf + QStringLiteral("Остаток,руб ")
             + QString::fromLatin1(c.remainder) + kCrLf + QStringLiteral("Cумма заявки,руб 300000,00");
         EXPECT_EQ(b.dialogs.shown(), QStringList{expected}) << c.what;
         EXPECT_NEAR(b.st.post_overrun, QString::fromLatin1(c.overrun).replace(u',', u'.').toDouble(), 1e-9)
@@ -228,7 +228,7 @@ TEST(Posting, CentralRemainderOfALinkedInvestmentArticleIsItsGroupsPlanLessPrepa
     Bench b(true);
     b.article({{"SO", 100}, {"S1T", 500}});
     b.article({{"SK1", 50}, {"SP2", 1000}}, QStringLiteral("20101020000000000"));
-    b.f.add(QStringLiteral("limin"), {{"S1", kArticle}, {"Z1", "="}, {"P1", "P1"}, {"V1", "="}, {"S2", "M"}});
+    b.f.add(QStringLiteral("limin"), {{"S1", kPostingArticle}, {"Z1", "="}, {"P1", "P1"}, {"V1", "="}, {"S2", "M"}});
     b.f.add(QStringLiteral("limin"),
             {{"S1", "20101020000000000"}, {"Z1", "Z1"}, {"P1", "="}, {"V1", "05"}, {"S2", "M"}});
     EXPECT_TRUE(b.post(Bench::posting(200000)));
@@ -242,7 +242,7 @@ TEST(Posting, CentralRemainderOfALinkedInvestmentArticleIsItsGroupsPlanLessPrepa
 
 TEST(Posting, OverrunQuestionAnsweredOrSilenced)
 {
-    const QString overrun = QStringLiteral("ПЕРЕРАСХОД  -0,050тыс.руб. по статье бюджета ") + kArticle + kCrLf
+    const QString overrun = QStringLiteral("ПЕРЕРАСХОД  -0,050тыс.руб. по статье бюджета ") + kPostingArticle + kCrLf
         + QStringLiteral("Остаток,руб 1000,00") + kCrLf + QStringLiteral("Cумма заявки,руб 1050,00");
     struct Case {
         const char* what;
@@ -283,7 +283,7 @@ TEST(Posting, AReversalOnAnOverrunArticleIsToldNotAskedAndPaidOnlyIsNotChecked)
     budget::Posting reversal = Bench::posting(-100);
     reversal.interactive = true;
     EXPECT_TRUE(b.post(reversal));
-    EXPECT_EQ(b.dialogs.shown(), QStringList{QStringLiteral("ПЕРЕРАСХОД  -0,900тыс.руб. по статье бюджета ") + kArticle
+    EXPECT_EQ(b.dialogs.shown(), QStringList{QStringLiteral("ПЕРЕРАСХОД  -0,900тыс.руб. по статье бюджета ") + kPostingArticle
                                              + kCrLf + QStringLiteral("Остаток,руб -1000,00") + kCrLf
                                              + QStringLiteral("Cумма заявки,руб -100,00")});
     EXPECT_DOUBLE_EQ(b.f.number(kTable, rec, "S1T"), 1900);
@@ -377,8 +377,8 @@ TEST(Posting, RefusalsWriteNothing)
     const Case cases[] = {
         {"no article", {}, "20101020000000000", "", "",
          {QStringLiteral("Статья 20101020000000000 в бюджете b20241 не найдена ") + nothing}},
-        {"two articles", [](Bench& b) { b.article(kAmplePlan); }, kArticle, "", "",
-         {QStringLiteral("Обнаружено 2 cтатей ") + kArticle + QStringLiteral(" в бюджете b20241") + nothing}},
+        {"two articles", [](Bench& b) { b.article(kAmplePlan); }, kPostingArticle, "", "",
+         {QStringLiteral("Обнаружено 2 cтатей ") + kPostingArticle + QStringLiteral(" в бюджете b20241") + nothing}},
         {"contract archived",
          [](Bench& b) {
              b.contract();
@@ -386,19 +386,19 @@ TEST(Posting, RefusalsWriteNothing)
              b.f.add(QStringLiteral("aclog"), {{"NUM", 8}, {"RG", 0}, {"OZ", "-1"}});
              b.f.add(QStringLiteral("aclog"), {{"NUM", 7}, {"RG", 0}, {"OZ", "a"}});
          },
-         kArticle, "7", "1", {QStringLiteral("Операция отменяется.Договор с кодом 7 уже в архиве ")}},
-        {"contract missing", contract7, kArticle, "8", "",
+         kPostingArticle, "7", "1", {QStringLiteral("Операция отменяется.Договор с кодом 7 уже в архиве ")}},
+        {"contract missing", contract7, kPostingArticle, "8", "",
          {QStringLiteral("Договор с кодом 8 не найден") + nothing}},
-        {"stage missing", contract7, kArticle, "7", "3",
+        {"stage missing", contract7, kPostingArticle, "7", "3",
          {QStringLiteral("Этап 3 договора с кодом 7 не найден") + nothing}},
-        {"contract code that is not a number", contract7, kArticle, "7'", "",
+        {"contract code that is not a number", contract7, kPostingArticle, "7'", "",
          {QStringLiteral("Договор с кодом 7' не найден") + nothing}},
-        {"every failure told", [](Bench& b) { b.article(kAmplePlan); }, kArticle, "9", "",
-         {QStringLiteral("Обнаружено 2 cтатей ") + kArticle + QStringLiteral(" в бюджете b20241") + nothing,
+        {"every failure told", [](Bench& b) { b.article(kAmplePlan); }, kPostingArticle, "9", "",
+         {QStringLiteral("Обнаружено 2 cтатей ") + kPostingArticle + QStringLiteral(" в бюджете b20241") + nothing,
           QStringLiteral("Договор с кодом 9 не найден") + nothing}},
-        {"two contracts", [](Bench& b) { b.contract(); b.contract(); }, kArticle, "7", "-1",
+        {"two contracts", [](Bench& b) { b.contract(); b.contract(); }, kPostingArticle, "7", "-1",
          {QStringLiteral("Обнаружено 2 договоров с кодом 7") + nothing}},
-        {"two stages", [](Bench& b) { b.contract(); b.f.add("edgvr", {{"COD", 7}, {"ET", 1}}); }, kArticle, "7", "1",
+        {"two stages", [](Bench& b) { b.contract(); b.f.add("edgvr", {{"COD", 7}, {"ET", 1}}); }, kPostingArticle, "7", "1",
          {QStringLiteral("Обнаружено 2 этапов с номером 1 договора с кодом 7") + nothing}},
         {"a quote and a star are characters", [](Bench& b) { b.article(kAmplePlan, "2010'1"); }, "2010*", "", "",
          {QStringLiteral("Статья 2010* в бюджете b20241 не найдена ") + nothing}},
@@ -556,9 +556,9 @@ TEST(Posting, FourCopiesPostingToOneArticleAddUpExactly)
 TEST(ArticleCreation, NewRowOrRefusal)
 {
     Bench b(true);
-    const budget::NewArticle row{kTable, "2", kArticle, "Z1", "P1", "05", 10, 92.12345};
+    const budget::NewArticle row{kTable, "2", kPostingArticle, "Z1", "P1", "05", 10, 92.12345};
     EXPECT_TRUE(budget::createst(b.f.db, b.dialogs, row));
-    EXPECT_EQ(b.f.value(kTable, 1, "TPB").toString(), kArticle);
+    EXPECT_EQ(b.f.value(kTable, 1, "TPB").toString(), kPostingArticle);
     EXPECT_EQ(b.f.value(kTable, 1, "KV").toString(), QStringLiteral("2"));
     EXPECT_EQ(b.f.value(kTable, 1, "DEP").toString(), QStringLiteral("0"));
     EXPECT_EQ(b.f.value(kTable, 1, "VAYN").toString(), QStringLiteral("0"));
@@ -573,7 +573,7 @@ TEST(ArticleCreation, NewRowOrRefusal)
 TEST(ArticleCreation, TwoCopiesCreatingOneArticleEndWithOneRow)
 {
     Bench b(true);
-    const budget::NewArticle row{kTable, "2", kArticle, "Z1", "P1", "05", 10, 1};
+    const budget::NewArticle row{kTable, "2", kPostingArticle, "Z1", "P1", "05", 10, 1};
     std::vector<pid_t> children;
     for (int i = 0; i < 2; ++i) {
         const pid_t pid = ::fork();

@@ -21,7 +21,7 @@ budget::BudgetValues row(std::initializer_list<std::pair<const char*, QVariant>>
     return r;
 }
 
-QStringList lines(const QByteArray& bytes)
+QStringList listLines(const QByteArray& bytes)
 {
     QStringList out = text::decode(bytes).split(QStringLiteral("\r\n"));
     if (!out.isEmpty() && out.last().isEmpty())
@@ -78,7 +78,7 @@ TEST(BudgetReports, AmountsInThousandsThroughTheText)
                      950); // 1234567.89 / (130 × 10), a whole number
     EXPECT_EQ(text::formatNumber(r.amount("S2TR"), u"#,#"), QString::fromUtf8("1\u00A0235"));
 
-    const QStringList report4 = lines(budget::budgetText(4, {r}));
+    const QStringList report4 = listLines(budget::budgetText(4, {r}));
     ASSERT_EQ(report4.size(), 2);
     EXPECT_TRUE(report4[0].startsWith("N\tУр.\tN статьи\tСтатья\tВсего,в т.ч.\t"));
     EXPECT_TRUE(report4[0].endsWith("Задолж\t"));
@@ -115,7 +115,7 @@ TEST(BudgetReports, ReceiptsPercentsAndTheLastColumnOfReportSix)
     const budget::ReportRow r = budget::reportRow(
         row({{"t", 8}, {"TPB", "20000000000000000"}, {"NMB", "ДОХОДЫ"}, {"SB", 1.0}, {"SM1T", 2.0}, {"S2DR", 1500.0}}),
         true);
-    const QStringList report6 = lines(budget::budgetText(6, {r}));
+    const QStringList report6 = listLines(budget::budgetText(6, {r}));
     EXPECT_TRUE(report6[0].endsWith(QStringLiteral("Зачеты\t%")));
     EXPECT_EQ(report6[1], "8\t20000000000000000\t  "
                           "ДОХОДЫ\t3\t1\t1\t0\t2\t2\t0\t1,5\t1,5\t1,5\t0\t50\t0\t0");
@@ -238,16 +238,16 @@ TEST(ArticleStatement, MoneyApartFromOffsets)
     budget::StatementPlans plans;
     plans.cp = 1000;
     plans.ot = 50;
-    const std::vector<budget::SummaryLine> lines = budget::summaryLines(plans, sums, false);
-    ASSERT_EQ(lines.size(), 8u);
-    EXPECT_EQ(lines[0].caption, "ДЕНЬГИ ");
-    EXPECT_DOUBLE_EQ(lines[0].paid, 110);
-    EXPECT_DOUBLE_EQ(lines[0].prepared, 70);
-    EXPECT_DOUBLE_EQ(lines[0].left, 820);
-    EXPECT_DOUBLE_EQ(lines[2].paid, 100); // "Текущий": the offset is not money
-    EXPECT_DOUBLE_EQ(lines[4].paid, 40);  // "ЗАЧЕТЫ"
-    EXPECT_DOUBLE_EQ(lines[6].plan, 50);
-    EXPECT_DOUBLE_EQ(lines[6].left, 10);
+    const std::vector<budget::SummaryLine> listLines = budget::summaryLines(plans, sums, false);
+    ASSERT_EQ(listLines.size(), 8u);
+    EXPECT_EQ(listLines[0].caption, "ДЕНЬГИ ");
+    EXPECT_DOUBLE_EQ(listLines[0].paid, 110);
+    EXPECT_DOUBLE_EQ(listLines[0].prepared, 70);
+    EXPECT_DOUBLE_EQ(listLines[0].left, 820);
+    EXPECT_DOUBLE_EQ(listLines[2].paid, 100); // "Текущий": the offset is not money
+    EXPECT_DOUBLE_EQ(listLines[4].paid, 40);  // "ЗАЧЕТЫ"
+    EXPECT_DOUBLE_EQ(listLines[6].plan, 50);
+    EXPECT_DOUBLE_EQ(listLines[6].left, 10);
 
     const std::vector<budget::SummaryLine> central = budget::summaryLines(plans, sums, true);
     ASSERT_EQ(central.size(), 1u);
@@ -261,7 +261,7 @@ TEST(ArticleStatement, SpravkaText)
     d[QStringLiteral("N")] = QStringLiteral("12/26");
     d[QStringLiteral("D5")] = QDate(2026, 8, 3);
     d[QStringLiteral("SUMZ")] = 1234.5;
-    const QStringList text = lines(budget::statementText(budget::withGroupRows({d}, false)));
+    const QStringList text = listLines(budget::statementText(budget::withGroupRows({d}, false)));
     ASSERT_EQ(text.size(), 5);
     EXPECT_EQ(text[0], "N з\tДата з\tДата приема\tПолучатель\tСумма з\tВал "
                        "з\tПримечание\tСумма з RUR\tСумма опл\t"

@@ -68,7 +68,7 @@ double amount(const BudgetRow& r, const char* field)
     return it == r.values.end() ? 0.0 : it->second.toDouble();
 }
 
-const Filtered kCases[] = {
+const Filtered kRollupCases[] = {
     {"classic_all", false, {}, [](const BudgetRow&) { return true; }},
     {"classic_department", false, {.department = " 2 "}, [](const BudgetRow& r) { return text(r, "DEP") == "2"; }},
     {"central_all", true, {}, [](const BudgetRow&) { return true; }},
@@ -119,7 +119,7 @@ TEST_P(Rollup, TotalsAreTheSumsOfTheLeavesUnderThem)
     EXPECT_EQ(f.value("1-01-01-00-00-00-00-00-00", "DEP").toString(), "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Filters, Rollup, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Filters, Rollup, ::testing::ValuesIn(kRollupCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RollupRows, OnlyChangedTotalsAreWrittenAndAMalformedLevelStaysCleared)

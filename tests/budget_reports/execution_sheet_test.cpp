@@ -13,7 +13,7 @@ using namespace bqeltest;
 
 namespace {
 
-const QDate Oct(2026, 10, 5);
+const QDate kSheetOct(2026, 10, 5);
 
 struct SheetReport : ::testing::Test, ReportFolder {
   SheetReport() {
@@ -31,11 +31,11 @@ struct SheetReport : ::testing::Test, ReportFolder {
     };
     for (const char *name : {"b20261", "b20262", "b20263", "b20264", "bp20264"})
       budget(QString::fromLatin1(name), rows);
-    paid(Oct, "10101000000000000", "1", 1000);
-    paid(Oct, "10102000000000000", "2", 20000);
-    paid(Oct, "10103000000000000", "1", 3000);
-    paid(Oct, "10201000000000000", "12", 8000);
-    paid(Oct, "10201000000000000", "1",
+    paid(kSheetOct, "10101000000000000", "1", 1000);
+    paid(kSheetOct, "10102000000000000", "2", 20000);
+    paid(kSheetOct, "10103000000000000", "1", 3000);
+    paid(kSheetOct, "10201000000000000", "12", 8000);
+    paid(kSheetOct, "10201000000000000", "1",
          900); // unit 1 on unit 12's article: not unit 12's money
   }
 

@@ -27,7 +27,7 @@ using bqeltest::receivedDocument;
 using bqeltest::Values;
 using budgettest::BudgetRow;
 
-const QDate kPaid(2026, 8, 3);
+const QDate kSummaryPaid(2026, 8, 3);
 
 struct SummaryFolder : budgettest::BudgetWindow {
     text::ScopedClock clock{QDate(2026, 8, 15)};
@@ -126,20 +126,20 @@ TEST(SummaryReport, PlanFactsTotalsAndTheRecordedBalance)
               {{"SB", 500.0}, {"SM1T", 100.0}, {"SM2T", 200.0}, {"SM3T", 300.0}, {"SM2Z", 8.0}, {"SB1", 1.0}}}},
             "bp20263");
     const char* unitLeaf = "20101000000000000";
-    paidDocument(f.db, kPaid, unitLeaf, "1", 30000);
-    paidDocument(f.db, kPaid, unitLeaf, "1", 5000, {{"KVIT", "V"}}); // a bill: t only
-    paidDocument(f.db, kPaid, unitLeaf, "1", 4000, {{"ZZ", 1}});     // an offset: v
-    paidDocument(f.db, kPaid, "20102000000000000", "2", 7000, {{"TBUD", 0}});
-    paidDocument(f.db, kPaid, "20102000000000000", "2", 2000, {{"TBUD", 2}});
-    paidDocument(f.db, kPaid, "30101000000000000", "1", 6000);
-    paidDocument(f.db, kPaid, "40101000000000000", "1", 3000, {{"ZZ", 1}}); // counts as money of section 4
-    paidDocument(f.db, kPaid, "40101000000000000", "1", 1000, {{"KVIT", "V"}});
+    paidDocument(f.db, kSummaryPaid, unitLeaf, "1", 30000);
+    paidDocument(f.db, kSummaryPaid, unitLeaf, "1", 5000, {{"KVIT", "V"}}); // a bill: t only
+    paidDocument(f.db, kSummaryPaid, unitLeaf, "1", 4000, {{"ZZ", 1}});     // an offset: v
+    paidDocument(f.db, kSummaryPaid, "20102000000000000", "2", 7000, {{"TBUD", 0}});
+    paidDocument(f.db, kSummaryPaid, "20102000000000000", "2", 2000, {{"TBUD", 2}});
+    paidDocument(f.db, kSummaryPaid, "30101000000000000", "1", 6000);
+    paidDocument(f.db, kSummaryPaid, "40101000000000000", "1", 3000, {{"ZZ", 1}}); // counts as money of section 4
+    paidDocument(f.db, kSummaryPaid, "40101000000000000", "1", 1000, {{"KVIT", "V"}});
     paidDocument(f.db, QDate(2026, 8, 16), unitLeaf, "1", 90000); // after the period
-    receivedDocument(f.db, kPaid, "10101000000000000", "1", 80000);
-    receivedDocument(f.db, kPaid, "10101000000000000", "1", 10000, {{"TO", 1}});
-    receivedDocument(f.db, kPaid, "10101000000000000", "1", 2000, {{"TO", 2}});
-    receivedDocument(f.db, kPaid, "30101000000000000", "1", 9000);
-    receivedDocument(f.db, kPaid, "40101000000000000", "1", 1500);
+    receivedDocument(f.db, kSummaryPaid, "10101000000000000", "1", 80000);
+    receivedDocument(f.db, kSummaryPaid, "10101000000000000", "1", 10000, {{"TO", 1}});
+    receivedDocument(f.db, kSummaryPaid, "10101000000000000", "1", 2000, {{"TO", 2}});
+    receivedDocument(f.db, kSummaryPaid, "30101000000000000", "1", 9000);
+    receivedDocument(f.db, kSummaryPaid, "40101000000000000", "1", 1500);
 
     f.runSummary(1, [&] { // "2"
         EXPECT_EQ(f.svo->Label1->text(), "Справочник статей бюджета b20263");
@@ -256,11 +256,11 @@ TEST(TurnoverStatement, GroupsByArticleSignAndForm)
     auto* dp2 = new QDateEdit(QDate(2026, 8, 31), &requests);
     dp2->setObjectName("dp2");
     // The short article code is the first three characters of the article.
-    receivedDocument(f.db, kPaid, "10101000000000000", "1", 1000, {{"TO", 1}});
-    receivedDocument(f.db, kPaid, "10501000000000000", "1", 300);
-    paidDocument(f.db, kPaid, "40401000000000000", "1", 2000);
-    paidDocument(f.db, kPaid, "40402000000000000", "1", 500);
-    paidDocument(f.db, kPaid, "40201000000000000", "1", 700.5);
+    receivedDocument(f.db, kSummaryPaid, "10101000000000000", "1", 1000, {{"TO", 1}});
+    receivedDocument(f.db, kSummaryPaid, "10501000000000000", "1", 300);
+    paidDocument(f.db, kSummaryPaid, "40401000000000000", "1", 2000);
+    paidDocument(f.db, kSummaryPaid, "40402000000000000", "1", 500);
+    paidDocument(f.db, kSummaryPaid, "40201000000000000", "1", 700.5);
     f.ws.state.budget_table = QStringLiteral("b20263");
 
     f.dialogs.expectModal("w_svo", [&](ui::Window&) {

@@ -23,11 +23,11 @@
 
 namespace {
 
-QDate d(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy")); }
+QDate dateFrom(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy")); }
 
 struct LimitsWindow : ::testing::Test {
     testsupport::BudgetFolder f;
-    text::ScopedClock clock{d("20.03.2024")};
+    text::ScopedClock clock{dateFrom("20.03.2024")};
     testsupport::TestDialogs dialogs;
     ui::Workstation ws{f.home.path(), dialogs};
     StandInCollection collection;
@@ -69,8 +69,8 @@ TEST_F(LimitsWindow, MaskRowsOfThisLimitOrAll)
     f.add("limst", {{"IDL", 1}, {"DK", "-"}, {"TPB", "201"}});
     f.add("limst", {{"IDL", 2}, {"DK", "+"}, {"TPB", "101"}});
     w->show();
-    EXPECT_EQ(w->dtp2->date(), d("20.03.2024"));
-    EXPECT_EQ(w->dtp1->date(), d("19.02.2024"));
+    EXPECT_EQ(w->dtp2->date(), dateFrom("20.03.2024"));
+    EXPECT_EQ(w->dtp1->date(), dateFrom("19.02.2024"));
     EXPECT_EQ(w->tsl->rowCount(), 2);
     w->Tl->moveTo(1);
     w->Button3Click();   // "Этот лимит"
@@ -99,11 +99,11 @@ TEST_F(LimitsWindow, LimitStatementCountsTheMaskRowsAndWritesItsWorkbook)
     f.add("limst", {{"IDL", 2}, {"DK", "-"}});   // another limit's
     collection.rows = {
         {{"pr", "-"}, {"NBAL", "20101010000000000"}, {"ZFO", "Z1"}, {"VIDDT", "05"}, {"PROEKT", "P1"},
-         {"N", "12/24"}, {"NP", "77"}, {"D3", d("05.03.2024")}, {"sumrur", 300}},
-        {{"pr", "-"}, {"NBAL", "20102000000000000"}, {"ZFO", "Z2"}, {"N", "13/24"}, {"D5", d("10.03.2024")},
+         {"N", "12/24"}, {"NP", "77"}, {"D3", dateFrom("05.03.2024")}, {"sumrur", 300}},
+        {{"pr", "-"}, {"NBAL", "20102000000000000"}, {"ZFO", "Z2"}, {"N", "13/24"}, {"D5", dateFrom("10.03.2024")},
          {"sumrur", 100}},
         {{"pr", "-"}, {"NBAL", "30101000000000000"}, {"sumrur", 50}},
-        {{"pr", "+"}, {"NBAL", "10101000000000000"}, {"ZFO", "Z1"}, {"NP", "5"}, {"D3", d("01.03.2024")},
+        {{"pr", "+"}, {"NBAL", "10101000000000000"}, {"ZFO", "Z1"}, {"NP", "5"}, {"D3", dateFrom("01.03.2024")},
          {"sumrur", 500}},
         {{"pr", "+"}, {"NBAL", "10102000000000000"}, {"ZFO", "Z9"}, {"sumrur", 70}},
     };
@@ -113,8 +113,8 @@ TEST_F(LimitsWindow, LimitStatementCountsTheMaskRowsAndWritesItsWorkbook)
     EXPECT_EQ(limit("DOCR").toDouble(), 400);
     EXPECT_EQ(limit("DOCP").toDouble(), 500);
     EXPECT_EQ(limit("R2").toDouble(), 1100);   // the starting remainder counted
-    EXPECT_EQ(limit("DTR").toDate(), d("19.02.2024"));
-    EXPECT_EQ(limit("DTP").toDate(), d("20.03.2024"));
+    EXPECT_EQ(limit("DTR").toDate(), dateFrom("19.02.2024"));
+    EXPECT_EQ(limit("DTP").toDate(), dateFrom("20.03.2024"));
     EXPECT_EQ(limit("STEK").toDouble(), 5);
 
     const QString path = QDir(files::localFolder()).filePath(QStringLiteral("200324_limit.xlsx"));
@@ -164,7 +164,7 @@ TEST_F(LimitsWindow, ProjectStatementOfInvestmentActivity)
         t.post();
     }
     collection.rows = {
-        {{"pr", "-"}, {"PROEKT", "0101100000"}, {"VIDDT", "42"}, {"N", "1/24"}, {"NP", "9"}, {"D3", d("01.03.2024")},
+        {{"pr", "-"}, {"PROEKT", "0101100000"}, {"VIDDT", "42"}, {"N", "1/24"}, {"NP", "9"}, {"D3", dateFrom("01.03.2024")},
          {"sumrur", 200}},
         {{"pr", "+"}, {"PROEKT", "0101100000"}, {"VIDDT", "42"}, {"N", "2/24"}, {"sumrur", 50}},
         {{"pr", "-"}, {"PROEKT", "0101200000"}, {"VIDDT", "42"}, {"sumrur", 30}},

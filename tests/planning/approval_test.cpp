@@ -10,12 +10,12 @@
 #include <QPushButton>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "std_string.h"
 
 using namespace plantest;
 
 namespace {
 
-std::string str(const QString &s) { return s.toStdString(); }
 QString field(const Request &r, const char *f) {
   return r.value(QString::fromLatin1(f)).toString().trimmed();
 }

@@ -19,14 +19,13 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include "std_string.h"
 
 using namespace plantest;
 using planning::ReportParams;
 using planning::ReportRow;
 
 namespace {
-
-std::string str(const QString &s) { return s.toStdString(); }
 
 struct ReportFolder {
   PlanFolder f;

@@ -11,12 +11,11 @@
 #include <QPushButton>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "std_string.h"
 
 using namespace plantest;
 
 namespace {
-
-std::string str(const QString &s) { return s.toStdString(); }
 
 const QStringList kPlaceholders = [] {
   QStringList all = {"SERROR", "NUMZ", "SDR", "SDZ", "OTP", "DEP",  "SDOL",

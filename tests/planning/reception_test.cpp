@@ -12,13 +12,13 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include "std_string.h"
 
 using namespace plantest;
 
 namespace {
 
-std::string str(const QString &s) { return s.toStdString(); }
-QString field(const Request &r, const char *f) {
+QString receptionField(const Request &r, const char *f) {
   return r.value(QString::fromLatin1(f)).toString().trimmed();
 }
 
@@ -90,31 +90,31 @@ TEST_F(Reception, AcceptedPositionByPosition) {
       {"2", "A1", 200, "1"}, {"", "", 0, "2"}, {"2", "C3", 100, "3"}};
   for (int k = 0; k < 3; ++k) {
     const Request &r = rows[k];
-    EXPECT_EQ(str(field(r, "DEP")), expected[k].dep) << k;
-    EXPECT_EQ(str(field(r, "NBAL")), expected[k].nbal) << k;
+    EXPECT_EQ(str(receptionField(r, "DEP")), expected[k].dep) << k;
+    EXPECT_EQ(str(receptionField(r, "NBAL")), expected[k].nbal) << k;
     EXPECT_EQ(r.value("SUMZ").toDouble(), expected[k].sumz) << k;
-    EXPECT_EQ(str(field(r, "KNNOMER")), expected[k].knnomer) << k;
-    EXPECT_EQ(str(field(r, "ZARB")), "3");
-    EXPECT_EQ(str(field(r, "ZR3")), "101/09/7");
-    EXPECT_EQ(str(field(r, "DOGFIN")), "2");
-    EXPECT_EQ(str(field(r, "VAL")), ""); // not roubles
-    EXPECT_EQ(str(field(r, "KURSO")), "");
-    EXPECT_EQ(str(field(r, "KURSZ")), "30");
+    EXPECT_EQ(str(receptionField(r, "KNNOMER")), expected[k].knnomer) << k;
+    EXPECT_EQ(str(receptionField(r, "ZARB")), "3");
+    EXPECT_EQ(str(receptionField(r, "ZR3")), "101/09/7");
+    EXPECT_EQ(str(receptionField(r, "DOGFIN")), "2");
+    EXPECT_EQ(str(receptionField(r, "VAL")), ""); // not roubles
+    EXPECT_EQ(str(receptionField(r, "KURSO")), "");
+    EXPECT_EQ(str(receptionField(r, "KURSZ")), "30");
     EXPECT_EQ(r.value("ZZ").toInt(), 1);
     EXPECT_EQ(r.value("KV").toInt(), 1);
     EXPECT_EQ(r.value("D1").toDate(), QDate(2009, 3, 15));
-    EXPECT_EQ(str(field(r, "Z")), "1");
-    EXPECT_EQ(str(field(r, "VPL")), "ЭЛЕКТРОННО");
-    EXPECT_EQ(str(field(r, "FIOKV")), "Петрова");
-    EXPECT_EQ(str(field(r, "SROKZ")), "20.03.2009");
+    EXPECT_EQ(str(receptionField(r, "Z")), "1");
+    EXPECT_EQ(str(receptionField(r, "VPL")), "ЭЛЕКТРОННО");
+    EXPECT_EQ(str(receptionField(r, "FIOKV")), "Петрова");
+    EXPECT_EQ(str(receptionField(r, "SROKZ")), "20.03.2009");
   }
-  EXPECT_EQ(str(field(rows[3], "VAL")), "RUR");
-  EXPECT_EQ(str(field(rows[3], "KURSO")), "1");
+  EXPECT_EQ(str(receptionField(rows[3], "VAL")), "RUR");
+  EXPECT_EQ(str(receptionField(rows[3], "KURSO")), "1");
   EXPECT_EQ(rows[3].value("ZZ").toInt(), 0);
   const Request accepted = requests()[0];
   EXPECT_EQ(accepted.value("STAT").toInt(), 4);
   EXPECT_EQ(accepted.value("DP").toDate(), QDate(2009, 3, 15));
-  EXPECT_EQ(str(field(accepted, "SSOGL")), "Принято проверено");
+  EXPECT_EQ(str(receptionField(accepted, "SSOGL")), "Принято проверено");
   EXPECT_TRUE(logLines().contains("загр.заявка|101/09/7 поз. 3 сум 100 C3"))
       << str(logLines().join(";"));
 }
@@ -315,7 +315,7 @@ TEST_F(Reception, Register) {
     // Unmarked: out; "Вкл/Искл" marks the state-4 request.
     w.DataSource1->moveTo(2);
     w.Button21->click();
-    EXPECT_EQ(str(field(requests()[2], "P")), "V");
+    EXPECT_EQ(str(receptionField(requests()[2], "P")), "V");
     // On "новые" nothing qualifies.
     w.rgz->setItemIndex(1);
     w.rgzClick();

@@ -9,13 +9,12 @@
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "std_string.h"
 
 using namespace plantest;
 using planning::Request;
 
 namespace {
-
-std::string str(const QString& s) { return s.toStdString(); }
 
 TEST(RequestNumbering, CounterRaisedAcrossYears)
 {

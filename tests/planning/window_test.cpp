@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include "std_string.h"
 
 using namespace plantest;
 using planning::Action;
@@ -28,8 +29,7 @@ using planning::Request;
 
 namespace {
 
-std::string str(const QString& s) { return s.toStdString(); }
-QString field(const Request& r, const char* f) { return r.value(QString::fromLatin1(f)).toString().trimmed(); }
+QString windowField(const Request& r, const char* f) { return r.value(QString::fromLatin1(f)).toString().trimmed(); }
 
 TEST(WindowLook, StatesInBothModes)
 {
@@ -91,18 +91,18 @@ TEST_F(RequestsWindow, FirstShowingMakesTheTableAndNewRequestsAreNumbered)
         w.Button15->click();
         EXPECT_EQ(str(w.ln->text()), "2");
         EXPECT_EQ(str(w.LabelState->text()), "НОВАЯ");
-        EXPECT_EQ(str(field(currentOf(w), "NUM")), "101/09/2");
+        EXPECT_EQ(str(windowField(currentOf(w), "NUM")), "101/09/2");
     });
     const QList<Request> rows = requests();
     ASSERT_EQ(rows.size(), 2);
     const Request& r = rows[0];
-    EXPECT_EQ(str(field(r, "NUM")), "101/09/1");
-    EXPECT_EQ(str(field(r, "ORG")), "101-09-1a0s0");
+    EXPECT_EQ(str(windowField(r, "NUM")), "101/09/1");
+    EXPECT_EQ(str(windowField(r, "ORG")), "101-09-1a0s0");
     EXPECT_EQ(r.value("DZ").toDate(), QDate(2009, 3, 15));
     EXPECT_EQ(r.value("STAT").toInt(), 1);
     EXPECT_EQ(r.value("TIPP").toInt(), 2);
     EXPECT_EQ(r.value("ND1").toInt(), 2);
-    EXPECT_EQ(str(field(r, "FIOZ")), "Департамент строительства");
+    EXPECT_EQ(str(windowField(r, "FIOZ")), "Департамент строительства");
     EXPECT_EQ(r.value("KURSZ").toDouble(), 1.0);
     EXPECT_EQ(str(f.counter("2")), "2");
 }
@@ -148,8 +148,8 @@ TEST_F(RequestsWindow, SendingChecksThenPlanThenState)
     EXPECT_TRUE(shown.contains("Операция отменяется. Перерасход по бюджету составляет  -1,00руб."));
     EXPECT_EQ(str(dialogs.lastShown()), "Для оформления заявки обратитесь в Дирекцию экон.план. и бюдж.");
     Request r = requests()[0];
-    EXPECT_EQ(str(field(r, "SR2")), "!");
-    EXPECT_EQ(str(field(r, "NUM")), "101/09/1");   // numbered at the first send
+    EXPECT_EQ(str(windowField(r, "SR2")), "!");
+    EXPECT_EQ(str(windowField(r, "NUM")), "101/09/1");   // numbered at the first send
 
     // Without position 2 it fits the plan: sent.
     dbf::Table t = dbf::Table::open(f.plan, f.requests("2"));
@@ -168,8 +168,8 @@ TEST_F(RequestsWindow, SendingChecksThenPlanThenState)
     });
     r = requests()[0];
     EXPECT_EQ(r.value("STAT").toInt(), 3);
-    EXPECT_EQ(str(field(r, "SSOGL")), "");
-    EXPECT_EQ(str(field(r, "NUM")), "101/09/1");
+    EXPECT_EQ(str(windowField(r, "SSOGL")), "");
+    EXPECT_EQ(str(windowField(r, "NUM")), "101/09/1");
     EXPECT_TRUE(logLines().contains("в Казн|2 101/09/1 1000")) << str(logLines().join(";"));
     EXPECT_TRUE(logLines().contains("БДДС|2 1000 3000,00 0,00 0,00 0,00 ост.2000,00")) << str(logLines().join(";"));
 }
@@ -181,7 +181,7 @@ TEST_F(RequestsWindow, IncompleteRequestIsNotSent)
     EXPECT_TRUE(dialogs.shown().contains("Не указан Руководитель"));
     EXPECT_EQ(str(dialogs.lastShown()), "Заявка оформлена неполностью.Операция отменяется");
     EXPECT_EQ(requests()[0].value("STAT").toInt(), 1);
-    EXPECT_EQ(str(field(requests()[0], "NUM")), "");
+    EXPECT_EQ(str(windowField(requests()[0], "NUM")), "");
 }
 
 TEST_F(RequestsWindow, OverrunAdmittedForListedDepartmentsAndTheRight)
@@ -189,7 +189,7 @@ TEST_F(RequestsWindow, OverrunAdmittedForListedDepartmentsAndTheRight)
     ready("21", 500);
     run("DEP21", [&](Tw_mz& w) { w.Button18->click(); });
     EXPECT_EQ(requests("21")[0].value("STAT").toInt(), 3);
-    EXPECT_EQ(str(field(requests("21")[0], "SR2")), "ДОПУЩЕНА С ПЕРЕРАСХОДОМ");
+    EXPECT_EQ(str(windowField(requests("21")[0], "SR2")), "ДОПУЩЕНА С ПЕРЕРАСХОДОМ");
     EXPECT_TRUE(dialogs.shown().contains("Заявка с перерасходом допущена в Казначейство"));
 
     ready("22", 500);
@@ -198,7 +198,7 @@ TEST_F(RequestsWindow, OverrunAdmittedForListedDepartmentsAndTheRight)
         w.Button18->click();
     });
     EXPECT_EQ(requests("22")[0].value("STAT").toInt(), 1);
-    EXPECT_EQ(str(field(requests("22")[0], "SR2")), "! !");
+    EXPECT_EQ(str(windowField(requests("22")[0], "SR2")), "! !");
 
     // With the right, the message of the main article is spared, that of position 2 is not; the request goes.
     ws->state.right_budget_overrun = true;
@@ -220,7 +220,7 @@ TEST_F(RequestsWindow, WithdrawalDeferralAndRenewal)
         EXPECT_EQ(str(w.LabelState->text()), "ОТЛОЖЕНА");
     });
     EXPECT_EQ(requests()[0].value("STAT").toInt(), 7);
-    EXPECT_EQ(str(field(requests()[0], "SR2")), "");
+    EXPECT_EQ(str(windowField(requests()[0], "SR2")), "");
     EXPECT_TRUE(logLines().contains("отм сам|2 101/09/5 10"));
     text::ScopedClock later(QDate(2009, 4, 2));
     run("DEP2", [&](Tw_mz& w) { w.Button35->click(); });
@@ -243,9 +243,9 @@ TEST_F(RequestsWindow, TakeBackFromApprovalFindsOnlyTheOwnMailboxRecord)
     const Request r = requests()[0];
     EXPECT_EQ(r.value("STAT").toInt(), 1);
     for (const char* cleared : {"SR2", "DO", "NSO", "NDO"})
-        EXPECT_TRUE(r.value(cleared).isNull() || field(r, cleared).isEmpty()) << cleared;
+        EXPECT_TRUE(r.value(cleared).isNull() || windowField(r, cleared).isEmpty()) << cleared;
     ASSERT_EQ(mailbox().size(), 1);
-    EXPECT_EQ(str(field(mailbox()[0], "NSO")), "3");
+    EXPECT_EQ(str(windowField(mailbox()[0], "NSO")), "3");
     EXPECT_TRUE(logLines().contains("отм сам СОГЛ|2 101/09/7 10"));
 }
 
@@ -263,13 +263,13 @@ TEST_F(RequestsWindow, CopyOfAPaidRequest)
     ASSERT_EQ(rows.size(), 2);
     const Request& c = rows[1];
     EXPECT_EQ(c.value("STAT").toInt(), 1);
-    EXPECT_EQ(str(field(c, "NUM")), "101/09/1");
-    EXPECT_EQ(str(field(c, "ORG")), "101-09-1a0s0");
+    EXPECT_EQ(str(windowField(c, "NUM")), "101/09/1");
+    EXPECT_EQ(str(windowField(c, "ORG")), "101-09-1a0s0");
     EXPECT_EQ(c.value("DZ").toDate(), QDate(2009, 3, 15));
     EXPECT_EQ(c.value("TIPP").toInt(), 2);
     for (const char* cleared : {"P", "DO", "DP", "DPP", "DFIN", "NUMPP", "NSO", "NDO", "SSOGL", "SPRPP", "SR2", "SUMO",
                                 "SR4"})
-        EXPECT_TRUE(c.value(cleared).isNull() || field(c, cleared).isEmpty()) << cleared;
+        EXPECT_TRUE(c.value(cleared).isNull() || windowField(c, cleared).isEmpty()) << cleared;
     for (const char* kept : {"FBOS", "SDOL", "FISP", "INN", "OSN", "SDOG", "SAKT", "SSHET", "NS1", "SUMZ1", "DS"})
         EXPECT_EQ(c.value(kept), rows[0].value(kept)) << kept;
 }
@@ -296,7 +296,7 @@ TEST_F(RequestsWindow, ReceivedRequestIsHandedBackOnceEvenWhenStopped)
     EXPECT_EQ(str(dialogs.lastShown()), "Заявка возвращена в исходное подразделение ");
     EXPECT_TRUE(requests().isEmpty());
     ASSERT_EQ(mailbox().size(), 1);
-    EXPECT_EQ(str(field(mailbox()[0], "NSO")), "-5");
+    EXPECT_EQ(str(windowField(mailbox()[0], "NSO")), "-5");
     EXPECT_EQ(mailbox()[0].value("NDO").toInt(), -2);
 }
 

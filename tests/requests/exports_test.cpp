@@ -53,7 +53,7 @@ TEST(ExportSelection, ModeAndOldMarkDecideWhatIsWrittenAndTheNewMark)
         o.extraValues = "ИНВ 99999";
         EXPECT_EQ(requests::exportTakes(d, o), c.takes);
         if (c.takes && c.onlyNew)
-            EXPECT_EQ(requests::exportMark(d.tipp, c.accounting), c.newMark);
+            EXPECT_EQ(requests::markAfterExport(d.tipp, c.accounting), c.newMark);
     }
 }
 

@@ -21,12 +21,12 @@ namespace {
 
 using preptest::Mode;
 
-const Mode treasury{};
+const Mode paymentTreasury{};
 
 struct Payment : preptest::PrepWindow, ::testing::Test {
     text::ScopedClock clock{QDate(2024, 3, 20)};
 
-    Payment() { setMode(ws.state, treasury); }
+    Payment() { setMode(ws.state, paymentTreasury); }
 
     qint64 accepted(const preptest::Values& changes = {})
     {
@@ -211,7 +211,7 @@ TEST_F(Payment, StoppedPaymentIsRolledBackWholeAndPaidOnce)
     };
     const Case cases[] = {
         {"start", [&] { dbf::recoverJournals(db); }},
-        {"requests window", [&] { open(treasury, requests::RequestList::ToPay); }},
+        {"requests window", [&] { open(paymentTreasury, requests::RequestList::ToPay); }},
     };
     const double budget = prepared();
     for (const Case& c : cases) {
@@ -222,7 +222,7 @@ TEST_F(Payment, StoppedPaymentIsRolledBackWholeAndPaidOnce)
         const pid_t pid = fork();
         if (pid == 0) {
             ui::WorkingState st;
-            setMode(st, treasury);
+            setMode(st, paymentTreasury);
             ui::ScriptedDialogs quiet([](const QString&) {});
             atTheRequestsDeletion([] { _exit(0); });
             requests::payRequest(st, quiet, rec, kEuro);

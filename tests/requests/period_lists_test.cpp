@@ -17,8 +17,8 @@ using namespace reportstest;
 
 namespace {
 
-const QString kAcc1 = "40702810000000000123";
-const QString kAcc2 = "40702840000000000456";
+const QString kListAcc1 = "40702810000000000123";
+const QString kListAcc2 = "40702840000000000456";
 
 requests::ListDocument document(const char* np, const char* nbal, const QString& acc, double sum, const char* rate)
 {
@@ -26,7 +26,7 @@ requests::ListDocument document(const char* np, const char* nbal, const QString&
     d.kv = "1";
     d.nbal = nbal;
     d.accpl = acc;
-    d.bnkpl = acc == kAcc1 ? "Банк А" : "Банк Б";
+    d.bnkpl = acc == kListAcc1 ? "Банк А" : "Банк Б";
     d.np = np;
     d.n = QString(np) + "/06";
     d.sum = sum;
@@ -53,9 +53,9 @@ QStringList lines(const QByteArray& bytes)
 
 TEST(PeriodList, PaymentsWithCurrencyNoRateAndAccountSubtotals)
 {
-    std::vector<requests::ListDocument> docs{document("101", "10101000000000000", kAcc1, 1000, "1"),
-                                             document("102", "10101000000000000", kAcc2, 100, "30,5"),
-                                             document("103", "20202000000000000", kAcc1, 50, "")};
+    std::vector<requests::ListDocument> docs{document("101", "10101000000000000", kListAcc1, 1000, "1"),
+                                             document("102", "10101000000000000", kListAcc2, 100, "30,5"),
+                                             document("103", "20202000000000000", kListAcc1, 50, "")};
     docs[0].nmpol = "ООО Ромашка";
     docs[0].osn = "Счет 1";
     docs[1].nmpol = "Acme";
@@ -69,7 +69,7 @@ TEST(PeriodList, PaymentsWithCurrencyNoRateAndAccountSubtotals)
     o.to = QDate(2006, 3, 15);
     o.accounts = true;
     const QHash<QString, QString> articles{{"10101000000000000", "Аренда"}};
-    const QHash<QString, QString> accounts{{kAcc1, "Банк А"}, {kAcc2, "Банк Б"}};
+    const QHash<QString, QString> accounts{{kListAcc1, "Банк А"}, {kListAcc2, "Банк Б"}};
     const requests::PeriodList list = requests::buildPeriodList(
         docs, o, [&](const QString& a) { return name(articles, a); },
         [&](const QString& a) { return name(accounts, a); });
@@ -83,14 +83,14 @@ TEST(PeriodList, PaymentsWithCurrencyNoRateAndAccountSubtotals)
                          "000,00\t101\t04.03.2006\t"
                          "123 Банк А\tДОФИН",
                      "1:10101000000000000\tзачет\tAcme\tСчет 2\t3" + nb + "050,00\t102\t04.03.2006\t456 Банк Б\tТЕКУЩ",
-                     "В т.ч.ПО СЧЕТУ " + kAcc1 + "\t\tБанк А\t\t1" + nb + "000,00\t\t\t-------\t",
-                     "В т.ч.ПО СЧЕТУ " + kAcc2 + "\t\tБанк Б\t\t3" + nb + "050,00\t\t\t-------\t",
+                     "В т.ч.ПО СЧЕТУ " + kListAcc1 + "\t\tБанк А\t\t1" + nb + "000,00\t\t\t-------\t",
+                     "В т.ч.ПО СЧЕТУ " + kListAcc2 + "\t\tБанк Б\t\t3" + nb + "050,00\t\t\t-------\t",
                      "ИТОГО по статье\t\tАРЕНДА\t\t4" + nb + "050,00\t\t\t-------\t", "\t\t\t\t\t\t\t\t",
                      "1:20202000000000000\tден.с-ва\tООО Связь\tСчет 3\t\t103\t04.03.2006\t123 Банк А\tДОФИН",
                      "ИТОГО по статье\t\t\t\t\t\t\t-------\t", "\t\t\t\t\t\t\t\t",
                      "ИТОГО ПО документам,в т.ч.\t\t\t\t4" + nb + "050,00\t\t\t-------\t",
-                     "Всего по " + kAcc1 + "\t\tБанк А\t\t1" + nb + "000,00\t\t\t-------\t",
-                     "Всего по " + kAcc2 + "\t\tБанк Б\t\t3" + nb + "050,00\t\t\t-------\t"}));
+                     "Всего по " + kListAcc1 + "\t\tБанк А\t\t1" + nb + "000,00\t\t\t-------\t",
+                     "Всего по " + kListAcc2 + "\t\tБанк Б\t\t3" + nb + "050,00\t\t\t-------\t"}));
     // The own amount stays beside the roubles only where they differ; the rate-less document shows it alone.
     EXPECT_EQ(list.rows[1].r3, "100,00");
     EXPECT_EQ(list.rows[0].r3, "");
@@ -105,8 +105,8 @@ TEST(PeriodList, ReceiptsWithoutQuartersGroupsAndAnEmptyPeriod)
     o.noQuarters = true;
     o.level7 = true;
     const auto none = [](const QString&) { return QString(); };
-    std::vector<requests::ListDocument> docs{document("7", "10101000000000000", kAcc1, 10, "1"),
-                                             document("8", "10101000000000000", kAcc1, 20, "1")};
+    std::vector<requests::ListDocument> docs{document("7", "10101000000000000", kListAcc1, 10, "1"),
+                                             document("8", "10101000000000000", kListAcc1, 20, "1")};
     docs[1].kv = "2"; // another quarter: one block all the same
     docs[0].nmpol = docs[1].nmpol = "Плательщик";
     const requests::PeriodList list = requests::buildPeriodList(docs, o, none, none);
@@ -129,7 +129,7 @@ protected:
     {
         ws.create(wnd_doc);
         tables::createTable(db, "doc0603", tables::paydocRecord);
-        add("koracc", {{"ACC", kAcc1}, {"NAME", "Банк А"}});
+        add("koracc", {{"ACC", kListAcc1}, {"NAME", "Банк А"}});
         for (const char* np : {"101", "102"})
             add("doc0603", {{"Z", "1"},
                             {"KVIT", "S"},
@@ -141,7 +141,7 @@ protected:
                             {"D4", QDate(2006, 3, 4)},
                             {"SUM", 100.0},
                             {"KURSO", "1"},
-                            {"ACCPL", kAcc1},
+                            {"ACCPL", kListAcc1},
                             {"BNKPL", "Банк А"},
                             {"NMPOL", "ООО Ромашка"},
                             {"OSN", "Счет"}});

@@ -21,8 +21,8 @@ namespace {
 
 using preptest::Mode;
 
-const Mode treasury{};
-const Mode central{.central = true};
+const Mode flowTreasury{};
+const Mode flowCentral{.central = true};
 
 struct Flow : preptest::PrepWindow, ::testing::Test {
     QStringList logged(const QString& op)
@@ -42,7 +42,7 @@ struct Flow : preptest::PrepWindow, ::testing::Test {
 TEST_F(Flow, UndoGivesTheBookingBackAndKeepsTheNumber)
 {
     const qint64 rec = addRequest({{"SUMZ", 100500.0}});   // beyond the plan: an overrun, told in the treasury
-    Twnd_z& w = open(treasury);
+    Twnd_z& w = open(flowTreasury);
     select(rec);
     dialogs.expectAsk(QStringLiteral("ПРИНИМАЕМ ? : ПЕРЕРАСХОД  -0,750тыс.руб. по статье бюджета ") + preptest::kArticle
                           + QStringLiteral("\r\nОстаток,руб 99750,00\r\nCумма заявки,руб 100500,00"),
@@ -76,7 +76,7 @@ TEST_F(Flow, UndoGivesTheBookingBackAndKeepsTheNumber)
 TEST_F(Flow, EmptyCustomerBecomesTheCentreInTheCentralMode)
 {
     const qint64 rec = addRequest({{"FIOZ", ""}});
-    setMode(ws.state, central);
+    setMode(ws.state, flowCentral);
     ASSERT_TRUE(requests::prepareRequest(ws.state, dialogs, rec).prepared);
     EXPECT_EQ(field("docz", rec, "FIOZ"), "1302 Капитальное строительство");
     EXPECT_EQ(field("docz", rec, "FPROG"), "01");
@@ -86,7 +86,7 @@ TEST_F(Flow, UndoOfARequestNotPreparedChangesNothing)
 {
     const qint64 rec = addRequest();
     ws.state.db_path = db;
-    setMode(ws.state, treasury);
+    setMode(ws.state, flowTreasury);
     const QByteArray before = records("docz");
     EXPECT_FALSE(requests::undoPreparation(ws.state, dialogs, rec));
     EXPECT_EQ(dialogs.lastShown(), "Заявка не в состоянии \"оформлена\". Операция отменяется");
@@ -98,7 +98,7 @@ TEST_F(Flow, CopyOfAPreparedRequestIsANewRequest)
 {
     const qint64 rec = addRequest({{"N", "9/24"}, {"KVIT", "А"}, {"BUD", "Перерасхода нет "}, {"D5", QDate(2024, 3, 12)},
                                    {"PRINT", "V"}, {"FPROG", "01"}, {"D1", QDate(2024, 2, 1)}, {"KV", 1}});
-    Twnd_z& w = open(treasury, requests::RequestList::Prepared);
+    Twnd_z& w = open(flowTreasury, requests::RequestList::Prepared);
     select(rec);
     w.Button31Click();
     EXPECT_EQ(w.currentList(), requests::RequestList::New);
@@ -126,7 +126,7 @@ TEST_F(Flow, CopyOfAPreparedRequestIsANewRequest)
 TEST_F(Flow, SettingsLockedAfterTheBookingLeavesEverythingAsItWas)
 {
     const qint64 rec = addRequest();
-    setMode(ws.state, treasury);
+    setMode(ws.state, flowTreasury);
     const QByteArray requestsBefore = records("docz"), budgetBefore = records(kQuarter);
     dbf::Table other = dbf::Table::open(db, "data");
     other.first();
@@ -145,7 +145,7 @@ TEST_F(Flow, SettingsLockedAfterTheBookingLeavesEverythingAsItWas)
 TEST_F(Flow, RequestNotWrittenKeepsNeitherTheBookingNorTheNumber)
 {
     const qint64 rec = addRequest();
-    setMode(ws.state, treasury);
+    setMode(ws.state, flowTreasury);
     const QByteArray requestsBefore = records("docz"), budgetBefore = records(kQuarter);
     requests::PreparationOptions o;
     o.beforeStore = [] { throw dbf::Error(QStringLiteral("Нет места на диске"), QStringLiteral("docz.dbf")); };
@@ -159,7 +159,7 @@ TEST_F(Flow, RequestNotWrittenKeepsNeitherTheBookingNorTheNumber)
 TEST_F(Flow, UndoNotWrittenBooksTheAmountAgain)
 {
     const qint64 rec = addRequest();
-    setMode(ws.state, treasury);
+    setMode(ws.state, flowTreasury);
     ASSERT_TRUE(requests::prepareRequest(ws.state, dialogs, rec).prepared);
     const QByteArray requestsBefore = records("docz");
     requests::UndoOptions o;
@@ -183,7 +183,7 @@ TEST_F(Flow, FourCopiesPreparingAtOnceGetConsecutiveNumbers)
         if (pid == 0) {
             int failures = 0;
             ui::WorkingState st;
-            setMode(st, treasury);
+            setMode(st, flowTreasury);
             ui::ScriptedDialogs quiet([&](const QString&) { ++failures; });
             for (int i = 0; i < kEach; ++i)
                 failures += requests::prepareRequest(st, quiet, recs[size_t(c * kEach + i)]).prepared ? 0 : 1;
@@ -276,7 +276,7 @@ TEST_F(Flow, PriorityOfTheArticleOrThePayee)
     EXPECT_FALSE(requests::findPriority(db, "10300000000000000", "").priority);
 
     const qint64 rec = addRequest({{"NBAL", ""}});
-    Twnd_z& w = open(central);
+    Twnd_z& w = open(flowCentral);
     select(rec);
     EXPECT_FALSE(w.fpri(false));
     EXPECT_EQ(dialogs.lastShown(),
@@ -288,7 +288,7 @@ TEST_F(Flow, PriorityOfTheArticleOrThePayee)
 
 TEST_F(Flow, NewRequestStartsWithItsDefaults)
 {
-    Twnd_z& w = open(central);
+    Twnd_z& w = open(flowCentral);
     w.rg14->setItemIndex(2);   // "ЛЮМА"
     w.BitBtn1Click();
     EXPECT_EQ(w.currentList(), requests::RequestList::New);
@@ -308,7 +308,7 @@ TEST_F(Flow, TypedRequestTakesTheSalaryDepartment)
     add("dep", {{"ND", "4"}, {"DEP", "Служба персонала"}, {"R1", "3"}, {"R2", "1"}});
     add("dep", {{"ND", "7"}, {"DEP", "Бухгалтерия (зарплата)"}, {"R1", "1"}, {"R2", "0"}});
     const qint64 rec = addRequest();
-    Twnd_z& w = open(central);
+    Twnd_z& w = open(flowCentral);
     select(rec);
     w.DataSource1->setValue("KPROG", "");
     w.requestTypeLeft();   // no type: the customer stays
@@ -326,7 +326,7 @@ TEST_F(Flow, StandardTextsAppendOrReplace)
     add("prim", {{"PRIM", "срочно"}});
     ws.create(ws.w_prim);
     const qint64 rec = addRequest({{"R3", "оплатить"}});
-    Twnd_z& w = open(treasury);
+    Twnd_z& w = open(flowTreasury);
     select(rec);
     w.basisButtonClick();
     ASSERT_TRUE(ws.w_prim->isVisible());

@@ -15,8 +15,8 @@ namespace {
 
 using preptest::Mode;
 
-const Mode treasury{};
-const Mode central{.central = true};
+const Mode preparationTreasury{};
+const Mode preparationCentral{.central = true};
 const Mode regional{.central = true, .regional = true};
 const Mode subsidiary{.subsidiary = true};
 
@@ -81,33 +81,33 @@ TEST_P(Preparation, ByMode)
 }
 
 const Case kCases[] = {
-    {"CentralComplete", central, {}, {}, "41/24"},
-    {"CentralCustomerNotChosen", central, {{"FIOZ", "~выберите"}}, {"Укажите ЗАКАЗЧИКА заявки"}},
-    {"CentralNoPriority", central, {{"NBAL", "10101000000000099"}},
+    {"CentralComplete", preparationCentral, {}, {}, "41/24"},
+    {"CentralCustomerNotChosen", preparationCentral, {{"FIOZ", "~выберите"}}, {"Укажите ЗАКАЗЧИКА заявки"}},
+    {"CentralNoPriority", preparationCentral, {{"NBAL", "10101000000000099"}},
      {"Ошибка определения ПРИОРИТЕТА оплаты заявки - ОТСУТСТВУЕТ В СПРАВОЧНИКЕ. Операция отменяется"}},
     // A short article code skips the defaults of a full classification: a blank business unit stays blank.
-    {"CentralShortCodeKeepsBlankUnit", central, {{"VAYN", ""}}, {kIncomplete}},
-    {"CentralArticleNotInTheQuarter", central, {{"PROEKT", "0101100000"}},
+    {"CentralShortCodeKeepsBlankUnit", preparationCentral, {{"VAYN", ""}}, {kIncomplete}},
+    {"CentralArticleNotInTheQuarter", preparationCentral, {{"PROEKT", "0101100000"}},
      {"Статья 10101000000000000 в бюджете b20241 не найдена . Данные не изменились. Операция отменяется"}},
     {"RegionalOverrunAccepted", regional, {}, {}, "41/24", 1000, "Y"},
     {"RegionalOverrunRefused", regional, {}, {}, nullptr, 0, "N"},
-    {"TreasuryComplete", treasury, {}, {}, "41/24"},
-    {"TreasuryNoArticleName", treasury, {{"NMBAL", ""}}, {"Укажите наименование статьи бюджета"}},
-    {"TreasuryNoArticle", treasury, {{"NBAL", ""}}, {kIncomplete}},
-    {"TreasuryNoAmount", treasury, {{"SUMZ", QVariant()}}, {kIncomplete}},
-    {"TreasurySalaryWithoutDepartment", treasury, {{"KPROG", "зарплата"}},
+    {"TreasuryComplete", preparationTreasury, {}, {}, "41/24"},
+    {"TreasuryNoArticleName", preparationTreasury, {{"NMBAL", ""}}, {"Укажите наименование статьи бюджета"}},
+    {"TreasuryNoArticle", preparationTreasury, {{"NBAL", ""}}, {kIncomplete}},
+    {"TreasuryNoAmount", preparationTreasury, {{"SUMZ", QVariant()}}, {kIncomplete}},
+    {"TreasurySalaryWithoutDepartment", preparationTreasury, {{"KPROG", "зарплата"}},
      {"В зарпл.заявке не указано зарплатное подразделение. Операция отменяется"}},
-    {"TreasuryNoCustomer", treasury, {{"FIOZ", ""}}, {"В заявке не указан департамент.Операция отменяется"}},
+    {"TreasuryNoCustomer", preparationTreasury, {{"FIOZ", ""}}, {"В заявке не указан департамент.Операция отменяется"}},
     {"TreasuryWithoutBudgetCodes", {.budgetDims = true}, {{"ZFO", ""}, {"PROEKT", ""}, {"VIDDT", ""}},
      {"Не указаны все бюджетные коды. Операция отменяется"}},
-    {"TreasuryWrongAccountKey", treasury,
+    {"TreasuryWrongAccountKey", preparationTreasury,
      {{"ACCPOL", "40702810500000000001"}, {"BICBPOL", "044525225"}, {"KABP", "30101810400000000225"}},
      {"Неверный контрольный разряд счета  40702810500000000001. Операция отменяется"}},
-    {"TreasuryWrongInn", treasury, {{"INNPOL", "7707083890"}}, {"Ошибка ИНН (контрольный разряд или длина)"}},
-    {"TreasuryRateNotANumber", treasury, {{"KURSZ", "1,0x"}}, {"Курс '1,0x' не является числом"}},
-    {"TreasuryDateOutsideTheQuarterTables", treasury, {{"D1", QDate(2024, 4, 2)}},
+    {"TreasuryWrongInn", preparationTreasury, {{"INNPOL", "7707083890"}}, {"Ошибка ИНН (контрольный разряд или длина)"}},
+    {"TreasuryRateNotANumber", preparationTreasury, {{"KURSZ", "1,0x"}}, {"Курс '1,0x' не является числом"}},
+    {"TreasuryDateOutsideTheQuarterTables", preparationTreasury, {{"D1", QDate(2024, 4, 2)}},
      {"Нет таблицы бюджета b20242 на дату заявки 02.04.2024. Операция отменяется"}},
-    {"TreasuryNumberKept", treasury, {{"N", "7/24"}}, {}, "7/24"},
+    {"TreasuryNumberKept", preparationTreasury, {{"N", "7/24"}}, {}, "7/24"},
     {"SubsidiaryComplete", subsidiary, {}, {}, "41/24", 1000, nullptr, 21},
     {"SubsidiaryNoCustomer", subsidiary, {{"FIOZ", ""}}, {"Укажите ЗАКАЗЧИКА заявки"}},
 };

@@ -29,7 +29,7 @@ namespace {
 
 using Values = std::initializer_list<std::pair<const char *, QVariant>>;
 
-const QString nbsp = QStringLiteral("\u00A0");
+const QString kWindowNbsp = QStringLiteral("\u00A0");
 
 class CashDesk : public ::testing::Test {
 protected:
@@ -157,8 +157,8 @@ TEST_F(CashDesk, ActPrintChecksTheListTotalAndWritesTheListInOnePost) {
   const Case cases[] = {
       {0.40, 100000.00, ""},
       {0.60, 100000.00,
-       "Не совпадают сумма заявки и сумма списка векселей 100" + nbsp +
-           "001  100" + nbsp + "000"},
+       "Не совпадают сумма заявки и сумма списка векселей 100" + kWindowNbsp +
+           "001  100" + kWindowNbsp + "000"},
   };
   for (const Case &c : cases) {
     if (vek)
@@ -396,8 +396,8 @@ TEST_F(CashDesk, CashOrderWordsAndSignatories) {
   Twnd_kd &w = orderWindow();
   for (int press = 0; press < 2; ++press) {
     w.Button1Click();
-    EXPECT_EQ(readText("printvek", rec, "SN"), "1" + nbsp + "234,50") << press;
-    EXPECT_EQ(readText("printvek", rec, "SP"), "1" + nbsp + "000,00") << press;
+    EXPECT_EQ(readText("printvek", rec, "SN"), "1" + kWindowNbsp + "234,50") << press;
+    EXPECT_EQ(readText("printvek", rec, "SP"), "1" + kWindowNbsp + "000,00") << press;
     EXPECT_EQ(readText("printvek", rec, "SNPR"),
               "Одна тысяча двести тридцать четыре рубля 50 копеек");
     EXPECT_EQ(readText("printvek", rec, "KOLPR"), "Пять  шт.");

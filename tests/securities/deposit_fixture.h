@@ -2,6 +2,7 @@
 // deposit deals window and its report dialog.
 #pragma once
 
+#include "register_fixture.h"
 #include "platform/dbf/table.h"
 #include "platform/sheet/workbook.h"
 #include "platform/text/codepage.h"
@@ -25,7 +26,7 @@ namespace deposittest {
 
 using Values = std::initializer_list<std::pair<const char*, QVariant>>;
 
-inline QDate d(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy")); }
+using billtest::d; // dd.MM.yyyy
 
 class DepositFolder : public ::testing::Test {
 protected:

@@ -20,21 +20,21 @@ using deposittest::d;
 
 namespace {
 
-const char* alpha = "Банк \"Альфа\"";
-const char* beta = "Банк Бета";
+const char* depositAlpha = "Банк \"Альфа\"";
+const char* depositBeta = "Банк Бета";
 
 class DepositReport : public deposittest::DepositFolder {
 protected:
     // Stages 0, 2 and 3, the second on basis 366 for 10 days.
     void addThreeDeals()
     {
-        addDeals({{{"S", 0}, {"T", "депозит"}, {"BNK", beta}, {"SUM1", 1000000.0}, {"VAL", "RUR"}, {"K", 1.0},
+        addDeals({{{"S", 0}, {"T", "депозит"}, {"BNK", depositBeta}, {"SUM1", 1000000.0}, {"VAL", "RUR"}, {"K", 1.0},
                    {"KG", 1}, {"ST", 12.5}, {"KD", 91}, {"DT1", d("01.03.2024")}, {"DT2", d("31.05.2024")},
                    {"SUM2", 31164.38}, {"NP1", "11"}, {"DP1", d("01.03.2024")}, {"COM", "вклад 1"}},
-                  {{"S", 2}, {"T", "расч.сч."}, {"BNK", alpha}, {"SUM1", 2500000.0}, {"KG", 2}, {"ST", 7.0},
+                  {{"S", 2}, {"T", "расч.сч."}, {"BNK", depositAlpha}, {"SUM1", 2500000.0}, {"KG", 2}, {"ST", 7.0},
                    {"KD", 10}, {"DT1", d("10.03.2024")}, {"DT2", d("20.03.2024")}, {"SUM2", 4781.42},
                    {"SUM3", 4781.42}},
-                  {{"S", 3}, {"T", "депозит"}, {"BNK", alpha}, {"SUM1", 500000.0}, {"KG", 0}, {"ST", 6.0},
+                  {{"S", 3}, {"T", "депозит"}, {"BNK", depositAlpha}, {"SUM1", 500000.0}, {"KG", 0}, {"ST", 6.0},
                    {"DT1", d("01.02.2024")}, {"SUM2", 2500.0}, {"SUM3", 2400.0}}});
     }
 
@@ -80,7 +80,7 @@ TEST_F(DepositReport, ListWithStageWordsAndTotals)
     const QJsonObject cells = build(all);
     expectCells(cells, {
         {"B1", "16.03.24 09:05:07"}, {"E1", "Отчет по сделкам \n"},
-        {"B4", "1"}, {"C4", "депозит"}, {"D4", beta}, {"E4", "1000"}, {"F4", "RUR"}, {"G4", "1"}, {"H4", "365"},
+        {"B4", "1"}, {"C4", "депозит"}, {"D4", depositBeta}, {"E4", "1000"}, {"F4", "RUR"}, {"G4", "1"}, {"H4", "365"},
         {"I4", "12.5"}, {"J4", "91"}, {"K4", "01.03.2024"}, {"L4", "31.05.2024"}, {"M4", "31164.38"}, {"N4", ""},
         {"O4", "11\n01.03.2024"}, {"P4", ""}, {"R4", "вклад 1"}, {"S4", "новая"},
         {"B5", "2"}, {"H5", "366"}, {"J5", "10"}, {"S5", "заверш."},
@@ -99,7 +99,7 @@ TEST_F(DepositReport, FilterAndTitleFromTheChoices)
 {
     addThreeDeals();
     addDeals({{{"S", 1}, {"T", "депозит"}, {"BNK", "Банк 'Омега'"}, {"SUM1", 300000.0}, {"DT1", d("05.03.2024")}},
-              {{"S", 1}, {"T", "депозит"}, {"BNK", beta}, {"DT1", d("05.04.2024")}}});
+              {{"S", 1}, {"T", "депозит"}, {"BNK", depositBeta}, {"DT1", d("05.04.2024")}}});
     securities::DepositReportChoice c;
     c.stage = 1;
     c.types = QStringList{"депозит", "расч.сч."};
@@ -127,8 +127,8 @@ TEST_F(DepositReport, SummariesFollowTheRowCounter)
     banksOnly.deals = false;
     banksOnly.byBank = true;
     QJsonObject cells = build(banksOnly);
-    expectCells(cells, {{"B4", ""}, {"B6", "Итого по банкам"}, {"B7", "2"}, {"D7", alpha}, {"E7", "3000"},
-                        {"M7", "7281.42"}, {"N7", "7181.42"}, {"B8", "1"}, {"D8", beta}, {"E9", "4000"}});
+    expectCells(cells, {{"B4", ""}, {"B6", "Итого по банкам"}, {"B7", "2"}, {"D7", depositAlpha}, {"E7", "3000"},
+                        {"M7", "7281.42"}, {"N7", "7181.42"}, {"B8", "1"}, {"D8", depositBeta}, {"E9", "4000"}});
     EXPECT_EQ(cells["E9"].toObject()["f"].toString(), "=SUM(E7:E8)");
     EXPECT_TRUE(bordered(cells, "N8"));
     EXPECT_FALSE(bordered(cells, "B9"));
@@ -136,10 +136,10 @@ TEST_F(DepositReport, SummariesFollowTheRowCounter)
     securities::DepositReportChoice both;
     both.byBank = both.byType = both.byTypeAndBank = true;
     cells = build(both);
-    expectCells(cells, {{"E7", "4000"}, {"B9", "Итого по банкам"}, {"D10", alpha}, {"D11", beta}, {"E12", "4000"},
+    expectCells(cells, {{"E7", "4000"}, {"B9", "Итого по банкам"}, {"D10", depositAlpha}, {"D11", depositBeta}, {"E12", "4000"},
                         {"B14", "Итого по типам сделок"}, {"C15", "депозит"}, {"B15", "2"}, {"C16", "расч.сч."},
                         {"M17", "38445.8"}, {"B19", "Итого по типам сделок и банкам"}, {"C20", "депозит"},
-                        {"D20", alpha}, {"D21", beta}, {"C22", "расч.сч."}, {"E23", "4000"}});
+                        {"D20", depositAlpha}, {"D21", depositBeta}, {"C22", "расч.сч."}, {"E23", "4000"}});
     EXPECT_EQ(cells["E23"].toObject()["f"].toString(), "=SUM(E20:E22)");
 }
 
@@ -202,5 +202,5 @@ TEST_F(DepositReport, DialogAsksForAKindAndKeepsItsChoices)
     EXPECT_EQ(dialogs.lastShown(), "((bnk='Банк \"Альфа\"'))");
     ASSERT_EQ(shownWorkbooks.size(), 1);
     EXPECT_FALSE(dialog.cb1->isChecked());   // kept for the next report
-    EXPECT_EQ(dialog.choice().banks, QStringList{alpha});
+    EXPECT_EQ(dialog.choice().banks, QStringList{depositAlpha});
 }

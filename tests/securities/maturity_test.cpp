@@ -9,7 +9,7 @@ using namespace securities;
 
 namespace {
 
-QDate d(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy")); }
+QDate maturityDay(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy")); }
 
 } // namespace
 
@@ -59,13 +59,13 @@ TEST(Maturity, ConditionOverPeriod)
         {"в опред. дату            ", "", "15.02.2024", "01.02.2024", "29.02.2024", true},   // as stored, padded
     };
     for (const Case& c : cases)
-        EXPECT_EQ(maturityFits(QString::fromUtf8(c.condition), d(c.start), d(c.end), d(c.first), d(c.second)), c.fits)
+        EXPECT_EQ(maturityFits(QString::fromUtf8(c.condition), maturityDay(c.start), maturityDay(c.end), maturityDay(c.first), maturityDay(c.second)), c.fits)
             << c.condition << " " << c.first << "-" << c.second << " over " << c.start << "-" << c.end;
 }
 
 TEST(Maturity, MonthAndQuarterOfADate)
 {
-    const DueMonth dec = rusdata(d("15.12.2024"));
+    const DueMonth dec = rusdata(maturityDay("15.12.2024"));
     EXPECT_EQ(dec.month, 12);
     EXPECT_EQ(dec.monthText, "12");
     EXPECT_EQ(dec.start, "01.12.2024");
@@ -73,33 +73,33 @@ TEST(Maturity, MonthAndQuarterOfADate)
     EXPECT_EQ(dec.message, "Диапазон факт.дат в декабре 01.12.2024 31.12.2024");
     EXPECT_EQ(dec.key(), "12_в декабре");
 
-    const DueMonth feb = rusdata(d("10.02.2024"));
+    const DueMonth feb = rusdata(maturityDay("10.02.2024"));
     EXPECT_EQ(feb.monthText, "02");
     EXPECT_EQ(feb.monthName, "в феврале");
     EXPECT_EQ(feb.end, "29.02.2024");
-    EXPECT_EQ(rusdata(d("03.03.2023")).key(), "03_в марте");
+    EXPECT_EQ(rusdata(maturityDay("03.03.2023")).key(), "03_в марте");
 
-    const DueQuarter q = rusdatkv(d("15.11.2024"));
+    const DueQuarter q = rusdatkv(maturityDay("15.11.2024"));
     EXPECT_EQ(q.quarter, 4);
     EXPECT_EQ(q.start, "01.10.2024");
     EXPECT_EQ(q.end, "31.12.2024");
     EXPECT_EQ(q.message, "Диапазон факт.дат 4 01.10.2024 31.12.2024");
-    EXPECT_EQ(rusdatkv(d("31.03.2024")).end, "31.03.2024");
-    EXPECT_EQ(rusdatkv(d("01.04.2024")).quarter, 2);
+    EXPECT_EQ(rusdatkv(maturityDay("31.03.2024")).end, "31.03.2024");
+    EXPECT_EQ(rusdatkv(maturityDay("01.04.2024")).quarter, 2);
 }
 
 TEST(Maturity, MessageLinesAndTheMonthOfTheSecondDate)
 {
     const BillFacts bill{"7701000001 ООО Альфа", "АА 0001", "15.01.2024", ""};
-    const DueTest fits = rusdatpog("не ранее и не позднее", d("01.02.2024"), d("29.02.2024"), d("10.01.2024"),
-                                   d("20.03.2024"), bill);
+    const DueTest fits = rusdatpog("не ранее и не позднее", maturityDay("01.02.2024"), maturityDay("29.02.2024"), maturityDay("10.01.2024"),
+                                   maturityDay("20.03.2024"), bill);
     EXPECT_TRUE(fits.fits);
     EXPECT_EQ(fits.month.key(), "03_в марте");   // the month of the second date, not of the period
     EXPECT_EQ(fits.message, "Подходит \n7701000001 ООО АльфаАА 0001 15.01.2024 \n"
                             "не ранее и не позднее 10.01.2024 20.03.2024\n"
                             "в диапазоне периода 01.02.2024 29.02.2024\nв месяце 03 в марте");
 
-    const DueTest fails = rusdatpog("в опред.дату", d("01.02.2024"), d("29.02.2024"), QDate(), d("15.02.2024"), bill);
+    const DueTest fails = rusdatpog("в опред.дату", maturityDay("01.02.2024"), maturityDay("29.02.2024"), QDate(), maturityDay("15.02.2024"), bill);
     EXPECT_FALSE(fails.fits);
     EXPECT_EQ(fails.message, "НЕ Подходит \n7701000001 ООО АльфаАА 0001 15.01.2024 \n"
                              "в опред.дату  15.02.2024\nв диапазоне периода 01.02.2024 29.02.2024");

@@ -21,12 +21,12 @@ using namespace securities;
 
 namespace {
 
-QDate d(const char* text)
+QDate statementDay(const char* text)
 {
     return text::parseDate(QString::fromLatin1(text));
 }
 
-using Values = std::initializer_list<std::pair<const char*, QVariant>>;
+using StatementValues = std::initializer_list<std::pair<const char*, QVariant>>;
 
 class CashStatement : public ::testing::Test {
 protected:
@@ -38,7 +38,7 @@ protected:
         sheet::Workbook().save(QDir(db).filePath(QStringLiteral("vekvip.xlsx")));
     }
 
-    void add(const char* table, Values values)
+    void add(const char* table, StatementValues values)
     {
         dbf::Table t = dbf::Table::open(db, QString::fromLatin1(table));
         t.append();
@@ -55,37 +55,37 @@ protected:
     void addCases()
     {
         add("vek1",
-            {{"EMIT", "А"}, {"SERV", "С"}, {"NUMV", "1"}, {"NOMIN", 100.0}, {"DPO", d("01.03.2025")}, {"R1", "п1"}});
+            {{"EMIT", "А"}, {"SERV", "С"}, {"NUMV", "1"}, {"NOMIN", 100.0}, {"DPO", statementDay("01.03.2025")}, {"R1", "п1"}});
         add("veka1", {{"EMIT", "А"},
                       {"SERV", "С"},
                       {"NUMV", "2"},
                       {"NOMIN", 200.0},
-                      {"DPO", d("28.02.2025")},
-                      {"DRO", d("01.03.2025")}});
+                      {"DPO", statementDay("28.02.2025")},
+                      {"DRO", statementDay("01.03.2025")}});
         add("vek1", {{"EMIT", "А"},
                      {"SERV", "С"},
                      {"NUMV", "3"},
                      {"NOMIN", 400.0},
-                     {"DPO", d("01.01.2025")},
+                     {"DPO", statementDay("01.01.2025")},
                      {"R2", "Деп"},
-                     {"DSD", d("05.03.2025")},
-                     {"DED", d("20.03.2025")}});
+                     {"DSD", statementDay("05.03.2025")},
+                     {"DED", statementDay("20.03.2025")}});
         add("vek1", {{"EMIT", "А"},
                      {"SERV", "С"},
                      {"NUMV", "4"},
                      {"NOMIN", 800.0},
-                     {"DPO", d("01.01.2025")},
+                     {"DPO", statementDay("01.01.2025")},
                      {"R2", "Деп"},
-                     {"DSD", d("10.02.2025")},
-                     {"DRO", d("15.04.2025")}});
+                     {"DSD", statementDay("10.02.2025")},
+                     {"DRO", statementDay("15.04.2025")}});
         add("vek1", {{"EMIT", "Б"},
                      {"SERV", "Д"},
                      {"NUMV", "5"},
                      {"NOMIN", 1600.0},
-                     {"DPO", d("01.01.2025")},
+                     {"DPO", statementDay("01.01.2025")},
                      {"R2", "Деп"},
-                     {"DSD", d("01.02.2025")},
-                     {"DRO", d("25.03.2025")}});
+                     {"DSD", statementDay("01.02.2025")},
+                     {"DRO", statementDay("25.03.2025")}});
     }
 
     QJsonObject run(const char* from, const char* to, std::optional<QString> issuer = std::nullopt)
@@ -94,8 +94,8 @@ protected:
         r.type = 0;
         r.dbPath = db;
         r.workFolder = work;
-        r.d1 = d(from);
-        r.d2 = d(to);
+        r.d1 = statementDay(from);
+        r.d2 = statementDay(to);
         r.chooseIssuer = [issuer](const QStringList&) { return issuer; };
         const QString path = buildCashStatement(r);
         EXPECT_EQ(path, QDir(work).filePath(QStringLiteral("vipvek1.xlsx")));
@@ -197,7 +197,7 @@ TEST_F(CashStatement, OneIssuer)
 
 TEST_F(CashStatement, NoMovements)
 {
-    add("vek1", {{"EMIT", "А"}, {"NOMIN", 100.0}, {"DPO", d("01.03.2025")}});
+    add("vek1", {{"EMIT", "А"}, {"NOMIN", 100.0}, {"DPO", statementDay("01.03.2025")}});
     add("vek1", {{"EMIT", "А"}, {"NOMIN", 50.0}}); // never came in by a cash order
     const QJsonObject cells = run("01.06.2025", "30.06.2025");
     EXPECT_EQ(value(cells, "C6"), QStringLiteral("100"));
@@ -215,8 +215,8 @@ TEST_F(CashStatement, MissingTemplateWritesNothing)
     CashStatementRun r;
     r.dbPath = db;
     r.workFolder = work;
-    r.d1 = d("01.03.2025");
-    r.d2 = d("31.03.2025");
+    r.d1 = statementDay("01.03.2025");
+    r.d2 = statementDay("31.03.2025");
     try {
         buildCashStatement(r);
         FAIL() << "no error";

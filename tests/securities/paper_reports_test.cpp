@@ -23,14 +23,14 @@ using namespace securities;
 
 namespace {
 
-QDate d(const char* text)
+QDate reportDay(const char* text)
 {
     return text::parseDate(QString::fromLatin1(text));
 }
 
-using Fields = QMap<QString, QString>;
+using ReportFields = QMap<QString, QString>;
 
-PaperField paperOf(const Fields& fields)
+PaperField paperOf(const ReportFields& fields)
 {
     return [fields](const QString& f) { return fields.value(f); };
 }
@@ -42,7 +42,7 @@ TEST(PaperSelection, ByModeAndVariant)
     struct Case {
         const char* what;
         int mode, variant;
-        Fields paper;
+        ReportFields paper;
         bool listed;
     };
     const Case cases[] = {
@@ -78,11 +78,11 @@ TEST(PaperSelection, ByModeAndVariant)
         {"own list: sold is not pledged", 5, 2, {{"MST", "6"}}, false},
         {"own list: every paper", 5, 0, {}, true},
     };
-    const QDate work = d("10.01.2025");
+    const QDate work = reportDay("10.01.2025");
     for (const Case& c : cases)
-        EXPECT_EQ(paperSelected(c.mode, c.variant, paperOf(c.paper), d("01.03.2025"), d("31.03.2025"), work), c.listed)
+        EXPECT_EQ(paperSelected(c.mode, c.variant, paperOf(c.paper), reportDay("01.03.2025"), reportDay("31.03.2025"), work), c.listed)
             << c.what;
-    EXPECT_FALSE(paperSelected(2, 10, paperOf({{"DPO", "15.03.2025"}}), d("31.03.2025"), d("01.03.2025"), work))
+    EXPECT_FALSE(paperSelected(2, 10, paperOf({{"DPO", "15.03.2025"}}), reportDay("31.03.2025"), reportDay("01.03.2025"), work))
         << "a period whose start is after its end selects nothing";
 }
 
@@ -136,7 +136,7 @@ TEST(PaperSelection, ComputedColumns)
 
 namespace {
 
-using Values = std::initializer_list<std::pair<const char*, QVariant>>;
+using ReportValues = std::initializer_list<std::pair<const char*, QVariant>>;
 
 class PaperReports : public ::testing::Test {
 protected:
@@ -147,7 +147,7 @@ protected:
             tables::createTable(db, QString::fromLatin1(name), tables::paperRecord);
     }
 
-    void add(const char* table, Values values)
+    void add(const char* table, ReportValues values)
     {
         dbf::Table t = dbf::Table::open(db, QString::fromLatin1(table));
         t.append();
@@ -165,9 +165,9 @@ protected:
         run.archiveList = archive;
         run.dbPath = db;
         run.workFolder = work;
-        run.d1 = d("01.03.2025");
-        run.d2 = d("31.03.2025");
-        run.workDate = d("10.01.2025");
+        run.d1 = reportDay("01.03.2025");
+        run.d2 = reportDay("31.03.2025");
+        run.workDate = reportDay("10.01.2025");
         run.chooseIssuer = std::move(issuer);
         return buildPaperReport(run);
     }
@@ -205,12 +205,12 @@ protected:
     QString db, work;
 };
 
-const QString nbsp = QStringLiteral("\u00A0");
+const QString kReportNbsp = QStringLiteral("\u00A0");
 
 // pdftotext gives the non-breaking space between thousands as a plain blank.
 bool printedOn(const QString& page, QString text)
 {
-    return page.contains(text.replace(nbsp, QStringLiteral(" ")));
+    return page.contains(text.replace(kReportNbsp, QStringLiteral(" ")));
 }
 
 } // namespace
@@ -219,26 +219,26 @@ TEST_F(PaperReports, OverdueOwnBillsGroupByOrder)
 {
     add("vek1", {{"TP", 0},
                  {"SPCOM", 1},
-                 {"DT1", d("01.01.2024")},
+                 {"DT1", reportDay("01.01.2024")},
                  {"SERV", "АА"},
                  {"NUMV", "1"},
                  {"NOMIN", 1000.0},
                  {"PRST", 10.0},
                  {"NPR", "5"},
-                 {"DPR", d("02.01.2024")},
-                 {"DPO", d("03.01.2024")},
+                 {"DPR", reportDay("02.01.2024")},
+                 {"DPO", reportDay("03.01.2024")},
                  {"EMIT", "ОАО"},
                  {"DEP", "Казначейство"},
                  {"GROUND", "Оплата"},
                  {"R1", "прим"}});
-    add("vek1", {{"TP", 0}, {"SPCOM", 1}, {"DT1", d("20.01.2024")}, {"SERV", "АА"}, {"NUMV", "3"}});
+    add("vek1", {{"TP", 0}, {"SPCOM", 1}, {"DT1", reportDay("20.01.2024")}, {"SERV", "АА"}, {"NUMV", "3"}});
     add("vek1", {{"TP", 0},
                  {"SPCOM", 0},
                  {"SERV", "АА"},
                  {"NUMV", "2"},
                  {"NOMIN", 500.5},
                  {"NPR", "5"},
-                 {"DPR", d("02.01.2024")}});
+                 {"DPR", reportDay("02.01.2024")}});
     const PaperReport r = build(Overdue, 0, 0);
     EXPECT_EQ(r.message, QStringLiteral("Отчет по просроченным  - сортировка по серии/номеру ИТОГО 2 шт."));
     EXPECT_EQ(r.labels.title, QStringLiteral("Перечень просроченных векс. и д.с. ОАО ЖУВ \"ЦЭЛ РОССИИ\""));
@@ -250,7 +250,7 @@ TEST_F(PaperReports, OverdueOwnBillsGroupByOrder)
                "Казначейство", "Оплата", "прим"}),
         cells({"", "", "АА", "2", "500,5", "", "", "", "в определенную дату   ", "5 от 02.01.24", "", "", ""}),
         cells({"", "ИТОГО 2 шт", "XXX", "XXX", "1500,5", "", "", "", "  ", "5 от 02.01.24", "ИТОГО 2 шт", "", ""}),
-        cells({"ИТОГО 2 шт."}) + blanks(3) + cells({"Номинал 1" + nbsp + "500,50"}) + blanks(7),
+        cells({"ИТОГО 2 шт."}) + blanks(3) + cells({"Номинал 1" + kReportNbsp + "500,50"}) + blanks(7),
     });
 }
 
@@ -272,16 +272,16 @@ TEST_F(PaperReports, OverdueOtherIssuersHaveHeaderRows)
 TEST_F(PaperReports, PaidNotIssuedHasNoLastLine)
 {
     add("vek2", {{"TP", 1},
-                 {"DT1", d("01.02.2024")},
+                 {"DT1", reportDay("01.02.2024")},
                  {"EMIT", "Альфа"},
                  {"SERV", "С"},
                  {"NUMV", "7"},
                  {"NOMIN", 2000.0},
                  {"SPROC", 12.5},
                  {"SUMOP", 2012.5},
-                 {"DT4", d("05.01.2025")},
+                 {"DT4", reportDay("05.01.2025")},
                  {"R1", "п"}});
-    add("vek2", {{"TP", 1}, {"EMIT", "Альфа"}, {"NUMV", "8"}, {"DT4", d("01.01.1990")}});
+    add("vek2", {{"TP", 1}, {"EMIT", "Альфа"}, {"NUMV", "8"}, {"DT4", reportDay("01.01.1990")}});
     const PaperReport r = build(PaidNotIssued, 0, 1);
     EXPECT_EQ(r.message, QStringLiteral("Отчет по оплаченным но не выданным - есть дата "
                                         "оплаты , но вексель не в "
@@ -310,7 +310,7 @@ TEST_F(PaperReports, DepositoryCountsPapersAndDepositories)
         EXPECT_EQ(issuers, QStringList{QStringLiteral("Альфа")});
         return std::nullopt;
     });
-    EXPECT_EQ(r.labels.summary, QStringList({"ИТОГО 6 векс. по 2 депозитариям", "Номинал 1" + nbsp + "200,00"}));
+    EXPECT_EQ(r.labels.summary, QStringList({"ИТОГО 6 векс. по 2 депозитариям", "Номинал 1" + kReportNbsp + "200,00"}));
     EXPECT_EQ(r.rows.size(), 8u);
     QFile f(QDir(work).filePath(QStringLiteral("vekotc.txt")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -333,7 +333,7 @@ TEST_F(PaperReports, CashDeskWithOneIssuerChosen)
                      {"NUMV", "1"},
                      {"NOMIN", 10.0},
                      {"NPO", "4"},
-                     {"DPO", d("02.01.2025")}});
+                     {"DPO", reportDay("02.01.2025")}});
     const PaperReport r = build(CashDesk, 0, 2, [](const QStringList& issuers) -> std::optional<QString> {
         EXPECT_EQ(issuers, QStringList({"Альфа", "Бета"}));
         return QStringLiteral("Бета");
@@ -352,9 +352,9 @@ TEST_F(PaperReports, CashDeskWithOneIssuerChosen)
 
 TEST_F(PaperReports, PeriodListsAddTheArchiveOutsideTheArchiveList)
 {
-    add("vek1", {{"TP", 0}, {"EMIT", "А"}, {"DPO", d("05.03.2025")}, {"NOMIN", 1.0}});
-    add("veka1", {{"TP", 0}, {"EMIT", "А"}, {"DPO", d("06.03.2025")}, {"NOMIN", 2.0}});
-    add("veka1", {{"TP", 0}, {"EMIT", "А"}, {"DPO", d("06.04.2025")}, {"NOMIN", 4.0}, {"SPCOM", 1}, {"MST", 3}});
+    add("vek1", {{"TP", 0}, {"EMIT", "А"}, {"DPO", reportDay("05.03.2025")}, {"NOMIN", 1.0}});
+    add("veka1", {{"TP", 0}, {"EMIT", "А"}, {"DPO", reportDay("06.03.2025")}, {"NOMIN", 2.0}});
+    add("veka1", {{"TP", 0}, {"EMIT", "А"}, {"DPO", reportDay("06.04.2025")}, {"NOMIN", 4.0}, {"SPCOM", 1}, {"MST", 3}});
     EXPECT_EQ(build(CashDesk, 10, 0).count, 2);
     EXPECT_EQ(build(CashDesk, 10, 0, {}, true).count, 1) << "the archive list reads the archive alone";
     EXPECT_EQ(build(CashDesk, 1, 0).count, 0) << "the maturity list reads the active table alone";
@@ -368,9 +368,9 @@ TEST_F(PaperReports, OwnListsShowDestroyedNominals)
                  {"NOMIN", 100.0},
                  {"SUMPO", 90.0},
                  {"NPR", "3"},
-                 {"DPR", d("01.02.2025")},
+                 {"DPR", reportDay("01.02.2025")},
                  {"NAKT", "7"},
-                 {"DAKT", d("03.02.2025")},
+                 {"DAKT", reportDay("03.02.2025")},
                  {"MST", 7}});
     add("veka1", {{"TP", 0},
                   {"SERV", "А"},
@@ -378,7 +378,7 @@ TEST_F(PaperReports, OwnListsShowDestroyedNominals)
                   {"NOMIN", 50.0},
                   {"SUMOP", 51.0},
                   {"NPR", "3"},
-                  {"DPR", d("01.02.2025")},
+                  {"DPR", reportDay("01.02.2025")},
                   {"MST", 6}});
     const PaperReport r = build(OwnList, 0, 0);
     EXPECT_EQ(r.labels.summary,
@@ -403,7 +403,7 @@ TEST_F(PaperReports, OwnListsShowDestroyedNominals)
 
 TEST_F(PaperReports, OneAvalisedBillHasNoGroupRowAndEmptySelectionsStillReport)
 {
-    add("veka2", {{"TP", 1}, {"NUMV", "1"}, {"NOMIN", 70.0}, {"DT2", d("04.02.2025")}, {"MST", 2}});
+    add("veka2", {{"TP", 1}, {"NUMV", "1"}, {"NOMIN", 70.0}, {"DT2", reportDay("04.02.2025")}, {"MST", 2}});
     const PaperReport one = build(AvalisedList, 2, 1);
     EXPECT_EQ(one.rows.size(), 1u);
     EXPECT_EQ(one.labels.summary[0], QStringLiteral("ИТОГО 1 векс. по 0 прик."));
@@ -447,11 +447,11 @@ TEST_F(PaperReports, LayoutsPrintTitlesCaptionsAndRows)
                  {"NOMIN", 12345.0},
                  {"PRST", 10.0},
                  {"NPR", "77"},
-                 {"DPR", d("01.02.2025")},
+                 {"DPR", reportDay("01.02.2025")},
                  {"DEP", "Казначейство"},
                  {"NAKT", "9"},
-                 {"DAKT", d("03.02.2025")},
-                 {"DT2", d("04.02.2025")},
+                 {"DAKT", reportDay("03.02.2025")},
+                 {"DT2", reportDay("04.02.2025")},
                  {"R1", "Примечание"}});
     const QDateTime printed(QDate(2025, 1, 10), QTime(9, 30));
     struct Case {
@@ -463,8 +463,8 @@ TEST_F(PaperReports, LayoutsPrintTitlesCaptionsAndRows)
         {Overdue,
          0,
          {"Казначейство ЖУВ \"ЦЭЛ России\"", "10.01.2025 09:30", "Перечень просроченных", "Дата пр.",
-          "N и дата   дог. / прик.", "Дата пред", "4401", "12" + nbsp + "345,00", "77 от 01.02.25", "ИТОГО 1 шт.",
-          "Номинал 12" + nbsp + "345,00"},
+          "N и дата   дог. / прик.", "Дата пред", "4401", "12" + kReportNbsp + "345,00", "77 от 01.02.25", "ИТОГО 1 шт.",
+          "Номинал 12" + kReportNbsp + "345,00"},
          {"Сумма продажи"}},
         {PaidNotIssued,
          0,
@@ -474,7 +474,7 @@ TEST_F(PaperReports, LayoutsPrintTitlesCaptionsAndRows)
         {Depository, 0, {"N и дата выписки", "Депозитарий"}, {}},
         {OwnList,
          0,
-         {"Акт об уничт", "Унич.", "9 от 03.02.2025", "в т.ч. НЕУНИЧТ. ,00", "УНИЧТ. 12" + nbsp + "345,00", "Место"},
+         {"Акт об уничт", "Унич.", "9 от 03.02.2025", "в т.ч. НЕУНИЧТ. ,00", "УНИЧТ. 12" + kReportNbsp + "345,00", "Место"},
          {"Дата аваля"}},
     };
     for (const Case& c : cases) {
@@ -510,7 +510,7 @@ TEST_F(PaperReports, InformationSheet)
          {"% ставка", "Дата аваля"}},
         {"an own interest bill",
          {{"VID", 0}, {"PRST", 11.0}, {"NOMIN", 100000.0}, {"NPO", "31"}, {"DPO", QDate(2025, 2, 1)}},
-         {"% ставка", "11,00", "100" + nbsp + "000,00", "31", "01.02.2025", "Вид: прост. проц."},
+         {"% ставка", "11,00", "100" + kReportNbsp + "000,00", "31", "01.02.2025", "Вид: прост. проц."},
          {"Дисконт", "Дата аваля"}},
         {"an avalised bill", {{"VID", 2}, {"DT2", QDate(2025, 2, 4)}}, {"Дата аваля 04.02.2025"}, {}},
     };

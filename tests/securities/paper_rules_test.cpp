@@ -22,10 +22,10 @@ using namespace securities;
 
 namespace {
 
-using Fields = QMap<QString, QString>;
+using RuleFields = QMap<QString, QString>;
 
 // The fields given, the others empty; "-" removes a field of the base.
-PaperField paperOf(Fields base, const Fields& changes)
+PaperField rulePaperOf(RuleFields base, const RuleFields& changes)
 {
     for (auto it = changes.begin(); it != changes.end(); ++it) {
         if (it.value() == u"-")
@@ -44,7 +44,7 @@ const QString kDiscount = QStringLiteral("Введена не вся инфор�
 
 struct Case {
     const char* what;
-    Fields changes;
+    RuleFields changes;
     QString message;
 };
 
@@ -52,7 +52,7 @@ struct Case {
 
 TEST(PaperChecks, Register)
 {
-    const Fields complete = {{"TP", "0"},
+    const RuleFields complete = {{"TP", "0"},
                              {"VID", "0"},
                              {"MST", "0"},
                              {"SPCOM", "0"},
@@ -71,7 +71,7 @@ TEST(PaperChecks, Register)
                                         "Департамент,Дата сост.,Эмитент,N,Серия,Номинал,Назначение,Номер и дата "
                                         "Приказа.\nОперация отменяется");
     const QString term = QStringLiteral("Неверно указан СРОК Векселя/Деп.серт. Операция отменяется");
-    const Fields boughtBack
+    const RuleFields boughtBack
         = {{"VID", "1"}, {"MST", "1"}, {"PRST", "-"}, {"DELTA", "5000"}, {"SUMPO", "95000"}, {"DT3", "01.06.2025"}};
     const Case cases[] = {
         {"complete", {}, ""},
@@ -100,12 +100,12 @@ TEST(PaperChecks, Register)
         {"other issuer's bought bill needs no DT3", {{"TP", "2"}, {"MST", "1"}, {"SUMPO", "95000"}}, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(registerRefusal(paperOf(complete, c.changes)), c.message) << c.what;
+        EXPECT_EQ(registerRefusal(rulePaperOf(complete, c.changes)), c.message) << c.what;
 }
 
 TEST(PaperChecks, IssueAndArchive)
 {
-    const Fields forSale = {{"TP", "0"},  {"VID", "0"},          {"MST", "3"},   {"SUMPR", "110000"},
+    const RuleFields forSale = {{"TP", "0"},  {"VID", "0"},          {"MST", "3"},   {"SUMPR", "110000"},
                             {"NPR", "7"}, {"DPR", "01.03.2025"}, {"PRST", "10"}, {"SPROC", "800"}};
     const QString contract = QStringLiteral("Не указаны номер и дата Договора, сумма продажи "
                                             "Векселя/Деп.серт. Операция отменяется");
@@ -120,9 +120,9 @@ TEST(PaperChecks, IssueAndArchive)
         {"discounted with discount", {{"VID", "1"}, {"DELTA", "10"}, {"PRST", "-"}, {"SPROC", "-"}}, ""},
     };
     for (const Case& c : issue)
-        EXPECT_EQ(issueRefusal(paperOf(forSale, c.changes)), c.message) << c.what;
+        EXPECT_EQ(issueRefusal(rulePaperOf(forSale, c.changes)), c.message) << c.what;
 
-    const Fields sold
+    const RuleFields sold
         = {{"TP", "2"},         {"VID", "0"},   {"MST", "6"},          {"DT4", "01.06.2025"}, {"MSTKOM", "п/п 5"},
            {"SUMOP", "110000"}, {"R3", "Банк"}, {"DPP", "02.06.2025"}, {"SPROP", "800"}};
     const Case archive[] = {
@@ -158,7 +158,7 @@ TEST(PaperChecks, IssueAndArchive)
          "отменяется"},
     };
     for (const Case& c : archive)
-        EXPECT_EQ(archiveRefusal(paperOf(sold, c.changes)), c.message) << c.what;
+        EXPECT_EQ(archiveRefusal(rulePaperOf(sold, c.changes)), c.message) << c.what;
 }
 
 TEST(PaperChecks, LocationByList)
@@ -167,11 +167,11 @@ TEST(PaperChecks, LocationByList)
     const QString documents = QStringLiteral("Предварительно укажите номера и даты Платежных "
                                              "документов и Договора , на основании которых изменяется "
                                              "местоположение Векселя/Деп.серт.");
-    const Fields papers = {{"NPO", "1"}, {"DPO", "01.02.2025"}, {"NPR", "2"}, {"DPR", "01.02.2025"}};
+    const RuleFields papers = {{"NPO", "1"}, {"DPO", "01.02.2025"}, {"NPR", "2"}, {"DPR", "01.02.2025"}};
     struct Row {
         int state;
         int choice;
-        Fields changes;
+        RuleFields changes;
         QString message;
     };
     const Row rows[] = {
@@ -192,7 +192,7 @@ TEST(PaperChecks, LocationByList)
         {2, 7, {{"NPO", "-"}}, ""},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(locationRefusal(r.state, r.choice, paperOf(papers, r.changes)), r.message)
+        EXPECT_EQ(locationRefusal(r.state, r.choice, rulePaperOf(papers, r.changes)), r.message)
             << r.state << " " << r.choice;
 }
 
@@ -202,7 +202,7 @@ TEST(PaperChecks, ControlFlags)
     struct Row {
         const char* what;
         int state;
-        Fields fields;
+        RuleFields fields;
         bool flagged;
     };
     const Row rows[] = {
@@ -236,7 +236,7 @@ TEST(PaperChecks, ControlFlags)
         {"in the cash desk", 2, {{"MST", "3"}}, false},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(controlFlags(r.state, paperOf(r.fields, {}), today), r.flagged) << r.what;
+        EXPECT_EQ(controlFlags(r.state, rulePaperOf(r.fields, {}), today), r.flagged) << r.what;
 }
 
 TEST(PaperSums, InterestCalculator)
@@ -271,11 +271,11 @@ TEST(PaperSums, InterestCalculator)
 
 TEST(PaperSums, DiscountAndSale)
 {
-    EXPECT_DOUBLE_EQ(paperDiscount(paperOf({{"NOMIN", "100000"}, {"SUMPO", "95123.455"}}, {})), 4876.55);
-    EXPECT_DOUBLE_EQ(paperDiscount(paperOf({{"NOMIN", "100000"}}, {})), 0);
-    EXPECT_DOUBLE_EQ(*paperSaleSum(paperOf({{"NOMIN", "100000"}, {"SPROC", "794.515"}, {"VID", "2"}}, {})), 100794.52);
-    EXPECT_DOUBLE_EQ(*paperSaleSum(paperOf({{"NOMIN", "1000"}}, {})), 1000);
-    EXPECT_FALSE(paperSaleSum(paperOf({{"NOMIN", "1000"}, {"VID", "3"}}, {})).has_value());
+    EXPECT_DOUBLE_EQ(paperDiscount(rulePaperOf({{"NOMIN", "100000"}, {"SUMPO", "95123.455"}}, {})), 4876.55);
+    EXPECT_DOUBLE_EQ(paperDiscount(rulePaperOf({{"NOMIN", "100000"}}, {})), 0);
+    EXPECT_DOUBLE_EQ(*paperSaleSum(rulePaperOf({{"NOMIN", "100000"}, {"SPROC", "794.515"}, {"VID", "2"}}, {})), 100794.52);
+    EXPECT_DOUBLE_EQ(*paperSaleSum(rulePaperOf({{"NOMIN", "1000"}}, {})), 1000);
+    EXPECT_FALSE(paperSaleSum(rulePaperOf({{"NOMIN", "1000"}, {"VID", "3"}}, {})).has_value());
 }
 
 TEST(PaperSums, SearchTexts)

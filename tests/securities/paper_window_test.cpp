@@ -30,7 +30,7 @@
 
 namespace {
 
-using Values = std::initializer_list<std::pair<const char*, QVariant>>;
+using WindowValues = std::initializer_list<std::pair<const char*, QVariant>>;
 
 class PaperWindow : public ::testing::Test {
 protected:
@@ -50,7 +50,7 @@ protected:
     }
     ~PaperWindow() override { ws.wnd_vks->hide(); }
 
-    qint64 addPaper(const char* table, Values values)
+    qint64 addPaper(const char* table, WindowValues values)
     {
         dbf::Table t = dbf::Table::open(db, QString::fromLatin1(table));
         t.append();

@@ -13,7 +13,7 @@ using namespace mainwindow_test;
 
 namespace {
 
-const QDate kDay(2006, 1, 15);
+const QDate kRoutineDay(2006, 1, 15);
 
 void addRows(const QString& folder, const QString& table, const QList<QStringList>& rows)
 {
@@ -103,7 +103,7 @@ TEST(MainWindowRoutines, ArchiveTablesMadeFromTemplatesOnlyWhenMissing)
     EXPECT_EQ(QDir(bench.db).entryList({QStringLiteral("~*")}, QDir::Files), QStringList());
 
     // The period list makes the following month's table on the way.
-    EXPECT_EQ(w.datsql(true, kDay, QDate(2006, 1, 20)), QStringLiteral("doc0601 ,doc0602 "));
+    EXPECT_EQ(w.datsql(true, kRoutineDay, QDate(2006, 1, 20)), QStringLiteral("doc0601 ,doc0602 "));
     EXPECT_TRUE(dbf::Table::exists(bench.db, QStringLiteral("doc0602")));
     EXPECT_EQ(records(bench.db, QStringLiteral("doc0601")), 1);
     EXPECT_EQ(w.datsql(false, QDate(2006, 1, 31), QDate(2006, 3, 31)),
@@ -367,7 +367,7 @@ TEST(MainWindowRoutines, PeriodCollectionMethods)
         docz.append();
         docz.field("N").set(QStringLiteral("1/06"));
         docz.field("KVIT").set(QStringLiteral("П"));
-        docz.field("D5").set(kDay);
+        docz.field("D5").set(kRoutineDay);
         docz.field("SUMZ").set(10.0);
         docz.field("KURSZ").set(QStringLiteral("1"));
         docz.post();
@@ -378,8 +378,8 @@ TEST(MainWindowRoutines, PeriodCollectionMethods)
     EXPECT_EQ(bench.dialogs.shown(), QStringList{"Ошибка - не определен код деп. для Нет такой"});
 
     st.dorn_mode = true;
-    bench.main->getdocd(1, -1, kDay, kDay, -1, true, false);
+    bench.main->getdocd(1, -1, kRoutineDay, kRoutineDay, -1, true, false);
     EXPECT_EQ(records(st.local_db_dir, QStringLiteral("docot")), 1);
-    bench.main->getdoc(3, kDay, kDay);
+    bench.main->getdoc(3, kRoutineDay, kRoutineDay);
     EXPECT_EQ(records(st.local_db_dir, QStringLiteral("docot")), 0);
 }

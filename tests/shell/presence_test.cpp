@@ -21,9 +21,9 @@ namespace {
 // Another copy of the program: takes the presence file of tag/module in a child process and holds it until
 // stopped (or killed, like a copy that crashed). A later copy inherits the earlier ones' pipe ends, so copies are
 // stopped in reverse order of making.
-class OtherCopy {
+class PresenceCopy {
 public:
-    OtherCopy(const QString& logs, const QString& tag, int module)
+    PresenceCopy(const QString& logs, const QString& tag, int module)
     {
         int ready[2], quit[2];
         if (pipe(ready) != 0 || pipe(quit) != 0)
@@ -53,7 +53,7 @@ public:
         close(ready[0]);
         holding_ = c == 'y';
     }
-    ~OtherCopy() { stop(); }
+    ~PresenceCopy() { stop(); }
     bool holding() const { return holding_; }
     void stop()
     {
@@ -91,8 +91,8 @@ protected:
 
 TEST_F(PresenceTest, ListsHeldFilesAndDeletesTheRest)
 {
-    OtherCopy other(logs, QStringLiteral("Петров_ПП"), 1);
-    OtherCopy odd(logs, QStringLiteral("Сидоров"), 7);
+    PresenceCopy other(logs, QStringLiteral("Петров_ПП"), 1);
+    PresenceCopy odd(logs, QStringLiteral("Сидоров"), 7);
     ASSERT_TRUE(other.holding());
     ASSERT_TRUE(odd.holding());
     touch(QStringLiteral("Старый.0")); // left by a copy that ended without cleaning up
@@ -108,7 +108,7 @@ TEST_F(PresenceTest, ListsHeldFilesAndDeletesTheRest)
 
 TEST_F(PresenceTest, CopyThatCrashedIsCleanedUp)
 {
-    OtherCopy other(logs, QStringLiteral("Петров_ПП"), 2);
+    PresenceCopy other(logs, QStringLiteral("Петров_ПП"), 2);
     ASSERT_TRUE(other.holding());
     EXPECT_EQ(shell::whoIsIn(logs), QStringLiteral("\r\nПетров_ПП- в модуле п.п "));
     other.crash();
@@ -118,7 +118,7 @@ TEST_F(PresenceTest, CopyThatCrashedIsCleanedUp)
 
 TEST_F(PresenceTest, SameUserTwiceIsRefused)
 {
-    OtherCopy first(logs, QStringLiteral("Иванов_ИИ"), 0);
+    PresenceCopy first(logs, QStringLiteral("Иванов_ИИ"), 0);
     ASSERT_TRUE(first.holding());
     Presence second(logs, QStringLiteral("Иванов_ИИ"), true);
     EXPECT_THROW(second.logsin(0), shell::PresenceError);

@@ -23,7 +23,7 @@
 
 namespace {
 
-using Values = QList<std::pair<QString, QString>>;
+using BookValues = QList<std::pair<QString, QString>>;
 
 // A window of a later subsystem: one data source, named as the picks look for it, over one table.
 class Target : public ui::Window {
@@ -68,7 +68,7 @@ struct Books {
         ws.create(ws.wnd_b);
     }
 
-    void append(const QString& table, const Values& values)
+    void append(const QString& table, const BookValues& values)
     {
         dbf::Table t = dbf::Table::open(db, table);
         t.append();
@@ -76,9 +76,9 @@ struct Books {
             t.field(field).set(value);
         t.post();
     }
-    void counterparty(const Values& changes = {}, const QString& table = "kl")
+    void counterparty(const BookValues& changes = {}, const QString& table = "kl")
     {
-        Values values{{"COMMENT", "ПОСТАВЩИК"}, {"INNPOL", kInn}, {"NMPOL", "ООО \"Поставщик\""},
+        BookValues values{{"COMMENT", "ПОСТАВЩИК"}, {"INNPOL", kInn}, {"NMPOL", "ООО \"Поставщик\""},
                       {"ACCPOL", kAccount},    {"BNKPOL", "БАНК"}, {"BICBPOL", kBic}, {"KABP", kKabp},
                       {"N", "0"},              {"R2", "770101001"}};
         for (const auto& change : changes) {
@@ -91,9 +91,9 @@ struct Books {
         append(table, values);
     }
     // A window named `name` whose data source `source` stands on one record of `table`.
-    Target& target(const QString& name, const QString& table, const QString& source, const Values& record = {})
+    Target& target(const QString& name, const QString& table, const QString& source, const BookValues& record = {})
     {
-        append(table, record.isEmpty() ? Values{{"N", "1/06"}} : record);
+        append(table, record.isEmpty() ? BookValues{{"N", "1/06"}} : record);
         Target* slot = nullptr;
         Target& t = ws.create(slot);
         t.setObjectName(name);
@@ -137,7 +137,7 @@ TEST(CounterpartyPick, ChecksAndMessagesPerTarget)
         const char* what;
         bool toOrder;
         bool vayn;
-        Values counterparty;
+        BookValues counterparty;
         const char* message;   // the refusal, empty when the payee is written
     };
     const Case cases[] = {
@@ -322,7 +322,7 @@ TEST(BankPick, IntoTheCounterpartyOrAnOrderThatIsNotBlocked)
     b.ws.Wnd_k->hide();
 
     struct Case {
-        Values order;
+        BookValues order;
         bool blocked;
     };
     for (const Case& c : {Case{{{"ID", "V"}}, true}, Case{{{"ZR1", "6"}}, true}, Case{{{"ZR1", "2"}}, false}}) {

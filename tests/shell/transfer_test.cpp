@@ -25,7 +25,7 @@ QString readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("(missing)");
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void writeTransferFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -46,7 +46,7 @@ struct TransferTest : ::testing::Test {
     // A mail module that records its argument and each start, then leaves a log of `logBytes` bytes.
     void writeScript(int logBytes)
     {
-        writeFile(mail + QStringLiteral("/rfc.sh"),
+        writeTransferFile(mail + QStringLiteral("/rfc.sh"),
                   QStringLiteral("printf '%s' \"$1\" > args.txt\necho run >> runs.txt\n"
                                  "printf 'xxxxxxxx' | head -c %1 > rfs.tmp\nmv rfs.tmp rfs.log\n")
                       .arg(logBytes)
@@ -56,7 +56,7 @@ struct TransferTest : ::testing::Test {
     QString sentFile(const QString& name)
     {
         const QString path = sbx + u'/' + name;
-        writeFile(path, "строка 1\r\n");
+        writeTransferFile(path, "строка 1\r\n");
         return path;
     }
 
@@ -112,9 +112,9 @@ TEST_F(TransferTest, ResultLogDecidesWhetherTheFileIsDeleted)
 
 TEST_F(TransferTest, NothingHappensUntilTheLogComes)
 {
-    writeFile(mail + QStringLiteral("/rfc.sh"), "sleep 1\n");
+    writeTransferFile(mail + QStringLiteral("/rfc.sh"), "sleep 1\n");
     bench.ws->state.transfer_file = sentFile(QStringLiteral("a.txt"));
-    writeFile(mail + QStringLiteral("/rfs.log"), "old failure\n");
+    writeTransferFile(mail + QStringLiteral("/rfs.log"), "old failure\n");
     bench.main->outr3();
     EXPECT_FALSE(QFile::exists(mail + QStringLiteral("/rfs.log"))); // the old log is gone before the start
     bench.main->ToutTimer();
@@ -125,7 +125,7 @@ TEST_F(TransferTest, NothingHappensUntilTheLogComes)
 
 TEST_F(TransferTest, SecondTransferRefusedWhileOneIsAwaited)
 {
-    writeFile(mail + QStringLiteral("/rfc.sh"), "echo run >> runs.txt\n");
+    writeTransferFile(mail + QStringLiteral("/rfc.sh"), "echo run >> runs.txt\n");
     const QString first = sentFile(QStringLiteral("first.txt"));
     bench.ws->state.transfer_file = first;
     bench.main->outr3();

@@ -9,7 +9,7 @@ using shell::userSettings;
 
 namespace {
 
-UserRecord user(std::initializer_list<int> rights, const char* vks = "", int type = 0)
+UserRecord userWith(std::initializer_list<int> rights, const char* vks = "", int type = 0)
 {
     UserRecord u;
     u.fio = QStringLiteral("Иванов И.И.");
@@ -43,14 +43,14 @@ TEST(UserRights, ModesAndDerivedSettings)
         const char* schedule;   // Button47 "График платежей"
     };
     const Case cases[] = {
-        {"nothing", user({}), -1, 1000, true, 0, "hidden", "hidden", "hidden"},
-        {"central company", user({21, 40}, "2", 1), 2, 1000, true, 2, "visible", "visible", "hidden"},
-        {"central without deals", user({21}, "", 0), 1, 1000, true, 0, "visible", "hidden", "hidden"},
-        {"central subsidiary", user({21, 35, 40}), -1, 1000, true, 0, "hidden", "hidden", "hidden"},
-        {"schedule viewer", user({}, "9"), -1, 1000, false, 9, "hidden", "hidden", "visible"},
-        {"users right", user({14}), -1, 1000, true, 0, "hidden", "hidden", "visible"},
-        {"regional branch", user({31}), -1, 1, true, 0, "hidden", "hidden", "hidden"},
-        {"level not a number", user({}, "x"), -1, 1000, true, 0, "hidden", "hidden", "hidden"},
+        {"nothing", userWith({}), -1, 1000, true, 0, "hidden", "hidden", "hidden"},
+        {"central company", userWith({21, 40}, "2", 1), 2, 1000, true, 2, "visible", "visible", "hidden"},
+        {"central without deals", userWith({21}, "", 0), 1, 1000, true, 0, "visible", "hidden", "hidden"},
+        {"central subsidiary", userWith({21, 35, 40}), -1, 1000, true, 0, "hidden", "hidden", "hidden"},
+        {"schedule viewer", userWith({}, "9"), -1, 1000, false, 9, "hidden", "hidden", "visible"},
+        {"users right", userWith({14}), -1, 1000, true, 0, "hidden", "hidden", "visible"},
+        {"regional branch", userWith({31}), -1, 1, true, 0, "hidden", "hidden", "hidden"},
+        {"level not a number", userWith({}, "x"), -1, 1000, true, 0, "hidden", "hidden", "hidden"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -69,12 +69,12 @@ TEST(UserRights, ModesAndDerivedSettings)
 
 TEST(UserRights, BillButtons)
 {
-    const auto none = userSettings(user({}));
+    const auto none = userSettings(userWith({}));
     for (const char* b : {"Button22", "Button23", "Button24"})
         EXPECT_STREQ(shown(none, b), "hidden") << b;
     EXPECT_STREQ(shown(none, "Button25"), "untouched");
 
-    const auto central = userSettings(user({21}, "1"));
+    const auto central = userSettings(userWith({21}, "1"));
     for (const char* b : {"Button22", "Button23", "Button24", "Button25"}) {
         EXPECT_STREQ(shown(central, b), "untouched") << b;
         EXPECT_FALSE(central.enabled.value(QStringLiteral("wnd_main.") + b, true)) << b;
@@ -85,7 +85,7 @@ TEST(UserRights, BillButtons)
 
 TEST(UserRights, RightsShowButtonsAndSetFlags)
 {
-    const auto s = userSettings(user({6, 13, 17, 18, 33, 34, 21}));
+    const auto s = userSettings(userWith({6, 13, 17, 18, 33, 34, 21}));
     for (const char* b : {"Button13", "Button20", "Button17", "Button42", "Button19", "Button29", "Button34"})
         EXPECT_STREQ(shown(s, b), "visible") << b;
     for (const char* b : {"Button2", "Button8", "Button10", "Button57"})
@@ -95,10 +95,10 @@ TEST(UserRights, RightsShowButtonsAndSetFlags)
     EXPECT_TRUE(s.right_edit_budget);
     EXPECT_TRUE(s.right_budget_overrun);
     EXPECT_TRUE(s.right_send_orders);
-    EXPECT_FALSE(userSettings(user({17})).right_send_orders);
+    EXPECT_FALSE(userSettings(userWith({17})).right_send_orders);
     EXPECT_TRUE(s.presence_on);
     EXPECT_TRUE(s.no_summary_payee); // F23 off
-    EXPECT_FALSE(userSettings(user({23})).no_summary_payee);
+    EXPECT_FALSE(userSettings(userWith({23})).no_summary_payee);
 }
 
 TEST(UserRights, PresenceNameOfDisplayName)
@@ -115,7 +115,7 @@ TEST(UserRights, PresenceNameOfDisplayName)
     };
     for (const Case& c : cases)
         EXPECT_EQ(shell::userTag(QString::fromUtf8(c.fio)), QString::fromUtf8(c.tag)) << c.fio;
-    EXPECT_EQ(userSettings(user({})).user_tag, "Иванов_ИИ");
+    EXPECT_EQ(userSettings(userWith({})).user_tag, "Иванов_ИИ");
 }
 
 TEST(UserRights, DealsCaption)

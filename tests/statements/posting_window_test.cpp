@@ -18,14 +18,14 @@ using statementtest::Folder;
 
 namespace {
 
-const QString kAcc = QStringLiteral("40702810900000000001");
+const QString kWindowAcc = QStringLiteral("40702810900000000001");
 
 class StatementWork : public ::testing::Test, public Folder {
 protected:
     StatementWork()
     {
         ws.state.work_date = QStringLiteral("15.03.2008");
-        append(QStringLiteral("koracc"), {{{"NAME", "ПАО БАНК ТЕСТ"}, {"ACC", kAcc}, {"N", 99}, {"VIP", "x.txt"},
+        append(QStringLiteral("koracc"), {{{"NAME", "ПАО БАНК ТЕСТ"}, {"ACC", kWindowAcc}, {"N", 99}, {"VIP", "x.txt"},
                                            {"VAL", "RUR"}, {"SUM3", "100"}}});
         vn = &ws.create(ws.wnd_vn);
     }
@@ -36,7 +36,7 @@ protected:
         statements::StatementRead read;
         read.balance = statements::StatementBalance{QStringLiteral("08-03-14"), in, out};
         read.lines = lines;
-        statements::writeWorkTables(db, kAcc, read);
+        statements::writeWorkTables(db, kWindowAcc, read);
     }
 
     Twnd_vn* vn = nullptr;
@@ -69,7 +69,7 @@ TEST_F(StatementWork, FormingByHandWithNewLinesAndBalances)
     testsupport::typeText(vn->DBEdit15, QStringLiteral("100"));
     emit vn->DBEdit15->editingFinished();
     EXPECT_FALSE(vn->DataSource4->editing());
-    EXPECT_EQ(column(QLatin1Char('o') + kAcc, "SIN"), QStringList{QStringLiteral("100")});
+    EXPECT_EQ(column(QLatin1Char('o') + kWindowAcc, "SIN"), QStringList{QStringLiteral("100")});
 
     QTest::keyClick(vn->DBGrid3, Qt::Key_Insert);
     ASSERT_TRUE(vn->DataSource3->editing());
@@ -78,14 +78,14 @@ TEST_F(StatementWork, FormingByHandWithNewLinesAndBalances)
     for (const auto& [field, value] : defaults)
         EXPECT_EQ(vn->DataSource3->value(QString::fromLatin1(field)).toString(), QString::fromUtf8(value)) << field;
     vn->DataSource3->post();
-    EXPECT_EQ(column(kAcc, "DK"), QStringList{QStringLiteral("-")});
+    EXPECT_EQ(column(kWindowAcc, "DK"), QStringList{QStringLiteral("-")});
 }
 
 TEST_F(StatementWork, OpeningTheLastStatement)
 {
     vn->show();
     vn->BitBtn6->click();
-    EXPECT_EQ(dialogs.lastShown(), QStringLiteral("По счету %1 выписка еще не загружалась").arg(kAcc));
+    EXPECT_EQ(dialogs.lastShown(), QStringLiteral("По счету %1 выписка еще не загружалась").arg(kWindowAcc));
     EXPECT_FALSE(vn->DataSource3->active());
     loaded({receipt("10,00", "1", "Взнос")}, 100, 110);
     vn->BitBtn6->click();
@@ -140,9 +140,9 @@ TEST_F(StatementWork, ReceiptsCompletedFromTheRegister)
     vn->Button2->click();
     EXPECT_EQ(dialogs.shown(), (QStringList{QStringLiteral("Документ  17 на сумму 30  в выписке не найден"),
                                             QStringLiteral("Обработано 2 док. ЗАГРУЖЕНО 1 ")}));
-    EXPECT_EQ(column(kAcc, "NMPL"), (QStringList{QStringLiteral("ООО  СВЕТ   ЮГ"), QString()}));
-    EXPECT_EQ(column(kAcc, "OSN"), (QStringList{QStringLiteral("за свет"), QStringLiteral("Взнос")}));
-    EXPECT_EQ(column(kAcc, "DPP"), (QStringList{QStringLiteral("14.03.2008"), QString()}));
+    EXPECT_EQ(column(kWindowAcc, "NMPL"), (QStringList{QStringLiteral("ООО  СВЕТ   ЮГ"), QString()}));
+    EXPECT_EQ(column(kWindowAcc, "OSN"), (QStringList{QStringLiteral("за свет"), QStringLiteral("Взнос")}));
+    EXPECT_EQ(column(kWindowAcc, "DPP"), (QStringList{QStringLiteral("14.03.2008"), QString()}));
     EXPECT_EQ(vn->DataSource3->value(0, vn->DataSource3->fieldIndex(QStringLiteral("OSN"))).toString(),
               QStringLiteral("за свет"));
 }

@@ -15,7 +15,7 @@ using namespace statements;
 
 namespace {
 
-const QString kAcc = QStringLiteral("40702810900000000001");
+const QString kReaderAcc = QStringLiteral("40702810900000000001");
 
 QByteArray fixture(const QString& name)
 {
@@ -27,7 +27,7 @@ QByteArray fixture(const QString& name)
 StatementAccount account(int code)
 {
     StatementAccount a;
-    a.acc = kAcc;
+    a.acc = kReaderAcc;
     a.name = QStringLiteral("ПАО БАНК ТЕСТ");
     a.code = code;
     return a;
@@ -117,7 +117,7 @@ TEST(KeyReader99, OwnSectionsTransitReceiptsAndTheClosingCount)
         "-|08-02-05|15|0|150,00|08-02-01||||40702810500000000777|ООО Поставщик|Оплата по договору 12 за январь",
         "+|08-02-01|7|250,00|0|08-01-31|40702810300000000333|~7703000003 ЗАО Покупатель|770301001|||"
         "Оплата за электроэнергию",
-        "+|08-02-01|8|50,00|0|08-02-01|" + kAcc + "|~7701000001 ОАО Энергия||||Перевод собственных средств",
+        "+|08-02-01|8|50,00|0|08-02-01|" + kReaderAcc + "|~7701000001 ОАО Энергия||||Перевод собственных средств",
     }).join(u'\n'));
     EXPECT_EQ(r.lines[0].PAC, QStringLiteral("40702810500000000777"));
     EXPECT_EQ(r.lines[0].PKS, QStringLiteral("30101810400000000225"));
@@ -125,7 +125,7 @@ TEST(KeyReader99, OwnSectionsTransitReceiptsAndTheClosingCount)
     EXPECT_EQ(r.lines[0].NAZN, QStringLiteral("ПАО БАНК ТЕСТ"));
     EXPECT_EQ(r.closingMessage, QStringLiteral("По выбранному счету загружено 3 документов\nвключая поступления по "
                                                "транзитному счету.\n\nВсего в этом файле содержатся документы\nпо "
-                                               "счетам :\n\n") + kAcc + QStringLiteral("\n40702810100000000002"));
+                                               "счетам :\n\n") + kReaderAcc + QStringLiteral("\n40702810100000000002"));
     // Without the transit account the receipt on it is not the account's.
     EXPECT_EQ(read1cKeys(fixture("k99.txt"), account(99), QStringLiteral("k99.txt")).lines.size(), 2);
 }
@@ -343,7 +343,7 @@ TEST(StatementSources, MissingFilesAndSettingsSayWhich)
         {91, true, "Выписка в формате 1С не найдена " + missing},
         {92, true, "Выписка в формате ИМПЕКС не найдена " + missing},
         {10, true, "Не найден файл выписки " + missing},
-        {10, false, noSettingsText(kAcc, QStringLiteral("ПАО БАНК ТЕСТ"))},
+        {10, false, noSettingsText(kReaderAcc, QStringLiteral("ПАО БАНК ТЕСТ"))},
     };
     for (const Case& c : cases) {
         const auto s = c.withSettings ? std::optional<FormatSettings>(settings) : std::nullopt;

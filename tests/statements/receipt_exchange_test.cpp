@@ -16,7 +16,7 @@ using statementtest::Values;
 
 namespace {
 
-const QString kArchive = QStringLiteral("docp0908");
+const QString kExchangeArchive = QStringLiteral("docp0908");
 
 QString lines(std::initializer_list<QStringList> rows)
 {
@@ -26,7 +26,7 @@ QString lines(std::initializer_list<QStringList> rows)
     return out;
 }
 
-QByteArray fileBytes(const QString& path)
+QByteArray exchangeFileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -73,18 +73,18 @@ class ReceiptExchange : public ::testing::Test, public ReconFolder {
 protected:
     ReceiptExchange()
     {
-        dbf::Table::copyTemplate(db, QStringLiteral("etdocp"), kArchive);
+        dbf::Table::copyTemplate(db, QStringLiteral("etdocp"), kExchangeArchive);
         // A dollar receipt of centre 1401, a rouble one of article 3…, one sent to both systems already.
-        add(kArchive, {{"ID", "101"}, {"ZFO", "1401"}, {"NBAL", "10102"}, {"PROEKT", "П1"}, {"VIDDT", "01"},
+        add(kExchangeArchive, {{"ID", "101"}, {"ZFO", "1401"}, {"NBAL", "10102"}, {"PROEKT", "П1"}, {"VIDDT", "01"},
                        {"NMPL", "ООО Абонент"}, {"INNPL", "7701000022"}, {"KNNOMER", "К5"},
                        {"GROUND", "Оплата\r\nпо счету 5 "}, {"NP", "15"}, {"D1", QDate(2009, 8, 5)},
                        {"D2", QDate(2009, 8, 4)}, {"SUMZ", 100.25}, {"KURS", "31.2346"}, {"VALZ", "USD"},
                        {"ACCPOL", statementtest::kOwnAccount}, {"NOMDOC", "77010"}, {"NOMDOG", "1001"},
                        {"DOGFIN", "3131,27"}, {"BNKPOL", "ПАО БАНК"}, {"KV", "3"}, {"TO", 1}});
-        add(kArchive, {{"ID", "102"}, {"NBAL", "30101"}, {"NMPL", "АО Второй"}, {"NP", "16"},
+        add(kExchangeArchive, {{"ID", "102"}, {"NBAL", "30101"}, {"NMPL", "АО Второй"}, {"NP", "16"},
                        {"D1", QDate(2009, 8, 6)}, {"D2", QDate(2009, 8, 6)}, {"SUMZ", 1234.5}, {"KURS", "1"},
                        {"VALZ", "RUR"}, {"TIPP", 1}, {"DOGFIN", "1234,5"}, {"KV", "3"}, {"TO", 0}});
-        add(kArchive, {{"ID", "103"}, {"NBAL", "90101"}, {"NMPL", "Третий"}, {"NP", "17"}, {"D1", QDate(2009, 8, 7)},
+        add(kExchangeArchive, {{"ID", "103"}, {"NBAL", "90101"}, {"NMPL", "Третий"}, {"NP", "17"}, {"D1", QDate(2009, 8, 7)},
                        {"SUMZ", 10.0}, {"KURS", "1"}, {"VALZ", "RUR"}, {"TIPP", 6}, {"KV", "3"}});
     }
 
@@ -99,15 +99,15 @@ protected:
 
     QString exportFile(const statements::ReceiptExportOptions& o, int* count = nullptr)
     {
-        dbf::Table t = dbf::Table::open(db, kArchive);
+        dbf::Table t = dbf::Table::open(db, kExchangeArchive);
         const QString path = QDir(home.path()).filePath(QStringLiteral("qel/db/out.txt"));
         const int n = statements::writeReceiptExport(t, o, path);
         if (count)
             *count = n;
-        return text::decode(fileBytes(path));
+        return text::decode(exchangeFileBytes(path));
     }
 
-    QStringList marks() const { return column(kArchive, "TIPP"); }
+    QStringList marks() const { return column(kExchangeArchive, "TIPP"); }
 
 };
 
@@ -137,7 +137,7 @@ TEST_F(ReceiptExchange, ExportForEachTargetAndMode)
         // Marks as the fixture set them.
         const int marksBefore[] = {0, 1, 6};
         {
-            dbf::Table t = dbf::Table::open(db, kArchive);
+            dbf::Table t = dbf::Table::open(db, kExchangeArchive);
             int i = 0;
             for (t.first(); !t.eof(); t.next(), ++i) {
                 t.edit();
@@ -150,9 +150,9 @@ TEST_F(ReceiptExchange, ExportForEachTargetAndMode)
         o.luma = c.luma;
         o.extraValues = c.extraValues;
         const QString path = QDir(home.path()).filePath(QStringLiteral("qel/db/out.txt"));
-        dbf::Table t = dbf::Table::open(db, kArchive);
+        dbf::Table t = dbf::Table::open(db, kExchangeArchive);
         statements::writeReceiptExport(t, o, path);
-        EXPECT_EQ(fileBytes(path), text::encode(c.expected));
+        EXPECT_EQ(exchangeFileBytes(path), text::encode(c.expected));
         EXPECT_EQ(marks(), c.marksAfter);
     }
 }
@@ -200,8 +200,8 @@ TEST_F(ReceiptExchange, FileNamesAndCopies)
     EXPECT_EQ(ok.status, QStringLiteral("ОК фин ОК арх "));
     EXPECT_FALSE(ok.localKept);
     EXPECT_FALSE(QFile::exists(first.file));
-    EXPECT_EQ(fileBytes(first.sendCopy), QByteArray("x"));
-    EXPECT_EQ(fileBytes(first.archiveCopy), QByteArray("x"));
+    EXPECT_EQ(exchangeFileBytes(first.sendCopy), QByteArray("x"));
+    EXPECT_EQ(exchangeFileBytes(first.archiveCopy), QByteArray("x"));
 
     // No exchange folder set: both copies fail and the file stays.
     const shell::ExportNames nowhere = shell::freeExportNames(moment, names(QString()));
@@ -219,7 +219,7 @@ TEST_F(ReceiptExchange, FileNamesAndCopies)
 
 TEST_F(ReceiptExchange, PlainList)
 {
-    dbf::Table t = dbf::Table::open(db, kArchive);
+    dbf::Table t = dbf::Table::open(db, kExchangeArchive);
     const QString path = QDir(home.path()).filePath(QStringLiteral("qel/db/postypl.txt"));
     EXPECT_EQ(statements::writeReceiptList(t, path), 3);
     const QString expected = lines({
@@ -232,12 +232,12 @@ TEST_F(ReceiptExchange, PlainList)
          "3", " ДЕН", ""},
         {"07.08.2009", "", "17", "10,00", "RUR", "1", "10,00", "", "", "", "Третий", "", "", "90101", "3", "", ""},
     });
-    EXPECT_EQ(fileBytes(path), text::encode(expected));
+    EXPECT_EQ(exchangeFileBytes(path), text::encode(expected));
 }
 
 TEST_F(ReceiptExchange, FinanceDepartmentRows)
 {
-    dbf::Table t = dbf::Table::open(db, kArchive);
+    dbf::Table t = dbf::Table::open(db, kExchangeArchive);
     EXPECT_THROW(statements::appendFinanceRows(t, db), dbf::Error);   // no template
     dbf::Table::create(db, QStringLiteral("finfile"),
                        {{"IDENT", 'F', 20, 0},    {"ZFO", 'C', 8, 0},      {"STATIA", 'C', 14, 0},

@@ -14,7 +14,7 @@ namespace {
 
 QByteArray cp1251(const QString& text) { return text::encode(text, text::CodePage::Cp1251); }
 
-StatementLine receipt(const char* kre, const char* num, const char* osn)
+StatementLine registerReceipt(const char* kre, const char* num, const char* osn)
 {
     StatementLine l;
     l.DK = QStringLiteral("+");
@@ -91,17 +91,17 @@ TEST(ReceiptRegister, AmountNumberAndPurposeMustAgree)
         bool matches;
     };
     const Case cases[] = {
-        {entry(1000.5, "15", "за свет"), receipt("1000,50", "0015", "Оплата за свет январь"), true},
-        {entry(1000.5, "0015", "ЗА СВЕТ"), receipt("1000,5", "15", "оплата за свет"), true},   // number inside
-        {entry(1000.5, "15", "за свет"), receipt("1000,51", "15", "за свет"), false},
-        {entry(1000.5, "16", "за свет"), receipt("1000,50", "15", "за свет"), false},
-        {entry(10, "", "за свет"), receipt("10,00", "Б/Н", "за свет"), true},
-        {entry(10, "", "за свет"), receipt("10,00", "7", "за свет"), false},
-        {entry(10, "7", "по счету 5"), receipt("10,00", "7", "Оплата \"по счету\" 5"), true},
-        {entry(10, "7", "по счету, 5"), receipt("10,00", "7", "по счету 5"), false},
-        {entry(10, "7", "ПО СЧЕТУ 5"), receipt("10,00", "7", "Оплата 'по счету 5'"), true},
-        {entry(10, "7", "за газ"), receipt("10,00", "7", "за свет"), false},
-        {entry(10, "7", "за газ"), receipt("", "7", "за газ"), false},
+        {entry(1000.5, "15", "за свет"), registerReceipt("1000,50", "0015", "Оплата за свет январь"), true},
+        {entry(1000.5, "0015", "ЗА СВЕТ"), registerReceipt("1000,5", "15", "оплата за свет"), true},   // number inside
+        {entry(1000.5, "15", "за свет"), registerReceipt("1000,51", "15", "за свет"), false},
+        {entry(1000.5, "16", "за свет"), registerReceipt("1000,50", "15", "за свет"), false},
+        {entry(10, "", "за свет"), registerReceipt("10,00", "Б/Н", "за свет"), true},
+        {entry(10, "", "за свет"), registerReceipt("10,00", "7", "за свет"), false},
+        {entry(10, "7", "по счету 5"), registerReceipt("10,00", "7", "Оплата \"по счету\" 5"), true},
+        {entry(10, "7", "по счету, 5"), registerReceipt("10,00", "7", "по счету 5"), false},
+        {entry(10, "7", "ПО СЧЕТУ 5"), registerReceipt("10,00", "7", "Оплата 'по счету 5'"), true},
+        {entry(10, "7", "за газ"), registerReceipt("10,00", "7", "за свет"), false},
+        {entry(10, "7", "за газ"), registerReceipt("", "7", "за газ"), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(statements::registerMatches(c.entry, c.line), c.matches)
@@ -110,8 +110,8 @@ TEST(ReceiptRegister, AmountNumberAndPurposeMustAgree)
 
 TEST(ReceiptRegister, EachEntryTakesTheFirstMatchingLine)
 {
-    QList<StatementLine> lines = {receipt("50,00", "3", "Аванс"), receipt("50,00", "3", "Аванс"),
-                                  receipt("70,00", "4", "Взнос")};
+    QList<StatementLine> lines = {registerReceipt("50,00", "3", "Аванс"), registerReceipt("50,00", "3", "Аванс"),
+                                  registerReceipt("70,00", "4", "Взнос")};
     RegisterEntry first = entry(50, "3", "Аванс");
     first.payer = QStringLiteral("ИП ИВАНОВ");
     first.date = QStringLiteral("03.02.2008");

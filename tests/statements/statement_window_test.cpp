@@ -23,7 +23,7 @@ using statementtest::Folder;
 
 namespace {
 
-const QString kAcc = QStringLiteral("40702810900000000001");
+const QString kStatementAcc = QStringLiteral("40702810900000000001");
 
 class StatementWindow : public ::testing::Test, public Folder {
 protected:
@@ -42,7 +42,7 @@ protected:
 
     void account(int code, const QString& vip, const QString& transit = {})
     {
-        append(QStringLiteral("koracc"), {{{"NAME", "ПАО БАНК ТЕСТ"}, {"ACC", kAcc}, {"N", code}, {"VIP", vip},
+        append(QStringLiteral("koracc"), {{{"NAME", "ПАО БАНК ТЕСТ"}, {"ACC", kStatementAcc}, {"N", code}, {"VIP", vip},
                                            {"R2", transit}, {"VAL", "RUR"}}});
     }
 
@@ -75,13 +75,13 @@ TEST_F(StatementWindow, Code99LoadsTheWorkTablesWhole)
     EXPECT_EQ(vn->DataSource3->rowCount(), 3);
     EXPECT_EQ(vn->DBEdit17->text(), QStringLiteral("08-02-01"));
     vn->hide();
-    const QList<QJsonObject> lines = testsupport::readBackRecords(dbf::Table::resolve(db, kAcc));
+    const QList<QJsonObject> lines = testsupport::readBackRecords(dbf::Table::resolve(db, kStatementAcc));
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0].value("DEB").toString(), QStringLiteral("150,00"));
     EXPECT_EQ(lines[0].value("NAZN").toString(), QStringLiteral("ПАО БАНК ТЕСТ"));
     EXPECT_EQ(lines[1].value("NMPL").toString(), QStringLiteral("~7703000003 ЗАО Покупатель"));
     EXPECT_EQ(lines[2].value("DK").toString(), QStringLiteral("+"));
-    const QList<QJsonObject> balance = testsupport::readBackRecords(dbf::Table::resolve(db, QLatin1Char('o') + kAcc));
+    const QList<QJsonObject> balance = testsupport::readBackRecords(dbf::Table::resolve(db, QLatin1Char('o') + kStatementAcc));
     ASSERT_EQ(balance.size(), 1);
     EXPECT_EQ(balance[0].value("SIN").toDouble(), 1000.5);
     EXPECT_EQ(balance[0].value("SOUT").toDouble(), 900.5);
@@ -139,7 +139,7 @@ TEST_F(StatementWindow, ALoadPerFormatCode)
         else
             EXPECT_TRUE(dialogs.lastShown().endsWith(c.closing)) << dialogs.lastShown().toStdString();
         vn->hide();
-        EXPECT_EQ(column(kAcc, "DK").size(), c.lines);
+        EXPECT_EQ(column(kStatementAcc, "DK").size(), c.lines);
     }
 }
 
@@ -149,7 +149,7 @@ TEST_F(StatementWindow, RefusedFilesAndBadAccountNumbersChangeNothing)
     account(99, file);
     vn->show();
     vn->BitBtn4->click();
-    const QByteArray lines = bytes(kAcc), balance = bytes(QLatin1Char('o') + kAcc);
+    const QByteArray lines = bytes(kStatementAcc), balance = bytes(QLatin1Char('o') + kStatementAcc);
     ASSERT_FALSE(lines.isEmpty());
     // Damaged files in its place: each refused naming the file and a line, the tables kept as they were.
     for (const char* damaged : {"k99_cut.txt", "k99_cut_other.txt", "k99_cut_header.txt", "k99_utf16.txt",
@@ -161,14 +161,14 @@ TEST_F(StatementWindow, RefusedFilesAndBadAccountNumbersChangeNothing)
         ASSERT_EQ(dialogs.shown().size(), 1) << damaged;
         EXPECT_TRUE(dialogs.lastShown().startsWith(QStringLiteral("Выписка ") + file + QStringLiteral(", строка ")))
             << damaged << ": " << dialogs.lastShown().toStdString();
-        EXPECT_EQ(bytes(kAcc), lines) << damaged;
-        EXPECT_EQ(bytes(QLatin1Char('o') + kAcc), balance) << damaged;
+        EXPECT_EQ(bytes(kStatementAcc), lines) << damaged;
+        EXPECT_EQ(bytes(QLatin1Char('o') + kStatementAcc), balance) << damaged;
     }
     // A missing file.
     QFile::remove(file);
     vn->BitBtn4->click();
     EXPECT_EQ(dialogs.lastShown(), QStringLiteral("Выписка в формате 1С не найдена ") + file);
-    EXPECT_EQ(bytes(kAcc), lines);
+    EXPECT_EQ(bytes(kStatementAcc), lines);
     vn->hide();
     // An account number that would name a table outside the database folder.
     tables::createTable(db, QStringLiteral("koracc"), tables::accountRecord);
@@ -198,13 +198,13 @@ TEST_F(StatementWindow, WorkTablesHeldByAnotherCopyRefuseTheLoad)
     vn->show();
     vn->BitBtn4->click();
     vn->hide();
-    const QByteArray before = bytes(kAcc);
+    const QByteArray before = bytes(kStatementAcc);
     int ready[2], release[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(release), 0);
     const pid_t child = fork();
     if (child == 0) {
-        dbf::Table held = dbf::Table::open(db, kAcc);
+        dbf::Table held = dbf::Table::open(db, kStatementAcc);
         char c = 1;
         (void)!write(ready[1], &c, 1);
         (void)!read(release[0], &c, 1);
@@ -215,11 +215,11 @@ TEST_F(StatementWindow, WorkTablesHeldByAnotherCopyRefuseTheLoad)
     vn->show();
     dialogs.clearShown();
     vn->BitBtn4->click();
-    EXPECT_EQ(dialogs.lastShown(), statements::workTablesBusyText(kAcc));
+    EXPECT_EQ(dialogs.lastShown(), statements::workTablesBusyText(kStatementAcc));
     EXPECT_EQ(vn->DataSource3->rowCount(), 2);   // the old lines are still shown
     (void)!write(release[1], &c, 1);
     waitpid(child, nullptr, 0);
-    EXPECT_EQ(bytes(kAcc), before);
+    EXPECT_EQ(bytes(kStatementAcc), before);
     vn->BitBtn4->click();   // once the other copy let go, the load goes through
     EXPECT_TRUE(dialogs.lastShown().startsWith(QStringLiteral("По выбранному счету загружено")));
 }

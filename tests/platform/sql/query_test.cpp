@@ -21,14 +21,14 @@ protected:
     QStringList rows(const QString& q) { return sqltest::rows(folder, q); }
 };
 
-struct Case {
+struct QueryCase {
     const char* query;
     QStringList expected;
 };
 
 TEST_F(QueryTest, ConstructsAndCoercions)
 {
-    const Case cases[] = {
+    const QueryCase cases[] = {
         {"select np from docs where kvit='S' order by np", {"0015", "0016", "0019", "0020"}},
         {"SELECT NP FROM DOCS.DBF WHERE KVIT='S' ORDER BY NP DESC", {"0020", "0019", "0016", "0015"}},
         {"select np\nfrom Docs\nwhere kvit = 'O'", {"0017"}},
@@ -86,7 +86,7 @@ TEST_F(QueryTest, ConstructsAndCoercions)
         {"select kvit,nbal,kvit,sum(sumz) from docs where kvit='V' group by kvit,nbal,kvit", {"V|:101|V|"}},
         {"select max(sumz) - min(sumz) from docs", {"1000"}},
     };
-    for (const Case& c : cases)
+    for (const QueryCase& c : cases)
         EXPECT_EQ(rows(QString::fromUtf8(c.query)), c.expected) << c.query;
 }
 

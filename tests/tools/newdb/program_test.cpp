@@ -15,7 +15,7 @@ struct Outcome {
     QString out, err;
 };
 
-Outcome newdb(const QString& folder, const QStringList& arguments, const QProcessEnvironment& env)
+Outcome runNewdb(const QString& folder, const QStringList& arguments, const QProcessEnvironment& env)
 {
     QProcess p;
     p.setWorkingDirectory(folder);
@@ -32,7 +32,7 @@ TEST(NewdbProgram, DemoInARelativeFolderSaysOnlyItsLines)
 {
     testsupport::TempHome home; // the demo's ~/qel lands inside
     const QDate today = QDate::currentDate();
-    const Outcome r = newdb(home.path(), {QStringLiteral("--demo"), QStringLiteral("demo")},
+    const Outcome r = runNewdb(home.path(), {QStringLiteral("--demo"), QStringLiteral("demo")},
                             QProcessEnvironment::systemEnvironment());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, QString());
@@ -55,7 +55,7 @@ TEST(NewdbProgram, AFailedDemoStepFailsWithItsMessageAndLeavesNoHalfDemo)
         SCOPED_TRACE(existing ? "an empty folder given" : "a new folder");
         if (existing)
             QDir().mkpath(home.file(QStringLiteral("demo")));
-        const Outcome r = newdb(home.path(), {QStringLiteral("--demo"), QStringLiteral("demo")}, env);
+        const Outcome r = runNewdb(home.path(), {QStringLiteral("--demo"), QStringLiteral("demo")}, env);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("newdb: Архив филиала "))) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("arj"))) << r.err.toStdString();
