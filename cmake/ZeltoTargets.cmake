@@ -11,11 +11,23 @@ target_link_libraries(zelto_pch_widgets PUBLIC Qt6::Widgets)
 target_precompile_headers(zelto_pch_widgets PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_widgets.h)
 set_target_properties(zelto_pch_widgets PROPERTIES AUTOMOC OFF)
 
+# Unity build: the sources of a library or program are compiled in batches, each batch one translation unit, which
+# parses the shared headers once per batch instead of once per file. Names local to a file (anonymous namespaces,
+# static functions) must therefore differ between the files of one target. -DZELTO_UNITY_BATCH=0 compiles file by
+# file, which rebuilds less after editing one file.
+set(ZELTO_UNITY_BATCH 8 CACHE STRING "Sources per unity batch (0 compiles each source on its own)")
+function(zelto_unity target)
+  if(ZELTO_UNITY_BATCH GREATER 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZELTO_UNITY_BATCH})
+  endif()
+endfunction()
+
 # zelto_library(NAME KIND core|widgets SOURCES ... LIBS ...)
 # A library of one folder of src/; includes are written from src/ ("platform/dbf/table.h").
 function(zelto_library name)
   cmake_parse_arguments(A "" "KIND" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  zelto_unity(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   if(A_KIND STREQUAL "widgets")
@@ -32,6 +44,7 @@ endfunction()
 function(zelto_test name)
   cmake_parse_arguments(A "" "KIND" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  zelto_unity(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   if(A_KIND STREQUAL "widgets")
     target_link_libraries(${name} PRIVATE ${A_LIBS} zelto_testsupport_gui GTest::gtest GTest::gmock)
