@@ -1,7 +1,7 @@
 // The limit and project statements: docot read once, every sum and list made in memory.
 #include "contracts/limit_statements.h"
-#include "contracts/document_amounts.h"
 
+#include "contracts/document_amounts.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/sheet/workbook.h"

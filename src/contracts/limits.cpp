@@ -1,8 +1,8 @@
 // Limit consumption and the investment-limit check. Tables are read once each with a raw scan; only the limit
 // rows a booking changes are opened as cursors, to be locked.
 #include "contracts/limits.h"
-#include "contracts/document_amounts.h"
 
+#include "contracts/document_amounts.h"
 #include "platform/dbf/transaction.h"
 #include "platform/dbf/scan.h"
 #include "platform/text/numbers.h"

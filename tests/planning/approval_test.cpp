@@ -5,12 +5,12 @@
 
 #include "planning/approval.h"
 #include "platform/dbf/transaction.h"
+#include "std_string.h"
 
 #include <QComboBox>
 #include <QPushButton>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "std_string.h"
 
 using namespace plantest;
 

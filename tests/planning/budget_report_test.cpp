@@ -8,6 +8,7 @@
 #include "platform/files/local_folder.h"
 #include "platform/sheet/workbook.h"
 #include "platform/text/numbers.h"
+#include "std_string.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +20,6 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
-#include "std_string.h"
 
 using namespace plantest;
 using planning::ReportParams;

@@ -5,13 +5,13 @@
 #include "planning/request_print.h"
 #include "platform/docs/document.h"
 #include "platform/files/local_folder.h"
+#include "std_string.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "std_string.h"
 
 using namespace plantest;
 

@@ -6,13 +6,13 @@
 #include "platform/files/local_folder.h"
 #include "platform/sheet/workbook.h"
 #include "ui/radio_group.h"
+#include "std_string.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include "std_string.h"
 
 using namespace plantest;
 

@@ -4,12 +4,12 @@
 
 #include "platform/message_error.h"
 #include "platform/text/clock.h"
+#include "std_string.h"
 
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "std_string.h"
 
 using namespace plantest;
 using planning::Request;

@@ -13,6 +13,7 @@
 #include "ui/grid.h"
 #include "ui/radio_group.h"
 #include "ui/workstation.h"
+#include "std_string.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
-#include "std_string.h"
 
 using namespace plantest;
 using planning::Action;

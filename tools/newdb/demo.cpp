@@ -10,13 +10,13 @@
 #include "tables/create.h"
 #include "tables/names.h"
 #include "tables/password.h"
+#include "utf8.h"
 
 #include <QDir>
 #include <QVariant>
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
-#include "utf8.h"
 
 namespace newdb {
 

@@ -4,10 +4,10 @@
 #include "demo.h"
 #include "demo_data.h"
 #include "platform/dbf/table.h"
+#include "utf8.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include "utf8.h"
 
 namespace newdb {
 

@@ -6,11 +6,11 @@
 #include "demo_data.h"
 #include "platform/dbf/table.h"
 #include "platform/text/dates.h"
+#include "utf8.h"
 
 #include <QVariant>
 #include <initializer_list>
 #include <string_view>
-#include "utf8.h"
 
 namespace newdb {
 

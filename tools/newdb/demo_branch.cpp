@@ -8,11 +8,11 @@
 #include "tables/create.h"
 #include "tables/layouts.h"
 #include "tables/names.h"
+#include "utf8.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <stdexcept>
-#include "utf8.h"
 
 namespace newdb {
 namespace {

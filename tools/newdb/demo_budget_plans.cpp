@@ -9,9 +9,9 @@
 #include "tables/create.h"
 #include "tables/layouts.h"
 #include "tables/names.h"
+#include "utf8.h"
 
 #include <QDir>
-#include "utf8.h"
 
 namespace newdb {
 

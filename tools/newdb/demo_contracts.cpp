@@ -7,11 +7,11 @@
 #include "platform/text/numbers.h"
 #include "tables/archive_names.h"
 #include "tables/names.h"
+#include "utf8.h"
 
 #include <QVariant>
 #include <initializer_list>
 #include <utility>
-#include "utf8.h"
 
 namespace newdb {
 

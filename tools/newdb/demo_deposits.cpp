@@ -8,13 +8,13 @@
 #include "platform/dbf/table.h"
 #include "tables/archive_names.h"
 #include "tables/names.h"
+#include "utf8.h"
 
 #include <QDir>
 #include <QVariant>
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
-#include "utf8.h"
 
 namespace newdb {
 

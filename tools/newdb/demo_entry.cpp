@@ -6,9 +6,9 @@
 #include "platform/dbf/table.h"
 #include "platform/sheet/workbook.h"
 #include "platform/text/dates.h"
+#include "utf8.h"
 
 #include <QDir>
-#include "utf8.h"
 
 namespace newdb {
 

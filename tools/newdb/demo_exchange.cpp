@@ -9,10 +9,10 @@
 #include "platform/text/codepage.h"
 #include "platform/text/dates.h"
 #include "tables/names.h"
+#include "utf8.h"
 
 #include <QDir>
 #include <QFile>
-#include "utf8.h"
 
 namespace newdb {
 

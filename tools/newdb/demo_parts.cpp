@@ -8,10 +8,10 @@
 #include "tables/archive_names.h"
 #include "tables/create.h"
 #include "tables/names.h"
+#include "utf8.h"
 
 #include <QDir>
 #include <cmath>
-#include "utf8.h"
 
 namespace newdb {
 

@@ -4,9 +4,9 @@
 #include "platform/dbf/table.h"
 #include "tables/create.h"
 #include "tables/names.h"
+#include "utf8.h"
 
 #include <QDir>
-#include "utf8.h"
 
 namespace newdb {
 

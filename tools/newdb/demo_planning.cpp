@@ -10,10 +10,10 @@
 #include "tables/create.h"
 #include "tables/names.h"
 #include "tables/password.h"
+#include "utf8.h"
 
 #include <QDir>
 #include <QFile>
-#include "utf8.h"
 
 namespace newdb {
 

@@ -7,9 +7,9 @@
 #include "platform/sheet/workbook.h"
 #include "platform/text/dates.h"
 #include "tables/names.h"
+#include "utf8.h"
 
 #include <QDir>
-#include "utf8.h"
 
 namespace newdb {
 

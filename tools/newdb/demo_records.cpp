@@ -5,11 +5,11 @@
 #include "platform/dbf/table.h"
 #include "platform/text/dates.h"
 #include "tables/names.h"
+#include "utf8.h"
 
 #include <QDir>
 #include <cmath>
 #include <map>
-#include "utf8.h"
 
 namespace newdb::demo {
 

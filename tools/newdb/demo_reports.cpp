@@ -9,9 +9,9 @@
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "tables/names.h"
+#include "utf8.h"
 
 #include <QSet>
-#include "utf8.h"
 
 namespace newdb {
 

@@ -7,10 +7,10 @@
 #include "tables/archive_names.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
+#include "utf8.h"
 
 #include <QDir>
 #include <QVariant>
-#include "utf8.h"
 
 namespace newdb {
 

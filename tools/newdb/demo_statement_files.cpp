@@ -9,11 +9,11 @@
 #include "platform/text/numbers.h"
 #include "tables/create.h"
 #include "tables/field.h"
+#include "utf8.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include "utf8.h"
 
 namespace newdb {
 

@@ -10,11 +10,11 @@
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "tables/names.h"
+#include "utf8.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <map>
-#include "utf8.h"
 
 namespace newdb {
 

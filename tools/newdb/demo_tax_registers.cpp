@@ -8,9 +8,9 @@
 #include "tables/create.h"
 #include "tables/layouts.h"
 #include "tables/tax_register_layout.h"
+#include "utf8.h"
 
 #include <QDir>
-#include "utf8.h"
 
 namespace newdb {
 

@@ -4,10 +4,10 @@
 #include "schedule_templates.h"
 
 #include "platform/sheet/workbook.h"
+#include "utf8.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include "utf8.h"
 
 namespace newdb {
 
