@@ -348,14 +348,14 @@ QString differences(const Snapshot& a, const Snapshot& b)
 
 // Sum of the rouble amounts of the requests and documents that stand booked as prepared (a head of a consolidated
 // payment with its own amount, parts within their parent's): the budget row and the limit carry them.
-struct Booked {
+struct BookedSums {
     double prepared = 0;  // roubles
     qint64 scheduled = 0; // SPD units (ten-thousandths of thousands) of the rouble requests accepted
 };
 
-Booked booked(const Books& b)
+BookedSums booked(const Books& b)
 {
-    Booked out;
+    BookedSums out;
     const QRegularExpression documents(QStringLiteral("^(docz|doc|doc\\d{4})$"));
     for (const QFileInfo& f : QDir(b.db).entryInfoList({QStringLiteral("*.dbf")}, QDir::Files)) {
         const QString name = f.completeBaseName().toLower();
@@ -387,7 +387,7 @@ struct Sums {
 
 Sums sums(const Books& b)
 {
-    const Booked d = booked(b);
+    const BookedSums d = booked(b);
     return {text::roundHalfAway(b.number(preptest::PrepFolder::kQuarter, b.budgetRow, "S1T") - d.prepared, 2),
             text::roundHalfAway(b.number(QStringLiteral("limit"), 1, "STEK") + d.prepared, 2),
             std::llround(b.number(contracts::kScheduleTable, 1, "SPD") * 10000) - d.scheduled};
