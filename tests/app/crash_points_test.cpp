@@ -79,10 +79,7 @@ struct Books : preptest::PrepFolder {
     void addToPlan(const QString& table, const Values& values) const
     {
         dbf::Table t = dbf::Table::open(plan, table);
-        t.append();
-        for (const auto& [field, value] : values)
-            t.field(QString::fromLatin1(field)).set(value);
-        t.post();
+        preptest::appendRecord(t, {}, values);
     }
     // A rouble request of the article, `values` over the defaults.
     qint64 request(const Values& values) const { return addRequest(values); }
@@ -95,24 +92,17 @@ struct Books : preptest::PrepFolder {
     qint64 poolLine(const Values& values) const
     {
         dbf::Table t = dbf::Table::open(db, tables::operationsPoolName);
-        t.append();
         const std::pair<const char*, QVariant> defaults[] = {
             {"DATA", "24-03-15"},           {"ACCOR", kAccount},       {"OSN", "Оплата по счету 5"},
             {"NAZN", "ПАО БАНК"},           {"DPP", "24-03-14"},       {"NMPL", "ЗАО Отправитель"},
             {"R2", "40702810000000000888"}, {"POL", "ООО Получатель"}, {"PAC", "40702810000000000777"},
             {"INNPOL", "7701000001"}};
-        for (const auto& [field, value] : defaults)
-            t.field(QString::fromLatin1(field)).set(value);
-        for (const auto& [field, value] : values)
-            t.field(QString::fromLatin1(field)).set(value);
-        t.post();
-        return t.recNo();
+        return preptest::appendRecord(t, defaults, values);
     }
     // A document of doc paid and classified as the budget row.
     qint64 paidDocument(const char* np, double sum, const Values& more = {}) const
     {
         dbf::Table t = dbf::Table::open(db, QStringLiteral("doc"));
-        t.append();
         const std::pair<const char*, QVariant> defaults[] = {{"KVIT", "S"},
                                                              {"NP", np},
                                                              {"SUM", sum},
@@ -132,12 +122,7 @@ struct Books : preptest::PrepFolder {
                                                              {"FIOZ", "Казначейство"},
                                                              {"D4", QDate(2024, 3, 14)},
                                                              {"Z", "1"}};
-        for (const auto& [field, value] : defaults)
-            t.field(QString::fromLatin1(field)).set(value);
-        for (const auto& [field, value] : more)
-            t.field(QString::fromLatin1(field)).set(value);
-        t.post();
-        return t.recNo();
+        return preptest::appendRecord(t, defaults, more);
     }
     statements::Reconciler reconciler()
     {

@@ -13,6 +13,7 @@
 #include "ui/workstation.h"
 
 #include <QDir>
+#include <span>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -27,6 +28,19 @@ public:
 };
 
 using Values = std::vector<std::pair<const char*, QVariant>>;
+using Defaults = std::span<const std::pair<const char*, QVariant>>;
+
+// Appends a record holding `defaults` with `changes` over them; its record number.
+inline qint64 appendRecord(dbf::Table& t, Defaults defaults, const Values& changes)
+{
+    t.append();
+    for (const auto& [field, value] : defaults)
+        t.field(QString::fromLatin1(field)).set(value);
+    for (const auto& [field, value] : changes)
+        t.field(QString::fromLatin1(field)).set(value);
+    t.post();
+    return t.recNo();
+}
 
 inline const QString kArticle = QStringLiteral("10101000000000000");
 
@@ -71,7 +85,6 @@ struct PrepFolder : testsupport::BudgetFolder {
     qint64 addRequest(const Values& changes = {}) const
     {
         dbf::Table t = dbf::Table::open(db, QStringLiteral("docz"));
-        t.append();
         const std::pair<const char*, QVariant> defaults[] = {
             {"Z", "1"},         {"D1", QDate(2024, 3, 10)}, {"KV", 1},          {"NBAL", kArticle},
             {"NMBAL", "Материалы"}, {"FIOZ", "Казначейство"}, {"VALZ", "RUR"},   {"SUMZ", 1000.0},
@@ -79,12 +92,7 @@ struct PrepFolder : testsupport::BudgetFolder {
             {"ZZ", 0},          {"KURSZ", "1"},            {"VAYN", "1"},       {"ZFO", "1302"},
             {"PROEKT", "0102000000"}, {"VIDDT", "05"},     {"EDG", -1},         {"VPL", "ЭЛЕКТРОННО"},
         };
-        for (const auto& [field, value] : defaults)
-            t.field(QString::fromLatin1(field)).set(value);
-        for (const auto& [field, value] : changes)
-            t.field(QString::fromLatin1(field)).set(value);
-        t.post();
-        return t.recNo();
+        return appendRecord(t, defaults, changes);
     }
 
     QString field(const QString& table, qint64 rec, const char* name) const
