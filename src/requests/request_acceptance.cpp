@@ -101,12 +101,21 @@ std::optional<QString> getpn(const ui::WorkingState& st, ui::Dialogs& dialogs, c
     return std::nullopt;
 }
 
-std::optional<ScheduleBooking> inpn(const ui::WorkingState& st, ui::Dialogs& dialogs, const ScheduleRequest& r,
-                                    int sign)
+namespace {
+
+// The schedule row of the request's week and centre, added when the week has none; nothing after a message when
+// there are two, recNo 0 when the month's periods are not defined.
+struct RowOfRequest {
+    qint64 recNo = 0;
+    QString week, key;
+    double left = 0; // roubles planned and not yet booked
+};
+
+std::optional<RowOfRequest> scheduleRowOf(const ui::WorkingState& st, ui::Dialogs& dialogs, const ScheduleRequest& r)
 {
     const std::optional<QString> week = getpn(st, dialogs, r);
     if (!week)
-        return ScheduleBooking{};
+        return RowOfRequest{};
     const auto [key, name] = centreOf(st, dialogs, r);
     QList<contracts::ScheduleRow> rows = contracts::scheduleRows(st.db_path, *week, key);
     if (rows.isEmpty()) {
@@ -129,31 +138,66 @@ std::optional<ScheduleBooking> inpn(const ui::WorkingState& st, ui::Dialogs& dia
         return std::nullopt;
     }
     const contracts::ScheduleRow& row = rows.first();
-    const double roubles = double(text::kopecks(budget::roubles(r.amount, r.rate))) / 100;
-    if (sign > 0) {
-        const double left = (row.planned - row.booked) * 1000;
-        if (left - roubles < -500) {
-            if (dialogs.confirm(QStringLiteral("Перерасход по ГРАФИКУ ПЛАТЕЖЕЙ для ЦФО ") + key
-                                + QStringLiteral(" за период ") + *week + u'\n'
-                                + QStringLiteral("Остаток лимита (в руб.) составляет ")
-                                + text::formatNumber(left, u"0.00") + u'\n' + QStringLiteral("ОТМЕНЯЕМ ?")))
-                return std::nullopt;
-            log(st, QStringLiteral("ПереЦфо ") + key + QStringLiteral(" № ") + r.number + u' '
-                        + text::formatGeneral(r.amount));
-        }
-    }
-    const ScheduleBooking booking{row.recNo, sign * roubles / 1000};
+    return RowOfRequest{row.recNo, *week, key, (row.planned - row.booked) * 1000};
+}
+
+// The request's roubles as the schedule books them: to the kopeck.
+double scheduleRoubles(double amount, double rate)
+{
+    return double(text::kopecks(budget::roubles(amount, rate))) / 100;
+}
+
+// Adds to SPD of the row; false after the message when another copy holds the row.
+bool addToScheduleRow(const ui::WorkingState& st, ui::Dialogs& dialogs, const RowOfRequest& row, double roubles)
+{
     try {
-        contracts::addToBooked(st.db_path, booking.recNo, booking.thousands);
+        contracts::addToBooked(st.db_path, row.recNo, roubles / 1000);
+        return true;
     } catch (const dbf::Error& e) {
         if (e.fault() != kLockedText)
             throw;
-        dialogs.message(QStringLiteral("Строка графика платежей периода ") + *week + QStringLiteral(" ЦФО ") + key
+        dialogs.message(QStringLiteral("Строка графика платежей периода ") + row.week + QStringLiteral(" ЦФО ")
+                            + row.key
                             + QStringLiteral(" занята другим пользователем. Данные не изменились. Повторите операцию"),
                         ui::MessageKind::Warning);
-        return std::nullopt;
+        return false;
     }
-    return booking;
+}
+
+} // namespace
+
+std::optional<ScheduleBooking> inpn(const ui::WorkingState& st, ui::Dialogs& dialogs, const ScheduleRequest& r,
+                                    int sign)
+{
+    const std::optional<RowOfRequest> row = scheduleRowOf(st, dialogs, r);
+    if (!row || !row->recNo)
+        return row ? std::optional(ScheduleBooking{}) : std::nullopt;
+    const double roubles = scheduleRoubles(r.amount, r.rate);
+    if (sign > 0 && row->left - roubles < -500) {
+        if (dialogs.confirm(QStringLiteral("Перерасход по ГРАФИКУ ПЛАТЕЖЕЙ для ЦФО ") + row->key
+                            + QStringLiteral(" за период ") + row->week + u'\n'
+                            + QStringLiteral("Остаток лимита (в руб.) составляет ")
+                            + text::formatNumber(row->left, u"0.00") + u'\n' + QStringLiteral("ОТМЕНЯЕМ ?")))
+            return std::nullopt;
+        log(st, QStringLiteral("ПереЦфо ") + row->key + QStringLiteral(" № ") + r.number + u' '
+                    + text::formatGeneral(r.amount));
+    }
+    if (!addToScheduleRow(st, dialogs, *row, sign * roubles))
+        return std::nullopt;
+    return ScheduleBooking{row->recNo, sign * roubles / 1000};
+}
+
+bool rebookAtRate(const ui::WorkingState& st, ui::Dialogs& dialogs, const ScheduleRequest& r, double newRate)
+{
+    const double before = scheduleRoubles(r.amount, r.rate);
+    const double after = scheduleRoubles(r.amount, newRate);
+    if (before == after)
+        return true;
+    const std::optional<RowOfRequest> row = scheduleRowOf(st, dialogs, r);
+    if (!row)
+        return false;
+    // The old booking is taken back and the new one made, each as the acceptance and its undo store them.
+    return !row->recNo || (addToScheduleRow(st, dialogs, *row, -before) && addToScheduleRow(st, dialogs, *row, after));
 }
 
 namespace {

@@ -50,6 +50,12 @@ struct ScheduleBooking {
 std::optional<ScheduleBooking> inpn(const ui::WorkingState& state, ui::Dialogs& dialogs,
                                     const ScheduleRequest& request, int sign);
 
+// A payment at a new rate (a revaluation): the schedule row of the request's week and centre gives back the request's
+// roubles at its old rate `request.rate` and books them at `newRate`, without the overrun question, so that the undo
+// of the acceptance, which reads the new rate off the request, takes back what is booked. False after the message
+// when the booking is refused (two rows, the row locked by another copy).
+bool rebookAtRate(const ui::WorkingState& state, ui::Dialogs& dialogs, const ScheduleRequest& request, double newRate);
+
 struct AcceptanceOptions {
     // Called with the request complete in its edit, just before it is written (tests make it fail there).
     std::function<void()> beforeStore;

@@ -1,5 +1,5 @@
-// Payment of a request: the values are read and checked first, then the revaluation posting and the move of the
-// request into doc (the payment's values set on the document) are one transaction.
+// Payment of a request: the values are read and checked first, then the revaluation posting, the schedule booking at
+// the new rate and the move of the request into doc (the payment's values set on the document) are one transaction.
 #include "requests/request_payment.h"
 
 #include "budget/posting.h"
@@ -9,6 +9,7 @@
 #include "platform/text/numbers.h"
 #include "requests/kvartal.h"
 #include "requests/paydoc_states.h"
+#include "requests/request_acceptance.h"
 #include "requests/request_numbers.h"
 #include "shell/currency_rates.h"
 #include "shell/startup.h"
@@ -90,11 +91,24 @@ struct RevaluationPosting {
 
 } // namespace
 
+namespace {
+
+// The amount in the request's currency that a payment at a new rate revalues.
+double revaluationBase(const QString& paymentKind, const QString& number, const QString& requestCurrency, double sumz,
+                       double sum0)
+{
+    if (isConsolidatedHead(number) && requestCurrency != kPaymentRouble)
+        return sum0;
+    return paymentKind == tpopl::InParts ? sum0 : sumz;
+}
+
+} // namespace
+
 double revaluation(const RevaluationInput& in)
 {
+    const double base = revaluationBase(in.paymentKind, in.number, in.requestCurrency, in.sumz, in.sum0);
     if (isConsolidatedHead(in.number) && in.requestCurrency != kPaymentRouble)
-        return in.newRate != in.kursz ? std::abs(in.sum0) * (in.newRate - in.kursz) : 0;
-    const double base = in.paymentKind == tpopl::InParts ? in.sum0 : in.sumz;
+        return in.newRate != in.kursz ? std::abs(base) * (in.newRate - in.kursz) : 0;
     return budget::roubles(in.amountToPay, in.newRate) - std::abs(budget::roubles(base, in.kursz));
 }
 
@@ -152,6 +166,16 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
         if (!r.post(dialogs, 1))
             throw ui::Abort();
         bud = withRevaluation(bud.trimmed(), rev);
+    }
+    if (newRate != kursz) {
+        // The schedule follows the budget row: its booking of the amount the revaluation is made on moves to the new
+        // rate, which the document carries from now on.
+        ScheduleRequest booked = scheduleRequestOf(docz);
+        booked.amount = std::abs(revaluationBase(before.tpopl, paymentText(docz, "N"), paymentText(docz, "VALZ"),
+                                                 before.sumz, before.sum0));
+        booked.rate = kursz;
+        if (!rebookAtRate(st, dialogs, booked, newRate))
+            throw ui::Abort();
     }
 
     const QDate today = shell::businessDate(st);

@@ -89,6 +89,15 @@ struct Books : preptest::PrepFolder {
         v.insert(v.end(), more.begin(), more.end());
         return request(v);
     }
+    // What the schedule row holds booked, in thousands: the acceptances of the requests put in accepted.
+    void setScheduled(double thousands) const
+    {
+        dbf::Table gp = dbf::Table::open(db, contracts::kScheduleTable);
+        gp.first();
+        gp.edit();
+        gp.field("SPD").set(thousands);
+        gp.post();
+    }
     qint64 poolLine(const Values& values) const
     {
         dbf::Table t = dbf::Table::open(db, tables::operationsPoolName);
@@ -164,16 +173,13 @@ const Operation operations[] = {
     {"undo of an acceptance",
      [](Books& b) {
          const qint64 rec = b.accepted("40/24", 250.0);
-         dbf::Table gp = dbf::Table::open(b.db, contracts::kScheduleTable);
-         gp.first();
-         gp.edit();
-         gp.field("SPD").set(0.25);
-         gp.post();
+         b.setScheduled(0.25);
          return [rec](Books& b) { requests::undoAcceptance(b.st, b.dialogs, rec, false); };
      }},
     {"payment with revaluation",
      [](Books& b) {
          const qint64 rec = b.accepted("40/24", 100.0, {{"VALZ", "USD"}, {"KURSZ", "90"}});
+         b.setScheduled(9.0); // its acceptance: 9,000.00 roubles
          return [rec](Books& b) {
              requests::payRequest(b.st, b.dialogs, rec,
                                   {.requestRate = QStringLiteral("95"),
@@ -335,7 +341,7 @@ QString differences(const Snapshot& a, const Snapshot& b)
 // payment with its own amount, parts within their parent's): the budget row and the limit carry them.
 struct BookedSums {
     double prepared = 0;  // roubles
-    qint64 scheduled = 0; // SPD units (ten-thousandths of thousands) of the rouble requests accepted
+    qint64 scheduled = 0; // SPD units (ten-thousandths of thousands) of the requests accepted, at their rates
 };
 
 BookedSums booked(const Books& b)
@@ -357,7 +363,7 @@ BookedSums booked(const Books& b)
             out.prepared += roubles;
             // A document recorded from a statement line (no request behind it, N "НЕТ") was never accepted.
             const bool accepted = name == u"docz" ? kvit == u"П" : t.field("N").asString().trimmed() != u"НЕТ";
-            if (accepted && t.field("VALZ").asString().trimmed() == u"RUR")
+            if (accepted)
                 out.scheduled += std::llround(text::roundHalfAway(double(text::kopecks(roubles)) / 100000, 4) * 10000);
         }
     }

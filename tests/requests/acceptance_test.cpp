@@ -4,10 +4,13 @@
 // consolidated head, a parent paid in parts, a part) taken back only once separated.
 #include "preparation_fixture.h"
 
+#include "budget/posting.h"
 #include "contracts/payment_schedule.h"
 #include "platform/text/clock.h"
+#include "platform/text/numbers.h"
 #include "requests/request_acceptance.h"
 #include "requests/request_parts.h"
+#include "requests/request_payment.h"
 #include "requests/request_preparation.h"
 
 #include <QPushButton>
@@ -373,6 +376,50 @@ TEST_F(Acceptance, SharedAmountsTakenBackOnlyOnceSeparated)
     }
     EXPECT_DOUBLE_EQ(booked(row), 2);                           // the member's, accepted still
     EXPECT_DOUBLE_EQ(number(kQuarter, budgetRow, "S1T"), 2250); // and prepared
+}
+
+// A currency request paid at a new rate, its order taken back and its acceptance and preparation undone: the schedule
+// and the budget row give back exactly what the acceptance, the preparation and the revaluation booked.
+TEST_F(Acceptance, RevaluedPaymentTakenBackGivesBackWhatWasBooked)
+{
+    struct Case {
+        const char* what;
+        const char* rate;
+        const char* newRate;
+    };
+    for (const Case& c : {Case{"dearer", "90,1234", "95,4321"}, Case{"cheaper", "95,4321", "90,1234"}}) {
+        SCOPED_TRACE(c.what);
+        const qint64 row = addRow("1302", 1000, 0.3);
+        const double budget = number(kQuarter, budgetRow, "S1T");
+        const qint64 rec = prepared(1000.01, {{"VALZ", "USD"}, {"KURSZ", c.rate}, {"VAL", "USD"}});
+        {
+            dbf::Table b = dbf::Table::open(db, kQuarter);
+            b.go(budgetRow);
+            b.edit();
+            b.field("S1T").set(budget + budget::roubles(1000.01, text::parseNumber(QString::fromLatin1(c.rate)).value()));
+            b.post();
+        }
+        ASSERT_TRUE(accept(rec));
+        const QString newRate = QString::fromLatin1(c.newRate);
+        ASSERT_TRUE(requests::payRequest(ws.state, dialogs, rec,
+                                         {newRate, "1000,01", "USD", newRate, "1000,01", false}));
+        EXPECT_NEAR(booked(row), 0.3 + text::roundHalfAway(1000.01 * text::parseNumber(newRate).value() / 1000, 4),
+                    1e-9);
+        dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
+        doc.last();
+        ASSERT_TRUE(requests::documentBack(ws.state, dialogs, doc.recNo()));
+        dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
+        docz.last();
+        ASSERT_TRUE(requests::undoAcceptance(ws.state, dialogs, docz.recNo(), false));
+        EXPECT_NEAR(booked(row), 0.3, 1e-9);
+        ASSERT_TRUE(requests::undoPreparation(ws.state, dialogs, docz.recNo()));
+        EXPECT_NEAR(number(kQuarter, budgetRow, "S1T"), budget, 0.001);
+        docz.go(docz.recNo());
+        docz.remove(); // the next case starts without it
+        dbf::Table gp = dbf::Table::open(db, contracts::kScheduleTable);
+        gp.go(row);
+        gp.remove();
+    }
 }
 
 // A request that cannot be stored after its booking takes the booking back.
