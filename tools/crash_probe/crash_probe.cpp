@@ -1,6 +1,6 @@
 // crash_probe: several copies work one folder of requests at once (prepare, undo, accept, take back, pay with a
 // revaluation, pay in parts and give parts back, join into a consolidated payment and separate it, take an unsent order
-// back) while this program kills them with SIGKILL at random moments and starts new ones; at the end it counts what a
+// back, return a department's request whole) while this program kills them with SIGKILL at random moments and starts new ones; at the end it counts what a
 // stop could have left wrong: money booked twice or lost in the budget, the limit and the schedule, requests in no
 // table or in two, and operations that cannot go on.
 //   crash_probe <folder> [copies] [seconds] [seed] [--no-kills] [--check-each-step] [--trace]
@@ -20,6 +20,7 @@
 #include "requests/request_parts.h"
 #include "requests/request_payment.h"
 #include "requests/request_preparation.h"
+#include "requests/request_return.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
 #include "tables/names.h"
@@ -45,8 +46,17 @@ namespace {
 const QString kArticle = QStringLiteral("10101000000000000");
 const QString kQuarter = QStringLiteral("b20241");
 constexpr int kRequests = 60;
-// The rate of every dollar request until its payment revalues it: the rate its acceptance booked the schedule at.
+// Department requests of three positions each, new requests of the treasury like the others until one is prepared.
+constexpr int kDepartmentRequests = 30;
+constexpr int kPositions = 3;
+const QString kReturnReason = QStringLiteral("Нет лимита");
+// The rate of every dollar request until its payment revalues it.
 const QString kDollarRate = QStringLiteral("91,3717");
+
+QString departmentRequest(int k)
+{
+    return QStringLiteral("27/24/%1").arg(k + 1);
+}
 
 // What a copy is doing, as it tells the killer through memory shared with it: the kills are counted per step.
 enum Step {
@@ -61,11 +71,13 @@ enum Step {
     Consolidation,
     Separation,
     DocumentBack,
+    DepartmentReturn,
     kSteps
 };
 constexpr const char* kStepNames[kSteps] = {
     "between steps", "preparation",      "undo of a preparation", "acceptance", "undo of an acceptance", "payment",
-    "part payment",  "return of a part", "consolidation",         "separation", "document back"};
+    "part payment",  "return of a part", "consolidation",         "separation", "document back",
+    "department return"};
 
 // Memory shared by the killer and the copies: the word to stop, the steps done, what each copy is doing.
 struct Shared {
@@ -114,6 +126,9 @@ void makeFolder(const QString& db)
     };
     for (const auto& [name, layout] : made)
         tables::createTable(db, QString::fromLatin1(name), *layout);
+    const QString plan = QDir(db).filePath(QStringLiteral("plan"));
+    QDir().mkpath(plan);
+    tables::createTable(plan, tables::departmentRequestName(QStringLiteral("27")), tables::departmentRequests);
     const QString spr = QDir(db).filePath(tables::dictionaryFolderName(2024));
     QDir().mkpath(spr);
     tables::createTable(spr, tables::centresDictionary, tables::responsibilityCentres);
@@ -143,36 +158,51 @@ void makeFolder(const QString& db)
     add(db, QStringLiteral("limst"), {{"IDL", 1}, {"TPB", "101"}});
     add(db, QStringLiteral("limit"), {{"IDL", 1}, {"NML", "Материалы"}, {"STEK", 1.0e9}});
     QRandomGenerator random(7);
-    for (int i = 0; i < kRequests; ++i) {
-        const bool dollars = i % 3 == 0;
-        // Amounts with odd kopecks and rates with four places: what drifts when a booking is not given back exactly.
+    // Amounts with odd kopecks and rates with four places: what drifts when a booking is not given back exactly.
+    const auto request = [&](const QString& basis, bool dollars,
+                             std::initializer_list<std::pair<const char*, QVariant>> more) {
         const double amount = double(random.bounded(100000, 9999999)) / 100;
-        add(db, QStringLiteral("docz"),
-            {{"Z", "1"},
-             {"D1", QDate(2024, 3, 10)},
-             {"KV", 1},
-             {"NBAL", kArticle},
-             {"NMBAL", "Материалы"},
-             {"FIOZ", "Казначейство"},
-             {"VALZ", dollars ? "USD" : "RUR"},
-             {"VAL", dollars ? "USD" : "RUR"},
-             {"SUMZ", amount},
-             {"OSN", QStringLiteral("Счет %1").arg(i)},
-             {"NMPOL", "ООО \"Поставщик\""},
-             {"INNPOL", "7707083893"},
-             {"ACCPOL", "40702810000000000777"},
-             {"BICBPOL", "044525225"},
-             {"KABP", "30101810400000000225"},
-             {"TBUD", 1},
-             {"ZZ", 0},
-             {"KURSZ", dollars ? kDollarRate : QStringLiteral("1")},
-             {"VAYN", "1"},
-             {"ZFO", dollars ? "1303" : "1302"},
-             {"PROEKT", "0102000000"},
-             {"VIDDT", "05"},
-             {"EDG", -1},
-             {"VPL", "ЭЛЕКТРОННО"},
-             {"GROUND", QStringLiteral("Заказ %1").arg(i)}});
+        dbf::Table t = dbf::Table::open(db, QStringLiteral("docz"));
+        t.append();
+        for (const auto& [field, value] :
+             {std::pair<const char*, QVariant>{"Z", "1"},
+              {"D1", QDate(2024, 3, 10)},
+              {"KV", 1},
+              {"NBAL", kArticle},
+              {"NMBAL", "Материалы"},
+              {"FIOZ", "Казначейство"},
+              {"VALZ", dollars ? "USD" : "RUR"},
+              {"VAL", dollars ? "USD" : "RUR"},
+              {"SUMZ", amount},
+              {"OSN", basis},
+              {"NMPOL", "ООО \"Поставщик\""},
+              {"INNPOL", "7707083893"},
+              {"ACCPOL", "40702810000000000777"},
+              {"BICBPOL", "044525225"},
+              {"KABP", "30101810400000000225"},
+              {"TBUD", 1},
+              {"ZZ", 0},
+              {"KURSZ", dollars ? kDollarRate : QStringLiteral("1")},
+              {"VAYN", "1"},
+              {"ZFO", dollars ? "1303" : "1302"},
+              {"PROEKT", "0102000000"},
+              {"VIDDT", "05"},
+              {"EDG", -1},
+              {"VPL", "ЭЛЕКТРОННО"},
+              {"GROUND", basis}})
+            t.field(QString::fromLatin1(field)).set(value);
+        for (const auto& [field, value] : more)
+            t.field(QString::fromLatin1(field)).set(value);
+        t.post();
+    };
+    for (int i = 0; i < kRequests; ++i)
+        request(QStringLiteral("Счет %1").arg(i), i % 3 == 0, {});
+    for (int k = 0; k < kDepartmentRequests; ++k) {
+        for (int j = 0; j < kPositions; ++j)
+            request(QStringLiteral("Позиция %1.%2").arg(k).arg(j), false,
+                    {{"ZR3", departmentRequest(k)}, {"DOGFIN", "27"}, {"ZARB", QString::number(kPositions)}});
+        add(plan, tables::departmentRequestName(QStringLiteral("27")),
+            {{"NUM", departmentRequest(k)}, {"ND1", 27}, {"STAT", 4}});
     }
 }
 
@@ -186,6 +216,7 @@ ui::WorkingState stateOf(const QString& db)
     st.org_kind = 1;
     st.org_kind_set = true;
     st.budget_scale = 1000;
+    st.inplan_dir = QDir(db).filePath(QStringLiteral("plan"));
     return st;
 }
 
@@ -195,6 +226,7 @@ struct Books {
     qint64 schedule = 0; // SPD units − accepted rouble units, both centres
     int documents = 0;   // requests, by their basis, in no table or in two
     int orphans = 0;     // parts in work or paid whose parent is neither accepted nor paid: paid outside the budget
+    int halfReturns = 0; // department requests with some positions returned and some not, or returned but unmarked
 
     bool operator==(const Books&) const = default;
 };
@@ -206,10 +238,19 @@ Books books(const QString& db)
     qint64 accepted = 0;
     std::map<QString, int> places;
     QStringList parents, accountedFor;
-    for (const char* name : {"docz", "doc"}) {
+    std::map<QString, int> returned; // positions in docdel by department request
+    const QString returnedBasis = QStringLiteral("ВОЗВРАТ ") + kReturnReason + QStringLiteral("  ");
+    for (const char* name : {"docz", "doc", "docdel"}) {
         const bool requests = QString::fromLatin1(name) == u"docz";
         dbf::Table t = dbf::Table::open(db, QString::fromLatin1(name));
         for (t.first(); !t.eof(); t.next()) {
+            if (t.isDeleted())
+                continue;
+            if (QString::fromLatin1(name) == u"docdel") {
+                ++places[text(t, "OSN").remove(returnedBasis)];
+                ++returned[text(t, "ZR3")];
+                continue;
+            }
             const QString kvit = text(t, "KVIT");
             if (text(t, "TPOPL") == requests::tpopl::Part) {
                 parents << text(t, "N").chopped(2);
@@ -224,8 +265,8 @@ Books books(const QString& db)
             prepared += budget::roubles(amount, text::parseNumber(text(t, "KURSZ")).value_or(0));
             if (requests && kvit != u"П")
                 continue;
-            const QString rate = text(t, "VALZ") == u"USD" ? kDollarRate : QStringLiteral("1");
-            const double roubles = budget::roubles(amount, text::parseNumber(rate).value_or(0));
+            // At the rate the request carries: a payment at a new rate moves its booking to it.
+            const double roubles = budget::roubles(amount, text::parseNumber(text(t, "KURSZ")).value_or(0));
             accepted += std::llround(text::roundHalfAway(double(text::kopecks(roubles)) / 100000, 4) * 10000);
         }
     }
@@ -248,6 +289,16 @@ Books books(const QString& db)
         b.documents += places[QStringLiteral("Счет %1").arg(i)] != 1;
     for (const QString& parent : parents)
         b.orphans += accountedFor.contains(parent) ? 0 : 1;
+    for (int k = 0; k < kDepartmentRequests; ++k)
+        for (int j = 0; j < kPositions; ++j)
+            b.documents += places[QStringLiteral("Позиция %1.%2").arg(k).arg(j)] != 1;
+    dbf::Table department = dbf::Table::open(QDir(db).filePath(QStringLiteral("plan")),
+                                             tables::departmentRequestName(QStringLiteral("27")));
+    for (department.first(); !department.eof(); department.next()) {
+        const int out = returned[text(department, "NUM")];
+        const bool marked = department.field("STAT").asInt() != 4;
+        b.halfReturns += (out != 0 && out != kPositions) || (out == kPositions) != marked;
+    }
     return b;
 }
 
@@ -313,13 +364,24 @@ bool takeStep(const QString& db, ui::WorkingState& st, ui::Dialogs& dialogs, QRa
     const auto any = [&random](const QList<qint64>& recs) {
         return recs[qsizetype(random.bounded(quint32(recs.size())))];
     };
+    if (random.bounded(10) == 0) {
+        // "Уд" of a position of a department's request: all its new positions back to the department, or none.
+        const QString zr3 = departmentRequest(int(random.bounded(kDepartmentRequests)));
+        const QList<qint64> positions =
+            records(db, "docz", [&](dbf::Table& t) { return !t.isDeleted() && text(t, "ZR3") == zr3; });
+        if (positions.isEmpty())
+            return false;
+        number = zr3;
+        in(DepartmentReturn);
+        return requests::returnDepartmentRequest(st, dialogs,
+                                                 {positions.first(), zr3, QStringLiteral("27"),
+                                                  QString::number(kPositions)},
+                                                 kReturnReason) == requests::ReturnOutcome::Returned;
+    }
     if (random.bounded(5) == 0) {
-        // "Отм" of the payment mode's list "Готовые": an unsent order back into docz, where the window allows it. Only
-        // rouble ones: a revalued one keeps its schedule booking at the old rate while it carries the new one, and
-        // taking back its acceptance would give back the new rate's amount (left to be decided).
+        // "Отм" of the payment mode's list "Готовые": an unsent order back into docz, where the window allows it.
         const QList<qint64> back = records(db, "doc", [](dbf::Table& d) {
-            return text(d, "VALZ") == u"RUR" &&
-                   requests::cancelAction(3, requests::RequestList::Ready,
+            return requests::cancelAction(3, requests::RequestList::Ready,
                                           {text(d, "N"), text(d, "KVIT"), text(d, "TPOPL"), text(d, "KBK"),
                                            text(d, "ID")}) == requests::CancelAction::DocumentBack;
         });
@@ -347,6 +409,9 @@ bool takeStep(const QString& db, ui::WorkingState& st, ui::Dialogs& dialogs, QRa
     const bool dollars = text(docz, "VALZ") == u"USD";
     const int pick = int(random.bounded(10));
     if (kvit.isEmpty()) {
+        // A department's positions wait longer for their preparation: their returns are probed too.
+        if (!text(docz, "ZR3").isEmpty() && pick >= 2)
+            return false;
         in(Preparation);
         return requests::prepareRequest(st, dialogs, rec, {}).prepared;
     }
@@ -431,10 +496,12 @@ struct Switches {
         const Books now = books(db);
         if (now == last)
             continue;
-        std::fprintf(stderr, "%s of %s (%s): budget %+.2f limit %+.2f schedule %+lld documents %+d orphans %+d\n",
+        std::fprintf(stderr,
+                     "%s of %s (%s): budget %+.2f limit %+.2f schedule %+lld documents %+d orphans %+d half returns "
+                     "%+d\n",
                      kStepNames[step], qPrintable(number), done ? "done" : "refused", now.budget - last.budget,
                      now.limit - last.limit, static_cast<long long>(now.schedule - last.schedule),
-                     now.documents - last.documents, now.orphans - last.orphans);
+                     now.documents - last.documents, now.orphans - last.orphans, now.halfReturns - last.halfReturns);
         last = now;
     }
     ::_exit(0);
@@ -559,6 +626,7 @@ int main(int argc, char** argv)
                 static_cast<long long>(before.schedule), static_cast<long long>(after.schedule));
     std::printf("requests in no table or in two: %d\n", after.documents);
     std::printf("parts whose parent is neither accepted nor paid: %d\n", after.orphans);
+    std::printf("department requests returned in part or unmarked: %d\n", after.halfReturns);
     std::printf(
         "requests stuck (next step refused): %d; books after those steps: budget %.2f limit %.2f schedule %lld\n",
         stuck, last.budget - before.budget, last.limit - before.limit,
