@@ -89,6 +89,13 @@ struct Books : preptest::PrepFolder {
         v.insert(v.end(), more.begin(), more.end());
         return request(v);
     }
+    // The last record of a table of the folder.
+    qint64 last(const QString& table) const
+    {
+        dbf::Table t = dbf::Table::open(db, table);
+        t.last();
+        return t.recNo();
+    }
     // What the schedule row holds booked, in thousands: the acceptances of the requests put in accepted.
     void setScheduled(double thousands) const
     {
@@ -207,6 +214,37 @@ const Operation operations[] = {
          };
      },
      true},
+    {"separation",
+     [](Books& b) {
+         const Values payee = {{"ACCPOL", "40702810000000000777"}, {"VAL", "RUR"}};
+         const qint64 head = b.accepted("38/24", 300.0, payee);
+         requests::mergeMember(b.st, b.dialogs, head, b.accepted("39/24", 200.0, payee));
+         const qint64 member = b.last(QStringLiteral("doc"));
+         return [head, member](Books& b) { requests::splitMember(b.st, b.dialogs, head, member); };
+     }},
+    {"return of a part",
+     [](Books& b) {
+         const qint64 parent = b.accepted("40/24", 1000.0);
+         requests::splitPart(b.st, b.dialogs, parent,
+                             {.amountToPay = QStringLiteral("300"),
+                              .paymentCurrency = QStringLiteral("RUR"),
+                              .paymentRate = QStringLiteral("1")});
+         const qint64 part = b.last(QStringLiteral("docz"));
+         return [part, parent](Books& b) { requests::returnPart(b.st, b.dialogs, part, parent); };
+     }},
+    {"revalued order taken back",
+     [](Books& b) {
+         const qint64 rec = b.accepted("40/24", 100.0, {{"VALZ", "USD"}, {"KURSZ", "90"}});
+         b.setScheduled(9.0);
+         requests::payRequest(b.st, b.dialogs, rec,
+                              {.requestRate = QStringLiteral("95"),
+                               .amountToPay = QStringLiteral("100"),
+                               .paymentCurrency = QStringLiteral("USD"),
+                               .paymentRate = QStringLiteral("95"),
+                               .actualAmount = QStringLiteral("100")});
+         const qint64 order = b.last(QStringLiteral("doc"));
+         return [order](Books& b) { requests::documentBack(b.st, b.dialogs, order); };
+     }},
     {"return of a department request",
      [](Books& b) {
          const Values position = {{"ZR3", "27/24/5"}, {"DOGFIN", "27"}, {"ZARB", "2"}};
