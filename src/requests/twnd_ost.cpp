@@ -236,7 +236,10 @@ void Twnd_ost::Button1Click()
     };
     if (full && (Edit4->text().trimmed().isEmpty() || Edit6->text().trimmed().isEmpty()))
         refuse(QStringLiteral("Укажите сумму и валюту фактической оплаты"));
-    if (full && Edit1->text() == Edit3->text() && Edit7->text().trimmed() != Edit6->text().trimmed())
+    // One rate written two ways ("1" preset, "1,0000" from the currency book) is one rate.
+    const auto rateOf = [](QLineEdit* e) { return valueOf(e).value_or(std::nan("")); };
+    if (full && Edit1->text() == Edit3->text() && Edit7->text().trimmed() != Edit6->text().trimmed() &&
+        !(std::abs(rateOf(Edit7) - rateOf(Edit6)) < 0.00005))
         refuse(QStringLiteral("Ошибка - курс заявки и курс оплаты не должны отличаться"));
     if (!full && Edit5->text().trimmed().isEmpty())
         refuse(QStringLiteral("Укажите сумму оплаты"));

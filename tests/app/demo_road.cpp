@@ -195,24 +195,16 @@ void Road::accept(const QString& n)
     z.BitBtn5->click(); // "Принять"
 }
 
-void Road::pay(const QString& n, const QString& currency)
+void Road::pay(const QString& n)
 {
     open("Button3"); // "Заявки к оплате"
     Twnd_z& z = *ws_->wnd_z;
     select(*z.DataSource1, "N", n);
     dialogs.clearShown();
-    // The dialog presets the payment rate "1" for a rouble request, while the request's rate came from the currency
-    // book as "1,0000": the clerk picks the payment currency from the book too, so that both rates read alike.
-    dialogs.expectModal(QStringLiteral("wnd_ost"), [this, currency](ui::Window& w) {
-        auto& ost = static_cast<Twnd_ost&>(w);
-        dialogs.expectModal(QStringLiteral("wnd_spr"), [currency](ui::Window& book) {
-            auto& currencies = static_cast<Twnd_spr&>(book);
-            select(*currencies.Tabv, "VAL", currency);
-            currencies.DBGrid1DblClick();
-            currencies.Button1->click(); // "Выход": the dialog takes the rate of the currency the book stands on
-        });
-        ost.BitBtn1->click(); // the payment currency
-        ost.Button1->click(); // "OK"
+    // The dialog presets the payment rate "1" for a rouble request whose rate came from the currency book as "1,0000":
+    // the clerk pays as preset.
+    dialogs.expectModal(QStringLiteral("wnd_ost"), [](ui::Window& w) {
+        static_cast<Twnd_ost&>(w).Button1->click(); // "OK"
     });
     z.BitBtn11->click(); // "Оплата"
     EXPECT_FALSE(ws_->wnd_ost->isVisible()) << dialogs.shown().join(u'\n').toStdString();

@@ -63,8 +63,8 @@ public:
     QString enterAndPrepare(const NewRequest& r);
     // "Прием заявок", the request of number `n`, "Принять".
     void accept(const QString& n);
-    // "Заявки к оплате", the request, "Оплата" with the dialog's amount as it comes, paid in `currency` of the book.
-    void pay(const QString& n, const QString& currency = QStringLiteral("RUR"));
+    // "Заявки к оплате", the request, "Оплата" with the dialog as it comes (amount, currency and rates preset).
+    void pay(const QString& n);
 
     // --- rouble orders ---
     // "Рублевые п.п": the order of request `n`; the payer "По умолчанию", "Без НДС", "Сумма пр.": its number.

@@ -383,8 +383,10 @@ TEST_F(PaymentDialog, OkChecks)
         {"full", true, [](Twnd_ost&) {}, nullptr},
         {"full without an actual amount", true, [](Twnd_ost& o) { o.Edit4->clear(); },
          "Укажите сумму и валюту фактической оплаты"},
-        {"full with two rates of one currency", true, [](Twnd_ost& o) { o.Edit6->setText("1,0"); },
+        {"full with two rates of one currency", true, [](Twnd_ost& o) { o.Edit6->setText("1,5"); },
          "Ошибка - курс заявки и курс оплаты не должны отличаться"},
+        {"full with one rate written as the currency book writes it", true,
+         [](Twnd_ost& o) { o.Edit6->setText("1,0000"); }, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
