@@ -535,7 +535,12 @@ TEST(Posting, FourCopiesPostingToOneArticleAddUpExactly)
                 budget::Posting p = Bench::posting(1.01, PostingKind::Both);
                 p.contract = QStringLiteral("7");
                 p.stage = QStringLiteral("1");
-                failed += budget::addbddg(st, quiet, p) ? 0 : 1;
+                // A row held by another copy past the lock wait refuses with "Повторите операцию", and the user
+                // repeats: on a loaded machine that happens, and a refused posting writes nothing.
+                bool booked = false;
+                for (int attempt = 0; attempt < 20 && !booked; ++attempt)
+                    booked = budget::addbddg(st, quiet, p);
+                failed += booked ? 0 : 1;
             }
             ::_exit(failed);
         }
