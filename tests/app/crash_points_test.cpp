@@ -89,6 +89,22 @@ struct Books : preptest::PrepFolder {
         v.insert(v.end(), more.begin(), more.end());
         return request(v);
     }
+    // 100 dollars accepted at 90, its 9,000.00 roubles booked in the schedule; and their payment at 95.
+    qint64 acceptedDollars() const
+    {
+        const qint64 rec = accepted("40/24", 100.0, {{"VALZ", "USD"}, {"KURSZ", "90"}});
+        setScheduled(9.0);
+        return rec;
+    }
+    void payDollars(qint64 rec)
+    {
+        requests::payRequest(st, dialogs, rec,
+                             {.requestRate = QStringLiteral("95"),
+                              .amountToPay = QStringLiteral("100"),
+                              .paymentCurrency = QStringLiteral("USD"),
+                              .paymentRate = QStringLiteral("95"),
+                              .actualAmount = QStringLiteral("100")});
+    }
     // The last record of a table of the folder.
     qint64 last(const QString& table) const
     {
@@ -185,16 +201,8 @@ const Operation operations[] = {
      }},
     {"payment with revaluation",
      [](Books& b) {
-         const qint64 rec = b.accepted("40/24", 100.0, {{"VALZ", "USD"}, {"KURSZ", "90"}});
-         b.setScheduled(9.0); // its acceptance: 9,000.00 roubles
-         return [rec](Books& b) {
-             requests::payRequest(b.st, b.dialogs, rec,
-                                  {.requestRate = QStringLiteral("95"),
-                                   .amountToPay = QStringLiteral("100"),
-                                   .paymentCurrency = QStringLiteral("USD"),
-                                   .paymentRate = QStringLiteral("95"),
-                                   .actualAmount = QStringLiteral("100")});
-         };
+         const qint64 rec = b.acceptedDollars();
+         return [rec](Books& b) { b.payDollars(rec); };
      }},
     {"consolidation",
      [](Books& b) {
@@ -234,14 +242,8 @@ const Operation operations[] = {
      }},
     {"revalued order taken back",
      [](Books& b) {
-         const qint64 rec = b.accepted("40/24", 100.0, {{"VALZ", "USD"}, {"KURSZ", "90"}});
-         b.setScheduled(9.0);
-         requests::payRequest(b.st, b.dialogs, rec,
-                              {.requestRate = QStringLiteral("95"),
-                               .amountToPay = QStringLiteral("100"),
-                               .paymentCurrency = QStringLiteral("USD"),
-                               .paymentRate = QStringLiteral("95"),
-                               .actualAmount = QStringLiteral("100")});
+         const qint64 rec = b.acceptedDollars();
+         b.payDollars(rec);
          const qint64 order = b.last(QStringLiteral("doc"));
          return [order](Books& b) { requests::documentBack(b.st, b.dialogs, order); };
      }},
@@ -533,16 +535,11 @@ TEST(CrashPoints, ASecondCopyActingBeforeTheFirstRestartsSeesTheOperationWholeOr
     const QDateTime moment(QDate(2024, 3, 20), QTime(10, 0));
     for (int k = 1; k < 40; ++k) {
         Books b;
-        const qint64 rec = b.accepted("40/24", 100.0, {{"VALZ", "USD"}, {"KURSZ", "90"}});
+        const qint64 rec = b.acceptedDollars();
         dbf::Table list = dbf::Table::open(b.db, QStringLiteral("docz")); // B's list, open before A stops
         const int code = testsupport::runStoppedAt(k, [&] {
             text::ScopedClock clock(moment);
-            requests::payRequest(b.st, b.dialogs, rec,
-                                 {.requestRate = QStringLiteral("95"),
-                                  .amountToPay = QStringLiteral("100"),
-                                  .paymentCurrency = QStringLiteral("USD"),
-                                  .paymentRate = QStringLiteral("95"),
-                                  .actualAmount = QStringLiteral("100")});
+            b.payDollars(rec);
         });
         ASSERT_TRUE(code == testsupport::kStopped || code == testsupport::kRanThrough) << k;
         {
