@@ -89,10 +89,6 @@ struct RevaluationPosting {
     }
 };
 
-} // namespace
-
-namespace {
-
 // The amount in the request's currency that a payment at a new rate revalues.
 double revaluationBase(const QString& paymentKind, const QString& number, const QString& requestCurrency, double sumz,
                        double sum0)
