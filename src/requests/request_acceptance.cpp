@@ -7,6 +7,7 @@
 #include "budget/posting.h"
 #include "contracts/payment_schedule.h"
 #include "platform/dbf/error.h"
+#include "platform/dbf/field_text.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
 #include "platform/text/clock.h"
@@ -35,11 +36,6 @@ const QString kLogOperation = QStringLiteral("график пл");
     throw ui::Abort();
 }
 
-QString acceptanceText(dbf::Table& t, const char* field)
-{
-    return t.field(field).asString().trimmed();
-}
-
 void log(const ui::WorkingState& st, const QString& line)
 {
     shell::lgop(st.db_path, st.user_fio, kLogOperation, line);
@@ -49,8 +45,8 @@ void log(const ui::WorkingState& st, const QString& line)
 std::pair<QString, QString> centreOf(const ui::WorkingState& st, ui::Dialogs& dialogs, const ScheduleRequest& r)
 {
     if (st.dorn_mode)
-        return {r.zfo, contracts::centreName(contracts::scheduleCentres(st.db_path, shell::businessDate(st).year()),
-                                             r.zfo)};
+        return {r.zfo,
+                contracts::centreName(contracts::scheduleCentres(st.db_path, shell::businessDate(st).year()), r.zfo)};
     const budget::Departments departments(st.db_path);
     if (!r.dogfin.isEmpty()) {
         const QStringList names = departments.namesOf(r.dogfin);
@@ -71,14 +67,14 @@ std::pair<QString, QString> centreOf(const ui::WorkingState& st, ui::Dialogs& di
 ScheduleRequest scheduleRequestOf(dbf::Table& t)
 {
     ScheduleRequest r;
-    r.number = acceptanceText(t, "N");
+    r.number = dbf::fieldText(t, "N");
     r.date = t.field("D1").asDate();
     r.term = t.field("SROKZ").isBlank() ? QDate() : t.field("SROKZ").asDate();
-    r.zfo = acceptanceText(t, "ZFO");
-    r.dogfin = acceptanceText(t, "DOGFIN");
-    r.fioz = acceptanceText(t, "FIOZ");
+    r.zfo = dbf::fieldText(t, "ZFO");
+    r.dogfin = dbf::fieldText(t, "DOGFIN");
+    r.fioz = dbf::fieldText(t, "FIOZ");
     r.amount = t.field("SUMZ").asDouble();
-    r.rate = text::parseNumber(acceptanceText(t, "KURSZ")).value_or(0);
+    r.rate = text::parseNumber(dbf::fieldText(t, "KURSZ")).value_or(0);
     return r;
 }
 
@@ -94,9 +90,10 @@ std::optional<QString> getpn(const ui::WorkingState& st, ui::Dialogs& dialogs, c
         week = contracts::weekOfRequest(folder, date);
     if (week)
         return week;
-    dialogs.message(QStringLiteral("ЛИМИТ НЕ ПРОВЕРЕН И НЕ ИЗМЕНЕН. Не найден период дат месяца Графика Платежей для ")
-                        + text::formatDate(date),
-                    ui::MessageKind::Warning);
+    dialogs.message(
+        QStringLiteral("ЛИМИТ НЕ ПРОВЕРЕН И НЕ ИЗМЕНЕН. Не найден период дат месяца Графика Платежей для ") +
+            text::formatDate(date),
+        ui::MessageKind::Warning);
     log(st, QStringLiteral("Нет дат ГП для ") + text::formatDate(date, u"yyyymm") + QStringLiteral(" №") + r.number);
     return std::nullopt;
 }
@@ -123,17 +120,16 @@ std::optional<RowOfRequest> scheduleRowOf(const ui::WorkingState& st, ui::Dialog
         const contracts::RowOnce row =
             contracts::addScheduleRowOnce(st.db_path, {*week, key, key + u' ' + name, QStringLiteral(" оформлено ")});
         if (row.added) {
-            dialogs.message(QStringLiteral("Внимание : В графике платежей не найден период ") + *week
-                                + QStringLiteral(" ЦФО ") + key + u'\n'
-                                + QStringLiteral("ПЕРИОД ДОБАВЛЕН АВТОМАТИЧЕСКИ"),
+            dialogs.message(QStringLiteral("Внимание : В графике платежей не найден период ") + *week +
+                                QStringLiteral(" ЦФО ") + key + u'\n' + QStringLiteral("ПЕРИОД ДОБАВЛЕН АВТОМАТИЧЕСКИ"),
                             ui::MessageKind::Warning);
             log(st, QStringLiteral("ДобЦфо ") + key + QStringLiteral(" № ") + r.number + u' ' + *week);
         }
         rows = contracts::scheduleRows(st.db_path, *week, key);
     }
     if (rows.size() > 1) {
-        dialogs.message(QStringLiteral("Ошибка контроля : В графике платежей найдено несколько периодов ") + *week
-                            + QStringLiteral(" ЦФО ") + key,
+        dialogs.message(QStringLiteral("Ошибка контроля : В графике платежей найдено несколько периодов ") + *week +
+                            QStringLiteral(" ЦФО ") + key,
                         ui::MessageKind::Warning);
         return std::nullopt;
     }
@@ -156,9 +152,9 @@ bool addToScheduleRow(const ui::WorkingState& st, ui::Dialogs& dialogs, const Ro
     } catch (const dbf::Error& e) {
         if (e.fault() != kLockedText)
             throw;
-        dialogs.message(QStringLiteral("Строка графика платежей периода ") + row.week + QStringLiteral(" ЦФО ")
-                            + row.key
-                            + QStringLiteral(" занята другим пользователем. Данные не изменились. Повторите операцию"),
+        dialogs.message(QStringLiteral("Строка графика платежей периода ") + row.week + QStringLiteral(" ЦФО ") +
+                            row.key +
+                            QStringLiteral(" занята другим пользователем. Данные не изменились. Повторите операцию"),
                         ui::MessageKind::Warning);
         return false;
     }
@@ -174,13 +170,13 @@ std::optional<ScheduleBooking> inpn(const ui::WorkingState& st, ui::Dialogs& dia
         return row ? std::optional(ScheduleBooking{}) : std::nullopt;
     const double roubles = scheduleRoubles(r.amount, r.rate);
     if (sign > 0 && row->left - roubles < -500) {
-        if (dialogs.confirm(QStringLiteral("Перерасход по ГРАФИКУ ПЛАТЕЖЕЙ для ЦФО ") + row->key
-                            + QStringLiteral(" за период ") + row->week + u'\n'
-                            + QStringLiteral("Остаток лимита (в руб.) составляет ")
-                            + text::formatNumber(row->left, u"0.00") + u'\n' + QStringLiteral("ОТМЕНЯЕМ ?")))
+        if (dialogs.confirm(QStringLiteral("Перерасход по ГРАФИКУ ПЛАТЕЖЕЙ для ЦФО ") + row->key +
+                            QStringLiteral(" за период ") + row->week + u'\n' +
+                            QStringLiteral("Остаток лимита (в руб.) составляет ") +
+                            text::formatNumber(row->left, u"0.00") + u'\n' + QStringLiteral("ОТМЕНЯЕМ ?")))
             return std::nullopt;
-        log(st, QStringLiteral("ПереЦфо ") + row->key + QStringLiteral(" № ") + r.number + u' '
-                    + text::formatGeneral(r.amount));
+        log(st, QStringLiteral("ПереЦфо ") + row->key + QStringLiteral(" № ") + r.number + u' ' +
+                    text::formatGeneral(r.amount));
     }
     if (!addToScheduleRow(st, dialogs, *row, sign * roubles))
         return std::nullopt;
@@ -212,22 +208,22 @@ void accept(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Acce
     } catch (const dbf::Error& e) {
         refuse(dialogs, e.fault() == kLockedText ? kLockedText : e.message());
     }
-    if (acceptanceText(t, "KVIT") != kvit::Prepared)
+    if (dbf::fieldText(t, "KVIT") != kvit::Prepared)
         refuse(dialogs, QStringLiteral("Заявка не в состоянии \"оформлена\". Операция отменяется"));
-    if (!text::parseNumber(acceptanceText(t, "KURSZ")))
-        refuse(dialogs, shell::rateNotNumberText(acceptanceText(t, "KURSZ")));
-    if (st.dorn_mode && !st.luma_mode && !shell::checkTaxpayerControl(st, dialogs, acceptanceText(t, "INNPOL")))
+    if (!text::parseNumber(dbf::fieldText(t, "KURSZ")))
+        refuse(dialogs, shell::rateNotNumberText(dbf::fieldText(t, "KURSZ")));
+    if (st.dorn_mode && !st.luma_mode && !shell::checkTaxpayerControl(st, dialogs, dbf::fieldText(t, "INNPOL")))
         throw ui::Abort();
-    if (st.vayn_mode && acceptanceText(t, "N").contains(QStringLiteral("/z")))
-        refuse(dialogs, QStringLiteral("ЭТО ЗАЯВКА ЦФО ") + acceptanceText(t, "N")
-                            + QStringLiteral(" Ee может оплатить только ЦФО"));
+    if (st.vayn_mode && dbf::fieldText(t, "N").contains(QStringLiteral("/z")))
+        refuse(dialogs, QStringLiteral("ЭТО ЗАЯВКА ЦФО ") + dbf::fieldText(t, "N") +
+                            QStringLiteral(" Ee может оплатить только ЦФО"));
     if (!inpn(st, dialogs, scheduleRequestOf(t), 1))
         throw ui::Abort();
     const QDate today = shell::businessDate(st);
     t.field("KVIT").set(kvit::Accepted);
     t.field("D5").set(today);
     t.field("D4").set(today);
-    if (acceptanceText(t, "VAL") == u"RUR")
+    if (dbf::fieldText(t, "VAL") == u"RUR")
         t.field("GROUND").set(t.field("OSN").asString());
     if (options.beforeStore)
         options.beforeStore();

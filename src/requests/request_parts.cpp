@@ -1,10 +1,11 @@
 // Parts, consolidated payments and the taking back of requests. Amounts are computed from the records as they are under
-// their locks, to the kopeck; each operation is one transaction, so that a refusal, a failure or a stop on the way never
-// leaves an amount no record backs.
+// their locks, to the kopeck; each operation is one transaction, so that a refusal, a failure or a stop on the way
+// never leaves an amount no record backs.
 #include "requests/request_parts.h"
 
 #include "budget/period_collection.h"
 #include "platform/dbf/error.h"
+#include "platform/dbf/field_text.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
 #include "platform/text/clock.h"
@@ -33,11 +34,6 @@ const QString kChanged = QStringLiteral("Заявка изменена друг�
 {
     dialogs.message(message, ui::MessageKind::Warning);
     throw ui::Abort();
-}
-
-QString partsText(dbf::Table& t, const char* field)
-{
-    return t.field(field).asString().trimmed();
 }
 
 double kopecks(double value)
@@ -131,8 +127,8 @@ bool splitPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 parentRec, con
     dbf::Table parent = openDocs(st, "docz");
     return inTransaction([&] {
         lock(dialogs, parent, parentRec, kChanged);
-        const QString number = partsText(parent, "N");
-        if (partsText(parent, "KVIT") != kvit::Accepted)
+        const QString number = dbf::fieldText(parent, "N");
+        if (dbf::fieldText(parent, "KVIT") != kvit::Accepted)
             refuseParts(dialogs, kChanged);
         if (const auto refusal = partRefusal(number))
             refuseParts(dialogs, *refusal);
@@ -171,7 +167,7 @@ bool splitPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 parentRec, con
         parent.field("SUM0").set(remainder);
         parent.post();
         partsLog(st, QStringLiteral("част.опл."),
-            QStringLiteral("осн ") + number + u' ' + amount(sumz) + QStringLiteral(" част ") + amount(a));
+                 QStringLiteral("осн ") + number + u' ' + amount(sumz) + QStringLiteral(" част ") + amount(a));
     });
 }
 
@@ -183,12 +179,12 @@ QString partsCheck(const ui::WorkingState& st, ui::Dialogs& dialogs, const Parts
     double t = 0, s = 0;
     dbf::Table docot = dbf::Table::open(budget::collectionFolder(st), budget::kCollectionTable);
     for (docot.first(); !docot.eof(); docot.next()) {
-        if (partsText(docot, "N") != part)
+        if (dbf::fieldText(docot, "N") != part)
             continue;
         const double a = std::abs(docot.field("SUMZ").asDouble());
         ++n;
         t += a;
-        if (partsText(docot, "KVIT") == u"1") {
+        if (dbf::fieldText(docot, "KVIT") == u"1") {
             ++m;
             s += a;
         }
@@ -212,8 +208,8 @@ bool returnPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 partRec, qint
         lock(dialogs, parent, parentRec, noParent);
         dbf::Table part = openDocs(st, "docz");
         lock(dialogs, part, partRec, noParent);
-        const QString number = partsText(part, "N");
-        if (partsText(part, "TPOPL") != tpopl::Part || number != partNumber(partsText(parent, "N")))
+        const QString number = dbf::fieldText(part, "N");
+        if (dbf::fieldText(part, "TPOPL") != tpopl::Part || number != partNumber(dbf::fieldText(parent, "N")))
             refuseParts(dialogs, noParent);
         const double back = kopecks(std::abs(part.field("SUMZ").asDouble()) + parent.field("SUM0").asDouble());
         whole = sameAmount(back, parent.field("SUMZ").asDouble());
@@ -248,16 +244,16 @@ bool mergeMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
         member.go(memberRec);
         if (member.isDeleted())
             refuseParts(dialogs, noMember);
-        const QString memberNo = partsText(member, "N");
+        const QString memberNo = dbf::fieldText(member, "N");
         if (memberNo.contains(partSuffix))
             refuseParts(dialogs, QStringLiteral("Объединять частичные заявки запрещено.Операция отменяется."));
-        if (partsText(head, "KVIT") != kvit::Accepted || head.field("TPOPL").asString().trimmed() == tpopl::Part ||
-            partsText(head, "TPOPL") == tpopl::InParts)
+        if (dbf::fieldText(head, "KVIT") != kvit::Accepted || head.field("TPOPL").asString().trimmed() == tpopl::Part ||
+            dbf::fieldText(head, "TPOPL") == tpopl::InParts)
             refuseParts(dialogs, kChanged);
-        const bool first = partsText(head, "KBK") != u"SV";
-        const QString headNo = first ? headNumber(partsText(head, "N")) : partsText(head, "N");
+        const bool first = dbf::fieldText(head, "KBK") != u"SV";
+        const QString headNo = first ? headNumber(dbf::fieldText(head, "N")) : dbf::fieldText(head, "N");
         if (first)
-            needRoom(dialogs, partsText(head, "N"), headSuffix);
+            needRoom(dialogs, dbf::fieldText(head, "N"), headSuffix);
         needRoom(dialogs, memberNo, memberSuffix);
 
         // The member is read again under its lock by the move: it must still be a candidate of this head.
@@ -265,12 +261,14 @@ bool mergeMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
         const QVariant memberKursz = member.field("KURSZ").value();
         tables::MoveOptions move;
         move.afterSourceLocked = [&](dbf::Table& m) {
-            if (partsText(m, "KVIT") != kvit::Accepted || partsText(m, "Z") != u"1" || !partsText(m, "KBK").isEmpty() ||
-                partsText(m, "N") != memberNo || partsText(m, "INNPOL") != partsText(head, "INNPOL") ||
-                partsText(m, "ACCPOL") != partsText(head, "ACCPOL") || partsText(m, "VALZ") != partsText(head, "VALZ") ||
-                partsText(m, "VAL") != kRouble || partsText(m, "TPOPL") == tpopl::Part || partsText(m, "TPOPL") == tpopl::InParts ||
-                partsText(m, "NOMDOC") != partsText(head, "NOMDOC") || m.field("SUMZ").asDouble() != memberSum ||
-                m.field("KURSZ").value() != memberKursz)
+            if (dbf::fieldText(m, "KVIT") != kvit::Accepted || dbf::fieldText(m, "Z") != u"1" ||
+                !dbf::fieldText(m, "KBK").isEmpty() || dbf::fieldText(m, "N") != memberNo ||
+                dbf::fieldText(m, "INNPOL") != dbf::fieldText(head, "INNPOL") ||
+                dbf::fieldText(m, "ACCPOL") != dbf::fieldText(head, "ACCPOL") ||
+                dbf::fieldText(m, "VALZ") != dbf::fieldText(head, "VALZ") || dbf::fieldText(m, "VAL") != kRouble ||
+                dbf::fieldText(m, "TPOPL") == tpopl::Part || dbf::fieldText(m, "TPOPL") == tpopl::InParts ||
+                dbf::fieldText(m, "NOMDOC") != dbf::fieldText(head, "NOMDOC") ||
+                m.field("SUMZ").asDouble() != memberSum || m.field("KURSZ").value() != memberKursz)
                 refuseParts(dialogs, noMember);
         };
         tables::FieldChanges changes = {
@@ -295,8 +293,8 @@ bool mergeMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
         if (tables::moveRecord(member, doc, changes, move) == tables::MoveOutcome::AlreadyMoved)
             refuseParts(dialogs, noMember);
         partsLog(st, QStringLiteral("свод.опл."),
-            QStringLiteral("осн ") + headNo + u' ' + amount(headSum) + QStringLiteral(" + ") + memberNo + u' ' +
-                amount(memberSum));
+                 QStringLiteral("осн ") + headNo + u' ' + amount(headSum) + QStringLiteral(" + ") + memberNo + u' ' +
+                     amount(memberSum));
     });
 }
 
@@ -307,8 +305,8 @@ bool splitMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
     bool whole = false;
     const bool done = inTransaction([&] {
         lock(dialogs, head, headRec, kChanged);
-        const QString headNo = partsText(head, "N");
-        if (partsText(head, "KBK") != u"SV")
+        const QString headNo = dbf::fieldText(head, "N");
+        if (dbf::fieldText(head, "KBK") != u"SV")
             refuseParts(dialogs, kChanged);
         dbf::Table member = openDocs(st, "doc");
         if (memberRec <= 0 || memberRec > member.physicalCount())
@@ -316,12 +314,12 @@ bool splitMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
         member.go(memberRec);
         if (member.isDeleted())
             refuseParts(dialogs, noMember);
-        const QString memberNo = partsText(member, "N");
+        const QString memberNo = dbf::fieldText(member, "N");
         double memberSum = 0;
         tables::MoveOptions move;
         move.afterSourceLocked = [&](dbf::Table& m) {
-            if (partsText(m, "KVIT") != kvit::Paid || partsText(m, "KBK") != u"SVV" || partsText(m, "OKATO") != headNo ||
-                partsText(m, "N") != memberNo)
+            if (dbf::fieldText(m, "KVIT") != kvit::Paid || dbf::fieldText(m, "KBK") != u"SVV" ||
+                dbf::fieldText(m, "OKATO") != headNo || dbf::fieldText(m, "N") != memberNo)
                 refuseParts(dialogs, noMember);
             memberSum = m.field("SUMZ").asDouble();
         };
@@ -347,8 +345,8 @@ bool splitMember(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 headRec, qin
         }
         head.post();
         partsLog(st, QStringLiteral("отм.свод.опл."),
-            QStringLiteral("осн ") + headNo + u' ' + amount(headSum) + QStringLiteral(" - ") + memberNo + u' ' +
-                amount(memberSum));
+                 QStringLiteral("осн ") + headNo + u' ' + amount(headSum) + QStringLiteral(" - ") + memberNo + u' ' +
+                     amount(memberSum));
     });
     if (done && whole)
         dialogs.message(QStringLiteral("Сводная заявка полностью разъединена"));
@@ -427,10 +425,10 @@ bool undoAcceptance(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, bo
     dbf::Table t = openDocs(st, "docz");
     return inTransaction([&] {
         lock(dialogs, t, recNo, kChanged);
-        if (partsText(t, "KVIT") != kvit::Accepted)
+        if (dbf::fieldText(t, "KVIT") != kvit::Accepted)
             refuseParts(dialogs, kChanged);
         // Another copy may have joined members to it or split a part off since the list was read.
-        if (const CancelAction refusal = sharedAmountRefusal(partsText(t, "KBK"), partsText(t, "TPOPL"));
+        if (const CancelAction refusal = sharedAmountRefusal(dbf::fieldText(t, "KBK"), dbf::fieldText(t, "TPOPL"));
             refusal != CancelAction::None)
             refuseParts(dialogs, cancelRefusal(refusal));
         if (!(paymentMode && st.dorn_mode && st.luma_mode) && !inpn(st, dialogs, scheduleRequestOf(t), -1))
@@ -465,13 +463,14 @@ bool documentBack(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo)
     // The kind and the remainder are decided on the document as it is under its lock; the move reads the changes after
     // this call.
     move.afterSourceLocked = [&](dbf::Table& d) {
-        const QString state = partsText(d, "KVIT");
-        const CancelAction action =
-            cancelAction(3, RequestList::Ready, {partsText(d, "N"), state, partsText(d, "TPOPL"), partsText(d, "KBK"), partsText(d, "ID")});
+        const QString state = dbf::fieldText(d, "KVIT");
+        const CancelAction action = cancelAction(3, RequestList::Ready,
+                                                 {dbf::fieldText(d, "N"), state, dbf::fieldText(d, "TPOPL"),
+                                                  dbf::fieldText(d, "KBK"), dbf::fieldText(d, "ID")});
         if (action != CancelAction::DocumentBack)
             refuseParts(dialogs, action == CancelAction::None ? missing : cancelRefusal(action));
         if (state == kvit::Order || state == kvit::Bill) {
-            const QString kind = partsText(d, "TPOPL");
+            const QString kind = dbf::fieldText(d, "TPOPL");
             if (kind == tpopl::RemainderPaid) {
                 changes.append({QStringLiteral("TPOPL"), tpopl::InParts});
                 changes.append({QStringLiteral("SUM0"), std::abs(d.field("SUM0").asDouble())});
@@ -479,7 +478,7 @@ bool documentBack(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo)
                 changes.append({QStringLiteral("TPOPL"), tpopl::TakenBack});
             }
         }
-        logLine = partsText(d, "N") + u' ' + partsText(d, "NP") + u' ' + amount(d.field("SUMZ").asDouble());
+        logLine = dbf::fieldText(d, "N") + u' ' + dbf::fieldText(d, "NP") + u' ' + amount(d.field("SUMZ").asDouble());
     };
     try {
         dbf::Table docz = openDocs(st, "docz");

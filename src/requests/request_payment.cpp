@@ -4,6 +4,7 @@
 
 #include "budget/posting.h"
 #include "platform/dbf/error.h"
+#include "platform/dbf/field_text.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
 #include "platform/text/numbers.h"
@@ -32,11 +33,6 @@ const QString kPaymentRouble = QStringLiteral("RUR");
     throw ui::Abort();
 }
 
-QString paymentText(dbf::Table& t, const char* field)
-{
-    return t.field(field).asString().trimmed();
-}
-
 double number(ui::Dialogs& dialogs, const QString& value, const QString& refusal)
 {
     const std::optional<double> n = text::parseNumber(value.trimmed());
@@ -57,13 +53,14 @@ struct Snapshot {
 
     static Snapshot of(dbf::Table& t)
     {
-        return {paymentText(t, "KVIT"), paymentText(t, "KURSZ"), paymentText(t, "TPOPL"), t.field("SUMZ").asDouble(),
-                t.field("SUM0").asDouble()};
+        return {dbf::fieldText(t, "KVIT"), dbf::fieldText(t, "KURSZ"), dbf::fieldText(t, "TPOPL"),
+                t.field("SUMZ").asDouble(), t.field("SUM0").asDouble()};
     }
     bool operator==(const Snapshot&) const = default;
 };
 
-const QString kPaymentChanged = QStringLiteral("Заявка изменена или оплачена другим пользователем. Операция отменяется");
+const QString kPaymentChanged =
+    QStringLiteral("Заявка изменена или оплачена другим пользователем. Операция отменяется");
 
 // The revaluation posted into the request's budget row, and its taking back.
 struct RevaluationPosting {
@@ -115,7 +112,7 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
     dbf::Transaction tx;
     dbf::Table docz = dbf::Table::open(st.db_path, QStringLiteral("docz"));
     docz.go(recNo);
-    if (docz.isDeleted() || paymentText(docz, "KVIT") != kvit::Accepted)
+    if (docz.isDeleted() || dbf::fieldText(docz, "KVIT") != kvit::Accepted)
         refusePayment(dialogs, kPaymentChanged);
     const Snapshot before = Snapshot::of(docz);
     const double kursz = number(dialogs, before.kursz, shell::rateNotNumberText(before.kursz));
@@ -131,14 +128,14 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
     if (toPay < required - 0.005)
         refusePayment(dialogs, kPaymentChanged);
 
-    const double rev = revaluation({paymentText(docz, "N"), paymentText(docz, "VALZ"), before.tpopl, before.sumz, before.sum0,
-                                    kursz, newRate, toPay});
+    const double rev = revaluation({dbf::fieldText(docz, "N"), dbf::fieldText(docz, "VALZ"), before.tpopl, before.sumz,
+                                    before.sum0, kursz, newRate, toPay});
     QString bud = docz.field("BUD").asString();
     if (std::abs(rev) >= 0.005) {
         const QString amount = text::formatNumber(rev, u"0.00");
         dialogs.message(QStringLiteral("Переоценка суммы по статье бюджета составляет ") + amount);
         const Quarter q = kvartal(docz.field("D1").asDate());
-        if (rev > 0 && paymentText(docz, "KKDG").startsWith(u'!'))
+        if (rev > 0 && dbf::fieldText(docz, "KKDG").startsWith(u'!'))
             dialogs.message(QStringLiteral("Внимание ! Производится корректировка рублевой суммы по заявке , которая "
                                            "относится к договору , находящемуся на спец.контроле."),
                             ui::MessageKind::Warning);
@@ -148,11 +145,11 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
                               .offset = int(docz.field("ZZ").asInt()),
                               .funds = int(docz.field("TBUD").asInt()),
                               .bills = 0,
-                              .article = paymentText(docz, "NBAL"),
-                              .zfo = paymentText(docz, "ZFO"),
-                              .proekt = paymentText(docz, "PROEKT"),
-                              .viddt = paymentText(docz, "VIDDT"),
-                              .businessUnit = paymentText(docz, "VAYN"),
+                              .article = dbf::fieldText(docz, "NBAL"),
+                              .zfo = dbf::fieldText(docz, "ZFO"),
+                              .proekt = dbf::fieldText(docz, "PROEKT"),
+                              .viddt = dbf::fieldText(docz, "VIDDT"),
+                              .businessUnit = dbf::fieldText(docz, "VAYN"),
                               .contract = {},
                               .stage = {},
                               .kind = budget::PostingKind::Prepared,
@@ -167,7 +164,7 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
         // The schedule follows the budget row: its booking of the amount the revaluation is made on moves to the new
         // rate, which the document carries from now on.
         ScheduleRequest booked = scheduleRequestOf(docz);
-        booked.amount = std::abs(revaluationBase(before.tpopl, paymentText(docz, "N"), paymentText(docz, "VALZ"),
+        booked.amount = std::abs(revaluationBase(before.tpopl, dbf::fieldText(docz, "N"), dbf::fieldText(docz, "VALZ"),
                                                  before.sumz, before.sum0));
         booked.rate = kursz;
         if (!rebookAtRate(st, dialogs, booked, newRate))
@@ -180,10 +177,14 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
                                                         : tpopl::Full;
     const QString state = docz.field("ZZ").asInt() == 1 ? kvit::Offset : c.bills ? kvit::Bill : kvit::Order;
     tables::FieldChanges changes = {
-        {QStringLiteral("KURSZ"), c.requestRate.trimmed()}, {QStringLiteral("KURSO"), c.paymentRate.trimmed()},
-        {QStringLiteral("VAL"), c.paymentCurrency.trimmed()}, {QStringLiteral("SUM"), actual},
-        {QStringLiteral("D2"), today},     {QStringLiteral("D4"), today},
-        {QStringLiteral("TPOPL"), kind},   {QStringLiteral("BUD"), bud},
+        {QStringLiteral("KURSZ"), c.requestRate.trimmed()},
+        {QStringLiteral("KURSO"), c.paymentRate.trimmed()},
+        {QStringLiteral("VAL"), c.paymentCurrency.trimmed()},
+        {QStringLiteral("SUM"), actual},
+        {QStringLiteral("D2"), today},
+        {QStringLiteral("D4"), today},
+        {QStringLiteral("TPOPL"), kind},
+        {QStringLiteral("BUD"), bud},
         {QStringLiteral("KVIT"), state},
     };
     if (kind == tpopl::RemainderPaid)
@@ -202,16 +203,15 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
     tx.commit();
     if (kind == tpopl::RemainderPaid && std::abs(before.sum0) - std::abs(actual) > 0.01)
         dialogs.message(QStringLiteral("ВНИМАНИЕ - неправильно определен остаток для оплаты частичной заявки\n"
-                                       "Сумма платежного поручения может быть неправильна на ")
-                            + text::formatNumber(std::abs(before.sum0) - std::abs(actual), u"0.00"),
+                                       "Сумма платежного поручения может быть неправильна на ") +
+                            text::formatNumber(std::abs(before.sum0) - std::abs(actual), u"0.00"),
                         ui::MessageKind::Warning);
     return state;
 }
 
 } // namespace
 
-std::optional<QString> payRequest(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo,
-                                  const PaymentChoice& choice)
+std::optional<QString> payRequest(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const PaymentChoice& choice)
 {
     try {
         return pay(st, dialogs, recNo, choice);

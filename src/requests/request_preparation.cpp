@@ -2,17 +2,18 @@
 // edit buffer, so a refusal cancels the edit and nothing of the request is written. The booking and the number
 // are the only writes before the request's own, and each is given back when a later step fails.
 #include "requests/request_preparation.h"
-#include "platform/text/clock.h"
 
 #include "budget/posting.h"
 #include "contracts/contract_registers.h"
 #include "platform/dbf/error.h"
-#include "platform/dbf/transaction.h"
+#include "platform/dbf/field_text.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/files/paths.h"
 #include "platform/message_error.h"
 #include "platform/sql/filter.h"
+#include "platform/text/clock.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "requests/kvartal.h"
@@ -43,16 +44,11 @@ namespace {
 
 const QString kDocz = QStringLiteral("docz");
 const QString kPreparationLockedText = QString::fromUtf8(dbf::recordLockedText);
-const QString kContractRegister = QStringLiteral("dgvr8");   // register 8: the contracts of organisation variant 2
-
-QString preparationText(dbf::Table& t, const char* field)
-{
-    return t.field(field).asString().trimmed();
-}
+const QString kContractRegister = QStringLiteral("dgvr8"); // register 8: the contracts of organisation variant 2
 
 bool filled(dbf::Table& t, const char* field)
 {
-    return t.field(field).type() == 'C' ? !preparationText(t, field).isEmpty() : !t.field(field).isBlank();
+    return t.field(field).type() == 'C' ? !dbf::fieldText(t, field).isEmpty() : !t.field(field).isBlank();
 }
 
 // A code as the posting takes it: empty when blank.
@@ -107,10 +103,10 @@ struct Booking {
             stages->first();
         }
         if (!code || heads.eof() || (stages && (!stage || stages->eof()))) {
-            dialogs.message(QStringLiteral("Договор с кодом ") + posting.contract
-                                + (withStage ? QStringLiteral(" (этап ") + posting.stage + u')' : QString())
-                                + QStringLiteral(" не найден в ") + kContractRegister
-                                + QStringLiteral(". Данные не изменились. Операция отменяется"),
+            dialogs.message(QStringLiteral("Договор с кодом ") + posting.contract +
+                                (withStage ? QStringLiteral(" (этап ") + posting.stage + u')' : QString()) +
+                                QStringLiteral(" не найден в ") + kContractRegister +
+                                QStringLiteral(". Данные не изменились. Операция отменяется"),
                             ui::MessageKind::Warning);
             return false;
         }
@@ -134,17 +130,17 @@ Booking bookingOf(ui::WorkingState& st, dbf::Table& t, const Quarter& q, bool of
                  .offset = int(t.field("ZZ").asInt()),
                  .funds = int(t.field("TBUD").asInt()),
                  .bills = 0,
-                 .article = preparationText(t, "NBAL"),
-                 .zfo = preparationText(t, "ZFO"),
-                 .proekt = preparationText(t, "PROEKT"),
-                 .viddt = preparationText(t, "VIDDT"),
-                 .businessUnit = preparationText(t, "VAYN"),
+                 .article = dbf::fieldText(t, "NBAL"),
+                 .zfo = dbf::fieldText(t, "ZFO"),
+                 .proekt = dbf::fieldText(t, "PROEKT"),
+                 .viddt = dbf::fieldText(t, "VIDDT"),
+                 .businessUnit = dbf::fieldText(t, "VAYN"),
                  .contract = codeText(t, "KDG"),
                  .stage = t.field("EDG").isBlank() ? QString() : QString::number(t.field("EDG").asInt()),
                  .kind = budget::PostingKind::Prepared,
                  .interactive = true,
                  .amount = t.field("SUMZ").asDouble(),
-                 .rate = text::parseNumber(preparationText(t, "KURSZ")).value_or(0)};
+                 .rate = text::parseNumber(dbf::fieldText(t, "KURSZ")).value_or(0)};
     return b;
 }
 
@@ -180,10 +176,11 @@ public:
     void run()
     {
         const bool central = st_.dorn_mode, subsidiary = st_.luma_mode;
-        if (!central && !subsidiary && preparationText(t_, "NMBAL").isEmpty())
+        if (!central && !subsidiary && dbf::fieldText(t_, "NMBAL").isEmpty())
             refusePreparation(dialogs_, QStringLiteral("Укажите наименование статьи бюджета"));
-        if (central && !subsidiary && !preparationText(t_, "NMPOL").isEmpty() && preparationText(t_, "BICBPOL").isEmpty()
-            && preparationText(t_, "KABP").isEmpty() && preparationText(t_, "ACCPOL").isEmpty()) {
+        if (central && !subsidiary && !dbf::fieldText(t_, "NMPOL").isEmpty() &&
+            dbf::fieldText(t_, "BICBPOL").isEmpty() && dbf::fieldText(t_, "KABP").isEmpty() &&
+            dbf::fieldText(t_, "ACCPOL").isEmpty()) {
             t_.field("BICBPOL").set(QStringLiteral("000000000"));
             t_.field("KABP").set(QString(20, u'0'));
             t_.field("ACCPOL").set(QString(20, u'0'));
@@ -192,26 +189,27 @@ public:
             if (t_.field("KV").isBlank())
                 t_.field("KV").set(kvartal(t_.field("D1").asDate()).cur_quarter.toInt());
             for (const char* f : {"VAYN", "DEP"})
-                if (preparationText(t_, f).isEmpty())
+                if (dbf::fieldText(t_, f).isEmpty())
                     t_.field(f).set(QStringLiteral("0"));
         }
-        if (central && preparationText(t_, "FIOZ").startsWith(u'~'))
+        if (central && dbf::fieldText(t_, "FIOZ").startsWith(u'~'))
             refusePreparation(dialogs_, QStringLiteral("Укажите ЗАКАЗЧИКА заявки"));
-        if (!budget::budluma(st_, dialogs_, preparationText(t_, "VIDDT"), preparationText(t_, "PROEKT")))
+        if (!budget::budluma(st_, dialogs_, dbf::fieldText(t_, "VIDDT"), dbf::fieldText(t_, "PROEKT")))
             throw ui::Abort();
-        if (central && preparationText(t_, "FIOZ").isEmpty())
-            t_.field("FIOZ").set(preparationText(t_, "ZFO") + u' ' + centreName(st_, preparationText(t_, "ZFO")));
-        if (subsidiary && !central && preparationText(t_, "FIOZ").isEmpty())
+        if (central && dbf::fieldText(t_, "FIOZ").isEmpty())
+            t_.field("FIOZ").set(dbf::fieldText(t_, "ZFO") + u' ' + centreName(st_, dbf::fieldText(t_, "ZFO")));
+        if (subsidiary && !central && dbf::fieldText(t_, "FIOZ").isEmpty())
             refusePreparation(dialogs_, QStringLiteral("Укажите ЗАКАЗЧИКА заявки"));
-        if (!central && !preparationText(t_, "KPROG").isEmpty() && preparationText(t_, "R3").isEmpty())
-            refusePreparation(dialogs_, QStringLiteral("В зарпл.заявке не указано зарплатное подразделение. Операция отменяется"));
+        if (!central && !dbf::fieldText(t_, "KPROG").isEmpty() && dbf::fieldText(t_, "R3").isEmpty())
+            refusePreparation(
+                dialogs_, QStringLiteral("В зарпл.заявке не указано зарплатное подразделение. Операция отменяется"));
         for (const char* f : {"NBAL", "KV", "OSN", "VALZ", "SUMZ", "NMPOL", "TBUD", "KURSZ", "VAYN"})
             if (!filled(t_, f))
                 refusePreparation(dialogs_, QStringLiteral("Заявка оформлена неполностью.Операция отменяется"));
-        if (!central && preparationText(t_, "FIOZ").isEmpty())
+        if (!central && dbf::fieldText(t_, "FIOZ").isEmpty())
             refusePreparation(dialogs_, QStringLiteral("В заявке не указан департамент.Операция отменяется"));
-        if (st_.right_budget_dims && preparationText(t_, "ZFO").isEmpty() && preparationText(t_, "PROEKT").isEmpty()
-            && preparationText(t_, "VIDDT").isEmpty())
+        if (st_.right_budget_dims && dbf::fieldText(t_, "ZFO").isEmpty() && dbf::fieldText(t_, "PROEKT").isEmpty() &&
+            dbf::fieldText(t_, "VIDDT").isEmpty())
             refusePreparation(dialogs_, QStringLiteral("Не указаны все бюджетные коды. Операция отменяется"));
         payeeAndRate();
         if (central)
@@ -221,32 +219,33 @@ public:
 private:
     bool fullClassification()
     {
-        return preparationText(t_, "NBAL").size() == 17 && preparationText(t_, "ZFO").size() == 8 && preparationText(t_, "PROEKT").size() == 10
-               && preparationText(t_, "VIDDT").size() == 2;
+        return dbf::fieldText(t_, "NBAL").size() == 17 && dbf::fieldText(t_, "ZFO").size() == 8 &&
+               dbf::fieldText(t_, "PROEKT").size() == 10 && dbf::fieldText(t_, "VIDDT").size() == 2;
     }
 
     // The payee's taxpayer number and account, and the rate the amount is booked at.
     void payeeAndRate()
     {
-        const shell::InnVerdict inn = shell::checkInn(preparationText(t_, "INNPOL"));
+        const shell::InnVerdict inn = shell::checkInn(dbf::fieldText(t_, "INNPOL"));
         for (const QString& m : inn.messages)
             dialogs_.message(m, ui::MessageKind::Warning);
         if (!inn.valid)
             throw ui::Abort();
-        if (!preparationText(t_, "ACCPOL").isEmpty()) {
-            const QString wrong = shell::payeeAccountCheck(preparationText(t_, "ACCPOL"), preparationText(t_, "BICBPOL"), preparationText(t_, "KABP"));
+        if (!dbf::fieldText(t_, "ACCPOL").isEmpty()) {
+            const QString wrong = shell::payeeAccountCheck(dbf::fieldText(t_, "ACCPOL"), dbf::fieldText(t_, "BICBPOL"),
+                                                           dbf::fieldText(t_, "KABP"));
             if (!wrong.isEmpty())
                 refusePreparation(dialogs_, wrong + QStringLiteral(". Операция отменяется"));
         }
-        if (!text::parseNumber(preparationText(t_, "KURSZ")))
-            refusePreparation(dialogs_, shell::rateNotNumberText(preparationText(t_, "KURSZ")));
+        if (!text::parseNumber(dbf::fieldText(t_, "KURSZ")))
+            refusePreparation(dialogs_, shell::rateNotNumberText(dbf::fieldText(t_, "KURSZ")));
     }
 
     void priority()
     {
-        if (preparationText(t_, "NBAL").isEmpty())
+        if (dbf::fieldText(t_, "NBAL").isEmpty())
             refusePreparation(dialogs_, kPriorityNoArticle);
-        const Priority p = findPriority(st_.db_path, preparationText(t_, "NBAL"), preparationText(t_, "INNPOL"));
+        const Priority p = findPriority(st_.db_path, dbf::fieldText(t_, "NBAL"), dbf::fieldText(t_, "INNPOL"));
         if (!p.priority)
             refusePreparation(dialogs_, kPriorityMissing);
         t_.field("FPROG").set(*p.priority);
@@ -265,8 +264,9 @@ Quarter requestQuarter(const ui::WorkingState& st, ui::Dialogs& dialogs, dbf::Ta
         refusePreparation(dialogs, QStringLiteral("Не указана дата заявки. Операция отменяется"));
     const Quarter q = kvartal(d1);
     if (needsTable && !dbf::Table::exists(st.db_path, q.budget_table))
-        refusePreparation(dialogs, QStringLiteral("Нет таблицы бюджета ") + q.budget_table + QStringLiteral(" на дату заявки ")
-                            + text::formatDate(d1) + QStringLiteral(". Операция отменяется"));
+        refusePreparation(dialogs, QStringLiteral("Нет таблицы бюджета ") + q.budget_table +
+                                       QStringLiteral(" на дату заявки ") + text::formatDate(d1) +
+                                       QStringLiteral(". Операция отменяется"));
     return q;
 }
 
@@ -314,7 +314,7 @@ PreparationResult prepare(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec
     PreparationResult result;
     dbf::Transaction tx;
     dbf::Table t = lockRequest(st, dialogs, recNo);
-    if (!preparationText(t, "KVIT").isEmpty())
+    if (!dbf::fieldText(t, "KVIT").isEmpty())
         refusePreparation(dialogs, QStringLiteral("Заявка уже оформлена. Операция отменяется"));
     Checks(st, dialogs, t).run();
     const Booking booking = bookingOf(
@@ -322,7 +322,7 @@ PreparationResult prepare(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec
     if (!booking.book(dialogs, 1))
         throw ui::Abort();
     t.field("BUD").set(overrunText(st.post_overrun));
-    if (preparationText(t, "N").isEmpty()) {
+    if (dbf::fieldText(t, "N").isEmpty()) {
         try {
             const qint64 raised = shell::raiseCounter(st.db_path, QStringLiteral("NUM"));
             t.field("N").set(requestNumber(int(raised - 1), shell::businessDate(st)));
@@ -337,7 +337,7 @@ PreparationResult prepare(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec
         options.beforeStore();
     t.post();
     tx.commit();
-    result.number = preparationText(t, "N");
+    result.number = dbf::fieldText(t, "N");
 
     // The request is prepared now: what follows only tells, and a table it cannot read does not undo it.
     result.prepared = true;
@@ -345,7 +345,7 @@ PreparationResult prepare(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec
         if (!st.right_simple_control)
             for (const QString& warning :
                  duplicateWarnings(st.db_path, result.number, t.field("SUMZ").asDouble(), t.field("D1").asDate(),
-                                   st.luma_mode && preparationText(t, "VIDDT") == u"42"))
+                                   st.luma_mode && dbf::fieldText(t, "VIDDT") == u"42"))
                 dialogs.message(warning, ui::MessageKind::Warning);
         result.elapsed = elapsedText(start);
         writeStatistics(st, result.elapsed);
@@ -361,12 +361,13 @@ void undo(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const UndoOp
 {
     dbf::Transaction tx;
     dbf::Table t = lockRequest(st, dialogs, recNo);
-    if (preparationText(t, "KVIT") != kvit::Prepared)
+    if (dbf::fieldText(t, "KVIT") != kvit::Prepared)
         refusePreparation(dialogs, QStringLiteral("Заявка не в состоянии \"оформлена\". Операция отменяется"));
-    if (const CancelAction shared = sharedAmountRefusal(preparationText(t, "KBK"), preparationText(t, "TPOPL")); shared != CancelAction::None)
+    if (const CancelAction shared = sharedAmountRefusal(dbf::fieldText(t, "KBK"), dbf::fieldText(t, "TPOPL"));
+        shared != CancelAction::None)
         refusePreparation(dialogs, cancelRefusal(shared));
-    if (!text::parseNumber(preparationText(t, "KURSZ")))
-        refusePreparation(dialogs, shell::rateNotNumberText(preparationText(t, "KURSZ")));
+    if (!text::parseNumber(dbf::fieldText(t, "KURSZ")))
+        refusePreparation(dialogs, shell::rateNotNumberText(dbf::fieldText(t, "KURSZ")));
     const Quarter q = kvartal(t.field("D1").asDate());
     const Booking booking = bookingOf(st, t, q, options.budgetOff);
     if (!booking.book(dialogs, -1))
@@ -412,13 +413,14 @@ Priority findPriority(const QString& dbPath, const QString& article, const QStri
     dbf::Table t = dbf::Table::open(dbPath, QStringLiteral("prioritet"));
     const QString inn = payeeInn.trimmed();
     for (t.first(); !t.eof(); t.next()) {
-        if (t.field("NBAL").asString().trimmed() != article.trimmed()
-            && (inn.isEmpty() || t.field("INN").asString().trimmed() != inn))
+        if (t.field("NBAL").asString().trimmed() != article.trimmed() &&
+            (inn.isEmpty() || t.field("INN").asString().trimmed() != inn))
             continue;
         const QString pri = t.field("PRI").asString();
-        found.append({pri, QStringList{pri, t.field("NBAL").asString(), t.field("INN").asString(),
-                                       t.field("COMM").asString()}
-                               .join(u' ')});
+        found.append(
+            {pri,
+             QStringList{pri, t.field("NBAL").asString(), t.field("INN").asString(), t.field("COMM").asString()}.join(
+                 u' ')});
     }
     std::stable_sort(found.begin(), found.end(), [](const Row& a, const Row& b) { return a.pri < b.pri; });
     Priority p;
@@ -435,24 +437,24 @@ QStringList duplicateWarnings(const QString& dbPath, const QString& number, doub
 {
     struct Place {
         QString table;
-        qint64 own;               // rows that are the request itself
-        QString sameNumber;       // message of the same number, empty: not looked for
-        QString sameAmount;       // message of the same amount, empty: not looked for
+        qint64 own;         // rows that are the request itself
+        QString sameNumber; // message of the same number, empty: not looked for
+        QString sameAmount; // message of the same amount, empty: not looked for
     };
     const QString twice = QStringLiteral("Этот номер заявки задвоился. Другая заявка находится ");
     const QString maybe = QStringLiteral("Эта инвестзаявка по сумме может быть задвоена. Другая заявка находится ");
     QList<Place> places = {
-        {kDocz, 1, twice + QStringLiteral("в списке заявок на оплату"), maybe + QStringLiteral("в списке заявок на оплату")},
+        {kDocz, 1, twice + QStringLiteral("в списке заявок на оплату"),
+         maybe + QStringLiteral("в списке заявок на оплату")},
         {QStringLiteral("doc"), 0, twice + QStringLiteral("в списке оформленных заявок"),
          maybe + QStringLiteral("в списке оформл.заявок или п.п.")},
     };
     const char* const archiveWords[] = {"в архиве позапрошлого мес.", "в архиве прошлого мес.", "в архиве тек.мес."};
     for (int back = 2; back >= 0; --back) {
-        const QString archive = tables::archiveTableBase(tables::ArchiveKind::Payments,
-                                                         requestDate.addMonths(-back));
+        const QString archive = tables::archiveTableBase(tables::ArchiveKind::Payments, requestDate.addMonths(-back));
         if (dbf::Table::exists(dbPath, archive))
-            places.append({archive, 0, twice + QStringLiteral("в архиве"),
-                           maybe + QString::fromUtf8(archiveWords[2 - back])});
+            places.append(
+                {archive, 0, twice + QStringLiteral("в архиве"), maybe + QString::fromUtf8(archiveWords[2 - back])});
     }
     places.append({QStringLiteral("docdel"), 0, twice + QStringLiteral("в удаленных"), QString()});
 

@@ -4,6 +4,7 @@
 #include "requests/request_return.h"
 
 #include "platform/dbf/error.h"
+#include "platform/dbf/field_text.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
 #include "platform/text/clock.h"
@@ -32,14 +33,10 @@ const QString kReturnChanged = QStringLiteral("Заявка изменена д�
     throw ui::Abort();
 }
 
-QString returnText(dbf::Table& t, const char* field)
-{
-    return t.field(field).asString().trimmed();
-}
-
 bool isPosition(dbf::Table& t, const QString& zr3)
 {
-    return !t.isDeleted() && returnText(t, "ZR3") == zr3 && returnText(t, "KVIT").isEmpty() && returnText(t, "Z") == u"1";
+    return !t.isDeleted() && dbf::fieldText(t, "ZR3") == zr3 && dbf::fieldText(t, "KVIT").isEmpty() &&
+           dbf::fieldText(t, "Z") == u"1";
 }
 
 // The department's request, locked; nothing when the table or the request is not there. Refuses when the table cannot
@@ -54,7 +51,7 @@ std::optional<dbf::Table> lockDepartmentRequest(const ui::WorkingState& st, ui::
         qint64 found = 0;
         int count = 0;
         for (t.first(); !t.eof(); t.next())
-            if (returnText(t, "NUM") == number && t.field("ND1").asInt() == department) {
+            if (dbf::fieldText(t, "NUM") == number && t.field("ND1").asInt() == department) {
                 found = t.recNo();
                 ++count;
             }
@@ -66,8 +63,8 @@ std::optional<dbf::Table> lockDepartmentRequest(const ui::WorkingState& st, ui::
     } catch (const dbf::Error& e) {
         if (e.fault() == kReturnLockedText)
             refuseReturn(dialogs, QStringLiteral("Заявка ") + number +
-                                QStringLiteral(" открыта пользователем Департамента. "
-                                               "Повторите возврат позже"));
+                                      QStringLiteral(" открыта пользователем Департамента. "
+                                                     "Повторите возврат позже"));
         refuseReturn(dialogs, e.message() + QStringLiteral("\nОперация отменяется"));
     }
 }
@@ -86,19 +83,20 @@ ReturnOutcome doReturn(ui::WorkingState& st, ui::Dialogs& dialogs, const ReturnR
         dbf::Table docz = dbf::Table::open(st.db_path, QStringLiteral("docz"));
         for (docz.first(); !docz.eof(); docz.next())
             if (isPosition(docz, zr3))
-                positions.push_back({docz.recNo(), returnText(docz, "N")});
+                positions.push_back({docz.recNo(), dbf::fieldText(docz, "N")});
     }
     bool ok = false;
     const int expected = r.zarb.trimmed().toInt(&ok);
     if (!ok || expected != int(positions.size()))
         refuseReturn(dialogs, QStringLiteral("Для возврата (удаления) Заявки ") + zr3 +
-                            QStringLiteral(" в НОВЫХ должны быть все ее части ") + QStringLiteral("в количестве ") +
-                            r.zarb.trimmed() + QStringLiteral("\r\n") + QStringLiteral("Операция отменяется"));
+                                  QStringLiteral(" в НОВЫХ должны быть все ее части ") +
+                                  QStringLiteral("в количестве ") + r.zarb.trimmed() + QStringLiteral("\r\n") +
+                                  QStringLiteral("Операция отменяется"));
 
     const QString name = tables::departmentRequestName(r.dogfin);
     if (name.isEmpty())
         refuseReturn(dialogs, QStringLiteral("Номер департамента заявки '") + r.dogfin.trimmed() +
-                            QStringLiteral("' не является числом. Операция отменяется"));
+                                  QStringLiteral("' не является числом. Операция отменяется"));
     dbf::Transaction tx;
     std::optional<dbf::Table> department = lockDepartmentRequest(st, dialogs, name, zr3, r.dogfin.trimmed().toInt());
     for (const Position& p : positions)
@@ -132,7 +130,7 @@ ReturnOutcome doReturn(ui::WorkingState& st, ui::Dialogs& dialogs, const ReturnR
         const QDate today = text::today();
         department->field("DO").set(today);
         department->field("SSOGL").set(QStringLiteral("(") + text::formatDate(today) + QStringLiteral(")") + reason);
-        department->field("STAT").set(returnText(*department, "NSO").isEmpty() ? 6 : 1);
+        department->field("STAT").set(dbf::fieldText(*department, "NSO").isEmpty() ? 6 : 1);
         department->post();
     }
     tx.commit();
@@ -142,7 +140,7 @@ ReturnOutcome doReturn(ui::WorkingState& st, ui::Dialogs& dialogs, const ReturnR
         return ReturnOutcome::DepartmentMissing;
     }
     shell::lgop(st.db_path, st.user_fio, QStringLiteral("отм.Казн.з. "),
-                returnText(*department, "NUM") + u' ' + returnText(*department, "SSOGL"));
+                dbf::fieldText(*department, "NUM") + u' ' + dbf::fieldText(*department, "SSOGL"));
     dialogs.message(QStringLiteral("Заявка удалена (возврат)"));
     return ReturnOutcome::Returned;
 }
@@ -173,7 +171,7 @@ bool restoreDeleted(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo)
         return false;
     }
     docdel.go(recNo);
-    if (returnsToDepartment(st, returnText(docdel, "ZR3"))) {
+    if (returnsToDepartment(st, dbf::fieldText(docdel, "ZR3"))) {
         dialogs.message(QStringLiteral("Восстановление заявки запрещено (она "
                                        "поступала из системы Заявок). Причины "
                                        "удаления приведены в поле ОСНОВАНИЕ"),

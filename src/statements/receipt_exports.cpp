@@ -2,8 +2,9 @@
 #include "statements/receipt_exports.h"
 
 #include "platform/dbf/error.h"
-#include "platform/dbf/transaction.h"
+#include "platform/dbf/field_text.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/text/dates.h"
@@ -22,8 +23,6 @@ namespace {
 
 const QString kTab = QStringLiteral("\t");
 const QString kCrLf = QStringLiteral("\r\n");
-
-QString exportText(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
 
 QString date(dbf::Table& t, const char* field)
 {
@@ -83,37 +82,38 @@ const QString kAccountingHeader = QStringLiteral(
 QString exportLine(dbf::Table& r, const ReceiptExportOptions& o)
 {
     const QString purpose = oneLine(r.field("GROUND").asString());
-    QString zfo = exportText(r, "ZFO");
+    QString zfo = dbf::fieldText(r, "ZFO");
     if (o.luma && o.accounting && zfo.startsWith(u"14"))
         zfo = QStringLiteral("44") + zfo.mid(2, 10);
-    const QString viddt = o.activityCode ? o.activityCode(exportText(r, "VIDDT")) : exportText(r, "VIDDT");
-    const auto roubles = receiptRoubles(r.field("SUMZ").value(), exportText(r, "KURS"));
+    const QString viddt = o.activityCode ? o.activityCode(dbf::fieldText(r, "VIDDT")) : dbf::fieldText(r, "VIDDT");
+    const auto roubles = receiptRoubles(r.field("SUMZ").value(), dbf::fieldText(r, "KURS"));
     const QString sumz = general(r, "SUMZ");
-    QStringList cols{exportText(r, "ID"),
+    QStringList cols{dbf::fieldText(r, "ID"),
                      zfo,
-                     u'0' + exportText(r, "NBAL"),
-                     exportText(r, "PROEKT"),
+                     u'0' + dbf::fieldText(r, "NBAL"),
+                     dbf::fieldText(r, "PROEKT"),
                      viddt,
                      {},
                      {},
                      {},
                      {},
-                     exportText(r, "NMPL"),
-                     exportText(r, "INNPL"),
+                     dbf::fieldText(r, "NMPL"),
+                     dbf::fieldText(r, "INNPL"),
                      {},
-                     exportText(r, "KNNOMER"),
+                     dbf::fieldText(r, "KNNOMER"),
                      purpose,
-                     exportText(r, "NP"),
+                     dbf::fieldText(r, "NP"),
                      date(r, "D1"),
                      roubles ? text::formatGeneral(*roubles) : QString(),
                      sumz,
-                     exportText(r, "VALZ"),
+                     dbf::fieldText(r, "VALZ"),
                      sumz,
-                     exportText(r, "VALZ"),
+                     dbf::fieldText(r, "VALZ"),
                      QStringLiteral("0")};
     if (o.accounting)
-        cols << QString() << QString() << date(r, "D2") << purpose << QString() << QString() << exportText(r, "ACCPOL")
-             << QStringLiteral("0") << QString() << QString() << exportText(r, "NOMDOC") + exportText(r, "NOMDOG");
+        cols << QString() << QString() << date(r, "D2") << purpose << QString() << QString()
+             << dbf::fieldText(r, "ACCPOL") << QStringLiteral("0") << QString() << QString()
+             << dbf::fieldText(r, "NOMDOC") + dbf::fieldText(r, "NOMDOG");
     return cols.join(kTab) + kCrLf;
 }
 
@@ -137,8 +137,8 @@ bool receiptExported(const ReceiptExportOptions& o, const QString& article, int 
             return false;
         return !o.onlyNew || (tipp != 5 && tipp != 6);
     }
-    const bool section = article.startsWith(u'1') ||
-                         (o.articles0305 && (article.startsWith(u'3') || article.startsWith(u'5')));
+    const bool section =
+        article.startsWith(u'1') || (o.articles0305 && (article.startsWith(u'3') || article.startsWith(u'5')));
     return section && (!o.onlyNew || (tipp != 1 && tipp != 6));
 }
 
@@ -154,7 +154,7 @@ int writeReceiptExport(dbf::Table& receipts, const ReceiptExportOptions& o, cons
     QString content = kHeader + (o.accounting ? kAccountingHeader : QString()) + kCrLf;
     std::vector<qint64> written;
     for (receipts.first(); !receipts.eof(); receipts.next()) {
-        if (!receiptExported(o, exportText(receipts, "NBAL"), receipts.field("TIPP").asInt()))
+        if (!receiptExported(o, dbf::fieldText(receipts, "NBAL"), receipts.field("TIPP").asInt()))
             continue;
         content += exportLine(receipts, o);
         written.push_back(receipts.recNo());
@@ -184,34 +184,34 @@ QString receiptExportMessage(bool accounting, int count)
 
 int writeReceiptList(dbf::Table& receipts, const QString& path)
 {
-    QString content = QStringLiteral(
-        "Дата пост\tДата п.п.\tНомер\tСумма\tВал\tКурс\tРуб.экв.\tОснование\tИнн отпр.\tСчет отпр.\tОтправитель\tСчет "
-        "получ.\tБанк получ.\tСт.бюджета\tКвартал\tСпособ оплаты\tНаименование статьи") +
+    QString content = QStringLiteral("Дата пост\tДата п.п.\tНомер\tСумма\tВал\tКурс\tРуб.экв.\tОснование\tИнн "
+                                     "отпр.\tСчет отпр.\tОтправитель\tСчет "
+                                     "получ.\tБанк получ.\tСт.бюджета\tКвартал\tСпособ оплаты\tНаименование статьи") +
                       kCrLf;
     int count = 0;
     for (receipts.first(); !receipts.eof(); receipts.next()) {
-        const auto roubles = receiptRoubles(receipts.field("SUMZ").value(), exportText(receipts, "KURS"));
+        const auto roubles = receiptRoubles(receipts.field("SUMZ").value(), dbf::fieldText(receipts, "KURS"));
         QString purpose = receipts.field("GROUND").asString().left(250);
         purpose.remove(kCrLf);
         static const QString forms[] = {QStringLiteral(" ДЕН"), QStringLiteral(" ВЕК"), QStringLiteral(" ЗАЧ")};
         const int to = receipts.field("TO").isBlank() ? -1 : receipts.field("TO").asInt();
         const QStringList cols{date(receipts, "D1"),
                                date(receipts, "D2"),
-                               exportText(receipts, "NP"),
+                               dbf::fieldText(receipts, "NP"),
                                text::formatNumber(receipts.field("SUMZ").asDouble(), u"#.00"),
-                               exportText(receipts, "VALZ"),
-                               exportText(receipts, "KURS"),
+                               dbf::fieldText(receipts, "VALZ"),
+                               dbf::fieldText(receipts, "KURS"),
                                roubles ? text::formatNumber(*roubles, u"#.00") : QString(),
                                purpose,
-                               exportText(receipts, "INNPL"),
-                               exportText(receipts, "ACCPL"),
-                               exportText(receipts, "NMPL"),
-                               exportText(receipts, "ACCPOL"),
-                               exportText(receipts, "BNKPOL"),
-                               exportText(receipts, "NBAL"),
-                               exportText(receipts, "KV"),
+                               dbf::fieldText(receipts, "INNPL"),
+                               dbf::fieldText(receipts, "ACCPL"),
+                               dbf::fieldText(receipts, "NMPL"),
+                               dbf::fieldText(receipts, "ACCPOL"),
+                               dbf::fieldText(receipts, "BNKPOL"),
+                               dbf::fieldText(receipts, "NBAL"),
+                               dbf::fieldText(receipts, "KV"),
                                to >= 0 && to <= 2 ? forms[to] : QString(),
-                               exportText(receipts, "NMBAL")};
+                               dbf::fieldText(receipts, "NMBAL")};
         content += cols.join(kTab) + kCrLf;
         ++count;
     }
@@ -233,28 +233,28 @@ int appendFinanceRows(dbf::Table& receipts, const QString& dbPath)
     int count = 0;
     try {
         for (receipts.first(); !receipts.eof(); receipts.next()) {
-            const QString article = exportText(receipts, "NBAL");
+            const QString article = dbf::fieldText(receipts, "NBAL");
             if (article.startsWith(u'8') || article.startsWith(u'9'))
                 continue;
-            const auto roubles = receiptRoubles(receipts.field("SUMZ").value(), exportText(receipts, "KURS"));
-            const auto rouble = text::parseNumber(exportText(receipts, "DOGFIN"));
-            const auto id = text::parseNumber(exportText(receipts, "ID"));
+            const auto roubles = receiptRoubles(receipts.field("SUMZ").value(), dbf::fieldText(receipts, "KURS"));
+            const auto rouble = text::parseNumber(dbf::fieldText(receipts, "DOGFIN"));
+            const auto id = text::parseNumber(dbf::fieldText(receipts, "ID"));
             depfin.append();
             const std::pair<const char*, QVariant> values[] = {
                 {"IDENT", id ? QVariant(*id) : QVariant()},
-                {"ZFO", exportText(receipts, "ZFO")},
+                {"ZFO", dbf::fieldText(receipts, "ZFO")},
                 {"STATIA", u'0' + article.left(14)},
-                {"PROEKT", exportText(receipts, "PROEKT")},
-                {"VIDDT", exportText(receipts, "VIDDT")},
+                {"PROEKT", dbf::fieldText(receipts, "PROEKT")},
+                {"VIDDT", dbf::fieldText(receipts, "VIDDT")},
                 {"NOMDOC", rouble ? QVariant(*rouble) : QVariant()},
-                {"KNNAZV", exportText(receipts, "NMPL")},
-                {"KNINN", exportText(receipts, "INNPL")},
-                {"PPNAZN", exportText(receipts, "GROUND")},
-                {"PPNOMER", exportText(receipts, "NP")},
+                {"KNNAZV", dbf::fieldText(receipts, "NMPL")},
+                {"KNINN", dbf::fieldText(receipts, "INNPL")},
+                {"PPNAZN", dbf::fieldText(receipts, "GROUND")},
+                {"PPNOMER", dbf::fieldText(receipts, "NP")},
                 {"PPDATA", receipts.field("D1").value()},
                 {"SUMMA", roubles ? QVariant(*roubles) : QVariant()},
                 {"SUMMAVAL", receipts.field("SUMZ").value()},
-                {"KODVAL", exportText(receipts, "VALZ")},
+                {"KODVAL", dbf::fieldText(receipts, "VALZ")},
                 {"FLAGPR", 0},
             };
             for (const auto& [field, value] : values)

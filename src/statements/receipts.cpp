@@ -4,6 +4,7 @@
 
 #include "contracts/limits.h"
 #include "platform/dbf/error.h"
+#include "platform/dbf/field_text.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
@@ -24,8 +25,6 @@
 namespace statements {
 
 namespace {
-
-QString receiptText(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
 
 // Records of `table` in file order, not deleted, that `keep` accepts; read once from the mapped file.
 std::vector<qint64> recordsWhere(const QString& db, const QString& table,
@@ -52,11 +51,11 @@ qint64 findBudgetRow(dbf::Table& t, const RowKey& key)
     const std::pair<const char*, const std::optional<QString>*> dims[] = {
         {"ZFO", &key.zfo}, {"PROEKT", &key.proekt}, {"VIDDT", &key.viddt}, {"DEP", &key.dep}};
     for (t.first(); !t.eof(); t.next()) {
-        if (receiptText(t, "TPB") != key.tpb)
+        if (dbf::fieldText(t, "TPB") != key.tpb)
             continue;
         bool match = true;
         for (const auto& [field, value] : dims)
-            if (*value && receiptText(t, field) != (*value)->trimmed())
+            if (*value && dbf::fieldText(t, field) != (*value)->trimmed())
                 match = false;
         if (match)
             return t.recNo();
@@ -83,16 +82,19 @@ void postAll(dbf::Table& budget, dbf::Table& receipt, std::optional<contracts::L
 const char* receiptFormColumn(int form)
 {
     switch (form) {
-    case 1: return "S2DV";
-    case 2: return "S2ZV";
-    default: return "S2DR";
+    case 1:
+        return "S2DV";
+    case 2:
+        return "S2ZV";
+    default:
+        return "S2DR";
     }
 }
 
 // The rouble equivalent the budget is booked with; a currency receipt without its rate is refused first.
 std::optional<double> bookedRoubles(dbf::Table& receipt, ui::Dialogs& dialogs)
 {
-    const auto roubles = receiptRoubles(receipt.field("SUMZ").value(), receiptText(receipt, "KURS"));
+    const auto roubles = receiptRoubles(receipt.field("SUMZ").value(), dbf::fieldText(receipt, "KURS"));
     if (!roubles) {
         dialogs.message(QString::fromUtf16(kRateFirst), ui::MessageKind::Warning);
         return std::nullopt;
@@ -160,7 +162,10 @@ QString receiptCurrency(const QString& ownAccount)
     return QStringLiteral("RUR");
 }
 
-QString quarterText(const QDate& date) { return QString::number((date.month() - 1) / 3 + 1); }
+QString quarterText(const QDate& date)
+{
+    return QString::number((date.month() - 1) / 3 + 1);
+}
 
 QString receiptQuarterTable(const QDate& d1, const QString& kv)
 {
@@ -186,23 +191,23 @@ IntakeResult takeInReceipts(const QString& dbPath)
     // Every line read again under its lock; all the receipts go in one move (one journal sync).
     result.added =
         tables::moveRecords(pool, lines, receipts, [&](dbf::Table& line) -> std::optional<tables::FieldChanges> {
-            if (receiptText(line, "DK") != u"+")
+            if (dbf::fieldText(line, "DK") != u"+")
                 return std::nullopt;
-            const QString num = receiptText(line, "NUM");
-            const QString data = receiptText(line, "DATA");
-            const auto amount = text::parseNumber(receiptText(line, "KRE"));
+            const QString num = dbf::fieldText(line, "NUM");
+            const QString data = dbf::fieldText(line, "DATA");
+            const auto amount = text::parseNumber(dbf::fieldText(line, "KRE"));
             const QDate d1 = poolLineDate(data);
-            const QDate d2 = senderOrderDate(receiptText(line, "DPP"), d1);
+            const QDate d2 = senderOrderDate(dbf::fieldText(line, "DPP"), d1);
             if (!amount || !d1.isValid() || !d2.isValid()) {
                 result.refused << QStringLiteral("Строка выписки N %1 от %2 (сумма %3, дата п.п. %4) не прочитана и "
                                                  "оставлена в выписке")
-                                      .arg(num, data, receiptText(line, "KRE"), receiptText(line, "DPP"));
+                                      .arg(num, data, dbf::fieldText(line, "KRE"), dbf::fieldText(line, "DPP"));
                 return std::nullopt;
             }
             const Sender sender = splitSender(line.field("NMPL").asString());
-            const QString own = receiptText(line, "ACCOR");
+            const QString own = dbf::fieldText(line, "ACCOR");
             const QString currency = receiptCurrency(own);
-            const QString kpp = receiptText(line, "KPP");
+            const QString kpp = dbf::fieldText(line, "KPP");
             tables::FieldChanges changes{
                 {QStringLiteral("D1"), d1},
                 {QStringLiteral("D2"), d2},
@@ -210,11 +215,11 @@ IntakeResult takeInReceipts(const QString& dbPath)
                 {QStringLiteral("SUMZ"), *amount},
                 {QStringLiteral("VALZ"), currency},
                 {QStringLiteral("KURS"), currency == u"RUR" ? QVariant(QStringLiteral("1")) : QVariant()},
-                {QStringLiteral("GROUND"), receiptText(line, "OSN")},
+                {QStringLiteral("GROUND"), dbf::fieldText(line, "OSN")},
                 {QStringLiteral("INNPL"), sender.inn.isEmpty() ? QVariant() : QVariant(sender.inn)},
                 {QStringLiteral("NMPL"), sender.name},
-                {QStringLiteral("ACCPL"), receiptText(line, "R2")},
-                {QStringLiteral("BNKPOL"), receiptText(line, "NAZN")},
+                {QStringLiteral("ACCPL"), dbf::fieldText(line, "R2")},
+                {QStringLiteral("BNKPOL"), dbf::fieldText(line, "NAZN")},
                 {QStringLiteral("ACCPOL"), own},
                 {QStringLiteral("KV"), quarterText(d1)},
                 {QStringLiteral("TB"), 1},
@@ -236,7 +241,7 @@ bool classifyByDefault(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 
     receipt.go(rec);
     if (receipt.isDeleted())
         return false;
-    if (c.article.trimmed().isEmpty() || !receiptText(receipt, "NBAL").isEmpty()) {
+    if (c.article.trimmed().isEmpty() || !dbf::fieldText(receipt, "NBAL").isEmpty()) {
         dialogs.message(QString::fromUtf16(kNoDefault), ui::MessageKind::Warning);
         return false;
     }
@@ -251,7 +256,8 @@ bool classifyByDefault(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 
         if (st.vayn_mode)
             key.dep = c.unit;
     }
-    auto budget = openBudget(st.db_path, receiptQuarterTable(receipt.field("D1").asDate(), receiptText(receipt, "KV")));
+    auto budget =
+        openBudget(st.db_path, receiptQuarterTable(receipt.field("D1").asDate(), dbf::fieldText(receipt, "KV")));
     const qint64 row = budget ? findBudgetRow(*budget, key) : 0;
     if (row == 0) {
         dialogs.message(articleNotFound(c.article), ui::MessageKind::Warning);
@@ -261,15 +267,15 @@ bool classifyByDefault(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 
     dbf::Transaction tx;
     budget->edit();
     receipt.edit();
-    if (!receiptText(receipt, "NBAL").isEmpty()) {   // classified meanwhile by another copy
+    if (!dbf::fieldText(receipt, "NBAL").isEmpty()) { // classified meanwhile by another copy
         dialogs.message(QString::fromUtf16(kNoDefault), ui::MessageKind::Warning);
         return false;
     }
     dbf::Field column = budget->field(st.dorn_mode ? "S2TR" : receiptFormColumn(receipt.field("TO").asInt()));
     column.set(column.asDouble() + *roubles);
-    const std::pair<const char*, QString> values[] = {
-        {"NBAL", c.article}, {"NMBAL", c.name},     {"FIOZ", c.department}, {"ZFO", c.zfo},
-        {"PROEKT", c.proekt}, {"VIDDT", c.viddt}, {"TIPP", c.tipp},         {"VAYN", c.unit}};
+    const std::pair<const char*, QString> values[] = {{"NBAL", c.article}, {"NMBAL", c.name},    {"FIOZ", c.department},
+                                                      {"ZFO", c.zfo},      {"PROEKT", c.proekt}, {"VIDDT", c.viddt},
+                                                      {"TIPP", c.tipp},    {"VAYN", c.unit}};
     for (const auto& [field, value] : values)
         receipt.field(field).set(value.trimmed().isEmpty() ? QVariant() : QVariant(value.trimmed()));
     std::optional<contracts::LimitConsumption> limits;
@@ -293,29 +299,30 @@ bool takeOutOfBudget(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 re
     receipt.go(rec);
     if (receipt.isDeleted())
         return false;
-    const QString article = receiptText(receipt, "NBAL");
+    const QString article = dbf::fieldText(receipt, "NBAL");
     RowKey key{article, {}, {}, {}, {}};
     if (st.dorn_mode) {
-        key.zfo = receiptText(receipt, "ZFO");
-        key.proekt = receiptText(receipt, "PROEKT");
-        key.viddt = receiptText(receipt, "VIDDT");
+        key.zfo = dbf::fieldText(receipt, "ZFO");
+        key.proekt = dbf::fieldText(receipt, "PROEKT");
+        key.viddt = dbf::fieldText(receipt, "VIDDT");
         if (st.vayn_mode)
-            key.dep = receiptText(receipt, "VAYN");
+            key.dep = dbf::fieldText(receipt, "VAYN");
     } else {
-        key.dep = receiptText(receipt, "VAYN");
+        key.dep = dbf::fieldText(receipt, "VAYN");
     }
-    auto budget = openBudget(st.db_path, receiptQuarterTable(receipt.field("D1").asDate(), receiptText(receipt, "KV")));
+    auto budget =
+        openBudget(st.db_path, receiptQuarterTable(receipt.field("D1").asDate(), dbf::fieldText(receipt, "KV")));
     const qint64 row = budget && !article.isEmpty() ? findBudgetRow(*budget, key) : 0;
     if (row == 0) {
         dialogs.message(articleNotFound(article), ui::MessageKind::Warning);
         return false;
     }
-    const double roubles = receiptRoubles(receipt.field("SUMZ").value(), receiptText(receipt, "KURS")).value_or(0);
+    const double roubles = receiptRoubles(receipt.field("SUMZ").value(), dbf::fieldText(receipt, "KURS")).value_or(0);
     budget->go(row);
     dbf::Transaction tx;
     budget->edit();
     receipt.edit();
-    if (receiptText(receipt, "NBAL") != article)   // taken out meanwhile by another copy
+    if (dbf::fieldText(receipt, "NBAL") != article) // taken out meanwhile by another copy
         return false;
     dbf::Field column = budget->field(st.dorn_mode ? "S2TR" : receiptFormColumn(receipt.field("TO").asInt()));
     column.set(column.asDouble() - roubles);
@@ -341,11 +348,11 @@ bool takeOutOfBudget(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 re
 bool archivable(dbf::Table& receipt, bool central)
 {
     for (const char* field : {"NBAL", "NMPL"})
-        if (receiptText(receipt, field).isEmpty())
+        if (dbf::fieldText(receipt, field).isEmpty())
             return false;
     if (!central)
         for (const char* field : {"VAYN", "FIOZ"})
-            if (receiptText(receipt, field).isEmpty())
+            if (dbf::fieldText(receipt, field).isEmpty())
                 return false;
     return true;
 }
@@ -354,10 +361,11 @@ int archiveReceipts(const ui::WorkingState& st)
 {
     const QString& db = st.db_path;
     const bool central = st.dorn_mode;
-    const std::vector<qint64> recs = recordsWhere(db, kReceiptsTable, [&](const dbf::RecordView& r, const dbf::Scan& s) {
-        const auto filled = [&](const char16_t* f) { return !r.string(s.fieldIndex(f)).trimmed().isEmpty(); };
-        return filled(u"NBAL") && filled(u"NMPL") && (central || (filled(u"VAYN") && filled(u"FIOZ")));
-    });
+    const std::vector<qint64> recs =
+        recordsWhere(db, kReceiptsTable, [&](const dbf::RecordView& r, const dbf::Scan& s) {
+            const auto filled = [&](const char16_t* f) { return !r.string(s.fieldIndex(f)).trimmed().isEmpty(); };
+            return filled(u"NBAL") && filled(u"NMPL") && (central || (filled(u"VAYN") && filled(u"FIOZ")));
+        });
     if (recs.empty())
         return 0;
     dbf::Table receipts = dbf::Table::open(db, kReceiptsTable);
@@ -371,12 +379,12 @@ int archiveReceipts(const ui::WorkingState& st)
         return tables::archiveTableBase(tables::ArchiveKind::Receipts, d1);
     };
     const auto changesFor = [&](dbf::Table& source, qint64 id) {
-        const auto roubles = receiptRoubles(source.field("SUMZ").value(), receiptText(source, "KURS"));
+        const auto roubles = receiptRoubles(source.field("SUMZ").value(), dbf::fieldText(source, "KURS"));
         tables::FieldChanges changes = {
             {QStringLiteral("DOGFIN"), roubles ? QVariant(text::formatGeneral(*roubles)) : QVariant()},
             {QStringLiteral("ID"), QString::number(id)}};
-        if (central && receiptText(source, "FIOZ").isEmpty())
-            changes.append({QStringLiteral("FIOZ"), receiptText(source, "ZFO")});
+        if (central && dbf::fieldText(source, "FIOZ").isEmpty())
+            changes.append({QStringLiteral("FIOZ"), dbf::fieldText(source, "ZFO")});
         return changes;
     };
     return transferToArchives(db, receipts, recs, tables::archiveTemplate(tables::ArchiveKind::Receipts), archiveOf,

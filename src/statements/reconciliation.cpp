@@ -2,6 +2,7 @@
 // the replacement of a reconciled document's article.
 #include "statements/reconciliation.h"
 
+#include "platform/dbf/field_text.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
 #include "platform/sql/filter.h"
@@ -21,13 +22,16 @@ namespace statements {
 namespace {
 
 const QString kReconciliationDoc = QStringLiteral("doc");
-const QString kHeadMark = QStringLiteral("-C");   // Latin: the head of a consolidated payment
+const QString kHeadMark = QStringLiteral("-C"); // Latin: the head of a consolidated payment
 
 struct ReconciliationRefusal {
     QString message;
 };
 
-[[noreturn]] void refuseReconciliation(const QString& message) { throw ReconciliationRefusal{message}; }
+[[noreturn]] void refuseReconciliation(const QString& message)
+{
+    throw ReconciliationRefusal{message};
+}
 
 // The operation as one transaction: written whole when it returns true, not at all when it returns false or is
 // refused (the refusal is shown then).
@@ -45,26 +49,25 @@ bool guarded(const Reconciler& r, const std::function<bool()>& operation)
     }
 }
 
-QString reconciliationText(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
-
 // A statement amount of the line (DEB), refused when it is no number.
 double lineAmount(dbf::Table& line, const char* field = "DEB")
 {
-    const QString value = reconciliationText(line, field);
+    const QString value = dbf::fieldText(line, field);
     if (value.isEmpty())
         return 0;
     const auto v = text::parseNumber(value);
     if (!v)
         refuseReconciliation(QStringLiteral("Строка выписки № %1 от %2: сумма '%3' не является числом")
-                   .arg(reconciliationText(line, "NUM"), reconciliationText(line, "DATA"), value));
+                                 .arg(dbf::fieldText(line, "NUM"), dbf::fieldText(line, "DATA"), value));
     return *v;
 }
 
 QDate paymentDate(dbf::Table& line)
 {
-    const auto date = lineDate(reconciliationText(line, "DATA"));
+    const auto date = lineDate(dbf::fieldText(line, "DATA"));
     if (!date)
-        refuseReconciliation(QStringLiteral("Строка выписки № %1: дата '%2' не является датой").arg(reconciliationText(line, "NUM"), reconciliationText(line, "DATA")));
+        refuseReconciliation(QStringLiteral("Строка выписки № %1: дата '%2' не является датой")
+                                 .arg(dbf::fieldText(line, "NUM"), dbf::fieldText(line, "DATA")));
     return *date;
 }
 
@@ -73,13 +76,13 @@ BookedAmount booked(dbf::Table& doc)
     const auto a = bookedAmount(documentAmounts(doc));
     if (!a)
         refuseReconciliation(QStringLiteral("У документа № %1 (заявка %2) не указан курс заявки. Операция отменяется")
-                   .arg(reconciliationText(doc, "NP"), reconciliationText(doc, "N")));
+                                 .arg(dbf::fieldText(doc, "NP"), dbf::fieldText(doc, "N")));
     return *a;
 }
 
 bool lineMatches(dbf::Table& doc, const QString& num, double deb, bool lastThree)
 {
-    return numbersMatch(reconciliationText(doc, "NP"), num, lastThree) && sameKopecks(doc.field("SUM").asDouble(), deb);
+    return numbersMatch(dbf::fieldText(doc, "NP"), num, lastThree) && sameKopecks(doc.field("SUM").asDouble(), deb);
 }
 
 // Books the payment of the locked document by the locked line (a consolidated head is not booked) and stamps the
@@ -87,13 +90,14 @@ bool lineMatches(dbf::Table& doc, const QString& num, double deb, bool lastThree
 bool bookAndStamp(const Reconciler& r, dbf::Table& doc, dbf::Table& line, bool manual, const QString& np = {})
 {
     const QDate date = paymentDate(line);
-    if (!reconciliationText(doc, "N").contains(kHeadMark)) {
+    if (!dbf::fieldText(doc, "N").contains(kHeadMark)) {
         const int month = manual ? 3 + quarterOfMonth(date.month())->month : 6;
         const BookedAmount a = booked(doc);
-        if (!r.post(documentPosting(doc, month, expenseQuarterTable(date), budget::PostingKind::Paid, a.amount, a.rate)))
+        if (!r.post(
+                documentPosting(doc, month, expenseQuarterTable(date), budget::PostingKind::Paid, a.amount, a.rate)))
             return false;
     }
-    const QString account = reconciliationText(line, "ACCOR");
+    const QString account = dbf::fieldText(line, "ACCOR");
     doc.field("KL").set(manual ? manualMark(account, text::now()) : automaticMark(account, text::now()));
     doc.field("D3").set(date);
     if (!np.isEmpty())
@@ -114,8 +118,8 @@ QList<LineSnapshot> expenseLines(const QString& db)
     sql::setFilter(pool, kExpenseLines);
     QList<LineSnapshot> lines;
     for (pool.first(); !pool.eof(); pool.next())
-        if (const auto deb = text::parseNumber(reconciliationText(pool, "DEB")))
-            lines.append({pool.recNo(), reconciliationText(pool, "NUM"), *deb});
+        if (const auto deb = text::parseNumber(dbf::fieldText(pool, "DEB")))
+            lines.append({pool.recNo(), dbf::fieldText(pool, "NUM"), *deb});
     return lines;
 }
 
@@ -148,17 +152,17 @@ AutoOutcome reconcileAutomatically(const Reconciler& r, bool lastThree)
                 if (taken.contains(l.rec) || !lineMatches(docs, l.num, l.deb, lastThree))
                     continue;
                 if (!locked) {
-                    if (!lockLive(docs, rec) || !reconciliationText(docs, "KL").isEmpty())
-                        break;   // stamped or gone meanwhile: another copy reconciled it
+                    if (!lockLive(docs, rec) || !dbf::fieldText(docs, "KL").isEmpty())
+                        break; // stamped or gone meanwhile: another copy reconciled it
                     locked = true;
                     if (!lineMatches(docs, l.num, l.deb, lastThree))
-                        continue;   // changed meanwhile: the lines are looked through with what it holds now
+                        continue; // changed meanwhile: the lines are looked through with what it holds now
                 }
                 if (!lockLive(pool, l.rec)) {
                     taken << l.rec;
                     continue;
                 }
-                if (!lineMatches(docs, reconciliationText(pool, "NUM"), lineAmount(pool), lastThree)) {
+                if (!lineMatches(docs, dbf::fieldText(pool, "NUM"), lineAmount(pool), lastThree)) {
                     pool.cancel();
                     continue;
                 }
@@ -176,7 +180,7 @@ AutoOutcome reconcileAutomatically(const Reconciler& r, bool lastThree)
     for (const qint64 rec : docRecs) {
         ++out.walked;
         docs.go(rec);
-        if (docs.isDeleted() || !reconciliationText(docs, "KL").isEmpty())
+        if (docs.isDeleted() || !dbf::fieldText(docs, "KL").isEmpty())
             continue;
         if (!reconcileOne(rec)) {
             out.stopped = true;
@@ -195,25 +199,26 @@ bool reconcileManually(const Reconciler& r, qint64 docRec, qint64 lineRec, bool 
         doc.go(docRec);
         line.go(lineRec);
         if (doc.isDeleted() || line.isDeleted())
-            refuseReconciliation(QStringLiteral("Документ или строка выписки обработаны другим пользователем. Обновите списки"));
-        if (!reconciliationText(doc, "KL").isEmpty())
+            refuseReconciliation(
+                QStringLiteral("Документ или строка выписки обработаны другим пользователем. Обновите списки"));
+        if (!dbf::fieldText(doc, "KL").isEmpty())
             refuseReconciliation(QStringLiteral("Сквитовать нельзя - документ уже сквитован"));
         const double sum = doc.field("SUM").asDouble();
         const double deb = lineAmount(line);
-        const QString num = reconciliationText(line, "NUM");
-        const QString np = reconciliationText(doc, "NP");
+        const QString num = dbf::fieldText(line, "NUM");
+        const QString np = dbf::fieldText(doc, "NP");
         if (!r.st.vayn_mode) {
             if (!lastThree && !(numbersMatch(np, num, false) && sameKopecks(sum, deb)))
                 refuseReconciliation(QStringLiteral("Сквитовать нельзя - не совпадает номер или сумма "));
             if (lastThree && !(numbersMatch(lastThreeOf(np), num.right(3), false) && sameKopecks(sum, deb)))
                 refuseReconciliation(QStringLiteral("Сквитовать нельзя - не совпадает номер ") + lastThreeOf(np) +
-                       QStringLiteral(" или сумма "));
+                                     QStringLiteral(" или сумма "));
         } else {
-            const QString question = QStringLiteral("Квитуем?\n№ п.п. %1 дата выписки %2 сумма %3\nзаявка %4 дата п.п. %5 "
-                                                    "сумма %6")
-                                         .arg(num, reconciliationText(line, "DATA"), reconciliationText(line, "DEB"), np,
-                                              text::formatDate(doc.field("D4").asDate(), u"yy-mm-dd"),
-                                              text::formatGeneral(sum));
+            const QString question =
+                QStringLiteral("Квитуем?\n№ п.п. %1 дата выписки %2 сумма %3\nзаявка %4 дата п.п. %5 "
+                               "сумма %6")
+                    .arg(num, dbf::fieldText(line, "DATA"), dbf::fieldText(line, "DEB"), np,
+                         text::formatDate(doc.field("D4").asDate(), u"yy-mm-dd"), text::formatGeneral(sum));
             if (!r.dialogs.confirm(question))
                 return false;
             if (std::llround(text::roundHalfAway(deb - sum, 2) * 100) < 0)
@@ -221,19 +226,21 @@ bool reconcileManually(const Reconciler& r, qint64 docRec, qint64 lineRec, bool 
         }
         // Locked and read again: what another copy did meanwhile counts.
         if (!lockLive(doc, docRec) || !lockLive(line, lineRec))
-            refuseReconciliation(QStringLiteral("Документ или строка выписки обработаны другим пользователем. Обновите списки"));
-        if (!reconciliationText(doc, "KL").isEmpty())
+            refuseReconciliation(
+                QStringLiteral("Документ или строка выписки обработаны другим пользователем. Обновите списки"));
+        if (!dbf::fieldText(doc, "KL").isEmpty())
             refuseReconciliation(QStringLiteral("Сквитовать нельзя - документ уже сквитован"));
         const double debNow = lineAmount(line);
         if (!sameKopecks(debNow, deb) || doc.field("SUM").asDouble() != sum)
-            refuseReconciliation(QStringLiteral("Документ или строка выписки изменены другим пользователем. Повторите операцию"));
+            refuseReconciliation(
+                QStringLiteral("Документ или строка выписки изменены другим пользователем. Повторите операцию"));
         if (!bookAndStamp(r, doc, line, true, r.st.vayn_mode ? num : QString()))
             return false;
         if (!r.st.vayn_mode) {
             line.remove();
             return true;
         }
-        const QString cor = reconciliationText(line, "COR");
+        const QString cor = dbf::fieldText(line, "COR");
         const double corBefore = cor.isEmpty() ? 0 : text::parseNumber(cor).value_or(0);
         const double rest = text::roundHalfAway(deb - sum, 2);
         if (std::fabs(rest) < 0.01) {
@@ -280,13 +287,14 @@ bool recordExpense(const Reconciler& r, qint64 lineRec, const ExpenseDocument& d
         if (!r.post(posting))
             return false;
 
-        const Payee payee = d.payee.value_or(Payee{reconciliationText(line, "PBIC"), reconciliationText(line, "PKS"), reconciliationText(line, "PBN"),
-                                                    reconciliationText(line, "INNPOL"), reconciliationText(line, "PAC"), reconciliationText(line, "POL")});
+        const Payee payee = d.payee.value_or(Payee{dbf::fieldText(line, "PBIC"), dbf::fieldText(line, "PKS"),
+                                                   dbf::fieldText(line, "PBN"), dbf::fieldText(line, "INNPOL"),
+                                                   dbf::fieldText(line, "PAC"), dbf::fieldText(line, "POL")});
         tables::FieldChanges changes = {
             {QStringLiteral("KVIT"), d.bills ? QStringLiteral("V") : QStringLiteral("S")},
             {QStringLiteral("KL"), recordedMark(text::now())},
-            {QStringLiteral("ACCPL"), reconciliationText(line, "ACCOR")},
-            {QStringLiteral("NP"), reconciliationText(line, "NUM")},
+            {QStringLiteral("ACCPL"), dbf::fieldText(line, "ACCOR")},
+            {QStringLiteral("NP"), dbf::fieldText(line, "NUM")},
             {QStringLiteral("SUM"), sum},
             {QStringLiteral("SUMZ"), sum},
             {QStringLiteral("KV"), d.quarter.toInt()},
@@ -294,9 +302,9 @@ bool recordExpense(const Reconciler& r, qint64 lineRec, const ExpenseDocument& d
             {QStringLiteral("NMBAL"), d.articleName},
             {QStringLiteral("VALZ"), d.currency},
             {QStringLiteral("VAL"), d.currency},
-            {QStringLiteral("BNKPL"), reconciliationText(line, "NAZN")},
-            {QStringLiteral("GROUND"), reconciliationText(line, "OSN")},
-            {QStringLiteral("OSN"), reconciliationText(line, "OSN")},
+            {QStringLiteral("BNKPL"), dbf::fieldText(line, "NAZN")},
+            {QStringLiteral("GROUND"), dbf::fieldText(line, "OSN")},
+            {QStringLiteral("OSN"), dbf::fieldText(line, "OSN")},
             {QStringLiteral("FIOKV"), r.st.user_fio},
             {QStringLiteral("R1"), QStringLiteral("!")},
             {QStringLiteral("N"), QStringLiteral("НЕТ")},
@@ -336,8 +344,8 @@ bool recordExpense(const Reconciler& r, qint64 lineRec, const ExpenseDocument& d
 
 bool articleReplaceable(dbf::Table& doc)
 {
-    return !reconciliationText(doc, "KL").isEmpty() && reconciliationText(doc, "Z") != u"1" &&
-           (reconciliationText(doc, "R1") == u"!" || reconciliationText(doc, "FIOKV").isEmpty());
+    return !dbf::fieldText(doc, "KL").isEmpty() && dbf::fieldText(doc, "Z") != u"1" &&
+           (dbf::fieldText(doc, "R1") == u"!" || dbf::fieldText(doc, "FIOKV").isEmpty());
 }
 
 bool replaceArticle(const Reconciler& r, qint64 docRec, const ArticleChoice& c)
@@ -348,12 +356,13 @@ bool replaceArticle(const Reconciler& r, qint64 docRec, const ArticleChoice& c)
             refuseReconciliation(QStringLiteral("Документ изменен другим пользователем. Статья не заменена"));
         const QDate paid = doc.field("D3").asDate();
         if (!paid.isValid())
-            refuseReconciliation(QStringLiteral("Ошибка - в сквитованном документе нет даты ОПЛАТЫ. Операция отменяется"));
+            refuseReconciliation(
+                QStringLiteral("Ошибка - в сквитованном документе нет даты ОПЛАТЫ. Операция отменяется"));
         const QString table = expenseQuarterTable(paid);
         const double sum = doc.field("SUM").asDouble();
-        const auto rate = text::parseNumber(reconciliationText(doc, "KURSO"));
+        const auto rate = text::parseNumber(dbf::fieldText(doc, "KURSO"));
         if (!rate)
-            refuseReconciliation(QStringLiteral("Курс '%1' не является числом").arg(reconciliationText(doc, "KURSO")));
+            refuseReconciliation(QStringLiteral("Курс '%1' не является числом").arg(dbf::fieldText(doc, "KURSO")));
         if (!r.post(documentPosting(doc, 6, table, budget::PostingKind::Both, -sum, *rate)))
             return false;
         doc.field("NBAL").set(c.article);
@@ -369,7 +378,7 @@ bool replaceArticle(const Reconciler& r, qint64 docRec, const ArticleChoice& c)
         }
         doc.field("KVIT").set(c.bills ? QStringLiteral("V") : QStringLiteral("S"));
         if (!r.post(documentPosting(doc, 6, table, budget::PostingKind::Both, sum, *rate)))
-            return false;   // the transaction takes the first posting back: the document keeps its article
+            return false; // the transaction takes the first posting back: the document keeps its article
         doc.post();
         return true;
     });

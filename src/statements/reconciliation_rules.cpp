@@ -1,6 +1,7 @@
 // The shared rules of reconciliation and offsets.
 #include "statements/reconciliation_rules.h"
 
+#include "platform/dbf/field_text.h"
 #include "platform/dbf/table.h"
 #include "platform/message_error.h"
 #include "platform/text/dates.h"
@@ -26,8 +27,6 @@ bool sameWhole(const QString& a, const QString& b)
     const auto y = wholeNumber(b);
     return x && y && *x == *y;
 }
-
-QString ruleText(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
 
 QString codeText(dbf::Table& t, const char* field)
 {
@@ -59,7 +58,10 @@ std::optional<QDate> lineDate(const QString& data)
     return d.isValid() ? std::optional(d) : std::nullopt;
 }
 
-QString lastThreeOf(const QString& np) { return (u'0' + np.trimmed()).right(3); }
+QString lastThreeOf(const QString& np)
+{
+    return (u'0' + np.trimmed()).right(3);
+}
 
 bool numbersMatch(const QString& np, const QString& num, bool lastThree)
 {
@@ -90,8 +92,9 @@ std::optional<BookedAmount> bookedAmount(const DocumentAmounts& d)
 
 DocumentAmounts documentAmounts(dbf::Table& doc)
 {
-    return {ruleText(doc, "VALZ"),       ruleText(doc, "VAL"),           ruleText(doc, "TPOPL"),         ruleText(doc, "KURSZ"),
-            doc.field("SUM").asDouble(), doc.field("SUM0").asDouble(), doc.field("SUMZ").asDouble()};
+    return {dbf::fieldText(doc, "VALZ"),  dbf::fieldText(doc, "VAL"),  dbf::fieldText(doc, "TPOPL"),
+            dbf::fieldText(doc, "KURSZ"), doc.field("SUM").asDouble(), doc.field("SUM0").asDouble(),
+            doc.field("SUMZ").asDouble()};
 }
 
 budget::Posting documentPosting(dbf::Table& doc, int month, const QString& table, budget::PostingKind kind,
@@ -101,12 +104,12 @@ budget::Posting documentPosting(dbf::Table& doc, int month, const QString& table
             .table = table,
             .offset = int(doc.field("ZZ").asInt()),
             .funds = int(doc.field("TBUD").asInt()),
-            .bills = ruleText(doc, "KVIT") == u"V" ? 1 : 0,
-            .article = ruleText(doc, "NBAL"),
-            .zfo = ruleText(doc, "ZFO"),
-            .proekt = ruleText(doc, "PROEKT"),
-            .viddt = ruleText(doc, "VIDDT"),
-            .businessUnit = ruleText(doc, "VAYN"),
+            .bills = dbf::fieldText(doc, "KVIT") == u"V" ? 1 : 0,
+            .article = dbf::fieldText(doc, "NBAL"),
+            .zfo = dbf::fieldText(doc, "ZFO"),
+            .proekt = dbf::fieldText(doc, "PROEKT"),
+            .viddt = dbf::fieldText(doc, "VIDDT"),
+            .businessUnit = dbf::fieldText(doc, "VAYN"),
             .contract = codeText(doc, "KDG"),
             .stage = doc.field("EDG").isBlank() ? QString() : QString::number(doc.field("EDG").asInt()),
             .kind = kind,
@@ -115,9 +118,18 @@ budget::Posting documentPosting(dbf::Table& doc, int month, const QString& table
             .rate = rate};
 }
 
-QString automaticMark(const QString& ownAccount, const QDateTime& now) { return markOf(ownAccount, now, " A"); }
-QString manualMark(const QString& ownAccount, const QDateTime& now) { return markOf(ownAccount, now, " 2"); }
-QString recordedMark(const QDateTime& now) { return QStringLiteral("1 ") + text::formatDateTime(now, u"dd.mm.yyyy hh:nn"); }
+QString automaticMark(const QString& ownAccount, const QDateTime& now)
+{
+    return markOf(ownAccount, now, " A");
+}
+QString manualMark(const QString& ownAccount, const QDateTime& now)
+{
+    return markOf(ownAccount, now, " 2");
+}
+QString recordedMark(const QDateTime& now)
+{
+    return QStringLiteral("1 ") + text::formatDateTime(now, u"dd.mm.yyyy hh:nn");
+}
 
 bool lockLive(dbf::Table& table, qint64 rec)
 {

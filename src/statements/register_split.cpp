@@ -3,6 +3,7 @@
 
 #include "contracts/limits.h"
 #include "platform/dbf/error.h"
+#include "platform/dbf/field_text.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
 #include "platform/sheet/workbook.h"
@@ -19,7 +20,10 @@ namespace statements {
 
 namespace {
 
-QString cell(const sheet::Sheet& s, int row, int column) { return s.value(row, column).toString().trimmed(); }
+QString cell(const sheet::Sheet& s, int row, int column)
+{
+    return s.value(row, column).toString().trimmed();
+}
 
 [[noreturn]] void badCell(const sheet::Sheet& s, int row, int column, const QString& value)
 {
@@ -31,29 +35,32 @@ QString cell(const sheet::Sheet& s, int row, int column) { return s.value(row, c
                                  .toStdString());
 }
 
-QString splitText(dbf::Table& t, const char* field) { return t.field(field).asString().trimmed(); }
-
 // The budget row of a split line; appended (type 0, no business unit or department) when there is none.
 qint64 bookLine(dbf::Table& budget, const QString& quarter, const SplitClass& c, const QString& project,
                 ui::Dialogs& dialogs)
 {
     std::vector<qint64> rows;
     for (budget.first(); !budget.eof(); budget.next())
-        if (splitText(budget, "TPB") == c.article && splitText(budget, "ZFO") == c.zfo && splitText(budget, "VIDDT") == c.viddt &&
-            splitText(budget, "PROEKT") == project)
+        if (dbf::fieldText(budget, "TPB") == c.article && dbf::fieldText(budget, "ZFO") == c.zfo &&
+            dbf::fieldText(budget, "VIDDT") == c.viddt && dbf::fieldText(budget, "PROEKT") == project)
             rows.push_back(budget.recNo());
     if (!rows.empty()) {
         if (rows.size() > 1) {
             budget.go(rows.front());
-            dialogs.message(QStringLiteral(" ОШИБКА - СТАТЕЙ БОЛЬШЕ 1 ") + splitText(budget, "TPB"),
+            dialogs.message(QStringLiteral(" ОШИБКА - СТАТЕЙ БОЛЬШЕ 1 ") + dbf::fieldText(budget, "TPB"),
                             ui::MessageKind::Warning);
         }
         return rows.front();
     }
     budget.append();
-    const std::pair<const char*, QVariant> values[] = {
-        {"t", 0},        {"DEP", QStringLiteral("0")}, {"VAYN", QStringLiteral("0")}, {"KV", quarter},
-        {"TPB", c.article}, {"ZFO", c.zfo},          {"PROEKT", project},          {"VIDDT", c.viddt}};
+    const std::pair<const char*, QVariant> values[] = {{"t", 0},
+                                                       {"DEP", QStringLiteral("0")},
+                                                       {"VAYN", QStringLiteral("0")},
+                                                       {"KV", quarter},
+                                                       {"TPB", c.article},
+                                                       {"ZFO", c.zfo},
+                                                       {"PROEKT", project},
+                                                       {"VIDDT", c.viddt}};
     for (const auto& [field, value] : values)
         budget.field(field).set(value);
     budget.post();
@@ -101,7 +108,8 @@ RegisterList readRegister(const sheet::Sheet& s, const QString& orderNumber, ui:
             sum = text::parseNumber(amount.toString().trimmed());
         if (!sum)
             badCell(s, row, 16, amount.toString().trimmed());
-        list.lines.push_back({number, cell(s, row, 28), *sum, cell(s, row, 21) + QStringLiteral(" / ") + cell(s, row, 22)});
+        list.lines.push_back(
+            {number, cell(s, row, 28), *sum, cell(s, row, 21) + QStringLiteral(" / ") + cell(s, row, 22)});
         list.total += *sum;
     }
     list.total = text::roundHalfAway(list.total, 2);
@@ -161,13 +169,14 @@ bool splitReceipt(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec, 
         dialogs.message(QString::fromUtf16(kSplitOverReceipt), ui::MessageKind::Warning);
         return false;
     }
-    if (!splitText(receipts, "NBAL").isEmpty()) {
+    if (!dbf::fieldText(receipts, "NBAL").isEmpty()) {
         dialogs.message(QString::fromUtf16(kSplitClassified), ui::MessageKind::Warning);
         return false;
     }
     const QDate d1 = receipts.field("D1").asDate();
     const QString quarter = quarterText(d1);
-    const QString purpose = u'N' + c.invoice.trimmed() + QStringLiteral(" / ") + receipts.field("GROUND").asString().trimmed();
+    const QString purpose =
+        u'N' + c.invoice.trimmed() + QStringLiteral(" / ") + receipts.field("GROUND").asString().trimmed();
     dbf::Table copies = dbf::Table::open(st.db_path, kReceiptsTable);
     // One transaction: the receipt reduced, its copies, their budget rows and the limits.
     dbf::Transaction tx;
