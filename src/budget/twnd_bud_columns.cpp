@@ -103,10 +103,16 @@ void Twnd_bud::setColumnsFor(ui::DataSource* view)
                 << field("S2DR", "Деньги", kMoney) << field("S2DV", "Векселя", kMoney)
                 << field("S2ZV", "Зачеты", kMoney) << field("S11", "Опл. по архиву", kMoney);
     } else if (view == Qvmo1) {
+        // The regional branch picks by business unit, named beside its code, and shows no department.
+        const bool branch = st.vayn_mode;
+        ui::Column unitName = named("Наименование МВЗ", &unitNames_, "DEP", 30);
+        unitName.visible = branch;
+        ui::Column departmentName = named("Департамент", &departmentNames_, "VAYN", 30);
+        departmentName.visible = !branch;
         columns << calculated(budget::View::CentralPicker, st, plan) << field("ZFO", "ЦФО")
-                << named("Наименование ЦФО", &cfoNames_, "ZFO", 30) << field("PROEKT", "Проект") << field("VIDDT", "Вид")
-                << field("DEP", st.vayn_mode ? "МВЗ" : "Орг") << field("VAYN", "Деп")
-                << named("Департамент", &departmentNames_, "VAYN", 30) << field("TIPP", "Тип");
+                << named("Наименование ЦФО", &cfoNames_, "ZFO", 30) << field("PROEKT", "Проект")
+                << field("VIDDT", "Вид") << field("DEP", branch ? "МВЗ" : "Орг") << unitName
+                << field("VAYN", "Деп", {}, !branch) << departmentName << field("TIPP", "Тип");
     } else if (view == Qvm1) {
         const bool receipts = st.bud_receipts;
         columns << calculated(budget::View::Central, st, plan) << field("ZFO", "ЦФО")

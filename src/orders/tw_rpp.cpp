@@ -39,6 +39,10 @@ ui::Column plain(const char* field, const char* caption, const QString& format =
     return c;
 }
 
+// The width of a long text column: the purpose of a tax order runs to 500 characters, the list shows its start
+// as it shows the plain purpose beside it.
+constexpr int kLongTextChars = 40;
+
 ui::Column hidden(const char* field)
 {
     ui::Column c = plain(field, field);
@@ -138,10 +142,19 @@ Tw_rpp::Tw_rpp(ui::Workstation& ws) : Window(ws, QStringLiteral("w_rpp"), QStrin
                          hidden("KVIT"), hidden("ZR1"), hidden("ID"), hidden("NDS")});
     DBGrid3->setReadOnly(true);
     DBGrid2->setDataSource(qvn);
+    // The purpose as the special register prints it: a tax order's fields in front of its purpose.
+    auto purpose = ui::Column::calculated(QStringLiteral("назначение для отчета"), [](const ui::RowValues& row) {
+        const auto get = [&row](const char* field) { return row[QString::fromLatin1(field)].toString(); };
+        return QVariant(
+            orders::reportPurpose({get("P101"), get("KBK"), get("OKATO"), get("P106"), get("P1071"), get("P1072"),
+                                   get("P1073"), get("P108"), get("P109"), get("P110"), get("GROUND")}));
+    });
+    purpose.chars = kLongTextChars;
     DBGrid2->setColumns({plain("NP", "NP"), plain("D4", "D4"), plain("SUM", "SUM", money), plain("ACCPL", "ACCPL"),
                          plain("R1", "R1"), plain("ACCPOL", "ACCPOL"), plain("NMPOL", "NMPOL"),
                          plain("GROUND", "GROUND"), plain("BNKPOL", "BNKPOL"), plain("R2", "R2"),
-                         plain("OKATO", "OKATO"), plain("NOMDOC", "NOMDOC"), plain("SEMN", "SEMN"), plain("N", "N")});
+                         plain("OKATO", "OKATO"), purpose, plain("NOMDOC", "NOMDOC"), plain("SEMN", "SEMN"),
+                         plain("N", "N")});
     DBGrid2->setReadOnly(true);
     DBGrid1->setDataSource(qnr);
     DBGrid1->setColumns({plain("NUMR", ""), plain("FIOKV", ""), plain("DT", ""), plain("TM", ""), plain("R1", "")});

@@ -198,6 +198,7 @@ void Twnd_z::buildLayout()
     Button16 = button("Button16", QStringLiteral("Восстановить"), Panel9);
     Button22 = button("Button22", QStringLiteral("ВИРС"), Panel9);
     Button28 = button("Button28", QStringLiteral("Оп.План."), Panel9);
+    Button28->setToolTip(QStringLiteral("Загрузка заявок из системы Оп.План."));
     Button23 = button("Button23", QStringLiteral("-> ВИРС"), Panel9);
     Button19 = button("Button19", QStringLiteral("-> БУХ"), Panel9);
     Button24 = button("Button24", QStringLiteral("Возв.ВИРС"), Panel9);

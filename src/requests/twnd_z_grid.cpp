@@ -50,23 +50,40 @@ void Twnd_z::setupGrid()
         c.chars = chars;
         return c;
     };
+    // Central company mode shows the classification with its names and the priority, and hides the department
+    // request code; the other modes the other way round.
+    auto only = [](Column c, bool visible) {
+        c.visible = visible;
+        return c;
+    };
     constexpr int kStateChars = 15, kKindChars = 21, kAmountChars = 16, kNameChars = 30, kForecastChars = 7;
     auto named = [this](const char* which, const char* codeField) {
         return [this, which, codeField](const ui::RowValues& r) {
             return QVariant(nameIn(names_, which, r[QString::fromLatin1(codeField)]));
         };
     };
-    QList<Column> columns{
+    // What a clerk looks for first (the request, its state, date and amount, the payee) comes first; the payment
+    // order's own fields, the classification and the marks follow, as far as the grid scrolls.
+    DBGrid2->setColumns({
         field("PRINT", "п"),
         field("N", "№ заявки"),
-        calc("состояние", kStateChars, [](const ui::RowValues& r) { return QVariant(requests::stateWord(r[QStringLiteral("KVIT")].toString())); }),
+        calc(
+            "состояние", kStateChars,
+            [](const ui::RowValues& r) { return QVariant(requests::stateWord(r[QStringLiteral("KVIT")].toString())); }),
+        field("KVIT", " "),
         field("D1", "Дата з."),
+        field("KV", "Кв"),
         field("SUMZ", "сумма заявки", "#,#.00"),
         field("VALZ", "вал.з"),
+        field("KURSZ", "Курс з."),
         field("SUM0", "Остаток ", "#,#.00"),
         field("NMPOL", "получатель"),
         field("INNPOL", "инн получ."),
+        field("KPPL", "КПП получ."),
         field("ACCPOL", "сч.получ."),
+        field("BNKPOL", "банк получ."),
+        field("BICBPOL", "БИК б.получ."),
+        field("KABP", "К/С б.получ."),
         field("NBAL", "ст.бюджета"),
         field("NMBAL", "наименование статьи"),
         field("FIOZ", "заказчик"),
@@ -75,16 +92,30 @@ void Twnd_z::setupGrid()
         field("SUM", "сумма п.п.", "#,#.00"),
         field("VAL", "вал.о"),
         field("KURSO", "Курс опл."),
-        calc("Оплата в RUR", kAmountChars,
+        calc(
+            "Оплата в RUR", kAmountChars,
+            [](const ui::RowValues& r) {
+                const QVariant sum = r[QStringLiteral("SUM")];
+                const auto rub =
+                    requests::paymentInRoubles(sum.isValid() ? std::optional(sum.toDouble()) : std::nullopt,
+                                               r[QStringLiteral("KURSO")].toString());
+                return rub ? QVariant(*rub) : QVariant();
+            },
+            "#,#.00"),
+        calc("тип опл", kKindChars,
              [](const ui::RowValues& r) {
-                 const QVariant sum = r[QStringLiteral("SUM")];
-                 const auto rub = requests::paymentInRoubles(sum.isValid() ? std::optional(sum.toDouble()) : std::nullopt,
-                                                             r[QStringLiteral("KURSO")].toString());
-                 return rub ? QVariant(*rub) : QVariant();
-             },
-             "#,#.00"),
-        calc("тип опл", kKindChars, [](const ui::RowValues& r) { return QVariant(requests::paymentKindWord(r[QStringLiteral("TPOPL")].toString())); }),
+                 return QVariant(requests::paymentKindWord(r[QStringLiteral("TPOPL")].toString()));
+             }),
+        field("TPOPL", "Статус"),
         field("NP", "N п.п."),
+        field("SUMPP", "Общ.сумма п.п."),
+        field("SUMPR", "Сумма п.п. прописью"),
+        field("VPL", "Вид п."),
+        field("NMPL", "Наимен.пл."),
+        field("INNPL", "ИНН пл."),
+        field("KPPP", "КПП плат"),
+        field("ACCPL", "Сч.плат"),
+        field("BNKPL", "Банк плат"),
         field("D2", "Дт. к опл"),
         field("D3", "Дт.опл."),
         field("D4", "Дт п.п."),
@@ -93,44 +124,37 @@ void Twnd_z::setupGrid()
         field("FIOKV", "Готовил"),
         field("R1", "Бухгалтер"),
         field("R3", "Примечание"),
+        field("TBUD", "-"),
         field("BUD", "перерасход БДДС"),
         calc("МВЗ", kNameChars, named("bizp", "VAYN")),
-        field("ZFO", "ЦФО"),
-        calc("ЦФО наим.", kNameChars, named("zfo", "ZFO")),
-        field("PROEKT", "Проект"),
-        calc("Проект наим.", kNameChars, named("proekt", "PROEKT")),
-        field("VIDDT", "Вид"),
-        calc("Вид наим.", kNameChars, named("viddt", "VIDDT")),
+        only(field("ZFO", "ЦФО"), central),
+        only(calc("ЦФО наим.", kNameChars, named("zfo", "ZFO")), central),
+        only(field("PROEKT", "Проект"), central),
+        only(calc("Проект наим.", kNameChars, named("proekt", "PROEKT")), central),
+        only(field("VIDDT", "Вид"), central),
+        only(calc("Вид наим.", kNameChars, named("viddt", "VIDDT")), central),
         field("NOMDOC", "ОРГ"),
-        field("ZR3", "Код заявки"),
+        only(field("ZR3", "Код заявки"), !central),
+        field("DOGFIN", "dogfin"),
         field("SEMN", "З.ВИРС"),
         field("SEMP", "П.ВИРС"),
         field("NOMDOG", "Дог.ВИРС"),
+        field("ZARB", "Контр.ЗОРБ"),
         field("KDG", "Код дог."),
         field("EDG", "Этап дог."),
         field("VDG", "Вид дог."),
         field("ZR2", "Первичные документы"),
         field("SPROG", "Прогнозная сумма", "#,#.00"),
-        field("FPROG", "фсп"),
-        calc("прогноз", kForecastChars, [](const ui::RowValues& r) { return QVariant(requests::forecastWord(r[QStringLiteral("PRINT")].toString())); }),
+        only(field("FPROG", "фсп"), central),
+        calc("прогноз", kForecastChars,
+             [](const ui::RowValues& r) {
+                 return QVariant(requests::forecastWord(r[QStringLiteral("PRINT")].toString()));
+             }),
         field("KPROG", "Тип заявки"),
         field("NDS", "% ндс"),
         field("SNDS", "НДС", "#,#.00"),
         field("TIPP", "Выгр."),
+        field("PR2", "PR"),
         field("KL", "-"),
-    };
-    // Central company mode shows the classification with its names and hides the department request code;
-    // the other modes the other way round.
-    for (Column& c : columns) {
-        const bool classification = c.caption.startsWith(QStringLiteral("ЦФО")) ||
-                                    c.caption.startsWith(QStringLiteral("Проект")) ||
-                                    (c.caption.startsWith(QStringLiteral("Вид")) && c.caption != QStringLiteral("Вид дог."));
-        if (classification)
-            c.visible = central;
-        if (c.field == u"ZR3")
-            c.visible = !central;
-        if (c.field == u"FPROG")
-            c.visible = central;
-    }
-    DBGrid2->setColumns(columns);
+    });
 }

@@ -3,6 +3,7 @@
 #include "budget/article_creation.h"
 #include "window_fixture.h"
 
+#include "support/qt_printers.h"
 #include "ui/pick_targets.h"
 #include "ui/radio_group.h"
 
@@ -68,6 +69,45 @@ TEST(BudgetPicker, RequestTakesTheRowPickedAndTheWindowHides)
     doubleClick(f);
     EXPECT_FALSE(f.w.isVisible());
     EXPECT_FALSE(request.editing());
+}
+
+// What the request's article picker shows of a row's business unit and department: its title and the row's value,
+// nothing where the column is hidden. The regional branch names the business unit beside its code and shows no
+// department.
+TEST(BudgetPicker, BranchShowsTheBusinessUnitInPlaceOfTheDepartment)
+{
+    struct Case {
+        const char* column;   // a field, or the title of a column of names
+        const char* elsewhere;
+        const char* branch;
+    };
+    const Case cases[] = {
+        {"DEP", "Орг: 2", "МВЗ: 2"},
+        {"Наименование МВЗ", nullptr, "Наименование МВЗ: Филиал Юг"},
+        {"VAYN", "Деп: 8", nullptr},
+        {"Департамент", "Департамент: Служба линий", nullptr},
+        {"Наименование ЦФО", "Наименование ЦФО: Капитальное строительство",
+         "Наименование ЦФО: Капитальное строительство"},
+    };
+    for (bool branch : {false, true}) {
+        SCOPED_TRACE(branch);
+        BudgetWindow f;
+        f.ws.state.vayn_mode = branch;
+        openForRequest(f, "10102");
+        const ui::GridModel& grid = *f.w.DBGrid1->gridModel();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.column);
+            QString seen;
+            for (int at = 0; at < grid.columnCount(); ++at) {
+                const ui::Column& column = *grid.columnAt(at);
+                const QString title = grid.headerData(at, Qt::Horizontal, Qt::DisplayRole).toString();
+                if (column.field == QString::fromUtf8(c.column) || (column.field.isEmpty() && title == c.column))
+                    seen = title + QStringLiteral(": ") + grid.index(0, at).data().toString();
+            }
+            const char* expected = branch ? c.branch : c.elsewhere;
+            EXPECT_EQ(seen, expected ? QString::fromUtf8(expected) : QString());
+        }
+    }
 }
 
 TEST(BudgetPicker, PostingChoiceNeedsARate)

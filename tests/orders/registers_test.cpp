@@ -6,7 +6,9 @@
 #include "orders/register_print.h"
 #include "orders/tw_rpp.h"
 #include "platform/sheet/workbook.h"
+#include "support/qt_printers.h"
 #include "tables/work_table.h"
+#include "ui/grid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,6 +125,28 @@ TEST_F(Registers, SwitchNumberAndStamp)
     EXPECT_EQ(dialogs.previews().size(), 1u);
     EXPECT_EQ(orders::stampedR2("3", "12"), "3:12");
     EXPECT_EQ(orders::stampedR2("3:12", "13"), "3:13");
+}
+
+// The register list shows, after OKATO, the purpose as the special register prints it: a tax order's fields in
+// front of its purpose, the plain purpose of any other order.
+TEST_F(Registers, RegisterListShowsThePurposeForTheReport)
+{
+    addOrder({{"N", "1"}, {"NDS", 0}, {"P101", "0"}});
+    addOrder({{"N", "2"}, {"NDS", 0}, {"GROUND", "Налог на имущество"}, {"P101", "01"}, {"KBK", "18210602010021000110"},
+              {"OKATO", "45000000"}, {"P106", "ТП"}, {"P1071", "КВ"}, {"P1072", "01"}, {"P1073", "2024"},
+              {"P108", "0"}, {"P109", "0"}, {"P110", ""}});
+    ws.state.dorn_mode = true;
+    r->show();
+    r->rg1->setItemIndex(2);
+    run([&] { r->Button6Click(); });
+    const ui::GridModel& grid = *r->DBGrid2->gridModel();
+    const int at = grid.columnOf("OKATO") + 1;
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(grid.headerData(at, Qt::Horizontal, Qt::DisplayRole).toString(), "назначение для отчета");
+    EXPECT_EQ(grid.columnAt(at + 1)->field, "NOMDOC");
+    EXPECT_EQ(grid.index(0, at).data().toString(), "Оплата по счету 5");
+    EXPECT_EQ(grid.index(1, at).data().toString(),
+              "18210602010021000110 45000000 ТП КВ.01.2024 0 0  Налог на имущество");
 }
 
 TEST_F(Registers, JournalNumbers)

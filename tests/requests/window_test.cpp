@@ -5,6 +5,7 @@
 #include "requests/tw_sr.h"
 #include "requests/twnd_z.h"
 #include "support/gui_support.h"
+#include "support/qt_printers.h"
 #include "support/temp_home.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -697,6 +699,76 @@ TEST_F(RequestsWindow, CentralCompanyDictionariesNameTheCodes)
     EXPECT_EQ(cell(0, "ЦФО наим."), "Центр затрат");
     EXPECT_EQ(cell(0, "Вид наим."), "Инвестиции");
     EXPECT_EQ(cell(1, "ЦФО наим."), "");   // a blank code names nothing, not the code "0"
+}
+
+// What the user sees of a column or a button in each working mode: the column's title or the button's hint,
+// nothing where it is hidden. Every field of the record with a caption has its column under that title; a field
+// without one (its payment priority, its business-unit code) is left to the detail panel. At 1024x768 the list
+// scrolls sideways from the request's number and state.
+TEST_F(RequestsWindow, ColumnTitlesAndHintsByWorkingMode)
+{
+    add("docz", {{"1/06", "П"}});
+    struct Case {
+        const char* name;   // a field of the grid or a button
+        const char* elsewhere;
+        const char* central;
+    };
+    const Case cases[] = {
+        {"Button28", "Загрузка заявок из системы Оп.План.", nullptr},
+        {"KV", "Кв", "Кв"},
+        {"KVIT", " ", " "},
+        {"KURSZ", "Курс з.", "Курс з."},
+        {"KPPL", "КПП получ.", "КПП получ."},
+        {"BNKPOL", "банк получ.", "банк получ."},
+        {"BICBPOL", "БИК б.получ.", "БИК б.получ."},
+        {"KABP", "К/С б.получ.", "К/С б.получ."},
+        {"TPOPL", "Статус", "Статус"},
+        {"SUMPP", "Общ.сумма п.п.", "Общ.сумма п.п."},
+        {"SUMPR", "Сумма п.п. прописью", "Сумма п.п. прописью"},
+        {"VPL", "Вид п.", "Вид п."},
+        {"NMPL", "Наимен.пл.", "Наимен.пл."},
+        {"INNPL", "ИНН пл.", "ИНН пл."},
+        {"KPPP", "КПП плат", "КПП плат"},
+        {"ACCPL", "Сч.плат", "Сч.плат"},
+        {"BNKPL", "Банк плат", "Банк плат"},
+        {"TBUD", "-", "-"},
+        {"DOGFIN", "dogfin", "dogfin"},
+        {"ZARB", "Контр.ЗОРБ", "Контр.ЗОРБ"},
+        {"PR2", "PR", "PR"},
+        {"ZR3", "Код заявки", nullptr},
+        {"ZFO", nullptr, "ЦФО"},
+        {"VIDDT", nullptr, "Вид"},
+        {"FPROG", nullptr, "фсп"},
+        {"OPL", nullptr, nullptr},
+        {"VAYN", nullptr, nullptr},
+    };
+    for (bool central : {false, true}) {
+        SCOPED_TRACE(central);
+        ws.state.dorn_mode = central;
+        open(3);
+        QApplication::processEvents();   // the maximised size of the first show arrives first
+        window->setWindowState(Qt::WindowNoState);
+        window->resize(1024, 768);
+        QApplication::processEvents();
+        const ui::Grid& grid = *window->DBGrid2;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const char* expected = central ? c.central : c.elsewhere;
+            QString seen;
+            if (auto* button = window->findChild<QPushButton*>(QString::fromLatin1(c.name))) {
+                if (shown(button))
+                    seen = button->toolTip();
+            } else if (const int at = grid.gridModel()->columnOf(QString::fromLatin1(c.name)); at >= 0) {
+                seen = grid.model()->headerData(at, Qt::Horizontal, Qt::DisplayRole).toString();
+            }
+            EXPECT_EQ(seen, expected ? QString::fromUtf8(expected) : QString());
+        }
+        EXPECT_EQ(grid.gridModel()->columnOf("PRINT"), 0);
+        EXPECT_EQ(grid.gridModel()->columnOf("N"), 1);
+        EXPECT_GT(grid.horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+        window->hide();
+    }
 }
 
 TEST_F(RequestsWindow, DeletedRequestsLeaveForGoodOnlyWithTheRight)
