@@ -1,4 +1,5 @@
-// The program's run: windows in start-up order, the main window shown (the login happens then), the loop.
+// The program's run: Qt's own texts in Russian, windows in start-up order, the main window shown (the login happens
+// then), the loop.
 #include "app/run.h"
 
 #include "app/create_windows.h"
@@ -6,11 +7,30 @@
 #include "ui/workstation.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace app {
 
+namespace {
+
+// The font, file and print dialogs and the standard buttons are Qt's own: their texts come from Qt's Russian
+// catalogue (Debian's qt6-translations-l10n), whatever language the desktop speaks. Without the catalogue they
+// stay English and the program runs on.
+void installQtTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+} // namespace
+
 int run(const QString& workingFolder)
 {
+    installQtTranslations();
     ui::QtDialogs dialogs(QStringLiteral("ZELTO - Казначейство"));
     ui::Workstation ws(workingFolder, dialogs);
     ws.setQuitsApplication(true);

@@ -7,14 +7,17 @@
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_writer.h"
+#include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "tables/create.h"
 #include "tables/field.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -199,6 +202,23 @@ bool parsePeriod(const QString& text, int& year, int& quarter)
 QString quarterTableName(bool receipts, int year, int quarter)
 {
     return (receipts ? QStringLiteral("bp") : QStringLiteral("b")) + QString::number(year) + QString::number(quarter);
+}
+
+QStringList budgetPeriods(const QString& dbFolder, int fallbackYear)
+{
+    static const QRegularExpression quarterTable(QStringLiteral("^bp?(\\d{4})[1-4]\\.dbf$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    std::set<int> years;
+    for (const QString& name : files::findByMask(dbFolder, QStringLiteral("b*.dbf")))
+        if (const QRegularExpressionMatch m = quarterTable.match(name); m.hasMatch())
+            years.insert(m.captured(1).toInt());
+    if (years.empty())
+        years.insert(fallbackYear);
+    QStringList periods;
+    for (int year : years)
+        for (int q = 1; q <= 4; ++q)
+            periods << QString::number(year) + QString::number(q);
+    return periods;
 }
 
 Facts readFacts(const QString& folder, const QString& table)

@@ -109,6 +109,10 @@ bool parsePeriod(const QString& text, int& year, int& quarter);
 // The quarter table of a budget: "b" or "bp" + year + quarter.
 QString quarterTableName(bool receipts, int year, int quarter);
 
+// The periods edit2 offers: the four quarters (yyyyq) of every year that `dbFolder` has a quarter table of either
+// budget for, oldest first; the quarters of `fallbackYear` when it has none.
+QStringList budgetPeriods(const QString& dbFolder, int fallbackYear);
+
 // The documents of docot as the facts read them. Their texts (trailing blanks
 // cut) are kept once each and named by a code; the documents are looked up by
 // article, the articles in order, each article's documents in docot's order.

@@ -5,6 +5,7 @@
 #include "budget/twnd_bud.h"
 #include "platform/dbf/table.h"
 #include "platform/sheet/workbook.h"
+#include "platform/text/clock.h"
 #include "shell/main_window.h"
 #include "tables/classifier_rows.h"
 #include "tables/create.h"
@@ -42,16 +43,16 @@ QComboBox* editableList(QComboBox* box)
 } // namespace
 
 Tw_bqel::Tw_bqel(ui::Workstation& ws)
-    : Window(ws, QStringLiteral("w_bqel"), QStringLiteral("Отчетность")), showWorkbook([this](const QString& path) { dialogs().showFile(path); })
+    : Window(ws, QStringLiteral("w_bqel"), QStringLiteral("Отчетность")), showWorkbook([this](const QString& path) {
+          dialogs().showFile(path, QStringLiteral("Отчет сформирован в файле ") + path);
+      })
 {
     Panel1 = make<QLabel>(QStringLiteral("Panel1"), QStringLiteral("Отчетность по бюджету  ДДС"));
     pb1 = make<QProgressBar>(QStringLiteral("pb1"));
     cb10 = make<QComboBox>(QStringLiteral("cb10"));
     cb10->addItems({QStringLiteral("расходов"), QStringLiteral("доходов")});
+    // Its list is the folder's budget years, filled on every showing.
     edit2 = editableList(make<QComboBox>(QStringLiteral("edit2")));
-    for (int year = 2014; year <= 2016; ++year)
-        for (int q = 1; q <= 4; ++q)
-            edit2->addItem(QString::number(year) + QString::number(q));
     edit3 = make<QComboBox>(QStringLiteral("edit3"));
     edit3->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1+2"),
                      QStringLiteral("1+2+3"), QStringLiteral("год")});
@@ -201,6 +202,14 @@ void Tw_bqel::FormShow()
     for (QComboBox* box : {cb1000, cb1001, cb1002})
         box->setCurrentIndex(-1);
     cb10->setCurrentIndex(ws.state.bud_receipts ? 1 : 0);
+    // The opener has put the period in already.
+    const QString period = edit2->currentText();
+    edit2->clear();
+    edit2->addItems(budget_reports::budgetPeriods(ws.state.db_path, text::today().year()));
+    if (const int listed = edit2->findText(period); listed >= 0)
+        edit2->setCurrentIndex(listed);
+    else
+        edit2->setEditText(period);
     if (Twnd_bud* bud = ws.wnd_bud) {
         edit3->setCurrentIndex(bud->rb1->itemIndex());
         dt1->setDate(bud->dts1->date());

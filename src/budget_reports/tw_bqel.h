@@ -77,7 +77,8 @@ public:
     bool bqel_annual = false;
     QString bqel_unit; // the business unit reported alone, empty for none
 
-    // Leaves the written workbook open for the user (tests put a recorder here).
+    // Leaves the written workbook open for the user; without a program to show it, the user is told where it was
+    // written, once (tests put a recorder here).
     std::function<void(const QString&)> showWorkbook;
 
 protected:

@@ -153,7 +153,6 @@ void Tw_bqel::writeReport(ExecutionResult& result, const ExecutionParams& p)
     book.save(path);
     pb1->setValue(0);
     openWorkTable();
-    dialogs().message(QStringLiteral("Отчет сформирован в файле ") + path);
     showWorkbook(path);
 }
 

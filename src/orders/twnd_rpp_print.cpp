@@ -64,9 +64,7 @@ void Twnd_rpp::BitBtn7Click()
     if (Tabp->active() && Tabp->editing())
         Tabp->post();
     const QString remembered = hasOrder() ? field("NP").trimmed() : QString();
-    rg1->setItemIndex(int(OrderList::ToPrint));
     const QString filter = ownMarksFilter();
-    openOrders(filter);
 
     // The marks are read once: the orders printed are the orders unmarked,
     // whatever another copy does meanwhile.
@@ -76,6 +74,13 @@ void Twnd_rpp::BitBtn7Click()
         sql::setFilter(marked, filter);
         for (marked.first(); !marked.eof(); marked.next())
             printed << marked.recNo();
+        // Nothing to print: said, and the list stays as it was.
+        if (printed.isEmpty()) {
+            dialogs().message(QStringLiteral("Нет п.п., помеченных для печати"), ui::MessageKind::Warning);
+            return;
+        }
+        rg1->setItemIndex(int(OrderList::ToPrint));
+        openOrders(filter);
         dbf::Table ppp = tables::makeWorkTable(tables::workTableFolder(ws.state.local_db_dir), QStringLiteral("ppp"),
                                                tables::paydocRecord);
         orders::fillPrintTable(marked, ppp, ccb2->isChecked());

@@ -1,5 +1,5 @@
 // The program run as a user starts it, with the real dialogs (offscreen): a damaged settings table is reported
-// in a message box with the engine's own text before the program ends.
+// in a message box with the engine's own text before the program ends; Qt's own dialogs read Russian.
 #include "new_workstation.h"
 #include "platform/dbf/table.h"
 #include "support/temp_home.h"
@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -71,5 +72,46 @@ TEST(Startup, DamagedSettingsTableIsShownBeforeTheProgramEnds)
         ASSERT_EQ(seen.size(), 1) << run.output.toStdString();
         EXPECT_TRUE(seen[0].startsWith(QStringLiteral("message: ")));
         EXPECT_TRUE(seen[0].contains(QString::fromUtf8(c.engineText))) << run.output.toStdString();
+    }
+}
+
+// Qt's own dialogs as the started program has them, on a desktop that speaks English: the standard buttons, the font
+// dialog of "Шрифт", the file dialogs and the print dialog read Russian.
+TEST(Startup, QtOwnDialogsReadRussian)
+{
+    testsupport::TempHome home;
+    installEmptyFolder(home.file(QStringLiteral("db")));
+    QProcessEnvironment env = apptest::watchedEnvironment(home.path());
+    env.insert(QStringLiteral("ZELTO_WATCH_QT_TEXTS"), QStringLiteral("1"));
+    for (const char* name : {"LANG", "LC_ALL", "LANGUAGE"})
+        env.insert(QString::fromLatin1(name), QStringLiteral("en_US.UTF-8"));
+    const apptest::Run run = apptest::runProgram(QStringLiteral(ZELTO_PROGRAM), {}, home.path(), env);
+    ASSERT_TRUE(run.ended) << "the program did not end: " << run.errors.toStdString();
+    const QStringList seen = run.seen();
+    const auto line = [&seen](const QString& prefix) {
+        const QStringList found = seen.filter(QRegularExpression(QStringLiteral("^") + prefix + QStringLiteral(": ")));
+        EXPECT_EQ(found.size(), 1) << prefix.toStdString() << " in " << seen.join(u'\n').toStdString();
+        return found.isEmpty() ? QString() : found[0].mid(prefix.size() + 2);
+    };
+    // Qt's own "OK" is written the same in its Russian.
+    EXPECT_EQ(line(QStringLiteral("buttons")), QStringLiteral("OK, Отмена, &Да, &Нет, Закрыть"));
+    // What each dialog reads untranslated.
+    const struct {
+        const char* dialog;
+        QStringList english;
+    } dialogs[] = {
+        {"font dialog", {"Font", "Font style", "Size", "Effects", "Sample", "Cancel"}},
+        {"file dialog",
+         {"Look in:", "File name:", "Files of type:", "Computer", "Name", "Size", "Type", "Date Modified", "Back",
+          "Parent Directory", "Create New Folder", "Open", "Cancel"}},
+        {"print dialog", {"Printer", "Print", "Properties", "Options >>", "Copies", "Cancel"}},
+    };
+    for (const auto& d : dialogs) {
+        QStringList texts = line(QString::fromLatin1(d.dialog)).split(QStringLiteral(" | "));
+        EXPECT_GT(texts.size(), 5) << d.dialog;
+        for (QString& t : texts)
+            t.remove(u'&');
+        for (const QString& english : d.english)
+            EXPECT_FALSE(texts.contains(english)) << d.dialog << " reads " << english.toStdString();
     }
 }

@@ -88,7 +88,11 @@ struct ReportFolder {
     ws->create(ws->wnd_main);
     ws->state.work_date = QStringLiteral("14.12.2026");
     w = &ws->create(ws->w_bqel);
-    w->showWorkbook = [this](const QString &path) { shownFiles << path; };
+    // Recorded, then handed on as the window hands it to the desktop.
+    w->showWorkbook = [this, show = w->showWorkbook](const QString& path) {
+        shownFiles << path;
+        show(path);
+    };
   }
 
   void budget(const QString &name, const std::vector<Values> &rows) {

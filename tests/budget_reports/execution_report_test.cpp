@@ -6,6 +6,7 @@
 #include "ui/radio_group.h"
 
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ struct QuarterReport : ::testing::Test, ReportFolder {
 TEST_F(QuarterReport, FactsPlanMonthsAndZeroRule) {
   prepare(QStringLiteral("20264"), QStringLiteral("1+2"), QDate(2026, 10, 1),
           QDate(2026, 12, 31));
+  dialogs.setNoViewer(true);
   w->Button2Click();
   const QString leaf = QStringLiteral("10101000000000000");
   EXPECT_DOUBLE_EQ(amount(leaf, "SM1T"), 10);
@@ -63,8 +65,9 @@ TEST_F(QuarterReport, FactsPlanMonthsAndZeroRule) {
   EXPECT_TRUE(w->bqel_classified);
   ASSERT_EQ(shownFiles.size(), 1);
   EXPECT_TRUE(shownFiles[0].endsWith(QStringLiteral("/qel/141226_zbqel.xlsx")));
-  EXPECT_EQ(dialogs.lastShown(),
-            QStringLiteral("Отчет сформирован в файле ") + shownFiles[0]);
+  // Without a program to show the workbook, where it is is said once.
+  EXPECT_EQ(dialogs.shown().filter(shownFiles[0]),
+            QStringList{QStringLiteral("Отчет сформирован в файле ") + shownFiles[0]});
 }
 
 // The bar moves as the report goes, through the collection of the archives and
@@ -158,6 +161,25 @@ TEST_F(QuarterReport, UnitChoiceSwitchesTheReportKind) {
   w->Button2Click();
   EXPECT_EQ(dialogs.lastShown(),
             QStringLiteral("Укажите требуемую бизнес-единицу"));
+}
+
+// "Исполнение БДДС" opens the report on the first quarter of this year; the
+// list offers the quarters of every year the folder has a budget for, of either
+// kind.
+TEST_F(QuarterReport, PeriodListHoldsTheQuartersOfTheFolderBudgetYears)
+{
+    budget(QStringLiteral("bp20243"), {});
+    QStringList periods;
+    QString period;
+    dialogs.expectModal(QStringLiteral("w_bqel"), [&](ui::Window&) {
+        for (int i = 0; i < w->edit2->count(); ++i)
+            periods << w->edit2->itemText(i);
+        period = w->edit2->currentText();
+        w->Button1->click();
+    });
+    ws->wnd_main->Button42Click();
+    EXPECT_EQ(periods, (QStringList{"20241", "20242", "20243", "20244", "20261", "20262", "20263", "20264"}));
+    EXPECT_EQ(period, QStringLiteral("20261"));
 }
 
 struct AnnualReport : ::testing::Test, ReportFolder {

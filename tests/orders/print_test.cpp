@@ -2,16 +2,16 @@
 // one's own marks, the form's fields in their boxes on the PDF and the currency
 // transfer order line by line.
 #include "order_fixture.h"
-#include "pdf_tools.h"
-
 #include "orders/order_print.h"
 #include "orders/order_rules.h"
+#include "pdf_tools.h"
 #include "platform/report/engine.h"
 #include "platform/report/render.h"
 #include "tables/work_table.h"
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTest>
 
 using namespace ordertest;
 
@@ -102,7 +102,8 @@ TEST_F(Printing, MarkingAndTakingBack)
 
 // Printing takes only this user's marks (a name with an apostrophe too), prints
 // one page per order with short numbers, clears only those marks, changes
-// nothing else and returns to the order that was current.
+// nothing else and returns to the order that was current; with nothing marked it
+// says so and prints nothing.
 TEST_F(Printing, PrintsOwnMarksOnly)
 {
     ws.state.user_fio = "О'Нил А.";
@@ -125,13 +126,27 @@ TEST_F(Printing, PrintsOwnMarksOnly)
     EXPECT_EQ(w->rg1->itemIndex(), int(orders::OrderList::New));
     EXPECT_EQ(w->doc->recNo(), current);
 
-    // Nothing marked: an empty preview, no mark changes, the cursor on the first
-    // order when the number is gone.
+    // Nothing marked: the user is told, nothing is previewed, no mark changes and
+    // the list stays as it was.
     dialogs.clearPreviews();
     w->rg1->setItemIndex(int(orders::OrderList::All));
     select(own2);
-    run([&] { w->BitBtn7Click(); });
+    QTest::mouseClick(w->BitBtn7, Qt::LeftButton);
+    EXPECT_EQ(dialogs.lastShown(), "Нет п.п., помеченных для печати");
+    EXPECT_TRUE(dialogs.previews().empty());
+    EXPECT_EQ(text(other, "PRINT"), "X");
+    EXPECT_EQ(w->rg1->itemIndex(), int(orders::OrderList::All));
+    EXPECT_EQ(w->doc->recNo(), own2);
+
+    // Printed from an order the list of new orders does not hold: the cursor on
+    // its first order.
+    const qint64 own3 = addOrder({{"NP", "77"}, {"PRINT", "X"}, {"R1", "О'Нил А."}, {"KVIT", "S"}});
+    w->rg1->setItemIndex(int(orders::OrderList::New));
+    w->rg1->setItemIndex(int(orders::OrderList::All));
+    select(own3);
+    QTest::mouseClick(w->BitBtn7, Qt::LeftButton);
     EXPECT_EQ(dialogs.previews().size(), 1u);
+    EXPECT_EQ(text(own3, "PRINT"), "");
     EXPECT_EQ(text(other, "PRINT"), "X");
     EXPECT_EQ(w->Tabp->currentRow(), 0);
 }

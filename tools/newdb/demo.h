@@ -24,6 +24,10 @@ inline const char* const branchDemoLogin = "DEMO2";
 inline const char* const regionDemoLogin = "DEMO3";
 // The user of the branch workstation (the engineering-subsidiary mode with its departments).
 inline const char* const workstationDemoLogin = "DEMO4";
+// The department users of the plan folder: department 2, which enters requests, and department 4, which approves
+// them.
+inline const char* const departmentDemoLogin = "DEP2";
+inline const char* const approverDemoLogin = "DEP4";
 
 // Fills a working folder just made by makeInstallation: departments, business units, currencies with today's
 // rates, banks, counterparties, the own account, the year's dictionaries, the current quarter's budgets with
@@ -101,7 +105,7 @@ void addDemoDailyRegister(const QString& db, const QDate& today);
 
 // The department requests of the plan folder: department codes and counters, employees, templates, the year's
 // plans, department 2's requests in every state (one waiting in the approval mailbox), the minimum rates and the
-// department user DEP2. Needs the reference books and budgets written first.
+// department users DEP2 and DEP4. Needs the reference books and budgets written first.
 void addDemoPlanning(const QString& folder, const QDate& today);
 
 // The budget's plan sources: the previous quarter's tables, findep, a plan and a structure file in the exchange

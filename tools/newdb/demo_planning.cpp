@@ -329,15 +329,15 @@ void addDepartmentUser(const QString& db)
     Rights finance = rights;
     finance[39 - 1] = true;
     dbf::Table users = dbf::Table::open(db, QStringLiteral("nms"));
-    appendUser(users, QStringLiteral("DEP2"), s("Козлова Е.В."), tables::hashPassword(QString::fromLatin1(demoPassword)),
-               finance);
+    appendUser(users, QString::fromLatin1(departmentDemoLogin), s("Козлова Е.В."),
+               tables::hashPassword(QString::fromLatin1(demoPassword)), finance);
     users.last();
     users.edit();
     users.field("DEPS").set(QStringLiteral("2"));
     users.post();
     // The approving department's user.
-    appendUser(users, QStringLiteral("DEP4"), s("Орлов С.Н."), tables::hashPassword(QString::fromLatin1(demoPassword)),
-               rights);
+    appendUser(users, QString::fromLatin1(approverDemoLogin), s("Орлов С.Н."),
+               tables::hashPassword(QString::fromLatin1(demoPassword)), rights);
     users.last();
     users.edit();
     users.field("DEPS").set(QStringLiteral("4"));

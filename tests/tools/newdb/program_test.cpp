@@ -1,11 +1,13 @@
 // The newdb program as scripts/demo runs it: a demo folder named relative to the current folder, nothing said but
-// its lines; a demo step that fails makes the program fail with the step's message and leaves no half-made
-// demo behind for the next run to take for a ready one.
+// its lines, every login it made named; a demo step that fails makes the program fail with the step's message and
+// leaves no half-made demo behind for the next run to take for a ready one.
+#include "platform/dbf/table.h"
 #include "support/temp_home.h"
 
 #include <QDate>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +42,13 @@ TEST(NewdbProgram, DemoInARelativeFolderSaysOnlyItsLines)
     ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Рабочая папка demo: создано таблиц "))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Вход: DEMO, пароль DEMO"))) << lines[1].toStdString();
+    // Every login the demo made is named.
+    dbf::Table users = dbf::Table::open(home.file(QStringLiteral("demo/db")), QStringLiteral("nms"));
+    for (users.first(); !users.eof(); users.next()) {
+        const QString login = users.field("KOD").asString().trimmed();
+        EXPECT_TRUE(lines[1].contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(login))))
+            << login.toStdString() << " is not named: " << lines[1].toStdString();
+    }
     EXPECT_EQ(lines[2], QStringLiteral("Ярлык для меню рабочих мест: ") + home.file(QStringLiteral("demo.desktop")));
     // The branch's archive was packed in the demo's own exchange folder.
     const QString archive = QStringLiteral("demo/in_out/z12_%1.arj").arg(today.toString(QStringLiteral("MMdd")));
