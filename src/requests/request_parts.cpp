@@ -481,19 +481,18 @@ bool documentBack(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo)
         logLine = dbf::fieldText(d, "N") + u' ' + dbf::fieldText(d, "NP") + u' ' + amount(d.field("SUMZ").asDouble());
     };
     try {
-        dbf::Table docz = openDocs(st, "docz");
-        if (tables::moveRecord(doc, docz, changes, move) == tables::MoveOutcome::AlreadyMoved)
-            refuseParts(dialogs, missing);
-    } catch (const ui::Abort&) {
-        return false;
+        return inTransaction([&] {
+            dbf::Table docz = openDocs(st, "docz");
+            if (tables::moveRecord(doc, docz, changes, move) == tables::MoveOutcome::AlreadyMoved)
+                refuseParts(dialogs, missing);
+            partsLog(st, QStringLiteral("отм.п.п.в заявку"), logLine);
+        });
     } catch (const dbf::Error& e) {
         if (e.fault() != kPartsLockedText)
             throw;
         dialogs.message(kPartsLockedText, ui::MessageKind::Warning);
         return false;
     }
-    partsLog(st, QStringLiteral("отм.п.п.в заявку"), logLine);
-    return true;
 }
 
 } // namespace requests

@@ -169,6 +169,8 @@ struct Operation {
     // Done, the step repeated is a new operation of its own (a further part or split of the remainder): the user
     // repeats it only when the stop left it not done.
     bool repeatIsAnother = false;
+    // The operation code of the log line the step writes, none when it writes none.
+    const char* logged = nullptr;
 };
 
 // Lines dated in the fixture's quarter.
@@ -210,7 +212,8 @@ const Operation operations[] = {
          const qint64 head = b.accepted("38/24", 300.0, payee);
          const qint64 member = b.accepted("39/24", 200.0, payee);
          return [head, member](Books& b) { requests::mergeMember(b.st, b.dialogs, head, member); };
-     }},
+     },
+     false, "свод.опл."},
     {"part payment",
      [](Books& b) {
          const qint64 parent = b.accepted("40/24", 1000.0);
@@ -221,7 +224,7 @@ const Operation operations[] = {
                                   .paymentRate = QStringLiteral("1")});
          };
      },
-     true},
+     true, "част.опл."},
     {"separation",
      [](Books& b) {
          const Values payee = {{"ACCPOL", "40702810000000000777"}, {"VAL", "RUR"}};
@@ -229,7 +232,8 @@ const Operation operations[] = {
          requests::mergeMember(b.st, b.dialogs, head, b.accepted("39/24", 200.0, payee));
          const qint64 member = b.last(QStringLiteral("doc"));
          return [head, member](Books& b) { requests::splitMember(b.st, b.dialogs, head, member); };
-     }},
+     },
+     false, "отм.свод.опл."},
     {"return of a part",
      [](Books& b) {
          const qint64 parent = b.accepted("40/24", 1000.0);
@@ -239,14 +243,16 @@ const Operation operations[] = {
                               .paymentRate = QStringLiteral("1")});
          const qint64 part = b.last(QStringLiteral("docz"));
          return [part, parent](Books& b) { requests::returnPart(b.st, b.dialogs, part, parent); };
-     }},
+     },
+     false, "отм.част.опл."},
     {"revalued order taken back",
      [](Books& b) {
          const qint64 rec = b.acceptedDollars();
          b.payDollars(rec);
          const qint64 order = b.last(QStringLiteral("doc"));
          return [order](Books& b) { requests::documentBack(b.st, b.dialogs, order); };
-     }},
+     },
+     false, "отм.п.п.в заявку"},
     {"return of a department request",
      [](Books& b) {
          const Values position = {{"ZR3", "27/24/5"}, {"DOGFIN", "27"}, {"ZARB", "2"}};
@@ -261,7 +267,8 @@ const Operation operations[] = {
                  b.st, b.dialogs, {rec, QStringLiteral("27/24/5"), QStringLiteral("27"), QStringLiteral("2")},
                  QStringLiteral("Нет лимита"));
          };
-     }},
+     },
+     false, "отм.Казн.з. "},
     {"restore of a deleted request",
      [](Books& b) {
          const qint64 rec = b.add(QStringLiteral("docdel"), {{"N", "32/24"}, {"SUMZ", 75.0}, {"Z", "1"}});
@@ -363,6 +370,37 @@ Snapshot snapshot(const Books& b)
         }
     }
     return s;
+}
+
+// The live lines of the operation log (every month's table), as stored; sorted.
+QList<QByteArray> logLines(const Books& b)
+{
+    QList<QByteArray> lines;
+    const QRegularExpression logTable(QStringLiteral("^lg\\d{4}$"));
+    for (const QFileInfo& f : QDir(b.db).entryInfoList({QStringLiteral("*.dbf")}, QDir::Files)) {
+        if (!logTable.match(f.completeBaseName().toLower()).hasMatch())
+            continue;
+        dbf::Table t = dbf::Table::open(b.db, f.fileName());
+        for (t.first(); !t.eof(); t.next()) {
+            const std::string_view bytes = t.current().bytes();
+            lines << QByteArray(bytes.data() + 1, qsizetype(bytes.size() - 1));
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The operation codes of the lines `after` holds beyond `before`.
+QStringList loggedCodes(const Books& b, const QList<QByteArray>& before)
+{
+    QStringList codes;
+    dbf::Table log = dbf::Table::open(b.db, tables::operationLogName(text::today()));
+    for (log.first(); !log.eof(); log.next()) {
+        const std::string_view bytes = log.current().bytes();
+        if (!before.contains(QByteArray(bytes.data() + 1, qsizetype(bytes.size() - 1))))
+            codes << log.field("op").asString().trimmed();
+    }
+    return codes;
 }
 
 QString differences(const Snapshot& a, const Snapshot& b)
@@ -468,16 +506,28 @@ TEST(CrashPoints, EveryOperationIsWholeOrNotAtAllAfterAStopAtAnyWriteOrSync)
     for (const Operation& op : operations) {
         // The books before and after one run that is not stopped.
         Snapshot before, after;
+        QList<QByteArray> logBefore, logAfter;
         Sums balance;
         {
             Books b;
-            const auto step = op.setUp(b);
+            // Set up on the day of the step: the log lines of the setting up are the same in every run.
+            const auto step = [&] {
+                text::ScopedClock clock(moment);
+                return op.setUp(b);
+            }();
             before = snapshot(b);
+            logBefore = logLines(b);
             balance = sums(b);
             text::ScopedClock clock(moment);
             step(b);
             after = snapshot(b);
+            logAfter = logLines(b);
             ASSERT_NE(before, after) << op.name << ": the operation changed nothing";
+            // The step's own log line, once; none for a step that logs nothing.
+            if (op.logged)
+                EXPECT_EQ(loggedCodes(b, logBefore), QStringList{QString::fromUtf8(op.logged).trimmed()}) << op.name;
+            else
+                EXPECT_EQ(logAfter, logBefore) << op.name;
             const Sums s = sums(b);
             EXPECT_EQ(s.prepared, balance.prepared) << op.name;
             EXPECT_EQ(s.limit, balance.limit) << op.name;
@@ -489,6 +539,7 @@ TEST(CrashPoints, EveryOperationIsWholeOrNotAtAllAfterAStopAtAnyWriteOrSync)
             [&] {
                 books.reset();
                 books = std::make_unique<Books>();
+                text::ScopedClock clock(moment);
                 step = op.setUp(*books);
             },
             [&] {
@@ -509,12 +560,16 @@ TEST(CrashPoints, EveryOperationIsWholeOrNotAtAllAfterAStopAtAnyWriteOrSync)
                 EXPECT_EQ(s.prepared, balance.prepared) << op.name << " point " << k;
                 EXPECT_EQ(s.limit, balance.limit) << op.name << " point " << k;
                 EXPECT_EQ(s.schedule, balance.schedule) << op.name << " point " << k;
+                // The log line is there exactly when the step is.
+                EXPECT_TRUE(logLines(b) == (found == after ? logAfter : logBefore))
+                    << op.name << " stopped at point " << k << ": the log does not agree with the books";
                 // The user repeats the step: done once, never twice.
                 if (!(op.repeatIsAnother && found == after)) {
                     text::ScopedClock clock(moment);
                     step(b);
                 }
                 EXPECT_EQ(differences(snapshot(b), after), QString()) << op.name << " repeated after point " << k;
+                EXPECT_TRUE(logLines(b) == logAfter) << op.name << " repeated after point " << k;
                 expectCountersBeyondUse(b, op.name, k);
                 EXPECT_FALSE(journalsLeft(b)) << op.name << " point " << k;
             });

@@ -171,6 +171,12 @@ TEST_F(Acceptance, OverrunOfTheWeekAsks)
 TEST_F(Acceptance, WeekWithoutARowGetsOneWithoutLimit)
 {
     const qint64 rec = prepared(1000);
+    // Cancelled at the overrun question: neither the week's row nor a log line is written, not even to be taken back.
+    const QByteArray schedule = records(contracts::kScheduleTable);
+    dialogs.expectAsk(overrunQuestion("0,00"), ui::Answer::Yes);
+    EXPECT_FALSE(accept(rec));
+    EXPECT_EQ(records(contracts::kScheduleTable), schedule);
+    EXPECT_FALSE(dbf::Table::exists(db, tables::operationLogName(text::today())));
     dialogs.expectAsk(overrunQuestion("0,00"), ui::Answer::No);
     ASSERT_TRUE(accept(rec));
     EXPECT_TRUE(dialogs.shown().contains(QStringLiteral("Внимание : В графике платежей не найден период 2024033 "
