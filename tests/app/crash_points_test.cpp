@@ -105,6 +105,34 @@ struct Books : preptest::PrepFolder {
                               .paymentRate = QStringLiteral("95"),
                               .actualAmount = QStringLiteral("100")});
     }
+    // 1 000,04 dollars accepted at 90,1234 (odd kopecks: the roubles of a part and of the remainder differ from the
+    // whole's by a unit of the schedule), and the part of 399,99 split off it and paid at 80,4567.
+    qint64 acceptedDollarsToSplit() const
+    {
+        return accepted("40/24", 1000.04, {{"VALZ", "USD"}, {"KURSZ", "90,1234"}, {"VAL", "USD"}});
+    }
+    void splitDollars(qint64 parent) { splitOff(parent, "399,99", "USD", "90,1234"); }
+    // "Част": `amount` of the accepted request at `parent` split off, the part to be paid in `currency` at `rate`.
+    void splitOff(qint64 parent, const char* amount, const char* currency, const char* rate)
+    {
+        requests::splitPart(st, dialogs, parent,
+                            {.requestRate = {},
+                             .amountToPay = QString::fromUtf8(amount),
+                             .paymentCurrency = QString::fromUtf8(currency),
+                             .paymentRate = QString::fromUtf8(rate),
+                             .actualAmount = {},
+                             .bills = false});
+    }
+    void payPart(qint64 part)
+    {
+        requests::payRequest(st, dialogs, part,
+                             {.requestRate = QStringLiteral("80,4567"),
+                              .amountToPay = QStringLiteral("399,99"),
+                              .paymentCurrency = QStringLiteral("USD"),
+                              .paymentRate = QStringLiteral("80,4567"),
+                              .actualAmount = QStringLiteral("399,99"),
+                              .bills = false});
+    }
     // The last record of a table of the folder.
     qint64 last(const QString& table) const
     {
@@ -217,12 +245,7 @@ const Operation operations[] = {
     {"part payment",
      [](Books& b) {
          const qint64 parent = b.accepted("40/24", 1000.0);
-         return [parent](Books& b) {
-             requests::splitPart(b.st, b.dialogs, parent,
-                                 {.amountToPay = QStringLiteral("300"),
-                                  .paymentCurrency = QStringLiteral("RUR"),
-                                  .paymentRate = QStringLiteral("1")});
-         };
+         return [parent](Books& b) { b.splitOff(parent, "300", "RUR", "1"); };
      },
      true, "част.опл."},
     {"separation",
@@ -237,10 +260,7 @@ const Operation operations[] = {
     {"return of a part",
      [](Books& b) {
          const qint64 parent = b.accepted("40/24", 1000.0);
-         requests::splitPart(b.st, b.dialogs, parent,
-                             {.amountToPay = QStringLiteral("300"),
-                              .paymentCurrency = QStringLiteral("RUR"),
-                              .paymentRate = QStringLiteral("1")});
+         b.splitOff(parent, "300", "RUR", "1");
          const qint64 part = b.last(QStringLiteral("docz"));
          return [part, parent](Books& b) { requests::returnPart(b.st, b.dialogs, part, parent); };
      },
@@ -253,6 +273,59 @@ const Operation operations[] = {
          return [order](Books& b) { requests::documentBack(b.st, b.dialogs, order); };
      },
      false, "отм.п.п.в заявку"},
+    {"part of a dollar request",
+     [](Books& b) {
+         const qint64 parent = b.acceptedDollarsToSplit();
+         return [parent](Books& b) { b.splitDollars(parent); };
+     },
+     true, "част.опл."},
+    {"part paid at a new rate",
+     [](Books& b) {
+         b.splitDollars(b.acceptedDollarsToSplit());
+         const qint64 part = b.last(QStringLiteral("docz"));
+         return [part](Books& b) { b.payPart(part); };
+     }},
+    {"revalued part taken back",
+     [](Books& b) {
+         b.splitDollars(b.acceptedDollarsToSplit());
+         b.payPart(b.last(QStringLiteral("docz")));
+         const qint64 order = b.last(QStringLiteral("doc"));
+         return [order](Books& b) { requests::documentBack(b.st, b.dialogs, order); };
+     },
+     false, "отм.п.п.в заявку"},
+    {"return of a revalued part",
+     [](Books& b) {
+         const qint64 parent = b.acceptedDollarsToSplit();
+         b.splitDollars(parent);
+         b.payPart(b.last(QStringLiteral("docz")));
+         requests::documentBack(b.st, b.dialogs, b.last(QStringLiteral("doc")));
+         const qint64 part = b.last(QStringLiteral("docz"));
+         return [part, parent](Books& b) { requests::returnPart(b.st, b.dialogs, part, parent); };
+     },
+     false, "отм.част.опл."},
+    {"separation of a revalued consolidation",
+     [](Books& b) {
+         const Values payee = {{"ACCPOL", "40702810000000000777"}, {"VALZ", "USD"}, {"VAL", "RUR"}};
+         Values memberRate = payee;
+         memberRate.push_back({"KURSZ", "91"});
+         Values headRate = payee;
+         headRate.push_back({"KURSZ", "90"});
+         const qint64 head = b.accepted("38/24", 300.0, headRate);
+         requests::mergeMember(b.st, b.dialogs, head, b.accepted("39/24", 200.0, memberRate));
+         const qint64 member = b.last(QStringLiteral("doc"));
+         // The head paid in roubles at a new rate of its dollars, its order taken back.
+         requests::payRequest(b.st, b.dialogs, head,
+                              {.requestRate = QStringLiteral("95"),
+                               .amountToPay = QStringLiteral("500"),
+                               .paymentCurrency = QStringLiteral("RUR"),
+                               .paymentRate = QStringLiteral("1"),
+                               .actualAmount = QStringLiteral("47700"),
+                               .bills = false});
+         requests::documentBack(b.st, b.dialogs, b.last(QStringLiteral("doc")));
+         const qint64 back = b.last(QStringLiteral("docz"));
+         return [back, member](Books& b) { requests::splitMember(b.st, b.dialogs, back, member); };
+     },
+     false, "отм.свод.опл."},
     {"return of a department request",
      [](Books& b) {
          const Values position = {{"ZR3", "27/24/5"}, {"DOGFIN", "27"}, {"ZARB", "2"}};
@@ -415,8 +488,9 @@ QString differences(const Snapshot& a, const Snapshot& b)
     return out.join(u' ');
 }
 
-// Sum of the rouble amounts of the requests and documents that stand booked as prepared (a head of a consolidated
-// payment with its own amount, parts within their parent's): the budget row and the limit carry them.
+// Sum of the rouble amounts of the requests and documents that stand booked as prepared, and of what stands booked in
+// the schedule. Both carry every record's own share at the rate it carries: a consolidated head its own amount SUM0
+// (its members in doc theirs), a parent paid in parts its remainder, a part its amount, any other request its amount.
 struct BookedSums {
     double prepared = 0;  // roubles
     qint64 scheduled = 0; // SPD units (ten-thousandths of thousands) of the requests accepted, at their rates
@@ -433,11 +507,12 @@ BookedSums booked(const Books& b)
         dbf::Table t = dbf::Table::open(b.db, f.fileName());
         for (t.first(); !t.eof(); t.next()) {
             const QString kvit = t.field("KVIT").asString().trimmed();
-            if (t.field("TPOPL").asString().trimmed() == u"Ч" || (name == u"docz" && kvit != u"А" && kvit != u"П"))
+            if (name == u"docz" && kvit != u"А" && kvit != u"П")
                 continue;
-            const bool head = t.field("KBK").asString().trimmed() == u"SV";
-            const double amount = head ? t.field("SUM0").asDouble() : t.field("SUMZ").asDouble();
-            const double roubles = budget::roubles(amount, text::parseNumber(t.field("KURSZ").asString()).value_or(0));
+            const QString kind = t.field("TPOPL").asString().trimmed();
+            const bool ownShare = t.field("KBK").asString().trimmed() == u"SV" || kind == u"Д" || kind == u"Ф";
+            const double share = std::abs(t.field(ownShare ? "SUM0" : "SUMZ").asDouble());
+            const double roubles = budget::roubles(share, text::parseNumber(t.field("KURSZ").asString()).value_or(0));
             out.prepared += roubles;
             // A document recorded from a statement line (no request behind it, N "НЕТ") was never accepted.
             const bool accepted = name == u"docz" ? kvit == u"П" : t.field("N").asString().trimmed() != u"НЕТ";
