@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -64,8 +65,9 @@ void grow(dbf::Table& t, Budget& b, const QString& prefix, int level)
 
 const Budget& budgetTable()
 {
-    static Budget* b = [] {
-        auto* b = new Budget;
+    // Owned by a static, not leaked: its temporary folder is removed when the program ends.
+    static const std::unique_ptr<Budget> b = [] {
+        auto b = std::make_unique<Budget>();
         tables::createTable(b->db, b->table, tables::budgetRow);
         dbf::Table t = dbf::Table::open(b->db, b->table);
         grow(t, *b, QStringLiteral("1"), budget::kSectionTotal);

@@ -3,8 +3,6 @@
 #include "app/create_windows.h"
 
 #include "budget/period_collection.h"
-#include "platform/dbf/error.h"
-#include "platform/dbf/transaction.h"
 #include "budget/shell_link.h"
 #include "budget/tw_addst.h"
 #include "budget/tw_pb.h"
@@ -72,6 +70,7 @@
 #include "securities/twnd_vks.h"
 #include "securities/twnd_vp.h"
 #include "shell/export_mode_dialog.h"
+#include "shell/interrupted_work.h"
 #include "shell/lock_files.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
@@ -164,17 +163,14 @@ private:
 };
 
 // Operations that a stop left half-written (a copy killed, the machine or the network share gone) are rolled
-// back before any window lists documents, so that each of them happened whole or not at all. A journal that
-// cannot be rolled back now (a record held elsewhere) stays for the next copy that opens its tables; the rest
-// of the start goes on.
+// back before any window lists documents, so that each of them happened whole or not at all, in every folder
+// they may have written; tables it was making are cleared away. A journal that cannot be rolled back now (a
+// record held elsewhere) stays for the next copy that opens its tables; the rest of the start goes on.
 void rollBackInterruptedOperations(ui::Workstation& ws)
 {
-    try {
-        dbf::recoverJournals(ws.state.db_path);
-    } catch (const dbf::Error& e) {
-        ws.dialogs().message(QStringLiteral("Не удалось отменить прерванную операцию: ") + e.message(),
+    for (const QString& failure : shell::recoverInterruptedWork(ws.state))
+        ws.dialogs().message(QStringLiteral("Не удалось отменить прерванную операцию: ") + failure,
                              ui::MessageKind::Warning);
-    }
 }
 
 } // namespace

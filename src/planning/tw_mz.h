@@ -212,7 +212,10 @@ private:
     planning::Request current() const;
     planning::RequestNumber takeNumber();
     void log(const QString& op, const QString& text);
+    static QString moveLogText(const planning::Request& r);
     void logMove(const QString& op, const planning::Request& r);
+    // Stores the request in edit and writes its log line in one transaction (both or neither), then refreshes.
+    void writeLoggedAndRefresh(dbf::Table& t, const QString& op, const QString& text);
     void setField(const QString& field, const QVariant& value);
     void showScan(char kind);
     void storeScan(char kind);

@@ -4,6 +4,7 @@
 #include "planning/tw_mz.h"
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/text/clock.h"
 #include "platform/text/numbers.h"
 #include "shell/operation_log.h"
@@ -87,10 +88,27 @@ void Tw_mz::log(const QString& op, const QString& text)
     shell::lgop(ws.state.db_path, ws.state.user_fio, op, text);
 }
 
+QString Tw_mz::moveLogText(const planning::Request& r)
+{
+    return planning::text(r, QStringLiteral("ND1")) + u' ' + planning::text(r, QStringLiteral("NUM")) + u' ' +
+           text::formatGeneral(planning::number(r, QStringLiteral("SUMZ")));
+}
+
 void Tw_mz::logMove(const QString& op, const planning::Request& r)
 {
-    log(op, planning::text(r, QStringLiteral("ND1")) + u' ' + planning::text(r, QStringLiteral("NUM")) + u' ' +
-                text::formatGeneral(planning::number(r, QStringLiteral("SUMZ"))));
+    log(op, moveLogText(r));
+}
+
+void Tw_mz::writeLoggedAndRefresh(dbf::Table& t, const QString& op, const QString& text)
+{
+    {
+        dbf::Transaction tx;
+        t.post();
+        log(op, text);
+        tx.commit();
+    }
+    DataSource1->refresh();
+    DataSource1DataChange();
 }
 
 planning::RequestNumber Tw_mz::takeNumber()

@@ -188,18 +188,19 @@ void Tw_mz::Button6Click() {
                          t.field("SSOGL").asString().trimmed());
     t.field("STAT").set(int(planning::InPayment));
     t.post();
+    // Logged with the reception, in its transaction.
+    for (int k = 1; k <= n; ++k)
+      log(QStringLiteral("загр.заявка "),
+          num + QStringLiteral(" поз. ") + QString::number(k) +
+              QStringLiteral(" сум ") +
+              text::formatGeneral(
+                  planning::number(r, planning::positionField("SUMZ", k))) +
+              u' ' + planning::text(r, planning::positionField("NS", k)));
     tx.commit();
   } catch (...) {
     t.cancel();
     throw;
   }
-  for (int k = 1; k <= n; ++k)
-    log(QStringLiteral("загр.заявка "),
-        num + QStringLiteral(" поз. ") + QString::number(k) +
-            QStringLiteral(" сум ") +
-            text::formatGeneral(
-                planning::number(r, planning::positionField("SUMZ", k))) +
-            u' ' + planning::text(r, planning::positionField("NS", k)));
   DataSource1->refresh();
   ln->setText(QString::number(DataSource1->rowCount()));
   DataSource1->last();
@@ -233,10 +234,9 @@ void Tw_mz::Button5Click() {
   if (t.field("NSO").asString().trimmed().isEmpty())
     t.field("STAT").set(int(planning::New));
   const planning::Request r = planning::readRequest(t);
-  writeAndRefresh(t);
-  log(QStringLiteral("отм.Казн. "),
-      planning::text(r, QStringLiteral("NUM")) + u' ' +
-          planning::text(r, QStringLiteral("SSOGL")));
+  writeLoggedAndRefresh(t, QStringLiteral("отм.Казн. "),
+                        planning::text(r, QStringLiteral("NUM")) + u' ' +
+                            planning::text(r, QStringLiteral("SSOGL")));
 }
 
 void Tw_mz::lnDblClick() {

@@ -3,6 +3,7 @@
 #include "planning/tw_mz.h"
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/sql/filter.h"
 #include "platform/text/clock.h"
 #include "platform/text/numbers.h"
@@ -71,10 +72,9 @@ void Tw_mz::Button18Click()
         t.field("SR2").set(QStringLiteral("ДОПУЩЕНА С ПЕРЕРАСХОДОМ "));
     t.field("STAT").set(int(planning::AtTreasury));
     t.field("SSOGL").set(QVariant());
-    writeAndRefresh(t);
+    writeLoggedAndRefresh(t, QStringLiteral("в Казн "), moveLogText(planning::readRequest(t)));
     if (!fits)
         dialogs().message(QStringLiteral("Заявка с перерасходом допущена в Казначейство"));
-    logMove(QStringLiteral("в Казн "), current());
 }
 
 void Tw_mz::Button20Click()
@@ -86,8 +86,7 @@ void Tw_mz::Button20Click()
         dbf::Table& t = lockCurrent({planning::AtTreasury});
         t.field("STAT").set(int(planning::New));
         t.field("SR2").set(QVariant());
-        writeAndRefresh(t);
-        logMove(QStringLiteral("отм сам "), current());
+        writeLoggedAndRefresh(t, QStringLiteral("отм сам "), moveLogText(planning::readRequest(t)));
         return;
     }
     dbf::Table& t = lockCurrent({planning::ForApproval});
@@ -107,17 +106,22 @@ void Tw_mz::Button20Click()
         return;
     }
     mailbox.first();
+    // The mailbox's record, the request and the log line: one transaction.
     try {
+        dbf::Transaction tx;
         mailbox.remove();
+        for (const char* f : {"SR2", "DO", "NSO", "NDO"})
+            t.field(f).set(QVariant());
+        t.field("STAT").set(int(planning::New));
+        t.post();
+        logMove(QStringLiteral("отм сам СОГЛ"), planning::readRequest(t));
+        tx.commit();
     } catch (...) {
         t.cancel();
         throw;
     }
-    for (const char* f : {"SR2", "DO", "NSO", "NDO"})
-        t.field(f).set(QVariant());
-    t.field("STAT").set(int(planning::New));
-    writeAndRefresh(t);
-    logMove(QStringLiteral("отм сам СОГЛ"), current());
+    DataSource1->refresh();
+    DataSource1DataChange();
     dialogs().message(QStringLiteral("Заявка возвращена в подразделение в список НОВЫЕ"));
 }
 

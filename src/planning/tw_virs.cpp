@@ -206,13 +206,11 @@ void Tw_virs::Button1Click()
     const bool split = std::abs(amount - doc.field("SUM").asDouble()) >= 0.01 - 1e-9;
     if (split)
         dialogs().message(QStringLiteral("Будет выделена отдельная часть"));
-    const planning::VirsTarget target{ws.state.db_path,           folder, table, recNo, doc.field("ID").asString(),
-                                      doc.field("SUM").asDouble()};
+    const planning::VirsTarget target{
+        ws.state.db_path, folder, table, recNo, doc.field("ID").asString(), doc.field("SUM").asDouble(),
+        ws.state.user_fio};
     const planning::VirsFileSettings files{ws.state.dorn_mode, ws.state.exchange_dir, ws.state.user_deps};
     const planning::VirsResult r = planning::changeVirsDocument(target, choice, amount, files, text::now());
-    if (ws.wnd_main)
-        ws.wnd_main->lgop(QStringLiteral("Кор.(разд.)платежа вирс "),
-                          r.oldId + u' ' + table + QStringLiteral(" новый ID =  ") + r.newId + u' ' + r.partId);
     ws.wnd_z->DataSource1->refresh();
     if (!r.failure.isEmpty()) {
         if (ws.wnd_main)

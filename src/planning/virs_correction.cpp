@@ -11,6 +11,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "requests/paydoc_states.h"
+#include "shell/operation_log.h"
 #include "shell/settings_record.h"
 #include "tables/record_move.h"
 
@@ -306,6 +307,8 @@ VirsResult changeVirsDocument(const VirsTarget& target, const VirsChoice& choice
                 part.append({QString::fromLatin1(f), QVariant()});
             tables::splitRecord(t, part, {{QStringLiteral("SUM"), docSum}, {QStringLiteral("ID"), r.newId}});
         }
+        shell::lgop(target.dbPath, target.userFio, QStringLiteral("Кор.(разд.)платежа вирс "),
+                    r.oldId + u' ' + target.table + QStringLiteral(" новый ID =  ") + r.newId + u' ' + r.partId);
         tx.commit();
     } catch (...) {
         if (!tempPath.isEmpty())

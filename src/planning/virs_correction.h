@@ -40,6 +40,7 @@ struct VirsTarget {
     qint64 recNo = 0;       // the document's record
     QString expectedId;     // the document's identifier as the dialog showed it
     double expectedSum = 0; // and its amount
+    QString userFio;        // who the log line of the change names
 };
 
 struct VirsFileSettings {
@@ -56,8 +57,8 @@ struct VirsResult {
 };
 
 // Makes the change: checks the file's name and folder first (never overwriting a file), writes the file under a
-// temporary name, then posts the change (new identifiers, and for a split the part and the reduced document, in
-// one transaction), then gives the file its name and copies it to arh.
+// temporary name, then posts the change (new identifiers, for a split the part and the reduced document, and the
+// log line "Кор.(разд.)платежа вирс " in one transaction), then gives the file its name and copies it to arh.
 // Throws dbf::Error, or platform::MessageError with a Russian text, when anything fails before the change is
 // posted; the archive is then as it was.
 VirsResult changeVirsDocument(const VirsTarget& target, const VirsChoice& choice, double amount,

@@ -19,9 +19,12 @@
 #include "shell/operation_log.h"
 #include "shell/startup.h"
 #include "shell/taxpayer_control.h"
+#include "tables/field.h"
 #include "ui/dialogs.h"
 #include "ui/window.h"
 #include "ui/working_state.h"
+
+#include <cmath>
 
 namespace requests {
 
@@ -100,12 +103,14 @@ std::optional<QString> getpn(const ui::WorkingState& st, ui::Dialogs& dialogs, c
 
 namespace {
 
-// The schedule row of the request's week and centre, added when the week has none; nothing after a message when
-// there are two, recNo 0 when the month's periods are not defined.
+// The schedule row of the request's week and centre; nothing after a message when there are two, recNo 0 when the
+// month's periods are not defined. A week without a row is told here and its row added only by addMissingRow, once
+// the booking goes on: a booking refused at the overrun question writes nothing.
 struct RowOfRequest {
     qint64 recNo = 0;
-    QString week, key;
-    double left = 0; // roubles planned and not yet booked
+    QString week, key, name;
+    double left = 0;      // roubles planned and not yet booked
+    bool missing = false; // the week has no row for the centre yet
 };
 
 std::optional<RowOfRequest> scheduleRowOf(const ui::WorkingState& st, ui::Dialogs& dialogs, const ScheduleRequest& r)
@@ -114,18 +119,12 @@ std::optional<RowOfRequest> scheduleRowOf(const ui::WorkingState& st, ui::Dialog
     if (!week)
         return RowOfRequest{};
     const auto [key, name] = centreOf(st, dialogs, r);
-    QList<contracts::ScheduleRow> rows = contracts::scheduleRows(st.db_path, *week, key);
+    const QList<contracts::ScheduleRow> rows = contracts::scheduleRows(st.db_path, *week, key);
     if (rows.isEmpty()) {
-        // Another copy may add the row meanwhile: then the request is booked into that one.
-        const contracts::RowOnce row =
-            contracts::addScheduleRowOnce(st.db_path, {*week, key, key + u' ' + name, QStringLiteral(" оформлено ")});
-        if (row.added) {
-            dialogs.message(QStringLiteral("Внимание : В графике платежей не найден период ") + *week +
-                                QStringLiteral(" ЦФО ") + key + u'\n' + QStringLiteral("ПЕРИОД ДОБАВЛЕН АВТОМАТИЧЕСКИ"),
-                            ui::MessageKind::Warning);
-            log(st, QStringLiteral("ДобЦфо ") + key + QStringLiteral(" № ") + r.number + u' ' + *week);
-        }
-        rows = contracts::scheduleRows(st.db_path, *week, key);
+        dialogs.message(QStringLiteral("Внимание : В графике платежей не найден период ") + *week +
+                            QStringLiteral(" ЦФО ") + key + u'\n' + QStringLiteral("ПЕРИОД ДОБАВЛЕН АВТОМАТИЧЕСКИ"),
+                        ui::MessageKind::Warning);
+        return RowOfRequest{0, *week, key, name, 0, true};
     }
     if (rows.size() > 1) {
         dialogs.message(QStringLiteral("Ошибка контроля : В графике платежей найдено несколько периодов ") + *week +
@@ -134,13 +133,38 @@ std::optional<RowOfRequest> scheduleRowOf(const ui::WorkingState& st, ui::Dialog
         return std::nullopt;
     }
     const contracts::ScheduleRow& row = rows.first();
-    return RowOfRequest{row.recNo, *week, key, (row.planned - row.booked) * 1000};
+    return RowOfRequest{row.recNo, *week, key, name, (row.planned - row.booked) * 1000, false};
+}
+
+// Adds the row of a week that has none (another copy may have added it meanwhile: the booking then goes into that
+// one); its log line is returned for the caller to write once the booking is made.
+QString addMissingRow(const ui::WorkingState& st, RowOfRequest& row, const QString& number)
+{
+    const contracts::RowOnce added = contracts::addScheduleRowOnce(
+        st.db_path, {row.week, row.key, row.key + u' ' + row.name, QStringLiteral(" оформлено ")});
+    row.recNo = added.recNo;
+    row.missing = false;
+    return added.added ? QStringLiteral("ДобЦфо ") + row.key + QStringLiteral(" № ") + number + u' ' + row.week
+                       : QString();
 }
 
 // The request's roubles as the schedule books them: to the kopeck.
 double scheduleRoubles(double amount, double rate)
 {
     return double(text::kopecks(budget::roubles(amount, rate))) / 100;
+}
+
+// What SPD gains by a booking of these roubles: thousands in whole units of the field (addToBooked adds so).
+qint64 bookedUnits(double roubles)
+{
+    constexpr int decimals = tables::physicalOf(tables::real("SPD")).decimals;
+    return std::llround(text::addInUnits(0, roubles / 1000, decimals) * std::pow(10.0, decimals));
+}
+
+double unitsAsRoubles(qint64 units)
+{
+    constexpr int decimals = tables::physicalOf(tables::real("SPD")).decimals;
+    return double(units) / std::pow(10.0, decimals) * 1000;
 }
 
 // Adds to SPD of the row; false after the message when another copy holds the row.
@@ -165,35 +189,64 @@ bool addToScheduleRow(const ui::WorkingState& st, ui::Dialogs& dialogs, const Ro
 std::optional<ScheduleBooking> inpn(const ui::WorkingState& st, ui::Dialogs& dialogs, const ScheduleRequest& r,
                                     int sign)
 {
-    const std::optional<RowOfRequest> row = scheduleRowOf(st, dialogs, r);
-    if (!row || !row->recNo)
+    std::optional<RowOfRequest> row = scheduleRowOf(st, dialogs, r);
+    if (!row || (!row->recNo && !row->missing))
         return row ? std::optional(ScheduleBooking{}) : std::nullopt;
     const double roubles = scheduleRoubles(r.amount, r.rate);
+    QStringList logLines;
     if (sign > 0 && row->left - roubles < -500) {
         if (dialogs.confirm(QStringLiteral("Перерасход по ГРАФИКУ ПЛАТЕЖЕЙ для ЦФО ") + row->key +
                             QStringLiteral(" за период ") + row->week + u'\n' +
                             QStringLiteral("Остаток лимита (в руб.) составляет ") +
                             text::formatNumber(row->left, u"0.00") + u'\n' + QStringLiteral("ОТМЕНЯЕМ ?")))
             return std::nullopt;
-        log(st, QStringLiteral("ПереЦфо ") + row->key + QStringLiteral(" № ") + r.number + u' ' +
-                    text::formatGeneral(r.amount));
+        logLines << QStringLiteral("ПереЦфо ") + row->key + QStringLiteral(" № ") + r.number + u' ' +
+                        text::formatGeneral(r.amount);
     }
+    if (row->missing)
+        logLines.prepend(addMissingRow(st, *row, r.number));
     if (!addToScheduleRow(st, dialogs, *row, sign * roubles))
         return std::nullopt;
+    // Logged with the booking, in its transaction: a refused booking leaves no line.
+    for (const QString& line : logLines)
+        if (!line.isEmpty())
+            log(st, line);
     return ScheduleBooking{row->recNo, sign * roubles / 1000};
+}
+
+bool rebook(const ui::WorkingState& st, ui::Dialogs& dialogs, const ScheduleRequest& r,
+            std::initializer_list<ScheduleShare> given, std::initializer_list<ScheduleShare> booked)
+{
+    qint64 units = 0;
+    for (const ScheduleShare& s : given)
+        units -= bookedUnits(scheduleRoubles(s.amount, s.rate));
+    for (const ScheduleShare& s : booked)
+        units += bookedUnits(scheduleRoubles(s.amount, s.rate));
+    if (units == 0)
+        return true;
+    std::optional<RowOfRequest> row = scheduleRowOf(st, dialogs, r);
+    if (!row)
+        return false;
+    if (!row->recNo && !row->missing)
+        return true;
+    const QString added = row->missing ? addMissingRow(st, *row, r.number) : QString();
+    if (!addToScheduleRow(st, dialogs, *row, unitsAsRoubles(units)))
+        return false;
+    if (!added.isEmpty())
+        log(st, added);
+    return true;
 }
 
 bool rebookAtRate(const ui::WorkingState& st, ui::Dialogs& dialogs, const ScheduleRequest& r, double newRate)
 {
-    const double before = scheduleRoubles(r.amount, r.rate);
-    const double after = scheduleRoubles(r.amount, newRate);
-    if (before == after)
-        return true;
-    const std::optional<RowOfRequest> row = scheduleRowOf(st, dialogs, r);
-    if (!row)
-        return false;
-    // The old booking is taken back and the new one made, each as the acceptance and its undo store them.
-    return !row->recNo || (addToScheduleRow(st, dialogs, *row, -before) && addToScheduleRow(st, dialogs, *row, after));
+    return rebook(st, dialogs, r, {{r.amount, r.rate}}, {{r.amount, newRate}});
+}
+
+double scheduledAmount(const QString& kbk, const QString& paymentKind, double sumz, double sum0)
+{
+    const bool ownPart = kbk.trimmed() == u"SV" || paymentKind.trimmed() == tpopl::InParts ||
+                         paymentKind.trimmed() == tpopl::RemainderPaid;
+    return std::abs(ownPart ? sum0 : sumz);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace dbf {
@@ -45,15 +46,34 @@ struct ScheduleBooking {
 
 // Twnd_z.inpn: the schedule check and booking; `sign` 1 books the request's rouble amount into SPD of its week
 // and centre, -1 takes the same amount back. Nothing when the booking is refused (two rows, the overrun question
-// answered Yes, the row locked by another copy), after its message. Inside the caller's transaction the row stays
-// locked until it ends.
+// answered Yes, the row locked by another copy), after its message; Yes to the overrun question writes nothing,
+// neither a row for a week without one nor a log line. Inside the caller's transaction the row stays locked until it
+// ends, and the log lines of the booking belong to that transaction too.
 std::optional<ScheduleBooking> inpn(const ui::WorkingState& state, ui::Dialogs& dialogs,
                                     const ScheduleRequest& request, int sign);
 
-// A payment at a new rate (a revaluation): the schedule row of the request's week and centre gives back the request's
-// roubles at its old rate `request.rate` and books them at `newRate`, without the overrun question, so that the undo
-// of the acceptance, which reads the new rate off the request, takes back what is booked. False after the message
-// when the booking is refused (two rows, the row locked by another copy).
+// The amount a record in work stands booked with in the schedule, at its own rate KURSZ: a consolidated head its own
+// amount SUM0 (its members in doc theirs), a parent paid in parts its remainder SUM0, a part and any other request
+// SUMZ; as a positive amount.
+double scheduledAmount(const QString& kbk, const QString& paymentKind, double sumz, double sum0);
+
+// An amount in the request's currency booked in the schedule at a rate.
+struct ScheduleShare {
+    double amount = 0;
+    double rate = 0;
+};
+
+// Moves bookings within the schedule row of the request's week and centre: the shares `given` are given back and the
+// shares `booked` booked, each as the acceptance and its undo store it, in one write of the difference (none when
+// there is none), without the overrun question. So the row keeps every record's own booking when amounts pass from
+// one record to another or a record changes its rate. False after the message when the booking is refused (two rows,
+// the row locked by another copy).
+bool rebook(const ui::WorkingState& state, ui::Dialogs& dialogs, const ScheduleRequest& request,
+            std::initializer_list<ScheduleShare> given, std::initializer_list<ScheduleShare> booked);
+
+// A payment at a new rate (a revaluation): the request's amount `request.amount` booked at its old rate
+// `request.rate` is booked at `newRate` instead, so that the undo of the acceptance, which reads the new rate off the
+// request, takes back what is booked.
 bool rebookAtRate(const ui::WorkingState& state, ui::Dialogs& dialogs, const ScheduleRequest& request, double newRate);
 
 struct AcceptanceOptions {

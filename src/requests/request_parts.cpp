@@ -4,11 +4,13 @@
 #include "requests/request_parts.h"
 
 #include "budget/period_collection.h"
+#include "budget/posting.h"
 #include "platform/dbf/error.h"
 #include "platform/dbf/field_text.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
 #include "platform/text/clock.h"
+#include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
 #include "requests/paydoc_states.h"
 #include "requests/request_acceptance.h"
@@ -94,6 +96,20 @@ template <typename F> bool inTransaction(F&& body)
     }
 }
 
+// The share a record in work stands booked with (scheduledAmount) and its rate, as its edit holds them: what the
+// budget row and the schedule carry for it.
+struct Booked {
+    double amount = 0;
+    double rate = 0;
+};
+
+Booked bookedOf(dbf::Table& t)
+{
+    return {scheduledAmount(dbf::fieldText(t, "KBK"), dbf::fieldText(t, "TPOPL"), t.field("SUMZ").asDouble(),
+                            t.field("SUM0").asDouble()),
+            text::parseNumber(dbf::fieldText(t, "KURSZ")).value_or(0)};
+}
+
 void needRoom(ui::Dialogs& dialogs, const QString& number, const QString& suffix)
 {
     if (const auto refusal = suffixRefusal(number, suffix))
@@ -162,6 +178,17 @@ bool splitPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 parentRec, con
         parts.field("VPL").set("ЭЛЕКТРОННО");
         parts.field("OPL").set("5");
         parts.field("FIOKV").set(st.user_fio);
+        // The parent's share (the whole, or the remainder left by earlier parts) becomes two, the remainder's and the
+        // part's, each booked on its own at the parent's rate in the budget row and the schedule: their roubles may
+        // differ from the share's by a kopeck, and by a unit of the schedule.
+        const Booked share = bookedOf(parent);
+        const double apart = budget::roubles(remainder, share.rate) + budget::roubles(a, share.rate) -
+                             budget::roubles(share.amount, share.rate);
+        if (text::kopecks(apart) != 0 && !postPreparedRoubles(st, dialogs, parent, apart))
+            throw ui::Abort();
+        if (!rebook(st, dialogs, scheduleRequestOf(parent), {{share.amount, share.rate}},
+                    {{remainder, share.rate}, {a, share.rate}}))
+            throw ui::Abort();
         parts.post();
         parent.field("TPOPL").set(tpopl::InParts);
         parent.field("SUM0").set(remainder);
@@ -204,6 +231,7 @@ bool returnPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 partRec, qint
     const QString noParent = QStringLiteral("Не найдена исходная заявка . Отменить нельзя");
     dbf::Table parent = openDocs(st, "docz");
     bool whole = false;
+    double revaluedBack = 0;
     const bool done = inTransaction([&] {
         lock(dialogs, parent, parentRec, noParent);
         dbf::Table part = openDocs(st, "docz");
@@ -211,7 +239,9 @@ bool returnPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 partRec, qint
         const QString number = dbf::fieldText(part, "N");
         if (dbf::fieldText(part, "TPOPL") != tpopl::Part || number != partNumber(dbf::fieldText(parent, "N")))
             refuseParts(dialogs, noParent);
-        const double back = kopecks(std::abs(part.field("SUMZ").asDouble()) + parent.field("SUM0").asDouble());
+        const double partAmount = part.field("SUMZ").asDouble();
+        const Booked before = bookedOf(parent), partBooked = bookedOf(part);
+        const double back = kopecks(std::abs(partAmount) + parent.field("SUM0").asDouble());
         whole = sameAmount(back, parent.field("SUMZ").asDouble());
         if (whole) {
             parent.field("SUM0").setBlank();
@@ -219,11 +249,25 @@ bool returnPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 partRec, qint
         } else {
             parent.field("SUM0").set(back);
         }
-        const double partAmount = part.field("SUMZ").asDouble();
+        // The part's amount goes back into the parent's share at the parent's rate, in the budget row and the
+        // schedule: a part paid at a new rate gives its revaluation back.
+        const Booked after = bookedOf(parent);
+        const double roubles = budget::roubles(after.amount, after.rate) - budget::roubles(before.amount, before.rate) -
+                               budget::roubles(partBooked.amount, partBooked.rate);
+        if (partBooked.rate != after.rate)
+            revaluedBack = roubles;
+        if (text::kopecks(roubles) != 0 && !postPreparedRoubles(st, dialogs, parent, roubles))
+            throw ui::Abort();
+        if (!rebook(st, dialogs, scheduleRequestOf(parent),
+                    {{before.amount, before.rate}, {partBooked.amount, partBooked.rate}}, {{after.amount, after.rate}}))
+            throw ui::Abort();
         part.remove();
         parent.post();
         partsLog(st, QStringLiteral("отм.част.опл."), number + u' ' + amount(partAmount));
     });
+    if (done && text::kopecks(revaluedBack) != 0)
+        dialogs.message(QStringLiteral("Переоценка суммы по статье бюджета составляет ") +
+                        text::formatNumber(revaluedBack, u"0.00"));
     if (done && whole)
         dialogs.message(QStringLiteral("Заявка полностью восстановлена"));
     return done;
@@ -481,19 +525,18 @@ bool documentBack(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo)
         logLine = dbf::fieldText(d, "N") + u' ' + dbf::fieldText(d, "NP") + u' ' + amount(d.field("SUMZ").asDouble());
     };
     try {
-        dbf::Table docz = openDocs(st, "docz");
-        if (tables::moveRecord(doc, docz, changes, move) == tables::MoveOutcome::AlreadyMoved)
-            refuseParts(dialogs, missing);
-    } catch (const ui::Abort&) {
-        return false;
+        return inTransaction([&] {
+            dbf::Table docz = openDocs(st, "docz");
+            if (tables::moveRecord(doc, docz, changes, move) == tables::MoveOutcome::AlreadyMoved)
+                refuseParts(dialogs, missing);
+            partsLog(st, QStringLiteral("отм.п.п.в заявку"), logLine);
+        });
     } catch (const dbf::Error& e) {
         if (e.fault() != kPartsLockedText)
             throw;
         dialogs.message(kPartsLockedText, ui::MessageKind::Warning);
         return false;
     }
-    partsLog(st, QStringLiteral("отм.п.п.в заявку"), logLine);
-    return true;
 }
 
 } // namespace requests

@@ -62,30 +62,6 @@ struct Snapshot {
 const QString kPaymentChanged =
     QStringLiteral("Заявка изменена или оплачена другим пользователем. Операция отменяется");
 
-// The revaluation posted into the request's budget row, and its taking back.
-struct RevaluationPosting {
-    ui::WorkingState& st;
-    budget::Posting posting;
-
-    bool post(ui::Dialogs& dialogs, double sign) const
-    {
-        budget::Posting p = posting;
-        p.amount = sign * posting.amount;
-        // The revaluation is no payment under the contract: the contract right stays out of it.
-        const bool contracts = st.right_contracts;
-        st.right_contracts = false;
-        bool done = false;
-        try {
-            done = budget::addbddg(st, dialogs, p);
-        } catch (...) {
-            st.right_contracts = contracts;
-            throw;
-        }
-        st.right_contracts = contracts;
-        return done;
-    }
-};
-
 // The amount in the request's currency that a payment at a new rate revalues.
 double revaluationBase(const QString& paymentKind, const QString& number, const QString& requestCurrency, double sumz,
                        double sum0)
@@ -96,6 +72,39 @@ double revaluationBase(const QString& paymentKind, const QString& number, const 
 }
 
 } // namespace
+
+bool postPreparedRoubles(ui::WorkingState& st, ui::Dialogs& dialogs, dbf::Table& request, double roubles)
+{
+    const Quarter q = kvartal(request.field("D1").asDate());
+    const budget::Posting posting{.month = q.quarter_month,
+                                  .table = q.budget_table,
+                                  .offset = int(request.field("ZZ").asInt()),
+                                  .funds = int(request.field("TBUD").asInt()),
+                                  .bills = 0,
+                                  .article = dbf::fieldText(request, "NBAL"),
+                                  .zfo = dbf::fieldText(request, "ZFO"),
+                                  .proekt = dbf::fieldText(request, "PROEKT"),
+                                  .viddt = dbf::fieldText(request, "VIDDT"),
+                                  .businessUnit = dbf::fieldText(request, "VAYN"),
+                                  .contract = {},
+                                  .stage = {},
+                                  .kind = budget::PostingKind::Prepared,
+                                  .interactive = false,
+                                  .amount = roubles,
+                                  .rate = 1};
+    // The revaluation is no payment under the contract: the contract right stays out of it.
+    const bool contracts = st.right_contracts;
+    st.right_contracts = false;
+    bool done = false;
+    try {
+        done = budget::addbddg(st, dialogs, posting);
+    } catch (...) {
+        st.right_contracts = contracts;
+        throw;
+    }
+    st.right_contracts = contracts;
+    return done;
+}
 
 double revaluation(const RevaluationInput& in)
 {
@@ -134,29 +143,11 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
     if (std::abs(rev) >= 0.005) {
         const QString amount = text::formatNumber(rev, u"0.00");
         dialogs.message(QStringLiteral("Переоценка суммы по статье бюджета составляет ") + amount);
-        const Quarter q = kvartal(docz.field("D1").asDate());
         if (rev > 0 && dbf::fieldText(docz, "KKDG").startsWith(u'!'))
             dialogs.message(QStringLiteral("Внимание ! Производится корректировка рублевой суммы по заявке , которая "
                                            "относится к договору , находящемуся на спец.контроле."),
                             ui::MessageKind::Warning);
-        RevaluationPosting r{st,
-                             {.month = q.quarter_month,
-                              .table = q.budget_table,
-                              .offset = int(docz.field("ZZ").asInt()),
-                              .funds = int(docz.field("TBUD").asInt()),
-                              .bills = 0,
-                              .article = dbf::fieldText(docz, "NBAL"),
-                              .zfo = dbf::fieldText(docz, "ZFO"),
-                              .proekt = dbf::fieldText(docz, "PROEKT"),
-                              .viddt = dbf::fieldText(docz, "VIDDT"),
-                              .businessUnit = dbf::fieldText(docz, "VAYN"),
-                              .contract = {},
-                              .stage = {},
-                              .kind = budget::PostingKind::Prepared,
-                              .interactive = false,
-                              .amount = rev,
-                              .rate = 1}};
-        if (!r.post(dialogs, 1))
+        if (!postPreparedRoubles(st, dialogs, docz, rev))
             throw ui::Abort();
         bud = withRevaluation(bud.trimmed(), rev);
     }
@@ -164,8 +155,7 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
         // The schedule follows the budget row: its booking of the amount the revaluation is made on moves to the new
         // rate, which the document carries from now on.
         ScheduleRequest booked = scheduleRequestOf(docz);
-        booked.amount = std::abs(revaluationBase(before.tpopl, dbf::fieldText(docz, "N"), dbf::fieldText(docz, "VALZ"),
-                                                 before.sumz, before.sum0));
+        booked.amount = scheduledAmount(dbf::fieldText(docz, "KBK"), before.tpopl, before.sumz, before.sum0);
         booked.rate = kursz;
         if (!rebookAtRate(st, dialogs, booked, newRate))
             throw ui::Abort();

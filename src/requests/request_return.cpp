@@ -1,6 +1,6 @@
 // Return of a department request and restore of deleted requests. The return checks, finds and locks the department's
-// request, asks every question and locks every position before it writes anything; the moves of the positions and the
-// department's request are one transaction.
+// request, asks every question and locks every position before it writes anything; the moves of the positions, the
+// department's request and the log line are one transaction.
 #include "requests/request_return.h"
 
 #include "platform/dbf/error.h"
@@ -132,6 +132,9 @@ ReturnOutcome doReturn(ui::WorkingState& st, ui::Dialogs& dialogs, const ReturnR
         department->field("SSOGL").set(QStringLiteral("(") + text::formatDate(today) + QStringLiteral(")") + reason);
         department->field("STAT").set(dbf::fieldText(*department, "NSO").isEmpty() ? 6 : 1);
         department->post();
+        // Logged with the return, in its transaction: the line is there exactly when the return happened.
+        shell::lgop(st.db_path, st.user_fio, QStringLiteral("отм.Казн.з. "),
+                    dbf::fieldText(*department, "NUM") + u' ' + dbf::fieldText(*department, "SSOGL"));
     }
     tx.commit();
 
@@ -139,8 +142,6 @@ ReturnOutcome doReturn(ui::WorkingState& st, ui::Dialogs& dialogs, const ReturnR
         dialogs.message(kDepartmentError, ui::MessageKind::Warning);
         return ReturnOutcome::DepartmentMissing;
     }
-    shell::lgop(st.db_path, st.user_fio, QStringLiteral("отм.Казн.з. "),
-                dbf::fieldText(*department, "NUM") + u' ' + dbf::fieldText(*department, "SSOGL"));
     dialogs.message(QStringLiteral("Заявка удалена (возврат)"));
     return ReturnOutcome::Returned;
 }

@@ -1,18 +1,56 @@
-// A table written under a name of this process and linked into place.
+// A table written under a name of this process and linked into place; the scratch names of copies that stopped on
+// the way are removed later.
 #include "tables/table_once.h"
 
 #include "platform/dbf/error.h"
 #include "platform/dbf/table.h"
+#include "platform/files/lock_file.h"
 #include "platform/files/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace tables {
+
+namespace {
+
+// The byte of a scratch table's owner file that its maker holds locked: far beyond the (empty) file.
+constexpr off_t kOwnerByte = off_t(1) << 40;
+const QString kOwnerSuffix = QStringLiteral(".own");
+
+// The owner file of the scratch names `stem`.* (the table, its companions, the engine's own ".new"): whoever holds
+// its lock makes or removes them. Opened (made when missing) and locked, its name checked to still lead to the file
+// locked; -1 when another copy holds it within waitMs.
+int lockOwner(const QString& owner, int waitMs)
+{
+    const QByteArray native = files::nativePath(owner);
+    const int fd = files::openLockedFile(
+        owner, [&] { return ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); }, kOwnerByte,
+        files::LockKind::Write, waitMs);
+    if (fd == -1)
+        throw dbf::Error(
+            QStringLiteral("Не удалось создать файл: %1").arg(QString::fromLocal8Bit(std::strerror(errno))), owner);
+    return fd;
+}
+
+// Removes the scratch names of `stem` in the folder, the owner file last, under the owner's lock `fd`; closes it.
+void removeScratch(const QString& folder, const QString& stem, int fd)
+{
+    const QString owner = files::join(folder, stem + kOwnerSuffix);
+    for (const QFileInfo& f : QDir(folder).entryInfoList({stem + QStringLiteral(".*")}, QDir::Files))
+        if (f.fileName() != stem + kOwnerSuffix)
+            QFile::remove(f.filePath());
+    ::unlink(files::nativePath(owner).constData());
+    ::close(fd);
+}
+
+} // namespace
 
 bool createTableOnce(const QString& folder, const QString& name,
                      const std::function<void(const QString& scratchName)>& make)
@@ -20,24 +58,60 @@ bool createTableOnce(const QString& folder, const QString& name,
     if (dbf::Table::exists(folder, name))
         return false;
     const QString scratch = QStringLiteral("~%1_%2").arg(QCoreApplication::applicationPid()).arg(name);
-    make(scratch);
-    const QString from = dbf::Table::resolve(folder, scratch);
-    const QString to = files::join(folder, name + QStringLiteral(".dbf"));
-    const bool linked = ::link(files::nativePath(from).constData(), files::nativePath(to).constData()) == 0;
-    const int linkError = errno;
-    const QString scratchStem = QFileInfo(from).completeBaseName();
-    for (const QFileInfo& part : QDir(folder).entryInfoList({scratchStem + QStringLiteral(".*")}, QDir::Files)) {
-        // Companions (a memo file) follow the table; the scratch table itself goes.
-        if (linked && part.filePath() != from)
-            QFile::rename(part.filePath(), files::join(folder, name + u'.' + part.suffix()));
-        else
-            QFile::remove(part.filePath());
+    // Held for as long as the scratch names exist: a copy that finds them with the lock free knows their maker gone.
+    const int owner = lockOwner(files::join(folder, scratch + kOwnerSuffix), 10000);
+    if (owner < 0)
+        throw dbf::Error(QStringLiteral("Таблица %1 создается другой копией программы").arg(name), folder);
+    bool linked = false;
+    int linkError = 0;
+    try {
+        make(scratch);
+        const QString from = dbf::Table::resolve(folder, scratch);
+        const QString to = files::join(folder, name + QStringLiteral(".dbf"));
+        linked = ::link(files::nativePath(from).constData(), files::nativePath(to).constData()) == 0;
+        linkError = errno;
+        // Companions (a memo file) follow the table before the scratch names go.
+        const QString scratchStem = QFileInfo(from).completeBaseName();
+        for (const QFileInfo& part : QDir(folder).entryInfoList({scratchStem + QStringLiteral(".*")}, QDir::Files))
+            if (linked && part.filePath() != from && part.completeBaseName() == scratchStem &&
+                u'.' + part.suffix() != kOwnerSuffix)
+                QFile::rename(part.filePath(), files::join(folder, name + u'.' + part.suffix()));
+    } catch (...) {
+        removeScratch(folder, scratch, owner);
+        throw;
     }
+    removeScratch(folder, scratch, owner);
     if (!linked && linkError != EEXIST)
         throw dbf::Error(QStringLiteral("Не удалось создать таблицу %1: %2")
                              .arg(name, QString::fromLocal8Bit(std::strerror(linkError))),
-                         to);
+                         files::join(folder, name + QStringLiteral(".dbf")));
     return linked;
+}
+
+int removeAbandonedScratch(const QString& folder)
+{
+    static const QRegularExpression scratchName(QStringLiteral("^(~\\d+_[^.]+)\\."));
+    QStringList stems;
+    for (const QString& file : QDir(folder).entryList({QStringLiteral("~*")}, QDir::Files)) {
+        const QRegularExpressionMatch m = scratchName.match(file);
+        if (m.hasMatch() && !stems.contains(m.captured(1)))
+            stems << m.captured(1);
+    }
+    int removed = 0;
+    for (const QString& stem : stems) {
+        // Taken without waiting: a lock held means its maker is at work.
+        int fd = -1;
+        try {
+            fd = lockOwner(files::join(folder, stem + kOwnerSuffix), 0);
+        } catch (const dbf::Error&) {
+            continue; // a folder this copy may not write to: left to one that may
+        }
+        if (fd < 0)
+            continue;
+        removeScratch(folder, stem, fd);
+        ++removed;
+    }
+    return removed;
 }
 
 } // namespace tables

@@ -11,7 +11,13 @@ namespace tables {
 // existing name, so a table another copy made meanwhile (and may already have written to) stays as it is.
 // Returns true when this call made the table. Throws dbf::Error when the table cannot be made; whatever
 // `make` throws passes through.
+// While the scratch names exist their maker holds the lock of an owner file beside them, so that a copy finding them
+// after a stop (the maker killed between making and linking, or before it removed them) knows they are abandoned.
 bool createTableOnce(const QString& folder, const QString& name,
                      const std::function<void(const QString& scratchName)>& make);
+
+// Removes the scratch names createTableOnce left in `folder` whose maker is gone (its owner lock not held); names a
+// live maker holds stay. Returns how many makers' names were removed. Start-up runs it, as it rolls back journals.
+int removeAbandonedScratch(const QString& folder);
 
 } // namespace tables

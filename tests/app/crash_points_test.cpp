@@ -105,6 +105,34 @@ struct Books : preptest::PrepFolder {
                               .paymentRate = QStringLiteral("95"),
                               .actualAmount = QStringLiteral("100")});
     }
+    // 1 000,04 dollars accepted at 90,1234 (odd kopecks: the roubles of a part and of the remainder differ from the
+    // whole's by a unit of the schedule), and the part of 399,99 split off it and paid at 80,4567.
+    qint64 acceptedDollarsToSplit() const
+    {
+        return accepted("40/24", 1000.04, {{"VALZ", "USD"}, {"KURSZ", "90,1234"}, {"VAL", "USD"}});
+    }
+    void splitDollars(qint64 parent) { splitOff(parent, "399,99", "USD", "90,1234"); }
+    // "Част": `amount` of the accepted request at `parent` split off, the part to be paid in `currency` at `rate`.
+    void splitOff(qint64 parent, const char* amount, const char* currency, const char* rate)
+    {
+        requests::splitPart(st, dialogs, parent,
+                            {.requestRate = {},
+                             .amountToPay = QString::fromUtf8(amount),
+                             .paymentCurrency = QString::fromUtf8(currency),
+                             .paymentRate = QString::fromUtf8(rate),
+                             .actualAmount = {},
+                             .bills = false});
+    }
+    void payPart(qint64 part)
+    {
+        requests::payRequest(st, dialogs, part,
+                             {.requestRate = QStringLiteral("80,4567"),
+                              .amountToPay = QStringLiteral("399,99"),
+                              .paymentCurrency = QStringLiteral("USD"),
+                              .paymentRate = QStringLiteral("80,4567"),
+                              .actualAmount = QStringLiteral("399,99"),
+                              .bills = false});
+    }
     // The last record of a table of the folder.
     qint64 last(const QString& table) const
     {
@@ -169,6 +197,8 @@ struct Operation {
     // Done, the step repeated is a new operation of its own (a further part or split of the remainder): the user
     // repeats it only when the stop left it not done.
     bool repeatIsAnother = false;
+    // The operation code of the log line the step writes, none when it writes none.
+    const char* logged = nullptr;
 };
 
 // Lines dated in the fixture's quarter.
@@ -210,18 +240,14 @@ const Operation operations[] = {
          const qint64 head = b.accepted("38/24", 300.0, payee);
          const qint64 member = b.accepted("39/24", 200.0, payee);
          return [head, member](Books& b) { requests::mergeMember(b.st, b.dialogs, head, member); };
-     }},
+     },
+     false, "свод.опл."},
     {"part payment",
      [](Books& b) {
          const qint64 parent = b.accepted("40/24", 1000.0);
-         return [parent](Books& b) {
-             requests::splitPart(b.st, b.dialogs, parent,
-                                 {.amountToPay = QStringLiteral("300"),
-                                  .paymentCurrency = QStringLiteral("RUR"),
-                                  .paymentRate = QStringLiteral("1")});
-         };
+         return [parent](Books& b) { b.splitOff(parent, "300", "RUR", "1"); };
      },
-     true},
+     true, "част.опл."},
     {"separation",
      [](Books& b) {
          const Values payee = {{"ACCPOL", "40702810000000000777"}, {"VAL", "RUR"}};
@@ -229,24 +255,77 @@ const Operation operations[] = {
          requests::mergeMember(b.st, b.dialogs, head, b.accepted("39/24", 200.0, payee));
          const qint64 member = b.last(QStringLiteral("doc"));
          return [head, member](Books& b) { requests::splitMember(b.st, b.dialogs, head, member); };
-     }},
+     },
+     false, "отм.свод.опл."},
     {"return of a part",
      [](Books& b) {
          const qint64 parent = b.accepted("40/24", 1000.0);
-         requests::splitPart(b.st, b.dialogs, parent,
-                             {.amountToPay = QStringLiteral("300"),
-                              .paymentCurrency = QStringLiteral("RUR"),
-                              .paymentRate = QStringLiteral("1")});
+         b.splitOff(parent, "300", "RUR", "1");
          const qint64 part = b.last(QStringLiteral("docz"));
          return [part, parent](Books& b) { requests::returnPart(b.st, b.dialogs, part, parent); };
-     }},
+     },
+     false, "отм.част.опл."},
     {"revalued order taken back",
      [](Books& b) {
          const qint64 rec = b.acceptedDollars();
          b.payDollars(rec);
          const qint64 order = b.last(QStringLiteral("doc"));
          return [order](Books& b) { requests::documentBack(b.st, b.dialogs, order); };
+     },
+     false, "отм.п.п.в заявку"},
+    {"part of a dollar request",
+     [](Books& b) {
+         const qint64 parent = b.acceptedDollarsToSplit();
+         return [parent](Books& b) { b.splitDollars(parent); };
+     },
+     true, "част.опл."},
+    {"part paid at a new rate",
+     [](Books& b) {
+         b.splitDollars(b.acceptedDollarsToSplit());
+         const qint64 part = b.last(QStringLiteral("docz"));
+         return [part](Books& b) { b.payPart(part); };
      }},
+    {"revalued part taken back",
+     [](Books& b) {
+         b.splitDollars(b.acceptedDollarsToSplit());
+         b.payPart(b.last(QStringLiteral("docz")));
+         const qint64 order = b.last(QStringLiteral("doc"));
+         return [order](Books& b) { requests::documentBack(b.st, b.dialogs, order); };
+     },
+     false, "отм.п.п.в заявку"},
+    {"return of a revalued part",
+     [](Books& b) {
+         const qint64 parent = b.acceptedDollarsToSplit();
+         b.splitDollars(parent);
+         b.payPart(b.last(QStringLiteral("docz")));
+         requests::documentBack(b.st, b.dialogs, b.last(QStringLiteral("doc")));
+         const qint64 part = b.last(QStringLiteral("docz"));
+         return [part, parent](Books& b) { requests::returnPart(b.st, b.dialogs, part, parent); };
+     },
+     false, "отм.част.опл."},
+    {"separation of a revalued consolidation",
+     [](Books& b) {
+         const Values payee = {{"ACCPOL", "40702810000000000777"}, {"VALZ", "USD"}, {"VAL", "RUR"}};
+         Values memberRate = payee;
+         memberRate.push_back({"KURSZ", "91"});
+         Values headRate = payee;
+         headRate.push_back({"KURSZ", "90"});
+         const qint64 head = b.accepted("38/24", 300.0, headRate);
+         requests::mergeMember(b.st, b.dialogs, head, b.accepted("39/24", 200.0, memberRate));
+         const qint64 member = b.last(QStringLiteral("doc"));
+         // The head paid in roubles at a new rate of its dollars, its order taken back.
+         requests::payRequest(b.st, b.dialogs, head,
+                              {.requestRate = QStringLiteral("95"),
+                               .amountToPay = QStringLiteral("500"),
+                               .paymentCurrency = QStringLiteral("RUR"),
+                               .paymentRate = QStringLiteral("1"),
+                               .actualAmount = QStringLiteral("47700"),
+                               .bills = false});
+         requests::documentBack(b.st, b.dialogs, b.last(QStringLiteral("doc")));
+         const qint64 back = b.last(QStringLiteral("docz"));
+         return [back, member](Books& b) { requests::splitMember(b.st, b.dialogs, back, member); };
+     },
+     false, "отм.свод.опл."},
     {"return of a department request",
      [](Books& b) {
          const Values position = {{"ZR3", "27/24/5"}, {"DOGFIN", "27"}, {"ZARB", "2"}};
@@ -261,7 +340,8 @@ const Operation operations[] = {
                  b.st, b.dialogs, {rec, QStringLiteral("27/24/5"), QStringLiteral("27"), QStringLiteral("2")},
                  QStringLiteral("Нет лимита"));
          };
-     }},
+     },
+     false, "отм.Казн.з. "},
     {"restore of a deleted request",
      [](Books& b) {
          const qint64 rec = b.add(QStringLiteral("docdel"), {{"N", "32/24"}, {"SUMZ", 75.0}, {"Z", "1"}});
@@ -365,6 +445,37 @@ Snapshot snapshot(const Books& b)
     return s;
 }
 
+// The live lines of the operation log (every month's table), as stored; sorted.
+QList<QByteArray> logLines(const Books& b)
+{
+    QList<QByteArray> lines;
+    const QRegularExpression logTable(QStringLiteral("^lg\\d{4}$"));
+    for (const QFileInfo& f : QDir(b.db).entryInfoList({QStringLiteral("*.dbf")}, QDir::Files)) {
+        if (!logTable.match(f.completeBaseName().toLower()).hasMatch())
+            continue;
+        dbf::Table t = dbf::Table::open(b.db, f.fileName());
+        for (t.first(); !t.eof(); t.next()) {
+            const std::string_view bytes = t.current().bytes();
+            lines << QByteArray(bytes.data() + 1, qsizetype(bytes.size() - 1));
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The operation codes of the lines `after` holds beyond `before`.
+QStringList loggedCodes(const Books& b, const QList<QByteArray>& before)
+{
+    QStringList codes;
+    dbf::Table log = dbf::Table::open(b.db, tables::operationLogName(text::today()));
+    for (log.first(); !log.eof(); log.next()) {
+        const std::string_view bytes = log.current().bytes();
+        if (!before.contains(QByteArray(bytes.data() + 1, qsizetype(bytes.size() - 1))))
+            codes << log.field("op").asString().trimmed();
+    }
+    return codes;
+}
+
 QString differences(const Snapshot& a, const Snapshot& b)
 {
     QStringList out;
@@ -377,8 +488,9 @@ QString differences(const Snapshot& a, const Snapshot& b)
     return out.join(u' ');
 }
 
-// Sum of the rouble amounts of the requests and documents that stand booked as prepared (a head of a consolidated
-// payment with its own amount, parts within their parent's): the budget row and the limit carry them.
+// Sum of the rouble amounts of the requests and documents that stand booked as prepared, and of what stands booked in
+// the schedule. Both carry every record's own share at the rate it carries: a consolidated head its own amount SUM0
+// (its members in doc theirs), a parent paid in parts its remainder, a part its amount, any other request its amount.
 struct BookedSums {
     double prepared = 0;  // roubles
     qint64 scheduled = 0; // SPD units (ten-thousandths of thousands) of the requests accepted, at their rates
@@ -395,11 +507,12 @@ BookedSums booked(const Books& b)
         dbf::Table t = dbf::Table::open(b.db, f.fileName());
         for (t.first(); !t.eof(); t.next()) {
             const QString kvit = t.field("KVIT").asString().trimmed();
-            if (t.field("TPOPL").asString().trimmed() == u"Ч" || (name == u"docz" && kvit != u"А" && kvit != u"П"))
+            if (name == u"docz" && kvit != u"А" && kvit != u"П")
                 continue;
-            const bool head = t.field("KBK").asString().trimmed() == u"SV";
-            const double amount = head ? t.field("SUM0").asDouble() : t.field("SUMZ").asDouble();
-            const double roubles = budget::roubles(amount, text::parseNumber(t.field("KURSZ").asString()).value_or(0));
+            const QString kind = t.field("TPOPL").asString().trimmed();
+            const bool ownShare = t.field("KBK").asString().trimmed() == u"SV" || kind == u"Д" || kind == u"Ф";
+            const double share = std::abs(t.field(ownShare ? "SUM0" : "SUMZ").asDouble());
+            const double roubles = budget::roubles(share, text::parseNumber(t.field("KURSZ").asString()).value_or(0));
             out.prepared += roubles;
             // A document recorded from a statement line (no request behind it, N "НЕТ") was never accepted.
             const bool accepted = name == u"docz" ? kvit == u"П" : t.field("N").asString().trimmed() != u"НЕТ";
@@ -468,16 +581,28 @@ TEST(CrashPoints, EveryOperationIsWholeOrNotAtAllAfterAStopAtAnyWriteOrSync)
     for (const Operation& op : operations) {
         // The books before and after one run that is not stopped.
         Snapshot before, after;
+        QList<QByteArray> logBefore, logAfter;
         Sums balance;
         {
             Books b;
-            const auto step = op.setUp(b);
+            // Set up on the day of the step: the log lines of the setting up are the same in every run.
+            const auto step = [&] {
+                text::ScopedClock clock(moment);
+                return op.setUp(b);
+            }();
             before = snapshot(b);
+            logBefore = logLines(b);
             balance = sums(b);
             text::ScopedClock clock(moment);
             step(b);
             after = snapshot(b);
+            logAfter = logLines(b);
             ASSERT_NE(before, after) << op.name << ": the operation changed nothing";
+            // The step's own log line, once; none for a step that logs nothing.
+            if (op.logged)
+                EXPECT_EQ(loggedCodes(b, logBefore), QStringList{QString::fromUtf8(op.logged).trimmed()}) << op.name;
+            else
+                EXPECT_EQ(logAfter, logBefore) << op.name;
             const Sums s = sums(b);
             EXPECT_EQ(s.prepared, balance.prepared) << op.name;
             EXPECT_EQ(s.limit, balance.limit) << op.name;
@@ -489,6 +614,7 @@ TEST(CrashPoints, EveryOperationIsWholeOrNotAtAllAfterAStopAtAnyWriteOrSync)
             [&] {
                 books.reset();
                 books = std::make_unique<Books>();
+                text::ScopedClock clock(moment);
                 step = op.setUp(*books);
             },
             [&] {
@@ -509,12 +635,16 @@ TEST(CrashPoints, EveryOperationIsWholeOrNotAtAllAfterAStopAtAnyWriteOrSync)
                 EXPECT_EQ(s.prepared, balance.prepared) << op.name << " point " << k;
                 EXPECT_EQ(s.limit, balance.limit) << op.name << " point " << k;
                 EXPECT_EQ(s.schedule, balance.schedule) << op.name << " point " << k;
+                // The log line is there exactly when the step is.
+                EXPECT_TRUE(logLines(b) == (found == after ? logAfter : logBefore))
+                    << op.name << " stopped at point " << k << ": the log does not agree with the books";
                 // The user repeats the step: done once, never twice.
                 if (!(op.repeatIsAnother && found == after)) {
                     text::ScopedClock clock(moment);
                     step(b);
                 }
                 EXPECT_EQ(differences(snapshot(b), after), QString()) << op.name << " repeated after point " << k;
+                EXPECT_TRUE(logLines(b) == logAfter) << op.name << " repeated after point " << k;
                 expectCountersBeyondUse(b, op.name, k);
                 EXPECT_FALSE(journalsLeft(b)) << op.name << " point " << k;
             });

@@ -1,6 +1,6 @@
 // The ВИРС correction of an archived payment: the refusals, the correction file byte for byte (whole change and
 // split), which marks get a file, a failed write that leaves the archive as it was, a split stopped between its
-// two writes, and a change made from a stale view.
+// two writes (and its log line with it), and a change made from a stale view.
 #include "planning/virs_correction.h"
 #include "platform/dbf/table.h"
 #include "platform/message_error.h"
@@ -61,11 +61,13 @@ struct VirsArchive : ::testing::Test {
 
     VirsArchive() { build(); }
 
-    // The settings record and the archive with its one ВИРС payment, made anew.
+    // The settings record and the archive with its one ВИРС payment, made anew; no operation log yet.
     void build()
     {
         QDir().mkpath(db);
         QDir().mkpath(exchange);
+        for (const QString& log : QDir(db).entryList({QStringLiteral("lg*.dbf")}, QDir::Files))
+            QFile::remove(QDir(db).filePath(log));
         tables::createTable(db, QStringLiteral("DATA"), tables::settingsRecord);
         dbf::Table data = dbf::Table::open(db, QStringLiteral("DATA"));
         data.append();
@@ -111,8 +113,23 @@ struct VirsArchive : ::testing::Test {
         t.post();
     }
 
-    planning::VirsTarget target() const { return {db, db, QStringLiteral("doc2612"), 1, QStringLiteral("15"), 1000.5}; }
+    planning::VirsTarget target() const
+    {
+        return {db, db, QStringLiteral("doc2612"), 1, QStringLiteral("15"), 1000.5, QStringLiteral("Петрова А.А.")};
+    }
     planning::VirsFileSettings settings(bool central = false) const { return {central, exchange, QString()}; }
+
+    // The log lines of the change.
+    int logged() const
+    {
+        int n = 0;
+        for (const QString& name : QDir(db).entryList({QStringLiteral("lg*.dbf")}, QDir::Files)) {
+            dbf::Table t = dbf::Table::open(db, name);
+            for (t.first(); !t.eof(); t.next())
+                n += t.field("op").asString().trimmed() == u"Кор.(разд.)платежа вирс";
+        }
+        return n;
+    }
 
     QByteArray bytes(const QString& path) const
     {
@@ -259,9 +276,11 @@ TEST_F(VirsArchive, AStoppedSplitIsWholeOrNotAtAll)
             SCOPED_TRACE(k);
             const QStringList found = live();   // the next copy rolls back first
             EXPECT_TRUE(found == QStringList{"1000,5/15"} || found == split) << found.join(u' ').toStdString();
+            EXPECT_EQ(logged(), found == split ? 1 : 0); // the log line with the change, or neither
             if (found != split)
                 planning::changeVirsDocument(target(), choice, 400, settings(), moment);
             EXPECT_EQ(live(), split);
+            EXPECT_EQ(logged(), 1);
         });
     dbf::detail::syncToDisk = true;
     EXPECT_GT(points, 10);

@@ -2,18 +2,19 @@
 // its amount with the overrun question, the row added for a week without one, the refusals that leave the request and
 // the schedule as they were, copies accepting against one row at once, and requests sharing their amount (a
 // consolidated head, a parent paid in parts, a part) taken back only once separated.
-#include "preparation_fixture.h"
-
 #include "budget/posting.h"
 #include "contracts/payment_schedule.h"
 #include "platform/text/clock.h"
+#include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
+#include "preparation_fixture.h"
 #include "requests/request_acceptance.h"
 #include "requests/request_parts.h"
 #include "requests/request_payment.h"
 #include "requests/request_preparation.h"
 
 #include <QPushButton>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 #include <stdexcept>
@@ -171,6 +172,12 @@ TEST_F(Acceptance, OverrunOfTheWeekAsks)
 TEST_F(Acceptance, WeekWithoutARowGetsOneWithoutLimit)
 {
     const qint64 rec = prepared(1000);
+    // Cancelled at the overrun question: neither the week's row nor a log line is written, not even to be taken back.
+    const QByteArray schedule = records(contracts::kScheduleTable);
+    dialogs.expectAsk(overrunQuestion("0,00"), ui::Answer::Yes);
+    EXPECT_FALSE(accept(rec));
+    EXPECT_EQ(records(contracts::kScheduleTable), schedule);
+    EXPECT_FALSE(dbf::Table::exists(db, tables::operationLogName(text::today())));
     dialogs.expectAsk(overrunQuestion("0,00"), ui::Answer::No);
     ASSERT_TRUE(accept(rec));
     EXPECT_TRUE(dialogs.shown().contains(QStringLiteral("Внимание : В графике платежей не найден период 2024033 "
@@ -415,6 +422,71 @@ TEST_F(Acceptance, RevaluedPaymentTakenBackGivesBackWhatWasBooked)
         ASSERT_TRUE(requests::undoPreparation(ws.state, dialogs, docz.recNo()));
         EXPECT_NEAR(number(kQuarter, budgetRow, "S1T"), budget, 0.001);
         docz.go(docz.recNo());
+        docz.remove(); // the next case starts without it
+        dbf::Table gp = dbf::Table::open(db, contracts::kScheduleTable);
+        gp.go(row);
+        gp.remove();
+    }
+}
+
+// A dollar request with odd kopecks prepared, accepted and paid in parts, the part or the remainder paid at a new rate
+// (dearer or cheaper), its order taken back, the part given back to its parent ("Вернуть часть"), then the acceptance
+// and the preparation undone: the schedule is back where it started to the unit and the budget row to the kopeck,
+// whatever the rates, though the roubles of the part and of the remainder differ from the whole's by a unit (and a
+// kopeck) and the part's rate from its parent's.
+TEST_F(Acceptance, PartsPaidAtANewRateAndGivenBackLeaveTheBooksWhereTheyStarted)
+{
+    struct Case {
+        const char* what;
+        const char* rate;
+        const char* newRate;
+        bool remainderPaid; // the remainder paid at the new rate, else the part
+    };
+    const Case cases[] = {
+        {"part paid dearer", "90,1234", "95,6789", false},
+        {"part paid cheaper", "90,1234", "80,4567", false},
+        {"remainder paid dearer", "90,1234", "95,6789", true},
+        {"remainder paid cheaper", "90,1234", "80,4567", true},
+    };
+    const auto recOf = [this](const char* table, const char* number) {
+        dbf::Table t = dbf::Table::open(db, QString::fromLatin1(table));
+        for (t.last(); !t.bof(); t.prior())
+            if (t.field("N").asString().trimmed() == QString::fromUtf8(number))
+                return t.recNo();
+        ADD_FAILURE() << number << " is not in " << table;
+        return qint64(0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 row = addRow("1302", 1000, 0.3);
+        const qint64 units = std::llround(booked(row) * 10000);
+        const double budget = number(kQuarter, budgetRow, "S1T");
+        const QString rate = QString::fromLatin1(c.rate), newRate = QString::fromLatin1(c.newRate);
+        // 1 000,04 dollars: their roubles at 90,1234 are a unit of the schedule more than those of 600,05 and 399,99.
+        const qint64 parent = prepared(1000.04, {{"VALZ", "USD"}, {"KURSZ", c.rate}, {"VAL", "USD"}});
+        {
+            dbf::Table b = dbf::Table::open(db, kQuarter);
+            b.go(budgetRow);
+            b.edit();
+            b.field("S1T").set(budget + budget::roubles(1000.04, text::parseNumber(rate).value()));
+            b.post();
+        }
+        ASSERT_TRUE(accept(parent));
+        ASSERT_TRUE(requests::splitPart(ws.state, dialogs, parent, {{}, "399,99", "USD", rate, {}, false}));
+        const qint64 paid = c.remainderPaid ? parent : recOf("docz", "41/24-ч");
+        const char* amount = c.remainderPaid ? "600,05" : "399,99";
+        ASSERT_TRUE(requests::payRequest(ws.state, dialogs, paid, {newRate, amount, "USD", newRate, amount, false}));
+        ASSERT_TRUE(requests::documentBack(ws.state, dialogs, recOf("doc", c.remainderPaid ? "41/24" : "41/24-ч")));
+        const qint64 back = recOf("docz", "41/24");
+        dialogs.clearShown();
+        ASSERT_TRUE(requests::returnPart(ws.state, dialogs, recOf("docz", "41/24-ч"), back));
+        EXPECT_EQ(dialogs.lastShown(), QStringLiteral("Заявка полностью восстановлена"));
+        ASSERT_TRUE(requests::undoAcceptance(ws.state, dialogs, back, false));
+        EXPECT_EQ(std::llround(booked(row) * 10000), units);
+        ASSERT_TRUE(requests::undoPreparation(ws.state, dialogs, back));
+        EXPECT_EQ(text::kopecks(number(kQuarter, budgetRow, "S1T")), text::kopecks(budget));
+        dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
+        docz.go(back);
         docz.remove(); // the next case starts without it
         dbf::Table gp = dbf::Table::open(db, contracts::kScheduleTable);
         gp.go(row);

@@ -1,8 +1,9 @@
 // crash_probe: several copies work one folder of requests at once (prepare, undo, accept, take back, pay with a
-// revaluation, pay in parts and give parts back, join into a consolidated payment and separate it, take an unsent order
-// back, return a department's request whole) while this program kills them with SIGKILL at random moments and starts new ones; at the end it counts what a
-// stop could have left wrong: money booked twice or lost in the budget, the limit and the schedule, requests in no
-// table or in two, and operations that cannot go on.
+// revaluation, pay in parts (dollars too, their parts and remainders at a new rate) and give parts back, join into a
+// consolidated payment and separate it, take an unsent order back, return a department's request whole) while this
+// program kills them with SIGKILL at random moments and starts new ones; at the end it counts what a stop could have
+// left wrong: money booked twice or lost in the budget, the limit and the schedule, requests in no table or in two, and
+// operations that cannot go on.
 //   crash_probe <folder> [copies] [seconds] [seed] [--no-kills] [--check-each-step] [--trace]
 // --no-kills lets the copies work undisturbed; --check-each-step has each copy count the books after every step it
 // takes and print the step that put them off (meaningful with one copy: another copy's step may be half done);
@@ -231,7 +232,9 @@ struct Books {
     bool operator==(const Books&) const = default;
 };
 
-// A part is booked by its parent, a consolidated head by its own amount SUM0 (its members by theirs).
+// The budget row and the schedule carry every record's own share at the rate it carries (the schedule the accepted
+// ones only): a consolidated head its own amount SUM0 (its members theirs), a parent paid in parts its remainder, a
+// part its amount, any other request its amount.
 Books books(const QString& db)
 {
     double prepared = 0;
@@ -252,21 +255,23 @@ Books books(const QString& db)
                 continue;
             }
             const QString kvit = text(t, "KVIT");
-            if (text(t, "TPOPL") == requests::tpopl::Part) {
+            const QString kind = text(t, "TPOPL");
+            const bool part = kind == requests::tpopl::Part;
+            if (part)
                 parents << text(t, "N").chopped(2);
-                continue;
-            }
-            ++places[text(t, "OSN")];
-            if (!requests || kvit == u"П")
+            else
+                ++places[text(t, "OSN")];
+            if (!part && (!requests || kvit == u"П"))
                 accountedFor << text(t, "N");
             if (requests && kvit != u"А" && kvit != u"П")
                 continue;
-            const double amount = text(t, "KBK") == u"SV" ? t.field("SUM0").asDouble() : t.field("SUMZ").asDouble();
-            prepared += budget::roubles(amount, text::parseNumber(text(t, "KURSZ")).value_or(0));
+            const bool ownShare =
+                text(t, "KBK") == u"SV" || kind == requests::tpopl::InParts || kind == requests::tpopl::RemainderPaid;
+            const double roubles = budget::roubles(std::abs(t.field(ownShare ? "SUM0" : "SUMZ").asDouble()),
+                                                   text::parseNumber(text(t, "KURSZ")).value_or(0));
+            prepared += roubles;
             if (requests && kvit != u"П")
                 continue;
-            // At the rate the request carries: a payment at a new rate moves its booking to it.
-            const double roubles = budget::roubles(amount, text::parseNumber(text(t, "KURSZ")).value_or(0));
             accepted += std::llround(text::roundHalfAway(double(text::kopecks(roubles)) / 100000, 4) * 10000);
         }
     }
@@ -446,14 +451,18 @@ bool takeStep(const QString& db, ui::WorkingState& st, ui::Dialogs& dialogs, QRa
         return pay(st, dialogs, docz,
                    kind == requests::tpopl::InParts ? docz.field("SUM0").asDouble() : docz.field("SUMZ").asDouble());
     }
-    if (dollars || kind == requests::tpopl::InParts)
+    if (kind == requests::tpopl::InParts)
         return false;
     if (pick < 8 && kbk.isEmpty()) {
+        // Dollar parts too: paid at a new rate, taken back and given back to their parent.
         const double part = double(text::kopecks(docz.field("SUMZ").asDouble() * random.bounded(10, 60) / 100)) / 100;
         const QString sum = text::formatNumber(part, u"0.00");
+        const QString rate = text(docz, "KURSZ");
         in(PartPayment);
-        return requests::splitPart(st, dialogs, rec, {"1", sum, "RUR", "1", sum, false});
+        return requests::splitPart(st, dialogs, rec, {rate, sum, text(docz, "VAL"), rate, sum, false});
     }
+    if (dollars)
+        return false;
     const Head head{number, text(docz, "INNPOL"), text(docz, "ACCPOL"), text(docz, "VALZ"), text(docz, "NOMDOC")};
     const QList<qint64> members = records(db, "docz", [&](dbf::Table& t) { return offered(t, head); });
     if (members.isEmpty())
