@@ -38,7 +38,9 @@ struct Setup {
         unsigned seed = 1;
         for (const QString& t : tables) {
             const int rows = t == u"docdel" ? monthRows() * deletedMonths() : monthRows();
-            benchdbf::generateArchive(db, t, rows, seed++, QDate(2024, 1 + int(seed % 3), 1));
+            // Seeds 3, 4 and 5 date the archives doc2401, doc2402 and doc2403 in their own months.
+            benchdbf::generateArchive(db, t, rows, seed, QDate(2024, 1 + int(seed % 3), 1));
+            ++seed;
         }
     }
 };

@@ -58,15 +58,15 @@ struct ArticleFilter {
 
 // What one execution run reads.
 struct ExecutionSource {
-    QString dbPath;
-    QString workFolder;          // where tmpdoc is written (the local work-table folder)
+    QString dbPath{};
+    QString workFolder{};        // where tmpdoc is written (the local work-table folder)
     bool receipts = false;       // the receipts budget: receipt archives docp<yymm>
     bool workDocuments = true;   // requests in work (docz, doc) are read too (expenses only)
-    SelectionPeriod period;
-    QStringList archives;        // base names of the monthly archives to read, in order
+    SelectionPeriod period{};
+    QStringList archives{}; // base names of the monthly archives to read, in order
     // Set for an article statement: only that article's documents, with the statement's columns (request number,
     // dates, basis, currencies, payee) and without the calculation's columns.
-    std::optional<ArticleFilter> article;
+    std::optional<ArticleFilter> article{};
 };
 
 // A text of at most N bytes kept in place (a classification code of a document), compared with any text.

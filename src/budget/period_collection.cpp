@@ -98,7 +98,9 @@ double round2(double v)
     return text::roundHalfAway(v, 2);
 }
 
-// The docot fields, by position.
+} // namespace
+
+// The docot fields, by position (kept out of the anonymous namespace, as CollectionBuilder::Impl holds them).
 struct CollectionOut {
     explicit CollectionOut(const dbf::Layout& l)
     {
@@ -112,6 +114,8 @@ struct CollectionOut {
     int SUMZ, KURSZ, sumo, KURSO, kdg, edg, nbalkr, NBAL, VAYN, DEP, ZFO, PROEKT, VIDDT, KVIT, N, NP;
     int sumrur, sumval, D3, D5, tbud, zz, pr, acc, rvz, OSN;
 };
+
+namespace {
 
 // The fields of a source table that rows are made of, found once per table.
 struct SourceFields {
@@ -289,9 +293,8 @@ int departmentNumber(const Departments& departments, const QString& name, ui::Di
 
 // --- rows of one source table ---
 
-namespace {
-
-// One source table to read, as gbdr or gbdp was asked for it.
+// One source table to read, as gbdr or gbdp was asked for it (out of the anonymous namespace, as
+// CollectionBuilder::Impl holds them).
 struct SourceTable {
     QString table;
     Selection selection;
@@ -299,6 +302,8 @@ struct SourceTable {
     bool archive = true;
     bool bankMarks = false;
 };
+
+namespace {
 
 // What reading one table gave: its rows, the messages of its faulty rows in row order, or the failure that
 // stopped it (after the messages of the rows before).

@@ -24,17 +24,17 @@ std::optional<PostingKind> postingKindOf(const QString& text);
 struct Posting {
     int month = 1;          // 1 to 3 the month within the quarter; 4 to 6 the same again (the reconciliation
                             // passes 6 for the whole quarter); the plan of months 1..month counts as remainder
-    QString table;          // quarter table b<yyyy><q> or bp<yyyy><q>
+    QString table{};        // quarter table b<yyyy><q> or bp<yyyy><q>
     int offset = 0;         // the document's ZZ: not 0 books into the offset columns
     int funds = 1;          // the document's TBUD: 0 additional financing, 1 current, 2 debt
     int bills = 0;          // 1 for a payment by bill
-    QString article;        // NBAL
-    QString zfo;            // ZFO
-    QString proekt;         // PROEKT
-    QString viddt;          // VIDDT
-    QString businessUnit;   // the document's VAYN (the row's DEP)
-    QString contract;       // KDG; empty: no contract
-    QString stage;          // EDG; empty or "-1": no stage
+    QString article{};      // NBAL
+    QString zfo{};          // ZFO
+    QString proekt{};       // PROEKT
+    QString viddt{};        // VIDDT
+    QString businessUnit{}; // the document's VAYN (the row's DEP)
+    QString contract{};     // KDG; empty: no contract
+    QString stage{};        // EDG; empty or "-1": no stage
     PostingKind kind = PostingKind::Prepared;
     bool interactive = false;  // ask about an overrun instead of only telling
     double amount = 0;      // in the document's currency; negative reverses an earlier booking

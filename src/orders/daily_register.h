@@ -40,7 +40,7 @@ struct DailyParams {
 // One receipt or order as the register lists it; `name` is the payer of a receipt, the payee of an order, `bank` the
 // payee's bank of a receipt, the payer's bank of an order, `account` the account it counts on.
 struct DailyDocument {
-    QString NP, FIOZ, name, GROUND, bank, account;
+    QString NP{}, FIOZ{}, name{}, GROUND{}, bank{}, account{};
     double sum = 0;
 };
 

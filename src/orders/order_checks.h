@@ -29,7 +29,7 @@ struct CheckModes {
 
 struct CheckResult {
     bool passed = false;
-    std::optional<QDate> newDate;   // the order date the subsidiary's check moved to the business date
+    std::optional<QDate> newDate{}; // the order date the subsidiary's check moved to the business date
 };
 
 // Runs the checks in order, each failure shown (questions asked) through `dialogs`; the first that fails ends

@@ -18,7 +18,7 @@ namespace orders {
 
 // The fields of an order that its print copy changes for the form.
 struct PrintFields {
-    QString NP, P101, R20, ZR3, P1071, P1072, P1073, P109, ACCPOL, KABP, KBK, SUMPR;
+    QString NP{}, P101{}, R20{}, ZR3{}, P1071{}, P1072{}, P1073{}, P109{}, ACCPOL{}, KABP{}, KBK{}, SUMPR{};
 };
 
 // The print copy of an order: the short number while `shortNumbers`; the code

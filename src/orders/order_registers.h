@@ -68,7 +68,7 @@ QString registerTitle(const QDate& date, const QString& number);
 
 // gro1: the purpose with the tax fields in front for a tax order.
 struct PurposeFields {
-    QString P101, KBK, OKATO, P106, P1071, P1072, P1073, P108, P109, P110, GROUND;
+    QString P101{}, KBK{}, OKATO{}, P106{}, P1071{}, P1072{}, P1073{}, P108{}, P109{}, P110{}, GROUND{};
 };
 QString reportPurpose(const PurposeFields& f);
 

@@ -120,7 +120,7 @@ void readPaid(const QString& planFolder, const QString& table, const dbf::Layout
     const int sumo = scan.fieldIndex(u"SUMO");
     const int numField = scan.fieldIndex(u"NUM");
     scan.forEach([&](const dbf::RecordView& r) {
-        if (num(r, stat) != RequestState::Paid)
+        if (int(num(r, stat)) != RequestState::Paid)
             return;
         const double difference = text::roundHalfAway(num(r, sumo) - num(r, sumz) * num(r, kursz), 2);
         if (difference < -10)

@@ -40,11 +40,6 @@ std::optional<double> paidRoubles(dbf::Table& doc)
     return roubles(doc.field("SUM").asDouble(), k);
 }
 
-bool digitsOnly(const QString& s)
-{
-    return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 // Records of a department table whose NUM is `num` and whose ND1 is the department.
 std::vector<qint64> requestsNumbered(dbf::Table& t, const QString& num, const QString& department)
 {

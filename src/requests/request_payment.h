@@ -19,11 +19,11 @@ namespace requests {
 
 // What the payment dialog fixed, as its fields hold it after OK.
 struct PaymentChoice {
-    QString requestRate;       // Edit7
-    QString amountToPay;       // Edit5, in the request currency
-    QString paymentCurrency;   // Edit3
-    QString paymentRate;       // Edit6
-    QString actualAmount;      // Edit4, in the payment currency
+    QString requestRate{};     // Edit7
+    QString amountToPay{};     // Edit5, in the request currency
+    QString paymentCurrency{}; // Edit3
+    QString paymentRate{};     // Edit6
+    QString actualAmount{};    // Edit4, in the payment currency
     bool bills = false;        // form of payment "ВЕКСЕЛЬ"
 };
 

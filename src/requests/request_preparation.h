@@ -21,7 +21,7 @@ namespace requests {
 struct PreparationOptions {
     bool budgetOff = false;              // the window's "Откл.бюджет": nothing is booked or given back
     // Called with the request complete in its edit, just before it is written (tests make it fail there).
-    std::function<void()> beforeStore;
+    std::function<void()> beforeStore{};
 };
 
 struct PreparationResult {
@@ -41,7 +41,7 @@ PreparationResult prepareRequest(ui::WorkingState& state, ui::Dialogs& dialogs, 
 struct UndoOptions {
     bool budgetOff = false;
     bool clearAcceptanceDate = false;    // "Отм" in the acceptance list also empties D5; "Отмена" keeps it
-    std::function<void()> beforeStore;
+    std::function<void()> beforeStore{};
 };
 
 // Takes the prepared request at record `recNo` of docz back to new: the booking of its preparation given back

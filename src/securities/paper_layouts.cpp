@@ -265,7 +265,7 @@ report::Layout paperSheetLayout(const QVariantMap& paper)
                                            .fit = report::Fit::Wrap});
         const bool pair = !l.second.isEmpty() || l.caption.startsWith(QStringLiteral("Срок: "))
                           || l.caption.startsWith(u'№') || l.caption == u"Договор/Приказ";
-        layout.detail.items.push_back(Text{.rect = {72, top, pair ? 56 : 118, step - 1},
+        layout.detail.items.push_back(Text{.rect = {72, top, pair ? 56.0 : 118.0, step - 1},
                                            .value = report::literal(l.first),
                                            .font = l.bold ? bold : font,
                                            .fit = report::Fit::Wrap});

@@ -36,7 +36,7 @@ public:
     const QString& file() const { return file_; }
     int count() const { return int(lines_.size()); }
     // `bytes` must outlive the reader.
-    bool atEnd() const { return next_ >= lines_.size(); }
+    bool atEnd() const { return next_ >= qsizetype(lines_.size()); }
     int number() const { return int(next_); }      // 1-based number of the line last read
     QString next();                                 // the next line; call only when !atEnd()
     // The next line of the part that began at line `start`; refuses the file when there is none.

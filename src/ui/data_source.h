@@ -18,12 +18,12 @@ class FieldLink;
 // its message and throws (ui::Abort when the message was already shown): a refused post cancels the edit, a
 // refused edit, insert or delete is not begun, and the operation that asked for it stops.
 struct DataEvents {
-    std::function<void()> beforeEdit;
-    std::function<void()> beforeInsert;
-    std::function<void()> beforePost;
-    std::function<void()> beforeDelete;
+    std::function<void()> beforeEdit{};
+    std::function<void()> beforeInsert{};
+    std::function<void()> beforePost{};
+    std::function<void()> beforeDelete{};
     // After a row was written; what it throws is reported, the row stays written.
-    std::function<void()> afterPost;
+    std::function<void()> afterPost{};
 };
 
 class DataSource : public QObject {

@@ -41,13 +41,13 @@ private:
 };
 
 struct Column {
-    QString field;                     // empty for a calculated column
-    QString caption;                   // the field name when empty
+    QString field{};                   // empty for a calculated column
+    QString caption{};                 // the field name when empty
     int width = 0;                     // pixels; 0 sizes the column by its caption and its values
     int chars = 0;                     // characters a calculated column's values take (0: a short text)
-    QString format;                    // display pattern ("#,#.00", "dd.mm.yyyy")
+    QString format{};                  // display pattern ("#,#.00", "dd.mm.yyyy")
     bool visible = true;
-    std::function<QVariant(const RowValues&)> calculate;
+    std::function<QVariant(const RowValues&)> calculate{};
 
     static Column calculated(const QString& caption, std::function<QVariant(const RowValues&)> calculate,
                              const QString& format = {});

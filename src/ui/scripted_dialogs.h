@@ -67,12 +67,12 @@ public:
 private:
     enum class Kind { Error, Ask, Input, OpenFile, SaveFile, Folder, Modal, Font };
     struct Expected {
-        Kind kind;
-        QString text;                  // message, question, prompt or window name; empty for pickers
+        Kind kind{};
+        QString text{}; // message, question, prompt or window name; empty for pickers
         Answer answer = Answer::No;
-        std::optional<QString> value;  // input or picker answer
-        ModalAction action;
-        std::optional<FontChoice> font;
+        std::optional<QString> value{}; // input or picker answer
+        ModalAction action{};
+        std::optional<FontChoice> font{};
     };
 
     ScriptedDialogs& push(Kind kind, const QString& text, Answer answer = Answer::No,

@@ -264,8 +264,9 @@ TEST(RecordLists, EachListShowsTheStoredValueOrNothingAndShowingWritesNothing)
                                          : l.typed             ? l.unlisted
                                                                : QString();
                 EXPECT_EQ(box->currentText(), expected) << l.list << " row " << row;
-                if (!l.typed)
+                if (!l.typed) {
                     EXPECT_EQ(box->currentIndex() >= 0, !expected.isEmpty()) << l.list << " row " << row;
+                }
             }
         };
         for (int row = 0; row < records.rowCount(); ++row) {
@@ -426,8 +427,9 @@ TEST(RecordLists, FormattedFieldsShowThroughTheirFormats)
         const QModelIndex cell = grid->model()->index(0, grid->gridModel()->columnOf(QString::fromLatin1(c.field)));
         EXPECT_EQ(cell.data().toString(), c.shown);
         EXPECT_EQ(cell.data(Qt::EditRole).toString(), c.edited);
-        if (c.edit)
+        if (c.edit) {
             EXPECT_EQ(window->findChild<QLineEdit*>(QString::fromLatin1(c.edit))->text(), c.shown);
+        }
         window->hide();
     }
 }

@@ -72,8 +72,9 @@ TEST(LevelFilter, QueryTextAndRowsOfEachItem)
         const budget::ViewQuery q =
             budget::levelQuery(f.table, c.item, QString::fromUtf8(c.department), c.onlyNine);
         EXPECT_EQ(q.text, QString::fromUtf8(c.text));
-        if (!c.codes.isEmpty())
+        if (!c.codes.isEmpty()) {
             EXPECT_EQ(codesOf(f.db, q), c.codes);
+        }
     }
     EXPECT_EQ(codesOf(f.db, budget::levelQuery(f.table, -1, " 1")).size(), 7);   // the leaf of unit 2 hidden
 }

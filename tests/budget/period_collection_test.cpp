@@ -99,8 +99,6 @@ std::string line(const std::string& text, int n)
     return QString::fromStdString(text).section(u'\n', n, n).toStdString();
 }
 
-} // namespace
-
 TEST_F(Collection, PaymentRowsByTheRules)
 {
     paid("doc0512", "dec", collectionDay(15));                                        // filed a month early, paid in the period
@@ -355,3 +353,5 @@ TEST_F(Collection, ProgressFollowsTheSources)
         EXPECT_EQ(calls[i], std::make_pair(int(i) + 1, int(calls.size())));
     EXPECT_EQ(rows({"N"}), "a");
 }
+
+} // namespace

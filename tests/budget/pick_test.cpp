@@ -100,8 +100,6 @@ const PickCase kCases[] = {
 
 class Pick : public ::testing::TestWithParam<PickCase> {};
 
-} // namespace
-
 TEST_P(Pick, WritesItsCaller)
 {
     const PickCase& c = GetParam();
@@ -171,3 +169,5 @@ TEST_P(Pick, WritesItsCaller)
 
 INSTANTIATE_TEST_SUITE_P(ByCaller, Pick, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -81,8 +81,6 @@ void PrintTo(const Filtered& c, std::ostream* os) { *os << c.name; }
 
 class Rollup : public ::testing::TestWithParam<Filtered> {};
 
-} // namespace
-
 TEST_P(Rollup, TotalsAreTheSumsOfTheLeavesUnderThem)
 {
     const Filtered& c = GetParam();
@@ -153,3 +151,5 @@ TEST(RollupRows, AFailedWriteLeavesTheOldTotals)
     dbf::detail::ioHook = nullptr;
     EXPECT_EQ(f.bytes(), before);
 }
+
+} // namespace

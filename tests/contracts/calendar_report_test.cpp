@@ -59,8 +59,6 @@ struct CalendarReport : ::testing::Test {
     }
 };
 
-} // namespace
-
 // The rows of an archive a classification takes, by prefix of each field given; "%" is a character like others.
 TEST_F(CalendarReport, ClassificationPrefixes)
 {
@@ -228,3 +226,5 @@ TEST_F(CalendarReport, RunFromTheContractsWindow)
     EXPECT_DOUBLE_EQ(back.sheet(1).value(QStringLiteral("F10")).number(), 70);
     w.hide();
 }
+
+} // namespace

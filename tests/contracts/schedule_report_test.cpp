@@ -95,8 +95,6 @@ const GpRow kThreeWeeks[] = {
     {"2024041", "1302", "1302 Капитальное строительство", 99, 99, 99, 99}, // outside the range
 };
 
-} // namespace
-
 TEST_F(ScheduleReport, TwoCentresThreeWeeksBothSectionsTotalsAndClosingBalance)
 {
     add({kThreeWeeks[0], kThreeWeeks[1], kThreeWeeks[2], kThreeWeeks[3]});
@@ -267,3 +265,5 @@ TEST(ScheduleReportColumns, ExcGivesTheColumnLetters)
     EXPECT_EQ(contracts::exc(9, 5), "E");
     EXPECT_EQ(contracts::exc(12, 58), "BF");
 }
+
+} // namespace

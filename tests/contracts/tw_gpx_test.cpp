@@ -120,8 +120,6 @@ struct DepartmentSchedule : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(DepartmentSchedule, ViewerCannotChangeTheSchedule)
 {
     ws.state.schedule_edit = false;
@@ -237,3 +235,5 @@ TEST_F(DepartmentSchedule, ReportWritesTheWorkbookOnlyWhenComplete)
     EXPECT_EQ(book.sheet(1).value(QStringLiteral("A6")).text(), "Месяц_Год");
     EXPECT_EQ(book.sheet(1).value(QStringLiteral("A14")).text(), "2");
 }
+
+} // namespace

@@ -51,8 +51,6 @@ struct LimitsWindow : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(LimitsWindow, ReportButtonsWaitForThePeriodCollection)
 {
     EXPECT_FALSE(w->Button1->isEnabled());
@@ -201,3 +199,5 @@ TEST_F(LimitsWindow, ProjectStatementOfInvestmentActivity)
     EXPECT_EQ(s.style(11, 4).fill, green);
     EXPECT_FALSE(s.style(11, 5).fill.isSet());
 }
+
+} // namespace

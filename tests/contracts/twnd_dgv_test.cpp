@@ -107,8 +107,6 @@ struct ContractsWindow : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(ContractsWindow, ShowsTheUsersRegisterAndTheCurrencies)
 {
     add("acrst", {{"NM", 2}, {"NAME", "Петров"}});
@@ -386,3 +384,5 @@ TEST_F(ContractsWindow, StatementsAndLists)
     EXPECT_EQ(dialogs.lastShown(), "Ошибка подготовки данных или отчет отменен.Операция отменяется");
     EXPECT_EQ(dialogs.previews().size(), 4u);
 }
+
+} // namespace

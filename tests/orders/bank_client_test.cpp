@@ -81,8 +81,6 @@ QStringList sectionLines(const OrderValues& o, const QString& type, const orders
     return orders::exchangeSection(o, type, opt).split(QStringLiteral("\r\n"));
 }
 
-} // namespace
-
 TEST(BankClientFiles, TaggedTextOfOrdinaryAndTaxOrders)
 {
     orders::BankClientOptions opt;
@@ -322,8 +320,6 @@ TEST(BankClientFiles, TwoCopiesSendingAtOnceLoseNoOrder)
     EXPECT_EQ(everything(folder), QStringList{"klbank.txt"});
 }
 
-namespace {
-
 struct BankTables : ::testing::Test {
     testsupport::TempHome home;
     QString db = home.file("db"), folder = home.file("bank");
@@ -348,8 +344,6 @@ struct BankTables : ::testing::Test {
         return out;
     }
 };
-
-} // namespace
 
 TEST_F(BankTables, FirstSendingMakesTheTableTheSecondAppends)
 {
@@ -444,3 +438,5 @@ TEST_F(BankTables, TheBanksFolderHoldsOnlyTheBanksFiles)
     EXPECT_EQ(everything(folder), (QStringList{"1c_to_kl.txt", "20000.txt", "20001.txt", "20002.txt", "20003.txt",
                                                "dbfnotes.dbf", "klbank.txt", "sber.dbf", "work.dbf"}));
 }
+
+} // namespace

@@ -22,8 +22,6 @@ struct Completion : OrderWindow, ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(Completion, NumberFromTheCounterOnce)
 {
     struct Case {
@@ -160,3 +158,5 @@ TEST_F(Completion, FourCopiesGetFourNumbers)
     EXPECT_EQ(numbers, (std::set<QString>{"41", "42", "43", "44"}));
     EXPECT_EQ(counter(), 45);
 }
+
+} // namespace

@@ -58,8 +58,6 @@ struct Currency : OrderFolder, ::testing::Test {
     void click(QPushButton* b) { b->click(); }
 };
 
-} // namespace
-
 TEST_F(Currency, Filters)
 {
     addCurrency({{"N", "1"}});
@@ -199,3 +197,5 @@ TEST_F(Currency, DeletingAndTemplate)
     EXPECT_EQ(dialogs.lastShown(), "Корректировку выполнения статей бюджета проведите вручную");
     EXPECT_EQ(listed(), QStringList({"1", "2"}));
 }
+
+} // namespace

@@ -96,8 +96,6 @@ struct DailyRegister : OrderFolder, ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(DailyRegister, WithReceipts)
 {
     receipt({{"NP", "5"}, {"SUMZ", 700.0}, {"ACCPOL", accA}});
@@ -319,3 +317,5 @@ TEST_F(DailyRegister, MissingTemplateOrArchive)
     EXPECT_FALSE(QFile::exists(saved()));
     EXPECT_TRUE(w->isVisible());
 }
+
+} // namespace

@@ -30,8 +30,6 @@ struct Details : OrderWindow, ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(Details, VatPhrasesAppendedOnEachPress)
 {
     struct Case {
@@ -202,3 +200,5 @@ TEST_F(Details, PayerPickedInTheAccountsWindow)
     EXPECT_EQ(text(order, "ACCPL"), "40702810200000000001");
     EXPECT_EQ(text(order, "R2"), "25");
 }
+
+} // namespace

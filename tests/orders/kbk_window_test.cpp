@@ -64,8 +64,6 @@ struct Kbk : OrderWindow, ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(Kbk, EachCallerListsItsDirectoryAndGetsThePick)
 {
     const qint64 order = addOrder();
@@ -158,3 +156,5 @@ TEST_F(Kbk, PrefixSearchAndControlSum)
     dialogs.expectError("Контрольная сумма 'много' не является числом");
     k.dispatch([&] { k.Button3Click(); });
 }
+
+} // namespace

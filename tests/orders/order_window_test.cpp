@@ -27,8 +27,6 @@ struct Window : OrderWindow, ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(Window, ListByFilterAndOrganisation)
 {
     addOrder({{"N", "1"}, {"NOMDOC", "1"}});
@@ -339,3 +337,5 @@ TEST_F(Window, BanksOnControlAndPayeeInnCheck)
     run([this] { w->Button23Click(); });
     EXPECT_FALSE(dialogs.shown().isEmpty());        // the INN's own message, nothing more asked
 }
+
+} // namespace

@@ -125,8 +125,6 @@ struct Runs : ::testing::Test {
 
 const QString kTaxQuestion = QStringLiteral("Формируем налоговые платежные поручения ?");
 
-} // namespace
-
 TEST_F(Runs, OrderFieldsOfEachKind)
 {
     const char* fields[] = {"N",   "OPL", "FIOZ",  "NBAL",   "P101",    "P106",   "P1071",  "P1072", "P108",  "P110",
@@ -337,3 +335,5 @@ TEST_F(Runs, RequestNumbersOfTwoCopies)
     EXPECT_EQ(nb->Edit1->text(), "42/24");
     EXPECT_EQ(value(db, "data", 1, "NUM").toInt(), 43);
 }
+
+} // namespace

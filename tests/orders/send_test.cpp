@@ -117,8 +117,6 @@ struct Sending : OrderWindow, ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(Sending, ChecksQuestionsAndOutcome)
 {
     struct Mode {
@@ -407,3 +405,5 @@ TEST_F(Sending, TwoCopiesAtOnce)
     EXPECT_EQ(exchangeFile().count("\r\nНомер=53\r\n"), 1);
     EXPECT_EQ(text(one, "KVIT"), "S");
 }
+
+} // namespace

@@ -75,8 +75,6 @@ const QString kLine18 =
     QStringLiteral("7701\tИФНС №1\t770101001\t45379000\tЦех 1\t1500.50\t1000.5\t300\t200\t18210102010011000110\t"
                    "18210102010012000110\t18210102010013000110\tТП\tМС\t3\t2024\t0\tНДФЛ за март");
 
-} // namespace
-
 TEST_F(TaxRegisters, TextLinesGiveRowsInTheLineOrder)
 {
     const QString path = writeText("r.txt", kLine18 + "\r\n\r\n" + kLine18 + "\t15.04.2024\r\n");
@@ -239,3 +237,5 @@ TEST_F(TaxRegisters, DbaseRegisterIsCheckedWhereItLies)
         EXPECT_EQ(e.message(), "Файл other.dbf не является реестром: нет поля KODIMNS");
     }
 }
+
+} // namespace

@@ -83,8 +83,6 @@ struct RequestArticle : ::testing::Test {
     ui::Workstation ws{home.path(), dialogs};
 };
 
-} // namespace
-
 TEST_F(RequestArticle, CentralModePicksInTheBudgetWindow)
 {
     ws.state.dorn_mode = true;
@@ -190,3 +188,5 @@ TEST_F(RequestArticle, RestrictedPickKeepsWhatTheRequestMustKeep)
         r.cancel();
     }
 }
+
+} // namespace

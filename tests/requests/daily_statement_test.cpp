@@ -77,8 +77,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(DailyStatementTest, RowsColumnsAndBalances)
 {
     run();
@@ -127,3 +125,5 @@ TEST_F(DailyStatementTest, EmptyPeriod)
     EXPECT_EQ(dialogs.lastShown(), requests::kNoOperationsText);
     EXPECT_FALSE(ws.wnd_ved->isVisible());
 }
+
+} // namespace

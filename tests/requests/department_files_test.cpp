@@ -109,8 +109,6 @@ struct DepartmentFiles : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(DepartmentFiles, PartialThenFullPaymentThenOverpaymentAndARerun)
 {
     payment("101", 400, "77");
@@ -172,8 +170,9 @@ TEST_F(DepartmentFiles, PaymentsWithoutADepartmentRequest)
         ++rec;
         dialogs.clearShown();
         mark();
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_TRUE(dialogs.shown().contains(c.message));
+        }
         EXPECT_EQ(marks().at(rec - 1), c.marked ? "1" : "");
     }
     dbf::Table t = dbf::Table::open(plan, "docdpz12");
@@ -246,3 +245,5 @@ TEST_F(DepartmentFiles, FinanceFileTakesArticlesOtherThanEightAndNineAndRefusesA
     EXPECT_TRUE(dialogs.lastShown().contains("'1X3'"));
     EXPECT_EQ(testsupport::readBackRecords(tables::financeFileDir(db) + "/depfin.dbf").size(), 1);
 }
+
+} // namespace

@@ -52,8 +52,9 @@ TEST(ExportSelection, ModeAndOldMarkDecideWhatIsWrittenAndTheNewMark)
         o.articles0305 = c.rights;
         o.extraValues = "ИНВ 99999";
         EXPECT_EQ(requests::exportTakes(d, o), c.takes);
-        if (c.takes && c.onlyNew)
+        if (c.takes && c.onlyNew) {
             EXPECT_EQ(requests::markAfterExport(d.tipp, c.accounting), c.newMark);
+        }
     }
 }
 
@@ -183,8 +184,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(Exports, OnlyNewWritesCopiesAndMarksOnceThenNothingMore)
 {
     dialogs.clearShown();
@@ -269,3 +268,5 @@ TEST_F(Exports, RefusalNoticeThenTheNewRequestGoesWithoutACopy)
     EXPECT_EQ(files(ws.state.exchange_dir, "000000000777_*").size(), 0);
     EXPECT_EQ(dbf::Table::open(db, "docz").recordCount(), 1);
 }
+
+} // namespace

@@ -55,8 +55,6 @@ protected:
     Twnd_sel* wnd_sel = nullptr;
 };
 
-} // namespace
-
 TEST_F(Journal, OrdersOfThePeriodFromOwnAccountsWhereverTheyLie)
 {
     dialogs.expectAsk(requests::journalQuestion(QDate(2006, 3, 1), QDate(2006, 3, 15)), ui::Answer::Yes);
@@ -112,3 +110,5 @@ TEST_F(Journal, DepartmentStatementWithItsSums)
     EXPECT_EQ(requests::departmentSheetName(QDate(2006, 3, 15), false, "Отдел/снабжения"),
               "150306RОтдел_снабжения.xlsx");
 }
+
+} // namespace

@@ -62,8 +62,6 @@ protected:
     }
 };
 
-} // namespace
-
 // The first register on a new workstation (no docsp yet): article, grand and account rows, the plan of the
 // article's first row, OB4 written for every account.
 TEST_F(PaidRegisters, FullRegister)
@@ -176,3 +174,5 @@ TEST_F(PaidRegisters, NoPaymentsGiveTheGrandTotalOnly)
               QStringList({"\tВСЕГО ОПЛАЧЕНО\t\t,00\t\t\t------------", ""}));
     EXPECT_EQ(column("koracc", "OB4"), QStringList({"0,00", "0,00", "0,00"}));
 }
+
+} // namespace

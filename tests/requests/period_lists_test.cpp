@@ -49,8 +49,6 @@ QStringList lines(const QByteArray& bytes)
     return out;
 }
 
-} // namespace
-
 TEST(PeriodList, PaymentsWithCurrencyNoRateAndAccountSubtotals)
 {
     std::vector<requests::ListDocument> docs{document("101", "10101000000000000", kListAcc1, 1000, "1"),
@@ -121,8 +119,6 @@ TEST(PeriodList, ReceiptsWithoutQuartersGroupsAndAnEmptyPeriod)
               QStringList{"ИТОГО ПО документам,в т.ч.\t\t\t\t\t\t\t-------\t"});
 }
 
-namespace {
-
 class PeriodListWindow : public ReportsTest {
 protected:
     PeriodListWindow()
@@ -166,8 +162,6 @@ protected:
     Twnd_doc* wnd_doc = nullptr;
 };
 
-} // namespace
-
 TEST_F(PeriodListWindow, PrintedFromR1)
 {
     run(false);
@@ -205,3 +199,5 @@ TEST_F(PeriodListWindow, WorkbookWithBoldTotalsCommentsAndAnOutline)
     EXPECT_EQ(levels["6"].toInt(), 1);
     EXPECT_FALSE(levels.contains("7"));
 }
+
+} // namespace

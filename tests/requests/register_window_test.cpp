@@ -82,8 +82,6 @@ QString joined(const QStringList& pages)
     return all;
 }
 
-} // namespace
-
 TEST_F(RegisterWindow, TextFileOfThePreparedRequests)
 {
     addRequests();
@@ -269,3 +267,5 @@ TEST_F(RegisterWindow, SpreadsheetWithSigners)
     EXPECT_EQ(v("B34").toString(), "Казначей");
     EXPECT_EQ(v("B36").toString(), "Исполнитель          Петрова А.А.");
 }
+
+} // namespace

@@ -50,8 +50,6 @@ QString fillOf(const QJsonObject& sheet, const char* a1)
     return sheet["cells"].toObject()[a1].toObject()["fill"].toString();
 }
 
-} // namespace
-
 TEST(SalarySummaryUnits, SecondUnitUnlessZero)
 {
     struct Case { const char* note; int unit; const char* department; };
@@ -139,3 +137,5 @@ TEST_F(SalarySummaryTest, NoPreparedRequests)
     window->Button32->click();
     EXPECT_EQ(dialogs.lastShown(), requests::kNoSpecialRequestsText);
 }
+
+} // namespace

@@ -64,8 +64,6 @@ QJsonObject cell(const QJsonArray& sheets, int sheet, const char* a1)
     return sheets[sheet].toObject()["cells"].toObject()[a1].toObject();
 }
 
-} // namespace
-
 TEST_F(UnitReports, SummaryByBusinessUnitForChosenDepartments)
 {
     makeTemplate("otch.xls");
@@ -178,3 +176,5 @@ TEST_F(UnitReports, PrimaryDocumentCheck)
     EXPECT_DOUBLE_EQ(value(sheets, 0, "E7").toDouble(), 50);
     EXPECT_FALSE(cell(sheets, 0, "A8").contains("v") && !value(sheets, 0, "A8").isNull());
 }
+
+} // namespace

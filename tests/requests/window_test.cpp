@@ -141,8 +141,6 @@ QLineEdit* detailEdit(Twnd_z& w, const char* field)
     return w.findChild<QLineEdit*>(QStringLiteral("edit") + QString::fromLatin1(field));
 }
 
-} // namespace
-
 // A value the field refuses never sticks: leaving the window cancels the change with a message naming the
 // field, and the window opens again in the mode asked for, with its list, buttons and presence file.
 TEST_F(RequestsWindow, RefusedValueIsCancelledWhenTheModeChanges)
@@ -299,8 +297,9 @@ TEST_F(RequestsWindow, SmallScreenShowsEveryValueWhole)
         if (!e->isVisibleTo(window.get()) || qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
             continue;
         SCOPED_TRACE(e->objectName().toStdString());
-        if (e->text().size() <= 12)
+        if (e->text().size() <= 12) {
             EXPECT_GT(e->width(), e->fontMetrics().horizontalAdvance(e->text()) + 4) << e->text().toStdString();
+        }
         bool captioned = !e->accessibleName().isEmpty();
         for (QLabel* label : window->findChildren<QLabel*>())
             captioned = captioned || (label->buddy() == e && label->isVisibleTo(window.get()));
@@ -309,8 +308,9 @@ TEST_F(RequestsWindow, SmallScreenShowsEveryValueWhole)
     const ui::Grid& grid = *window->DBGrid2;
     for (int c = 0; c < grid.model()->columnCount(); ++c) {
         const QString text = grid.model()->index(0, c).data().toString();
-        if (text.size() <= 16)
+        if (text.size() <= 16) {
             EXPECT_GT(grid.columnWidth(c), grid.fontMetrics().horizontalAdvance(text)) << text.toStdString();
+        }
     }
 }
 
@@ -883,3 +883,5 @@ TEST_F(RequestsWindow, TabFollowsTheDetailFieldsLineByLine)
         window->hide();
     }
 }
+
+} // namespace

@@ -113,8 +113,6 @@ protected:
     QJsonObject sheet_;
 };
 
-} // namespace
-
 TEST_F(Appendices, OnTheBooksAtTheDate)
 {
     const QJsonObject cells = build(1, "15.03.2024", true);
@@ -308,3 +306,5 @@ TEST_F(Appendices, ReportDialogChoosesTheAppendixAndKeepsItsChoices)
     EXPECT_EQ(shownWorkbooks.size(), 1);
     EXPECT_EQ(o.rg1->itemIndex(), 5);
 }
+
+} // namespace

@@ -87,8 +87,6 @@ QStringList lines(const QPlainTextEdit *memo) {
   return memo->toPlainText().split(u'\n');
 }
 
-} // namespace
-
 TEST_F(CashDesk, ActWindowOpensOnNewActsWhateverWasChosenLast) {
   add("doc", {{"KVIT", "B"}, {"NP", "1"}});
   add("doc", {{"KVIT", "V"}, {"NP", "2"}});
@@ -446,3 +444,5 @@ TEST_F(CashDesk, CashOrderPrintByNumberAndKind) {
   EXPECT_EQ(dialogs.previews()[1]->pageLayout.orientation(),
             QPageLayout::Portrait);
 }
+
+} // namespace

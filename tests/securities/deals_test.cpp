@@ -131,8 +131,6 @@ struct Step {
     Fields bill;          // blank fields as an invalid QVariant
 };
 
-} // namespace
-
 TEST_F(Deals, StagesMoveTheBillsOfEachKind)
 {
     struct Walk {
@@ -509,3 +507,5 @@ TEST_F(Deals, BillsViewNeedsAFilledSlot)
     EXPECT_FALSE(w.dg2->isVisible());
     EXPECT_EQ(deal(1, "S1"), "1000");
 }
+
+} // namespace

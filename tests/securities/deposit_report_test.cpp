@@ -71,8 +71,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(DepositReport, ListWithStageWordsAndTotals)
 {
     addThreeDeals();
@@ -204,3 +202,5 @@ TEST_F(DepositReport, DialogAsksForAKindAndKeepsItsChoices)
     EXPECT_FALSE(dialog.cb1->isChecked());   // kept for the next report
     EXPECT_EQ(dialog.choice().banks, QStringList{depositAlpha});
 }
+
+} // namespace

@@ -76,8 +76,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST(DepositRules, DaysAndPlannedInterest)
 {
     const QDate start = d("01.03.2024");
@@ -407,3 +405,5 @@ TEST_F(DepositArchives, TwoCopiesSearchingAtOnceKeepTheirOwnOperations)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
 }
+
+} // namespace

@@ -118,8 +118,6 @@ protected:
     QString db, work;
 };
 
-} // namespace
-
 TEST_F(CashStatement, MovementsOpeningAndMissingDepositoryDates)
 {
     addCases();
@@ -225,3 +223,5 @@ TEST_F(CashStatement, MissingTemplateWritesNothing)
     }
     EXPECT_FALSE(QFile::exists(QDir(work).filePath(QStringLiteral("vipvek1.xlsx"))));
 }
+
+} // namespace

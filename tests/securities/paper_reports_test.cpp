@@ -35,8 +35,6 @@ PaperField paperOf(const ReportFields& fields)
     return [fields](const QString& f) { return fields.value(f); };
 }
 
-} // namespace
-
 TEST(PaperSelection, ByModeAndVariant)
 {
     struct Case {
@@ -134,8 +132,6 @@ TEST(PaperSelection, ComputedColumns)
     EXPECT_EQ(got, expected);
 }
 
-namespace {
-
 using ReportValues = std::initializer_list<std::pair<const char*, QVariant>>;
 
 class PaperReports : public ::testing::Test {
@@ -212,8 +208,6 @@ bool printedOn(const QString& page, QString text)
 {
     return page.contains(text.replace(kReportNbsp, QStringLiteral(" ")));
 }
-
-} // namespace
 
 TEST_F(PaperReports, OverdueOwnBillsGroupByOrder)
 {
@@ -525,3 +519,5 @@ TEST_F(PaperReports, InformationSheet)
             EXPECT_FALSE(printedOn(page, text)) << c.what << " shows " << text.toStdString();
     }
 }
+
+} // namespace

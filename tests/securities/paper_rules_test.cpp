@@ -48,8 +48,6 @@ struct Case {
     QString message;
 };
 
-} // namespace
-
 TEST(PaperChecks, Register)
 {
     const RuleFields complete = {{"TP", "0"},
@@ -287,8 +285,6 @@ TEST(PaperSums, SearchTexts)
     EXPECT_FALSE(paperValueMatches(QStringLiteral("Альфа"), false, QStringLiteral("БЕТА")));
 }
 
-namespace {
-
 class PaperFolder : public ::testing::Test {
 protected:
     PaperFolder() : db(home.file(QStringLiteral("db")))
@@ -326,8 +322,6 @@ protected:
     testsupport::TempHome home;
     QString db;
 };
-
-} // namespace
 
 TEST_F(PaperFolder, ControlMarksAndCopiesTheFaultyPapers)
 {
@@ -435,3 +429,5 @@ TEST_F(PaperFolder, TwoCopiesArchivingOnePaperLeaveOne)
     ASSERT_EQ(records(QStringLiteral("veka3")).size(), 1);
     EXPECT_EQ(records(QStringLiteral("veka3"))[0][8].toString(), "88");
 }
+
+} // namespace

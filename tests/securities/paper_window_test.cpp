@@ -88,8 +88,6 @@ protected:
     ui::Workstation ws;
 };
 
-} // namespace
-
 TEST_F(PaperWindow, ButtonsAndEditabilityByStateAndAccess)
 {
     addPaper("vek1", {{"TP", 0}, {"STAT", 1}});
@@ -513,3 +511,5 @@ TEST_F(PaperWindow, InformationSheetOfTheCurrentPaper)
     EXPECT_EQ(dialogs.lastPreview()->pageLayout.orientation(), QPageLayout::Portrait);
     EXPECT_EQ(dialogs.lastPreview()->pages.size(), 1u);
 }
+
+} // namespace

@@ -27,8 +27,6 @@ public:
     QStringList got;
 };
 
-} // namespace
-
 TEST_F(BillRegister, NewBillAndItsCopyTakeTheNextCodes)
 {
     Tw_f_v& w = open(2);
@@ -311,3 +309,5 @@ TEST_F(BillRegister, BillLockedByAnotherCopyIsLeftAsItWas)
     other.cancel();
     EXPECT_EQ(billText(1, "TP"), "собственный");
 }
+
+} // namespace

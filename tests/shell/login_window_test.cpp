@@ -51,8 +51,6 @@ struct LoginTest : ::testing::Test {
     shell::Presence presence;
 };
 
-} // namespace
-
 TEST_F(LoginTest, GoodLoginSetsUserRightsAndPresence)
 {
     ASSERT_TRUE(login("ivanov", "ПАРОЛЬ"));
@@ -175,3 +173,5 @@ TEST_F(LoginTest, LegacyPasswordsAreConvertedBeforeTheLogin)
         EXPECT_TRUE(tables::isPasswordHash(w.storedPassword(kod).toLatin1())) << kod;
     EXPECT_EQ(shell::checkLogin(w.db, "petrov", "СЕКРЕТ").status, shell::LoginCheck::Ok);
 }
+
+} // namespace

@@ -114,8 +114,6 @@ struct MaintenanceTest : ::testing::Test {
     Twnd_bz1* wnd = nullptr;
 };
 
-} // namespace
-
 TEST_F(MaintenanceTest, PackAndIndexEnabledByTableName)
 {
     const struct {
@@ -375,3 +373,5 @@ TEST(ScheduledPacking, StopAtAnyStepLeavesEveryTableWhole)
             EXPECT_EQ(liveValues(db, names[i]).join(u','), before[i]) << names[i].toStdString();
     }
 }
+
+} // namespace

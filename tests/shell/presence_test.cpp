@@ -87,8 +87,6 @@ protected:
     const QString logs = home.file("db/logs");
 };
 
-} // namespace
-
 TEST_F(PresenceTest, ListsHeldFilesAndDeletesTheRest)
 {
     PresenceCopy other(logs, QStringLiteral("Петров_ПП"), 1);
@@ -147,8 +145,6 @@ TEST_F(PresenceTest, OffTouchesNoFile)
     EXPECT_EQ(files(), QStringList{"Иванов_ИИ.1"});
 }
 
-namespace {
-
 // Runs work in a child process under another system account (nobody) and returns what it answered.
 QByteArray asAnotherAccount(const std::function<QByteArray()>& work)
 {
@@ -179,8 +175,6 @@ QByteArray asAnotherAccount(const std::function<QByteArray()>& work)
     return got;
 }
 
-} // namespace
-
 TEST_F(PresenceTest, CopyOfAnotherAccountSeesHeldFilesAndTakesOverFreeOnes)
 {
     // Copies on other machines run under other accounts, which may not open another's presence file for writing.
@@ -207,3 +201,5 @@ TEST_F(PresenceTest, CopyOfAnotherAccountSeesHeldFilesAndTakesOverFreeOnes)
               }),
               "held");
 }
+
+} // namespace

@@ -42,8 +42,6 @@ void addJournalRow(const QString& db, const QString& numr, const QString& dt)
     t.post();
 }
 
-} // namespace
-
 TEST_F(SettingsWindowTest, ShowsTheRecordAndSetsTheDate)
 {
     wnd_d->show();
@@ -101,3 +99,5 @@ TEST_F(SettingsWindowTest, JournalOfThePeriodAndHide)
     EXPECT_EQ(ws.state.exchange_dir, "/new");
     EXPECT_EQ(settings().field("SIM").asString(), "/new");
 }
+
+} // namespace

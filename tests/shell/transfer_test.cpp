@@ -76,8 +76,6 @@ struct TransferTest : ::testing::Test {
     QString sbx;
 };
 
-} // namespace
-
 TEST_F(TransferTest, ResultLogDecidesWhetherTheFileIsDeleted)
 {
     const struct {
@@ -293,3 +291,5 @@ TEST(ExportModeDialog, AskedOnlyForEveryDocument)
     bench.dialogs.expectModal(QStringLiteral("wnd_esim"), click(&Twnd_esim::Button2));
     EXPECT_EQ(esim.showModal(), ui::ModalResult::Cancel);
 }
+
+} // namespace

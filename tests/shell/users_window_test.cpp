@@ -37,8 +37,6 @@ struct UsersWindowTest : ::testing::Test {
     Twnd_padm* wnd = nullptr;
 };
 
-} // namespace
-
 TEST_F(UsersWindowTest, PasswordOfAnOlderTableStoredOneWay)
 {
     QFile::remove(w.db + "/nms.dbf");
@@ -130,3 +128,5 @@ TEST_F(UsersWindowTest, LoggedInUserCannotBeDeleted)
     EXPECT_EQ(wnd->Tabuser.rowCount(), 1);
     EXPECT_EQ(shell::checkLogin(w.db, "petrov", "").status, shell::LoginCheck::UnknownUser);
 }
+
+} // namespace

@@ -70,8 +70,6 @@ protected:
     Tw_ac* hist = nullptr;
 };
 
-} // namespace
-
 TEST_F(AccountsWindow, OrderByModeFiltersAndReadOnlyOutsideEditing)
 {
     ws.state.dorn_mode = true;
@@ -287,3 +285,5 @@ TEST(AccountHistory, FilterQuotesTheAccount)
     EXPECT_EQ(statements::historyFilter(QDate(2008, 1, 31), QDate(2008, 2, 1), QStringLiteral("40' or 'x'='x ")),
               QStringLiteral("(dt>='08-01-31')and(dt<='08-02-01')and (acc='40'' or ''x''=''x')"));
 }
+
+} // namespace

@@ -39,8 +39,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(Consolidation, HeadSpreadOverItsMembers)
 {
     const qint64 h = head(50.00);
@@ -201,3 +199,5 @@ TEST_F(Consolidation, TwoCopiesReconcilingAndArchivingTheSameDocuments)
     EXPECT_TRUE(testsupport::readBackRecords(dbf::Table::resolve(db, tables::operationsPoolName)).isEmpty());
     EXPECT_DOUBLE_EQ(booked("b20081", "10101", "S2TR"), 10.0 * kDocuments * (kDocuments + 1) / 2);
 }
+
+} // namespace

@@ -209,8 +209,9 @@ TEST_F(Corrections, AStoppedSplitIsWholeOrNotAtAll)
             SCOPED_TRACE(k);
             const QList<double> found = amounts(kArchive, "SUM");   // the next copy rolls back first
             EXPECT_TRUE(found == QList<double>({1000}) || found == QList<double>({600, 400}));
-            if (found.size() == 1)
+            if (found.size() == 1) {
                 ASSERT_TRUE(splitDocument(ws.state, dialogs, t, 400.0, hooks));
+            }
             EXPECT_EQ(amounts(kArchive, "SUM"), QList<double>({600, 400}));
             EXPECT_EQ(column(kArchive, "ID"), QStringList({"102", "101"}));
         });

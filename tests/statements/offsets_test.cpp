@@ -82,8 +82,6 @@ protected:
   }
 };
 
-} // namespace
-
 TEST(OffsetRules, PlaceOfTheDateAndTheReceiptsTable) {
   const struct {
     QDate d4;
@@ -222,8 +220,9 @@ TEST_F(Offsets, AStoppedExecutionIsWholeOrNotAtAll) {
         EXPECT_DOUBLE_EQ(booked("b20093", "10101", "zit"), before + (done ? 3131.27 : 0));
         EXPECT_EQ(count(QStringLiteral("docp")), receipts + (done ? 1 : 0));
         EXPECT_EQ(count(QStringLiteral("doc0908")), archived + (done ? 1 : 0));
-        if (!done)
+        if (!done) {
           ASSERT_TRUE(execute(rec));
+        }
         EXPECT_DOUBLE_EQ(booked("b20093", "10101", "zit"), before + 3131.27);
         EXPECT_EQ(count(QStringLiteral("docp")), receipts + 1);
         EXPECT_EQ(count(QStringLiteral("doc0908")), archived + 1);
@@ -253,3 +252,5 @@ TEST_F(Offsets, WindowExecutesAfterTheQuestion) {
   zz.hide();
   EXPECT_FALSE(zz.qz->active());
 }
+
+} // namespace

@@ -51,8 +51,6 @@ protected:
     QString account(const char* field) const { return column(QStringLiteral("koracc"), field).value(0); }
 };
 
-} // namespace
-
 TEST_F(StatementPosting, BalanceAndTurnoverChecks)
 {
     struct Case {
@@ -322,3 +320,5 @@ TEST_F(StatementPosting, ASecondCopyPostingWhileTheFirstIsUnderWayWaitsAndFindsI
     for (int fd : {paused[0], paused[1], resume[0], resume[1]})
         close(fd);
 }
+
+} // namespace

@@ -54,8 +54,6 @@ statements::StatementLine receipt(const char* kre, const char* num, const char* 
     return l;
 }
 
-} // namespace
-
 TEST_F(StatementWork, FormingByHandWithNewLinesAndBalances)
 {
     vn->show();
@@ -146,3 +144,5 @@ TEST_F(StatementWork, ReceiptsCompletedFromTheRegister)
     EXPECT_EQ(vn->DataSource3->value(0, vn->DataSource3->fieldIndex(QStringLiteral("OSN"))).toString(),
               QStringLiteral("за свет"));
 }
+
+} // namespace

@@ -384,11 +384,12 @@ TEST(StatementRefusals, EveryCutOfAFileIsRefusedNamingALineOrReadWhole)
             });
             if (m == u"(read)") {
                 EXPECT_TRUE(!c.closingLine || closed) << c.name << " cut after line " << k + 1;
-                if (c.closingLine)
+                if (c.closingLine) {
                     EXPECT_TRUE(read.closingMessage.endsWith(QStringLiteral(
                         "В файле выписки f нет последней строки КонецФайла; все документы в нем закончены, файл "
                         "прочитан до конца.")))
                         << read.closingMessage.toStdString();
+                }
                 continue;
             }
             EXPECT_FALSE(c.closingLine && closed) << c.name << " cut after line " << k + 1 << ": " << m.toStdString();

@@ -161,8 +161,9 @@ TEST_F(Receipts, DefaultArticleAndReversalBookTheColumnOfTheMode)
         EXPECT_DOUBLE_EQ(booked("bp20093", "10102", c.column), 100.25);
         EXPECT_EQ(text(QStringLiteral("docp"), rec, "NBAL"), QStringLiteral("10102"));
         EXPECT_EQ(text(QStringLiteral("docp"), rec, "FIOZ"), QStringLiteral("Отдел"));
-        if (c.limitAfter >= 0)
+        if (c.limitAfter >= 0) {
             EXPECT_DOUBLE_EQ(limitRemainder(), c.limitAfter);
+        }
 
         // A classified receipt is not classified again.
         EXPECT_FALSE(statements::classifyByDefault(ws.state, dialogs, rec, cls));
@@ -172,8 +173,9 @@ TEST_F(Receipts, DefaultArticleAndReversalBookTheColumnOfTheMode)
         EXPECT_DOUBLE_EQ(booked("bp20093", "10102", c.column), 0);
         EXPECT_EQ(text(QStringLiteral("docp"), rec, "NBAL"), QString());
         EXPECT_EQ(text(QStringLiteral("docp"), rec, "VAYN"), QString());
-        if (c.limitAfter >= 0)
+        if (c.limitAfter >= 0) {
             EXPECT_DOUBLE_EQ(limitRemainder(), 5000);
+        }
     }
 }
 

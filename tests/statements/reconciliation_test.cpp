@@ -81,8 +81,6 @@ protected:
     text::ScopedClock clock{QDateTime(QDate(2008, 3, 20), QTime(10, 11, 12))};
 };
 
-} // namespace
-
 TEST_F(Reconciliation, AutomaticTakesLinesPairwiseInRecordOrder)
 {
     const qint64 first = order("1234", 500.00);
@@ -260,3 +258,5 @@ TEST_F(Reconciliation, ReplacingTheArticleOfAReconciledDocument)
     EXPECT_DOUBLE_EQ(booked("b20081", "10101", "S1T"), 0.00);
     EXPECT_DOUBLE_EQ(booked("b20081", "10102", "S2TV"), 250.00);
 }
+
+} // namespace

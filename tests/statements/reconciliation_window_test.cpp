@@ -48,8 +48,6 @@ protected:
   Twnd_kv &kv;
 };
 
-} // namespace
-
 TEST_F(ReconciliationWindow,
        ListsExpenseLinesAndPaidDocumentsWithTheNumberFilter) {
   expense("12", "500,00");
@@ -200,3 +198,5 @@ TEST_F(ReconciliationWindow, ArchiveKeepsTheVisibilityOfTheLogin) {
   EXPECT_EQ(dialogs.lastShown(), "В архив передано 1 документов");
   EXPECT_EQ(kv.Tabz->rowCount(), 0);
 }
+
+} // namespace

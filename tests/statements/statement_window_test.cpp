@@ -62,8 +62,6 @@ protected:
     Twnd_vn* vn = nullptr;
 };
 
-} // namespace
-
 TEST_F(StatementWindow, Code99LoadsTheWorkTablesWhole)
 {
     account(99, place(QStringLiteral("k99.txt")), QStringLiteral("40702810000000000099"));
@@ -282,3 +280,5 @@ TEST_F(StatementWindow, BranchUserIsToldToCheckDatesOfOtherFormats)
     EXPECT_FALSE(vn->DBNavigator1->isVisible());
     EXPECT_EQ(vn->DataSource3->rowCount(), 3);
 }
+
+} // namespace

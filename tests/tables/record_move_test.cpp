@@ -72,8 +72,6 @@ protected:
     testsupport::TempHome home;
 };
 
-} // namespace
-
 TEST_F(RecordMove, CopiesEveryFieldThenDeletesTheSource)
 {
     const QString longPayee = QString(150, u'я') + "0123456789";
@@ -238,3 +236,5 @@ TEST_F(RecordMove, CopyWithinOneTableKeepsTheSource)
     EXPECT_EQ(rows("docz"), (QStringList{"1/06/П", "/П"}));
     EXPECT_EQ(docz.field("NMPOL").asString(), "ООО \"Ромашка\"");
 }
+
+} // namespace

@@ -12,11 +12,11 @@ namespace newdb {
 // One operation of a statement; the other side is the payer of a receipt or the payee of an expense.
 struct BankOperation {
     bool receipt = false;
-    QString number;
+    QString number{};
     double amount = 0;
-    QDate documentDate;
-    QString purpose;
-    QString inn, kpp, name, account, bic, corrAccount, bank;
+    QDate documentDate{};
+    QString purpose{};
+    QString inn{}, kpp{}, name{}, account{}, bic{}, corrAccount{}, bank{};
 };
 
 struct DayStatement {

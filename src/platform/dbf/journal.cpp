@@ -471,7 +471,7 @@ QByteArray linkContent(quint64 id, const QString& journalPathFromLinkFolder)
 JournalContent parseJournal(const QByteArray& bytes)
 {
     JournalContent out;
-    if (bytes.size() < headerSize || std::memcmp(bytes.constData(), journalMagic, 4) != 0 ||
+    if (bytes.size() < headerSize || !bytes.startsWith(QByteArrayView(journalMagic, 4)) ||
         getLE32(bytes.constData() + 4) != formatVersion)
         return out;
     const quint64 id = getLE64(bytes.constData() + 8);

@@ -202,8 +202,6 @@ TEST(CrossCheckFixtureTest, CheckedInPythonDbfFileReads)
     EXPECT_TRUE(t.field("NOTE").isBlank());
 }
 
-} // namespace
-
 // An edit or a deletion dates the header as an append does, so other tools see that the table changed.
 TEST_F(CrossCheckTest, EditAndDeletionDateTheHeader)
 {
@@ -229,3 +227,5 @@ TEST_F(CrossCheckTest, EditAndDeletionDateTheHeader)
         EXPECT_EQ(out->trimmed(), QDate::currentDate().toString(Qt::ISODate));
     }
 }
+
+} // namespace

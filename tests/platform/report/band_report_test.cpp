@@ -124,8 +124,6 @@ protected:
     static inline QStringList pages_;
 };
 
-} // namespace
-
 TEST_F(BandReport, EveryPageHasItsHeaderNumberAndColumnHeader)
 {
     ASSERT_GE(pages_.size(), 3);
@@ -240,3 +238,5 @@ TEST_F(BandReport, FontsAreEmbedded)
     }
     EXPECT_GT(rows, 0);
 }
+
+} // namespace

@@ -212,7 +212,9 @@ TEST(ReportEngine, WrongLayoutsFailWithTheirNames)
          [](Layout& l) { l.summary = textBand(5, [](const Context& c) { return QString::number(c.total("x")); }); },
          "нет итога x"},
         {"missing font",
-         [](Layout& l) { l.detail.items.push_back(Text{.rect = {0, 0, 5, 5}, .font = {.family = "Нет такого"}}); },
+         [](Layout& l) {
+             l.detail.items.emplace_back(Text{.rect = {0, 0, 5, 5}, .font = {.family = "Нет такого"}});
+         },
          "Шрифт \"Нет такого\" для печати отчета не установлен"},
         {"group without a key", [](Layout& l) { l.groups.push_back({}); }, "У группы 1 макета отчета нет ключа"},
         {"total of a missing group",

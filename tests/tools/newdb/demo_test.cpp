@@ -203,8 +203,9 @@ TEST(DemoFolder, BillsInEveryStateWithTheirDeals)
     EXPECT_TRUE(dealCodes.contains("- погашение") && dealCodes.contains(". залог"));
     EXPECT_EQ(kindsAndStages, (QSet<QString>{"+0", "+1", "+2", "-0", "-1", "-2", ".0", ".1", ".2"}));
     for (const QJsonObject& u : demo.rows("nms"))
-        if (str(u, "KOD") == QLatin1String(demoLogin))
+        if (str(u, "KOD") == QLatin1String(demoLogin)) {
             EXPECT_EQ(str(u, "VKS"), QStringLiteral("4"));
+        }
 }
 
 // The mail module stand-in answers as the transfer expects: an empty log when the file went, a reason when not.
@@ -258,10 +259,11 @@ TEST(DemoFolder, DepositDealsAtEveryStageWithOperationsToMatch)
                 const bool deposit = std::any_of(prefixes.begin(), prefixes.end(),
                                                  [&](const QString& p) { return str(row, "NBAL").startsWith(p); });
                 deposits += deposit;
-                if (deposit)
+                if (deposit) {
                     EXPECT_TRUE(str(row, "NMPOL").contains(QStringLiteral("БАНК")) ||
                                 str(row, "NMPL").contains(QStringLiteral("БАНК")))
                         << str(row, "NP").toStdString();
+                }
             }
         EXPECT_GE(deposits, 2) << month.toString().toStdString();
     }
@@ -288,8 +290,9 @@ TEST(DemoFolder, AccountsHistoryChainsToTheirBalances)
                     << f << ' ' << str(h, f).toStdString();
             EXPECT_TRUE(QDate::fromString(QStringLiteral("20") + str(h, "DT"), QStringLiteral("yyyy-MM-dd")).isValid());
             const auto n = [&](const char* f) { return text::parseNumber(str(h, f)).value_or(-1); };
-            if (rows++ > 0)
+            if (rows++ > 0) {
                 EXPECT_DOUBLE_EQ(n("SUM0"), balance) << acc.toStdString() << ' ' << str(h, "DT").toStdString();
+            }
             EXPECT_NEAR(n("SUM0") + n("OB0") - n("OB1"), n("SUM1"), 0.001) << acc.toStdString();
             balance = n("SUM1");
             last = h;
