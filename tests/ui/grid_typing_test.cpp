@@ -25,7 +25,8 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-namespace {
+// Named, so that its helpers do not meet those of the other tests built in one unit with it.
+namespace gridtyping {
 
 using dbf::types::text;
 
@@ -69,7 +70,7 @@ struct Book {
 };
 // By name the order is 2, 1, 3.
 const Book kBooks[] = {{"1", "Бета", "10,5"}, {"2", "Альфа", "20"}, {"3", "Гамма", "30"}};
-enum Column { KeyColumn, NameColumn, RateColumn };
+enum BookColumn { KeyColumn, NameColumn, RateColumn };
 
 enum class Order { File, Sorted };
 enum class Check { None, Passes, Refuses };
@@ -433,4 +434,4 @@ TEST(GridTypingBoxes, ARefusalWhileACellIsTypedIntoIsShownOnce)
     wnd->DataSource1->close();
 }
 
-} // namespace
+} // namespace gridtyping
