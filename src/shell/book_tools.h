@@ -15,7 +15,7 @@ namespace shell {
 void locateNearest(ui::DataSource& list, const QString& text);
 
 // Makes the source refuse to store a rate in `field` that is neither empty nor a number: the message is shown
-// and the edit cancelled.
+// and the row stays in edit with what was typed.
 void refuseRateNotNumber(ui::Window& window, ui::DataSource& source, const QString& field);
 
 } // namespace shell

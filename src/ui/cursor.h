@@ -30,8 +30,22 @@ public:
     // A value of the current row, or of the row being edited or inserted; invalid when there is none.
     virtual QVariant currentValue(int field) const = 0;
 
-    virtual int currentRow() const = 0;   // -1 when there are no rows
+    virtual int currentRow() const = 0; // -1 when there are no rows; while inserting, the row current before
     virtual void setCurrentRow(int row) = 0;
+    // The record behind a row, which keeps its identity when the rows are read again (a record number); 0 when
+    // the cursor cannot tell. rowOfRecord finds it among the rows, -1 when it is not there.
+    virtual qint64 recordOf(int row) const
+    {
+        (void)row;
+        return 0;
+    }
+    virtual int rowOfRecord(qint64 record) const
+    {
+        for (int row = 0; record > 0 && row < rowCount(); ++row)
+            if (recordOf(row) == record)
+                return row;
+        return -1;
+    }
 
     virtual bool canModify() const = 0;
     virtual EditState state() const = 0;

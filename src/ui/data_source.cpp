@@ -48,26 +48,55 @@ int DataSource::fieldIndex(const QString& name) const
     return fieldIndex_.value(name.toUpper(), -1);
 }
 
+bool DataSource::inserting() const
+{
+    return cursor_ && cursor_->state() == EditState::Insert;
+}
+
+// The cursor tells, while inserting, the row that was current when the insert began; the new row stands there.
+int DataSource::insertRow() const
+{
+    return std::clamp(cursor_->currentRow(), 0, cursor_->rowCount());
+}
+
+// The cursor's row shown at `row`: below a row being inserted, rows stand one further down than the cursor's.
+int DataSource::cursorRow(int row) const
+{
+    return inserting() && row > insertRow() ? row - 1 : row;
+}
+
 int DataSource::rowCount() const
 {
-    return cursor_ ? cursor_->rowCount() : 0;
+    return cursor_ ? cursor_->rowCount() + (inserting() ? 1 : 0) : 0;
 }
 
 int DataSource::currentRow() const
 {
-    return cursor_ ? cursor_->currentRow() : -1;
+    if (!cursor_)
+        return -1;
+    return inserting() ? insertRow() : cursor_->currentRow();
 }
 
 void DataSource::moveTo(int row)
 {
     Cursor& c = need();
-    if (c.rowCount() == 0)
+    takeInput();
+    if (rowCount() == 0)
         return;
-    row = std::clamp(row, 0, c.rowCount() - 1);
-    if (c.state() != EditState::Browse)
+    row = std::clamp(row, 0, rowCount() - 1);
+    if (row == currentRow())
+        return;
+    if (editing()) {
+        // Posting may add the row, move it in the order or drop it from the filter: the record the user went
+        // to is found again after it.
+        const int target = cursorRow(row);
+        const qint64 record = c.recordOf(target);
         post();
-    if (row == c.currentRow())
-        return;
+        const int found = record > 0 ? c.rowOfRecord(record) : -1;
+        row = std::clamp(found >= 0 ? found : target, 0, std::max(rowCount() - 1, 0));
+        if (rowCount() == 0 || row == c.currentRow())
+            return;
+    }
     c.setCurrentRow(row);
     emit currentRowChanged(c.currentRow());
     emit dataChanged();
@@ -93,7 +122,11 @@ QVariant DataSource::value(const QString& field) const
 
 QVariant DataSource::value(int row, int field) const
 {
-    return cursor_ ? cursor_->value(row, field) : QVariant();
+    if (!cursor_)
+        return {};
+    if (inserting() && row == insertRow())
+        return cursor_->currentValue(field);
+    return cursor_->value(cursorRow(row), field);
 }
 
 QVariant DataSource::shownValue(int row, int field) const
@@ -150,19 +183,25 @@ void DataSource::edit()
 void DataSource::insert()
 {
     Cursor& c = need();
-    if (c.state() != EditState::Browse)
-        post();
+    post();
     if (!canModify())
         throw std::runtime_error("Набор данных только для чтения");
     if (events_.beforeInsert)
         events_.beforeInsert();
     c.insert();
+    emit rowInserted(insertRow());
     emit stateChanged(c.state());
     emit dataChanged();
 }
 
-void DataSource::commitLinks()
+// Cell editors first: what one holds may begin the edit of its row; bound widgets hand over only into an edit.
+void DataSource::takeInput()
 {
+    for (const Input& input : std::vector<Input>(inputs_))
+        if (input.owner)
+            input.take();
+    if (!editing())
+        return;
     for (FieldLink* link : std::vector<FieldLink*>(links_))
         link->commit();
 }
@@ -170,19 +209,13 @@ void DataSource::commitLinks()
 void DataSource::post()
 {
     Cursor& c = need();
+    takeInput();
     if (c.state() == EditState::Browse)
         return;
-    commitLinks();
-    if (events_.beforePost) {
-        try {
-            events_.beforePost();
-        } catch (...) {
-            cancel();
-            throw;
-        }
-    }
+    if (events_.beforePost)
+        events_.beforePost();
     const bool inserting = c.state() == EditState::Insert;
-    const int rowsBefore = c.rowCount();
+    const int rowsBefore = rowCount();
     const int rowBefore = inserting ? -2 : c.currentRow();
     c.post();
     afterWrite(rowsBefore, rowBefore);
@@ -195,7 +228,7 @@ void DataSource::cancel()
     Cursor& c = need();
     if (c.state() == EditState::Browse)
         return;
-    const int rowsBefore = c.rowCount();
+    const int rowsBefore = rowCount();
     const int rowBefore = c.state() == EditState::Insert ? -2 : c.currentRow();
     c.cancel();
     afterWrite(rowsBefore, rowBefore);
@@ -223,8 +256,7 @@ void DataSource::remove()
 void DataSource::refresh()
 {
     Cursor& c = need();
-    if (c.state() != EditState::Browse)
-        post();
+    post();
     c.reload();
     afterWrite(-1, -2);
 }
@@ -250,6 +282,16 @@ void DataSource::addLink(FieldLink* link)
 void DataSource::removeLink(FieldLink* link)
 {
     links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end());
+}
+
+void DataSource::addInput(QObject* owner, std::function<void()> take)
+{
+    inputs_.push_back({owner, std::move(take)});
+}
+
+void DataSource::removeInput(QObject* owner)
+{
+    std::erase_if(inputs_, [owner](const Input& input) { return !input.owner || input.owner == owner; });
 }
 
 } // namespace ui

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,8 +16,9 @@ namespace ui {
 class FieldLink;
 
 // Checks a window runs in its table's own events (BeforePost, BeforeDelete, ...). A check that refuses shows
-// its message and throws (ui::Abort when the message was already shown): a refused post cancels the edit, a
-// refused edit, insert or delete is not begun, and the operation that asked for it stops.
+// its message and throws (ui::Abort when the message was already shown): a refused post keeps the row in edit
+// with what was typed and writes nothing, a refused edit, insert or delete is not begun, and the operation that
+// asked for it stops.
 struct DataEvents {
     std::function<void()> beforeEdit{};
     std::function<void()> beforeInsert{};
@@ -41,10 +43,14 @@ public:
     int fieldIndex(const QString& name) const;   // letter case ignored; -1 when absent
     int requireField(const QString& name) const;  // the same, but throws std::runtime_error when absent
 
+    // Rows as the grid shows them: a row being inserted is a row of its own, standing where the current row stood
+    // (which moves one down) until it is posted or cancelled.
     int rowCount() const;
     int currentRow() const;
     bool isEmpty() const { return rowCount() == 0; }
-    // Moving posts a pending edit first, as a data-aware form does.
+    // Moving to another row takes what bound widgets and open cell editors hold and posts a pending edit first, as
+    // a data-aware form does, then goes to the record that stood at `row` wherever the post put it. Staying on
+    // the row posts nothing.
     void moveTo(int row);
     void first() { moveTo(0); }
     void prior() { moveTo(currentRow() - 1); }
@@ -54,6 +60,7 @@ public:
     // Values of the current row (the edited values while editing); invalid when blank or inactive.
     QVariant value(int field) const;
     QVariant value(const QString& field) const;
+    // A row's stored value; the row being inserted has only its edited values.
     QVariant value(int row, int field) const;
     // A row's value as the grid shows it: the edited value for the row being edited, the stored one otherwise.
     QVariant shownValue(int row, int field) const;
@@ -69,7 +76,7 @@ public:
     bool readOnly() const { return readOnly_; }
     void edit();
     void insert();
-    // Bound widgets hand over what was typed, then the cursor writes the row.
+    // Bound widgets and open cell editors hand over what was typed, then the cursor writes the row.
     void post();
     void cancel();
     void remove();
@@ -79,10 +86,16 @@ public:
     // Bound widgets register so that post() takes what they hold; done by the bind() functions.
     void addLink(FieldLink* link);
     void removeLink(FieldLink* link);
+    // A widget whose editor may hold typed text the row has not taken yet (a grid's cell editor) registers how
+    // to hand it over; post(), moves and insert() call it first. It throws when the text cannot be taken.
+    void addInput(QObject* owner, std::function<void()> take);
+    void removeInput(QObject* owner);
 
 signals:
     // Rows were re-read: opened, closed, refreshed, a row added, removed or moved by the order.
     void rowsReset();
+    // An insert began: the new row stands at `row` and is current, the rows from there on moved one down.
+    void rowInserted(int row);
     // One row was rewritten in place.
     void rowChanged(int row);
     // The current row changed (-1 when none).
@@ -92,14 +105,23 @@ signals:
     void stateChanged(ui::EditState state);
 
 private:
+    struct Input {
+        QPointer<QObject> owner;
+        std::function<void()> take;
+    };
+
     Cursor& need() const;
-    void commitLinks();
+    bool inserting() const;
+    int insertRow() const;
+    int cursorRow(int row) const;
+    void takeInput();
     void afterWrite(int rowsBefore, int rowBefore);
 
     std::unique_ptr<Cursor> cursor_;
     QList<CursorField> fields_;
     QHash<QString, int> fieldIndex_;   // upper-case name -> position
     std::vector<FieldLink*> links_;
+    std::vector<Input> inputs_;
     bool readOnly_ = false;
     DataEvents events_;
 };

@@ -7,9 +7,34 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 namespace ui {
+
+// The grid's delegate, which knows the cell editor it has open.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        open_ = editor;
+        return editor;
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (open_ == editor)
+            open_ = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+    QWidget* openEditor() const { return open_; }
+
+private:
+    mutable QPointer<QWidget> open_;
+};
 
 namespace {
 
@@ -38,6 +63,11 @@ void GridModel::setDataSource(DataSource* source)
     source_ = source;
     if (source_) {
         connect(source_, &DataSource::rowsReset, this, &GridModel::rebuild);
+        connect(source_, &DataSource::rowInserted, this, [this](int row) {
+            beginInsertRows({}, row, row);
+            ++rows_;
+            endInsertRows();
+        });
         connect(source_, &DataSource::rowChanged, this, [this](int row) {
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         });
@@ -84,6 +114,7 @@ void GridModel::rebuild()
         shown_.append(i);
         fieldOfShown_.append(columns_[i].field.isEmpty() || !source_ ? -1 : source_->fieldIndex(columns_[i].field));
     }
+    rows_ = source_ ? source_->rowCount() : 0;
     endResetModel();
 }
 
@@ -102,7 +133,7 @@ const Column* GridModel::columnAt(int shown) const
 
 int GridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !source_ ? 0 : source_->rowCount();
+    return parent.isValid() || !source_ ? 0 : rows_;
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const
@@ -177,19 +208,46 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     // edit form (rounded to the edit pattern, say).
     if (value.toString() == data(index, Qt::EditRole).toString())
         return true;
-    bool done = false;
-    runGuarded(qobject_cast<QWidget*>(QObject::parent()), [&] {
-        source_->moveTo(index.row());
+    // Only the row being edited takes a value: the view stands on another one only for the moment a refused
+    // move takes to put it back.
+    if (source_->editing() && index.row() != source_->currentRow())
+        return false;
+    try {
+        if (index.row() != source_->currentRow())
+            source_->moveTo(index.row()); // browsing: nothing to post
         source_->setValue(field, parseFormatted(value.toString(), source_->fields()[field],
                                                 columnFormat(source_, columns_[shown_[index.column()]])));
-        done = true;
-    });
-    return done;
+        return true;
+    } catch (...) {
+        failure_ = std::current_exception();
+        if (!holdFailures_)
+            showFailureLater();
+    }
+    return false;
 }
 
-Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
+// The editor's commit runs inside the editor's own events (a key, the focus leaving it); a message box opened
+// there would take the focus from the editor and commit it again. So the failure is shown once that is over,
+// and one commit shows one message.
+void GridModel::showFailureLater()
+{
+    if (failureQueued_)
+        return;
+    failureQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            failureQueued_ = false;
+            if (std::exception_ptr failure = takeFailure())
+                runGuarded(qobject_cast<QWidget*>(QObject::parent()), [failure] { std::rethrow_exception(failure); });
+        },
+        Qt::QueuedConnection);
+}
+
+Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)), delegate_(new CellDelegate(this))
 {
     setModel(model_);
+    setItemDelegate(delegate_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -204,12 +262,52 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
 
 void Grid::setDataSource(DataSource* source)
 {
-    if (DataSource* old = model_->dataSource())
+    if (DataSource* old = model_->dataSource()) {
         disconnect(old, nullptr, this, nullptr);
+        old->removeInput(this);
+    }
     model_->setDataSource(source);
-    if (source)
+    if (source) {
         connect(source, &DataSource::currentRowChanged, this, &Grid::followSource);
+        connect(source, &DataSource::rowInserted, this, &Grid::followSource);
+        // A cancelled edit takes with it what an open editor holds.
+        connect(source, &DataSource::stateChanged, this, [this](EditState state) {
+            if (state == EditState::Browse)
+                dropEditor();
+        });
+        source->addInput(this, [this] { takeInput(); });
+    }
     followSource();
+}
+
+QWidget* Grid::openEditor() const
+{
+    return delegate_->openEditor();
+}
+
+void Grid::takeInput()
+{
+    QWidget* editor = openEditor();
+    if (!editor || committing_)
+        return;
+    model_->holdFailures(true);
+    commitData(editor);
+    model_->holdFailures(false);
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (std::exception_ptr failure = model_->takeFailure())
+        std::rethrow_exception(failure);
+}
+
+void Grid::dropEditor()
+{
+    if (QWidget* editor = openEditor(); editor && !committing_)
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void Grid::commitData(QWidget* editor)
+{
+    const QScopedValueRollback<bool> committing(committing_, true);
+    QTableView::commitData(editor);
 }
 
 void Grid::setColumns(const QList<Column>& columns)
@@ -281,15 +379,83 @@ void Grid::followSource()
     following_ = false;
 }
 
+// Selects the source's current row anew, after a click that the move put elsewhere (a refused post, a row
+// that the post moved in the order).
+void Grid::reselect()
+{
+    DataSource* source = model_->dataSource();
+    const int row = source && source->active() ? source->currentRow() : -1;
+    if (row < 0 || row >= model_->rowCount() || model_->columnCount() == 0)
+        return;
+    const QScopedValueRollback<bool> following(following_, true);
+    const QModelIndex index = model_->index(row, std::max(currentIndex().column(), 0));
+    setCurrentIndex(index);
+    scrollTo(index);
+}
+
 void Grid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    QTableView::currentChanged(current, previous);
+    {
+        // An editor left here is taken into its row; the move below posts the row, not the editor's closing.
+        const QScopedValueRollback<bool> changing(changingCurrent_, true);
+        QTableView::currentChanged(current, previous);
+    }
     DataSource* source = model_->dataSource();
     if (following_ || !source || !current.isValid() || current.row() == source->currentRow())
         return;
-    runGuarded(this, [&] { source->moveTo(current.row()); });
-    if (source->currentRow() != current.row())
-        QMetaObject::invokeMethod(this, &Grid::followSource, Qt::QueuedConnection);
+    const int row = current.row();
+    runGuarded(this, [source, row] { source->moveTo(row); });
+    if (source->currentRow() != row)
+        QMetaObject::invokeMethod(this, &Grid::reselect, Qt::QueuedConnection);
+}
+
+bool Grid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    DataSource* source = model_->dataSource();
+    // No editor opens on a row while another one is in edit (the view stands there only until it is put back).
+    if (!event && source && source->editing() && index.row() != source->currentRow())
+        return false;
+    const bool typed = event && (editTriggers() & trigger) && state() != EditingState && index.isValid() &&
+                       (model_->flags(index) & Qt::ItemIsEditable) && source && source->active();
+    if (typed && (!source->editing() || index.row() != source->currentRow())) {
+        const int row = index.row();
+        bool begun = false;
+        runGuarded(this, [source, row, &begun] {
+            source->moveTo(row);
+            if (source->currentRow() == row)
+                source->edit();
+            begun = source->editing() && source->currentRow() == row;
+        });
+        if (!begun) {
+            QMetaObject::invokeMethod(this, &Grid::reselect, Qt::QueuedConnection);
+            return false;
+        }
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        // As the view does it, but the cell gone to may have left the model when the move posted the row.
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        const QPersistentModelIndex to(
+            moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier));
+        if (!to.isValid())
+            return;
+        setCurrentIndex(to);
+        if (to == currentIndex() && (to.flags() & Qt::ItemIsEditable))
+            edit(to, AllEditTriggers, nullptr);
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+    DataSource* source = model_->dataSource();
+    if (changingCurrent_ || !source || !source->active() || !source->editing())
+        return;
+    if (hint == QAbstractItemDelegate::SubmitModelCache)
+        runGuarded(this, [source] { source->post(); });
+    else if (hint == QAbstractItemDelegate::RevertModelCache)
+        runGuarded(this, [source] { source->cancel(); });
 }
 
 void Grid::keyPressEvent(QKeyEvent* event)

@@ -1,6 +1,9 @@
 // The data-aware grid: a Qt table view over a data source, with captions, column order and widths, display
 // formats, calculated and lookup columns. Its current row is the source's current row, both ways. Rows are
 // read only as the view shows them, so a table of any size opens at once.
+// What is typed into a cell goes into the row it was typed into: the row is posted when the user leaves it
+// (another row, Enter, the navigator's post) and cancelled by Esc; no message is ever raised from inside a cell
+// editor's commit, so a refusal cannot re-enter the editor.
 #pragma once
 
 #include "ui/grid_columns.h"
@@ -8,8 +11,12 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QTableView>
+#include <exception>
+#include <utility>
 
 namespace ui {
+
+class CellDelegate;
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -23,6 +30,7 @@ public:
     const QList<Column>& columns() const { return columns_; }
     void setColumnVisible(const QString& field, bool visible);
     void setReadOnly(bool on) { readOnly_ = on; }
+    bool readOnly() const { return readOnly_; }
     // Position among the shown columns of the column of `field`, or -1.
     int columnOf(const QString& field) const;
     const Column* columnAt(int shown) const;
@@ -32,10 +40,16 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Sets the value in the row being edited (beginning the edit of a row browsed); never moves nor posts. A value
+    // the field refuses is shown as an error once the editor's commit is over, or kept for takeFailure().
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // While held, setData keeps its failure for takeFailure() rather than showing it.
+    void holdFailures(bool on) { holdFailures_ = on; }
+    std::exception_ptr takeFailure() { return std::exchange(failure_, nullptr); }
 
 private:
     void rebuild();
+    void showFailureLater();
     QVariant cellData(const QModelIndex& index, int role) const;
     QVariant valueAt(int row, const Column& column, int field) const;
 
@@ -45,6 +59,10 @@ private:
     bool readOnly_ = false;
     QList<int> shown_;          // indexes into columns_ of the visible columns
     QList<int> fieldOfShown_;   // source field index of each shown column, -1 for calculated ones
+    int rows_ = 0;              // the source's rows as the view was told of them
+    std::exception_ptr failure_;
+    bool holdFailures_ = false;
+    bool failureQueued_ = false;
 };
 
 class Grid : public QTableView {
@@ -61,18 +79,34 @@ public:
     void setCurrentField(const QString& field);
     QString currentField() const;
     GridModel* gridModel() const { return model_; }
+    // The cell editor open, or null.
+    QWidget* openEditor() const;
+    using QTableView::edit;
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     // Esc cancels the edit of the current record, as in every data-aware widget.
     void keyPressEvent(QKeyEvent* event) override;
+    // A key typed into a cell begins the edit of its row before the editor opens, so that a refusal is shown
+    // before anything is typed.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // Enter in a cell editor posts the row, Esc cancels its edit; both once the editor is gone.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void commitData(QWidget* editor) override;
 
 private:
     void followSource();
+    void reselect();
     void applyWidths();
+    // Hands the open editor's text to the row and closes the editor; throws what the field refused.
+    void takeInput();
+    void dropEditor();
 
     GridModel* model_;
+    CellDelegate* delegate_;
     bool following_ = false;
+    bool changingCurrent_ = false;
+    bool committing_ = false;
 };
 
 } // namespace ui

@@ -1,6 +1,7 @@
 // Query cursor: a live query's rows come from its table's records, a grouped result's by jumping to them.
 #include "ui/query_cursor.h"
 
+#include "platform/sql/ast.h"
 #include "ui/table_cursor.h"
 
 namespace ui {
@@ -31,6 +32,7 @@ QueryCursor::QueryCursor(sql::Query&& query) : owned_(std::move(query)), query_(
 
 void QueryCursor::describe()
 {
+    ordered_ = query_.isLive() && !sql::parseSelect(query_.text()).orderBy.empty();
     fields_.clear();
     for (int c = 0; c < int(query_.columns().size()); ++c) {
         const sql::ColumnInfo& info = query_.columns()[size_t(c)];
@@ -119,9 +121,13 @@ void QueryCursor::setValue(int field, const QVariant& value)
     query_.field(field).set(value);
 }
 
+// The query keeps a posted row where it stood (a new one last); in an ordered list it runs again, so that the
+// row stands where the order puts it and stays current there.
 void QueryCursor::post()
 {
     query_.post();
+    if (ordered_)
+        reload();
 }
 
 void QueryCursor::cancel()

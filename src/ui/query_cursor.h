@@ -27,6 +27,7 @@ public:
     QVariant currentValue(int field) const override;
     int currentRow() const override;
     void setCurrentRow(int row) override;
+    qint64 recordOf(int row) const override { return query_.recNo(row); }
     bool canModify() const override { return query_.isLive(); }
     EditState state() const override;
     void edit() override;
@@ -47,6 +48,7 @@ private:
     QList<CursorField> fields_;
     mutable std::optional<dbf::Scan> scan_;
     int insertFrom_ = -1;
+    bool ordered_ = false; // an order by: a posted row moves to where the order puts it
 };
 
 } // namespace ui

@@ -98,6 +98,11 @@ void TableCursor::setCurrentRow(int row)
         table_.go(recs_[size_t(row)]);
 }
 
+qint64 TableCursor::recordOf(int row) const
+{
+    return row >= 0 && row < rowCount() ? recs_[size_t(row)] : 0;
+}
+
 EditState TableCursor::state() const
 {
     static const EditState states[] = {EditState::Browse, EditState::Edit, EditState::Insert};

@@ -35,6 +35,8 @@ public:
     QVariant currentValue(int field) const override;
     int currentRow() const override;
     void setCurrentRow(int row) override;
+    qint64 recordOf(int row) const override;
+    int rowOfRecord(qint64 record) const override { return rowOf_.value(record, -1); }
     bool canModify() const override { return true; }
     EditState state() const override;
     void edit() override;

@@ -209,7 +209,11 @@ TEST(BudgetWindow, RowsFollowTheRulesOfTheirView)
     f.w.Qve1->post();
     EXPECT_EQ(f.dialogs.lastShown(), "Код статьи указан неверно: 1010900000000000");
     EXPECT_EQ(f.rowCount(), 8);
-    // The structure check stops at the leaf without an organisation code.
+    // The structure check walks the view in its order, where the new row now stands; past it, it stops at the leaf
+    // without an organisation code.
+    f.dialogs.expectAsk("статья 1010900000000000 введена неверно - нет соответствующей статьи соседнего уровня "
+                        "10109000000000000 6\r\n Продолжаем проверку ?",
+                        ui::Answer::Yes);
     f.w.Button11->click();
     EXPECT_EQ(f.dialogs.lastShown(),
               "Укажите в бюджете КОД ОРГАНИЗАЦИИ , к которой относится эта статья ");

@@ -59,15 +59,17 @@ TEST_F(ValdnWindow, NewRowStartsWithFormsAndNeedsANumberForRate)
     EXPECT_EQ(wnd->Qvval->value("DATA").toString(), "yy-mm-dd");
     EXPECT_EQ(wnd->Qvval->value("R3").toString(), "#,#");
     EXPECT_EQ(wnd->Qvval->value("VAL").toString(), "840");
-    wnd->DBNavigator1->press(ui::Navigator::First);
+    // Leaving the new row with the forms in it is refused; the row stays in edit and nothing is written.
+    wnd->DBNavigator1->press(ui::Navigator::Next);
     EXPECT_EQ(b.dialogs.shown(), QStringList{shell::rateNotNumberText("#,#")});
-    EXPECT_EQ(wnd->Qvval->rowCount(), 3);
+    EXPECT_TRUE(wnd->Qvval->editing());
+    EXPECT_EQ(dbf::Table::open(b.db, "valdn").recordCount(), 3);
 
-    wnd->DBNavigator1->press(ui::Navigator::Insert);
     wnd->Qvval->setValue("DATA", "24-03-03");
     wnd->Qvval->setValue("R3", "92,05");
-    wnd->DBNavigator1->press(ui::Navigator::First);
+    wnd->DBNavigator1->press(ui::Navigator::Next);
     EXPECT_EQ(wnd->Qvval->rowCount(), 4);
+    EXPECT_EQ(dbf::Table::open(b.db, "valdn").recordCount(), 4);
 }
 
 TEST_F(ValdnWindow, LeavingWithARefusedRateClosesTheBookAndKeepsTheFile)

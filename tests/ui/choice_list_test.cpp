@@ -283,6 +283,7 @@ TEST_F(ChoiceListTest, FieldFormatsServeTheEditAndTheColumn)
     EXPECT_EQ(stored(1, "SIN"), "1234,5");
     dialogs.expectError("'2026-13' не соответствует маске 0000-00-0");
     EXPECT_FALSE(m.setData(m.index(0, pn), "2026-13"));
+    QCoreApplication::processEvents(); // shown once the editor's commit is over
     dialogs.verifyDone();
     EXPECT_EQ(stored(1, "PN"), "2026102");
 }

@@ -183,8 +183,10 @@ TEST_F(DataTest, TableEventsRefusePostAndDelete)
     wnd->DataSource1->setEvents(events);
     testsupport::typeText(wnd->DBEdit1, "ЗЗЗ");
     wnd->DBNavigator1->press(ui::Navigator::Post);
-    EXPECT_EQ(wnd->DataSource1->state(), ui::EditState::Browse); // the refused edit is cancelled
+    EXPECT_EQ(wnd->DataSource1->state(), ui::EditState::Edit); // the refused edit keeps what was typed
+    EXPECT_EQ(wnd->DataSource1->value("NMPOL").toString(), "ЗЗЗООО Альфа");
     EXPECT_EQ(stored(1, "NMPOL"), "ООО Альфа");
+    wnd->DBNavigator1->press(ui::Navigator::Cancel);
 
     dialogs.expectAsk(QStringLiteral("Удалить запись?"), ui::Answer::Yes);
     wnd->DBNavigator1->press(ui::Navigator::Delete);

@@ -1,0 +1,819 @@
+// Every window whose grid a user may type into, as a demo user who may edit it meets it on the demo folder: opened
+// through the main window's buttons, a row inserted with a value typed into each required column and posted, read
+// back from its table; that row corrected, then deleted where the window lets the user; no other record changes.
+#include "app/create_windows.h"
+#include "demo.h"
+#include "installation.h"
+#include "platform/dbf/scan.h"
+#include "platform/dbf/table.h"
+#include "platform/text/clock.h"
+#include "shell/login_window.h"
+#include "shell/main_window.h"
+#include "support/gui_support.h"
+#include "support/temp_home.h"
+#include "ui/grid.h"
+#include "ui/navigator.h"
+#include "ui/query_cursor.h"
+#include "ui/radio_group.h"
+#include "ui/table_cursor.h"
+#include "ui/workstation.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <vector>
+
+// Named, so that its helpers do not meet those of the other tests built in one unit with it.
+namespace gridentry {
+
+// A value typed into a column of the grid, and the text the table then holds (trailing blanks cut).
+struct Cell {
+    const char* field;
+    const char* typed;
+    const char* stored;
+};
+
+struct GridWindow {
+    const char* what;
+    const char* user;
+    // The buttons pressed to open the window: the main window's first, then "window.button" in the windows opened.
+    std::vector<const char*> path;
+    const char* window;
+    const char* grid;
+    const char* table;       // relative to the working folder ("db/dep"); null: the table the grid's source shows
+    std::vector<Cell> cells; // typed into the new row, in this order
+    Cell correction;         // typed into that row afterwards
+    // Buttons inside the window ("DBNavigator1/Insert", "Button5"), or the key pressed in the grid ("key Insert"); no
+    // insert where the user only corrects the rows there are (the first row is corrected), no delete where the
+    // window keeps every row.
+    const char* insert = "DBNavigator1/Insert";
+    const char* remove = "DBNavigator1/Delete";
+    const char* removeQuestion = "Удалить запись?";
+    // What the user does in the window before the new row (a kind chosen, a page turned).
+    std::function<void(ui::Window&)> ready = {};
+};
+
+void settle()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+// A radio button takes a click on its mark, a push button anywhere.
+void clickButton(QAbstractButton* b)
+{
+    const bool mark = qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b);
+    QTest::mouseClick(b, Qt::LeftButton, {}, mark ? QPoint(6, b->height() / 2) : b->rect().center());
+    settle();
+}
+
+// What the user does in a window before the new row.
+void clickItem(ui::Window& w, const char* group, int item)
+{
+    auto* g = w.findChild<ui::RadioGroup*>(QString::fromLatin1(group));
+    ASSERT_NE(g, nullptr) << group;
+    const QList<QRadioButton*> items = g->findChildren<QRadioButton*>();
+    ASSERT_GT(items.size(), item) << group;
+    clickButton(items[item]);
+}
+
+void typeLine(ui::Window& w, const char* name, const char* text)
+{
+    auto* edit = w.findChild<QLineEdit*>(QString::fromLatin1(name));
+    ASSERT_NE(edit, nullptr) << name;
+    edit->setFocus();
+    edit->selectAll();
+    testsupport::typeText(edit, QString::fromUtf8(text));
+    settle();
+}
+
+void chooseItem(ui::Window& w, const char* name, int item)
+{
+    auto* box = w.findChild<QComboBox*>(QString::fromLatin1(name));
+    ASSERT_NE(box, nullptr) << name;
+    ASSERT_GT(box->count(), item) << name;
+    box->setCurrentIndex(item);
+    emit box->activated(item);
+    settle();
+}
+
+const GridWindow kWindows[] = {
+    {"departments",
+     "DEMO",
+     {"Button2", "wnd_z.departmentButton"},
+     "wnd_spr",
+     "DBGrid1",
+     "db/dep",
+     {{"DEP", "Отдел испытаний", "Отдел испытаний"}, {"ND", "77", "77"}},
+     // Only a department without a business unit may be deleted.
+     {"R1", " ", ""}},
+    {"currencies",
+     "DEMO",
+     {"Button33"},
+     "wnd_spr",
+     "DBGrid1",
+     "db/VAL",
+     {{"VAL", "CHF", "CHF"}, {"NVAL", "Франк швейцарский", "Франк швейцарский"}, {"R3", "91,5000", "91,5000"}},
+     {"R3", "92,2500", "92,2500"}},
+    {"daily rates",
+     "DEMO",
+     {"Button2", "wnd_z.Button13"},
+     "wnd_valdn",
+     "DBGrid1",
+     "db/valdn",
+     {{"DATA", "15.12.2026", "15.12.2026"}, {"R3", "95,1234", "95,1234"}},
+     {"R3", "96,5", "96,5"}},
+    {"priorities",
+     "DEMO",
+     {"Button69"},
+     "w_pri",
+     "DBGrid1",
+     "db/prioritet",
+     {{"PRI", "7", "7"}, {"NBAL", "1234567", "1234567"}, {"COMM", "Проверка", "Проверка"}},
+     {"COMM", "Исправлено", "Исправлено"}},
+    {"payers",
+     "DEMO",
+     {"Button18", "wnd_pos.Button4"},
+     "wnd_pl",
+     "DBGrid1",
+     "db/spl",
+     {{"COMMENT", "ТЕСТ", "ТЕСТ"}, {"INNPL", "7701234567", "7701234567"}, {"NMPL", "ООО Тест", "ООО Тест"}},
+     {"NMPL", "ООО Тест-2", "ООО Тест-2"}},
+    {"counterparties",
+     "DEMO",
+     {"Button28"},
+     "Wnd_k",
+     "DBGrid1",
+     "db/kl",
+     {{"COMMENT", "ТЕСТ", "ТЕСТ"}, {"INNPOL", "7701234567", "7701234567"}, {"NMPOL", "ООО Тест", "ООО Тест"}},
+     {"NMPOL", "ООО Тест-2", "ООО Тест-2"},
+     "Button11",
+     "Button12",
+     "Удалить контрагента ?"},
+    {"banks",
+     "DEMO",
+     {"Button28", "Wnd_k.Button14"},
+     "wnd_b",
+     "DBGrid1",
+     "db/BNKSEEK",
+     {{"NEWNUM", "044525999", "044525999"},
+      {"KSNP", "30101810400000000999", "30101810400000000999"},
+      {"NAMEP", "ТЕСТ-БАНК", "ТЕСТ-БАНК"}},
+     {"NAMEP", "ТЕСТ-БАНК 2", "ТЕСТ-БАНК 2"},
+     "Button4",
+     "Button5",
+     nullptr},
+    {"banks on control",
+     "DEMO",
+     {"Button4", "wnd_rpp.Button24"},
+     "wnd_bc",
+     "DBGrid1",
+     "db/bc",
+     {{"BIC", "044525999", "044525999"}, {"NMS", "Тест-банк", "Тест-банк"}},
+     {"COMM", "проверка", "проверка"}},
+    {"taxpayers on control",
+     "DEMO",
+     {"Button68"},
+     "w_finn",
+     "DBGrid1",
+     "db/finn",
+     {{"INN", "7701234567", "7701234567"}, {"NM", "ООО Контроль", "ООО Контроль"}},
+     {"R1", "проверка", "проверка"}},
+    {"business units",
+     "DEMO",
+     {"Button2", "wnd_z.departmentButton", "wnd_spr.Button3"},
+     "s_v",
+     "DBGrid1",
+     "db/bizp",
+     {{"NUM", "77", "77"}, {"NAME", "Тестовая единица", "Тестовая единица"}},
+     {"NAME", "Тестовая единица 2", "Тестовая единица 2"}},
+    {"order templates",
+     "DEMO",
+     {"Button4", "wnd_rpp.Button10"},
+     "wnd_s",
+     "DBGrid1",
+     "db/sablon",
+     {{"COMMENT", "Проверка", "Проверка"}, {"GROUND", "Оплата по счету 1", "Оплата по счету 1"}},
+     {"GROUND", "Оплата по счету 2", "Оплата по счету 2"},
+     "BitBtn1",
+     "BitBtn2",
+     nullptr},
+    {"KBK directory",
+     "DEMO",
+     {"Button4", "wnd_rpp.Button17"},
+     "wnd_kbk",
+     "DBGrid1",
+     "db/kbkf",
+     {{"KBK", "18210101011011000999", "18210101011011000999"}, {"KOMMENT", "Проверка", "Проверка"}},
+     {"KOMMENT", "Проверка 2", "Проверка 2"},
+     "DBNavigator1/Insert",
+     "DBNavigator1/Delete",
+     "Удалить запись?",
+     [](ui::Window& w) {
+         clickItem(w, "rg1", 2);
+         clickItem(w, "rg2", 0);
+     }},
+    {"OKATO directory",
+     "DEMO",
+     {"Button4", "wnd_rpp.Button22"},
+     "wnd_kbk",
+     "DBGrid1",
+     "db/okato",
+     {{"KBK", "45999999", "45999999"}, {"KOMMENT", "Проверка", "Проверка"}},
+     {"KOMMENT", "Проверка 2", "Проверка 2"}},
+    {"tax templates",
+     "DEMO",
+     {"Button4", "wnd_rpp.DBGrid1@P101", "wnd_rpp.Button11"},
+     "wnd_nal",
+     "DBGrid1",
+     "db/nalog",
+     {{"COMMENT", "Проверка", "Проверка"}, {"NMPOL", "УФК по г. Москве", "УФК по г. Москве"}},
+     {"NMPOL", "УФК по Москве", "УФК по Москве"},
+     "DBNavigator1/Insert",
+     "DBNavigator1/Delete",
+     "Удалить запись?",
+     [](ui::Window& w) { clickItem(w, "rg1", 0); }},
+    {"payment schedule",
+     "DEMO",
+     {"Button47"},
+     "w_gp",
+     "DBGrid1",
+     "db/gp",
+     {{"SP", "150", "150"}, {"R3", "Проверка", "Проверка"}},
+     {"SP", "200", "200"},
+     "Button1",
+     "DBNavigator1/Delete",
+     "Удалить запись?",
+     [](ui::Window& w) {
+         typeLine(w, "Edit1", "2031011");
+         chooseItem(w, "cb1", 1);
+     }},
+    {"schedule weeks",
+     "DEMO",
+     {"Button47", "w_gp.Button6"},
+     "w_gp",
+     "DBGrid2",
+     "db/gppn",
+     {{"PN", "2031011", "2031011"}, {"D1", "01.01.2031", "01.01.2031"}, {"D2", "07.01.2031", "07.01.2031"}},
+     {"R1", "проверка", "проверка"},
+     "DBNavigator2/Insert",
+     "DBNavigator2/Delete"},
+    {"holding schedule",
+     "DEMO2",
+     {"Button57"},
+     "w_gpx",
+     "DBGrid1",
+     "db/gp",
+     {{"SP", "150", "150"}},
+     {"R3", "проверка", "проверка"},
+     "Button7",
+     "DBNavigator1/Delete",
+     "Удалить запись?",
+     [](ui::Window& w) {
+         typeLine(w, "Edit1", "2031011");
+         chooseItem(w, "cb1", 1);
+     }},
+    {"holding schedule weeks",
+     "DEMO2",
+     {"Button57", "w_gpx.Button1"},
+     "w_epp",
+     "DBGrid1",
+     "inplan/gppn",
+     {{"R1", "проверка", "проверка"}},
+     {"R1", "проверка 2", "проверка 2"},
+     "Button1",
+     "DBNavigator1/Delete",
+     "Удалить запись?",
+     [](ui::Window& w) { typeLine(w, "Edit1", "2031011"); }},
+    {"investment links of limits",
+     "DEMO",
+     {"Button32"},
+     "w_l",
+     "DBGrid3",
+     "db/limin",
+     {{"S1", "1234567", "1234567"}, {"S2", "7654321", "7654321"}},
+     {"R1", "проверка", "проверка"},
+     "DBNavigator3/Insert",
+     "DBNavigator3/Delete"},
+    {"issuers and deal counterparties",
+     "DEMO",
+     {"Button65", "w_f_s.Button9"},
+     "w_em",
+     "DBGrid1",
+     "db/v_emit",
+     {{"INN", "7701234567", "7701234567"}, {"NM", "ООО Эмитент", "ООО Эмитент"}},
+     {"NM", "ООО Эмитент 2", "ООО Эмитент 2"}},
+    {"bills of the act",
+     "DEMO",
+     {"Button13"},
+     "wnd_vek",
+     "DBGrid2",
+     "db/VEK",
+     {{"NM", "ООО Эмитент", "ООО Эмитент"}, {"SER", "АА", "АА"}, {"NOMER", "12345", "12345"}},
+     {"NOMER", "12346", "12346"},
+     "DBNavigator2/Insert",
+     "DBNavigator2/Delete",
+     nullptr},
+    {"article recoding",
+     "DEMO",
+     {"Button42"},
+     "w_bqel",
+     "DBGrid2",
+     "db/zplk",
+     {{"NBAL", "1234567", "1234567"}, {"OBAL", "7654321", "7654321"}},
+     {"NMB", "проверка", "проверка"},
+     "DBNavigator2/Insert",
+     "DBNavigator2/Delete"},
+    {"receipts",
+     "DEMO",
+     {"Button18"},
+     "wnd_pos",
+     "DBGrid1",
+     "db/docp",
+     {{"D1", "15.12.2026", "15.12.2026"}, {"SUMZ", "1500,5", "1500,5"}, {"NMPL", "ООО Плательщик", "ООО Плательщик"}},
+     {"SUMZ", "1600", "1600"}},
+    {"accounts",
+     "DEMO",
+     {"Button6"},
+     "wnd_acc",
+     "DBGrid1",
+     "db/koracc",
+     {},
+     {"NDOG", "Д-99", "Д-99"},
+     nullptr,
+     nullptr},
+    {"account history",
+     "DEMO",
+     {"Button6", "wnd_acc.DBGrid1@@ACC"},
+     "w_ac",
+     "DBGrid1",
+     "db/arxkacc",
+     {{"DT", "15.12.2026", "15.12.2026"}, {"SUM0", "1000", "1000"}},
+     {"OB0", "250", "250"}},
+    {"indicator balances",
+     "DEMO",
+     {"Button17", "wnd_bud.Button40"},
+     "W_osvayn",
+     "DBGrid1",
+     "db/vayn",
+     {{"NAME", "Проверка", "Проверка"}, {"O1", "100", "100"}},
+     {"R1", "проверка", "проверка"}},
+    {"budget load correspondence",
+     "DEMO2",
+     {"Button17", "wnd_bud.Button41"},
+     "w_bin",
+     "DBGrid1",
+     "db/t_bnew",
+     {{"NBAL", "1234567", "1234567"}, {"NBALF", "7654321", "7654321"}},
+     {"NMB", "проверка", "проверка"}},
+    {"employees of a department",
+     "DEP2",
+     {"Button43", "w_mz.Button15", "w_mz.Button2"},
+     "wg_d",
+     "DBGrid1",
+     "inplan/podp",
+     {{"FIO", "Иванов И.И.", "Иванов И.И."}},
+     {"DOL", "Начальник", "Начальник"}},
+    {"register list",
+     "DEMO",
+     {"Button26", "wnd_dgv.Button15"},
+     "w_prim",
+     "DBGrid1",
+     "db/acrst",
+     {},
+     {"R1", "проверка", "проверка"},
+     nullptr,
+     nullptr},
+    {"budget rows",
+     "DEMO",
+     {"Button17"},
+     "wnd_bud",
+     "DBGrid1",
+     nullptr,
+     {{"TPB", "1-99-99-99-99-99-99-99-99", "19999999999999999"}, {"NMB", "Проверка", "Проверка"}},
+     {"NMB", "Проверка 2", "Проверка 2"},
+     "dbn1/Insert",
+     "dbn1/Delete",
+     "Удалить запись?"},
+    {"issuer names of the bill register",
+     "DEMO2",
+     {"Button22", "wnd_vks.rg1/0", "wnd_vks.issuerButton"},
+     "s_v",
+     "DBGrid1",
+     "db/spre",
+     {{"NAME", "ООО Эмитент-тест", "ООО Эмитент-тест"}, {"COM", "тест", "тест"}},
+     {"COM", "проверка", "проверка"}},
+    {"statement settings",
+     "DEMO",
+     {"Button7", "wnd_vn.DBGrid1@N=91", "wnd_vn.Button4"},
+     "wnd_vn",
+     "DBGrid2",
+     "db/NVIP",
+     {{"N", "99", "99"}, {"PATH", "проверка.txt", "проверка.txt"}},
+     {"KOM", "5", "5"},
+     "BitBtn1",
+     "BitBtn2",
+     nullptr},
+    {"statement lines",
+     "DEMO",
+     {"Button7", "wnd_vn.BitBtn5"},
+     "wnd_vn",
+     "DBGrid3",
+     nullptr,
+     {{"NUM", "77", "77"}, {"OSN", "Оплата по счету", "Оплата по счету"}},
+     {"NMPL", "ООО Плательщик", "ООО Плательщик"},
+     "key Insert",
+     "DBNavigator1/Delete"},
+    {"branch requests",
+     "DEMO4",
+     {"Button49", "wnd_fc.Panel2!!"},
+     "wnd_fc",
+     "DBGrid2",
+     "db/docz",
+     {},
+     {"INNPOL", "7701234567", "7701234567"},
+     nullptr,
+     nullptr},
+    {"payee templates of a department",
+     "DEP2",
+     {"Button43", "w_mz.Button15", "w_mz.Button24"},
+     "wg_s",
+     "DBGrid1",
+     "inplan/klp",
+     {{"INN", "7701234567", "7701234567"}, {"POL", "ООО Тест", "ООО Тест"}},
+     {"COM", "проверка", "проверка"}},
+};
+
+void copyFolder(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        ASSERT_TRUE(QFile::copy(file, target)) << file.toStdString();
+    }
+}
+
+// The demo folder, made once for every row.
+const QString& demoFolder()
+{
+    static testsupport::TempHome home;
+    static const QString folder = [] {
+        const QString f = home.file(QStringLiteral("demo"));
+        newdb::makeInstallation(f, text::today(), newdb::Existing::Refuse,
+                                [] { return QString::fromLatin1(newdb::demoPassword); });
+        newdb::addDemoData(f, text::today());
+        return f;
+    }();
+    return folder;
+}
+
+// The user at the screen: questions come from the test's script; a window run modally is worked in by the
+// handler set for it, or by the script.
+class Clerk : public testsupport::TestDialogs {
+public:
+    // Works in a window run modally, but for the login, which the script answers.
+    std::function<void(ui::Window&)> onModal;
+
+    ui::ModalResult runModal(ui::Window& window) override
+    {
+        if (!onModal || window.objectName() == u"wnd_p")
+            return TestDialogs::runModal(window);
+        window.beginModalRun();
+        window.show();
+        if (window.isVisible()) {
+            onModal(window);
+            if (window.isVisible())
+                window.setModalResult(ui::ModalResult::Cancel);
+        }
+        return window.endModalRun();
+    }
+};
+
+// Raw records of a table that are not deleted, by record number.
+std::map<qint64, QByteArray> liveRecords(const QString& db, const QString& table)
+{
+    std::map<qint64, QByteArray> out;
+    dbf::Scan(db, table).forEach(
+        [&](const dbf::RecordView& r) { out[r.recNo()] = QByteArray(r.bytes().data(), qsizetype(r.bytes().size())); });
+    return out;
+}
+
+std::string storedText(const QString& db, const QString& table, qint64 recNo, const char* field)
+{
+    dbf::Table t = dbf::Table::open(db, table);
+    t.go(recNo);
+    return t.field(field).asString().trimmed().toStdString();
+}
+
+class Session {
+public:
+    explicit Session(const QString& user)
+    {
+        copyFolder(demoFolder(), home_.file(QStringLiteral("demo")));
+        folder_ = home_.file(QStringLiteral("demo"));
+        previousCurrent_ = QDir::currentPath();
+        QDir::setCurrent(folder_);
+        ws_ = std::make_unique<ui::Workstation>(folder_, clerk);
+        app::createWindows(*ws_);
+        clerk.expectModal(QStringLiteral("wnd_p"), [user](ui::Window& w) {
+            auto& login = static_cast<Twnd_p&>(w);
+            login.Edit1->setText(user);
+            login.Edit2->setText(QString::fromLatin1(newdb::demoPassword));
+            login.BitBtn1->click();
+        });
+        Twnd_main& main = *ws_->wnd_main;
+        main.show();
+        // The hidden switches of the main window show what the user's rights allow.
+        QTest::mouseDClick(main.Panel1, Qt::LeftButton);
+        QTest::mouseClick(main.Panel4, Qt::LeftButton);
+        QTest::mouseDClick(main.Label4, Qt::LeftButton);
+        clerk.verifyDone();
+        clerk.clearShown();
+    }
+    ~Session()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<ui::Window*>(w); window && window->isVisible() && window != ws_->wnd_main)
+                window->hide();
+        ws_->wnd_main->hide();
+        ws_.reset();
+        QDir::setCurrent(previousCurrent_);
+    }
+
+    const QString& folder() const { return folder_; }
+    ui::Workstation& ws() { return *ws_; }
+    Clerk clerk;
+
+    // The button named by a path inside `root`: "DBNavigator1/Insert"; "rg1/0" is the first item of a group.
+    static QAbstractButton* buttonAt(QObject& root, const QString& path)
+    {
+        QObject* at = &root;
+        for (const QString& name : path.split(u'/')) {
+            bool isIndex = false;
+            const int index = name.toInt(&isIndex);
+            if (at && isIndex)
+                at = at->findChildren<QAbstractButton*>().value(index);
+            else
+                at = at ? at->findChild<QObject*>(name) : nullptr;
+        }
+        return qobject_cast<QAbstractButton*>(at);
+    }
+
+    // Turns the pages of the tabs holding the widget, as the user clicks their tabs.
+    static void turnTo(QWidget* widget)
+    {
+        for (QWidget* w = widget; w && w->parentWidget(); w = w->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget());
+                tabs && tabs->indexOf(w) >= 0)
+                tabs->setCurrentWidget(w);
+    }
+
+    // Presses the button as the user does: on its page, shown and enabled. "window.grid@FIELD" clicks the first
+    // row of the grid whose FIELD is filled in ("@-FIELD": left blank, "@FIELD=value": holding the value),
+    // "window.grid@@FIELD" double-clicks it; "window.Panel2!!" double-clicks a panel.
+    void press(const QString& step)
+    {
+        if (step.endsWith(QStringLiteral("!!"))) {
+            ui::Window* w = ws_->window(step.section(u'.', 0, 0));
+            ASSERT_NE(w, nullptr) << step.toStdString();
+            auto* panel = w->findChild<QWidget*>(step.section(u'.', 1).chopped(2));
+            ASSERT_TRUE(panel && panel->isVisible()) << step.toStdString();
+            QTest::mouseDClick(panel, Qt::LeftButton);
+            settle();
+            return;
+        }
+        if (step.contains(u'@')) {
+            clickRowWith(step.section(u'.', 0, 0), step.section(u'.', 1).section(u'@', 0, 0), step.section(u'@', -1),
+                         step.contains(QStringLiteral("@@")));
+            return;
+        }
+        QObject* root = ws_->wnd_main;
+        QString path = step;
+        if (step.contains(u'.')) {
+            root = ws_->window(step.section(u'.', 0, 0));
+            path = step.section(u'.', 1);
+        }
+        ASSERT_NE(root, nullptr) << step.toStdString();
+        QAbstractButton* b = buttonAt(*root, path);
+        ASSERT_NE(b, nullptr) << step.toStdString();
+        turnTo(b);
+        ASSERT_TRUE(b->isVisible()) << step.toStdString();
+        ASSERT_TRUE(b->isEnabled()) << step.toStdString();
+        clickButton(b);
+    }
+
+private:
+    void clickRowWith(const QString& window, const QString& gridName, const QString& field, bool twice)
+    {
+        ui::Window* w = ws_->window(window);
+        ASSERT_NE(w, nullptr) << window.toStdString();
+        auto* grid = w->findChild<ui::Grid*>(gridName);
+        ASSERT_NE(grid, nullptr) << gridName.toStdString();
+        turnTo(grid);
+        ui::DataSource& source = *grid->dataSource();
+        const bool blank = field.startsWith(u'-');
+        const QString value = field.section(u'=', 1);
+        const int f = source.requireField(field.section(u'=', 0, 0).mid(blank ? 1 : 0));
+        for (int row = 0; row < source.rowCount(); ++row) {
+            const QString held = source.value(row, f).toString().trimmed();
+            if (!value.isEmpty() ? held != value : held.isEmpty() != blank)
+                continue;
+            const QModelIndex cell = grid->model()->index(row, 0);
+            grid->scrollTo(cell);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+            settle();
+            ASSERT_EQ(source.currentRow(), row);
+            if (twice) {
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+                settle();
+            }
+            return;
+        }
+        FAIL() << "no row of " << window.toStdString() << " has " << field.toStdString();
+    }
+
+    testsupport::TempHome home_;
+    QString folder_, previousCurrent_;
+    std::unique_ptr<ui::Workstation> ws_;
+};
+
+ui::Navigator* navigatorOf(ui::Window& w, const ui::Grid& grid)
+{
+    for (ui::Navigator* n : w.findChildren<ui::Navigator*>())
+        if (n->dataSource() == grid.dataSource() && n->isVisible())
+            return n;
+    return nullptr;
+}
+
+QString tableShown(ui::DataSource& source)
+{
+    if (auto* t = dynamic_cast<ui::TableCursor*>(source.cursor()))
+        return t->table().path();
+    if (auto* q = dynamic_cast<ui::QueryCursor*>(source.cursor()))
+        return q->query().table().path();
+    ADD_FAILURE() << "no table behind the grid";
+    return {};
+}
+
+// Clicks the cell of `field` in the current row and types the text, as the user does: the first key opens the
+// cell's editor, the rest go to it; the editor stays open.
+void typeInto(ui::Grid& grid, const QString& field, const QString& text)
+{
+    const int column = grid.gridModel()->columnOf(field);
+    ASSERT_GE(column, 0) << field.toStdString() << " is no column of the grid";
+    const QModelIndex cell = grid.model()->index(grid.dataSource()->currentRow(), column);
+    grid.scrollTo(cell);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+    settle();
+    ASSERT_EQ(grid.currentIndex(), cell) << field.toStdString();
+    testsupport::typeText(&grid, text.left(1));
+    ASSERT_NE(grid.openEditor(), nullptr) << field.toStdString() << " opened no editor";
+    testsupport::typeText(grid.openEditor(), text.mid(1));
+}
+
+// The navigator's post where the window shows it, else Enter in the cell typed last.
+void postRow(ui::Window& w, ui::Grid& grid)
+{
+    ui::Navigator* nav = navigatorOf(w, grid);
+    if (nav && nav->button(ui::Navigator::Post)->isVisible())
+        QTest::mouseClick(nav->button(ui::Navigator::Post), Qt::LeftButton);
+    else if (QWidget* editor = grid.openEditor())
+        QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+}
+
+// Insert, type, post; correct; delete: the table read back after each step.
+void enterCorrectAndRemove(Session& s, const GridWindow& g, ui::Window& w)
+{
+    auto* grid = w.findChild<ui::Grid*>(QString::fromLatin1(g.grid));
+    ASSERT_NE(grid, nullptr);
+    Session::turnTo(grid);
+    if (g.ready)
+        g.ready(w);
+    ASSERT_TRUE(grid->isVisible());
+    ui::DataSource* source = grid->dataSource();
+    ASSERT_TRUE(source && source->active());
+    const QFileInfo file(g.table ? s.folder() + u'/' + QString::fromLatin1(g.table) : tableShown(*source));
+    const QString folder = file.absolutePath();
+    const QString table = file.completeBaseName();
+    const std::map<qint64, QByteArray> before = liveRecords(folder, table);
+    const qsizetype shownBefore = s.clerk.shown().size();
+    qint64 changed = 0; // the record typed into
+    std::map<qint64, QByteArray> after;
+    if (g.insert) {
+        const int rows = grid->model()->rowCount();
+        if (QLatin1String(g.insert) == QLatin1String("key Insert")) {
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Insert);
+            settle();
+        } else {
+            QAbstractButton* insert = Session::buttonAt(w, QString::fromLatin1(g.insert));
+            ASSERT_TRUE(insert && insert->isVisible() && insert->isEnabled()) << g.insert;
+            clickButton(insert);
+        }
+        EXPECT_EQ(grid->model()->rowCount(), rows + 1);
+        for (const Cell& c : g.cells)
+            typeInto(*grid, QString::fromLatin1(c.field), QString::fromUtf8(c.typed));
+        postRow(w, *grid);
+        EXPECT_FALSE(source->editing());
+
+        // One record more, holding what was typed; the grid stands on it.
+        after = liveRecords(folder, table);
+        ASSERT_EQ(after.size(), before.size() + 1) << s.clerk.shown().join(u'\n').toStdString();
+        changed = after.rbegin()->first;
+        for (const Cell& c : g.cells)
+            EXPECT_EQ(storedText(folder, table, changed, c.field), c.stored) << c.field;
+        after.erase(changed);
+        EXPECT_TRUE(after == before) << "another record changed";
+        EXPECT_EQ(source->cursor()->recordOf(source->currentRow()), changed) << "the grid left the new row";
+    }
+
+    // The row corrected: the new one, or the one the grid stands on.
+    typeInto(*grid, QString::fromLatin1(g.correction.field), QString::fromUtf8(g.correction.typed));
+    postRow(w, *grid);
+    EXPECT_FALSE(source->editing());
+    after = liveRecords(folder, table);
+    ASSERT_EQ(after.size(), before.size() + (g.insert ? 1 : 0));
+    if (!g.insert) {
+        for (const auto& [rec, bytes] : before)
+            if (after.at(rec) != bytes)
+                changed = rec;
+        ASSERT_NE(changed, 0) << "no record changed";
+    }
+    EXPECT_EQ(storedText(folder, table, changed, g.correction.field), g.correction.stored);
+    after.erase(changed);
+    std::map<qint64, QByteArray> others = before;
+    others.erase(changed);
+    EXPECT_TRUE(after == others) << "another record changed";
+
+    if (g.remove) {
+        QAbstractButton* remove = Session::buttonAt(w, QString::fromLatin1(g.remove));
+        ASSERT_TRUE(remove && remove->isVisible() && remove->isEnabled()) << g.remove;
+        if (g.removeQuestion)
+            s.clerk.expectAsk(QString::fromUtf8(g.removeQuestion), ui::Answer::Yes);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        settle();
+        s.clerk.verifyDone();
+        EXPECT_TRUE(liveRecords(folder, table) == before) << "the record was not deleted alone";
+    }
+    // Nothing was refused or warned of on the way.
+    const QStringList questions =
+        g.remove && g.removeQuestion ? QStringList{QString::fromUtf8(g.removeQuestion)} : QStringList{};
+    EXPECT_EQ(s.clerk.shown().mid(shownBefore).join(u'\n').toStdString(), questions.join(u'\n').toStdString());
+}
+
+// Opens the window as the user does and works in its grid. A window shown modally on the way is worked in during
+// its run: the rest of the way is taken from it, or it is the window typed into.
+void enterThrough(const GridWindow& g)
+{
+    Session s(QString::fromLatin1(g.user));
+    const QString name = QString::fromLatin1(g.window);
+    bool worked = false;
+    size_t next = 0;
+    const std::function<void()> walk = [&] {
+        while (next < g.path.size())
+            s.press(QString::fromLatin1(g.path[next++]));
+    };
+    s.clerk.onModal = [&](ui::Window& w) {
+        if (w.objectName() != name) {
+            walk();
+            return;
+        }
+        enterCorrectAndRemove(s, g, w);
+        worked = true;
+    };
+    walk();
+    if (!worked) {
+        ui::Window* w = s.ws().window(name);
+        ASSERT_TRUE(w && w->isVisible()) << g.window << " did not open";
+        enterCorrectAndRemove(s, g, *w);
+        w->hide();
+        settle();
+    }
+    s.clerk.verifyDone();
+}
+
+TEST(GridEntry, EveryEditableGridWritesTheRowTypedIntoAndNothingElse)
+{
+    for (const GridWindow& g : kWindows) {
+        SCOPED_TRACE(g.what);
+        enterThrough(g);
+    }
+}
+
+} // namespace gridentry

@@ -1,0 +1,437 @@
+// Typing into a data-aware grid as a user does, over a table of three records in file order and in a sorted
+// order, with and without a check before posting: an insert or an edit committed by Enter, Tab, the navigator's
+// post or a click on another row writes exactly the row typed into, Esc writes nothing, a refusal is shown once
+// and keeps what was typed; every other record stays as it was, byte for byte.
+#include "platform/dbf/scan.h"
+#include "platform/dbf/table.h"
+#include "platform/text/numbers.h"
+#include "support/gui_support.h"
+#include "support/temp_home.h"
+#include "ui/grid.h"
+#include "ui/navigator.h"
+#include "ui/query_cursor.h"
+#include "ui/table_cursor.h"
+#include "ui/window.h"
+#include "ui/workstation.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QHeaderView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <optional>
+
+// Named, so that its helpers do not meet those of the other tests built in one unit with it.
+namespace gridtyping {
+
+using dbf::types::text;
+
+class Twnd_books : public ui::Window {
+public:
+    explicit Twnd_books(ui::Workstation& ws) : Window(ws, "wnd_books", "Книги")
+    {
+        auto* layout = new QVBoxLayout(this);
+        DataSource1 = new ui::DataSource(this);
+        DBGrid1 = make<ui::Grid>("DBGrid1");
+        DBNavigator1 = make<ui::Navigator>("DBNavigator1");
+        layout->addWidget(DBGrid1);
+        layout->addWidget(DBNavigator1);
+        DBGrid1->setDataSource(DataSource1);
+        DBNavigator1->setDataSource(DataSource1);
+    }
+
+    // Refuses to store a rate that is neither empty nor a number, as the rate books do.
+    void checkRates()
+    {
+        ui::DataEvents events;
+        events.beforePost = [this] {
+            const QString rate = DataSource1->value("RATE").toString().trimmed();
+            if (!rate.isEmpty() && !text::parseNumber(rate)) {
+                dialogs().message(QStringLiteral("Курс '%1' не является числом").arg(rate), ui::MessageKind::Warning);
+                throw ui::Abort();
+            }
+        };
+        DataSource1->setEvents(events);
+    }
+
+    ui::DataSource* DataSource1;
+    ui::Grid* DBGrid1;
+    ui::Navigator* DBNavigator1;
+};
+
+struct Book {
+    const char* key;
+    const char* name;
+    const char* rate;
+};
+// By name the order is 2, 1, 3.
+const Book kBooks[] = {{"1", "Бета", "10,5"}, {"2", "Альфа", "20"}, {"3", "Гамма", "30"}};
+enum BookColumn { KeyColumn, NameColumn, RateColumn };
+
+enum class Order { File, Sorted };
+enum class Check { None, Passes, Refuses };
+enum class Commit { Enter, Tab, NavigatorPost, ClickOtherRow, Esc };
+
+const char* const kOrderNames[] = {"file order", "sorted"};
+const char* const kCheckNames[] = {"no check", "check passes", "check refuses"};
+const char* const kCommitNames[] = {"Enter", "Tab", "navigator's post", "click on another row", "Esc"};
+
+// One way the user types into a row: into its rate alone, or into its name, Tab, and its rate.
+struct Typing {
+    Order order;
+    Check check;
+    int row; // the row of the grid the user stands on
+    bool twoCells;
+    Commit commit;
+};
+
+QString describe(const Typing& t)
+{
+    return QStringLiteral("%1, %2, row %3, %4, %5")
+        .arg(QLatin1String(kOrderNames[int(t.order)]), QLatin1String(kCheckNames[int(t.check)]))
+        .arg(t.row)
+        .arg(t.twoCells ? QStringLiteral("two cells") : QStringLiteral("one cell"),
+             QLatin1String(kCommitNames[int(t.commit)]));
+}
+
+// Every combination the user may meet.
+std::vector<Typing> everyTyping()
+{
+    std::vector<Typing> all;
+    for (Order order : {Order::File, Order::Sorted})
+        for (Check check : {Check::None, Check::Passes, Check::Refuses})
+            for (int row : {0, 1, 2})
+                for (bool two : {false, true})
+                    for (Commit commit :
+                         {Commit::Enter, Commit::Tab, Commit::NavigatorPost, Commit::ClickOtherRow, Commit::Esc})
+                        all.push_back({order, check, row, two, commit});
+    return all;
+}
+
+const QString kTypedName = QStringLiteral("Дельта");
+const QString kGoodRate = QStringLiteral("95,1234");
+const QString kBadRate = QStringLiteral("abc");
+
+void settle()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+struct GridTyping : ::testing::Test {
+    testsupport::TempHome home;
+    testsupport::TestDialogs dialogs;
+    ui::Workstation ws{home.path(), dialogs};
+    Twnd_books* wnd = nullptr;
+    std::optional<dbf::Table> table;
+    std::optional<sql::Query> query;
+
+    void SetUp() override
+    {
+        ws.create(wnd);
+        wnd->resize(600, 400);
+        wnd->show();
+        QApplication::setActiveWindow(wnd); // keys and focus go to the active window only
+    }
+    void TearDown() override { closeBooks(); }
+
+    void closeBooks()
+    {
+        wnd->DataSource1->close();
+        query.reset();
+        table.reset();
+    }
+
+    // The three books anew, listed as `order` lists them.
+    void openBooks(Order order, Check check)
+    {
+        closeBooks();
+        QFile::remove(home.file("books.dbf"));
+        dbf::Table::create(home.path(), "books", {text("KEY", 4), text("NAME", 20), text("RATE", 10)});
+        table.emplace(dbf::Table::open(home.path(), "books"));
+        for (const Book& b : kBooks) {
+            table->append();
+            table->field("KEY").set(b.key);
+            table->field("NAME").set(b.name);
+            table->field("RATE").set(b.rate);
+            table->post();
+        }
+        table->first();
+        wnd->DataSource1->setEvents({});
+        if (check != Check::None)
+            wnd->checkRates();
+        if (order == Order::File) {
+            wnd->DataSource1->open(std::make_unique<ui::TableCursor>(*table));
+        } else {
+            query.emplace(home.path(), "select * from books order by name");
+            wnd->DataSource1->open(std::make_unique<ui::QueryCursor>(*query));
+        }
+        dialogs.clearShown();
+    }
+
+    // Every record of the file as stored, deletion mark included.
+    QList<QByteArray> records() const
+    {
+        const dbf::Scan scan(home.path(), "books");
+        QFile file(home.file("books.dbf"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QList<QByteArray> out;
+        for (qint64 i = 0; i < scan.recordCount(); ++i)
+            out << bytes.mid(scan.layout().headerSize() + i * scan.layout().recordSize(), scan.layout().recordSize());
+        return out;
+    }
+    QString stored(int recNo, const char* field) const
+    {
+        dbf::Table other = dbf::Table::open(home.path(), "books");
+        other.go(recNo);
+        return other.field(field).asString().trimmed();
+    }
+
+    ui::Grid& grid() const { return *wnd->DBGrid1; }
+    QString cell(int row, int column) const { return grid().model()->index(row, column).data().toString(); }
+    QPoint centre(int row, int column) const { return grid().visualRect(grid().model()->index(row, column)).center(); }
+    void click(int row, int column)
+    {
+        QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, centre(row, column));
+        settle();
+    }
+    // The first key opens the cell's editor, the rest go to it; the editor stays open.
+    void typeIntoCell(int row, int column, const QString& text)
+    {
+        click(row, column);
+        testsupport::typeText(&grid(), text.left(1));
+        ASSERT_NE(grid().openEditor(), nullptr) << "no editor opened on row " << row;
+        testsupport::typeText(grid().openEditor(), text.mid(1));
+    }
+    void press(ui::Navigator::Button button)
+    {
+        QTest::mouseClick(wnd->DBNavigator1->button(button), Qt::LeftButton);
+        settle();
+    }
+    void key(Qt::Key k)
+    {
+        QWidget* editor = grid().openEditor();
+        QTest::keyClick(editor ? editor : &grid(), k);
+        settle();
+    }
+
+    // Types as `t` says into the row the user stands on and commits; returns the key of the row a click or Tab
+    // goes to (empty for other commits).
+    QString typeAndCommit(const Typing& t, const QString& rate)
+    {
+        const int rows = grid().model()->rowCount();
+        if (t.twoCells) {
+            typeIntoCell(t.row, NameColumn, kTypedName);
+            key(Qt::Key_Tab);
+            EXPECT_EQ(grid().currentIndex().column(), int(RateColumn));
+            if (QWidget* editor = grid().openEditor())
+                testsupport::typeText(editor, rate);
+            else
+                ADD_FAILURE() << "Tab opened no editor on the rate";
+        } else {
+            typeIntoCell(t.row, RateColumn, rate);
+        }
+        const int other = (t.row + 1) % rows;
+        const QString otherKey = cell(other, KeyColumn);
+        switch (t.commit) {
+        case Commit::Enter:
+            key(Qt::Key_Return);
+            break;
+        case Commit::Tab:
+            key(Qt::Key_Tab);
+            break; // out of the row's last cell, onto the next row
+        case Commit::NavigatorPost:
+            press(ui::Navigator::Post);
+            break;
+        case Commit::ClickOtherRow:
+            click(other, KeyColumn);
+            break;
+        case Commit::Esc:
+            key(Qt::Key_Escape);
+            break;
+        }
+        return t.commit == Commit::Tab || t.commit == Commit::ClickOtherRow ? otherKey : QString();
+    }
+
+    // After a written row: a click or Tab stands on the row gone to, the other commits on the row written; the
+    // grid's current row is the source's.
+    void expectStandingOn(const QString& goneTo, const QString& rate, const QString& name)
+    {
+        ui::DataSource& s = *wnd->DataSource1;
+        EXPECT_EQ(grid().currentIndex().row(), s.currentRow());
+        if (goneTo.isEmpty()) {
+            EXPECT_EQ(s.value("RATE").toString().trimmed(), rate);
+            EXPECT_EQ(s.value("NAME").toString().trimmed(), name);
+            EXPECT_EQ(cell(s.currentRow(), RateColumn), rate);
+        } else {
+            EXPECT_EQ(s.value("KEY").toString().trimmed(), goneTo);
+        }
+    }
+
+    // A refusal: shown once, the row stays in edit holding what was typed, and Esc then leaves the file as it was.
+    void expectRefused(const Typing& t, const QList<QByteArray>& before)
+    {
+        ui::DataSource& s = *wnd->DataSource1;
+        EXPECT_EQ(dialogs.shown().join(u'|'), QStringLiteral("Курс 'abc' не является числом"));
+        EXPECT_TRUE(s.editing());
+        EXPECT_EQ(s.value("RATE").toString().trimmed(), kBadRate);
+        if (t.twoCells) {
+            EXPECT_EQ(s.value("NAME").toString().trimmed(), kTypedName);
+        }
+        EXPECT_EQ(grid().currentIndex().row(), s.currentRow());
+        EXPECT_EQ(cell(s.currentRow(), RateColumn), kBadRate);
+        EXPECT_EQ(records(), before);
+        key(Qt::Key_Escape);
+        EXPECT_FALSE(s.editing());
+        EXPECT_EQ(grid().model()->rowCount(), 3);
+        EXPECT_EQ(records(), before);
+    }
+};
+
+TEST_F(GridTyping, AnInsertedRowIsWrittenOnceHoldingWhatWasTyped)
+{
+    for (const Typing& t : everyTyping()) {
+        SCOPED_TRACE(describe(t).toStdString());
+        openBooks(t.order, t.check);
+        const QList<QByteArray> before = records();
+        click(t.row, KeyColumn);
+        const QString currentKey = cell(t.row, KeyColumn);
+        press(ui::Navigator::Insert);
+        // The new row is a row of its own where the user stood; the record there stays in view below it.
+        ASSERT_EQ(grid().model()->rowCount(), 4);
+        EXPECT_EQ(grid().currentIndex().row(), t.row);
+        EXPECT_EQ(cell(t.row, KeyColumn), "");
+        EXPECT_EQ(cell(t.row + 1, KeyColumn), currentKey);
+
+        const QString rate = t.check == Check::Refuses ? kBadRate : kGoodRate;
+        const QString goneTo = typeAndCommit(t, rate);
+        if (t.commit == Commit::Esc) {
+            EXPECT_FALSE(wnd->DataSource1->editing());
+            EXPECT_EQ(grid().model()->rowCount(), 3);
+            EXPECT_EQ(records(), before);
+            EXPECT_EQ(dialogs.shown().join(u'|'), QString());
+            continue;
+        }
+        if (t.check == Check::Refuses) {
+            expectRefused(t, before);
+            continue;
+        }
+        const QList<QByteArray> after = records();
+        ASSERT_EQ(after.size(), 4);
+        EXPECT_EQ(after.mid(0, 3), before);
+        EXPECT_EQ(stored(4, "KEY"), "");
+        EXPECT_EQ(stored(4, "NAME"), t.twoCells ? kTypedName : QString());
+        EXPECT_EQ(stored(4, "RATE"), rate);
+        EXPECT_EQ(grid().model()->rowCount(), 4);
+        EXPECT_FALSE(wnd->DataSource1->editing());
+        expectStandingOn(goneTo, rate, t.twoCells ? kTypedName : QString());
+        EXPECT_EQ(dialogs.shown().join(u'|'), QString());
+    }
+}
+
+TEST_F(GridTyping, AnEditedRowIsWrittenAndNoOtherRecordChanges)
+{
+    for (const Typing& t : everyTyping()) {
+        SCOPED_TRACE(describe(t).toStdString());
+        openBooks(t.order, t.check);
+        const QList<QByteArray> before = records();
+        click(t.row, KeyColumn);
+        const int edited = cell(t.row, KeyColumn).toInt(); // the record number: keys follow the file order
+        const QString rate = t.check == Check::Refuses ? kBadRate : kGoodRate;
+        const QString goneTo = typeAndCommit(t, rate);
+        if (t.commit == Commit::Esc) {
+            EXPECT_FALSE(wnd->DataSource1->editing());
+            EXPECT_EQ(records(), before);
+            EXPECT_EQ(cell(t.row, RateColumn), QString::fromUtf8(kBooks[edited - 1].rate));
+            EXPECT_EQ(dialogs.shown().join(u'|'), QString());
+            continue;
+        }
+        if (t.check == Check::Refuses) {
+            expectRefused(t, before);
+            continue;
+        }
+        const QList<QByteArray> after = records();
+        ASSERT_EQ(after.size(), 3);
+        for (int rec = 1; rec <= 3; ++rec) {
+            if (rec != edited) {
+                EXPECT_EQ(after[rec - 1], before[rec - 1]) << "record " << rec;
+            }
+        }
+        const QString name = t.twoCells ? kTypedName : QString::fromUtf8(kBooks[edited - 1].name);
+        EXPECT_EQ(stored(edited, "KEY"), QString::number(edited));
+        EXPECT_EQ(stored(edited, "NAME"), name);
+        EXPECT_EQ(stored(edited, "RATE"), rate);
+        EXPECT_FALSE(wnd->DataSource1->editing());
+        expectStandingOn(goneTo, rate, name);
+        EXPECT_EQ(dialogs.shown().join(u'|'), QString());
+    }
+}
+
+// A real message box takes the focus from whatever had it. Raised while a cell editor was open, it made the editor
+// commit again and raise a second box; closing them left the view with an editor already deleted.
+class BoxDialogs : public testsupport::TestDialogs {
+public:
+    void message(const QString& text, ui::MessageKind kind) override
+    {
+        TestDialogs::message(text, kind);
+        QDialog box(QApplication::activeWindow());
+        box.setModal(true);
+        QTimer::singleShot(0, &box, [&box] {
+            box.activateWindow();
+            QApplication::setActiveWindow(&box);
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            box.accept();
+        });
+        box.exec();
+    }
+};
+
+TEST(GridTypingBoxes, ARefusalWhileACellIsTypedIntoIsShownOnce)
+{
+    testsupport::TempHome home;
+    BoxDialogs dialogs;
+    ui::Workstation ws{home.path(), dialogs};
+    dbf::Table::create(home.path(), "books", {text("KEY", 4), text("NAME", 20), text("RATE", 10)});
+    dbf::Table table = dbf::Table::open(home.path(), "books");
+    table.append();
+    table.field("KEY").set("1");
+    table.post(); // a row below the new one, for Tab to go to
+    Twnd_books* wnd = nullptr;
+    ws.create(wnd);
+    wnd->checkRates();
+    wnd->DataSource1->open(std::make_unique<ui::TableCursor>(table));
+    wnd->show();
+    QApplication::setActiveWindow(wnd);
+    ui::Grid& grid = *wnd->DBGrid1;
+    for (Commit commit : {Commit::Enter, Commit::Tab, Commit::NavigatorPost}) {
+        SCOPED_TRACE(kCommitNames[int(commit)]);
+        dialogs.clearShown();
+        wnd->DBNavigator1->press(ui::Navigator::Insert);
+        grid.setCurrentIndex(grid.model()->index(0, RateColumn));
+        grid.setFocus();
+        testsupport::typeText(&grid, "a");
+        ASSERT_NE(grid.openEditor(), nullptr);
+        grid.openEditor()->setFocus();
+        testsupport::typeText(grid.openEditor(), "bc");
+        if (commit == Commit::NavigatorPost)
+            QTest::mouseClick(wnd->DBNavigator1->button(ui::Navigator::Post), Qt::LeftButton);
+        else
+            QTest::keyClick(grid.openEditor(), commit == Commit::Enter ? Qt::Key_Return : Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(dialogs.shown().join(u'|'), QStringLiteral("Курс 'abc' не является числом"));
+        EXPECT_TRUE(wnd->DataSource1->editing());
+        EXPECT_EQ(wnd->DataSource1->value("RATE").toString().trimmed(), "abc");
+        wnd->DBNavigator1->press(ui::Navigator::Cancel);
+        settle();
+    }
+    EXPECT_EQ(dbf::Table::open(home.path(), "books").recordCount(), 1);
+    wnd->DataSource1->close();
+}
+
+} // namespace gridtyping
