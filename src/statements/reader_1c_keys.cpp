@@ -66,21 +66,21 @@ const Markers& markers()
     return m;
 }
 
-bool blank(char c)
+bool blankByte(char c)
 {
     return c == ' ' || c == '\t';
 }
 
 std::string_view chopBlanks(std::string_view s)
 {
-    while (!s.empty() && blank(s.back()))
+    while (!s.empty() && blankByte(s.back()))
         s.remove_suffix(1);
     return s;
 }
 
 std::string_view trimBlanks(std::string_view s)
 {
-    while (!s.empty() && blank(s.front()))
+    while (!s.empty() && blankByte(s.front()))
         s.remove_prefix(1);
     return chopBlanks(s);
 }
@@ -93,7 +93,7 @@ bool is(std::string_view line, const QByteArray& marker)
 
 bool startsWith(std::string_view line, const QByteArray& marker)
 {
-    while (!line.empty() && blank(line.front()))
+    while (!line.empty() && blankByte(line.front()))
         line.remove_prefix(1);
     return line.substr(0, size_t(marker.size())) == std::string_view(marker.constData(), size_t(marker.size()));
 }
