@@ -147,6 +147,10 @@ void readerBench(benchmark::State& state, const QString& path, const std::functi
     }
     state.counters["lines"] = double(n);
     state.counters["x_bytes"] = total / double(state.iterations()) / bytes;
+#ifndef __OPTIMIZE__
+    // Reading the bytes is the C library's and the kernel's work, optimized in any build; the reader is not.
+    state.SetLabel("unoptimized build: x_bytes is several times what an optimized build gives");
+#endif
 }
 
 void BM_Read1cKeys(benchmark::State& state)

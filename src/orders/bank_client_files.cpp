@@ -13,12 +13,16 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <chrono>
 #include <functional>
 #include <string_view>
 
 namespace orders {
 
 namespace {
+
+// How long a sending waits for the exchange file that other copies (or the bank's program) hold.
+constexpr int kExchangeWaitMs = 10000;
 
 using Pieces = std::function<void(const std::function<void(std::string_view)>& write)>;
 
@@ -82,14 +86,22 @@ QString writeBankClientFile(const OrderValues& o, const QString& type, const QSt
         const QString section = exchangeSection(o, type, opt);
         const QByteArray added = text::encode(section);
         // The lock is on the file itself: the bank's folder holds nothing but the bank's files. A new file is linked
-        // into place whole; when another copy made it first, the order joins that one.
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        // into place whole; when another copy made it first, the order joins that one. The whole wait goes to the
+        // file, whoever holds it and however often it is replaced or taken away (by the bank's program) meanwhile:
+        // only a file still held when the wait is over is refused.
+        using clock = std::chrono::steady_clock;
+        const auto deadline = clock::now() + std::chrono::milliseconds(kExchangeWaitMs);
+        for (;;) {
             if (!QFile::exists(path) &&
                 files::createFileOnce(path, text::encode(exchangeHeader(o, opt)) + added + text::encode(u"КонецФайла\r\n")))
                 return path;
-            const files::FileLock lock(path);
-            if (!lock.exists())
-                continue;   // taken away (by the bank's program) meanwhile: made anew
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+            const files::FileLock lock(path, int(std::max<qint64>(left, 0)));
+            if (!lock.exists()) {
+                if (clock::now() >= deadline)
+                    break;
+                continue; // taken away meanwhile: made anew
+            }
             // The file is read once and written out in pieces around the added section: a file of many documents
             // is not decoded or copied again in memory.
             const QByteArray existing = lock.readAll();

@@ -14,7 +14,7 @@ namespace statements {
 namespace {
 
 enum class Key {
-    SectionFrom, SectionIn, SectionOut, SectionAccount,
+    SectionFrom, SectionIn, SectionOut, SectionAccount, SectionReceived, SectionDebited,
     PayerAccountCentral, PayeeAccount88, PayerAccount99, PayeeAccount99,
     PayerInn, PayerKpp, Payer, PayerPart, Payee, PayeePart, PayeeInn, PayeeBic, PayeeKs, PayeeBank,
     Date, Number, Debited, Credited, Sum, Purpose, PurposePart,
@@ -29,12 +29,13 @@ const std::unordered_map<std::string_view, Key>& keys()
         const std::pair<const char*, Key> list[] = {
             {"ДатаНачала=", Key::SectionFrom}, {"НачальныйОстаток=", Key::SectionIn},
             {"КонечныйОстаток=", Key::SectionOut}, {"РасчСчет=", Key::SectionAccount},
+            {"ВсегоПоступило=", Key::SectionReceived}, {"ВсегоСписано=", Key::SectionDebited},
             {"ПлательщикСчет=", Key::PayerAccountCentral}, {"ПолучательСчет=", Key::PayeeAccount88},
             {"ПлательщикРасчСчет=", Key::PayerAccount99}, {"ПолучательРасчСчет=", Key::PayeeAccount99},
             {"ПлательщикИНН=", Key::PayerInn}, {"ПлательщикКПП=", Key::PayerKpp}, {"Плательщик=", Key::Payer},
-            {"Плательщик1=", Key::PayerPart}, {"Плательщик2=", Key::PayerPart}, {"Плательщик3=", Key::PayerPart},
-            {"Получатель=", Key::Payee}, {"Получатель1=", Key::PayeePart}, {"Получатель2=", Key::PayeePart},
-            {"Получатель3=", Key::PayeePart}, {"ПолучательИНН=", Key::PayeeInn}, {"ПолучательБИК=", Key::PayeeBic},
+            // Only key 1 goes on with a name: 2 holds the account, 3 the bank and 4 the bank's town.
+            {"Плательщик1=", Key::PayerPart}, {"Получатель=", Key::Payee}, {"Получатель1=", Key::PayeePart},
+            {"ПолучательИНН=", Key::PayeeInn}, {"ПолучательБИК=", Key::PayeeBic},
             {"ПолучательКорсчет=", Key::PayeeKs}, {"ПолучательБанк1=", Key::PayeeBank}, {"Дата=", Key::Date},
             {"Номер=", Key::Number}, {"ДатаСписано=", Key::Debited}, {"ДатаПоступило=", Key::Credited},
             {"Сумма=", Key::Sum}, {"НазначениеПлатежа=", Key::Purpose}, {"НазначениеПлатежа1=", Key::PurposePart},
@@ -65,20 +66,35 @@ const Markers& markers()
     return m;
 }
 
+bool blankByte(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
 std::string_view chopBlanks(std::string_view s)
 {
-    while (!s.empty() && s.back() == ' ')
+    while (!s.empty() && blankByte(s.back()))
         s.remove_suffix(1);
     return s;
 }
 
+std::string_view trimBlanks(std::string_view s)
+{
+    while (!s.empty() && blankByte(s.front()))
+        s.remove_prefix(1);
+    return chopBlanks(s);
+}
+
+// Marker lines are matched with blanks and tabs around them trimmed.
 bool is(std::string_view line, const QByteArray& marker)
 {
-    return chopBlanks(line) == std::string_view(marker.constData(), size_t(marker.size()));
+    return trimBlanks(line) == std::string_view(marker.constData(), size_t(marker.size()));
 }
 
 bool startsWith(std::string_view line, const QByteArray& marker)
 {
+    while (!line.empty() && blankByte(line.front()))
+        line.remove_prefix(1);
     return line.substr(0, size_t(marker.size())) == std::string_view(marker.constData(), size_t(marker.size()));
 }
 
@@ -172,10 +188,10 @@ public:
             else if (startsWith(line, m.endOfDocument))
                 skipped = 0;
         }
-        const QString note = ended ? QString() : withoutClosingLine(in_, skipped);
+        const QString note = closingNote(in_, ended, skipped, totals_);
         if (sber_ && firstIncoming_ && out_.balance)
             out_.balance->SIN = *firstIncoming_;
-        out_.closingMessage = withNote(closing(), note);
+        out_.closingMessage = withNote(withNote(closing(), inns_.note(in_.file())), note);
         return std::move(out_);
     }
 
@@ -215,7 +231,7 @@ private:
     void section(int start)
     {
         own_ = false;
-        Value from, incoming, outgoing;
+        Value from, incoming, outgoing, received, debited;
         for (;;) {
             const std::string_view line = next(start);
             if (is(line, markers().endOfSection))
@@ -228,6 +244,8 @@ private:
             case Key::SectionFrom: from = v; break;
             case Key::SectionIn: incoming = v; break;
             case Key::SectionOut: outgoing = v; break;
+            case Key::SectionReceived: received = v; break;
+            case Key::SectionDebited: debited = v; break;
             case Key::SectionAccount: {
                 const std::string_view acc = v.text.substr(0, 25);
                 met_ << decoded(acc);
@@ -240,6 +258,8 @@ private:
         }
         if (!own_)
             return;
+        const auto stated = [](const Value& v) { return SectionTotals::Stated{decoded(v.text), v.line}; };
+        totals_.section(in_, stated(incoming), stated(received), stated(debited), stated(outgoing));
         StatementBalance b;
         b.DATA = from.present() ? date(from.text, from.line) : QStringLiteral("--");
         b.SIN = balanceNumber(incoming);
@@ -325,6 +345,7 @@ private:
         const std::optional<double> amount = statementNumber(sum);
         if (!amount)
             in_.refuseAt(d.amount.line, QStringLiteral("сумма «%1» не является числом").arg(sum));
+        totals_.document(receipt, *amount);
         static const QString zero = QStringLiteral("0"), plus = QStringLiteral("+"), minus = QStringLiteral("-");
         line.OSN = d.osn.decode();
         if (receipt) {
@@ -338,7 +359,7 @@ private:
             line.DEB = amountText(*amount);
             line.KRE = zero;
             line.DK = minus;
-            line.INNPOL = payeeInn(decoded(d.payeeInn.text), in_.file(), d.payeeInn.line);
+            line.INNPOL = inns_.take(decoded(d.payeeInn.text), d.payeeInn.line);
             line.POL = d.payee.decode();
             line.PBIC = decoded(d.payeeBic);
             line.PAC = decoded(d.payeeAccount.text);
@@ -377,13 +398,15 @@ private:
     bool own_ = false;
     QString statementDate_;
     std::optional<double> firstIncoming_;
+    SectionTotals totals_;
+    PayeeInns inns_;
 };
 
 } // namespace
 
 StatementRead read1cKeys(const QByteArray& bytes, const StatementAccount& account, const QString& file)
 {
-    requireEncoding(bytes, text::CodePage::Cp1251, file);
+    requireStatementText(bytes, text::CodePage::Cp1251, file);
     return KeyReader(bytes, account, file).read();
 }
 

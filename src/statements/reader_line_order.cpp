@@ -61,11 +61,13 @@ public:
         int open = 0;   // the line of the document whose end line has not come yet
         while (!in_.atEnd()) {
             const QString line = in_.next();
-            if (chopLineBlanks(line) == kEndOfFile) {
+            if (line.trimmed() == kEndOfFile) {
                 ended = true;
                 break;
             }
-            if (line.left(14) == u"СекцияДокумент") {
+            if (line.trimmed() == u"СекцияРасчСчет") {
+                section(in_.number());
+            } else if (line.left(14) == u"СекцияДокумент") {
                 open = in_.number();
                 if (document(open))
                     open = 0;
@@ -73,16 +75,39 @@ public:
                 open = 0;
             }
         }
-        const QString note = ended ? QString() : withoutClosingLine(in_, open);
+        const QString note = closingNote(in_, ended, open, totals_);
         if (account_.ownOnly)
             out_.closingMessage = QStringLiteral("Загружено ") + QString::number(out_.lines.size()) +
                                   QStringLiteral(" документов");
-        out_.closingMessage = withNote(out_.closingMessage, note);
+        out_.closingMessage = withNote(withNote(out_.closingMessage, inns_.note(in_.file())), note);
         return std::move(out_);
     }
 
 private:
     QString next(int start) { return in_.nextOf(start); }
+
+    // An account section: the totals of the account's own sections are held against its documents.
+    void section(int s)
+    {
+        SectionTotals::Stated incoming, received, debited, outgoing;
+        bool own = false;
+        for (QString line = next(s); line.trimmed() != u"КонецРасчСчет"; line = next(s)) {
+            const SectionTotals::Stated v{line.section(u'=', 1), in_.number()};
+            const QString key = line.section(u'=', 0, 0);
+            if (key == u"РасчСчет")
+                own = v.text.trimmed() == account_.acc.trimmed();
+            else if (key == u"НачальныйОстаток")
+                incoming = v;
+            else if (key == u"ВсегоПоступило")
+                received = v;
+            else if (key == u"ВсегоСписано")
+                debited = v;
+            else if (key == u"КонечныйОстаток")
+                outgoing = v;
+        }
+        if (own)
+            totals_.section(in_, incoming, received, debited, outgoing);
+    }
 
     // Reads the document that began at line `s`; true when its end line was read too (a document of another
     // account skipped whole).
@@ -94,7 +119,8 @@ private:
         line.DATA = date_;
         const QString sum = piece(next(s), 7, 50);
         const bool expense = sum.startsWith(u'-');
-        const QString text = amountText(amount(in_, sum));
+        const double value = amount(in_, sum);
+        const QString text = amountText(value);
         line.DK = expense ? QStringLiteral("-") : QStringLiteral("+");
         (expense ? line.DEB : line.KRE) = text;
         (expense ? line.KRE : line.DEB) = QStringLiteral("0");
@@ -105,7 +131,8 @@ private:
             line.PAC = payeeAccount.left(50);
         else
             line.R2 = payerAccount.left(50);
-        if (account_.ownOnly && chopLineBlanks(own) != chopLineBlanks(account_.acc)) {
+        const bool ownAccount = chopLineBlanks(own) == chopLineBlanks(account_.acc);
+        if (account_.ownOnly && !ownAccount) {
             skipRest(s);
             return true;
         }
@@ -120,7 +147,7 @@ private:
         const QString payeeBic = piece(next(s), 15, 200);
         const QString payeeBank = piece(next(s), 17, 200);
         if (expense) {
-            line.INNPOL = payeeInn(payeeInnText, in_.file(), innLine);
+            line.INNPOL = inns_.take(payeeInnText, innLine);
             line.POL = payee;
             line.PBIC = payeeBic;
             line.PBN = payeeBank;
@@ -137,6 +164,8 @@ private:
                      : dates.startsWith(u"ДатаПоступило=") ? piece(dates, 15, 10) : QString();
             !v.trimmed().isEmpty())
             line.DATA = convertDate(in_, v);
+        if (ownAccount)
+            totals_.document(!expense, value);
         out_.lines.append(line);
         return false;
     }
@@ -162,6 +191,8 @@ private:
     const StatementAccount& account_;
     StatementRead out_;
     QString date_;
+    SectionTotals totals_;
+    PayeeInns inns_;
 };
 
 // --- codes 91, 95 ---
@@ -188,7 +219,7 @@ public:
         out_.balance = b;
         while (!in_.atEnd()) {
             const QString s = in_.next();
-            if (chopLineBlanks(s) == kEndOfFile)
+            if (s.trimmed() == kEndOfFile)
                 break;
             document(in_.number());
         }
@@ -261,20 +292,20 @@ struct ImpexDocument {
 
 StatementRead read1cLines(const QByteArray& bytes, const StatementAccount& account, const QString& file)
 {
-    requireEncoding(bytes, text::CodePage::Cp1251, file);
+    requireStatementText(bytes, text::CodePage::Cp1251, file);
     return LinesReader(bytes, account, file).read();
 }
 
 StatementRead read1cOld(const QByteArray& bytes, const StatementAccount& account, const QString& file)
 {
-    requireEncoding(bytes, text::CodePage::Cp1251, file);
+    requireStatementText(bytes, text::CodePage::Cp1251, file);
     return OldReader(bytes, account, file).read();
 }
 
 StatementRead readImpex(const QByteArray& bytes, const StatementAccount& account, const QString& file,
                         const AskReceipt& ask)
 {
-    requireEncoding(bytes, text::CodePage::Cp1251, file);
+    requireStatementText(bytes, text::CodePage::Cp1251, file);
     LineReader in(bytes, file);
     QList<ImpexDocument> docs;
     while (!in.atEnd()) {

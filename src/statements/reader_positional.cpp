@@ -54,7 +54,7 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
                              const PositionalSettings& s, const QString& file)
 {
     checkSettings(s, account.code, file);
-    requireEncoding(bytes, text::CodePage::Cp866, file);
+    requireStatementText(bytes, text::CodePage::Cp866, file);
     const std::vector<Line> lines = lineViews(bytes);
     const int count = int(lines.size());
     const bool code70 = account.code == 70;

@@ -2,6 +2,7 @@
 #include "statements/statement_text.h"
 
 #include "platform/text/dates.h"
+#include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
 #include "statements/statement.h"
 
@@ -86,6 +87,19 @@ bool looksUtf16(const QByteArray& bytes)
     return zeros > 0 && std::max(little, big) * 4 >= n * 3;
 }
 
+// Control bytes that no text holds (tab, line ends, form feed and the DOS end-of-file mark aside) in more than one
+// byte of a hundred at the file's start: random or binary data rather than a statement.
+bool looksBinary(const QByteArray& bytes)
+{
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 65536);
+    qsizetype control = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        control += (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A) || c == 0x7F;
+    }
+    return control * 100 > n;
+}
+
 QString encodingName(Encoding e)
 {
     switch (e) {
@@ -103,11 +117,13 @@ std::vector<std::string_view> lineViews(const QByteArray& bytes, int cut)
     std::vector<std::string_view> lines;
     const char* p = bytes.constData();
     const char* const end = p + bytes.size();
+    // A file keeps one kind of line end: one without any LF ends its lines with CR alone.
+    const char eol = std::memchr(p, '\n', size_t(end - p)) || !std::memchr(p, '\r', size_t(end - p)) ? '\n' : '\r';
     while (p < end) {
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        const char* nl = static_cast<const char*>(std::memchr(p, eol, size_t(end - p)));
         const char* stop = nl ? nl : end;
         size_t len = size_t(stop - p);
-        if (nl && len > 0 && stop[-1] == '\r')
+        while (len > 0 && p[len - 1] == '\r')
             --len;
         if (cut > 0 && len > size_t(cut))
             len = size_t(cut);
@@ -183,19 +199,155 @@ void requireEncoding(const QByteArray& bytes, text::CodePage expected, const QSt
                    .arg(encodingName(found), encodingName(wanted)));
 }
 
-QString withoutClosingLine(const LineReader& in, int openPart)
+void requireStatementText(const QByteArray& bytes, text::CodePage expected, const QString& file)
 {
-    if (openPart > 0)
-        in.refuseAt(openPart, QStringLiteral("документ обрывается: файл кончился раньше, чем он"));
+    if (std::string_view(bytes.constData(), size_t(bytes.size())).find_first_not_of(" \t\r\n\x1A") ==
+        std::string_view::npos)
+        refuseLine(file, 0, QStringLiteral("файл выписки пуст"));
+    if (!looksUtf16(bytes) && looksBinary(bytes))
+        refuseLine(file, 0,
+                   QStringLiteral("файл не является выпиской этого формата: в нем двоичные данные, а не текст"));
+    requireEncoding(bytes, expected, file);
+}
+
+namespace {
+
+// The amount a 1C file states, in whole kopecks; a text that is no number refuses the file naming its line.
+qint64 statedKopecks(const LineReader& in, const SectionTotals::Stated& v, const char* key)
+{
+    const std::optional<double> n = statementNumber(v.text);
+    if (!n)
+        in.refuseAt(v.line, QStringLiteral("%1 «%2» не является числом").arg(QString::fromUtf8(key), v.text.trimmed()));
+    return text::kopecks(*n);
+}
+
+// The last line that holds more than blanks, 0 when none.
+int lastFilledLine(const LineReader& in)
+{
     int last = in.count();
     while (last > 0 && in.raw(last).find_first_not_of(" \t") == std::string_view::npos)
         --last;
-    const QString line = last > 0 ? text::decode(in.raw(last), in.codePage()).trimmed() : QString();
-    if (!line.startsWith(u"КонецДокумента") && line != u"КонецРасчСчет")
+    return last;
+}
+
+// A closing line written in a code page other than the file's own: the name of that code page, else empty.
+QString closingLineWrittenIn(std::string_view raw, text::CodePage own)
+{
+    static const QString closing = QStringLiteral("КонецФайла");
+    if (QString::fromUtf8(raw.data(), qsizetype(raw.size())).trimmed() == closing)
+        return encodingName(Encoding::Utf8);
+    for (const text::CodePage cp : {text::CodePage::Cp1251, text::CodePage::Cp866})
+        if (cp != own && text::decode(raw, cp).trimmed() == closing)
+            return encodingName(cp == text::CodePage::Cp866 ? Encoding::Cp866 : Encoding::Cp1251);
+    return {};
+}
+
+} // namespace
+
+void SectionTotals::section(const LineReader& in, const Stated& incoming, const Stated& received, const Stated& debited,
+                            const Stated& outgoing)
+{
+    const auto take = [&](Total& t, const Stated& v, const char* key, bool add) {
+        if (v.text.trimmed().isEmpty()) {
+            t.stated = false;
+            return;
+        }
+        const qint64 k = statedKopecks(in, v, key);
+        t.kopecks = add ? t.kopecks + k : k;
+        t.line = v.line;
+        t.text = add && any_ ? QString() : v.text.trimmed();
+    };
+    const bool first = !any_;
+    if (first)
+        take(incoming_, incoming, "НачальныйОстаток", false);
+    take(received_, received, "ВсегоПоступило", true);
+    take(debited_, debited, "ВсегоСписано", true);
+    take(outgoing_, outgoing, "КонечныйОстаток", false);
+    any_ = true;
+}
+
+void SectionTotals::document(bool receipt, double amount)
+{
+    (receipt ? documentsIn_ : documentsOut_) += text::kopecks(std::fabs(amount));
+}
+
+QStringList SectionTotals::checked() const
+{
+    QStringList keys;
+    if (!any_)
+        return keys;
+    if (received_.stated)
+        keys << QStringLiteral("ВсегоПоступило");
+    if (debited_.stated)
+        keys << QStringLiteral("ВсегоСписано");
+    if (incoming_.stated && outgoing_.stated)
+        keys << QStringLiteral("КонечныйОстаток");
+    return keys;
+}
+
+QStringList SectionTotals::disagreements() const
+{
+    QStringList out;
+    if (!any_)
+        return out;
+    // A sum over several sections is named by its value, one section's by its text as written.
+    const auto stated = [](const char* key, const Total& t) {
+        return QStringLiteral("%1=%2 (строка %3)")
+            .arg(QString::fromUtf8(key), t.text.isEmpty() ? kopeckText(t.kopecks) : t.text)
+            .arg(t.line);
+    };
+    const auto signedText = [](qint64 k) { return (k < 0 ? QStringLiteral("-") : QString()) + kopeckText(k); };
+    if (received_.stated && received_.kopecks != documentsIn_)
+        out << stated("ВсегоПоступило", received_) + QStringLiteral(", а поступлений в документах на ") +
+                   kopeckText(documentsIn_);
+    if (debited_.stated && debited_.kopecks != documentsOut_)
+        out << stated("ВсегоСписано", debited_) + QStringLiteral(", а списаний в документах на ") +
+                   kopeckText(documentsOut_);
+    const qint64 moved = incoming_.kopecks + documentsIn_ - documentsOut_;
+    if (incoming_.stated && outgoing_.stated && outgoing_.kopecks != moved)
+        out << stated("КонечныйОстаток", outgoing_) + QStringLiteral(", а по начальному остатку и документам ") +
+                   signedText(moved);
+    return out;
+}
+
+QString closingNote(const LineReader& in, bool ended, int openPart, const SectionTotals& totals)
+{
+    const QStringList disagree = totals.disagreements();
+    if (ended) {
+        if (disagree.isEmpty())
+            return {};
+        return QStringLiteral("Итоги файла выписки %1 не сходятся с его документами: %2. Файл загружен так, как его "
+                              "записал банк; сверьте выписку с банком.")
+            .arg(in.file(), disagree.join(QStringLiteral("; ")));
+    }
+    if (openPart > 0)
+        in.refuseAt(openPart, QStringLiteral("документ обрывается: файл кончился раньше, чем он"));
+    const int last = lastFilledLine(in);
+    const std::string_view raw = last > 0 ? in.raw(last) : std::string_view();
+    const QString line = text::decode(raw, in.codePage()).trimmed();
+    if (!line.startsWith(u"КонецДокумента") && line != u"КонецРасчСчет") {
+        const QString written = closingLineWrittenIn(raw, in.codePage());
+        if (!written.isEmpty())
+            in.refuseAt(last,
+                        QStringLiteral("строка КонецФайла записана в кодировке %1, а выписка этого формата "
+                                       "читается в кодировке %2")
+                            .arg(written, encodingName(in.codePage() == text::CodePage::Cp866 ? Encoding::Cp866
+                                                                                              : Encoding::Cp1251)));
         in.refuseAt(last, QStringLiteral("нет строки КонецФайла: файл выписки обрезан"));
-    return QStringLiteral("В файле выписки %1 нет последней строки КонецФайла; все документы в нем закончены, "
-                          "файл прочитан до конца.")
-        .arg(in.file());
+    }
+    if (!disagree.isEmpty())
+        in.refuseAt(0, QStringLiteral("нет строки КонецФайла, и документы файла не сходятся с его итогами: %1. Файл "
+                                      "выписки обрезан; ничего не загружено")
+                           .arg(disagree.join(QStringLiteral("; "))));
+    const QStringList checked = totals.checked();
+    if (checked.isEmpty())
+        return QStringLiteral("В файле выписки %1 нет последней строки КонецФайла; все документы в нем закончены, но "
+                              "итогов счета, с которыми их можно сверить, в файле нет: проверьте, все ли документы "
+                              "загружены.")
+            .arg(in.file());
+    return QStringLiteral("В файле выписки %1 нет последней строки КонецФайла; все документы в нем закончены и "
+                          "сходятся с итогами файла (%2).")
+        .arg(in.file(), checked.join(QStringLiteral(", ")));
 }
 
 QString withNote(const QString& message, const QString& note)
@@ -220,13 +372,22 @@ bool addsTo(const QString& value, const QString& part)
     return !t.isEmpty() && !value.contains(t);
 }
 
-QString payeeInn(const QString& value, const QString& file, int line)
+QString PayeeInns::take(const QString& value, int line)
 {
     const QString inn = value.trimmed();
-    if (inn.size() > 12)
-        refuseLine(file, line,
-                   QStringLiteral("ИНН получателя «%1» длиннее 12 знаков (у ИНН 10 или 12 цифр)").arg(inn));
-    return inn;
+    if (inn.size() <= 12)
+        return inn;
+    faults_ << QStringLiteral("строка %1: «%2»").arg(line).arg(inn);
+    return {};
+}
+
+QString PayeeInns::note(const QString& file) const
+{
+    if (faults_.isEmpty())
+        return {};
+    return QStringLiteral("В выписке %1 ИНН получателя длиннее 12 знаков (у ИНН 10 или 12 цифр):\n%2\nЭти документы "
+                          "загружены с пустым ИНН получателя; введите его вручную.")
+        .arg(file, faults_.join(u'\n'));
 }
 
 QString piece(const QString& line, int from, int length)

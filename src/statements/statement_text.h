@@ -7,14 +7,16 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace statements {
 
-// The file's lines as views into `bytes`: a line ends at LF (a CR before it is dropped), a final line end
-// starts no line; `cut` > 0 keeps only the first `cut` bytes of each line.
+// The file's lines as views into `bytes`. A line ends at LF, the CRs before it dropped (CR LF, CR CR LF); in a
+// file without any LF each CR ends a line (CR-only line ends). A final line end starts no line; `cut` > 0 keeps
+// only the first `cut` bytes of each line.
 std::vector<std::string_view> lineViews(const QByteArray& bytes, int cut = 0);
 QList<QByteArray> splitLines(const QByteArray& bytes, int cut = 0);
 
@@ -25,6 +27,9 @@ enum class Encoding { Ascii, Utf8, Utf16, Cp1251, Cp866 };
 Encoding detectEncoding(const QByteArray& bytes);
 // Refuses a file not saved in `expected` (ASCII always passes), naming the first line that shows the difference.
 void requireEncoding(const QByteArray& bytes, text::CodePage expected, const QString& file);
+// What every text reader checks first: refuses an empty file ("файл выписки пуст"), bytes that are no text at
+// all (not a statement of this format), and a text in another code page (requireEncoding).
+void requireStatementText(const QByteArray& bytes, text::CodePage expected, const QString& file);
 
 // The lines of a statement file read one after another, decoded from its code page; running out of lines in
 // the middle of a document refuses the file naming the line where the document began.
@@ -59,23 +64,67 @@ private:
     qsizetype next_ = 0;
 };
 
-// A 1C text whose lines ran out before its closing line "КонецФайла". When its last filled line closes a
-// document ("КонецДокумента") or an account section ("КонецРасчСчет"), nothing of it is missing but that line:
-// returns the note the load's message ends with. Otherwise the file was cut: refused naming the line where the
-// document still open began (`openPart`, 0 when none is known), or else its last line.
-QString withoutClosingLine(const LineReader& in, int openPart);
+// What the account sections of a 1C file state about the account's own turnover, held against the documents
+// read for the account: "ВсегоПоступило" and "ВсегоСписано" summed over the account's own sections, and its
+// "КонечныйОстаток" (of the last own section) against "НачальныйОстаток" (of the first) moved by the documents.
+// Each is compared, in whole kopecks, only where every own section states it.
+class SectionTotals {
+public:
+    // One stated value: its text (empty when the key is absent) and line.
+    struct Stated {
+        QString text;
+        int line = 0;
+    };
+    // An own account section; an amount that is no number refuses the file naming its line.
+    void section(const LineReader& in, const Stated& incoming, const Stated& received, const Stated& debited,
+                 const Stated& outgoing);
+    // A document read for the account: a receipt or an expense of `amount` (its sign aside).
+    void document(bool receipt, double amount);
+    // The totals that disagree with the documents, one text each; empty when all agree.
+    QStringList disagreements() const;
+    // The keys compared ("ВсегоПоступило", ...); empty when the file states none.
+    QStringList checked() const;
+
+private:
+    struct Total {
+        qint64 kopecks = 0;
+        int line = 0;
+        bool stated = true; // false once an own section leaves it out
+        QString text;       // as the file writes it, for messages
+    };
+    bool any_ = false;
+    Total received_, debited_, incoming_, outgoing_;
+    qint64 documentsIn_ = 0, documentsOut_ = 0;
+};
+
+// The note or refusal that ends a 1C text, by whether its closing line "КонецФайла" was read.
+// With the closing line, a file read as the bank wrote it: its totals that disagree with its documents are named
+// in the note. Without it, nothing of it may be missing: a document still open refuses the file naming the line
+// where it began (`openPart`, 0 when none); a last filled line that closes no part refuses it as cut (or, when that
+// line is "КонецФайла" written in another code page, says which); and totals that disagree with the documents
+// refuse it naming them. Otherwise the note says the closing line is missing and what the documents were held
+// against.
+QString closingNote(const LineReader& in, bool ended, int openPart, const SectionTotals& totals);
 // The load's closing message with `note` added after it.
 QString withNote(const QString& message, const QString& note);
 
-// Whether a continuation key's text ("Плательщик1=".."3", "Получатель1=".."3", "НазначениеПлатежа1=".."3") adds to
-// what was read for its key: banks often repeat the main value there, so a text already contained in it (blanks
-// around it aside) adds nothing and is not appended; a text that goes on does add.
+// Whether a continuation key's text ("Плательщик1=", "Получатель1=", "НазначениеПлатежа1=".."3") adds to what was
+// read for its key: banks often repeat the main value there, so a text already contained in it (blanks around it
+// aside) adds nothing and is not appended; a text that goes on does add.
 bool addsTo(std::string_view value, std::string_view part);
 bool addsTo(const QString& value, const QString& part);
 
-// A payee's taxpayer number as a line keeps it (INNPOL, 12 characters), trimmed. A longer value is no taxpayer
-// number (those have 10 or 12 digits) and would be cut in the table, so it refuses the file naming its line.
-QString payeeInn(const QString& value, const QString& file, int line);
+// Payees' taxpayer numbers as lines keep them (INNPOL, 12 characters), trimmed. A longer value is no taxpayer
+// number (those have 10 or 12 digits) and would be cut in the table: its line loads with INNPOL empty, and the
+// load's message names the file and the lines.
+class PayeeInns {
+public:
+    QString take(const QString& value, int line);
+    QString note(const QString& file) const; // empty when every number was kept
+
+private:
+    QStringList faults_;
+};
 
 // Substring by 1-based position and length as the statement layouts count them (length < 0: the rest).
 QString piece(const QString& line, int from, int length = -1);

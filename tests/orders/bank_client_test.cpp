@@ -16,7 +16,9 @@
 #include <QSaveFile>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using orders::OrderValues;
 
@@ -316,6 +318,49 @@ TEST(BankClientFiles, TwoCopiesSendingAtOnceLoseNoOrder)
     const QString written = text::decode(f.readAll());
     for (const char* number : {"Номер=10045", "Номер=10046", "Номер=10047"})
         EXPECT_EQ(written.count(QString::fromUtf8(number)), 1) << number;
+    EXPECT_EQ(written.count(QStringLiteral("КонецФайла")), 1);
+    EXPECT_EQ(everything(folder), QStringList{"klbank.txt"});
+}
+
+// Four copies sending at once, each replacing the exchange file in its turn: a copy waits for the file however
+// often the others replace it meanwhile, so every order is in the file once and none is refused.
+TEST(BankClientFiles, FourCopiesSendingAtOnceAreNeverRefused)
+{
+    testsupport::TempHome home;
+    const QString folder = home.file("bank");
+    QDir().mkpath(folder);
+    constexpr int copies = 4, ordersEach = 40;
+    std::vector<pid_t> children;
+    for (int copy = 0; copy < copies; ++copy) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int refused = 0;
+            for (int i = 0; i < ordersEach; ++i) {
+                OrderValues o = ordinary();
+                o["NP"] = QString::number(1000 * (copy + 1) + i);
+                try {
+                    orders::writeBankClientFile(o, "3", folder, {});
+                } catch (...) {
+                    ++refused;
+                }
+            }
+            ::_exit(refused);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "orders refused in one copy";
+    }
+    QFile f(folder + "/klbank.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString written = text::decode(f.readAll());
+    for (int copy = 0; copy < copies; ++copy)
+        for (int i = 0; i < ordersEach; ++i)
+            EXPECT_EQ(written.count(QStringLiteral("\r\nНомер=%1\r\n").arg(1000 * (copy + 1) + i)), 1)
+                << 1000 * (copy + 1) + i;
     EXPECT_EQ(written.count(QStringLiteral("КонецФайла")), 1);
     EXPECT_EQ(everything(folder), QStringList{"klbank.txt"});
 }

@@ -1,6 +1,7 @@
 // The statement readers on small bank files: balance row and lines per format, conversions, and refusals of
 // cut, garbled and wrongly encoded files naming the line.
 #include "platform/text/codepage.h"
+#include "printing.h"
 #include "statements/readers.h"
 #include "statements/statement_source.h"
 #include "statements/statement_text.h"
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace statements;
 
@@ -102,7 +104,9 @@ TEST(StatementText, LinesEndAtLfWithOrWithoutCrAndAreCut)
 {
     EXPECT_EQ(splitLines("a\r\nb\nc"), (QList<QByteArray>{"a", "b", "c"}));
     EXPECT_EQ(splitLines("a\r\n\r\n"), (QList<QByteArray>{"a", ""}));   // a final line end starts no line
-    EXPECT_EQ(splitLines("a\rb\n"), (QList<QByteArray>{"a\rb"}));
+    EXPECT_EQ(splitLines("a\rb\n"), (QList<QByteArray>{"a\rb"}));       // a file with LF keeps a lone CR in its line
+    EXPECT_EQ(splitLines("a\r\r\nb\r\r\n"), (QList<QByteArray>{"a", "b"}));
+    EXPECT_EQ(splitLines("a\rb\r\rc\r"), (QList<QByteArray>{"a", "b", "", "c"})); // CR-only line ends
     EXPECT_EQ(splitLines("abcdef\nxy\n", 4), (QList<QByteArray>{"abcd", "xy"}));
     EXPECT_TRUE(splitLines("").isEmpty());
 }
@@ -123,9 +127,15 @@ TEST(KeyReader99, OwnSectionsTransitReceiptsAndTheClosingCount)
     EXPECT_EQ(r.lines[0].PKS, QStringLiteral("30101810400000000225"));
     EXPECT_EQ(r.lines[0].PBN, QStringLiteral("ПАО СБЕРБАНК"));
     EXPECT_EQ(r.lines[0].NAZN, QStringLiteral("ПАО БАНК ТЕСТ"));
+    // The section's outgoing balance does not follow from its documents: the file is read as written, and said so.
     EXPECT_EQ(r.closingMessage, QStringLiteral("По выбранному счету загружено 3 документов\nвключая поступления по "
                                                "транзитному счету.\n\nВсего в этом файле содержатся документы\nпо "
-                                               "счетам :\n\n") + kReaderAcc + QStringLiteral("\n40702810100000000002"));
+                                               "счетам :\n\n") +
+                                    kReaderAcc + QStringLiteral("\n40702810100000000002") +
+                                    QStringLiteral("\n\nИтоги файла выписки k99.txt не сходятся с его документами: "
+                                                   "КонечныйОстаток=900.50 (строка 18), а по начальному остатку и "
+                                                   "документам 1150,50. Файл загружен так, как его записал банк; "
+                                                   "сверьте выписку с банком."));
     // Without the transit account the receipt on it is not the account's.
     EXPECT_EQ(read1cKeys(fixture("k99.txt"), account(99), QStringLiteral("k99.txt")).lines.size(), 2);
 }
@@ -164,11 +174,14 @@ TEST(KeyReader99, RepeatedContinuationsAreNotDoubledAndTheClosingLineMayBeMissin
     EXPECT_EQ(balanceOf(open), balanceOf(r));
     EXPECT_EQ(open.closingMessage, r.closingMessage + QStringLiteral("\n\nВ файле выписки k99_no_end.txt нет последней "
                                                                      "строки КонецФайла; все документы в нем "
-                                                                     "закончены, файл прочитан до конца."));
+                                                                     "закончены и сходятся с итогами файла "
+                                                                     "(ВсегоПоступило, ВсегоСписано, "
+                                                                     "КонечныйОстаток)."));
     const StatementRead l90 = read1cLines(fixture("l90_no_end.txt"), account(90), QStringLiteral("l.txt"));
     EXPECT_EQ(summaries(l90), summaries(read1cLines(fixture("l90.txt"), account(90), QStringLiteral("l.txt"))));
     EXPECT_EQ(l90.closingMessage, QStringLiteral("В файле выписки l.txt нет последней строки КонецФайла; все "
-                                                 "документы в нем закончены, файл прочитан до конца."));
+                                                 "документы в нем закончены, но итогов счета, с которыми их можно "
+                                                 "сверить, в файле нет: проверьте, все ли документы загружены."));
 }
 
 TEST(KeyReader88, FirstOwnIncomingLastOwnOutgoingEveryDocumentRead)
@@ -359,8 +372,8 @@ TEST(StatementRefusals, OneCFilesInAnotherCodePageNameTheirFirstCyrillicLine)
     }
 }
 
-// A 1C file may end without its closing line once its last part is closed; any other cut is refused naming a line
-// it holds.
+// A 1C file may end without its closing line once its last part is closed and its documents agree with the totals
+// of its account section; any other cut is refused naming a line it holds, or the totals that disagree.
 TEST(StatementRefusals, EveryCutOfAFileIsRefusedNamingALineOrReadWhole)
 {
     struct Case { const char* name; int code; bool closingLine; };
@@ -382,70 +395,167 @@ TEST(StatementRefusals, EveryCutOfAFileIsRefusedNamingALineOrReadWhole)
                 a.transit = QStringLiteral("40702810000000000099");
                 read = readStatementBytes(cut, a, posSettings(), QStringLiteral("f"), [](const QString&) { return true; });
             });
+            const std::string where = std::string(c.name) + " cut after line " + std::to_string(k + 1) + ": ";
             if (m == u"(read)") {
-                EXPECT_TRUE(!c.closingLine || closed) << c.name << " cut after line " << k + 1;
+                EXPECT_TRUE(!c.closingLine || closed) << where;
                 if (c.closingLine) {
-                    EXPECT_TRUE(read.closingMessage.endsWith(QStringLiteral(
-                        "В файле выписки f нет последней строки КонецФайла; все документы в нем закончены, файл "
-                        "прочитан до конца.")))
-                        << read.closingMessage.toStdString();
+                    EXPECT_TRUE(read.closingMessage.contains(QStringLiteral(
+                        "В файле выписки f нет последней строки КонецФайла; все документы в нем закончены")))
+                        << where << read.closingMessage.toStdString();
                 }
                 continue;
             }
-            EXPECT_FALSE(c.closingLine && closed) << c.name << " cut after line " << k + 1 << ": " << m.toStdString();
+            if (m.startsWith(QStringLiteral("Выписка f: нет строки КонецФайла, и документы файла не сходятся с его "
+                                            "итогами: "))) {
+                EXPECT_TRUE(c.closingLine && closed) << where << m.toStdString();
+                continue;
+            }
+            EXPECT_FALSE(c.closingLine && closed) << where << m.toStdString();
             bool ok = false;
             const int line = m.section(QStringLiteral("строка "), 1).section(u':', 0, 0).toInt(&ok);
             EXPECT_TRUE(m.startsWith(QStringLiteral("Выписка f, строка ")) && ok && line >= 1 && line <= k + 1)
-                << c.name << " cut after line " << k + 1 << ": " << m.toStdString();
+                << where << m.toStdString();
         }
     }
 }
 
-// Bank files as they come damaged: each refused whole with the file and the line that shows the fault.
+// Bank files as they come damaged: each refused whole with the file and the line (or the part of the file) that
+// shows the fault.
 TEST(StatementRefusals, DamagedFilesNameTheirLine)
 {
-    struct Case { const char* name; int code; const char* message; };
+    std::mt19937 random(74);
+    QByteArray noise(3000, '\0');
+    for (char& c : noise)
+        c = char(random());
+    // Code 90 holds the account section's totals against its own documents too.
+    QByteArray l90Section = fixture("l90_no_end.txt");
+    l90Section.insert(l90Section.indexOf("40702810900000000001\r\n") + 22,
+                      text::encode(u"СекцияРасчСчет\r\nРасчСчет=40702810900000000001\r\nВсегоСписано=1.00\r\n"
+                                   u"КонецРасчСчет\r\n"));
+    struct Case {
+        QByteArray file;
+        int code;
+        const char* message;
+    };
     const Case cases[] = {
-        {"k99_cut.txt", 99, "строка 21: документ обрывается: файл кончился раньше, чем он"},
-        {"k99_cut_other.txt", 99, "строка 96: документ обрывается: файл кончился раньше, чем он"},
-        {"k99_cut_header.txt", 99, "строка 8: нет строки КонецФайла: файл выписки обрезан"},
-        {"k99_utf16.txt", 99, "строка 1: текст записан в кодировке UTF-16, а выписка этого формата читается в "
-                              "кодировке Windows (1251)"},
-        {"k99_utf16.txt", 90, "строка 1: текст записан в кодировке UTF-16, а выписка этого формата читается в "
-                              "кодировке Windows (1251)"},
-        {"k99_utf16.txt", 10, "строка 1: текст записан в кодировке UTF-16, а выписка этого формата читается в "
-                              "кодировке DOS (866)"},
-        {"k99_866.txt", 99, "строка 2: текст записан в кодировке DOS (866), а выписка этого формата читается в "
-                            "кодировке Windows (1251)"},
-        {"k99_bad_sum.txt", 99, "строка 64: сумма «48 OOO.00» не является числом"},
-        {"k99_bad_date.txt", 99, "строка 63: неверная дата «31.13.2024»"},
-        {"k99_inn13.txt", 99, "строка 38: ИНН получателя «6165000002123» длиннее 12 знаков (у ИНН 10 или 12 цифр)"},
-        {"l90_bad_sum.txt", 90, "строка 13: сумма «-12,50.00» не является числом"},
+        {fixture("k99_cut.txt"), 99, ", строка 21: документ обрывается: файл кончился раньше, чем он"},
+        {fixture("k99_cut_other.txt"), 99, ", строка 96: документ обрывается: файл кончился раньше, чем он"},
+        {fixture("k99_cut_header.txt"), 99, ", строка 8: нет строки КонецФайла: файл выписки обрезан"},
+        {fixture("k99_utf16.txt"), 99,
+         ", строка 1: текст записан в кодировке UTF-16, а выписка этого формата читается "
+         "в кодировке Windows (1251)"},
+        {fixture("k99_utf16.txt"), 90,
+         ", строка 1: текст записан в кодировке UTF-16, а выписка этого формата читается "
+         "в кодировке Windows (1251)"},
+        {fixture("k99_utf16.txt"), 10,
+         ", строка 1: текст записан в кодировке UTF-16, а выписка этого формата читается "
+         "в кодировке DOS (866)"},
+        {fixture("k99_866.txt"), 99,
+         ", строка 2: текст записан в кодировке DOS (866), а выписка этого формата "
+         "читается в кодировке Windows (1251)"},
+        {fixture("k99_bad_sum.txt"), 99, ", строка 64: сумма «48 OOO.00» не является числом"},
+        {fixture("k99_bad_date.txt"), 99, ", строка 63: неверная дата «31.13.2024»"},
+        {fixture("l90_bad_sum.txt"), 90, ", строка 13: сумма «-12,50.00» не является числом"},
+        // Cut right after a closed document: only the totals of its account section tell.
+        {fixture("k99_cut_totals.txt"), 99,
+         ": нет строки КонецФайла, и документы файла не сходятся с его итогами: ВсегоПоступило=48000.00 (строка 17), "
+         "а поступлений в документах на 0,00; КонечныйОстаток=169400.00 (строка 19), а по начальному остатку и "
+         "документам 121400,00. Файл выписки обрезан; ничего не загружено"},
+        {fixture("k99_end_utf8.txt"), 99,
+         ", строка 90: строка КонецФайла записана в кодировке UTF-8, а выписка этого "
+         "формата читается в кодировке Windows (1251)"},
+        {l90Section, 90,
+         ": нет строки КонецФайла, и документы файла не сходятся с его итогами: ВсегоСписано=1.00 (строка 12), а "
+         "списаний в документах на 1250,00. Файл выписки обрезан; ничего не загружено"},
+        {QByteArray(), 99, ": файл выписки пуст"},
+        {" \r\n\r\n", 90, ": файл выписки пуст"},
+        {QByteArray(), 10, ": файл выписки пуст"},
+        {noise, 99, ": файл не является выпиской этого формата: в нем двоичные данные, а не текст"},
+        {noise, 91, ": файл не является выпиской этого формата: в нем двоичные данные, а не текст"},
+        {noise, 10, ": файл не является выпиской этого формата: в нем двоичные данные, а не текст"},
     };
     for (const Case& c : cases) {
         StatementAccount a = account(c.code);
         EXPECT_EQ(refusal([&] {
-                      readStatementBytes(fixture(c.name), a, posSettings(), QStringLiteral("f"),
+                      readStatementBytes(c.file, a, posSettings(), QStringLiteral("f"),
                                          [](const QString&) { return true; });
                   }),
-                  QStringLiteral("Выписка f, ") + QString::fromUtf8(c.message))
-            << c.name << " " << c.code;
+                  QStringLiteral("Выписка f") + QString::fromUtf8(c.message))
+            << c.message << " " << c.code;
     }
     // Without its byte order mark a UTF-16 text is still told by its zero bytes.
     EXPECT_EQ(detectEncoding(fixture("k99_utf16.txt").mid(2)), Encoding::Utf16);
     EXPECT_EQ(detectEncoding(fixture("k99_bank.txt")), Encoding::Cp1251);
 }
 
-// A code 90 expense reads its payee's taxpayer number from a fixed line: one that would not fit is refused too.
-TEST(StatementRefusals, ATaxpayerNumberIsNeverCut)
+// Bank files read whole in spite of what is odd in them, the load's message saying what it must.
+TEST(StatementReads, OddButWholeFilesLoadAsTheBankWroteThem)
 {
+    const StatementRead bank = read1cKeys(fixture("k99_bank.txt"), account(99), QStringLiteral("f"));
+    QByteArray crCrLf = fixture("k99_bank.txt");
+    crCrLf.replace("\r\n", "\r\r\n");
+    QByteArray tab = fixture("k99_bank.txt");
+    tab.replace(text::encode(u"КонецФайла"), text::encode(u"КонецФайла\t"));
+    struct Case {
+        const char* what;
+        QByteArray file;
+        QString note;
+    };
+    const Case cases[] = {
+        {"CR-only line ends", fixture("k99_cr.txt"), {}},
+        {"CR CR LF line ends", crCrLf, {}},
+        {"a tab after КонецФайла", tab, {}},
+        {"totals that disagree, closing line present", fixture("k99_totals_off.txt"),
+         QStringLiteral("Итоги файла выписки f не сходятся с его документами: ВсегоСписано=3700.00 (строка 18), а "
+                        "списаний в документах на 3600,00. Файл загружен так, как его записал банк; сверьте выписку с "
+                        "банком.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StatementRead r = read1cKeys(c.file, account(99), QStringLiteral("f"));
+        EXPECT_EQ(summaries(r), summaries(bank));
+        EXPECT_EQ(balanceOf(r), balanceOf(bank));
+        EXPECT_EQ(r.closingMessage, c.note.isEmpty() ? bank.closingMessage : bank.closingMessage + "\n\n" + c.note);
+    }
+}
+
+// Names in the 1C exchange text: "Получатель1="/"Плательщик1=" go on with the name; keys 2 to 4 hold the account,
+// the bank and its town (indirect payments) and are no part of it.
+TEST(StatementReads, OnlyTheFirstContinuationKeyGoesOnWithAName)
+{
+    const StatementRead r = read1cKeys(fixture("k99_indirect.txt"), account(99), QStringLiteral("f"));
+    EXPECT_EQ(summaries(r), summaries(read1cKeys(fixture("k99_bank.txt"), account(99), QStringLiteral("f"))));
+    EXPECT_EQ(r.lines[0].POL, QStringLiteral("ООО \"Поставщик\""));
+    EXPECT_EQ(r.lines[1].nmpl, QStringLiteral("~6166000003 ИНН 6166000003 АО \"ПОКУПАТЕЛЬ\""));
+    // A name that goes on there is still joined.
+    QByteArray longer = fixture("k99_indirect.txt");
+    longer.replace(text::encode(u"Получатель1=ООО \"Поставщик\""), text::encode(u"Получатель1= и К"));
+    EXPECT_EQ(read1cKeys(longer, account(99), QStringLiteral("f")).lines[0].POL,
+              QStringLiteral("ООО \"Поставщик\" и К"));
+}
+
+// A payee's taxpayer number longer than 12 digits would be cut in the table: its line loads with the number empty,
+// the others as written, and the load's message names the file and the lines (codes 99 and 90).
+TEST(StatementReads, ATaxpayerNumberTooLongIsLeftEmptyAndNamed)
+{
+    const StatementRead k = read1cKeys(fixture("k99_inn13.txt"), account(99), QStringLiteral("f"));
+    EXPECT_EQ(summaries(k), summaries(read1cKeys(fixture("k99_bank.txt"), account(99), QStringLiteral("f"))));
+    EXPECT_EQ(k.lines[0].INNPOL, QString());
+    EXPECT_TRUE(k.closingMessage.endsWith(QStringLiteral(
+        "\n\nВ выписке f ИНН получателя длиннее 12 знаков (у ИНН 10 или 12 цифр):\nстрока 38: «6165000002123»\nЭти "
+        "документы загружены с пустым ИНН получателя; введите его вручную.")))
+        << k.closingMessage.toStdString();
+
     QByteArray file = fixture("l90.txt");
     file.replace("=7702000002", "=77020000021234");
-    EXPECT_EQ(refusal([&] { read1cLines(file, account(90), QStringLiteral("f")); }),
-              QStringLiteral("Выписка f, строка 20: ИНН получателя «77020000021234» длиннее 12 знаков (у ИНН 10 или "
-                             "12 цифр)"));
-    const StatementRead r = read1cLines(fixture("l90.txt"), account(90), QStringLiteral("f"));
-    EXPECT_EQ(r.lines[0].INNPOL, QStringLiteral("7702000002"));
+    const StatementRead l = read1cLines(file, account(90), QStringLiteral("f"));
+    EXPECT_EQ(summaries(l), summaries(read1cLines(fixture("l90.txt"), account(90), QStringLiteral("f"))));
+    EXPECT_EQ(l.lines[0].INNPOL, QString());
+    EXPECT_EQ(l.closingMessage, QStringLiteral("В выписке f ИНН получателя длиннее 12 знаков (у ИНН 10 или 12 цифр):\n"
+                                               "строка 20: «77020000021234»\nстрока 77: «77020000021234»\nЭти "
+                                               "документы загружены с пустым ИНН получателя; введите его вручную."));
+    EXPECT_EQ(read1cLines(fixture("l90.txt"), account(90), QStringLiteral("f")).lines[0].INNPOL,
+              QStringLiteral("7702000002"));
 }
 
 TEST(StatementRefusals, FlippedBytesGiveAReadOrARefusalNeverACrash)

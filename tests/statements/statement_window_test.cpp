@@ -151,13 +151,14 @@ TEST_F(StatementWindow, RefusedFilesAndBadAccountNumbersChangeNothing)
     ASSERT_FALSE(lines.isEmpty());
     // Damaged files in its place: each refused naming the file and a line, the tables kept as they were.
     for (const char* damaged : {"k99_cut.txt", "k99_cut_other.txt", "k99_cut_header.txt", "k99_utf16.txt",
-                                "k99_bad_sum.txt", "k99_bad_date.txt", "k99_inn13.txt"}) {
+                                "k99_bad_sum.txt", "k99_bad_date.txt", "k99_cut_totals.txt"}) {
         QFile::remove(file);
         ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("statements/") + damaged), file));
         dialogs.clearShown();
         vn->BitBtn4->click();
         ASSERT_EQ(dialogs.shown().size(), 1) << damaged;
-        EXPECT_TRUE(dialogs.lastShown().startsWith(QStringLiteral("Выписка ") + file + QStringLiteral(", строка ")))
+        EXPECT_TRUE(dialogs.lastShown().startsWith(QStringLiteral("Выписка ") + file + QStringLiteral(", строка ")) ||
+                    dialogs.lastShown().startsWith(QStringLiteral("Выписка ") + file + QStringLiteral(": нет строки ")))
             << damaged << ": " << dialogs.lastShown().toStdString();
         EXPECT_EQ(bytes(kStatementAcc), lines) << damaged;
         EXPECT_EQ(bytes(QLatin1Char('o') + kStatementAcc), balance) << damaged;
@@ -176,18 +177,33 @@ TEST_F(StatementWindow, RefusedFilesAndBadAccountNumbersChangeNothing)
     EXPECT_EQ(dialogs.lastShown(), QStringLiteral("Недопустимое имя файла: ../data"));
 }
 
-TEST_F(StatementWindow, AStatementWithoutItsClosingLineLoadsAndSaysSo)
+// Statements that load whole with something said: without the closing line (its totals agreeing), and with a
+// payee's taxpayer number too long to keep.
+TEST_F(StatementWindow, StatementsThatLoadWithANote)
 {
-    const QString file = place(QStringLiteral("k99_no_end.txt"));
-    account(99, file);
-    vn->show();
-    vn->BitBtn4->click();
-    EXPECT_EQ(vn->DataSource3->rowCount(), 2);
-    EXPECT_TRUE(dialogs.lastShown().startsWith(QStringLiteral("По выбранному счету загружено 2 документов\n")));
-    EXPECT_TRUE(dialogs.lastShown().endsWith(QStringLiteral("\n\nВ файле выписки ") + file +
-                                             QStringLiteral(" нет последней строки КонецФайла; все документы в нем "
-                                                            "закончены, файл прочитан до конца.")))
-        << dialogs.lastShown().toStdString();
+    struct Case {
+        const char* fixture;
+        QString note;
+    };
+    const Case cases[] = {
+        {"k99_no_end.txt", " нет последней строки КонецФайла; все документы в нем закончены и сходятся с итогами "
+                           "файла (ВсегоПоступило, ВсегоСписано, КонечныйОстаток)."},
+        {"k99_inn13.txt", " ИНН получателя длиннее 12 знаков (у ИНН 10 или 12 цифр):\nстрока 38: «6165000002123»\n"
+                          "Эти документы загружены с пустым ИНН получателя; введите его вручную."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QString file = place(QString::fromUtf8(c.fixture));
+        tables::createTable(db, QStringLiteral("koracc"), tables::accountRecord);
+        account(99, file);
+        vn->show();
+        vn->BitBtn4->click();
+        EXPECT_EQ(vn->DataSource3->rowCount(), 2);
+        EXPECT_TRUE(dialogs.lastShown().startsWith(QStringLiteral("По выбранному счету загружено 2 документов\n")));
+        EXPECT_TRUE(dialogs.lastShown().endsWith(file + c.note)) << dialogs.lastShown().toStdString();
+        vn->hide();
+    }
+    EXPECT_EQ(column(kStatementAcc, "INNPOL"), QStringList({"", ""}));
 }
 
 TEST_F(StatementWindow, WorkTablesHeldByAnotherCopyRefuseTheLoad)

@@ -65,7 +65,33 @@ void checkField(const FieldInfo& f, const QString& file, bool creating)
         throw Error(QStringLiteral("Недопустимое число знаков после запятой %1").arg(f.decimals), file, 0, f.name);
 }
 
+bool allZero(std::string_view bytes)
+{
+    return bytes.find_first_not_of('\0') == std::string_view::npos;
+}
+
+// What may lie between the end of the field descriptors (0x0D) and the first record: nothing; the zeros some writers
+// pad the header with (two-byte terminators, an empty database-container backlink); in a level-7 table, its field
+// properties (their size in bytes 14-15 of their head), zero-padded. Anything else means the header length and
+// the descriptors disagree, and every field of every record would be read shifted.
+bool fitsHeaderLength(std::string_view gap, bool level7)
+{
+    if (allZero(gap))
+        return true;
+    if (!level7 || gap.size() < 16)
+        return false;
+    const size_t size = le16(gap.data() + 14);
+    return size >= 16 && size <= gap.size() && allZero(gap.substr(size));
+}
+
 } // namespace
+
+QString notADeletionMarkText(char first)
+{
+    return QStringLiteral("Запись начинается не с отметки удаления (пробел или '*'), а с байта 0x%1: заголовок "
+                          "таблицы не сходится с ее записями")
+        .arg(uint(uchar(first)), 2, 16, QLatin1Char('0'));
+}
 
 int Layout::headerLength(std::string_view first32, const QString& file)
 {
@@ -144,6 +170,11 @@ Layout Layout::parse(std::string_view bytes, const QString& file, qint64 fileSiz
     }
     if (l.fields_.empty())
         throw Error(QStringLiteral("В заголовке нет полей"), file);
+    if (!fitsHeaderLength(std::string_view(h + pos + 1, size_t(l.headerSize_ - pos - 1)), l.level7_))
+        throw Error(QStringLiteral("Длина заголовка (%1) не совпадает с описанием полей (%2 байт с концом описания)")
+                        .arg(l.headerSize_)
+                        .arg(pos + 1),
+                    file);
     if (offset != l.recordSize_)
         throw Error(QStringLiteral("Длина записи в заголовке (%1) не совпадает с полями (%2)")
                         .arg(l.recordSize_).arg(offset), file);

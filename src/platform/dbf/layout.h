@@ -22,6 +22,14 @@ struct FieldInfo {
     FieldDef def() const { return {name, type, width, decimals}; }
 };
 
+// Every record starts with its deletion mark, ' ' or '*'. The fault of a record that starts with `first` instead:
+// the header does not describe the records (its lengths are off), so no field of it can be trusted.
+inline bool isDeletionMark(char c)
+{
+    return c == ' ' || c == '*';
+}
+QString notADeletionMarkText(char first);
+
 class Layout {
 public:
     // Checks and reads a header from its first bytes (the whole header must be in `bytes`).

@@ -50,6 +50,11 @@ void Scan::readRecords(qint64 first, qint64 count, char* to) const
     }
 }
 
+void Scan::refuseRecord(qint64 recNo, char first) const
+{
+    throw Error(notADeletionMarkText(first), path_, recNo);
+}
+
 qint64 Scan::chunkRecords() const
 {
     // Small enough to stay in a core's own cache while it is walked: with several threads reading, larger chunks

@@ -50,15 +50,18 @@ public:
     bool streamed() const { return !mapping_; }
 
     // Record recNo (1-based), deleted or not; maps the file the first time (from any thread); not for a streamed
-    // scan. Throws Error when the file cannot be mapped.
+    // scan. Throws Error when the file cannot be mapped or the record does not start with its deletion mark.
     RecordView record(qint64 recNo) const
     {
-        return RecordView(&layout_, mapped() + layout_.headerSize() + (recNo - 1) * layout_.recordSize(), recNo, &path_,
-                          memo_.get());
+        const char* p = mapped() + layout_.headerSize() + (recNo - 1) * layout_.recordSize();
+        if (!isDeletionMark(*p))
+            refuseRecord(recNo, *p);
+        return RecordView(&layout_, p, recNo, &path_, memo_.get());
     }
 
     // Calls fn(const RecordView&) for every record not deleted, in file order. When fn returns bool,
-    // false stops the walk. Throws Error when the file cannot be mapped or, streamed, ends before its last record.
+    // false stops the walk. Throws Error when the file cannot be mapped or, streamed, ends before its last record,
+    // and at a record that does not start with its deletion mark (' ' or '*').
     template <class Fn> void forEach(Fn&& fn) const { forEachIn(1, recordCount(), fn); }
     // The same for records first .. last; several threads may walk ranges of one scan at once.
     template <class Fn> void forEachIn(qint64 first, qint64 last, Fn&& fn) const
@@ -89,6 +92,8 @@ private:
         for (qint64 i = first; i < first + count; ++i, p += step) {
             if (*p == '*')
                 continue;
+            if (*p != ' ')
+                refuseRecord(i, *p);
             RecordView r(&layout_, p, i, &path_, memo_.get());
             if constexpr (std::is_same_v<decltype(fn(r)), bool>) {
                 if (!fn(r))
@@ -100,6 +105,8 @@ private:
         return true;
     }
     void readRecords(qint64 first, qint64 count, char* to) const;   // Error when the file ends early
+    // A record whose first byte is no deletion mark: the header does not describe the records (Error).
+    [[noreturn]] void refuseRecord(qint64 recNo, char first) const;
     qint64 chunkRecords() const;
     const char* mapped() const;
     void openPath(const QString& path, bool mappable = true);

@@ -65,21 +65,25 @@ void Table::Impl::refreshCount()
     dropCache();
 }
 
-// Pointer to record r's bytes, valid until the next fetch. `ahead` reads a block of following records too;
-// the block is dropped whenever the cursor starts over (first, last, go, refresh) or writes.
+// Pointer to record r's bytes, valid until the next fetch; a record that does not start with its deletion mark
+// fails. `ahead` reads a block of following records too; the block is dropped whenever the cursor starts over
+// (first, last, go, refresh) or writes.
 const char* Table::Impl::fetch(qint64 r, bool ahead)
 {
-    if (r >= cacheFirst && r < cacheFirst + cacheCount)
-        return cache.constData() + (r - cacheFirst) * layout.recordSize();
-    const qint64 rs = layout.recordSize();
-    const qint64 left = qint64(layout.recordCount()) - r + 1;
-    const qint64 n = ahead ? std::clamp<qint64>(readAheadBytes / rs, 1, std::max<qint64>(left, 1)) : 1;
-    if (cache.size() < n * rs)
-        cache.resize(n * rs);
-    readExact(cache.data(), size_t(n * rs), recordOffset(r), r);
-    cacheFirst = r;
-    cacheCount = n;
-    return cache.constData();
+    if (!(r >= cacheFirst && r < cacheFirst + cacheCount)) {
+        const qint64 rs = layout.recordSize();
+        const qint64 left = qint64(layout.recordCount()) - r + 1;
+        const qint64 n = ahead ? std::clamp<qint64>(readAheadBytes / rs, 1, std::max<qint64>(left, 1)) : 1;
+        if (cache.size() < n * rs)
+            cache.resize(n * rs);
+        readExact(cache.data(), size_t(n * rs), recordOffset(r), r);
+        cacheFirst = r;
+        cacheCount = n;
+    }
+    const char* data = cache.constData() + (r - cacheFirst) * layout.recordSize();
+    if (!isDeletionMark(data[0]))
+        fail(notADeletionMarkText(data[0]), r);
+    return data;
 }
 
 bool Table::Impl::accepts(const char* data, qint64 r) const

@@ -60,23 +60,28 @@ void unlockByte(int fd, off_t at) { setLock(fd, at, F_UNLCK); }
 
 int openLockedFile(const QString& path, const std::function<int()>& openFile, off_t at, LockKind kind, int waitMs)
 {
+    using clock = std::chrono::steady_clock;
     const QByteArray native = nativePath(path);
-    // A shared file is replaced once per rewrite, so a few tries are plenty.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    const auto deadline = clock::now() + std::chrono::milliseconds(waitMs);
+    // The whole wait goes to the file, however often other copies replace it meanwhile: each replacement only
+    // means the name is opened again and the rest of the wait spent on the new file.
+    for (;;) {
         const int fd = openFile();
         if (fd < 0)
             return -1;
-        if (!lockByteWithin(fd, at, kind, waitMs)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (!lockByteWithin(fd, at, kind, int(std::max<qint64>(left, 0)))) {
             ::close(fd);
-            break;
+            return -2;
         }
         struct stat named {}, held {};
         if (::stat(native.constData(), &named) == 0 && ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev
             && named.st_ino == held.st_ino)
             return fd;
         ::close(fd);
+        if (clock::now() >= deadline)
+            return -2;
     }
-    return -2;
 }
 
 FileLock::FileLock(const QString& path, int waitMs) : path_(path)

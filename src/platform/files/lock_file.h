@@ -18,8 +18,9 @@ bool lockByteWithin(int fd, off_t at, LockKind kind, int waitMs);
 void unlockByte(int fd, off_t at);
 
 // Opens the file at `path` with `openFile` and locks byte `at` within waitMs. A file replaced by rename while
-// we waited would leave us locking the old one, so then the name is opened again. Returns the descriptor; -1
-// when `openFile` fails (errno tells why), -2 when the lock was not had in time.
+// we waited would leave us locking the old one, so then the name is opened again, as often as it takes within
+// the same waitMs. Returns the descriptor; -1 when `openFile` fails (errno tells why), -2 when the lock was not
+// had in time.
 int openLockedFile(const QString& path, const std::function<int()>& openFile, off_t at, LockKind kind, int waitMs);
 
 // The exclusive lock on a shared file that a copy rewrites whole (read, changed, written under a scratch name and

@@ -41,6 +41,9 @@ TEST(BadInputTest, HeaderFaultsAreErrorsAndLeaveTheFileAlone)
         {"header length too small", [](QByteArray& b) { setLE16(b, 8, 40); }, "Описание поля"},
         {"huge header length", [](QByteArray& b) { setLE16(b, 8, 60000); }, "короче заголовка"},
         {"decimals on text", [](QByteArray& b) { b[32 + 17] = 2; }, "знаков"},
+        // Records read one byte late: every field shifted, unless the header is refused.
+        {"header one byte longer than its fields", [](QByteArray& b) { setLE16(b, 8, 98); }, "Длина заголовка (98)"},
+        {"record without its deletion mark", [](QByteArray& b) { b[97 + 11] = 'x'; }, "не с отметки удаления"},
     };
     for (const Corruption& c : cases) {
         QByteArray bytes = good;
@@ -49,10 +52,13 @@ TEST(BadInputTest, HeaderFaultsAreErrorsAndLeaveTheFileAlone)
         dbftest::writeAll(path, bytes);
         for (int how = 0; how < 2; ++how) {
             try {
-                if (how == 0)
-                    Table::open(home.path(), "bad");
-                else
-                    Scan(path).recordCount();
+                if (how == 0) {
+                    Table t = Table::open(home.path(), "bad");
+                    for (t.first(); !t.eof(); t.next()) {
+                    }
+                } else {
+                    Scan(path).forEach([](const RecordView&) {});
+                }
                 ADD_FAILURE() << c.what << ": no error";
             } catch (const Error& e) {
                 EXPECT_TRUE(e.fault().contains(QString::fromUtf8(c.fault))) << c.what << ": " << e.what();
@@ -60,6 +66,44 @@ TEST(BadInputTest, HeaderFaultsAreErrorsAndLeaveTheFileAlone)
             }
         }
         EXPECT_EQ(dbftest::readAll(path), bytes) << c.what;
+    }
+}
+
+// A bank's table whose header length is one byte more than its fields need (tests/fixtures/dbf, also a fuzz seed):
+// refused naming the file rather than read with every account one byte off.
+TEST(BadInputTest, AShiftedHeaderFromOutsideIsRefused)
+{
+    const QString folder = testsupport::fixturePath("dbf");
+    try {
+        Table::open(folder, "shifted_header");
+        ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.text(), "Длина заголовка (98) не совпадает с описанием полей (97 байт с концом описания) "
+                            "(таблица shifted_header.dbf)");
+    }
+}
+
+// What writers legitimately leave between the field descriptors and the first record: zeros after the terminator
+// (a two-byte terminator, an empty database-container backlink of 263 bytes). Such tables open and read as written.
+TEST(BadInputTest, ZeroPaddedHeadersStillOpen)
+{
+    testsupport::TempHome home;
+    Table::create(home.path(), "good", {types::text("A", 5), types::numeric("N", 5, 0)});
+    {
+        Table t = Table::open(home.path(), "good");
+        dbftest::fill(t, {{"x", 1}, {"y", 2}});
+    }
+    const QByteArray good = dbftest::readAll(Table::resolve(home.path(), "good"));
+    for (const int padding : {1, 263}) {
+        QByteArray bytes = good;
+        bytes.insert(97, QByteArray(padding, '\0'));
+        setLE16(bytes, 8, 97 + padding);
+        dbftest::writeAll(home.file("padded.dbf"), bytes);
+        Table t = Table::open(home.path(), "padded");
+        EXPECT_EQ(dbftest::column(t, "A"), QStringList({"x", "y"})) << padding;
+        QStringList scanned;
+        Scan(home.file("padded.dbf")).forEach([&](const RecordView& r) { scanned << r.string(1); });
+        EXPECT_EQ(scanned, QStringList({"1", "2"})) << padding;
     }
 }
 

@@ -15,10 +15,10 @@ struct Desc {
 };
 
 // A level-7 file built byte by byte from the published layout, so the engine is checked against the format
-// rather than against itself.
-QByteArray level7File(const QList<Desc>& fields, const QList<QByteArray>& records)
+// rather than against itself; `properties` (the field properties structure) follows the descriptors' terminator.
+QByteArray level7File(const QList<Desc>& fields, const QList<QByteArray>& records, const QByteArray& properties = {})
 {
-    const int headerSize = 68 + 48 * int(fields.size()) + 1;
+    const int headerSize = 68 + 48 * int(fields.size()) + 1 + int(properties.size());
     int recordSize = 1;
     for (const Desc& f : fields)
         recordSize += f.width;
@@ -36,7 +36,8 @@ QByteArray level7File(const QList<Desc>& fields, const QList<QByteArray>& record
         d[33] = char(fields[i].width);
         d[34] = char(fields[i].decimals);
     }
-    h[headerSize - 1] = 0x0D;
+    h[headerSize - 1 - int(properties.size())] = 0x0D;
+    h.replace(headerSize - int(properties.size()), properties.size(), properties);
     for (const QByteArray& r : records) {
         EXPECT_EQ(r.size(), recordSize);
         h += r;
@@ -81,6 +82,24 @@ TEST(Level7Test, BinaryTypesAndCodePage866)
     const qsizetype at = t.layout().headerSize() + t.layout().recordSize();
     EXPECT_EQ(bytes.mid(at + 1, 6), QByteArray::fromHex("8ca8e0202020"));
     EXPECT_EQ(bytes.mid(at + 7, 4), QByteArray::fromHex("8000002a"));
+}
+
+// The field properties a level-7 header may carry after its descriptors are part of the header; a header that is
+// longer than its descriptors for no such reason is refused rather than read shifted.
+TEST(Level7Test, FieldPropertiesInTheHeaderAndAShiftedHeader)
+{
+    testsupport::TempHome home;
+    const QList<Desc> one = {{"NAME", 'C', 6, 0}};
+    // Counts 0, each array starting right after the 16-byte head, data there too, size 16; padded with zeros.
+    QByteArray properties = QByteArray::fromHex("00001000000010000000100010001000") + QByteArray(16, '\0');
+    dbftest::writeAll(home.file("props.dbf"), level7File(one, {" abcdef"}, properties));
+    Table t = Table::open(home.path(), "props");
+    EXPECT_EQ(t.field("NAME").asString(), QStringLiteral("abcdef"));
+
+    QByteArray shifted = level7File(one, {" abcdef"});
+    shifted[8] = char(shifted[8] + 1); // one byte more: the record read from its second byte
+    dbftest::writeAll(home.file("shifted.dbf"), shifted);
+    EXPECT_THROW(Table::open(home.path(), "shifted"), Error);
 }
 
 } // namespace

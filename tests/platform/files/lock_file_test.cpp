@@ -2,7 +2,6 @@
 // file made once under its name, never half-written, never replacing one another copy made.
 #include "platform/files/error.h"
 #include "platform/files/lock_file.h"
-
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -10,6 +9,7 @@
 #include <QSaveFile>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -54,6 +54,37 @@ TEST(FileLock, HeldAgainstAnotherCopyAndFollowsAReplacedFile)
     waiting.join();
     EXPECT_EQ(seen, "second");
     EXPECT_EQ(everything(home.path()).filter("klbank"), QStringList{"klbank.txt"});
+}
+
+// Other copies replacing the file again and again while this one waits for it: the whole wait goes to the file,
+// and the lock is had on the last one, however many times it was replaced.
+TEST(FileLock, WaitsItsWholeWaitHoweverOftenTheFileIsReplaced)
+{
+    testsupport::TempHome home;
+    const QString path = home.file("klbank.txt");
+    write(path, "0");
+    auto held = std::make_unique<files::FileLock>(path);
+    QByteArray seen;
+    QString refused;
+    std::thread waiting([&] {
+        try {
+            seen = files::FileLock(path).readAll();
+        } catch (const files::Error& e) {
+            refused = e.message();
+        }
+    });
+    QThread::msleep(50);
+    for (int i = 1; i <= 6; ++i) {
+        // The next copy holds the new file before the last one lets go of the old.
+        write(path, QByteArray::number(i));
+        auto next = std::make_unique<files::FileLock>(path);
+        held = std::move(next);
+        QThread::msleep(20);
+    }
+    held.reset();
+    waiting.join();
+    EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
+    EXPECT_EQ(seen, "6");
 }
 
 TEST(FileLock, AFileIsMadeOnceAndWhole)
