@@ -25,6 +25,8 @@ Twnd_otk::Twnd_otk(ui::Workstation& ws)
     Label1 = make<QLabel>(QStringLiteral("Label1"));
     Label2 = make<QLabel>(QStringLiteral("Label2"));
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
+    // The list is for choosing: an amount typed here would change a booked request behind its bookings.
+    DBGrid1->setReadOnly(true);
     Button3 = make<QPushButton>(QStringLiteral("Button3"), QStringLiteral("Объединить"));
     Button5 = make<QPushButton>(QStringLiteral("Button5"), QStringLiteral("Объединить все"));
     Button4 = make<QPushButton>(QStringLiteral("Button4"), QStringLiteral("Разъединить"));

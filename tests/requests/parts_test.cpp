@@ -8,12 +8,14 @@
 #include "requests/request_parts.h"
 #include "requests/twnd_ost.h"
 #include "requests/twnd_otk.h"
+#include "ui/grid.h"
 #include "tables/archive_names.h"
 #include "platform/dbf/transaction.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -236,10 +238,17 @@ TEST_F(Parts, MergeCandidates)
         EXPECT_EQ(otk.DataSource1->value(QStringLiteral("N")).toString().trimmed(), "42/24");
         EXPECT_TRUE(otk.Button5->isVisibleTo(&otk));
         EXPECT_FALSE(otk.Button4->isVisibleTo(&otk));
+        // The list is for choosing: an amount typed into it goes nowhere.
+        const QModelIndex amount = otk.DBGrid1->model()->index(0, otk.DBGrid1->gridModel()->columnOf("SUMZ"));
+        QTest::mouseClick(otk.DBGrid1->viewport(), Qt::LeftButton, {}, otk.DBGrid1->visualRect(amount).center());
+        testsupport::typeText(otk.DBGrid1, QStringLiteral("999"));
+        QTest::keyClick(otk.DBGrid1, Qt::Key_Return);
+        EXPECT_FALSE(otk.DataSource1->editing());
         otk.Button1->click();
     });
     w.Button12->click();
     EXPECT_EQ(field("docz", head, "N"), "41/24");
+    EXPECT_EQ(value("docz", 2, "SUMZ").toDouble(), 200.0);
 
     // A parent paid in parts, or a payment in another currency, is no head.
     for (const auto& [changes, message] : {std::pair{preptest::Values{{"N", "60/24"}, {"TPOPL", "Д"}},
