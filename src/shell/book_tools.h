@@ -18,4 +18,8 @@ void locateNearest(ui::DataSource& list, const QString& text);
 // and the row stays in edit with what was typed.
 void refuseRateNotNumber(ui::Window& window, ui::DataSource& source, const QString& field);
 
+// The same for the daily rates, whose dates are kept as "yy-mm-dd" text, the key the rate of a day is looked up by:
+// a date typed as "dd.mm.yyyy" is stored as "yy-mm-dd", one that is no date is refused as the rate is.
+void checkDailyRate(ui::Window& window, ui::DataSource& source);
+
 } // namespace shell

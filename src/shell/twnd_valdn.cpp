@@ -1,5 +1,5 @@
-// The daily rates window: the list in the chosen order, new rows with their hints, a rate that is no number
-// refused.
+// The daily rates window: the list in the chosen order, new rows with their hints, a rate that is no number or a
+// date that is no date refused, a date typed in full kept in the table's own form.
 #include "shell/twnd_valdn.h"
 
 #include "platform/sql/query.h"
@@ -39,7 +39,7 @@ Twnd_valdn::Twnd_valdn(ui::Workstation& ws)
     root->addLayout(bottom);
     resize(420, 520);
 
-    shell::refuseRateNotNumber(*this, *Qvval, QStringLiteral("R3"));
+    shell::checkDailyRate(*this, *Qvval);
     // A new row carries the forms to type over: the date as "yy-mm-dd", the rate, the code of the dollar.
     connect(DBNavigator1, &ui::Navigator::clicked, this, [this](ui::Navigator::Button b) {
         if (b != ui::Navigator::Insert || !Qvval->editing())

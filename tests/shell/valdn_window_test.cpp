@@ -72,6 +72,42 @@ TEST_F(ValdnWindow, NewRowStartsWithFormsAndNeedsANumberForRate)
     EXPECT_EQ(dbf::Table::open(b.db, "valdn").recordCount(), 4);
 }
 
+// The rate of a day is looked up by its "yy-mm-dd" text: a date typed in full is stored in that form, one that is no
+// date is refused and the row stays in edit.
+TEST_F(ValdnWindow, DateIsStoredAsTheRatesAreLookedUp)
+{
+    const QString notADate = QStringLiteral("Дата '%1' не является датой");
+    struct Case {
+        const char* typed;
+        const char* stored; // nullptr: refused
+    };
+    for (const Case& c : {Case{"15.12.2026", "26-12-15"}, Case{"1.2.2027", "27-02-01"}, Case{"24-03-05", "24-03-05"},
+                          Case{"", ""}, Case{"yy-mm-dd", nullptr}, Case{"31.02.2026", nullptr},
+                          Case{"15/12", nullptr}}) {
+        SCOPED_TRACE(c.typed);
+        wnd->hide();
+        wnd->show();
+        const int before = dbf::Table::open(b.db, "valdn").recordCount();
+        wnd->DBNavigator1->press(ui::Navigator::Insert);
+        wnd->Qvval->setValue("DATA", QString::fromUtf8(c.typed));
+        wnd->Qvval->setValue("R3", "95,1234");
+        wnd->DBNavigator1->press(ui::Navigator::Post);
+        dbf::Table t = dbf::Table::open(b.db, "valdn");
+        if (c.stored) {
+            EXPECT_EQ(b.dialogs.shown(), QStringList{});
+            ASSERT_EQ(t.recordCount(), before + 1);
+            t.last();
+            EXPECT_EQ(t.field("DATA").asString().trimmed(), QString::fromUtf8(c.stored));
+        } else {
+            EXPECT_EQ(b.dialogs.shown(), QStringList{notADate.arg(QString::fromUtf8(c.typed))});
+            EXPECT_TRUE(wnd->Qvval->editing());
+            EXPECT_EQ(t.recordCount(), before);
+            wnd->DBNavigator1->press(ui::Navigator::Cancel);
+        }
+        b.dialogs.clearShown();
+    }
+}
+
 TEST_F(ValdnWindow, LeavingWithARefusedRateClosesTheBookAndKeepsTheFile)
 {
     wnd->show();
