@@ -26,7 +26,6 @@
 #include "support/crash_points.h"
 #include "ui/yes_dialogs.h"
 
-#include <QDirIterator>
 #include <QRegularExpression>
 #include <cmath>
 #include <gtest/gtest.h>

@@ -22,7 +22,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -457,16 +456,6 @@ const GridWindow kWindows[] = {
      {"COM", "проверка", "проверка"}},
 };
 
-void copyFolder(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        ASSERT_TRUE(QFile::copy(file, target)) << file.toStdString();
-    }
-}
 
 // The demo folder, made once for every row.
 const QString& demoFolder()
@@ -524,7 +513,7 @@ class Session {
 public:
     explicit Session(const QString& user)
     {
-        copyFolder(demoFolder(), home_.file(QStringLiteral("demo")));
+        testsupport::copyFolder(demoFolder(), home_.file(QStringLiteral("demo")));
         folder_ = home_.file(QStringLiteral("demo"));
         previousCurrent_ = QDir::currentPath();
         QDir::setCurrent(folder_);

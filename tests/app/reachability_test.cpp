@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QMetaMethod>
@@ -228,16 +227,6 @@ QStringList windowNames()
     return names;
 }
 
-void copyFolder(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        ASSERT_TRUE(QFile::copy(file, target)) << file.toStdString();
-    }
-}
 
 // What every user's sweep found.
 struct Findings {
@@ -275,7 +264,7 @@ public:
     Sweep(const QString& demoFolder, const QString& user, Findings& findings)
         : user_(user), findings_(findings), dialogs_(*this)
     {
-        copyFolder(demoFolder, home_.file(QStringLiteral("demo")));
+        testsupport::copyFolder(demoFolder, home_.file(QStringLiteral("demo")));
         ws_ = std::make_unique<ui::Workstation>(home_.file(QStringLiteral("demo")), dialogs_);
         qApp->installEventFilter(this);
         app::createWindows(*ws_);

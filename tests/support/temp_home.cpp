@@ -2,6 +2,10 @@
 #include "support/temp_home.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -13,6 +17,17 @@ TempHome::TempHome() : oldHome_(qgetenv("HOME"))
 TempHome::~TempHome()
 {
     qputenv("HOME", oldHome_);
+}
+
+void copyFolder(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        EXPECT_TRUE(QFile::copy(file, target)) << file.toStdString();
+    }
 }
 
 QString fixturePath(const QString& relative)

@@ -22,6 +22,10 @@ private:
     QByteArray oldHome_;
 };
 
+// Copies every file under `from` (hidden ones too) to the same place under `to`; a file that cannot be copied fails
+// the running test.
+void copyFolder(const QString& from, const QString& to);
+
 // Folder of checked-in fixture files (tests/fixtures).
 QString fixturePath(const QString& relative);
 
