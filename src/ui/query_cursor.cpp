@@ -18,21 +18,28 @@ char typeLetter(const sql::ColumnInfo& c)
     }
 }
 
+// A live query with an order by: a posted row moves to where the order puts it.
+bool isOrdered(const sql::Query& query)
+{
+    return query.isLive() && !sql::parseSelect(query.text()).orderBy.empty();
+}
+
 } // namespace
 
 QueryCursor::QueryCursor(sql::Query& query) : query_(query)
 {
+    ordered_ = isOrdered(query_);
     describe();
 }
 
 QueryCursor::QueryCursor(sql::Query&& query) : owned_(std::move(query)), query_(*owned_)
 {
+    ordered_ = isOrdered(query_);
     describe();
 }
 
 void QueryCursor::describe()
 {
-    ordered_ = query_.isLive() && !sql::parseSelect(query_.text()).orderBy.empty();
     fields_.clear();
     for (int c = 0; c < int(query_.columns().size()); ++c) {
         const sql::ColumnInfo& info = query_.columns()[size_t(c)];
@@ -148,13 +155,8 @@ void QueryCursor::reload()
     query_.rerun();
     describe();
     scan_.reset();
-    int to = std::min(row, rowCount() - 1);
-    for (int r = 0; rec > 0 && r < rowCount(); ++r) {
-        if (query_.recNo(r) == rec) {
-            to = r;
-            break;
-        }
-    }
+    const int found = rowOfRecord(rec);
+    const int to = found >= 0 ? found : std::min(row, rowCount() - 1);
     if (to > 0)
         query_.go(to);
 }
