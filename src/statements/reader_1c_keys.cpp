@@ -78,11 +78,16 @@ std::string_view chopBlanks(std::string_view s)
     return s;
 }
 
-std::string_view trimBlanks(std::string_view s)
+std::string_view skipBlanks(std::string_view s)
 {
     while (!s.empty() && blankByte(s.front()))
         s.remove_prefix(1);
-    return chopBlanks(s);
+    return s;
+}
+
+std::string_view trimBlanks(std::string_view s)
+{
+    return chopBlanks(skipBlanks(s));
 }
 
 // Marker lines are matched with blanks and tabs around them trimmed.
@@ -93,8 +98,7 @@ bool is(std::string_view line, const QByteArray& marker)
 
 bool startsWith(std::string_view line, const QByteArray& marker)
 {
-    while (!line.empty() && blankByte(line.front()))
-        line.remove_prefix(1);
+    line = skipBlanks(line);
     return line.substr(0, size_t(marker.size())) == std::string_view(marker.constData(), size_t(marker.size()));
 }
 

@@ -100,6 +100,12 @@ bool looksBinary(const QByteArray& bytes)
     return control * 100 > n;
 }
 
+// The encoding a reader of the code page reads.
+Encoding encodingOf(text::CodePage cp)
+{
+    return cp == text::CodePage::Cp866 ? Encoding::Cp866 : Encoding::Cp1251;
+}
+
 QString encodingName(Encoding e)
 {
     switch (e) {
@@ -190,7 +196,7 @@ Encoding detectEncoding(const QByteArray& bytes)
 void requireEncoding(const QByteArray& bytes, text::CodePage expected, const QString& file)
 {
     const Encoding found = detectEncoding(bytes);
-    const Encoding wanted = expected == text::CodePage::Cp866 ? Encoding::Cp866 : Encoding::Cp1251;
+    const Encoding wanted = encodingOf(expected);
     if (found == Encoding::Ascii || found == wanted)
         return;
     // Line ends of a UTF-16 text are not single bytes, so no line beyond the first can be named.
@@ -238,7 +244,7 @@ QString closingLineWrittenIn(std::string_view raw, text::CodePage own)
         return encodingName(Encoding::Utf8);
     for (const text::CodePage cp : {text::CodePage::Cp1251, text::CodePage::Cp866})
         if (cp != own && text::decode(raw, cp).trimmed() == closing)
-            return encodingName(cp == text::CodePage::Cp866 ? Encoding::Cp866 : Encoding::Cp1251);
+            return encodingName(encodingOf(cp));
     return {};
 }
 
@@ -331,8 +337,7 @@ QString closingNote(const LineReader& in, bool ended, int openPart, const Sectio
             in.refuseAt(last,
                         QStringLiteral("строка КонецФайла записана в кодировке %1, а выписка этого формата "
                                        "читается в кодировке %2")
-                            .arg(written, encodingName(in.codePage() == text::CodePage::Cp866 ? Encoding::Cp866
-                                                                                              : Encoding::Cp1251)));
+                            .arg(written, encodingName(encodingOf(in.codePage()))));
         in.refuseAt(last, QStringLiteral("нет строки КонецФайла: файл выписки обрезан"));
     }
     if (!disagree.isEmpty())
