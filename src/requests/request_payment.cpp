@@ -19,6 +19,7 @@
 #include "ui/window.h"
 #include "ui/working_state.h"
 
+#include <QScopedValueRollback>
 #include <cmath>
 
 namespace requests {
@@ -93,17 +94,8 @@ bool postPreparedRoubles(ui::WorkingState& st, ui::Dialogs& dialogs, dbf::Table&
                                   .amount = roubles,
                                   .rate = 1};
     // The revaluation is no payment under the contract: the contract right stays out of it.
-    const bool contracts = st.right_contracts;
-    st.right_contracts = false;
-    bool done = false;
-    try {
-        done = budget::addbddg(st, dialogs, posting);
-    } catch (...) {
-        st.right_contracts = contracts;
-        throw;
-    }
-    st.right_contracts = contracts;
-    return done;
+    const QScopedValueRollback<bool> noContract(st.right_contracts, false);
+    return budget::addbddg(st, dialogs, posting);
 }
 
 double revaluation(const RevaluationInput& in)
