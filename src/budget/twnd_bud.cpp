@@ -44,6 +44,7 @@ Twnd_bud::Twnd_bud(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("wnd_bud
                               {&qv10, "qv10"}, {&Qvmo1, "Qvmo1"}, {&qve3, "qve3"}}) {
         *slot = new ui::DataSource(this);
         (*slot)->setObjectName(QString::fromLatin1(name));
+        storeEditsOnLeaving(**slot);
         ui::setFieldFormat(**slot, QStringLiteral("TPB"), {{}, {}, QString::fromLatin1(budget::kArticleCodeMask)});
     }
     buildLayout();
@@ -314,7 +315,11 @@ void Twnd_bud::connectHandlers()
     on(Button1, &QPushButton::clicked, &Twnd_bud::Button1Click);
     on(Edit1, &QLineEdit::textEdited, &Twnd_bud::Edit1Change);
     on(Button14, &QPushButton::clicked, &Twnd_bud::Button14Click);
-    on(rg1, &ui::RadioGroup::changed, &Twnd_bud::rg1Click);
+    on(rg1, &ui::RadioGroup::changed, [this] {
+        if (shown_)
+            ui::settleForChoice(*shown_, *rg1);
+        rg1Click();
+    });
     on(cb9, &QCheckBox::toggled, [this] {
         if (rg1->itemIndex() == budget::kEditableItem)
             rg1Click();

@@ -25,26 +25,24 @@ void Twnd_bud::connectRowEvents()
                                                               {Qv11, budget::View::Receipts},
                                                               {Qvm1, budget::View::Central},
                                                               {Qvmo1, budget::View::CentralPicker}};
-    for (auto [source, view] : views)
-        connect(source, &ui::DataSource::stateChanged, this, [this, source, view](ui::EditState state) {
-            if (state != ui::EditState::Insert)
-                return;
-            dispatch([source, view] {
-                setAll(*source, budget::newRowDefaults(view, [source](const QString& f) {
-                           return source->fieldIndex(f) < 0 ? QVariant() : source->value(f);
-                       }));
-            });
-        });
-    ui::DataEvents classic;
-    classic.beforePost = [this] {
-        setAll(*Qve1, budget::classicBeforePost([this](const QString& f) { return Qve1->value(f); }, dialogs()));
-    };
-    Qve1->setEvents(classic);
-    ui::DataEvents central;
-    central.beforeEdit = [this] { Button18->setEnabled(true); };
-    central.beforeInsert = central.beforeEdit;
-    central.afterPost = [this] { Button18->setEnabled(false); };
-    Qvm1->setEvents(central);
+    for (auto [source, view] : views) {
+        ui::DataEvents events;
+        events.newRecord = [source, view] {
+            setAll(*source, budget::newRowDefaults(view, [source](const QString& f) {
+                       return source->fieldIndex(f) < 0 ? QVariant() : source->value(f);
+                   }));
+        };
+        if (source == Qve1)
+            events.beforePost = [this] {
+                setAll(*Qve1, budget::classicBeforePost([this](const QString& f) { return Qve1->value(f); }, dialogs()));
+            };
+        if (source == Qvm1) {
+            events.beforeEdit = [this] { Button18->setEnabled(true); };
+            events.beforeInsert = events.beforeEdit;
+            events.afterPost = [this] { Button18->setEnabled(false); };
+        }
+        source->setEvents(std::move(events));
+    }
 }
 
 // "Стр.б.": the classic view is walked as it stands (its level filter); in the central mode and for receipts the

@@ -210,6 +210,7 @@ void Twnd_bud::openList(ui::DataSource* view)
         openView(view, q);
         return;
     }
+    view->settle(); // a refusal is the user's to correct, not a busy table
     try {
         openView(view, q);
     } catch (...) {
@@ -227,8 +228,7 @@ void Twnd_bud::setListQuery(ui::DataSource* view, const budget::ViewQuery& query
 
 void Twnd_bud::openView(ui::DataSource* view, const budget::ViewQuery& query)
 {
-    if (view->active())
-        settleEdit(*view);
+    view->settle();
     queries_[view] = query;
     view->open(std::make_unique<ui::QueryCursor>(sql::Query(viewFolder_, query.text, query.params)));
     showView(view);
@@ -338,11 +338,8 @@ void Twnd_bud::FormHide()
     Button43->hide();
     if (shell_)
         shell_->logsout(4);
-    for (ui::DataSource* v : {qv10, Qv11, Qvm1, Qvmo1, Qve1, Qve2, qve3}) {
-        if (v->active())
-            settleEdit(*v);
+    for (ui::DataSource* v : {qv10, Qv11, Qvm1, Qvmo1, Qve1, Qve2, qve3})
         v->close();
-    }
     shown_ = nullptr;
     st.bud_receipts = false;
     pointAtDatabase();

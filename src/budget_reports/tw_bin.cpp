@@ -57,6 +57,7 @@ Tw_bin::Tw_bin(ui::Workstation& ws)
     m1->setLineWrapMode(QPlainTextEdit::NoWrap);
     DataSource1 = new ui::DataSource(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    storeEditsOnLeaving(*DataSource1);
     DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
     DBNavigator1->setDataSource(DataSource1);
     using N = ui::Navigator;
@@ -133,7 +134,6 @@ void Tw_bin::FormShow()
 
 void Tw_bin::FormHide()
 {
-    settleEdit(*DataSource1);
     DataSource1->close();
     clearChoice();
 }

@@ -38,7 +38,7 @@ void Tw_bin::Button3Click()
     s.unitTitles = bin_unit_titles;
 
     // Everything read and checked before anything is touched.
-    settleEdit(*DataSource1);
+    DataSource1->settle();
     const std::vector<budget_reports::CorrespondenceRow> links = budget_reports::readCorrespondence(db);
     QSet<QString> sources;
     for (const budget_reports::CorrespondenceRow& c : links)

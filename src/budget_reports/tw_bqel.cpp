@@ -86,6 +86,7 @@ Tw_bqel::Tw_bqel(ui::Workstation& ws)
     Memo1->setReadOnly(true);
     Tk = new ui::DataSource(this);
     Tk->setObjectName(QStringLiteral("Tk"));
+    storeEditsOnLeaving(*Tk);
     DBGrid2 = make<ui::Grid>(QStringLiteral("DBGrid2"));
     DBGrid2->setDataSource(Tk);
     DBGrid2->setColumns(ui::fieldColumns({{"T", "Уровень"},
@@ -241,7 +242,6 @@ void Tw_bqel::FormShow()
 
 void Tw_bqel::FormHide()
 {
-    settleEdit(*Tk);
     Tk->close();
 }
 

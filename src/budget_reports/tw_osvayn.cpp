@@ -61,6 +61,7 @@ TW_osvayn::TW_osvayn(ui::Workstation& ws)
 {
     Tpk = new ui::DataSource(this);
     Tpk->setObjectName(QStringLiteral("Tpk"));
+    storeEditsOnLeaving(*Tpk);
     DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
     DBNavigator1->setDataSource(Tpk);
     DBNavigator1->setVisibleButtons({ui::Navigator::First, ui::Navigator::Prior, ui::Navigator::Next,
@@ -125,10 +126,7 @@ TW_osvayn::TW_osvayn(ui::Workstation& ws)
         {cb1, "ZFO"}, {cb2, "MVZ"}, {cb3, "VIDDT"}, {cb4, "PROEKT"}, {cba, "ACC"}};
     for (const auto& [list, field] : fields)
         ui::bindChoice(list, *Tpk, QString::fromLatin1(field), ui::ItemValue::Code);
-    connect(Tpk, &ui::DataSource::stateChanged, this, [this](ui::EditState state) {
-        if (state == ui::EditState::Insert)
-            dispatch([this] { TpkAfterInsert(); });
-    });
+    Tpk->setEvents({.newRecord = [this] { TpkAfterInsert(); }});
 }
 
 TW_osvayn::~TW_osvayn()
@@ -160,7 +158,6 @@ void TW_osvayn::FormShow()
 
 void TW_osvayn::FormHide()
 {
-    settleEdit(*Tpk);
     Tpk->close();
 }
 

@@ -43,6 +43,7 @@ Tw_svo::Tw_svo(ui::Workstation& ws)
     Edit1 = make<QLineEdit>(QStringLiteral("Edit1"), QStringLiteral("#,#"));
     Edit1->hide();
     DataSource1 = new ui::DataSource(this);
+    storeEditsOnLeaving(*DataSource1);
     ui::setFieldFormat(*DataSource1, QStringLiteral("SUMO"), {QStringLiteral("#,#.000"), QStringLiteral("#.000"), {}});
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
@@ -106,13 +107,12 @@ void Tw_svo::FormShow()
 
 void Tw_svo::FormHide()
 {
-    settleEdit(*DataSource1);
     DataSource1->close();
 }
 
 void Tw_svo::Button2Click()
 {
-    settleEdit(*DataSource1);
+    DataSource1->settle();
     DataSource1->close();
     Button1->hide();
     Button3->hide();
@@ -132,7 +132,7 @@ void Tw_svo::openBalances()
 
 double Tw_svo::openingBalance()
 {
-    settleEdit(*DataSource1);
+    DataSource1->settle();
     if (!DataSource1->active() || DataSource1->isEmpty())
         return 0;
     return DataSource1->value(QStringLiteral("SUMO")).toDouble();

@@ -156,16 +156,23 @@ QString periodRefusal(const QString& folder, const QString& code)
     return {};
 }
 
-qint64 appendPeriod(const QString& folder, const QString& code)
+QList<std::pair<QString, QString>> periodFields(const QString& code)
 {
     const std::optional<WeekCode> w = parseWeekCode(code);
     if (!w)
         throw std::invalid_argument("not a week code");
+    return {{QStringLiteral("PN"), w->text()},
+            {QStringLiteral("D1"), periodDateText(w->firstDay())},
+            {QStringLiteral("D2"), periodDateText(w->lastDay())}};
+}
+
+qint64 appendPeriod(const QString& folder, const QString& code)
+{
+    const QList<std::pair<QString, QString>> fields = periodFields(code);
     dbf::Table t = dbf::Table::open(folder, kPeriodsTable);
     t.append();
-    t.field("PN").set(w->text());
-    t.field("D1").set(periodDateText(w->firstDay()));
-    t.field("D2").set(periodDateText(w->lastDay()));
+    for (const auto& [field, value] : fields)
+        t.field(field).set(value);
     t.post();
     return t.recNo();
 }

@@ -52,6 +52,9 @@ std::optional<QString> weekOfRequest(const QString& folder, const QDate& date);
 
 // Why week `code` cannot be added to the book in `folder` (malformed, or there already), or empty.
 QString periodRefusal(const QString& folder, const QString& code);
+// The fields of the book's row of week `code` (PN, D1, D2), in the field order; throws std::invalid_argument when it
+// is not a week code.
+QList<std::pair<QString, QString>> periodFields(const QString& code);
 // Appends week `code` with its dates to the book; returns the record number. Check periodRefusal first.
 qint64 appendPeriod(const QString& folder, const QString& code);
 

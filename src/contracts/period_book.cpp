@@ -32,13 +32,10 @@ bool addBookWeek(ui::DataSource& book, const QString& folder, QLineEdit* edit, u
         dialogs.message(refusal, ui::MessageKind::Warning);
         return false;
     }
-    appendPeriod(folder, code);
-    book.refresh();
-    for (int row = book.rowCount() - 1; row >= 0; --row) {
-        book.moveTo(row);
-        if (book.value(QStringLiteral("PN")).toString().trimmed() == code)
-            break;
-    }
+    // The week stays open in the book's last row: the navigator's post stores it, Esc drops it.
+    book.append();
+    for (const auto& [field, value] : periodFields(code))
+        book.setValue(field, value);
     edit->setText(nextpn(code));
     return true;
 }

@@ -16,8 +16,9 @@ namespace contracts {
 // after it.
 void openPeriodBook(ui::DataSource& book, const QString& folder, QLineEdit* edit);
 
-// Adds the week in `edit` with its dates to the book open in `book` and offers the week after it; a code that is
-// malformed or already in the book is refused with its message. True when added.
+// Adds the week in `edit` with its dates as a new row below the book's last, left open for the user to post (a week
+// still open is posted first), and offers the week after it; a code that is malformed or already in the book is
+// refused with its message. True when added.
 bool addBookWeek(ui::DataSource& book, const QString& folder, QLineEdit* edit, ui::Dialogs& dialogs);
 
 } // namespace contracts

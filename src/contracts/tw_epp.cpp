@@ -17,6 +17,7 @@ Tw_epp::Tw_epp(ui::Workstation& ws) : Window(ws, QStringLiteral("w_epp"), QStrin
 {
     Tpn = new ui::DataSource(this);
     Tpn->setObjectName(QStringLiteral("Tpn"));
+    storeEditsOnLeaving(*Tpn);
     contracts::declareScheduleFormats(*Tpn);
     Edit1 = make<QLineEdit>(QStringLiteral("Edit1"));
     Edit1->setMaxLength(7);
@@ -68,8 +69,6 @@ void Tw_epp::FormShow()
 
 void Tw_epp::FormHide()
 {
-    if (Tpn->active())
-        settleEdit(*Tpn);
     Tpn->close();
 }
 

@@ -49,8 +49,10 @@ Tw_gp::Tw_gp(ui::Workstation& ws) : Window(ws, QStringLiteral("w_gp"), QStringLi
 {
     Tgp = new ui::DataSource(this);
     Tgp->setObjectName(QStringLiteral("Tgp"));
+    storeEditsOnLeaving(*Tgp);
     Tpn = new ui::DataSource(this);
     Tpn->setObjectName(QStringLiteral("Tpn"));
+    storeEditsOnLeaving(*Tpn);
     for (ui::DataSource* schedule : {Tgp, Tpn})
         contracts::declareScheduleFormats(*schedule);
     buildLayout();
@@ -201,7 +203,6 @@ void Tw_gp::FormShow()
 void Tw_gp::FormHide()
 {
     closePeriodBook();
-    settleEdit(*Tgp);
     Tgp->close();
 }
 
@@ -212,8 +213,7 @@ void Tw_gp::FormClose()
 
 void Tw_gp::openSchedule(const QString& filter, const QString& week, const QString& centre)
 {
-    if (Tgp->active())
-        settleEdit(*Tgp);
+    Tgp->settle();
     Tgp->close();
     dbf::Table t = dbf::Table::open(ws.state.db_path, contracts::kScheduleTable);
     if (!filter.isEmpty()) {
@@ -231,12 +231,11 @@ bool Tw_gp::bookOpen() const
 
 void Tw_gp::closePeriodBook()
 {
+    Tpn->settle();
     Panel2->setFixedWidth(kBookClosed);
     for (QWidget* w : {static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Button8),
                        static_cast<QWidget*>(DBNavigator2), static_cast<QWidget*>(DBGrid2)})
         w->hide();
-    if (Tpn->active())
-        settleEdit(*Tpn);
     Tpn->close();
 }
 
@@ -308,8 +307,7 @@ void Tw_gp::Button5Click()
 {
     if (!ws.w_gpp)
         return;
-    if (Tgp->editing())
-        settleEdit(*Tgp);
+    Tgp->settle();
     if (ws.w_gpp->showModal() == ui::ModalResult::Yes)
         Tgp->refresh();
 }
@@ -318,8 +316,7 @@ void Tw_gp::Button3Click()
 {
     if (!collection_)
         return;
-    if (Tgp->editing())
-        settleEdit(*Tgp);
+    Tgp->settle();
     const QList<contracts::Centre> centres = contracts::scheduleCentres(ws.state.db_path, startYear_);
     contracts::CalculationRun run;
     run.rowName = [&](const QString& centre) { return centre + u' ' + contracts::centreName(centres, centre); };
@@ -329,7 +326,6 @@ void Tw_gp::Button3Click()
 
 void Tw_gp::Button4Click()
 {
-    if (Tgp->editing())
-        settleEdit(*Tgp);
+    Tgp->settle();
     contracts::runScheduleReport(ws, cb1->currentText(), false, ProgressBar1);
 }

@@ -50,6 +50,7 @@ Tw_gpx::Tw_gpx(ui::Workstation& ws) : Window(ws, QStringLiteral("w_gpx"), QStrin
 {
     Tgp = new ui::DataSource(this);
     Tgp->setObjectName(QStringLiteral("Tgp"));
+    storeEditsOnLeaving(*Tgp);
     contracts::declareScheduleFormats(*Tgp);
     const auto button = [this](const char* name, const char* caption) {
         return make<QPushButton>(QString::fromLatin1(name), QString::fromUtf8(caption));
@@ -140,14 +141,12 @@ void Tw_gpx::FormShow()
 
 void Tw_gpx::FormHide()
 {
-    settleEdit(*Tgp);
     Tgp->close();
 }
 
 void Tw_gpx::openSchedule(const QString& key)
 {
-    if (Tgp->active())
-        settleEdit(*Tgp);
+    Tgp->settle();
     Tgp->close();
     dbf::Table t = dbf::Table::open(ws.state.db_path, contracts::kScheduleTable);
     if (!key.isEmpty()) {
@@ -169,7 +168,7 @@ void Tw_gpx::Button2Click()
 {
     if (!ws.w_gpp)
         return;
-    settleEdit(*Tgp);
+    Tgp->settle();
     if (ws.w_gpp->showModal() == ui::ModalResult::Yes)
         Tgp->refresh();
 }
@@ -193,7 +192,7 @@ void Tw_gpx::Button7Click()
         return;
     }
     const QString key = item.section(u' ', 0, 0);
-    settleEdit(*Tgp);
+    Tgp->settle();
     const QString refusal = contracts::scheduleRowRefusal(ws.state.db_path, week, key);
     if (!refusal.isEmpty()) {
         dialogs().message(refusal, ui::MessageKind::Warning);
@@ -228,7 +227,7 @@ void Tw_gpx::Button3Click()
 {
     if (!collection_)
         return;
-    settleEdit(*Tgp);
+    Tgp->settle();
     contracts::CalculationRun run;
     run.periodsFolder = ws.state.inplan_dir;
     run.byDepartment = true;
@@ -246,6 +245,6 @@ void Tw_gpx::Button3Click()
 
 void Tw_gpx::Button4Click()
 {
-    settleEdit(*Tgp);
+    Tgp->settle();
     contracts::runScheduleReport(ws, cb1->currentText(), true, ProgressBar1);
 }

@@ -60,10 +60,9 @@ Tw_l::Tw_l(ui::Workstation& ws)
     on(Button3, &QPushButton::clicked, &Tw_l::Button3Click);
     on(Button4, &QPushButton::clicked, &Tw_l::Button4Click);
     on(Button5, &QPushButton::clicked, &Tw_l::Button5Click);
-    connect(tsl, &ui::DataSource::stateChanged, this, [this](ui::EditState state) {
-        if (state == ui::EditState::Insert)
-            dispatch([this] { newMaskRow(); });
-    });
+    tsl->setEvents({.newRecord = [this] { newMaskRow(); }});
+    for (ui::DataSource* source : {Tl, tsl, Tlin})
+        storeEditsOnLeaving(*source);
     setPeriodCollection(nullptr);
 }
 
@@ -244,18 +243,14 @@ void Tw_l::FormShow()
 
 void Tw_l::FormHide()
 {
-    for (ui::DataSource* source : {Tl, tsl, Tlin}) {
-        if (source->active() && source->editing())
-            source->post();
+    for (ui::DataSource* source : {Tl, tsl, Tlin})
         source->close();
-    }
     DBGrid2->setColumns({});   // lets go of the limit names' table
 }
 
 void Tw_l::openMasks(std::optional<int> idl)
 {
-    if (tsl->active() && tsl->editing())
-        tsl->post();
+    tsl->settle();
     dbf::Table masks = dbf::Table::open(ws.state.db_path, kMasks);
     if (idl) {
         const int field = masks.fieldIndex(u"IDL");

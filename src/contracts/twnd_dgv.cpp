@@ -164,6 +164,8 @@ Twnd_dgv::Twnd_dgv(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_dgv"), 
     qet->setObjectName(QStringLiteral("qet"));
     Tl = new ui::DataSource(this);
     Tl->setObjectName(QStringLiteral("Tl"));
+    storeEditsOnLeaving(*Tdg);
+    storeEditsOnLeaving(*qet);
     // The contract code and the stage number as the grids and the cards show them.
     for (ui::DataSource* contracts : {Tdg, qet}) {
         ui::setFieldFormat(*contracts, QStringLiteral("COD"), {QStringLiteral("00000"), {}, {}});
@@ -667,7 +669,6 @@ void Twnd_dgv::FormHide()
 {
     if (shell_)
         shell_->logsout(5);
-    settle();
     auto& st = ws.state;
     st.dgv_last_code = Tdg->active() && !Tdg->isEmpty() ? Tdg->value(QStringLiteral("COD")).toLongLong() : 0;
     st.dgv_last_filter = cr1->currentIndex();
@@ -686,10 +687,8 @@ void Twnd_dgv::FormHide()
 
 void Twnd_dgv::settle()
 {
-    if (qet->active() && qet->editing())
-        settleEdit(*qet);
-    if (Tdg->active() && Tdg->editing())
-        settleEdit(*Tdg);
+    qet->settle();
+    Tdg->settle();
 }
 
 void Twnd_dgv::setArchiveShown(bool archive)
@@ -814,8 +813,7 @@ void Twnd_dgv::headChanged()
 
 void Twnd_dgv::openStages()
 {
-    if (qet->active() && qet->editing())
-        settleEdit(*qet);
+    qet->settle();
     qet->close();
     stages_.reset();
     if (!Tdg->active() || !fullContract())

@@ -214,6 +214,7 @@ private:
     qint64 headRec() const;
     QList<qint64> shownRecords(ui::DataSource* source) const;
     QList<qint64> shownStages() const;
+    // Leaves the stage and the contract being edited (ui::DataSource::settle): a refusal stops the operation.
     void settle();
     void refreshHeads();
     void collect(qint64 code, qint64 stage);

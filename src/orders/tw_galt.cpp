@@ -41,6 +41,8 @@ Tw_galt::Tw_galt(ui::Workstation& ws) : Window(ws, QStringLiteral("w_galt"), QSt
     DataSource2->setObjectName(QStringLiteral("DataSource2"));
     DataSource3 = new ui::DataSource(this);
     DataSource3->setObjectName(QStringLiteral("DataSource3"));
+    for (ui::DataSource* source : {DataSource1, DataSource2, DataSource3})
+        storeEditsOnLeaving(*source);
     dtp1 = make<QDateEdit>(QStringLiteral("dtp1"));
     dtp2 = make<QDateEdit>(QStringLiteral("dtp2"));
     for (QDateEdit* d : {dtp1, dtp2}) {
@@ -145,8 +147,7 @@ void Tw_galt::closeAll()
 void Tw_galt::postAll()
 {
     for (ui::DataSource* source : {DataSource1, DataSource2, DataSource3})
-        if (source->active())
-            settleEdit(*source);
+        source->settle();
 }
 
 void Tw_galt::FormShow()
@@ -180,7 +181,6 @@ void Tw_galt::FormShow()
 
 void Tw_galt::FormHide()
 {
-    postAll();
     closeAll();
 }
 

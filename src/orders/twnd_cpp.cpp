@@ -78,6 +78,7 @@ const OrderField kOrderFields[] = {
 Twnd_Cpp::Twnd_Cpp(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_Cpp"), QStringLiteral("Оформление вал.пп"))
 {
     Tabp = new ui::DataSource(this);
+    storeEditsOnLeaving(*Tabp);
     Tabp->setObjectName(QStringLiteral("Tabp"));
     auto button = [this](const char* name, const char* caption) {
         return make<QPushButton>(QString::fromLatin1(name), QString::fromUtf8(caption));
@@ -234,8 +235,6 @@ void Twnd_Cpp::FormShow()
 
 void Twnd_Cpp::FormHide()
 {
-    if (Tabp->active())
-        settleEdit(*Tabp);
     closeOrders();
 }
 
@@ -243,6 +242,7 @@ void Twnd_Cpp::rg1Click()
 {
     if (rg1->itemIndex() < 0)
         return;
+    ui::settleForChoice(*Tabp, *rg1);
     cpp_print_view = false;
     if (rg1->itemIndex() == int(CurrencyList::ToPrint))
         cpp_print_view = true;
@@ -251,8 +251,7 @@ void Twnd_Cpp::rg1Click()
 
 void Twnd_Cpp::openOrders()
 {
-    if (Tabp->active())
-        settleEdit(*Tabp);
+    Tabp->settle();
     closeOrders();
     doc.emplace(dbf::Table::open(ws.state.db_path, QStringLiteral("doc")));
     sql::setFilter(*doc, orders::currencyListFilter(CurrencyList(qMax(0, rg1->itemIndex()))));

@@ -23,7 +23,8 @@ Twnd_kbk::Twnd_kbk(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_kbk"), 
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
     DataSource1 = new ui::DataSource(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
-    DataSource1->setEvents({.beforeInsert = [this] { beforeInsert(); }});
+    storeEditsOnLeaving(*DataSource1);
+    DataSource1->setEvents({.beforeInsert = [this] { beforeInsert(); }, .newRecord = [this] { afterInsert(); }});
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
     Edit1 = make<QLineEdit>(QStringLiteral("Edit1"), QStringLiteral("Поиск"));
@@ -85,15 +86,14 @@ Twnd_kbk::Twnd_kbk(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_kbk"), 
     on(Button1, &QPushButton::clicked, &Twnd_kbk::Button1Click);
     on(Button2, &QPushButton::clicked, &Twnd_kbk::Button2Click);
     on(Button3, &QPushButton::clicked, &Twnd_kbk::Button3Click);
-    on(rg1, &ui::RadioGroup::changed, &Twnd_kbk::kindOrTypeClick);
-    on(rg2, &ui::RadioGroup::changed, &Twnd_kbk::kindOrTypeClick);
-    on(re1, &ui::RadioGroup::changed, &Twnd_kbk::re1Click);
+    // A list chosen anew takes the place of the one shown, once the row being edited there is left.
+    for (ui::RadioGroup* choice : {rg1, rg2, re1})
+        on(choice, &ui::RadioGroup::changed, [this, choice] {
+            ui::settleForChoice(*DataSource1, *choice);
+            choice == re1 ? re1Click() : kindOrTypeClick();
+        });
     on(Edit1, &QLineEdit::textEdited, &Twnd_kbk::Edit1Change);
     on(DBGrid1, &QAbstractItemView::doubleClicked, &Twnd_kbk::DBGrid1DblClick);
-    connect(DataSource1, &ui::DataSource::stateChanged, this, [this](ui::EditState s) {
-        if (s == ui::EditState::Insert)
-            dispatch([this] { afterInsert(); });
-    });
 }
 
 Twnd_kbk::~Twnd_kbk()
@@ -142,8 +142,7 @@ void Twnd_kbk::openList(const orders::KbkList& list)
 
 void Twnd_kbk::closeList()
 {
-    if (DataSource1->active())
-        settleEdit(*DataSource1);
+    DataSource1->settle();
     DataSource1->close();
     qkbk.reset();
 }
@@ -160,6 +159,7 @@ void Twnd_kbk::kindOrTypeClick()
 
 void Twnd_kbk::Button2Click()
 {
+    DataSource1->settle();
     {
         const QSignalBlocker quiet1(rg1), quiet2(rg2);
         rg1->setItemIndex(-1);

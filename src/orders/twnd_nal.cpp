@@ -51,7 +51,8 @@ Twnd_nal::Twnd_nal(ui::Workstation& ws)
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
     Tabsb = new ui::DataSource(this);
     Tabsb->setObjectName(QStringLiteral("Tabsb"));
-    Tabsb->setEvents({.beforeInsert = [this] { beforeInsert(); }});
+    storeEditsOnLeaving(*Tabsb);
+    Tabsb->setEvents({.beforeInsert = [this] { beforeInsert(); }, .newRecord = [this] { afterInsert(); }});
     Button1 = make<QPushButton>(QStringLiteral("Button1"), QStringLiteral("Выход"));
     DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
     Edit1 = make<QLineEdit>(QStringLiteral("Edit1"));
@@ -162,10 +163,6 @@ Twnd_nal::Twnd_nal(ui::Workstation& ws)
     on(Button4, &QPushButton::clicked, &Twnd_nal::Button4Click);
     on(rg1, &ui::RadioGroup::changed, &Twnd_nal::rg1Click);
     on(DBGrid1, &QAbstractItemView::doubleClicked, &Twnd_nal::DBGrid1DblClick);
-    connect(Tabsb, &ui::DataSource::stateChanged, this, [this](ui::EditState s) {
-        if (s == ui::EditState::Insert)
-            dispatch([this] { afterInsert(); });
-    });
     Button2->installEventFilter(this);
 }
 
@@ -217,8 +214,7 @@ void Twnd_nal::openTemplates(const QString& filter)
 
 void Twnd_nal::closeTemplates()
 {
-    if (Tabsb->active())
-        settleEdit(*Tabsb);
+    Tabsb->settle();
     Tabsb->close();
     nalog.reset();
 }
@@ -230,6 +226,7 @@ void Twnd_nal::Button1Click()
 
 void Twnd_nal::rg1Click()
 {
+    ui::settleForChoice(*Tabsb, *rg1);
     openTemplates(rg1->itemIndex() >= 0 ? kindFilter(rg1->itemIndex()) : QString());
 }
 
@@ -262,8 +259,7 @@ void Twnd_nal::Button2Click()
 {
     if (!Tabsb->active() || Tabsb->isEmpty())
         return;
-    if (Tabsb->editing())
-        Tabsb->post();
+    Tabsb->settle();
     QString column = DBGrid1->currentField();
     if (column.isEmpty())
         column = QStringLiteral("COMMENT");

@@ -57,6 +57,7 @@ Twnd_rpp::Twnd_rpp(ui::Workstation& ws)
     : Window(ws, QStringLiteral("wnd_rpp"), QStringLiteral("Оформление руб.пп"))
 {
     Tabp = new ui::DataSource(this);
+    storeEditsOnLeaving(*Tabp);
     ui::setFieldFormat(*Tabp, QStringLiteral("SUM"), {QStringLiteral("#,#.00"), QStringLiteral("#.00"), {}});
     ui::setFieldFormat(*Tabp, QStringLiteral("SUMZ"), {QStringLiteral("#,#.00"), {}, {}});
     Tabp->setObjectName(QStringLiteral("Tabp"));
@@ -273,8 +274,11 @@ void Twnd_rpp::connectHandlers()
     on(Button5, &QPushButton::clicked, [this] { vatClick(20); });
     on(Button13, &QPushButton::clicked, [this] { vatClick(18); });
     on(Button29, &QPushButton::clicked, [this] { vatClick(10); });
-    on(rg1, &ui::RadioGroup::changed, &Twnd_rpp::ff14);
-    on(rg14, &ui::RadioGroup::changed, &Twnd_rpp::ff14);
+    for (ui::RadioGroup* choice : {rg1, rg14})
+        on(choice, &ui::RadioGroup::changed, [this, choice] {
+            ui::settleForChoice(*Tabp, *choice);
+            ff14();
+        });
     on(PageControl1, &QTabWidget::currentChanged, &Twnd_rpp::pageChanged);
     // Leaving a search button turns its caption back into "Поиск".
     Button8->installEventFilter(this);

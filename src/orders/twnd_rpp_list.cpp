@@ -94,8 +94,6 @@ void Twnd_rpp::FormHide()
     if (presenceModule_ && ws.wnd_main)
         ws.wnd_main->logsout(presenceModule_);
     presenceModule_ = 0;
-    if (Tabp->active())
-        settleEdit(*Tabp);
     closeOrders();
 }
 
@@ -108,8 +106,7 @@ void Twnd_rpp::ff14()
 
 void Twnd_rpp::openOrders(const QString& filter)
 {
-    if (Tabp->active())
-        settleEdit(*Tabp);
+    Tabp->settle();
     closeOrders();
     doc.emplace(dbf::Table::open(ws.state.db_path, QStringLiteral("doc")));
     sql::setFilter(*doc, filter);

@@ -86,6 +86,8 @@ Twnd_s::Twnd_s(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_s"), QStrin
     Tabs->setObjectName(QStringLiteral("Tabs"));
     Tabs1 = new ui::DataSource(this);
     Tabs1->setObjectName(QStringLiteral("Tabs1"));
+    storeEditsOnLeaving(*Tabs);
+    storeEditsOnLeaving(*Tabs1);
     Panel1 = make<QLabel>(QStringLiteral("Panel1"),
                           QStringLiteral("Шаблоны рублевых п.п. (внимание - можно испортить Заявку)"));
     Button1 = make<QPushButton>(QStringLiteral("Button1"), QStringLiteral("Выход"));
@@ -164,8 +166,7 @@ void Twnd_s::FormHide()
 void Twnd_s::closeViews()
 {
     for (ui::DataSource* source : {Tabs, Tabs1}) {
-        if (source->active())
-            settleEdit(*source);
+        source->settle();
         source->close();
     }
     sablon.reset();
@@ -206,8 +207,7 @@ void Twnd_s::Button2Click()
         dialogs().message(QString::fromUtf16(orders::kChooseColumn), ui::MessageKind::Warning);
         return;
     }
-    if (source.editing())
-        source.post();
+    source.settle();
     const bool again = Button2->text() == u"Далее";
     const int field = source.requireField(tpl_search_field);
     const QString sought = text::upper(Edit1->text());
@@ -234,8 +234,7 @@ void Twnd_s::Button3Click()
 {
     if (!Tabs->active() || Tabs->isEmpty())
         return;
-    if (Tabs->editing())
-        Tabs->post();
+    Tabs->settle();
     const int d5 = Tabs->requireField(QStringLiteral("D5"));
     const QDate asOf = dtp1->date();
     for (int row = Tabs->currentRow() + 1; row < Tabs->rowCount(); ++row) {

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -49,18 +50,11 @@ QString valueText(const ui::DataSource* source, const QString& field)
     return source->value(field).toString().trimmed();
 }
 
-// A new template or employee row belongs to the department and is written at once.
-void newRowOfDepartment(ui::DataSource* source, const QVariant& department)
+// A new template or employee row belongs to the department; it is written once the user typed into it and left it.
+void startRowsOfDepartment(ui::Window& w, ui::DataSource* source, const std::function<QVariant()>& department)
 {
-    source->setValue(QStringLiteral("DEP"), department);
-    source->post();
-}
-
-void settleAndClose(ui::Window& w, ui::DataSource* source)
-{
-    if (source->active())
-        w.settleEdit(*source);
-    source->close();
+    source->setEvents({.newRecord = [source, department] { source->setValue(QStringLiteral("DEP"), department()); }});
+    w.storeEditsOnLeaving(*source);
 }
 
 } // namespace
@@ -165,10 +159,7 @@ Twg_d::Twg_d(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("wg_d"), QStri
     resize(800, 450);
     setCloseOnEscape(true);
     on(DBGrid1, &QAbstractItemView::doubleClicked, &Twg_d::DBGrid1DblClick);
-    connect(DataSource1, &ui::DataSource::stateChanged, this, [this](ui::EditState s) {
-        if (s == ui::EditState::Insert)
-            dispatch([this] { newRowOfDepartment(DataSource1, department); });
-    });
+    startRowsOfDepartment(*this, DataSource1, [this] { return QVariant(department); });
 }
 
 void Twg_d::FormShow()
@@ -183,7 +174,7 @@ void Twg_d::FormShow()
 
 void Twg_d::FormHide()
 {
-    settleAndClose(*this, DataSource1);
+    DataSource1->close();
 }
 
 void Twg_d::DBGrid1DblClick()
@@ -254,10 +245,7 @@ Twg_s::Twg_s(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("wg_s"), QStri
     on(Button1, &QPushButton::clicked, &Twg_s::Button1Click);
     on(Button2, &QPushButton::clicked, &Twg_s::Button2Click);
     on(DBGrid1, &QAbstractItemView::doubleClicked, &Twg_s::Button1Click);
-    connect(DataSource1, &ui::DataSource::stateChanged, this, [this](ui::EditState s) {
-        if (s == ui::EditState::Insert)
-            dispatch([this] { newRowOfDepartment(DataSource1, department); });
-    });
+    startRowsOfDepartment(*this, DataSource1, [this] { return QVariant(department); });
 }
 
 void Twg_s::FormShow()
@@ -279,15 +267,14 @@ void Twg_s::FormShow()
 
 void Twg_s::FormHide()
 {
-    settleAndClose(*this, DataSource1);
+    DataSource1->close();
 }
 
 void Twg_s::Edit1Change()
 {
     if (!DataSource1->active())
         return;
-    if (DataSource1->editing())
-        DataSource1->post();
+    DataSource1->settle();
     auto* cursor = static_cast<ui::TableCursor*>(DataSource1->cursor());
     cursor->table().findNearest({Edit1->text()});
     if (cursor->table().eof())

@@ -195,6 +195,7 @@ const QStringList kStateFilters = {"",       "stat=1", "stat=2", "stat=3", "stat
 Tw_mz::Tw_mz(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("w_mz"), QStringLiteral("Заявки на платеж"))
 {
     DataSource1 = new ui::DataSource(this);
+    storeEditsOnLeaving(*DataSource1);
     buildLayout();
     connectHandlers();
     setWindowState(Qt::WindowMaximized);
@@ -477,7 +478,10 @@ void Tw_mz::connectHandlers()
     for (int i = 1; i <= planning::kPositions; ++i)
         on(positionButton[i - 1], &QPushButton::clicked, [this, i] { positionClick(i); });
     on(cbp, &QComboBox::currentIndexChanged, &Tw_mz::cbpChange);
-    on(rgz, &ui::RadioGroup::changed, &Tw_mz::rgzClick);
+    on(rgz, &ui::RadioGroup::changed, [this] {
+        ui::settleForChoice(*DataSource1, *rgz);
+        rgzClick();
+    });
     on(dtp1, &QDateEdit::dateChanged, &Tw_mz::dtp1Change);
     on(dbc1, &QComboBox::activated, &Tw_mz::dbc1Change);
     onEvent(*this, DBEdit9, QEvent::FocusIn, [this] {
@@ -568,8 +572,6 @@ void Tw_mz::FormShow()
 
 void Tw_mz::FormHide()
 {
-    if (DataSource1->active())
-        settleEdit(*DataSource1);
     DataSource1->close();
 }
 
@@ -598,8 +600,7 @@ void Tw_mz::rgzClick()
 
 void Tw_mz::openList()
 {
-    if (DataSource1->active())
-        settleEdit(*DataSource1);
+    DataSource1->settle();
     DataSource1->close();
     dbf::Table t = dbf::Table::open(ws.state.inplan_dir, tableName());
     dbf::Predicate state = sql::compileFilter(t.layout(), stateFilter_);

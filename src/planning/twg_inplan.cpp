@@ -191,6 +191,8 @@ Twg_inplan::Twg_inplan(ui::Workstation& ws)
                      throw ui::Abort();
                  }
              },
+         // The entry's stamp, department and quarter: a new entry holding only them is no entry of the user's.
+         .newRecord = [this] { stampEntry(true); },
          .beforePost =
              [this] {
                  // A block set by another copy while the entry was edited.
@@ -205,6 +207,7 @@ Twg_inplan::Twg_inplan(ui::Workstation& ws)
                  setEntryPanel(false);
                  showCount();
              }});
+    storeEditsOnLeaving(*DataSource1);
     connect(DataSource1, &ui::DataSource::dataChanged, this, [this] { dispatch([this] { DataSource1DataChange(); }); });
     connect(DataSource1, &ui::DataSource::stateChanged, this,
             [this] { dispatch([this] { DataSource1DataChange(); }); });
@@ -315,8 +318,7 @@ void Twg_inplan::FormHide()
 
 void Twg_inplan::closeTable()
 {
-    if (DataSource1->active() && DataSource1->editing())
-        DataSource1->post();
+    DataSource1->settle();
     DataSource1->close();
     openTable_.clear();
     countLabel->clear();
@@ -471,7 +473,6 @@ void Twg_inplan::Button2Click()
     }
     DataSource1->insert();
     setEntryPanel(true);
-    stampEntry(true);
 }
 
 void Twg_inplan::Button3Click()

@@ -20,8 +20,7 @@ void Twg_inplan::Button13Click()
 {
     if (!ws.state.plan_admin || openTable_.isEmpty())
         return;
-    if (DataSource1->editing())
-        DataSource1->post();
+    DataSource1->settle();
     Twg_plan& p = plan();
     planning::PlanLoad load(ws.state.db_path, ws.state.inplan_dir, p.year(), cb1->currentText().toInt(), p.receipts());
     const QString question = load.unblockedQuestion();
@@ -53,8 +52,7 @@ void Twg_inplan::Button4Click()
 {
     if (openTable_.isEmpty())
         return;
-    if (DataSource1->editing())
-        DataSource1->post();
+    DataSource1->settle();
     const QString out = reportPath(QStringLiteral("plan"));
     if (out.isEmpty())
         return;

@@ -22,6 +22,8 @@ Tw_prim::Tw_prim(ui::Workstation& ws) : Window(ws, QStringLiteral("w_prim"), QSt
     Tprim->setObjectName(QStringLiteral("Tprim"));
     Trst = new ui::DataSource(this);
     Trst->setObjectName(QStringLiteral("Trst"));
+    storeEditsOnLeaving(*Tprim);
+    storeEditsOnLeaving(*Trst);
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     Button1 = make<QPushButton>(QStringLiteral("Button1"), QStringLiteral("ОК"));
     Button2 = make<QPushButton>(QStringLiteral("Button2"), QStringLiteral("Отмена"));
@@ -68,11 +70,8 @@ void Tw_prim::FormShow()
 
 void Tw_prim::FormHide()
 {
-    for (ui::DataSource* s : {Tprim, Trst}) {
-        if (s->active())
-            settleEdit(*s);
+    for (ui::DataSource* s : {Tprim, Trst})
         s->close();
-    }
 }
 
 void Tw_prim::apply(bool append)

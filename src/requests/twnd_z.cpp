@@ -59,6 +59,7 @@ Twnd_z::Twnd_z(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("wnd_z"), QS
 {
     DataSource1 = new ui::DataSource(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    storeEditsOnLeaving(*DataSource1);
     buildLayout();
     buildDetail();
     buildShortcuts();
@@ -132,8 +133,15 @@ void Twnd_z::buildLayout()
         layInOneLine(group);
         header->addWidget(group);
     }
-    connect(rg1, &ui::RadioGroup::changed, this, [this] { dispatch([this] { rg1Click(); }); });
-    connect(rg14, &ui::RadioGroup::changed, this, [this] { dispatch([this] { rg14Click(); }); });
+    // The list chosen anew replaces the one shown once the request being edited there is left.
+    connect(rg1, &ui::RadioGroup::changed, this, [this] { dispatch([this] {
+        ui::settleForChoice(*DataSource1, *rg1);
+        rg1Click();
+    }); });
+    connect(rg14, &ui::RadioGroup::changed, this, [this] { dispatch([this] {
+        ui::settleForChoice(*DataSource1, *rg14);
+        rg14Click();
+    }); });
 
     Panel3 = panel(*this, "Panel3", buttonRow);
     BitBtn1 = button("BitBtn1", QStringLiteral("Новая"), Panel3);
@@ -311,11 +319,11 @@ void Twnd_z::openTable(const QString& name, const QString& filter)
     TabzAfterOpen();
 }
 
-// A pending change is stored first; one that cannot be stored is cancelled with a message, so that leaving or
-// re-opening the window in another mode never sticks on a value the field refuses.
+// The request being edited is left first (ui::DataSource::settle): a refusal keeps the table open, the request in
+// edit, and stops whatever was to open another.
 void Twnd_z::closeTable()
 {
-    settleEdit(*DataSource1);
+    DataSource1->settle();
     DataSource1->close();
     Tabz.reset();
     tableName_.clear();

@@ -24,7 +24,7 @@ void Twnd_z::Button29Click()
         dialogs().message(requests::kSelectDocumentsFirst);
         return;
     }
-    settleEdit(*DataSource1);
+    DataSource1->settle();
     const int row = DataSource1->currentRow();
     dbf::Table source = listedDocuments();
     requests::markDepartmentPayments(ws.state, dialogs(), source, dp1->date(), dp2->date());
@@ -61,7 +61,7 @@ void Twnd_z::Button21Click()
 {
     if (!Tabz)
         return;
-    settleEdit(*DataSource1);
+    DataSource1->settle();
     dbf::Table source = listedDocuments();
     requests::appendToFinanceFile(ws.state, dialogs(), source);
 }

@@ -87,7 +87,7 @@ void Twnd_z::keepRowAfterWrite(int row)
 
 void Twnd_z::BitBtn1Click()
 {
-    settleEdit(*DataSource1);
+    DataSource1->settle();
     {
         const QSignalBlocker quiet(rg1);
         rg1->setItemIndex(int(requests::RequestList::New));

@@ -45,7 +45,7 @@ void Twnd_z::outsimr3()
 {
     if (!Tabz)
         return;
-    settleEdit(*DataSource1);
+    DataSource1->settle();
     if (!ws.wnd_esim || ws.wnd_esim->showModal() != ui::ModalResult::Ok)
         return;
     ui::WorkingState& s = ws.state;

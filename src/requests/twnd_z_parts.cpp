@@ -238,7 +238,7 @@ void Twnd_z::Button16Click()
 // "ВИРС": the requests of a ВИРС file become new requests.
 void Twnd_z::Button22Click()
 {
-    settleEdit(*DataSource1);
+    DataSource1->settle();
     const std::optional<QString> path = dialogs().openFile(
         QStringLiteral("Файл заявок ВИРС"), QStringLiteral("*.csv (*.csv);;*.doc (*.doc)"), ws.state.virs_import_dir);
     if (!path)

@@ -241,7 +241,7 @@ void Twnd_z::Button26Click()
                           ui::MessageKind::Warning);
         return;
     }
-    settleEdit(*DataSource1);
+    DataSource1->settle();
     dbf::Table& t = table();
     const qint64 rec = t.recNo();
     if (ws.state.luma_mode && !ws.state.user_deps.trimmed().isEmpty() && !t.field("SEMN").isBlank()) {

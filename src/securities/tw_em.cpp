@@ -18,6 +18,7 @@ Tw_em::Tw_em(ui::Workstation& ws) : Window(ws, QStringLiteral("w_em"),
                                           QStringLiteral("Справочник эмитентов / контрагентов по сделкам с векселями"))
 {
     DataSource1 = new ui::DataSource(this);
+    storeEditsOnLeaving(*DataSource1);
     auto* heading = new QLabel(QStringLiteral("Справочник эмитентов / контрагентов по сделкам с векселями"), this);
     QFont bold = heading->font();
     bold.setBold(true);
@@ -81,7 +82,6 @@ void Tw_em::postPending()
 
 void Tw_em::FormHide()
 {
-    postPending();
     DataSource1->close();
     Tem.reset();
 }
@@ -90,7 +90,7 @@ void Tw_em::Edit1KeyUp()
 {
     if (!Tem)
         return;
-    postPending();
+    DataSource1->settle();
     Tem->findNearest({Edit1->text()});
     if (Tem->eof())
         Tem->last();

@@ -85,6 +85,7 @@ Tw_f_d::Tw_f_d(ui::Workstation& ws)
     : Window(ws, QStringLiteral("w_f_d"), QStringLiteral("Сделки")), showWorkbook([this](const QString& path) { dialogs().showFile(path); })
 {
     DataSource1 = new ui::DataSource(this);
+    storeEditsOnLeaving(*DataSource1);
     ui::setFieldFormat(*DataSource1, QStringLiteral("ST"), {QStringLiteral("0.0000"), QStringLiteral("0.0000"), {}});
     for (const char* amount : {"SUM1", "SUM2", "SUM3"})
         ui::setFieldFormat(*DataSource1, QString::fromLatin1(amount),
@@ -93,7 +94,10 @@ Tw_f_d::Tw_f_d(ui::Workstation& ws)
     buildLayout();
     connect(DataSource1, &ui::DataSource::dataChanged, this, [this] { dispatch([this] { DataSource1DataChange(); }); });
     connect(DataSource1, &ui::DataSource::rowsReset, this, [this] { dispatch([this] { DataSource1DataChange(); }); });
-    connect(rg1, &ui::RadioGroup::changed, this, [this] { dispatch([this] { rg1Click(); }); });
+    connect(rg1, &ui::RadioGroup::changed, this, [this] { dispatch([this] {
+        ui::settleForChoice(*DataSource1, *rg1);
+        rg1Click();
+    }); });
     on(Button1, &QPushButton::clicked, &Tw_f_d::Button1Click);
     on(Button2, &QPushButton::clicked, &Tw_f_d::Button2Click);
     on(Button3, &QPushButton::clicked, &Tw_f_d::Button3Click);
@@ -335,8 +339,7 @@ void Tw_f_d::closeOperations()
 
 void Tw_f_d::openList()
 {
-    if (DataSource1->active())
-        settleEdit(*DataSource1);
+    DataSource1->settle();
     closeList();
     dbf::Table table = dbf::Table::open(ws.state.db_path, QStringLiteral("depo"));
     const int stage = rg1->itemIndex();

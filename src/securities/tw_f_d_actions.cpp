@@ -52,8 +52,6 @@ void Tw_f_d::FormShow()
 
 void Tw_f_d::FormHide()
 {
-    if (DataSource1->active())
-        settleEdit(*DataSource1);
     closeList();
     closeOperations();
 }
@@ -103,7 +101,7 @@ void Tw_f_d::Button4Click()
 {
     if (!hasDeal())
         return;
-    settleEdit(*DataSource1);
+    DataSource1->post(); // the step works on the deal as it stands
     QList<std::pair<QString, QVariant>> values = {{QStringLiteral("S"), 0}};
     for (const char* f : {"T", "BNK", "COM", "SUM1", "VAL", "K", "KG", "ST"})
         values.append({QString::fromLatin1(f), DataSource1->value(QString::fromLatin1(f))});
@@ -168,7 +166,7 @@ void Tw_f_d::etap()
 {
     if (!hasDeal())
         return;
-    settleEdit(*DataSource1);
+    DataSource1->post(); // the step works on the deal as it stands
     const QString refusal = securities::depositStageRefusal([this](const QString& f) { return fieldText(f); });
     if (!refusal.isEmpty()) {
         dialogs().message(refusal);

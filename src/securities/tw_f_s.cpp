@@ -78,6 +78,7 @@ QList<ui::Column> billColumns()
 Tw_f_s::Tw_f_s(ui::Workstation& ws) : Window(ws, QStringLiteral("w_f_s"), QStringLiteral("Сделки с векселями"))
 {
     DataSource1 = new ui::DataSource(this);
+    storeEditsOnLeaving(*DataSource1);
     for (const char* amount : {"S1", "S2"})
         ui::setFieldFormat(*DataSource1, QString::fromLatin1(amount),
                            {QStringLiteral("#,#.00"), QStringLiteral("#.00"), {}});
@@ -85,7 +86,10 @@ Tw_f_s::Tw_f_s(ui::Workstation& ws) : Window(ws, QStringLiteral("w_f_s"), QStrin
     buildLayout();
     connect(DataSource1, &ui::DataSource::dataChanged, this, [this] { dispatch([this] { DataSource1DataChange(); }); });
     connect(DataSource1, &ui::DataSource::rowsReset, this, [this] { dispatch([this] { DataSource1DataChange(); }); });
-    connect(rg1, &ui::RadioGroup::changed, this, [this] { dispatch([this] { rg1Click(); }); });
+    connect(rg1, &ui::RadioGroup::changed, this, [this] { dispatch([this] {
+        ui::settleForChoice(*DataSource1, *rg1);
+        rg1Click();
+    }); });
     on(Button1, &QPushButton::clicked, &Tw_f_s::Button1Click);
     on(Button2, &QPushButton::clicked, &Tw_f_s::Button2Click);
     on(Button3, &QPushButton::clicked, &Tw_f_s::Button3Click);
@@ -294,8 +298,6 @@ void Tw_f_s::FormCreate()
 
 void Tw_f_s::FormHide()
 {
-    if (DataSource1->active())
-        settleEdit(*DataSource1);
     closeBillList();
     closeList();
 }
@@ -316,8 +318,7 @@ void Tw_f_s::closeList()
 
 void Tw_f_s::openList(const QString& filter)
 {
-    if (DataSource1->active())
-        settleEdit(*DataSource1);
+    DataSource1->settle();
     closeList();
     dbf::Table table = dbf::Table::open(ws.state.db_path, QStringLiteral("vek_s"));
     sql::setFilter(table, filter);

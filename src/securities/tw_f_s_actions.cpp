@@ -88,7 +88,7 @@ void Tw_f_s::Button3Click()
 {
     if (!hasDeal())
         return;
-    settleEdit(*DataSource1);
+    DataSource1->post(); // the step works on the deal as it stands
     const QString refusal = securities::dealDeleteRefusal([this](const QString& f) { return fieldText(f); });
     if (!refusal.isEmpty()) {
         dialogs().message(refusal);
@@ -129,7 +129,7 @@ void Tw_f_s::runStep(const std::function<QString(qint64)>& step)
 {
     if (!hasDeal())
         return;
-    settleEdit(*DataSource1);
+    DataSource1->post(); // the step works on the deal as it stands
     QString refusal;
     try {
         refusal = step(Tv->recNo());

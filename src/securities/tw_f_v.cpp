@@ -58,13 +58,17 @@ Tw_f_v::Tw_f_v(ui::Workstation& ws)
     : Window(ws, QStringLiteral("w_f_v"), QStringLiteral("Векселя")), showWorkbook([this](const QString& path) { dialogs().showFile(path); })
 {
     DataSource1 = new ui::DataSource(this);
+    storeEditsOnLeaving(*DataSource1);
     for (const char* amount : {"S1", "S2", "S3"})
         ui::setFieldFormat(*DataSource1, QString::fromLatin1(amount),
                            {QStringLiteral("#,#.00"), QStringLiteral("#.00"), {}});
     buildLayout();
     connect(DataSource1, &ui::DataSource::dataChanged, this, [this] { dispatch([this] { DataSource1DataChange(); }); });
     connect(DataSource1, &ui::DataSource::rowsReset, this, [this] { dispatch([this] { DataSource1DataChange(); }); });
-    connect(rg1, &ui::RadioGroup::changed, this, [this] { dispatch([this] { rg1Click(); }); });
+    connect(rg1, &ui::RadioGroup::changed, this, [this] { dispatch([this] {
+        ui::settleForChoice(*DataSource1, *rg1);
+        rg1Click();
+    }); });
     on(Button1, &QPushButton::clicked, &Tw_f_v::Button1Click);
     on(Button2, &QPushButton::clicked, &Tw_f_v::Button2Click);
     on(Button3, &QPushButton::clicked, &Tw_f_v::Button3Click);
@@ -278,8 +282,6 @@ void Tw_f_v::FormShow()
 
 void Tw_f_v::FormHide()
 {
-    if (DataSource1->active() && DataSource1->editing())
-        DataSource1->post();
     closeList();
 }
 
@@ -296,8 +298,7 @@ void Tw_f_v::closeList()
 
 void Tw_f_v::openList()
 {
-    if (DataSource1->active() && DataSource1->editing())
-        DataSource1->post();
+    DataSource1->settle();
     closeList();
     Tv.emplace(dbf::Table::open(ws.state.db_path, QStringLiteral("vek_f")));
     const int index = rg1->itemIndex();

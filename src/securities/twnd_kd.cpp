@@ -87,6 +87,7 @@ Twnd_kd::Twnd_kd(ui::Workstation &ws)
              QStringLiteral("оформление кассового документа")) {
   tv = new ui::DataSource(this);
   tv->setObjectName(QStringLiteral("tv"));
+  storeEditsOnLeaving(*tv);
   qvvek = new ui::DataSource(this);
   qvvek->setObjectName(QStringLiteral("qvvek"));
   buildLayout();
@@ -224,8 +225,7 @@ void Twnd_kd::FormShow() {
 void Twnd_kd::FormHide() { closeTables(); }
 
 void Twnd_kd::closeTables() {
-  if (tv->active() && tv->editing())
-    settleEdit(*tv);
+  tv->settle();
   tv->close();
   qvvek->close();
   printTable.reset();

@@ -101,11 +101,9 @@ Twnd_vek::Twnd_vek(ui::Workstation &ws)
   ui::DataEvents documentEvents;
   documentEvents.beforePost = [this] { TabvekBeforePost(); };
   Tabvek->setEvents(documentEvents);
-  connect(Tab, &ui::DataSource::stateChanged, this,
-          [this](ui::EditState state) {
-            if (state == ui::EditState::Insert)
-              dispatch([this] { TabAfterInsert(); });
-          });
+  Tab->setEvents({.newRecord = [this] { TabAfterInsert(); }});
+  storeEditsOnLeaving(*Tab);
+  storeEditsOnLeaving(*Tabvek);
   const auto showBasis = [this] {
     osnMemo->setPlainText(hasDocument()
                               ? Tabvek->value(QStringLiteral("OSN")).toString()
@@ -113,8 +111,12 @@ Twnd_vek::Twnd_vek(ui::Workstation &ws)
   };
   connect(Tabvek, &ui::DataSource::dataChanged, this, showBasis);
   connect(Tabvek, &ui::DataSource::rowsReset, this, showBasis);
-  connect(rg1, &ui::RadioGroup::changed, this,
-          [this] { dispatch([this] { rg1Click(); }); });
+  connect(rg1, &ui::RadioGroup::changed, this, [this] {
+    dispatch([this] {
+      ui::settleForChoice(*Tabvek, *rg1);
+      rg1Click();
+    });
+  });
   on(Button1, &QPushButton::clicked, &Twnd_vek::Button1Click);
   on(Button2, &QPushButton::clicked, &Twnd_vek::Button2Click);
   on(Button3, &QPushButton::clicked, &Twnd_vek::Button3Click);
@@ -294,8 +296,7 @@ void Twnd_vek::openTables() {
 
 void Twnd_vek::closeTables() {
   for (ui::DataSource *s : {Tab, Tabvek}) {
-    if (s->active() && s->editing())
-      settleEdit(*s);
+    s->settle();
     s->close();
   }
   docTable.reset();
@@ -306,8 +307,7 @@ void Twnd_vek::rg1Click() {
   const int item = rg1->itemIndex();
   if (!docTable || item < 0 || item >= int(std::size(kStateFilters)))
     return;
-  if (Tabvek->editing())
-    Tabvek->post();
+  Tabvek->settle();
   const StateFilter &f = kStateFilters[item];
   sql::Params params;
   params.set(QStringLiteral("a"), QString::fromLatin1(f.first));

@@ -117,6 +117,7 @@ Twnd_vks::Twnd_vks(ui::Workstation& ws)
 {
     Qvv = new ui::DataSource(this);
     Qvv->setObjectName(QStringLiteral("Qvv"));
+    storeEditsOnLeaving(*Qvv);
     buildLayout();
     connectHandlers();
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -404,7 +405,10 @@ void Twnd_vks::connectHandlers()
     Qvv->setEvents(events);
     connect(rg1, &ui::RadioGroup::changed, this, [this] {
         if (!quiet_)
-            dispatch([this] { rg1Click(); });
+            dispatch([this] {
+                ui::settleForChoice(*Qvv, *rg1);
+                rg1Click();
+            });
     });
     const std::pair<QPushButton*, void (Twnd_vks::*)()> buttons[] = {
         {Button11, &Twnd_vks::Button11Click},
@@ -504,7 +508,6 @@ bool Twnd_vks::listReadOnly() const
 
 void Twnd_vks::FormHide()
 {
-    settlePaper();
     closeList();
     Panel5->hide();
     const QScopedValueRollback quiet(quiet_, true);
@@ -513,8 +516,7 @@ void Twnd_vks::FormHide()
 
 void Twnd_vks::settlePaper()
 {
-    if (Qvv->active() && Qvv->editing())
-        settleEdit(*Qvv);
+    Qvv->settle();
 }
 
 void Twnd_vks::closeList()

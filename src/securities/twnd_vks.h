@@ -134,6 +134,7 @@ private:
     void pickDate(QDateEdit* picker, const char* field);
     void showLocation();
     void openReferencePicker(int mode, const char* field);
+    // Leaves the paper being edited (ui::DataSource::settle): a refusal stops the operation.
     void settlePaper();
 
     std::optional<QString> chooseIssuer(const QStringList& issuers);

@@ -204,7 +204,7 @@ void Twnd_vks::copyButtonClick()
         return;
     if (!Qvv->canModify())
         throw std::runtime_error(kReadOnly);
-    settlePaper();
+    Qvv->post(); // the copy is of the paper as it stands
     const auto* cursor = static_cast<const ui::QueryCursor*>(Qvv->cursor());
     const qint64 rec = cursor->query().recNo(Qvv->currentRow());
     dbf::Table papers = dbf::Table::open(ws.state.db_path, securities::paperTableName(rg1->itemIndex()));

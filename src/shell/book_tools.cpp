@@ -14,8 +14,7 @@ void locateNearest(ui::DataSource& list, const QString& text)
     auto* cursor = dynamic_cast<ui::TableCursor*>(list.cursor());
     if (!cursor)
         return;
-    if (list.editing())
-        list.post();
+    list.settle();
     dbf::Table& t = cursor->table();
     t.findNearest({text});
     if (t.eof())
@@ -44,7 +43,7 @@ void refuseRateNotNumber(ui::Window& window, ui::DataSource& source, const QStri
     source.setEvents(std::move(events));
 }
 
-void checkDailyRate(ui::Window& window, ui::DataSource& source)
+ui::DataEvents dailyRateChecks(ui::Window& window, ui::DataSource& source)
 {
     ui::DataEvents events;
     events.beforePost = [&window, &source] {
@@ -62,7 +61,7 @@ void checkDailyRate(ui::Window& window, ui::DataSource& source)
         }
         source.setValue(QStringLiteral("DATA"), text::formatDate(date, u"yy-mm-dd"));
     };
-    source.setEvents(std::move(events));
+    return events;
 }
 
 } // namespace shell

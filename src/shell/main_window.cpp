@@ -39,10 +39,7 @@ Twnd_main::Twnd_main(ui::Workstation& ws)
     connectButtons();
     T = new ui::DataSource(this);
     T->setObjectName(QStringLiteral("T"));
-    connect(T, &ui::DataSource::stateChanged, this, [this](ui::EditState state) {
-        if (state == ui::EditState::Insert)
-            dispatch([this] { TAfterInsert(); });
-    });
+    T->setEvents({.newRecord = [this] { TAfterInsert(); }});
     Tout = new QTimer(this);
     Tout->setObjectName(QStringLiteral("Tout"));
     Tout->setInterval(5000);

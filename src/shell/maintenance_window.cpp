@@ -75,6 +75,7 @@ Twnd_bz1::Twnd_bz1(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_bz1"), 
     ui::DataEvents events;
     events.afterPost = [this] { TabAfterPost(); };
     Tab.setEvents(std::move(events));
+    storeEditsOnLeaving(Tab);
 
     on(Button1, &QPushButton::clicked, &Twnd_bz1::Button1Click);
     on(Button2, &QPushButton::clicked, &Twnd_bz1::Button2Click);
@@ -214,8 +215,7 @@ void Twnd_bz1::openTab(const QString& filter)
 
 void Twnd_bz1::closeTab()
 {
-    if (Tab.active() && Tab.editing())
-        Tab.post();
+    Tab.settle();
     Tab.close();
 }
 

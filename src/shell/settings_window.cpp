@@ -101,6 +101,7 @@ Twnd_d::Twnd_d(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_d"), QStrin
     ui::bind(DBEdit3, Tabd, QStringLiteral("SBX"));
     ui::bind(DBEdit4, Tabd, QStringLiteral("SRN"));
     ui::bind(DBEdit5, Tabd, QStringLiteral("NRN"));
+    storeEditsOnLeaving(Tabd);
     DBGrid1->setDataSource(&Qr);
     DBNavigator1->setDataSource(&Qr);
 
@@ -132,7 +133,6 @@ void Twnd_d::FormHide()
     Qr.close();
     if (!Tabd.active())
         return;
-    settleEdit(Tabd);
     ws.state.exchange_dir = Tabd.value(QStringLiteral("SIM")).toString();
     Tabd.close();
 }

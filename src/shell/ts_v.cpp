@@ -33,6 +33,7 @@ Ts_v::Ts_v(ui::Workstation& ws) : Window(ws, QStringLiteral("s_v"), QStringLiter
     for (auto [slot, name] : {std::pair{&ts, "ts"}, {&Qvvayn, "Qvvayn"}, {&qvdep, "qvdep"}}) {
         *slot = new ui::DataSource(this);
         (*slot)->setObjectName(QString::fromLatin1(name));
+        storeEditsOnLeaving(**slot);
     }
     Edit1 = make<QLineEdit>(QStringLiteral("Edit1"));
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
@@ -112,10 +113,8 @@ void Ts_v::openQuery(ui::DataSource* source, const QString& text)
 
 void Ts_v::FormHide()
 {
-    for (ui::DataSource* s : {ts, Qvvayn, qvdep}) {
-        settleEdit(*s);
+    for (ui::DataSource* s : {ts, Qvvayn, qvdep})
         s->close();
-    }
 }
 
 void Ts_v::DBGrid1DblClick()

@@ -67,6 +67,7 @@ void TW_bpp::FormCreate()
 {
     DBGrid1->setDataSource(ws.wnd_main->T);
     DBNavigator1->setDataSource(ws.wnd_main->T);
+    storeEditsOnLeaving(*ws.wnd_main->T);
 }
 
 void TW_bpp::FormShow()
@@ -76,8 +77,6 @@ void TW_bpp::FormShow()
 
 void TW_bpp::FormHide()
 {
-    ui::DataSource* T = ws.wnd_main->T;
-    settleEdit(*T);
     ws.wnd_main->closeT();
 }
 

@@ -24,6 +24,7 @@ Tw_finn::Tw_finn(ui::Workstation& ws)
 {
     Tfinn = new ui::DataSource(this);
     Tfinn->setObjectName(QStringLiteral("Tfinn"));
+    storeEditsOnLeaving(*Tfinn);
     Label1 = make<QLabel>(QStringLiteral("Label1"));
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
@@ -72,13 +73,12 @@ void Tw_finn::FormShow()
 
 void Tw_finn::FormHide()
 {
-    settleEdit(*Tfinn);
     Tfinn->close();
 }
 
 void Tw_finn::Button1Click()
 {
-    settleEdit(*Tfinn);
+    Tfinn->settle();
     const QString path = shell::controlWorkbookPath(ws.state.db_path);
     QList<shell::ControlRow> rows;
     try {

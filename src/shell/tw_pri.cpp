@@ -16,6 +16,7 @@ Tw_pri::Tw_pri(ui::Workstation& ws) : Window(ws, QStringLiteral("w_pri"), QStrin
 {
     Qpri = new ui::DataSource(this);
     Qpri->setObjectName(QStringLiteral("Qpri"));
+    storeEditsOnLeaving(*Qpri);
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
     Button1 = make<QPushButton>(QStringLiteral("Button1"), QStringLiteral("Выход"));
@@ -46,7 +47,6 @@ void Tw_pri::FormShow()
 
 void Tw_pri::FormHide()
 {
-    settleEdit(*Qpri);
     Qpri->close();
 }
 

@@ -36,6 +36,7 @@ Twnd_b::Twnd_b(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_b"), QStrin
 {
     tbank = new ui::DataSource(this);
     tbank->setObjectName(QStringLiteral("tbank"));
+    storeEditsOnLeaving(*tbank);
     Panel1 = make<QLabel>(QStringLiteral("Panel1"), QStringLiteral("Справочник банков"));
     QFont heading = Panel1->font();
     heading.setBold(true);
@@ -134,7 +135,6 @@ void Twnd_b::FormShow()
 
 void Twnd_b::FormHide()
 {
-    settleEdit(*tbank);
     closeDirectory();
 }
 
@@ -156,8 +156,7 @@ void Twnd_b::Edit1KeyUp()
 {
     if (!bank)
         return;
-    if (tbank->editing())
-        tbank->post();
+    tbank->settle();
     bank->findNearest({Edit1->text().trimmed()});
     if (bank->eof())
         bank->last();
@@ -168,8 +167,7 @@ void Twnd_b::Edit1KeyUp()
 void Twnd_b::Button1Click()
 {
     dialogs().message(shell::refreshNotice(ws.state.db_path));
-    if (tbank->editing())
-        tbank->post();
+    tbank->settle();
     closeDirectory();
     DBGrid1->hide();
     ProgressBar1->setRange(0, 0);
@@ -200,8 +198,7 @@ void Twnd_b::refreshCounterpartyBook()
 // "Контрагенты"
 void Twnd_b::Button2Click()
 {
-    if (tbank->editing())
-        tbank->post();
+    tbank->settle();
     const shell::CounterpartyCarryCounts counts = shell::carryBanksToCounterparties(ws.state.db_path);
     refreshCounterpartyBook();
     dialogs().message(shell::counterpartyCarryReport(counts));
@@ -210,8 +207,7 @@ void Twnd_b::Button2Click()
 // "Подготовленные П.П."
 void Twnd_b::Button3Click()
 {
-    if (tbank->editing())
-        tbank->post();
+    tbank->settle();
     const shell::OrderCarryCounts counts = shell::carryBanksToOrders(ws.state.db_path, dialogs());
     dialogs().message(shell::orderCarryReport(counts));
 }

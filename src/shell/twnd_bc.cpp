@@ -16,6 +16,7 @@ Twnd_bc::Twnd_bc(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_bc"), QSt
 {
     Tbc = new ui::DataSource(this);
     Tbc->setObjectName(QStringLiteral("Tbc"));
+    storeEditsOnLeaving(*Tbc);
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
     Button1 = make<QPushButton>(QStringLiteral("Button1"), QStringLiteral("Выход"));
@@ -46,7 +47,6 @@ void Twnd_bc::FormShow()
 
 void Twnd_bc::FormHide()
 {
-    settleEdit(*Tbc);
     Tbc->close();
 }
 

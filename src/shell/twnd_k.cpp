@@ -53,6 +53,9 @@ TWnd_k::TWnd_k(ui::Workstation& ws) : Window(ws, QStringLiteral("Wnd_k"), QStrin
 {
     Tabk = new ui::DataSource(this);
     Tabk->setObjectName(QStringLiteral("Tabk"));
+    // A new counterparty has no bank yet.
+    Tabk->setEvents({.newRecord = [this] { Tabk->setValue(QStringLiteral("BICBPOL"), QString::fromUtf16(shell::kNoBic)); }});
+    storeEditsOnLeaving(*Tabk);
     buildLayout();
     resize(1200, 700);   // the size it takes where no window manager maximises it
     setWindowState(Qt::WindowMaximized);
@@ -236,8 +239,7 @@ void TWnd_k::findNearest(const QString& text)
 {
     if (!shown)
         return;
-    if (Tabk->editing())
-        Tabk->post();
+    Tabk->settle();
     shown->findNearest({text.trimmed()});
     if (shown->eof())
         shown->last();
@@ -283,7 +285,6 @@ void TWnd_k::FormShow()
 
 void TWnd_k::FormHide()
 {
-    settleEdit(*Tabk);
     ws.state.cpty_to_contract = false;
     ws.state.cpty_view_only = false;
     closeShown();
@@ -314,8 +315,7 @@ void TWnd_k::Edit1KeyUp()
 
 void TWnd_k::RadioGroup1Click()
 {
-    if (Tabk->active() && Tabk->editing())
-        Tabk->post();
+    ui::settleForChoice(*Tabk, *RadioGroup1);
     applyOrder();
     if (Tabk->active())
         Tabk->refresh();
@@ -323,8 +323,7 @@ void TWnd_k::RadioGroup1Click()
 
 void TWnd_k::RadioGroup2Click()
 {
-    if (Tabk->active() && Tabk->editing())
-        Tabk->post();
+    ui::settleForChoice(*Tabk, *RadioGroup2);
     applyKindFilter();
     if (Tabk->active())
         Tabk->refresh();
@@ -340,8 +339,7 @@ void TWnd_k::RadioGroup3Click()
 
 void TWnd_k::Button2Click()
 {
-    if (Tabk->active() && Tabk->editing())
-        Tabk->post();
+    Tabk->settle();
     cpty_archive_view = !cpty_archive_view;
     openShown();
     showArchiveView();
@@ -350,7 +348,6 @@ void TWnd_k::Button2Click()
 void TWnd_k::Button11Click()
 {
     Tabk->insert();
-    Tabk->setValue(QStringLiteral("BICBPOL"), QString::fromUtf16(shell::kNoBic));
 }
 
 void TWnd_k::Button12Click()

@@ -22,6 +22,7 @@ Twnd_pl::Twnd_pl(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_pl"), QSt
 {
     Tabpl = new ui::DataSource(this);
     Tabpl->setObjectName(QStringLiteral("Tabpl"));
+    storeEditsOnLeaving(*Tabpl);
     Edit1 = make<QLineEdit>(QStringLiteral("Edit1"));
     Edit1->setMaxLength(100);
     auto* label = make<QLabel>(QStringLiteral("Label1"), QStringLiteral("Комментарий (поиск)"));
@@ -72,7 +73,6 @@ void Twnd_pl::FormShow()
 
 void Twnd_pl::FormHide()
 {
-    settleEdit(*Tabpl);
     if (Tabpl->active() && !Tabpl->isEmpty())
         payer_search = Tabpl->value(QStringLiteral("COMMENT")).toString().trimmed().left(100);
     Tabpl->close();

@@ -107,13 +107,12 @@ Twnd_spr::Twnd_spr(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_spr"), 
             throw ui::Abort();
         }
     };
+    // A new department starts with an empty name and the business unit "0".
+    departments.newRecord = [this] { Tabd->setValue(QStringLiteral("R1"), QStringLiteral("0")); };
     Tabd->setEvents(std::move(departments));
     shell::refuseRateNotNumber(*this, *Tabv, QStringLiteral("R3"));
-    // A new department starts with an empty name and the business unit "0".
-    connect(DBNavigator1, &ui::Navigator::clicked, this, [this](ui::Navigator::Button b) {
-        if (b == ui::Navigator::Insert && DBGrid1->dataSource() == Tabd && Tabd->editing())
-            Tabd->setValue(QStringLiteral("R1"), QStringLiteral("0"));
-    });
+    storeEditsOnLeaving(*Tabd);
+    storeEditsOnLeaving(*Tabv);
     connect(Tabv, &ui::DataSource::dataChanged, this, &Twnd_spr::showCurrentRate);
 
     on(DBGrid1, &QAbstractItemView::doubleClicked, &Twnd_spr::DBGrid1DblClick);
@@ -274,7 +273,6 @@ void Twnd_spr::FormHide()
         Tabv->close();
     };
     try {
-        postPending();
         // The payment dialog takes its rates from the currency the book stands on when it is left.
         if (kind_ == 4) {
             setModalResult(ui::ModalResult::Ok);
@@ -305,8 +303,6 @@ void Twnd_spr::cbkChange()
 {
     if (!Tabv->active())
         return;
-    if (Tabv->editing())
-        Tabv->post();
     Tabv->refresh();
     showCurrentRate();
 }

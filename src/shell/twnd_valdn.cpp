@@ -39,15 +39,15 @@ Twnd_valdn::Twnd_valdn(ui::Workstation& ws)
     root->addLayout(bottom);
     resize(420, 520);
 
-    shell::checkDailyRate(*this, *Qvval);
+    ui::DataEvents events = shell::dailyRateChecks(*this, *Qvval);
     // A new row carries the forms to type over: the date as "yy-mm-dd", the rate, the code of the dollar.
-    connect(DBNavigator1, &ui::Navigator::clicked, this, [this](ui::Navigator::Button b) {
-        if (b != ui::Navigator::Insert || !Qvval->editing())
-            return;
+    events.newRecord = [this] {
         Qvval->setValue(QStringLiteral("DATA"), QStringLiteral("yy-mm-dd"));
         Qvval->setValue(QStringLiteral("R3"), QStringLiteral("#,#"));
         Qvval->setValue(QStringLiteral("VAL"), QStringLiteral("840"));
-    });
+    };
+    Qvval->setEvents(std::move(events));
+    storeEditsOnLeaving(*Qvval);
 
     on(rg1, &ui::RadioGroup::changed, &Twnd_valdn::rg1Click);
     on(Button1, &QPushButton::clicked, &Twnd_valdn::Button1Click);
@@ -70,14 +70,12 @@ void Twnd_valdn::FormShow()
 
 void Twnd_valdn::rg1Click()
 {
-    if (Qvval->active() && Qvval->editing())
-        Qvval->post();
+    ui::settleForChoice(*Qvval, *rg1);
     Qvval->open(std::make_unique<ui::QueryCursor>(sql::Query(ws.state.db_path, listQuery(rg1->itemIndex()))));
 }
 
 void Twnd_valdn::FormHide()
 {
-    settleEdit(*Qvval);
     Qvval->close();
 }
 

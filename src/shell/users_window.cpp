@@ -78,6 +78,9 @@ Twnd_padm::Twnd_padm(ui::Workstation& ws)
     main->addLayout(body, 1);
     main->addLayout(buttons);
 
+    // A new user has no password yet.
+    Tabuser.setEvents({.newRecord = [this] { Tabuser.setValue(QStringLiteral("P"), QString::fromUtf16(shell::kNoPasswordYet)); }});
+    storeEditsOnLeaving(Tabuser);
     ui::bind(DBEdit1, Tabuser, QStringLiteral("KOD"));
     ui::bind(DBEdit2, Tabuser, QStringLiteral("FIO"));
     ui::bind(DBEdit3, Tabuser, QStringLiteral("VKS"));
@@ -114,7 +117,6 @@ void Twnd_padm::FormShow()
 
 void Twnd_padm::FormHide()
 {
-    settleEdit(Tabuser);
     Tabuser.close();
     Edit1->clear();
     Edit2->clear();
@@ -128,7 +130,6 @@ void Twnd_padm::Button1Click()
 void Twnd_padm::Button2Click()
 {
     Tabuser.insert();
-    Tabuser.setValue(QStringLiteral("P"), QString::fromUtf16(shell::kNoPasswordYet));
 }
 
 void Twnd_padm::Button3Click()

@@ -105,10 +105,9 @@ Tw_ac::Tw_ac(ui::Workstation& ws) : Window(ws, QStringLiteral("w_ac"), QStringLi
 
     on(Button1, &QPushButton::clicked, &Tw_ac::Button1Click);
     on(Button2, &QPushButton::clicked, &Tw_ac::Button2Click);
-    connect(DBNavigator1, &ui::Navigator::clicked, this, [this](ui::Navigator::Button b) {
-        if (b == ui::Navigator::Insert)
-            dispatch([this] { rowInserted(); });
-    });
+    // A new history row belongs to the account shown.
+    DataSource2->setEvents({.newRecord = [this] { rowInserted(); }});
+    storeEditsOnLeaving(*DataSource2);
 }
 
 Tw_ac::~Tw_ac() { DataSource2->close(); }
@@ -163,8 +162,6 @@ void Tw_ac::FormShow()
 
 void Tw_ac::FormHide()
 {
-    if (DataSource2->active() && DataSource2->editing())
-        DataSource2->post();
     DataSource2->close();
     t.reset();
     if (account_)

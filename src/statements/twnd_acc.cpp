@@ -11,7 +11,6 @@
 #include "ui/workstation.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -48,6 +47,13 @@ Twnd_acc::Twnd_acc(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_acc"), 
 {
     DataSource1 = new ui::DataSource(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    // A new account (appended by moving down past the last row) starts with the hint to type over and no balance.
+    DataSource1->setEvents({.newRecord = [this] {
+        DataSource1->setValue(QStringLiteral("VIP"), QStringLiteral("укажите путь к файлу выписки"));
+        DataSource1->setValue(QStringLiteral("SUM3"), QStringLiteral("0"));
+        DataSource1->setValue(QStringLiteral("R4"), 0);
+    }});
+    storeEditsOnLeaving(*DataSource1);
     Panel1 = make<QLabel>(QStringLiteral("Panel1"), QStringLiteral("Счета предприятия"));
     DBGrid1 = make<ui::Grid>(QStringLiteral("DBGrid1"));
     DBNavigator1 = make<ui::Navigator>(QStringLiteral("DBNavigator1"));
@@ -60,7 +66,7 @@ Twnd_acc::Twnd_acc(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_acc"), 
 
     DBGrid1->setDataSource(DataSource1);
     DBGrid1->setColumns(accountColumns());
-    DBGrid1->installEventFilter(this);
+    DBGrid1->setAppendsPastEnd(true);
     DBNavigator1->setDataSource(DataSource1);
     DBNavigator1->setVisibleButtons({ui::Navigator::First, ui::Navigator::Prior, ui::Navigator::Next,
                                      ui::Navigator::Last, ui::Navigator::Delete, ui::Navigator::Post});
@@ -82,7 +88,10 @@ Twnd_acc::Twnd_acc(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_acc"), 
     on(Button1, &QPushButton::clicked, &Twnd_acc::Button1Click);
     on(Button2, &QPushButton::clicked, &Twnd_acc::Button2Click);
     on(Button3, &QPushButton::clicked, &Twnd_acc::Button3Click);
-    on(rg1, &ui::RadioGroup::changed, &Twnd_acc::rg1Click);
+    on(rg1, &ui::RadioGroup::changed, [this] {
+        ui::settleForChoice(*DataSource1, *rg1);
+        rg1Click();
+    });
     on(DBGrid1, &QAbstractItemView::doubleClicked, &Twnd_acc::DBGrid1DblClick);
 }
 
@@ -108,8 +117,6 @@ void Twnd_acc::FormShow()
 
 void Twnd_acc::FormHide()
 {
-    if (DataSource1->active() && DataSource1->editing())
-        DataSource1->post();
     ws.state.acc_edit = false;
     DataSource1->close();
     TabACC.reset();
@@ -157,8 +164,7 @@ void Twnd_acc::applyFilter()
 {
     if (!TabACC)
         return;
-    if (DataSource1->active() && DataSource1->editing())
-        DataSource1->post();
+    DataSource1->settle();
     sql::setFilter(*TabACC, filter_);
     if (DataSource1->active())
         DataSource1->refresh();
@@ -179,26 +185,4 @@ void Twnd_acc::DBGrid1DblClick()
         ws.w_ac->show();
         ws.w_ac->raise();
     }
-}
-
-void Twnd_acc::appendAccount()
-{
-    DataSource1->insert();
-    DataSource1->setValue(QStringLiteral("VIP"), QStringLiteral("укажите путь к файлу выписки"));
-    DataSource1->setValue(QStringLiteral("SUM3"), QStringLiteral("0"));
-    DataSource1->setValue(QStringLiteral("R4"), 0);
-}
-
-bool Twnd_acc::eventFilter(QObject* watched, QEvent* event)
-{
-    // Moving down past the last row appends a new account, as the list's editing promises.
-    if (watched == DBGrid1 && event->type() == QEvent::KeyPress && ws.state.acc_edit && DataSource1->active()) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && !DataSource1->editing() &&
-            DataSource1->currentRow() == DataSource1->rowCount() - 1) {
-            dispatch([this] { appendAccount(); });
-            return true;
-        }
-    }
-    return Window::eventFilter(watched, event);
 }

@@ -48,12 +48,8 @@ public:
     // The object name of the order data source of the rouble payment-order window that the payer pick writes to.
     static inline const char* const orderSourceName = "Tabp";
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void applyFilter();
-    void appendAccount();
 
     QString filter_;
 };

@@ -100,6 +100,8 @@ Twnd_kv::Twnd_kv(ui::Workstation &ws)
   Tabv->setObjectName(QStringLiteral("Tabv"));
   Tabz = new ui::DataSource(this);
   Tabz->setObjectName(QStringLiteral("Tabz"));
+  storeEditsOnLeaving(*Tabv);
+  storeEditsOnLeaving(*Tabz);
   buildLayout();
 
   on(DBGrid1, &QAbstractItemView::clicked, &Twnd_kv::DBGrid1CellClick);
@@ -333,8 +335,7 @@ void Twnd_kv::openTables() {
 
 void Twnd_kv::closeTables() {
   for (ui::DataSource *s : {Tabv, Tabz}) {
-    if (s->active() && s->editing())
-      settleEdit(*s);
+    s->settle();
     s->close();
   }
   poolTable.reset();

@@ -80,6 +80,7 @@ Twnd_pos::Twnd_pos(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_pos"), 
 {
     Tabpos = new ui::DataSource(this);
     Tabpos->setObjectName(QStringLiteral("Tabpos"));
+    storeEditsOnLeaving(*Tabpos);
     ui::setFieldFormat(*Tabpos, QStringLiteral("SUMZ"), {QStringLiteral("#,#.00"), QStringLiteral("#.00"), {}});
     buildLayout();
     on(Button1, &QPushButton::clicked, &Twnd_pos::Button1Click);
@@ -446,8 +447,6 @@ void Twnd_pos::FormHide()
     auto& st = ws.state;
     if (archive_ && ws.wnd_main)
         ws.wnd_main->logsout(3);
-    if (Tabpos->active() && Tabpos->editing())
-        settleEdit(*Tabpos);
     Tabpos->close();
     table.reset();
     filter_.clear();
@@ -456,8 +455,7 @@ void Twnd_pos::FormHide()
 
 void Twnd_pos::openTable(const QString& name, const QString& filter)
 {
-    if (Tabpos->active() && Tabpos->editing())
-        settleEdit(*Tabpos);
+    Tabpos->settle();
     Tabpos->close();
     table.reset();
     table.emplace(dbf::Table::open(ws.state.db_path, name));

@@ -27,8 +27,7 @@ void Twnd_pos::Button1Click()
 // "Новые".
 void Twnd_pos::Button2Click()
 {
-    if (Tabpos->active() && Tabpos->editing())
-        settleEdit(*Tabpos);
+    Tabpos->settle();
     const statements::IntakeResult r = statements::takeInReceipts(ws.state.db_path);
     openTable(statements::kReceiptsTable);
     if (!r.refused.isEmpty())
@@ -142,8 +141,7 @@ void Twnd_pos::Button11Click()
 // "В АРХИВ".
 void Twnd_pos::Button10Click()
 {
-    if (Tabpos->active() && Tabpos->editing())
-        Tabpos->post();
+    Tabpos->settle();
     Tabpos->close();
     table.reset();
     int moved = 0;

@@ -59,8 +59,7 @@ void Twnd_pos::outsim1()
         return;
     const bool onlyNew = ws.wnd_esim->rg1->itemIndex() != 1;
     const bool accounting = st.export_for_accounting;
-    if (Tabpos->editing())
-        Tabpos->post();
+    Tabpos->settle();
     const shell::ExportNames names = shell::freeExportNames(text::now(), [&](const QDateTime& moment) {
         const statements::ReceiptExportName n =
             statements::receiptExportName(onlyNew, periodStart(), periodEnd(), moment, st.user_deps);

@@ -43,8 +43,7 @@ QList<ui::Column> columnsOf(std::initializer_list<std::pair<const char*, const c
 
 void closeTable(ui::DataSource* source, std::optional<dbf::Table>& table)
 {
-    if (source->active() && source->editing())
-        source->post();
+    source->settle();
     source->close();
     table.reset();
 }
@@ -60,6 +59,9 @@ Twnd_vn::Twnd_vn(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_vn"), QSt
     DataSource2->setObjectName(QStringLiteral("DataSource2"));
     DataSource3->setObjectName(QStringLiteral("DataSource3"));
     DataSource4->setObjectName(QStringLiteral("DataSource4"));
+    DataSource3->setEvents({.newRecord = [this] { newLineValues(); }});
+    for (ui::DataSource* s : {DataSource1, DataSource2, DataSource3, DataSource4})
+        storeEditsOnLeaving(*s);
     for (const char* balance : {"SIN", "SOUT"})
         ui::setFieldFormat(*DataSource4, QString::fromLatin1(balance),
                            {QStringLiteral("#,#.00"), QStringLiteral("#.00"), {}});
@@ -147,6 +149,7 @@ void Twnd_vn::buildLayout()
 
     DBGrid3 = make<ui::Grid>(QStringLiteral("DBGrid3"));
     DBGrid3->setDataSource(DataSource3);
+    DBGrid3->setAppendsPastEnd(true);
     DBGrid3->setColumns(columnsOf({{"DK", "+/-"}, {"DATA", "Дата"}, {"NUM", "Номер"}, {"KRE", "Приход"},
                                    {"DEB", "Расход"}, {"OSN", "Основание"}, {"NMPL", "Отправитель"},
                                    {"DPP", "Дт.п.п"}, {"R2", "Счет плат(+)"}, {"KPP", "КПП Отпр"},
@@ -460,13 +463,11 @@ bool Twnd_vn::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Panel1 && event->type() == QEvent::MouseButtonPress)
         Panel4->setFixedHeight(61);
-    // Insert, or moving down past the last line, starts a new line, as the editable grid promises.
+    // Insert starts a new line, as the editable grid promises (moving down past the last line appends one).
     if (watched == DBGrid3 && event->type() == QEvent::KeyPress && Tabv && Tabost && linesEditable_) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool atEnd = DataSource3->currentRow() == DataSource3->rowCount() - 1 && !DataSource3->editing();
-        if (key->modifiers() == Qt::NoModifier &&
-            (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Down && atEnd))) {
-            dispatch([this] { appendLine(); });
+        if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Insert) {
+            dispatch([this] { DataSource3->insert(); });
             return true;
         }
     }

@@ -86,7 +86,7 @@ private:
     void openWorkTables();
     void closeWorkTables();
     void editLines();      // navigator shown, lines editable
-    void appendLine();     // a new line with the defaults of the statement
+    void newLineValues();  // the defaults of the statement a new line starts with
     std::optional<statements::FormatSettings> settings() const;
 
     bool linesEditable_ = true;   // the branch workstation's load shows the lines read-only

@@ -76,13 +76,12 @@ void Twnd_vn::balanceLeft()
         DataSource4->post();
 }
 
-void Twnd_vn::appendLine()
+void Twnd_vn::newLineValues()
 {
     statements::StatementAccount a;
     a.name = accountField("NAME");
     const QString date = DataSource4->isEmpty() ? QString() : DataSource4->value(QStringLiteral("DATA")).toString();
     const statements::StatementLine line = statements::newLine(a, date.trimmed());
-    DataSource3->insert();
     DataSource3->setValue(QStringLiteral("DEB"), line.DEB);
     DataSource3->setValue(QStringLiteral("KRE"), line.KRE);
     DataSource3->setValue(QStringLiteral("DK"), line.DK);
@@ -95,8 +94,7 @@ void Twnd_vn::BitBtn7Click()
     if (!DataSource1->active() || DataSource1->isEmpty())
         return;
     for (ui::DataSource* s : {DataSource3, DataSource4})
-        if (s->active() && s->editing())
-            s->post();
+        s->settle();
     const statements::PostingOutcome outcome = statements::postStatement(ws.state, dialogs(), account());
     if (outcome == statements::PostingOutcome::Refused)
         return;
@@ -112,8 +110,7 @@ void Twnd_vn::Button2Click()
         dialogs().message(QStringLiteral("Сначала загрузите выписку из файла"), ui::MessageKind::Warning);
         return;
     }
-    if (DataSource3->editing())
-        DataSource3->post();
+    DataSource3->settle();
     QList<statements::RegisterEntry> entries;
     try {
         entries = statements::readReceiptRegister(localPath(Edit1->text()));

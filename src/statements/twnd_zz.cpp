@@ -26,6 +26,7 @@ Twnd_zz::Twnd_zz(ui::Workstation &ws)
     : Window(ws, QStringLiteral("wnd_zz"), QStringLiteral("зачеты")) {
   qz = new ui::DataSource(this);
   qz->setObjectName(QStringLiteral("qz"));
+  storeEditsOnLeaving(*qz);
   buildLayout();
   on(Button1, &QPushButton::clicked, &Twnd_zz::Button1Click);
   on(Button2, &QPushButton::clicked, &Twnd_zz::Button2Click);
@@ -175,8 +176,6 @@ void Twnd_zz::FormShow() {
 }
 
 void Twnd_zz::FormHide() {
-  if (qz->active() && qz->editing())
-    settleEdit(*qz);
   qz->close();
   docTable.reset();
 }

@@ -3,6 +3,7 @@
 
 #include "ui/field_link.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <stdexcept>
 
@@ -21,6 +22,7 @@ void DataSource::open(std::unique_ptr<Cursor> cursor)
     if (cursor_ && cursor_->state() != EditState::Browse)
         cursor_->cancel();
     cursor_ = std::move(cursor);
+    modified_ = appending_ = false;
     fields_ = cursor_ ? cursor_->fields() : QList<CursorField>();
     fieldIndex_.clear();
     for (int i = 0; i < fields_.size(); ++i)
@@ -53,10 +55,11 @@ bool DataSource::inserting() const
     return cursor_ && cursor_->state() == EditState::Insert;
 }
 
-// The cursor tells, while inserting, the row that was current when the insert began; the new row stands there.
+// The cursor tells, while inserting, the row that was current when the insert began; the new row stands there, or
+// below the last row when appended.
 int DataSource::insertRow() const
 {
-    return std::clamp(cursor_->currentRow(), 0, cursor_->rowCount());
+    return appending_ ? cursor_->rowCount() : std::clamp(cursor_->currentRow(), 0, cursor_->rowCount());
 }
 
 // The cursor's row shown at `row`: below a row being inserted, rows stand one further down than the cursor's.
@@ -87,11 +90,11 @@ void DataSource::moveTo(int row)
     if (row == currentRow())
         return;
     if (editing()) {
-        // Posting may add the row, move it in the order or drop it from the filter: the record the user went
-        // to is found again after it.
+        // Posting may add the row, move it in the order or drop it from the filter, and a new row dropped takes
+        // its place with it: the record the user went to is found again after it.
         const int target = cursorRow(row);
         const qint64 record = c.recordOf(target);
-        post();
+        settle();
         const int found = record > 0 ? c.rowOfRecord(record) : -1;
         row = std::clamp(found >= 0 ? found : target, 0, std::max(rowCount() - 1, 0));
         if (rowCount() == 0 || row == c.currentRow())
@@ -144,6 +147,9 @@ void DataSource::setValue(int field, const QVariant& value)
     if (state() == EditState::Browse)
         edit();
     cursor_->setValue(field, value);
+    if (settingDefaults_)
+        return; // the new row is announced once its starting values are in
+    modified_ = true;
     emit dataChanged();
 }
 
@@ -176,19 +182,41 @@ void DataSource::edit()
     if (events_.beforeEdit)
         events_.beforeEdit();
     c.edit();
+    modified_ = false;
     emit stateChanged(c.state());
     emit dataChanged();
 }
 
 void DataSource::insert()
 {
+    beginInsert(false);
+}
+
+void DataSource::append()
+{
+    beginInsert(true);
+}
+
+void DataSource::beginInsert(bool below)
+{
     Cursor& c = need();
-    post();
+    settle();
     if (!canModify())
         throw std::runtime_error("Набор данных только для чтения");
     if (events_.beforeInsert)
         events_.beforeInsert();
     c.insert();
+    appending_ = below;
+    modified_ = false;
+    if (events_.newRecord) {
+        const QScopedValueRollback<bool> defaults(settingDefaults_, true);
+        try {
+            events_.newRecord();
+        } catch (...) {
+            cancel();
+            throw;
+        }
+    }
     emit rowInserted(insertRow());
     emit stateChanged(c.state());
     emit dataChanged();
@@ -221,6 +249,17 @@ void DataSource::post()
     afterWrite(rowsBefore, rowBefore);
     if (events_.afterPost)
         events_.afterPost();
+}
+
+void DataSource::settle()
+{
+    takeInput();
+    if (!editing())
+        return;
+    if (inserting() && !modified_)
+        cancel();
+    else
+        post();
 }
 
 void DataSource::cancel()
@@ -256,13 +295,15 @@ void DataSource::remove()
 void DataSource::refresh()
 {
     Cursor& c = need();
-    post();
+    settle();
     c.reload();
     afterWrite(-1, -2);
 }
 
 void DataSource::afterWrite(int rowsBefore, int rowBefore)
 {
+    if (!editing())
+        modified_ = appending_ = false;
     const int row = currentRow();
     if (rowsBefore == rowCount() && rowBefore == row && row >= 0) {
         emit rowChanged(row);

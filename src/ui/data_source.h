@@ -22,6 +22,9 @@ class FieldLink;
 struct DataEvents {
     std::function<void()> beforeEdit{};
     std::function<void()> beforeInsert{};
+    // A new row began: the values it starts with (a code, a date, a hint to type over). They are not what the user
+    // typed: a new row holding nothing else is dropped when the user leaves it.
+    std::function<void()> newRecord{};
     std::function<void()> beforePost{};
     std::function<void()> beforeDelete{};
     // After a row was written; what it throws is reported, the row stays written.
@@ -48,9 +51,9 @@ public:
     int rowCount() const;
     int currentRow() const;
     bool isEmpty() const { return rowCount() == 0; }
-    // Moving to another row takes what bound widgets and open cell editors hold and posts a pending edit first, as
-    // a data-aware form does, then goes to the record that stood at `row` wherever the post put it. Staying on
-    // the row posts nothing.
+    // Moving to another row first leaves the row being edited (see settle()), as a data-aware form does, then goes
+    // to the record that stood at `row` wherever the post put it. Staying on the row posts nothing. A refused post
+    // throws and stays on the row, still in edit.
     void moveTo(int row);
     void first() { moveTo(0); }
     void prior() { moveTo(currentRow() - 1); }
@@ -70,14 +73,23 @@ public:
 
     EditState state() const;
     bool editing() const { return state() != EditState::Browse; }
+    // The row being edited holds a value set since its edit or insert began, beyond a new row's starting values.
+    bool modified() const { return editing() && modified_; }
     bool canModify() const;
     void setEvents(DataEvents events) { events_ = std::move(events); }
     void setReadOnly(bool on);   // bound widgets then never start an edit
     bool readOnly() const { return readOnly_; }
     void edit();
+    // A new row where the current row stands (it moves one down); append() puts it below the last row. The row
+    // being edited is left first (see settle()).
     void insert();
+    void append();
     // Bound widgets and open cell editors hand over what was typed, then the cursor writes the row.
     void post();
+    // Leaves the row being edited as moving off it does: what bound widgets and cell editors hold is taken, a new
+    // row nobody set a value in is dropped, any other edit is posted. Throws what refuses a typed value or the post;
+    // the row then stays in edit with what was typed.
+    void settle();
     void cancel();
     void remove();
     // Re-reads rows and position after the cursor was changed or moved behind the source's back.
@@ -115,6 +127,7 @@ private:
     int insertRow() const;
     int cursorRow(int row) const;
     void takeInput();
+    void beginInsert(bool below);
     void afterWrite(int rowsBefore, int rowBefore);
 
     std::unique_ptr<Cursor> cursor_;
@@ -123,6 +136,9 @@ private:
     std::vector<FieldLink*> links_;
     std::vector<Input> inputs_;
     bool readOnly_ = false;
+    bool modified_ = false;
+    bool appending_ = false;         // the row being inserted stands below the last row
+    bool settingDefaults_ = false;   // newRecord runs: its values leave the row unmodified
     DataEvents events_;
 };
 

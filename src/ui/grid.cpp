@@ -5,6 +5,7 @@
 #include "ui/field_link.h"
 #include "ui/sizing.h"
 
+#include <QBrush>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -75,8 +76,40 @@ void GridModel::setDataSource(DataSource* source)
             if (source_->editing() && source_->currentRow() >= 0)
                 emit dataChanged(index(source_->currentRow(), 0), index(source_->currentRow(), columnCount() - 1));
         });
+        // A refused text belongs to its edit: posted or cancelled, the cell shows the row again.
+        connect(source_, &DataSource::stateChanged, this, [this](EditState state) {
+            if (state == EditState::Browse)
+                forgetRefusals();
+        });
     }
     rebuild();
+}
+
+void GridModel::forgetRefusals()
+{
+    if (refused_.isEmpty())
+        return;
+    refused_.clear();
+    if (source_ && source_->currentRow() >= 0 && source_->currentRow() < rows_)
+        emit dataChanged(index(source_->currentRow(), 0), index(source_->currentRow(), columnCount() - 1));
+}
+
+const GridModel::Refused* GridModel::refusedAt(const QModelIndex& index) const
+{
+    if (refused_.isEmpty() || index.row() != source_->currentRow() || !source_->editing())
+        return nullptr;
+    const auto found = refused_.constFind(fieldOfShown_[index.column()]);
+    return found == refused_.constEnd() ? nullptr : &*found;
+}
+
+std::exception_ptr GridModel::refusal() const
+{
+    if (refused_.isEmpty() || !source_ || !source_->editing())
+        return nullptr;
+    for (int field : fieldOfShown_)
+        if (const auto found = refused_.constFind(field); found != refused_.constEnd())
+            return found->why;
+    return refused_.begin()->why;
 }
 
 void GridModel::setColumns(const QList<Column>& columns)
@@ -115,6 +148,8 @@ void GridModel::rebuild()
         fieldOfShown_.append(columns_[i].field.isEmpty() || !source_ ? -1 : source_->fieldIndex(columns_[i].field));
     }
     rows_ = source_ ? source_->rowCount() : 0;
+    if (!source_ || !source_->editing())
+        refused_.clear();
     endResetModel();
 }
 
@@ -166,6 +201,28 @@ QVariant GridModel::cellData(const QModelIndex& index, int role) const
 {
     const Column& column = columns_[shown_[index.column()]];
     const int field = fieldOfShown_[index.column()];
+    if (const Refused* refused = refusedAt(index)) {
+        // The text the field refused, as typed, until the user corrects it.
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return refused->text;
+        case Qt::ForegroundRole:
+            return QBrush(Qt::darkRed);
+        case Qt::BackgroundRole:
+            return QBrush(QColor(255, 214, 214));
+        case Qt::ToolTipRole:
+            try {
+                std::rethrow_exception(refused->why);
+            } catch (const std::exception& e) {
+                return QString::fromUtf8(e.what());
+            } catch (...) {
+                return {};
+            }
+        default:
+            break;
+        }
+    }
     switch (role) {
     case Qt::DisplayRole:
         return shownText(valueAt(index.row(), column, field), columnFormat(source_, column));
@@ -212,11 +269,24 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     // move takes to put it back.
     if (source_->editing() && index.row() != source_->currentRow())
         return false;
+    const QString typed = value.toString();
     try {
+        QVariant parsed;
+        try {
+            parsed = parseFormatted(typed, source_->fields()[field], columnFormat(source_, columns_[shown_[index.column()]]));
+        } catch (...) {
+            // Kept in the cell of the row being edited, for the user to correct.
+            if (source_->editing() && index.row() == source_->currentRow()) {
+                refused_.insert(field, {typed, std::current_exception()});
+                emit dataChanged(index, index);
+            }
+            throw;
+        }
         if (index.row() != source_->currentRow())
             source_->moveTo(index.row()); // browsing: nothing to post
-        source_->setValue(field, parseFormatted(value.toString(), source_->fields()[field],
-                                                columnFormat(source_, columns_[shown_[index.column()]])));
+        source_->setValue(field, parsed);
+        if (refused_.remove(field) > 0)
+            emit dataChanged(index, index);
         return true;
     } catch (...) {
         failure_ = std::current_exception();
@@ -285,16 +355,22 @@ QWidget* Grid::openEditor() const
     return delegate_->openEditor();
 }
 
+// A failure of an earlier commit not shown yet is thrown here with the rest: whoever asked for the input shows it,
+// once.
 void Grid::takeInput()
 {
-    QWidget* editor = openEditor();
-    if (!editor || committing_)
+    if (committing_)
         return;
-    model_->holdFailures(true);
-    commitData(editor);
-    model_->holdFailures(false);
-    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    if (std::exception_ptr failure = model_->takeFailure())
+    if (QWidget* editor = openEditor()) {
+        model_->holdFailures(true);
+        commitData(editor);
+        model_->holdFailures(false);
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    const std::exception_ptr failure = model_->takeFailure();
+    if (const std::exception_ptr refused = model_->refusal())
+        std::rethrow_exception(refused);
+    if (failure)
         std::rethrow_exception(failure);
 }
 
@@ -458,11 +534,27 @@ void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
         runGuarded(this, [source] { source->cancel(); });
 }
 
+bool Grid::appendsPastEnd(const QKeyEvent* event) const
+{
+    const DataSource* source = model_->dataSource();
+    return appendsPastEnd_ && event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && source &&
+           source->active() && !model_->readOnly() && source->canModify() &&
+           currentIndex().row() == model_->rowCount() - 1;
+}
+
 void Grid::keyPressEvent(QKeyEvent* event)
 {
     DataSource* source = model_->dataSource();
     if (cancelsEdit(event, source)) {
         runGuarded(this, [source] { source->cancel(); });
+        return;
+    }
+    if (appendsPastEnd(event)) {
+        runGuarded(this, [this, source] {
+            takeInput();
+            if (source->state() != EditState::Insert || source->modified())
+                source->append();
+        });
         return;
     }
     QTableView::keyPressEvent(event);

@@ -3,12 +3,14 @@
 // read only as the view shows them, so a table of any size opens at once.
 // What is typed into a cell goes into the row it was typed into: the row is posted when the user leaves it
 // (another row, Enter, the navigator's post) and cancelled by Esc; no message is ever raised from inside a cell
-// editor's commit, so a refusal cannot re-enter the editor.
+// editor's commit, so a refusal cannot re-enter the editor. A value the field refuses stays in its cell, marked,
+// and keeps the row from being posted until the user corrects it or cancels the edit.
 #pragma once
 
 #include "ui/grid_columns.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 #include <QTableView>
 #include <exception>
@@ -41,15 +43,26 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Sets the value in the row being edited (beginning the edit of a row browsed); never moves nor posts. A value
-    // the field refuses is shown as an error once the editor's commit is over, or kept for takeFailure().
+    // the field refuses is shown as an error once the editor's commit is over, or kept for takeFailure(); its text
+    // stays in the cell (see refusal()).
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     // While held, setData keeps its failure for takeFailure() rather than showing it.
     void holdFailures(bool on) { holdFailures_ = on; }
     std::exception_ptr takeFailure() { return std::exchange(failure_, nullptr); }
+    // Why the field refused the text left in a cell of the row being edited (the leftmost such cell); null when
+    // every typed value was taken.
+    std::exception_ptr refusal() const;
 
 private:
+    struct Refused {
+        QString text;
+        std::exception_ptr why;
+    };
+
     void rebuild();
     void showFailureLater();
+    void forgetRefusals();
+    const Refused* refusedAt(const QModelIndex& index) const;
     QVariant cellData(const QModelIndex& index, int role) const;
     QVariant valueAt(int row, const Column& column, int field) const;
 
@@ -60,6 +73,7 @@ private:
     QList<int> shown_;          // indexes into columns_ of the visible columns
     QList<int> fieldOfShown_;   // source field index of each shown column, -1 for calculated ones
     int rows_ = 0;              // the source's rows as the view was told of them
+    QHash<int, Refused> refused_; // by source field, in the row being edited
     std::exception_ptr failure_;
     bool holdFailures_ = false;
     bool failureQueued_ = false;
@@ -75,6 +89,8 @@ public:
     void setColumns(const QList<Column>& columns);
     void setColumnVisible(const QString& field, bool visible);
     void setReadOnly(bool on);
+    // Down on the last row appends a new row below it (off by default: only where the window lets rows be added so).
+    void setAppendsPastEnd(bool on) { appendsPastEnd_ = on; }
     // The column the cursor sits in, as searches use it.
     void setCurrentField(const QString& field);
     QString currentField() const;
@@ -85,7 +101,8 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    // Esc cancels the edit of the current record, as in every data-aware widget.
+    // Esc cancels the edit of the current record, as in every data-aware widget; Down on the last row appends
+    // where the window lets it (a new row nobody typed into stays the last).
     void keyPressEvent(QKeyEvent* event) override;
     // A key typed into a cell begins the edit of its row before the editor opens, so that a refusal is shown
     // before anything is typed.
@@ -98,8 +115,9 @@ private:
     void followSource();
     void reselect();
     void applyWidths();
-    // Hands the open editor's text to the row and closes the editor; throws what the field refused.
+    // Hands the open editor's text to the row and closes the editor; throws what the field refused, now or before.
     void takeInput();
+    bool appendsPastEnd(const QKeyEvent* event) const;
     void dropEditor();
 
     GridModel* model_;
@@ -107,6 +125,7 @@ private:
     bool following_ = false;
     bool changingCurrent_ = false;
     bool committing_ = false;
+    bool appendsPastEnd_ = false;
 };
 
 } // namespace ui

@@ -1,11 +1,15 @@
 // Radio group: buttons made from the item list, in one column or in the columns asked for.
 #include "ui/radio_group.h"
 
+#include "ui/data_source.h"
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -14,8 +18,10 @@ RadioGroup::RadioGroup(const QString& title, const QStringList& items, QWidget* 
 {
     new QVBoxLayout(this);
     connect(buttons_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
-        if (on)
-            emit changed(id);
+        if (!on)
+            return;
+        chosenBefore_ = std::exchange(chosen_, id);
+        emit changed(id);
     });
     setItems(items);
 }
@@ -27,6 +33,7 @@ void RadioGroup::setItems(const QStringList& items)
         delete b;
     }
     items_ = items;
+    chosen_ = chosenBefore_ = -1;
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items[i], this);
         buttons_->addButton(button, i);
@@ -97,7 +104,24 @@ void RadioGroup::setItemIndex(int index)
     for (QAbstractButton* b : buttons_->buttons())
         b->setChecked(false);
     buttons_->setExclusive(true);
+    chosenBefore_ = std::exchange(chosen_, -1);
     emit changed(-1);
+}
+
+void RadioGroup::undoChange()
+{
+    const QSignalBlocker quiet(this);
+    setItemIndex(chosenBefore_);
+}
+
+void settleForChoice(DataSource& source, RadioGroup& group)
+{
+    try {
+        source.settle();
+    } catch (...) {
+        group.undoChange();
+        throw;
+    }
 }
 
 } // namespace ui

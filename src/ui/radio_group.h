@@ -9,6 +9,8 @@ class QButtonGroup;
 
 namespace ui {
 
+class DataSource;
+
 class RadioGroup : public QGroupBox {
     Q_OBJECT
 public:
@@ -25,6 +27,8 @@ public:
     int itemIndex() const;            // -1 when nothing is chosen
     // Emits changed() when the choice differs, as a click would.
     void setItemIndex(int index);
+    // Shows the choice made before the last change again, without changed(): the change was refused.
+    void undoChange();
 
 signals:
     // The choice changed, by the user or by setItemIndex.
@@ -38,6 +42,12 @@ private:
     bool inColumns_ = false;
     QStringList items_;
     QStringList values_;
+    int chosen_ = -1;
+    int chosenBefore_ = -1;
 };
+
+// Leaves the row being edited in `source` (DataSource::settle) before the list changes as the group's new choice
+// says; a refusal puts the choice back and is thrown on.
+void settleForChoice(DataSource& source, RadioGroup& group);
 
 } // namespace ui

@@ -89,22 +89,28 @@ void Window::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void Window::settleEdit(DataSource& source)
+void Window::storeEditsOnLeaving(DataSource& source)
 {
-    if (!source.active() || !source.editing())
-        return;
-    QString failure;
-    try {
-        source.post();
-        return;
-    } catch (const Abort&) {
-        // The refusal was shown where it was made.
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    source.cancel();
-    if (!failure.isEmpty())
-        dialogs().message(QStringLiteral("Изменения записи не сохранены: ") + failure, MessageKind::Warning);
+    storedOnLeaving_.push_back(&source);
+}
+
+bool Window::storeEdits()
+{
+    for (const QPointer<DataSource>& source : storedOnLeaving_)
+        if (source && !dispatch([&source] { source->settle(); }))
+            return false;
+    return true;
+}
+
+void Window::cancelEdits()
+{
+    QList<DataSource*> sources = findChildren<DataSource*>();
+    for (const QPointer<DataSource>& source : storedOnLeaving_)
+        if (source && !sources.contains(source.get()))
+            sources.append(source.get());
+    for (DataSource* source : sources)
+        if (source->active() && source->editing())
+            dispatch([source] { source->cancel(); });
 }
 
 namespace {
@@ -177,6 +183,8 @@ void bringUp(Window* w)
 void Window::setVisible(bool visible)
 {
     const bool wasVisible = isVisible();
+    if (!visible && wasVisible && !storeEdits())
+        return; // the refusal was shown; the window stays with the row in edit
     if (visible && !wasVisible) {
         if (!dispatch([this] { FormShow(); }))
             return;
@@ -189,6 +197,7 @@ void Window::setVisible(bool visible)
     QWidget::setVisible(visible);
     if (!visible && wasVisible) {
         dispatch([this] { FormHide(); });
+        cancelEdits();
         if (inModalRun_) {
             if (modalResult_ == ModalResult::None)
                 modalResult_ = ModalResult::Cancel;
@@ -199,6 +208,10 @@ void Window::setVisible(bool visible)
 
 void Window::closeEvent(QCloseEvent* event)
 {
+    if (!storeEdits()) {
+        event->ignore();
+        return;
+    }
     dispatch([this] { FormClose(); });
     event->accept();
     emit closed();
@@ -212,8 +225,14 @@ ModalResult Window::showModal()
 void Window::setModalResult(ModalResult result)
 {
     modalResult_ = result;
-    if (inModalRun_ && result != ModalResult::None)
+    if (inModalRun_ && result != ModalResult::None) {
         hide();
+        if (isVisible()) {
+            // An edit refused to be stored (the refusal shown): the run goes on, the handler stops here.
+            modalResult_ = ModalResult::None;
+            throw Abort();
+        }
+    }
 }
 
 void Window::beginModalRun()
@@ -229,6 +248,11 @@ ModalResult Window::endModalRun()
 {
     if (isVisible())
         hide();
+    if (isVisible()) {
+        // The run is over whatever the edit holds: it goes as closing the table would take it.
+        cancelEdits();
+        hide();
+    }
     inModalRun_ = false;
     setWindowModality(Qt::NonModal);
     if (modalResult_ == ModalResult::None)

@@ -4,9 +4,11 @@
 
 #include "ui/dialogs.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <vector>
 
 namespace ui {
 
@@ -76,12 +78,15 @@ public:
     // Esc hides the window (or ends its modal run as cancelled).
     void setCloseOnEscape(bool on) { closeOnEscape_ = on; }
 
-    // Stores what the user was editing in `source` before the window closes or opens its table anew. An edit
-    // that cannot be stored (a value the field refuses, a refused store) is cancelled and the reason shown,
-    // so that leaving or re-opening the window never sticks on it.
-    void settleEdit(DataSource& source);
+    // The edit of `source` is stored before the window hides or closes ("hiding posts a pending edit"): what was
+    // typed is posted, a new row nobody typed into is dropped (DataSource::settle). A value or a post refused is
+    // shown once and the window stays, the row in edit, for the user to correct it or cancel it. The edits of the
+    // window's other data sources are cancelled once it is hidden: a window never goes with a row in edit, and
+    // never leaves a record lock behind.
+    void storeEditsOnLeaving(DataSource& source);
 
-    // Modal runs: showModal() runs the window through Dialogs::runModal; setModalResult() ends the run.
+    // Modal runs: showModal() runs the window through Dialogs::runModal; setModalResult() ends the run, or throws
+    // Abort when an edit refused to be stored keeps the window open (see storeEditsOnLeaving).
     ModalResult showModal();
     void setModalResult(ModalResult result);
     ModalResult modalResult() const { return modalResult_; }
@@ -113,7 +118,11 @@ protected:
 private:
     void placeOnScreen();
     void stayInFrontOfOpener();
+    // False when a stored edit was refused (the refusal shown): the window must stay.
+    bool storeEdits();
+    void cancelEdits();
 
+    std::vector<QPointer<DataSource>> storedOnLeaving_;
     bool closeOnEscape_ = false;
     bool shownBefore_ = false;
     QPoint placedAt_;             // where placeOnScreen put the window last

@@ -141,22 +141,38 @@ QLineEdit* detailEdit(Twnd_z& w, const char* field)
     return w.findChild<QLineEdit*>(QStringLiteral("edit") + QString::fromLatin1(field));
 }
 
-// A value the field refuses never sticks: leaving the window cancels the change with a message naming the
-// field, and the window opens again in the mode asked for, with its list, buttons and presence file.
-TEST_F(RequestsWindow, RefusedValueIsCancelledWhenTheModeChanges)
+// A value the field refuses keeps the window, its list and its mode until the user corrects or cancels it: "Выход"
+// and another list are refused with the message naming the field, and nothing is written; after Esc the window
+// leaves and opens again in the mode asked for, with its list, buttons and presence file.
+TEST_F(RequestsWindow, RefusedValueKeepsTheWindowUntilCancelled)
 {
     add("docz", {{"", ""}, {"1/06", "А"}});
     open(0);
     QLineEdit* sum = detailEdit(*window, "SUMZ");
     sum->selectAll();
     testsupport::typeText(sum, "сто");
-    dialogs.expectError("Поле \"Сумма заявки\": 'сто' не является числом");
+    const QString refused = QStringLiteral("Поле \"Сумма заявки\": 'сто' не является числом");
+    dialogs.expectError(refused);
     window->BitBtn3->click();   // "Сохр" refuses it and keeps the edit
     dialogs.verifyDone();
     ASSERT_TRUE(window->DataSource1->editing());
 
+    const QString filter = window->filterText();
+    const int list = window->rg1->itemIndex();
+    dialogs.expectError(refused);
     window->Button1->click();   // "Выход"
-    EXPECT_EQ(dialogs.lastShown(), "Изменения записи не сохранены: Поле \"Сумма заявки\": 'сто' не является числом");
+    dialogs.expectError(refused);
+    window->rg1->setItemIndex(list == 0 ? 1 : 0);
+    dialogs.verifyDone();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->DataSource1->editing());
+    EXPECT_EQ(window->rg1->itemIndex(), list);
+    EXPECT_EQ(window->filterText(), filter);
+    EXPECT_EQ(sum->text(), "сто");
+    EXPECT_EQ(column("docz", "SUMZ"), (QStringList{"100", "100"}));
+
+    QTest::keyClick(sum, Qt::Key_Escape);
+    window->Button1->click();
     EXPECT_FALSE(window->isVisible());
     open(2);
     EXPECT_EQ(window->filterText(), "((kvit='А')and(z='1'))");

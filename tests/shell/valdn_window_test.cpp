@@ -59,13 +59,20 @@ TEST_F(ValdnWindow, NewRowStartsWithFormsAndNeedsANumberForRate)
     EXPECT_EQ(wnd->Qvval->value("DATA").toString(), "yy-mm-dd");
     EXPECT_EQ(wnd->Qvval->value("R3").toString(), "#,#");
     EXPECT_EQ(wnd->Qvval->value("VAL").toString(), "840");
-    // Leaving the new row with the forms in it is refused; the row stays in edit and nothing is written.
+    // The forms alone are nobody's rate: leaving the row drops it.
+    wnd->DBNavigator1->press(ui::Navigator::Next);
+    EXPECT_EQ(b.dialogs.shown(), QStringList{});
+    EXPECT_FALSE(wnd->Qvval->editing());
+    EXPECT_EQ(wnd->Qvval->rowCount(), 3);
+
+    // A row typed into with the rate's form left in it is refused; it stays in edit and nothing is written.
+    wnd->DBNavigator1->press(ui::Navigator::Insert);
+    wnd->Qvval->setValue("DATA", "24-03-03");
     wnd->DBNavigator1->press(ui::Navigator::Next);
     EXPECT_EQ(b.dialogs.shown(), QStringList{shell::rateNotNumberText("#,#")});
     EXPECT_TRUE(wnd->Qvval->editing());
     EXPECT_EQ(dbf::Table::open(b.db, "valdn").recordCount(), 3);
 
-    wnd->Qvval->setValue("DATA", "24-03-03");
     wnd->Qvval->setValue("R3", "92,05");
     wnd->DBNavigator1->press(ui::Navigator::Next);
     EXPECT_EQ(wnd->Qvval->rowCount(), 4);
@@ -108,13 +115,29 @@ TEST_F(ValdnWindow, DateIsStoredAsTheRatesAreLookedUp)
     }
 }
 
-TEST_F(ValdnWindow, LeavingWithARefusedRateClosesTheBookAndKeepsTheFile)
+// "ВЫХОД" drops a new row nobody typed into; one whose rate is refused keeps the book open with what was typed
+// until the user corrects or cancels it, and the file stays as it was.
+TEST_F(ValdnWindow, LeavingWithARefusedRateKeepsTheBookOpen)
 {
     wnd->show();
     wnd->DBNavigator1->press(ui::Navigator::Insert);
     wnd->Button1->click();
-    EXPECT_EQ(b.dialogs.shown(), QStringList{shell::rateNotNumberText("#,#")});
-    EXPECT_FALSE(wnd->Qvval->active());
+    EXPECT_EQ(b.dialogs.shown(), QStringList{});
+    EXPECT_FALSE(wnd->isVisible());
+
+    wnd->show();
+    wnd->DBNavigator1->press(ui::Navigator::Insert);
+    wnd->Qvval->setValue("DATA", "14.12.2026");
+    wnd->Qvval->setValue("R3", "9x,5");
+    wnd->Button1->click();
+    EXPECT_EQ(b.dialogs.shown(), QStringList{shell::rateNotNumberText("9x,5")});
+    EXPECT_TRUE(wnd->isVisible());
+    EXPECT_TRUE(wnd->Qvval->editing());
+    EXPECT_EQ(wnd->Qvval->value("R3").toString().trimmed(), "9x,5");
+    wnd->DBNavigator1->press(ui::Navigator::Cancel);
+    wnd->Button1->click();
+    EXPECT_FALSE(wnd->isVisible());
+    EXPECT_EQ(b.dialogs.shown().size(), 1);
     EXPECT_EQ(dbf::Table::open(b.db, "valdn").recordCount(), 3);
 }
 

@@ -256,19 +256,26 @@ TEST_F(DataTest, EscapeCancelsTheEditOfTheRow)
     EXPECT_FALSE(wnd->isVisible());
 }
 
-// Leaving a window stores a pending edit, or cancels one the fields refuse and says why.
-TEST_F(DataTest, SettlingAnEditStoresItOrCancelsIt)
+// Leaving a window stores a pending edit; one the fields refuse keeps the window open with the edit and what was
+// typed, until the user corrects or cancels it.
+TEST_F(DataTest, LeavingAWindowStoresItsEditOrStaysWithIt)
 {
+    wnd->storeEditsOnLeaving(*wnd->DataSource1);
     wnd->DBEdit2->selectAll();
     testsupport::typeText(wnd->DBEdit2, "сто");
-    wnd->settleEdit(*wnd->DataSource1);
-    EXPECT_EQ(dialogs.shown(), QStringList{"Изменения записи не сохранены: Поле \"SUMZ\": 'сто' не является числом"});
-    EXPECT_EQ(wnd->DataSource1->state(), ui::EditState::Browse);
-    EXPECT_EQ(wnd->DBEdit2->text(), "100,5");
+    dialogs.expectError("Поле \"SUMZ\": 'сто' не является числом");
+    wnd->hide();
+    dialogs.verifyDone();
+    EXPECT_TRUE(wnd->isVisible());
+    EXPECT_EQ(wnd->DataSource1->state(), ui::EditState::Edit);
+    EXPECT_EQ(wnd->DBEdit2->text(), "сто");
     EXPECT_EQ(stored(1, "SUMZ"), 100.5);
+    QTest::keyClick(wnd->DBEdit2, Qt::Key_Escape);
+    EXPECT_EQ(wnd->DBEdit2->text(), "100,5");
 
     testsupport::typeText(wnd->DBEdit1, "ООО ");
-    wnd->settleEdit(*wnd->DataSource1);
+    wnd->hide();
+    EXPECT_FALSE(wnd->isVisible());
     EXPECT_EQ(stored(1, "NMPOL"), "ООО ООО Альфа");
     EXPECT_EQ(dialogs.shown().size(), 1);
 }
