@@ -1,7 +1,9 @@
 // Typing into a data-aware grid as a user does, over a table of three records in file order and in a sorted
 // order, with and without a check before posting: an insert or an edit committed by Enter, Tab, the navigator's
 // post or a click on another row writes exactly the row typed into, Esc writes nothing, a refusal is shown once
-// and keeps what was typed; every other record stays as it was, byte for byte.
+// and keeps what was typed; every other record stays as it was, byte for byte. A value the field refuses writes
+// nothing whichever way the row is left, the window included, and stays in its cell; a new row nobody typed into
+// is dropped when it is left; moving down past the last row appends a row below it.
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/text/numbers.h"
@@ -15,6 +17,7 @@
 #include "ui/workstation.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
 #include <QHeaderView>
@@ -36,6 +39,7 @@ public:
     {
         auto* layout = new QVBoxLayout(this);
         DataSource1 = new ui::DataSource(this);
+        storeEditsOnLeaving(*DataSource1); // as the books whose hiding posts a pending edit
         DBGrid1 = make<ui::Grid>("DBGrid1");
         DBNavigator1 = make<ui::Navigator>("DBNavigator1");
         layout->addWidget(DBGrid1);
@@ -74,6 +78,7 @@ enum BookColumn { KeyColumn, NameColumn, RateColumn };
 
 enum class Order { File, Sorted };
 enum class Check { None, Passes, Refuses };
+enum class Rate { Text, Number }; // a number field refuses what is no number as it is typed
 enum class Commit { Enter, Tab, NavigatorPost, ClickOtherRow, Esc };
 
 const char* const kOrderNames[] = {"file order", "sorted"};
@@ -146,18 +151,27 @@ struct GridTyping : ::testing::Test {
         table.reset();
     }
 
-    // The three books anew, listed as `order` lists them.
-    void openBooks(Order order, Check check)
+    // The three books anew, listed as `order` lists them, in a window on view.
+    void openBooks(Order order, Check check, Rate rate = Rate::Text)
     {
         closeBooks();
+        if (!wnd->isVisible()) {
+            wnd->show();
+            QApplication::setActiveWindow(wnd);
+        }
         QFile::remove(home.file("books.dbf"));
-        dbf::Table::create(home.path(), "books", {text("KEY", 4), text("NAME", 20), text("RATE", 10)});
+        dbf::Table::create(home.path(), "books",
+                           {text("KEY", 4), text("NAME", 20),
+                            rate == Rate::Text ? text("RATE", 10) : dbf::types::numeric("RATE", 10, 4)});
         table.emplace(dbf::Table::open(home.path(), "books"));
         for (const Book& b : kBooks) {
             table->append();
             table->field("KEY").set(b.key);
             table->field("NAME").set(b.name);
-            table->field("RATE").set(b.rate);
+            if (rate == Rate::Text)
+                table->field("RATE").set(b.rate);
+            else
+                table->field("RATE").set(*text::parseNumber(QString::fromUtf8(b.rate)));
             table->post();
         }
         table->first();
@@ -368,6 +382,194 @@ TEST_F(GridTyping, AnEditedRowIsWrittenAndNoOtherRecordChanges)
         EXPECT_EQ(stored(edited, "RATE"), rate);
         EXPECT_FALSE(wnd->DataSource1->editing());
         expectStandingOn(goneTo, rate, name);
+        EXPECT_EQ(dialogs.shown().join(u'|'), QString());
+    }
+}
+
+// The ways a user leaves the row being edited, or the window with it.
+enum class Leave { Enter, Tab, ClickOtherRow, Up, Down, NavigatorPost, NavigatorNext, TitleBar, Exit };
+const char* const kLeaveNames[] = {"Enter",          "Tab", "click on another row", "Up", "Down", "navigator's post",
+                                   "navigator's next", "the title bar's close", "Выход"};
+
+struct LeavingGrid : GridTyping {
+    // The window closed as the window manager's close button does it.
+    void closeByTitleBar()
+    {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(wnd->windowHandle(), &close);
+        settle();
+    }
+
+    // Leaves the row standing on `row`, by the way given (Enter and Tab from the open editor).
+    void leave(Leave way, int row)
+    {
+        switch (way) {
+        case Leave::Enter: key(Qt::Key_Return); break;
+        case Leave::Tab: key(Qt::Key_Tab); break; // out of the row's last cell
+        case Leave::ClickOtherRow: click((row + 1) % 3, KeyColumn); break;
+        case Leave::Up: key(Qt::Key_Up); break;
+        case Leave::Down: key(Qt::Key_Down); break;
+        case Leave::NavigatorPost: press(ui::Navigator::Post); break;
+        case Leave::NavigatorNext: press(ui::Navigator::Next); break;
+        case Leave::TitleBar: closeByTitleBar(); break;
+        case Leave::Exit:
+            wnd->hide(); // as "Выход" does
+            settle();
+            break;
+        }
+    }
+};
+
+// A value the field refuses, left by any way there is: the one message, nothing written, the row in edit with the
+// refused text in its cell, marked, and what else was typed; the window stays, and so it does when the row is left
+// again. Esc then leaves the file as it was.
+TEST_F(LeavingGrid, ARefusedValueWritesNothingAndStaysInItsCell)
+{
+    const QString refused = QStringLiteral("12abc");
+    for (Order order : {Order::File, Order::Sorted})
+        for (bool inserting : {true, false})
+            for (bool twoCells : {false, true})
+                for (int w = 0; w < int(std::size(kLeaveNames)); ++w) {
+                    const Leave way = Leave(w);
+                    SCOPED_TRACE(QStringLiteral("%1, %2, %3, %4")
+                                     .arg(QLatin1String(kOrderNames[int(order)]),
+                                          inserting ? QStringLiteral("new row") : QStringLiteral("edited row"),
+                                          twoCells ? QStringLiteral("two cells") : QStringLiteral("one cell"),
+                                          QLatin1String(kLeaveNames[w]))
+                                     .toStdString());
+                    openBooks(order, Check::None, Rate::Number);
+                    const QList<QByteArray> before = records();
+                    click(1, KeyColumn);
+                    if (inserting)
+                        press(ui::Navigator::Insert);
+                    if (twoCells) {
+                        typeIntoCell(1, NameColumn, kTypedName);
+                        key(Qt::Key_Tab);
+                        ASSERT_NE(grid().openEditor(), nullptr);
+                        testsupport::typeText(grid().openEditor(), refused);
+                    } else {
+                        typeIntoCell(1, RateColumn, refused);
+                    }
+                    dialogs.expectError(QStringLiteral("'12abc' не является числом"));
+                    leave(way, 1);
+                    dialogs.verifyDone();
+
+                    ui::DataSource& s = *wnd->DataSource1;
+                    EXPECT_EQ(dialogs.shown().join(u'|'), QStringLiteral("'12abc' не является числом"));
+                    EXPECT_TRUE(wnd->isVisible());
+                    ASSERT_TRUE(s.editing());
+                    EXPECT_EQ(s.currentRow(), 1);
+                    EXPECT_EQ(grid().currentIndex().row(), 1);
+                    const QModelIndex cell = grid().model()->index(1, RateColumn);
+                    EXPECT_EQ(cell.data().toString(), refused);
+                    EXPECT_TRUE(cell.data(Qt::ForegroundRole).isValid()) << "the refused text is not marked";
+                    if (twoCells) {
+                        EXPECT_EQ(s.value("NAME").toString().trimmed(), kTypedName);
+                    }
+                    EXPECT_EQ(records(), before);
+
+                    // Tried again with the editor closed, the refused text still keeps the row and the window.
+                    for (Leave again : {Leave::NavigatorPost, Leave::TitleBar}) {
+                        dialogs.clearShown();
+                        dialogs.expectError(QStringLiteral("'12abc' не является числом"));
+                        leave(again, 1);
+                        dialogs.verifyDone();
+                        EXPECT_TRUE(wnd->isVisible());
+                        EXPECT_TRUE(s.editing());
+                        EXPECT_EQ(grid().model()->index(1, RateColumn).data().toString(), refused);
+                        EXPECT_EQ(records(), before);
+                    }
+
+                    key(Qt::Key_Escape);
+                    EXPECT_FALSE(s.editing());
+                    EXPECT_EQ(grid().model()->rowCount(), 3);
+                    EXPECT_FALSE(grid().model()->index(1, RateColumn).data(Qt::ForegroundRole).isValid());
+                    EXPECT_EQ(records(), before);
+                }
+}
+
+// A new row holding only what the window set on insert is dropped when the user leaves it, the window included;
+// once typed into, the same ways write it.
+TEST_F(LeavingGrid, ANewRowIsWrittenOnlyWhenTypedInto)
+{
+    const QString starting = QStringLiteral("новая книга");
+    for (Order order : {Order::File, Order::Sorted})
+        for (bool typed : {false, true})
+            for (Leave way : {Leave::ClickOtherRow, Leave::Up, Leave::Down, Leave::NavigatorNext, Leave::TitleBar,
+                              Leave::Exit}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                                 .arg(QLatin1String(kOrderNames[int(order)]),
+                                      typed ? QStringLiteral("typed into") : QStringLiteral("untouched"),
+                                      QLatin1String(kLeaveNames[int(way)]))
+                                 .toStdString());
+                openBooks(order, Check::None);
+                ui::DataSource& s = *wnd->DataSource1;
+                s.setEvents({.newRecord = [&s, &starting] { s.setValue(QStringLiteral("NAME"), starting); }});
+                const QList<QByteArray> before = records();
+                click(1, KeyColumn);
+                press(ui::Navigator::Insert);
+                EXPECT_EQ(cell(1, NameColumn), starting);
+                if (typed)
+                    typeIntoCell(1, RateColumn, kGoodRate);
+                leave(way, 1);
+
+                EXPECT_FALSE(s.editing());
+                EXPECT_EQ(dialogs.shown().join(u'|'), QString());
+                EXPECT_EQ(wnd->isVisible(), way != Leave::TitleBar && way != Leave::Exit);
+                const QList<QByteArray> after = records();
+                if (!typed) {
+                    EXPECT_EQ(after, before);
+                    EXPECT_EQ(grid().model()->rowCount(), 3);
+                    continue;
+                }
+                ASSERT_EQ(after.size(), 4);
+                EXPECT_EQ(after.mid(0, 3), before);
+                EXPECT_EQ(stored(4, "NAME"), starting);
+                EXPECT_EQ(stored(4, "RATE"), kGoodRate);
+            }
+}
+
+// Down on the last row appends a row below it; Down on that row while nobody typed into it stays there; typed into,
+// Down writes it and appends the next; Up drops the untouched one.
+TEST_F(LeavingGrid, DownPastTheLastRowAppendsBelowIt)
+{
+    for (Order order : {Order::File, Order::Sorted}) {
+        SCOPED_TRACE(kOrderNames[int(order)]);
+        openBooks(order, Check::None);
+        grid().setAppendsPastEnd(true);
+        ui::DataSource& s = *wnd->DataSource1;
+        const QList<QByteArray> before = records();
+        const QString lastKey = cell(2, KeyColumn);
+        click(2, RateColumn);
+        key(Qt::Key_Down);
+        ASSERT_EQ(grid().model()->rowCount(), 4);
+        EXPECT_EQ(s.state(), ui::EditState::Insert);
+        EXPECT_EQ(s.currentRow(), 3);
+        EXPECT_EQ(grid().currentIndex().row(), 3);
+        EXPECT_EQ(cell(2, KeyColumn), lastKey);
+        EXPECT_EQ(cell(3, KeyColumn), "");
+
+        key(Qt::Key_Down);
+        EXPECT_EQ(grid().model()->rowCount(), 4);
+        EXPECT_EQ(s.currentRow(), 3);
+
+        testsupport::typeText(&grid(), kGoodRate.left(1));
+        ASSERT_NE(grid().openEditor(), nullptr);
+        testsupport::typeText(grid().openEditor(), kGoodRate.mid(1));
+        key(Qt::Key_Down);
+        QList<QByteArray> after = records();
+        ASSERT_EQ(after.size(), 4);
+        EXPECT_EQ(after.mid(0, 3), before);
+        EXPECT_EQ(stored(4, "RATE"), kGoodRate);
+        EXPECT_EQ(grid().model()->rowCount(), 5);
+        EXPECT_EQ(s.state(), ui::EditState::Insert);
+        EXPECT_EQ(s.currentRow(), 4);
+
+        key(Qt::Key_Up);
+        EXPECT_FALSE(s.editing());
+        EXPECT_EQ(grid().model()->rowCount(), 4);
+        EXPECT_EQ(grid().currentIndex().row(), s.currentRow());
+        EXPECT_EQ(records().size(), 4);
         EXPECT_EQ(dialogs.shown().join(u'|'), QString());
     }
 }
