@@ -32,10 +32,11 @@ bool addBookWeek(ui::DataSource& book, const QString& folder, QLineEdit* edit, u
         dialogs.message(refusal, ui::MessageKind::Warning);
         return false;
     }
-    // The week stays open in the book's last row: the navigator's post stores it, Esc drops it.
-    book.append();
-    for (const auto& [field, value] : periodFields(code))
-        book.setValue(field, value);
+    // The week stays open in the book's last row for the navigator's post; left untouched, it is dropped.
+    book.append([&] {
+        for (const auto& [field, value] : periodFields(code))
+            book.setValue(field, value);
+    });
     edit->setText(nextpn(code));
     return true;
 }

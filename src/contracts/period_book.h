@@ -17,8 +17,8 @@ namespace contracts {
 void openPeriodBook(ui::DataSource& book, const QString& folder, QLineEdit* edit);
 
 // Adds the week in `edit` with its dates as a new row below the book's last, left open for the user to post (a week
-// still open is posted first), and offers the week after it; a code that is malformed or already in the book is
-// refused with its message. True when added.
+// still open is posted first; one left untouched is dropped as any new row), and offers the week after it; a code
+// that is malformed or already in the book is refused with its message. True when added.
 bool addBookWeek(ui::DataSource& book, const QString& folder, QLineEdit* edit, ui::Dialogs& dialogs);
 
 } // namespace contracts

@@ -277,11 +277,13 @@ void Tw_gp::Button1Click()
         dialogs().message(refusal, ui::MessageKind::Warning);
         return;
     }
-    Tgp->insert();
-    Tgp->setValue(QStringLiteral("PN"), week);
-    Tgp->setValue(QStringLiteral("SP"), 0.0);
-    Tgp->setValue(QStringLiteral("ZFO"), centre);
-    Tgp->setValue(QStringLiteral("KOD"), key);
+    // The week and the centre are the row's starting values: left untouched, the row is dropped.
+    Tgp->insert([&] {
+        Tgp->setValue(QStringLiteral("PN"), week);
+        Tgp->setValue(QStringLiteral("SP"), 0.0);
+        Tgp->setValue(QStringLiteral("ZFO"), centre);
+        Tgp->setValue(QStringLiteral("KOD"), key);
+    });
     Edit1->setText(contracts::nextpn(week));
     DBGrid1->setFocus();
 }

@@ -182,7 +182,6 @@ void Twnd_vks::newButtonClick()
         return;
     settlePaper();
     const QDate work = workDate(ws);
-    Qvv->insert();
     const std::pair<const char*, QVariant> values[] = {
         {"BUD", QStringLiteral("НЕТ")},
         {"R1", QStringLiteral("Примечание")},
@@ -194,8 +193,11 @@ void Twnd_vks::newButtonClick()
         {"FIO1", ws.state.user_fio},
         {"R4", text::formatDate(work, u"dd/mm/yyyy")},
     };
-    for (const auto& [field, value] : values)
-        Qvv->setValue(QString::fromLatin1(field), value);
+    // What a new paper starts with: left without anything typed, it is dropped.
+    Qvv->insert([&] {
+        for (const auto& [field, value] : values)
+            Qvv->setValue(QString::fromLatin1(field), value);
+    });
 }
 
 void Twnd_vks::copyButtonClick()

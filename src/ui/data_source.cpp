@@ -187,17 +187,17 @@ void DataSource::edit()
     emit dataChanged();
 }
 
-void DataSource::insert()
+void DataSource::insert(const std::function<void()>& startingValues)
 {
-    beginInsert(false);
+    beginInsert(false, startingValues);
 }
 
-void DataSource::append()
+void DataSource::append(const std::function<void()>& startingValues)
 {
-    beginInsert(true);
+    beginInsert(true, startingValues);
 }
 
-void DataSource::beginInsert(bool below)
+void DataSource::beginInsert(bool below, const std::function<void()>& startingValues)
 {
     Cursor& c = need();
     settle();
@@ -208,10 +208,13 @@ void DataSource::beginInsert(bool below)
     c.insert();
     appending_ = below;
     modified_ = false;
-    if (events_.newRecord) {
+    if (events_.newRecord || startingValues) {
         const QScopedValueRollback<bool> defaults(settingDefaults_, true);
         try {
-            events_.newRecord();
+            if (events_.newRecord)
+                events_.newRecord();
+            if (startingValues)
+                startingValues();
         } catch (...) {
             cancel();
             throw;

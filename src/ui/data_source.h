@@ -81,9 +81,10 @@ public:
     bool readOnly() const { return readOnly_; }
     void edit();
     // A new row where the current row stands (it moves one down); append() puts it below the last row. The row
-    // being edited is left first (see settle()).
-    void insert();
-    void append();
+    // being edited is left first (see settle()). `startingValues` sets what this new row starts with beyond
+    // DataEvents::newRecord (the week a button adds, say): as those, they are not what the user typed.
+    void insert(const std::function<void()>& startingValues = {});
+    void append(const std::function<void()>& startingValues = {});
     // Bound widgets and open cell editors hand over what was typed, then the cursor writes the row.
     void post();
     // Leaves the row being edited as moving off it does: what bound widgets and cell editors hold is taken, a new
@@ -127,7 +128,7 @@ private:
     int insertRow() const;
     int cursorRow(int row) const;
     void takeInput();
-    void beginInsert(bool below);
+    void beginInsert(bool below, const std::function<void()>& startingValues);
     void afterWrite(int rowsBefore, int rowBefore);
 
     std::unique_ptr<Cursor> cursor_;

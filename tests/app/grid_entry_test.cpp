@@ -1,6 +1,8 @@
 // Every window whose grid a user may type into, as a demo user who may edit it meets it on the demo folder: opened
 // through the main window's buttons, a row inserted with a value typed into each required column and posted, read
 // back from its table; that row corrected, then deleted where the window lets the user; no other record changes.
+// Then a new row nobody typed into, and one holding a value refused, left by a click on another row and by closing
+// the window: no record is added, and the refused one keeps the row and the window until the user cancels it.
 #include "app/create_windows.h"
 #include "demo.h"
 #include "installation.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -457,6 +460,51 @@ const GridWindow kWindows[] = {
 };
 
 
+// A value a column of the window refuses: the field's own refusal (an error message) or the window's check before
+// the row is stored (its warning).
+struct Refusal {
+    const char* what;
+    const char* field;
+    const char* typed;
+    const char* message;
+    bool byCheck = false;
+};
+
+const Refusal kRefusals[] = {
+    {"currencies", "ID", "z1", "'z1' не является числом"},
+    {"daily rates", "R3", "9x,5", "Курс '9x,5' не является числом", true},
+    {"payment schedule", "SP", "12abc", "'12abc' не является числом"},
+    {"bills of the act", "NOM", "12abc", "'12abc' не является числом"},
+    {"article recoding", "T", "12abc", "'12abc' не является числом"},
+    {"receipts", "D1", "32.13.2026", "'32.13.2026' не является датой"},
+    {"accounts", "N", "12abc", "'12abc' не является числом"},
+    {"indicator balances", "O1", "12abc", "'12abc' не является числом"},
+    {"budget load correspondence", "B00", "12abc", "'12abc' не является числом"},
+    {"employees of a department", "DEP", "12abc", "'12abc' не является числом"},
+    {"budget rows", "SO", "12abc", "'12abc' не является числом"},
+};
+
+const Refusal* refusalOf(const GridWindow& g)
+{
+    for (const Refusal& r : kRefusals)
+        if (QLatin1String(r.what) == QLatin1String(g.what))
+            return &r;
+    return nullptr;
+}
+
+// How the user starts a new row where the table test leaves it: the window's insert, or Down on the last row of the
+// accounts, which have no other. Windows whose insert writes its row at once, as their Parts give (a schedule row of
+// the week and centre, the settings row of the account), and those without one are left out.
+const char* newRowBy(const GridWindow& g)
+{
+    const QLatin1String what(g.what);
+    if (what == QLatin1String("accounts"))
+        return "key Down";
+    if (what == QLatin1String("holding schedule") || what == QLatin1String("statement settings"))
+        return nullptr;
+    return g.insert;
+}
+
 // The demo folder, made once for every row.
 const QString& demoFolder()
 {
@@ -686,6 +734,36 @@ void postRow(ui::Window& w, ui::Grid& grid)
     settle();
 }
 
+// The table the grid of the window shows, as a folder and a name.
+QFileInfo tableOf(const Session& s, const GridWindow& g, ui::DataSource& source)
+{
+    return QFileInfo(g.table ? s.folder() + u'/' + QString::fromLatin1(g.table) : tableShown(source));
+}
+
+// Starts a new row as the user does: a button of the window, a key in the grid ("key Insert"), or Down on its last
+// row ("key Down").
+void startNewRow(ui::Window& w, ui::Grid& grid, const char* how)
+{
+    const int rows = grid.model()->rowCount();
+    if (QLatin1String(how) == QLatin1String("key Down")) {
+        const QModelIndex last = grid.model()->index(rows - 1, 0);
+        grid.scrollTo(last);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(last).center());
+        settle();
+        QTest::keyClick(&grid, Qt::Key_Down);
+        settle();
+    } else if (QLatin1String(how) == QLatin1String("key Insert")) {
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_Insert);
+        settle();
+    } else {
+        QAbstractButton* insert = Session::buttonAt(w, QString::fromLatin1(how));
+        ASSERT_TRUE(insert && insert->isVisible() && insert->isEnabled()) << how;
+        clickButton(insert);
+    }
+    ASSERT_EQ(grid.model()->rowCount(), rows + 1);
+}
+
 // Insert, type, post; correct; delete: the table read back after each step.
 void enterCorrectAndRemove(Session& s, const GridWindow& g, ui::Window& w)
 {
@@ -697,7 +775,7 @@ void enterCorrectAndRemove(Session& s, const GridWindow& g, ui::Window& w)
     ASSERT_TRUE(grid->isVisible());
     ui::DataSource* source = grid->dataSource();
     ASSERT_TRUE(source && source->active());
-    const QFileInfo file(g.table ? s.folder() + u'/' + QString::fromLatin1(g.table) : tableShown(*source));
+    const QFileInfo file = tableOf(s, g, *source);
     const QString folder = file.absolutePath();
     const QString table = file.completeBaseName();
     const std::map<qint64, QByteArray> before = liveRecords(folder, table);
@@ -705,17 +783,7 @@ void enterCorrectAndRemove(Session& s, const GridWindow& g, ui::Window& w)
     qint64 changed = 0; // the record typed into
     std::map<qint64, QByteArray> after;
     if (g.insert) {
-        const int rows = grid->model()->rowCount();
-        if (QLatin1String(g.insert) == QLatin1String("key Insert")) {
-            grid->setFocus();
-            QTest::keyClick(grid, Qt::Key_Insert);
-            settle();
-        } else {
-            QAbstractButton* insert = Session::buttonAt(w, QString::fromLatin1(g.insert));
-            ASSERT_TRUE(insert && insert->isVisible() && insert->isEnabled()) << g.insert;
-            clickButton(insert);
-        }
-        EXPECT_EQ(grid->model()->rowCount(), rows + 1);
+        startNewRow(w, *grid, g.insert);
         for (const Cell& c : g.cells)
             typeInto(*grid, QString::fromLatin1(c.field), QString::fromUtf8(c.typed));
         postRow(w, *grid);
@@ -766,6 +834,86 @@ void enterCorrectAndRemove(Session& s, const GridWindow& g, ui::Window& w)
     EXPECT_EQ(s.clerk.shown().mid(shownBefore).join(u'\n').toStdString(), questions.join(u'\n').toStdString());
 }
 
+// The window closed as the window manager's close button does it.
+void closeByTitleBar(ui::Window& w)
+{
+    QCloseEvent close;
+    QCoreApplication::sendEvent(w.windowHandle(), &close);
+    settle();
+}
+
+// A new row nobody typed into, and one holding a value the window refuses, left by a click on another row and by
+// closing the window: no record is added. A refusal is told once and keeps the row in edit, with what was typed, and
+// the window open; Esc then drops the row. The window ends closed.
+void leaveWithoutWriting(Session& s, const GridWindow& g, ui::Window& w)
+{
+    auto* grid = w.findChild<ui::Grid*>(QString::fromLatin1(g.grid));
+    ASSERT_NE(grid, nullptr);
+    const char* how = newRowBy(g);
+    if (!how || !w.isVisible())
+        return;
+    ui::DataSource* source = grid->dataSource();
+    const QFileInfo file = tableOf(s, g, *source);
+    const std::map<qint64, QByteArray> before = liveRecords(file.absolutePath(), file.completeBaseName());
+    const auto nothingAdded = [&] {
+        return liveRecords(file.absolutePath(), file.completeBaseName()) == before;
+    };
+    const auto clickAnotherRow = [&] {
+        const int row = source->currentRow() == 0 ? 1 : 0;
+        ASSERT_LT(row, grid->model()->rowCount()) << "no other row to click";
+        const QModelIndex cell = grid->model()->index(row, 0);
+        grid->scrollTo(cell);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        settle();
+    };
+    const qsizetype shownBefore = s.clerk.shown().size();
+    // A table left empty (the statement lines) has no other row to click.
+    const bool rowToClick = grid->model()->rowCount() > 0;
+
+    if (rowToClick) {
+        startNewRow(w, *grid, how);
+        clickAnotherRow();
+        EXPECT_FALSE(source->editing()) << "an untouched new row was kept";
+        EXPECT_TRUE(nothingAdded()) << "an untouched new row was written when left by a click";
+    }
+
+    QStringList told;
+    if (const Refusal* r = refusalOf(g)) {
+        const QString message = QString::fromUtf8(r->message);
+        const auto leaveRefused = [&](const std::function<void()>& leave, const char* way) {
+            SCOPED_TRACE(way);
+            startNewRow(w, *grid, how);
+            typeInto(*grid, QString::fromLatin1(r->field), QString::fromUtf8(r->typed));
+            if (!r->byCheck)
+                s.clerk.expectError(message);
+            leave();
+            s.clerk.verifyDone();
+            told << message;
+            EXPECT_EQ(s.clerk.shown().mid(shownBefore).join(u'\n').toStdString(), told.join(u'\n').toStdString());
+            EXPECT_TRUE(w.isVisible());
+            ASSERT_TRUE(source->editing());
+            const QModelIndex cell =
+                grid->model()->index(source->currentRow(), grid->gridModel()->columnOf(QString::fromLatin1(r->field)));
+            EXPECT_EQ(cell.data().toString(), QString::fromUtf8(r->typed)) << "the refused text left its cell";
+            EXPECT_TRUE(nothingAdded()) << "a refused row was written";
+            QTest::keyClick(grid, Qt::Key_Escape);
+            settle();
+            EXPECT_FALSE(source->editing());
+            EXPECT_TRUE(nothingAdded());
+        };
+        if (rowToClick)
+            leaveRefused(clickAnotherRow, "a click on another row");
+        leaveRefused([&] { closeByTitleBar(w); }, "the window's close");
+    }
+
+    startNewRow(w, *grid, how);
+    closeByTitleBar(w);
+    EXPECT_FALSE(w.isVisible()) << "the window stayed with an untouched new row";
+    EXPECT_FALSE(source->editing());
+    EXPECT_TRUE(nothingAdded()) << "an untouched new row was written when the window closed";
+    EXPECT_EQ(s.clerk.shown().mid(shownBefore).join(u'\n').toStdString(), told.join(u'\n').toStdString());
+}
+
 // Opens the window as the user does and works in its grid. A window shown modally on the way is worked in during
 // its run: the rest of the way is taken from it, or it is the window typed into.
 void enterThrough(const GridWindow& g)
@@ -784,6 +932,7 @@ void enterThrough(const GridWindow& g)
             return;
         }
         enterCorrectAndRemove(s, g, w);
+        leaveWithoutWriting(s, g, w);
         worked = true;
     };
     walk();
@@ -791,6 +940,7 @@ void enterThrough(const GridWindow& g)
         ui::Window* w = s.ws().window(name);
         ASSERT_TRUE(w && w->isVisible()) << g.window << " did not open";
         enterCorrectAndRemove(s, g, *w);
+        leaveWithoutWriting(s, g, *w);
         w->hide();
         settle();
     }
