@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <stdexcept>
+#include <utility>
 
 namespace ui {
 
@@ -138,6 +139,7 @@ void FieldLink::userChanged()
 
 void FieldLink::commit()
 {
+    leavingFailure_ = nullptr;
     if (!modified_ || !widget_ || !source_ || !source_->editing())
         return;
     const int index = source_->requireField(field_);
@@ -150,6 +152,22 @@ void FieldLink::commit()
     }
     modified_ = false;
     source_->setValue(index, value);
+}
+
+void FieldLink::commitLeaving()
+{
+    try {
+        commit();
+    } catch (...) {
+        leavingFailure_ = std::current_exception();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (const std::exception_ptr failure = std::exchange(leavingFailure_, nullptr))
+                    runGuarded(widget_, [failure] { std::rethrow_exception(failure); });
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 namespace {
@@ -196,7 +214,7 @@ FieldLink* bind(QLineEdit* edit, DataSource& source, const QString& field, const
             edit->setCursorPosition(0);   // a long name shows its start, not its end
         });
     QObject::connect(edit, &QLineEdit::textEdited, link, &FieldLink::userChanged);
-    QObject::connect(edit, &QLineEdit::editingFinished, link, [link, edit] { runGuarded(edit, [link] { link->commit(); }); });
+    QObject::connect(edit, &QLineEdit::editingFinished, link, &FieldLink::commitLeaving);
     return link;
 }
 
@@ -214,7 +232,7 @@ FieldLink* bind(QPlainTextEdit* edit, DataSource& source, const QString& field)
     // The text is handed over when the row is posted, or at once when the user leaves the edit.
     QObject::connect(qApp, &QApplication::focusChanged, link, [link, edit](QWidget* old, QWidget*) {
         if (old == edit)
-            runGuarded(edit, [link] { link->commit(); });
+            link->commitLeaving();
     });
     return link;
 }

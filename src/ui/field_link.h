@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <exception>
 #include <functional>
 
 class QCheckBox;
@@ -39,6 +40,9 @@ public:
     // Writes what the widget holds into the row being edited, when the user changed it. A value the field
     // cannot hold throws std::runtime_error naming the field (see caption()).
     void commit();
+    // The same as the user leaves the widget: a refusal is shown once the event is over, unless what the user did
+    // next (a button that posts the row) took the value again and showed the refusal itself.
+    void commitLeaving();
     // Shows the current row's value (empty and disabled input when the source is closed or the field absent).
     void load();
     // The data source is going away.
@@ -56,6 +60,7 @@ private:
     Show show_;
     bool modified_ = false;
     bool loading_ = false;
+    std::exception_ptr leavingFailure_;   // shown later by commitLeaving, unless a commit since took it
 };
 
 // The edit shows the value by the display pattern `format` ("#,#.00" for amounts), from its first character,
