@@ -316,8 +316,7 @@ void Twnd_Cpp::BitBtn11Click()
 // left alone.
 void Twnd_Cpp::BitBtn7Click()
 {
-    if (Tabp->active() && Tabp->editing())
-        Tabp->post();
+    Tabp->settle();
     rg1->setItemIndex(int(CurrencyList::ToPrint));
     closeOrders();
     QList<qint64> printed;

@@ -181,8 +181,7 @@ void Tw_ac::Button2Click()
 {
     if (!t || !accountSource())
         return;
-    if (DataSource2->editing())
-        DataSource2->post();
+    DataSource2->settle();
     const QString acc = accountSource()->value(QStringLiteral("ACC")).toString();
     sql::setFilter(*t, statements::historyFilter(dt1->date(), dt2->date(), acc));
     const std::optional<statements::HistoryTotals> h = statements::historyTotals(*t);
