@@ -33,6 +33,17 @@ public:
     }
     QWidget* openEditor() const { return open_; }
 
+protected:
+    // A refused text stays marked in the current cell too.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(GridModel::RefusedRole).toBool()) {
+            option->palette.setColor(QPalette::Highlight, QColor(176, 32, 32));
+            option->palette.setColor(QPalette::HighlightedText, Qt::white);
+        }
+    }
+
 private:
     mutable QPointer<QWidget> open_;
 };
@@ -211,6 +222,8 @@ QVariant GridModel::cellData(const QModelIndex& index, int role) const
             return QBrush(Qt::darkRed);
         case Qt::BackgroundRole:
             return QBrush(QColor(255, 214, 214));
+        case RefusedRole:
+            return true;
         case Qt::ToolTipRole:
             try {
                 std::rethrow_exception(refused->why);

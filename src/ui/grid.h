@@ -25,6 +25,9 @@ class GridModel : public QAbstractTableModel {
 public:
     explicit GridModel(QObject* parent = nullptr);
 
+    // True for a cell that holds a text its field refused.
+    static constexpr int RefusedRole = Qt::UserRole + 1;
+
     void setDataSource(DataSource* source);
     DataSource* dataSource() const { return source_; }
     // No columns given: every field of the source, in field order.

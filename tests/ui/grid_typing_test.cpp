@@ -462,7 +462,7 @@ TEST_F(LeavingGrid, ARefusedValueWritesNothingAndStaysInItsCell)
                     EXPECT_EQ(grid().currentIndex().row(), 1);
                     const QModelIndex cell = grid().model()->index(1, RateColumn);
                     EXPECT_EQ(cell.data().toString(), refused);
-                    EXPECT_TRUE(cell.data(Qt::ForegroundRole).isValid()) << "the refused text is not marked";
+                    EXPECT_TRUE(cell.data(ui::GridModel::RefusedRole).toBool()) << "the refused text is not marked";
                     if (twoCells) {
                         EXPECT_EQ(s.value("NAME").toString().trimmed(), kTypedName);
                     }
@@ -483,7 +483,7 @@ TEST_F(LeavingGrid, ARefusedValueWritesNothingAndStaysInItsCell)
                     key(Qt::Key_Escape);
                     EXPECT_FALSE(s.editing());
                     EXPECT_EQ(grid().model()->rowCount(), 3);
-                    EXPECT_FALSE(grid().model()->index(1, RateColumn).data(Qt::ForegroundRole).isValid());
+                    EXPECT_FALSE(grid().model()->index(1, RateColumn).data(ui::GridModel::RefusedRole).toBool());
                     EXPECT_EQ(records(), before);
                 }
 }
