@@ -126,12 +126,14 @@ private:
         (expense ? line.KRE : line.DEB) = QStringLiteral("0");
         const QString payerAccount = piece(next(s), 16);
         const QString payeeAccount = piece(next(s), 16);
-        const QString own = (expense ? payerAccount : payeeAccount).left(20);
         if (expense)
             line.PAC = payeeAccount.left(50);
         else
             line.R2 = payerAccount.left(50);
-        const bool ownAccount = chopLineBlanks(own) == chopLineBlanks(account_.acc);
+        const auto isOwn = [&](const QString& a) { return chopLineBlanks(a.left(20)) == chopLineBlanks(account_.acc); };
+        const bool ownAccount = isOwn(expense ? payerAccount : payeeAccount);
+        // A transfer from the account to itself is in both of its totals, as the bank counts it.
+        const bool toItself = isOwn(payerAccount) && isOwn(payeeAccount);
         if (account_.ownOnly && !ownAccount) {
             skipRest(s);
             return true;
@@ -165,7 +167,7 @@ private:
             !v.trimmed().isEmpty())
             line.DATA = convertDate(in_, v);
         if (ownAccount)
-            totals_.document(!expense, value);
+            totals_.document(value, !expense || toItself, expense || toItself);
         out_.lines.append(line);
         return false;
     }

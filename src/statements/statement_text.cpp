@@ -251,8 +251,9 @@ QString closingLineWrittenIn(std::string_view raw, text::CodePage own)
 } // namespace
 
 void SectionTotals::section(const LineReader& in, const Stated& incoming, const Stated& received, const Stated& debited,
-                            const Stated& outgoing)
+                            const Stated& outgoing, bool transit)
 {
+    Account& a = transit ? transit_ : own_;
     const auto take = [&](Total& t, const Stated& v, const char* key, bool add) {
         if (v.text.trimmed().isEmpty()) {
             t.stated = false;
@@ -261,41 +262,46 @@ void SectionTotals::section(const LineReader& in, const Stated& incoming, const 
         const qint64 k = statedKopecks(in, v, key);
         t.kopecks = add ? t.kopecks + k : k;
         t.line = v.line;
-        t.text = add && any_ ? QString() : v.text.trimmed();
+        t.text = add && a.any ? QString() : v.text.trimmed();
     };
-    const bool first = !any_;
-    if (first)
-        take(incoming_, incoming, "НачальныйОстаток", false);
-    take(received_, received, "ВсегоПоступило", true);
-    take(debited_, debited, "ВсегоСписано", true);
-    take(outgoing_, outgoing, "КонечныйОстаток", false);
-    any_ = true;
+    if (!a.any)
+        take(a.incoming, incoming, "НачальныйОстаток", false);
+    take(a.received, received, "ВсегоПоступило", true);
+    take(a.debited, debited, "ВсегоСписано", true);
+    take(a.outgoing, outgoing, "КонечныйОстаток", false);
+    a.any = true;
 }
 
-void SectionTotals::document(bool receipt, double amount)
+void SectionTotals::document(double amount, bool credits, bool debits)
 {
-    (receipt ? documentsIn_ : documentsOut_) += text::kopecks(std::fabs(amount));
+    const qint64 k = text::kopecks(std::fabs(amount));
+    if (credits)
+        own_.documentsIn += k;
+    if (debits)
+        own_.documentsOut += k;
 }
+
+void SectionTotals::transitReceipt(double amount) { transit_.documentsIn += text::kopecks(std::fabs(amount)); }
 
 QStringList SectionTotals::checked() const
 {
     QStringList keys;
-    if (!any_)
-        return keys;
-    if (received_.stated)
-        keys << QStringLiteral("ВсегоПоступило");
-    if (debited_.stated)
-        keys << QStringLiteral("ВсегоСписано");
-    if (incoming_.stated && outgoing_.stated)
-        keys << QStringLiteral("КонечныйОстаток");
+    if (own_.any) {
+        if (own_.received.stated)
+            keys << QStringLiteral("ВсегоПоступило");
+        if (own_.debited.stated)
+            keys << QStringLiteral("ВсегоСписано");
+        if (own_.incoming.stated && own_.outgoing.stated)
+            keys << QStringLiteral("КонечныйОстаток");
+    }
+    if (transit_.any && transit_.received.stated)
+        keys << QStringLiteral("ВсегоПоступило транзитного счета");
     return keys;
 }
 
 QStringList SectionTotals::disagreements() const
 {
     QStringList out;
-    if (!any_)
-        return out;
     // A sum over several sections is named by its value, one section's by its text as written.
     const auto stated = [](const char* key, const Total& t) {
         return QStringLiteral("%1=%2 (строка %3)")
@@ -303,16 +309,22 @@ QStringList SectionTotals::disagreements() const
             .arg(t.line);
     };
     const auto signedText = [](qint64 k) { return (k < 0 ? QStringLiteral("-") : QString()) + kopeckText(k); };
-    if (received_.stated && received_.kopecks != documentsIn_)
-        out << stated("ВсегоПоступило", received_) + QStringLiteral(", а поступлений в документах на ") +
-                   kopeckText(documentsIn_);
-    if (debited_.stated && debited_.kopecks != documentsOut_)
-        out << stated("ВсегоСписано", debited_) + QStringLiteral(", а списаний в документах на ") +
-                   kopeckText(documentsOut_);
-    const qint64 moved = incoming_.kopecks + documentsIn_ - documentsOut_;
-    if (incoming_.stated && outgoing_.stated && outgoing_.kopecks != moved)
-        out << stated("КонечныйОстаток", outgoing_) + QStringLiteral(", а по начальному остатку и документам ") +
-                   signedText(moved);
+    if (own_.any) {
+        if (own_.received.stated && own_.received.kopecks != own_.documentsIn)
+            out << stated("ВсегоПоступило", own_.received) + QStringLiteral(", а поступлений в документах на ") +
+                       kopeckText(own_.documentsIn);
+        if (own_.debited.stated && own_.debited.kopecks != own_.documentsOut)
+            out << stated("ВсегоСписано", own_.debited) + QStringLiteral(", а списаний в документах на ") +
+                       kopeckText(own_.documentsOut);
+        const qint64 moved = own_.incoming.kopecks + own_.documentsIn - own_.documentsOut;
+        if (own_.incoming.stated && own_.outgoing.stated && own_.outgoing.kopecks != moved)
+            out << stated("КонечныйОстаток", own_.outgoing) +
+                       QStringLiteral(", а по начальному остатку и документам ") + signedText(moved);
+    }
+    if (transit_.any && transit_.received.stated && transit_.received.kopecks != transit_.documentsIn)
+        out << stated("ВсегоПоступило", transit_.received) +
+                   QStringLiteral(", а поступлений на транзитный счет в документах на ") +
+                   kopeckText(transit_.documentsIn);
     return out;
 }
 

@@ -127,14 +127,16 @@ TEST(KeyReader99, OwnSectionsTransitReceiptsAndTheClosingCount)
     EXPECT_EQ(r.lines[0].PKS, QStringLiteral("30101810400000000225"));
     EXPECT_EQ(r.lines[0].PBN, QStringLiteral("ПАО СБЕРБАНК"));
     EXPECT_EQ(r.lines[0].NAZN, QStringLiteral("ПАО БАНК ТЕСТ"));
-    // The section's outgoing balance does not follow from its documents: the file is read as written, and said so.
+    // The section's outgoing balance does not follow from its documents (the transfer from the account to itself
+    // in both of its totals, the receipt on the transit account in neither): the file is read as written, and
+    // said so.
     EXPECT_EQ(r.closingMessage, QStringLiteral("По выбранному счету загружено 3 документов\nвключая поступления по "
                                                "транзитному счету.\n\nВсего в этом файле содержатся документы\nпо "
                                                "счетам :\n\n") +
                                     kReaderAcc + QStringLiteral("\n40702810100000000002") +
                                     QStringLiteral("\n\nИтоги файла выписки k99.txt не сходятся с его документами: "
                                                    "КонечныйОстаток=900.50 (строка 18), а по начальному остатку и "
-                                                   "документам 1150,50. Файл загружен так, как его записал банк; "
+                                                   "документам 850,50. Файл загружен так, как его записал банк; "
                                                    "сверьте выписку с банком."));
     // Without the transit account the receipt on it is not the account's.
     EXPECT_EQ(read1cKeys(fixture("k99.txt"), account(99), QStringLiteral("k99.txt")).lines.size(), 2);
@@ -516,6 +518,81 @@ TEST(StatementReads, OddButWholeFilesLoadAsTheBankWroteThem)
         EXPECT_EQ(summaries(r), summaries(bank));
         EXPECT_EQ(balanceOf(r), balanceOf(bank));
         EXPECT_EQ(r.closingMessage, c.note.isEmpty() ? bank.closingMessage : bank.closingMessage + "\n\n" + c.note);
+    }
+}
+
+// Each account section is held against the documents of its own account: the transit account's section against
+// the receipts on the transit account, the account's own against its own documents, where a transfer from the
+// account to itself counts in both totals as the bank counts it (and loads as one receipt). A whole file loads
+// with no note, with or without its closing line; a missing receipt on the transit account is named.
+TEST(StatementReads, EachSectionIsHeldAgainstItsOwnAccountsDocuments)
+{
+    const QString transitAcc = QStringLiteral("40702810000000000099");
+    const auto withoutClosingLine = [](QByteArray bytes) {
+        bytes.chop(text::encode(u"КонецФайла\r\n").size());
+        return bytes;
+    };
+    // The receipts on the transit account without the transit account's section: held against nothing.
+    QByteArray noTransitSection = fixture("k99_transit.txt");
+    const qsizetype section = noTransitSection.indexOf(text::encode(u"СекцияРасчСчет"));
+    noTransitSection.remove(section, noTransitSection.indexOf(text::encode(u"КонецРасчСчет\r\n")) + 15 - section);
+    const auto loaded99 = [](int count) {
+        return QStringLiteral("По выбранному счету загружено %1 документов\nвключая поступления по транзитному "
+                              "счету.\n\nВсего в этом файле содержатся документы\nпо счетам :\n")
+            .arg(count);
+    };
+    const QString noClosingLine = QStringLiteral("\n\nВ файле выписки f нет последней строки КонецФайла; все документы "
+                                                 "в нем закончены и сходятся с итогами файла (");
+    const QString missing = QStringLiteral("ВсегоПоступило=1650.00 (строка 17), а поступлений на транзитный счет в "
+                                           "документах на 1500,00");
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int code;
+        QString message;   // the closing message, or the refusal
+    };
+    const Case cases[] = {
+        {"transit section", fixture("k99_transit.txt"), 99, loaded99(4) + u'\n' + transitAcc + u'\n' + kReaderAcc},
+        {"transit section, no closing line", withoutClosingLine(fixture("k99_transit.txt")), 99,
+         loaded99(4) + u'\n' + transitAcc + u'\n' + kReaderAcc + noClosingLine +
+             "ВсегоПоступило, ВсегоСписано, КонечныйОстаток, ВсегоПоступило транзитного счета)."},
+        {"no transit section, no closing line", withoutClosingLine(noTransitSection), 99,
+         loaded99(4) + u'\n' + kReaderAcc + noClosingLine + "ВсегоПоступило, ВсегоСписано, КонечныйОстаток)."},
+        {"a receipt on the transit account missing", fixture("k99_transit_short.txt"), 99,
+         loaded99(3) + u'\n' + transitAcc + u'\n' + kReaderAcc +
+             "\n\nИтоги файла выписки f не сходятся с его документами: " + missing +
+             ". Файл загружен так, как его записал банк; сверьте выписку с банком."},
+        {"a receipt on the transit account missing, no closing line",
+         withoutClosingLine(fixture("k99_transit_short.txt")), 99,
+         "Выписка f: нет строки КонецФайла, и документы файла не сходятся с его итогами: " + missing +
+             ". Файл выписки обрезан; ничего не загружено"},
+        {"code 88, a transfer to itself", fixture("k88_own.txt"), 88, {}},
+        {"code 88, a transfer to itself, no closing line", withoutClosingLine(fixture("k88_own.txt")), 88,
+         noClosingLine + "ВсегоПоступило, ВсегоСписано, КонечныйОстаток)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatementAccount a = account(c.code);
+        a.transit = transitAcc;
+        StatementRead r;
+        const QString refused = refusal([&] { r = read1cKeys(c.file, a, QStringLiteral("f")); });
+        if (c.message.startsWith(QStringLiteral("Выписка f"))) {
+            EXPECT_EQ(refused, c.message);
+            continue;
+        }
+        EXPECT_EQ(refused, QStringLiteral("(read)"));
+        if (c.code == 99) {
+            EXPECT_EQ(r.closingMessage, c.message);
+            continue;
+        }
+        const QString loaded88 = QStringLiteral("По выбранному счету загружено 3 документов.\n\nВсего в этом файле "
+                                                "содержатся документы\nпо счетам :\n\n") +
+                                 kReaderAcc + QStringLiteral("\nВх.остаток (проверьте правильность) 125000");
+        EXPECT_EQ(r.closingMessage, loaded88 + c.message);
+        ASSERT_EQ(r.lines.size(), 3);
+        EXPECT_EQ(summary(r.lines[2]), QStringLiteral("+|24-02-01|415|500,00|0|24-02-01|") + kReaderAcc +
+                                           QStringLiteral("|~6164000001 ИНН 6164000001 ПАО \"ЭНЕРГОСЕТЬ\"||||Перевод "
+                                                          "собственных средств"));
     }
 }
 
