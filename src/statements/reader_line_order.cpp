@@ -154,7 +154,7 @@ private:
             line.PBIC = payeeBic;
             line.PBN = payeeBank;
         }
-        line.OSN = purpose(piece(next(s), 19, 250));
+        line.OSN = piece(next(s), 19, 250).trimmed();
         if (!next(s).startsWith(u"СтатусСоставителя="))
             in_.skip(1, s);
         const QString kpp = piece(next(s), 15, 200);
@@ -170,17 +170,6 @@ private:
             totals_.document(value, !expense || toItself, expense || toItself);
         out_.lines.append(line);
         return false;
-    }
-
-    QString purpose(QString osn)
-    {
-        osn = osn.trimmed();
-        if (osn.contains(u'\r') || osn.contains(u'\n')) {
-            if (account_.central)
-                out_.notices << QStringLiteral("В тексте назначения платежа есть управляющие символы ");
-            osn.replace(u'\r', u' ').replace(u'\n', u' ');
-        }
-        return osn;
     }
 
     void skipRest(int s)

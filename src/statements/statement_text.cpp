@@ -7,6 +7,7 @@
 #include "statements/statement.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -57,14 +58,13 @@ bool validUtf8(const QByteArray& b, bool* multiByte)
     return true;
 }
 
-// 1-based number of the first line holding a byte above ASCII.
+// 1-based number of the first line holding a byte above ASCII, its lines ended as the readers end them.
 int firstNonAsciiLine(const QByteArray& bytes)
 {
-    int line = 1;
-    for (const char c : bytes) {
-        if (c == '\n')
-            ++line;
-        else if (static_cast<unsigned char>(c) >= 0x80)
+    int line = 0;
+    for (const std::string_view v : lineViews(bytes)) {
+        ++line;
+        if (std::any_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
             return line;
     }
     return 0;
@@ -123,18 +123,34 @@ std::vector<std::string_view> lineViews(const QByteArray& bytes, int cut)
     std::vector<std::string_view> lines;
     const char* p = bytes.constData();
     const char* const end = p + bytes.size();
-    // A file keeps one kind of line end: one without any LF ends its lines with CR alone.
-    const char eol = std::memchr(p, '\n', size_t(end - p)) || !std::memchr(p, '\r', size_t(end - p)) ? '\n' : '\r';
+    // The next LF and the next CR at or after p, each looked for again only once p has passed it.
+    const auto find = [end](const char* from, char c) {
+        const void* at = std::memchr(from, c, size_t(end - from));
+        return at ? static_cast<const char*>(at) : end;
+    };
+    const char* lf = find(p, '\n');
+    const char* cr = find(p, '\r');
     while (p < end) {
-        const char* nl = static_cast<const char*>(std::memchr(p, eol, size_t(end - p)));
-        const char* stop = nl ? nl : end;
+        if (lf < p)
+            lf = find(p, '\n');
+        if (cr < p)
+            cr = find(p, '\r');
+        const char* stop = std::min(lf, cr);
+        const char* next = stop == end ? end : stop + 1;
+        if (stop == cr && cr < end) {
+            // A run of CRs before an LF ends the line together with it; a CR followed by anything else ends
+            // its line alone.
+            const char* q = cr;
+            while (q < end && *q == '\r')
+                ++q;
+            if (q == lf)
+                next = lf + 1;
+        }
         size_t len = size_t(stop - p);
-        while (len > 0 && p[len - 1] == '\r')
-            --len;
         if (cut > 0 && len > size_t(cut))
             len = size_t(cut);
         lines.emplace_back(p, len);
-        p = nl ? nl + 1 : end;
+        p = next;
     }
     return lines;
 }

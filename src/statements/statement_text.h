@@ -14,9 +14,10 @@
 
 namespace statements {
 
-// The file's lines as views into `bytes`. A line ends at LF, the CRs before it dropped (CR LF, CR CR LF); in a
-// file without any LF each CR ends a line (CR-only line ends). A final line end starts no line; `cut` > 0 keeps
-// only the first `cut` bytes of each line.
+// The file's lines as views into `bytes`. A line ends at an LF, at a CR, or at a run of CRs and the LF after
+// them (CR LF, CR CR LF), wherever each stands: banks' files mix them, a lone CR inside a CR LF file included.
+// No line holds a CR or an LF. A final line end starts no line; `cut` > 0 keeps only the first `cut` bytes of
+// each line.
 std::vector<std::string_view> lineViews(const QByteArray& bytes, int cut = 0);
 QList<QByteArray> splitLines(const QByteArray& bytes, int cut = 0);
 

@@ -100,14 +100,16 @@ TEST(StatementConversions, DatesAndAmounts)
     EXPECT_FALSE(kopecks(QStringLiteral("  --  ")));
 }
 
-TEST(StatementText, LinesEndAtLfWithOrWithoutCrAndAreCut)
+TEST(StatementText, LinesEndAtEveryLineEndWhereverItStandsAndAreCut)
 {
     EXPECT_EQ(splitLines("a\r\nb\nc"), (QList<QByteArray>{"a", "b", "c"}));
     EXPECT_EQ(splitLines("a\r\n\r\n"), (QList<QByteArray>{"a", ""}));   // a final line end starts no line
-    EXPECT_EQ(splitLines("a\rb\n"), (QList<QByteArray>{"a\rb"}));       // a file with LF keeps a lone CR in its line
+    EXPECT_EQ(splitLines("a\rb\n"), (QList<QByteArray>{"a", "b"}));      // a lone CR in a file with LF
+    EXPECT_EQ(splitLines("a\rb\r\nc\r"), (QList<QByteArray>{"a", "b", "c"}));
     EXPECT_EQ(splitLines("a\r\r\nb\r\r\n"), (QList<QByteArray>{"a", "b"}));
     EXPECT_EQ(splitLines("a\rb\r\rc\r"), (QList<QByteArray>{"a", "b", "", "c"})); // CR-only line ends
-    EXPECT_EQ(splitLines("abcdef\nxy\n", 4), (QList<QByteArray>{"abcd", "xy"}));
+    EXPECT_EQ(splitLines("a\n\rb\r\n\nc"), (QList<QByteArray>{"a", "", "b", "", "c"}));
+    EXPECT_EQ(splitLines("abcdef\rxy\n", 4), (QList<QByteArray>{"abcd", "xy"}));
     EXPECT_TRUE(splitLines("").isEmpty());
 }
 
@@ -518,6 +520,58 @@ TEST(StatementReads, OddButWholeFilesLoadAsTheBankWroteThem)
         EXPECT_EQ(summaries(r), summaries(bank));
         EXPECT_EQ(balanceOf(r), balanceOf(bank));
         EXPECT_EQ(r.closingMessage, c.note.isEmpty() ? bank.closingMessage : bank.closingMessage + "\n\n" + c.note);
+    }
+}
+
+// Line ends as banks mix them: a lone CR in a CR LF file and in an LF file, CR-only lines whose last ends in CR LF,
+// a run of lines (a document) ended by CR in an LF file. Every reader takes each as the same file in CR LF.
+TEST(StatementReads, EveryLineEndIsReadWhereverItStands)
+{
+    struct Source {
+        const char* name;
+        int code;
+    };
+    const Source sources[] = {{"k99_transit.txt", 99}, {"k88.txt", 88}, {"l90.txt", 90}, {"o91.txt", 91},
+                              {"impex92.txt", 92}, {"pos866.txt", 10}};
+    for (const Source& source : sources) {
+        const QList<QByteArray> lines = splitLines(fixture(source.name));
+        const qsizetype n = lines.size();
+        const auto read = [&](const QByteArray& bytes) {
+            StatementAccount a = account(source.code);
+            a.transit = QStringLiteral("40702810000000000099");
+            StatementRead r;
+            const QString refused = refusal([&] {
+                r = readStatementBytes(bytes, a, posSettings(), QStringLiteral("f"), [](const QString&) { return true; });
+            });
+            return refused + u'\n' + summaries(r) + u'\n' + balanceOf(r) + u'\n' + r.closingMessage;
+        };
+        // The file with line k ended by ends(k). A CR before an empty line ended by LF or CR LF would make one line
+        // end of the two (CR LF, CR CR LF), so such a file is not made.
+        const auto join = [&](const std::function<const char*(qsizetype)>& ends) {
+            QByteArray bytes;
+            for (qsizetype k = 0; k < n; ++k) {
+                if (k > 0 && qstrcmp(ends(k - 1), "\r") == 0 && lines[k].isEmpty() && qstrcmp(ends(k), "\r") != 0)
+                    return QByteArray();
+                bytes += lines[k] + ends(k);
+            }
+            return bytes;
+        };
+        const QString expected = read(join([](qsizetype) { return "\r\n"; }));
+        ASSERT_TRUE(expected.startsWith(QStringLiteral("(read)\n-")) || expected.startsWith(QStringLiteral("(read)\n+")))
+            << source.name;
+        const auto check = [&](const std::string& what, const QByteArray& bytes) {
+            if (!bytes.isEmpty()) {
+                EXPECT_EQ(read(bytes), expected) << source.name << ": " << what;
+            }
+        };
+        check("CR-only, the last line in CR LF", join([&](qsizetype k) { return k + 1 == n ? "\r\n" : "\r"; }));
+        for (qsizetype at = 0; at + 1 < n; ++at) {
+            const std::string after = " after line " + std::to_string(at + 1);
+            check("a lone CR in a CR LF file" + after, join([&](qsizetype k) { return k == at ? "\r" : "\r\n"; }));
+            check("a lone CR in an LF file" + after, join([&](qsizetype k) { return k == at ? "\r" : "\n"; }));
+            check("14 lines in CR in an LF file from line " + std::to_string(at + 1),
+                  join([&](qsizetype k) { return k >= at && k < at + 14 && k + 1 < n ? "\r" : "\n"; }));
+        }
     }
 }
 
