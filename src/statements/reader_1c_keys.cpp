@@ -336,6 +336,7 @@ private:
         }
         if (!classify(d, line, start))
             return;
+        requirePlainFields(line, in_, start, in_.number());
         if (sber_ && line.DATA.trimmed().isEmpty() && out_.balance)
             line.DATA = out_.balance->DATA;
         out_.lines.append(std::move(line));

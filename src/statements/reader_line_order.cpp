@@ -168,6 +168,7 @@ private:
             line.DATA = convertDate(in_, v);
         if (ownAccount)
             totals_.document(value, !expense || toItself, expense || toItself);
+        requirePlainFields(line, in_, s, in_.number());
         out_.lines.append(line);
         return false;
     }
@@ -263,6 +264,7 @@ private:
         line.DK = expense ? QStringLiteral("-") : QStringLiteral("+");
         line.DEB = expense ? sum : QStringLiteral("0,00");
         line.KRE = expense ? QStringLiteral("0,00") : sum;
+        requirePlainFields(line, in_, s, in_.number());
         out_.lines.append(line);
     }
 
@@ -320,6 +322,8 @@ StatementRead readImpex(const QByteArray& bytes, const StatementAccount& account
             d.corr = piece(block[9], 32, 20).trimmed() + u'/' + d.corr;
             d.bic = piece(block[9], 55, 9).trimmed();
         }
+        for (const auto& [field, value] : {std::pair{"NUM", &d.num}, {"R2", &d.corr}, {"nmpl", &d.bic}})
+            requirePlainValue(in, s, s + 13, field, *value);
         docs << d;
     }
     StatementRead out;

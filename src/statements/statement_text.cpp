@@ -232,6 +232,50 @@ void requireStatementText(const QByteArray& bytes, text::CodePage expected, cons
     requireEncoding(bytes, expected, file);
 }
 
+char16_t controlCharacter(const QString& value)
+{
+    for (const QChar c : value)
+        if (c.unicode() < 0x20 && c != u'\t')
+            return c.unicode();
+    return 0;
+}
+
+QString controlCharacterText(char16_t c, const char* field)
+{
+    const QString text = QStringLiteral("управляющий символ (код %1)").arg(int(c));
+    return field ? text + QStringLiteral(" в значении поля ") + QLatin1String(field) : text;
+}
+
+void requirePlainValue(const LineReader& in, int from, int to, const char* field, const QString& value)
+{
+    const char16_t c = controlCharacter(value);
+    if (c == 0)
+        return;
+    // Both code pages keep the bytes below 0x20 as these characters.
+    int at = from;
+    for (int n = from; n <= to; ++n)
+        if (in.raw(n).find(char(c)) != std::string_view::npos) {
+            at = n;
+            break;
+        }
+    in.refuseAt(at, controlCharacterText(c, field));
+}
+
+void requirePlainFields(const StatementLine& line, const LineReader& in, int from, int to)
+{
+    // Nearly every file holds no control byte in a document's lines, and then none reaches a field.
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; };
+    bool any = false;
+    for (int n = from; n <= to && !any; ++n) {
+        const std::string_view raw = in.raw(n);
+        any = std::any_of(raw.begin(), raw.end(), control);
+    }
+    if (!any)
+        return;
+    for (const LineMember& m : lineMembers())
+        requirePlainValue(in, from, to, m.field, line.*m.member);
+}
+
 namespace {
 
 // The amount a 1C file states, in whole kopecks; a text that is no number refuses the file naming its line.

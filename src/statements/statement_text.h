@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/text/codepage.h"
+#include "statements/statement.h"
 
 #include <QByteArray>
 #include <QList>
@@ -64,6 +65,18 @@ private:
     text::CodePage cp_;
     qsizetype next_ = 0;
 };
+
+// The first control character of `value` (below 0x20, a tab aside), 0 when it holds none: no table field may hold
+// one, so a reader refuses a value that would carry one into a line.
+char16_t controlCharacter(const QString& value);
+// Refuses `value`, about to go into `field`, when it holds a control character, naming the first of lines
+// `from`..`to` of `in` that holds that character.
+void requirePlainValue(const LineReader& in, int from, int to, const char* field, const QString& value);
+// The same for every field of `line`, whose texts all come from lines `from`..`to` of `in`.
+void requirePlainFields(const StatementLine& line, const LineReader& in, int from, int to);
+// The refusal's text for control character `c` ("управляющий символ (код 12)"), naming the field it was to
+// go into when `field` is given.
+QString controlCharacterText(char16_t c, const char* field = nullptr);
 
 // What the account sections of a 1C file state about an account's turnover, held against the documents read for
 // that account: "ВсегоПоступило" and "ВсегоСписано" summed over the account's sections, and its "КонечныйОстаток"

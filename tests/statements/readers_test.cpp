@@ -689,6 +689,65 @@ TEST(StatementReads, ATaxpayerNumberTooLongIsLeftEmptyAndNamed)
               QStringLiteral("7702000002"));
 }
 
+// No control character but a tab reaches a field of a line: a value that would carry one refuses the file naming
+// the line it stands on (a bank table: the record and the field); one where no value is taken is read past.
+TEST(StatementRefusals, AControlCharacterBoundForAFieldIsRefusedNamingItsLine)
+{
+    // The fixture with the first `from` made `to`, in the fixture's code page.
+    const auto with = [](const char* name, QStringView from, QStringView to,
+                         text::CodePage cp = text::CodePage::Cp1251) {
+        QByteArray bytes = fixture(QString::fromLatin1(name));
+        const QByteArray a = text::encode(from, cp);
+        const qsizetype at = bytes.indexOf(a);
+        EXPECT_GE(at, 0) << name;
+        return bytes.replace(at, a.size(), text::encode(to, cp));
+    };
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int code;
+        const char* message;   // nullptr: read
+    };
+    const Case cases[] = {
+        {"code 99, purpose", with("k99_bank.txt", u"Оплата по счету 15", u"Оплата по\fсчету 15"), 99,
+         ", строка 58: управляющий символ (код 12) в значении поля OSN"},
+        {"code 99, payee", with("k99_bank.txt", u"Получатель=ООО", u"Получатель=\x01ООО"), 99,
+         ", строка 37: управляющий символ (код 1) в значении поля POL"},
+        {"code 99, a key read by no field", with("k99_bank.txt", u"ВидОплаты=01", u"ВидОплаты=\x01\x02"), 99, nullptr},
+        {"code 90, purpose", with("l90.txt", u"Оплата услуг", u"Оплата\vуслуг"), 90,
+         ", строка 24: управляющий символ (код 11) в значении поля OSN"},
+        {"code 91, purpose", with("o91.txt", u"за февраль", u"за\x1B февраль"), 91,
+         ", строка 42: управляющий символ (код 27) в значении поля OSN"},
+        {"code 92, number", with("impex92.txt", u"Номер: 41", u"Номер: 4\x05" "1"), 92,
+         ", строка 3: управляющий символ (код 5) в значении поля NUM"},
+        {"positional, purpose", with("pos866.txt", u"Комиссия банка", u"Комиссия\fбанка", text::CodePage::Cp866), 10,
+         ", строка 9: управляющий символ (код 12) в значении поля OSN"},
+        {"positional, a line dropped", with("pos866.txt", u"Итого", u"\fИтого", text::CodePage::Cp866), 10, nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString m = refusal([&] {
+            readStatementBytes(c.file, account(c.code), posSettings(), QStringLiteral("f"),
+                               [](const QString&) { return true; });
+        });
+        EXPECT_EQ(m, c.message ? QStringLiteral("Выписка f") + QString::fromUtf8(c.message) : QStringLiteral("(read)"))
+            << c.what;
+    }
+
+    // A bank table's text field.
+    testsupport::TempHome home;
+    const QString table = home.file(QStringLiteral("statmnt.dbf"));
+    QByteArray bytes = fixture(QStringLiteral("statmnt.dbf"));
+    const QByteArray osn = text::encode(u"Оплата по счету 15");
+    ASSERT_GE(bytes.indexOf(osn), 0);
+    bytes.replace(bytes.indexOf(osn) + 6, 1, "\x01");
+    QFile out(table);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    EXPECT_EQ(refusal([&] { readStatmnt(table, account(98)); }),
+              QStringLiteral("Выписка %1, запись 1, поле DETAILS0: управляющий символ (код 1)").arg(table));
+}
+
 TEST(StatementRefusals, FlippedBytesGiveAReadOrARefusalNeverACrash)
 {
     for (const auto& [name, code] : {std::pair{"k99.txt", 99}, {"k88.txt", 88}, {"l90.txt", 90}, {"o91.txt", 91},
