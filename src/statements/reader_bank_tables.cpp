@@ -74,8 +74,8 @@ public:
     QString text(const dbf::RecordView& r, const char* field) const
     {
         QString value = r.string((*this)[field]);
-        if (const char16_t c = controlCharacter(value))
-            refuse(r, field, controlCharacterText(c));
+        if (const std::optional<char16_t> c = controlCharacter(value))
+            refuse(r, field, controlCharacterText(*c));
         return value;
     }
 

@@ -232,12 +232,12 @@ void requireStatementText(const QByteArray& bytes, text::CodePage expected, cons
     requireEncoding(bytes, expected, file);
 }
 
-char16_t controlCharacter(const QString& value)
+std::optional<char16_t> controlCharacter(const QString& value)
 {
     for (const QChar c : value)
         if (c.unicode() < 0x20 && c != u'\t')
             return c.unicode();
-    return 0;
+    return std::nullopt;
 }
 
 QString controlCharacterText(char16_t c, const char* field)
@@ -248,17 +248,17 @@ QString controlCharacterText(char16_t c, const char* field)
 
 void requirePlainValue(const LineReader& in, int from, int to, const char* field, const QString& value)
 {
-    const char16_t c = controlCharacter(value);
-    if (c == 0)
+    const std::optional<char16_t> c = controlCharacter(value);
+    if (!c)
         return;
     // Both code pages keep the bytes below 0x20 as these characters.
     int at = from;
     for (int n = from; n <= to; ++n)
-        if (in.raw(n).find(char(c)) != std::string_view::npos) {
+        if (in.raw(n).find(char(*c)) != std::string_view::npos) {
             at = n;
             break;
         }
-    in.refuseAt(at, controlCharacterText(c, field));
+    in.refuseAt(at, controlCharacterText(*c, field));
 }
 
 void requirePlainFields(const StatementLine& line, const LineReader& in, int from, int to)

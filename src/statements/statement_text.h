@@ -66,9 +66,9 @@ private:
     qsizetype next_ = 0;
 };
 
-// The first control character of `value` (below 0x20, a tab aside), 0 when it holds none: no table field may hold
-// one, so a reader refuses a value that would carry one into a line.
-char16_t controlCharacter(const QString& value);
+// The first control character of `value` (below 0x20, a tab aside), nullopt when it holds none: no table field may
+// hold one, so a reader refuses a value that would carry one into a line.
+std::optional<char16_t> controlCharacter(const QString& value);
 // Refuses `value`, about to go into `field`, when it holds a control character, naming the first of lines
 // `from`..`to` of `in` that holds that character.
 void requirePlainValue(const LineReader& in, int from, int to, const char* field, const QString& value);

@@ -541,7 +541,8 @@ TEST(StatementReads, EveryLineEndIsReadWhereverItStands)
             a.transit = QStringLiteral("40702810000000000099");
             StatementRead r;
             const QString refused = refusal([&] {
-                r = readStatementBytes(bytes, a, posSettings(), QStringLiteral("f"), [](const QString&) { return true; });
+                r = readStatementBytes(bytes, a, posSettings(), QStringLiteral("f"),
+                                       [](const QString&) { return true; });
             });
             return refused + u'\n' + summaries(r) + u'\n' + balanceOf(r) + u'\n' + r.closingMessage;
         };
@@ -557,7 +558,8 @@ TEST(StatementReads, EveryLineEndIsReadWhereverItStands)
             return bytes;
         };
         const QString expected = read(join([](qsizetype) { return "\r\n"; }));
-        ASSERT_TRUE(expected.startsWith(QStringLiteral("(read)\n-")) || expected.startsWith(QStringLiteral("(read)\n+")))
+        ASSERT_TRUE(expected.startsWith(QStringLiteral("(read)\n-")) ||
+                    expected.startsWith(QStringLiteral("(read)\n+")))
             << source.name;
         const auto check = [&](const std::string& what, const QByteArray& bytes) {
             if (!bytes.isEmpty()) {
@@ -711,8 +713,9 @@ TEST(StatementRefusals, AControlCharacterBoundForAFieldIsRefusedNamingItsLine)
     const Case cases[] = {
         {"code 99, purpose", with("k99_bank.txt", u"Оплата по счету 15", u"Оплата по\fсчету 15"), 99,
          ", строка 58: управляющий символ (код 12) в значении поля OSN"},
-        {"code 99, payee", with("k99_bank.txt", u"Получатель=ООО", u"Получатель=\x01ООО"), 99,
-         ", строка 37: управляющий символ (код 1) в значении поля POL"},
+        {"code 99, payee",
+         with("k99_bank.txt", u"Получатель=ООО", QStringLiteral("Получатель=") + QChar(0) + QStringLiteral("ООО")), 99,
+         ", строка 37: управляющий символ (код 0) в значении поля POL"},
         {"code 99, a key read by no field", with("k99_bank.txt", u"ВидОплаты=01", u"ВидОплаты=\x01\x02"), 99, nullptr},
         {"code 90, purpose", with("l90.txt", u"Оплата услуг", u"Оплата\vуслуг"), 90,
          ", строка 24: управляющий символ (код 11) в значении поля OSN"},

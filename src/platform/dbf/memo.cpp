@@ -88,7 +88,8 @@ Memo::Memo(const QString& dbfPath, bool dbase3, bool writable) : path_(pathFor(d
     if (const ssize_t got = ::pread(fd_, h, sizeof h, 0); got != sizeof h) {
         ::close(fd_);
         fd_ = -1;
-        throw Error(got == 0 ? QStringLiteral("Файл примечаний пуст") : QStringLiteral("Файл примечаний короче заголовка"),
+        throw Error(got == 0 ? QStringLiteral("Файл примечаний пуст")
+                             : QStringLiteral("Файл примечаний короче заголовка"),
                     path_);
     }
     const uint32_t bs = uchar(h[20]) | uchar(h[21]) << 8;
