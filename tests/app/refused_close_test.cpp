@@ -145,6 +145,20 @@ const ClosingWindow kWindows[] = {
      true,
      [](Session&, ui::Window& w) { typeLine(w, "DBEditNOMIN", "12abc"); },
      escapeIn("DBEditNOMIN")},
+    {"orders",
+     "DEMO",
+     {"Button4"},
+     "wnd_rpp",
+     "DBGrid1",
+     "Button1",
+     "Поле \"НДС\": '12abc' не является числом",
+     true,
+     // The VAT amount on the order's page.
+     [](Session&, ui::Window& w) {
+         Session::turnTo(w.findChild<QWidget*>(QStringLiteral("DBEdit_SNDS")));
+         typeLine(w, "DBEdit_SNDS", "12abc");
+     },
+     escapeIn("DBEdit_SNDS")},
     {"register list",
      "DEMO",
      {"Button26", "wnd_dgv.Button15"},
