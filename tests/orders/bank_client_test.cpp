@@ -329,14 +329,10 @@ TEST(BankClientFiles, TwoCopiesSendingAtOnceLoseNoOrder)
     EXPECT_EQ(everything(folder), QStringList{"klbank.txt"});
 }
 
-// Four copies sending at once, each replacing the exchange file in its turn: a copy waits for the file however
-// often the others replace it meanwhile, so every order is in the file once and none is refused.
-TEST(BankClientFiles, FourCopiesSendingAtOnceAreNeverRefused)
+// Copies of the program, each sending `ordersEach` orders numbered 1000 * (its number from 1) + i into the exchange
+// file of `folder`.
+std::vector<pid_t> startSending(const QString& folder, int copies, int ordersEach)
 {
-    testsupport::TempHome home;
-    const QString folder = home.file("bank");
-    QDir().mkpath(folder);
-    constexpr int copies = 4, ordersEach = 40;
     std::vector<pid_t> children;
     for (int copy = 0; copy < copies; ++copy) {
         const pid_t pid = ::fork();
@@ -352,16 +348,35 @@ TEST(BankClientFiles, FourCopiesSendingAtOnceAreNeverRefused)
                     ++refused;
                 }
             }
-            ::_exit(refused);
+            ::_exit(std::min(refused, 100));
         }
         children.push_back(pid);
     }
+    return children;
+}
+
+// How many orders the copies refused, once they all ended.
+int refusedBy(const std::vector<pid_t>& children)
+{
+    int refused = 0;
     for (const pid_t pid : children) {
         int status = 0;
         ::waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "orders refused in one copy";
+        refused += WIFEXITED(status) ? WEXITSTATUS(status) : 100;
     }
+    return refused;
+}
+
+// Four copies sending at once, each adding to the exchange file in its turn: a copy waits for the others' sendings
+// into the folder however many there are meanwhile, so every order is in the file once and none is refused.
+TEST(BankClientFiles, FourCopiesSendingAtOnceAreNeverRefused)
+{
+    testsupport::TempHome home;
+    const QString folder = home.file("bank");
+    QDir().mkpath(folder);
+    constexpr int copies = 4, ordersEach = 40;
+    EXPECT_EQ(refusedBy(startSending(folder, copies, ordersEach)), 0);
     QFile f(folder + "/klbank.txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString written = text::decode(f.readAll());
@@ -426,32 +441,7 @@ TEST(BankClientFiles, FileTakenAwayWhileCopiesSendLosesAndRepeatsNoOrder)
             ::_exit(0);
         }
         ::close(done[0]);
-        std::vector<pid_t> children;
-        for (int copy = 0; copy < copies; ++copy) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                dbf::detail::syncToDisk = false; // copies stopping, not machines
-                int refused = 0;
-                for (int i = 0; i < ordersEach; ++i) {
-                    OrderValues o = ordinary();
-                    o["NP"] = QString::number(1000 * (copy + 1) + i);
-                    try {
-                        orders::writeBankClientFile(o, "3", folder, {});
-                    } catch (...) {
-                        ++refused;
-                    }
-                }
-                ::_exit(std::min(refused, 100));
-            }
-            children.push_back(pid);
-        }
-        int refused = 0;
-        for (const pid_t pid : children) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status));
-            refused += WIFEXITED(status) ? WEXITSTATUS(status) : ordersEach;
-        }
+        const int refused = refusedBy(startSending(folder, copies, ordersEach));
         ::close(done[1]);
         ::waitpid(bank, nullptr, 0);
 
