@@ -1,4 +1,4 @@
-// Outside files of transactions: the name's lock, the scratch names, and taking aside, placing and putting back.
+// Outside files of transactions: their folder's lock, their scratch names, and taking aside, placing and putting back.
 #include "platform/dbf/outside_files.h"
 
 #include "platform/dbf/journal.h"

@@ -1,5 +1,5 @@
-// Files outside the tables that a transaction writes or takes away (a bank's file, an export file): the lock of a
-// file's name, its scratch names, and the moves that take it aside, place new content and put it back.
+// Files outside the tables that a transaction writes or takes away (a bank's file, an export file): the lock of
+// their folder, their scratch names, and the moves that take a file aside, place new content and put it back.
 //
 // Every copy that writes such a file holds the lock of its folder's outside files from the moment it takes the file
 // up to the end of its transaction, after rolling back what stopped copies left there. What stands at the name is taken
