@@ -455,7 +455,18 @@ Snapshot snapshot(const Books& b)
     return s;
 }
 
-// The live lines of the operation log (every month's table), as stored; sorted.
+// A line of the operation log as stored but for its time of day: the clock set for a step runs on from its moment,
+// so a slow run (a loaded machine, the sanitizer) writes a later second than another.
+QByteArray logLine(dbf::Table& log)
+{
+    QByteArray line;
+    for (int i = 0; i < log.fieldCount(); ++i)
+        if (log.field(i).name().compare(QLatin1String("tm"), Qt::CaseInsensitive) != 0)
+            line += log.field(i).asString().toUtf8() + '|';
+    return line;
+}
+
+// The live lines of the operation log (every month's table); sorted.
 QList<QByteArray> logLines(const Books& b)
 {
     QList<QByteArray> lines;
@@ -464,10 +475,8 @@ QList<QByteArray> logLines(const Books& b)
         if (!logTable.match(f.completeBaseName().toLower()).hasMatch())
             continue;
         dbf::Table t = dbf::Table::open(b.db, f.fileName());
-        for (t.first(); !t.eof(); t.next()) {
-            const std::string_view bytes = t.current().bytes();
-            lines << QByteArray(bytes.data() + 1, qsizetype(bytes.size() - 1));
-        }
+        for (t.first(); !t.eof(); t.next())
+            lines << logLine(t);
     }
     std::sort(lines.begin(), lines.end());
     return lines;
@@ -478,11 +487,9 @@ QStringList loggedCodes(const Books& b, const QList<QByteArray>& before)
 {
     QStringList codes;
     dbf::Table log = dbf::Table::open(b.db, tables::operationLogName(text::today()));
-    for (log.first(); !log.eof(); log.next()) {
-        const std::string_view bytes = log.current().bytes();
-        if (!before.contains(QByteArray(bytes.data() + 1, qsizetype(bytes.size() - 1))))
+    for (log.first(); !log.eof(); log.next())
+        if (!before.contains(logLine(log)))
             codes << log.field("op").asString().trimmed();
-    }
     return codes;
 }
 
