@@ -1,7 +1,10 @@
 // Rules of the currency payment orders.
 #include "orders/currency_orders.h"
 
+#include "platform/dbf/transaction.h"
 #include "tables/file_name.h"
+#include "ui/data_source.h"
+#include "ui/pick_targets.h"
 
 #include <QDir>
 
@@ -35,6 +38,19 @@ std::optional<QString> currencyClientBankFile(const QString& localFolder, const 
     if (!r2.startsWith(u'1'))
         return std::nullopt;
     return QDir(localFolder).filePath(QStringLiteral("1/") + tables::plainFileName(np) + QStringLiteral(".txt"));
+}
+
+bool undoCurrencySending(ui::DataSource& order, const QString& localFolder)
+{
+    if (order.value(QStringLiteral("KVIT")).toString().trimmed() != u"S")
+        return true;
+    const std::optional<QString> file = currencyClientBankFile(
+        localFolder, order.value(QStringLiteral("R2")).toString(), order.value(QStringLiteral("NP")).toString());
+    dbf::Transaction tx;
+    const bool removed = !file || tx.removeFile(*file);
+    ui::writeRecord(order, {{"KVIT", QStringLiteral("O")}}, true);
+    tx.commit();
+    return removed;
 }
 
 } // namespace orders

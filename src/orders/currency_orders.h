@@ -1,9 +1,13 @@
 // Rules of the currency payment orders: the list filters, the sending check, the client-bank file an undone
-// sending removes and the deletion refusal.
+// sending removes (and the undo itself) and the deletion refusal.
 #pragma once
 
 #include <QString>
 #include <optional>
+
+namespace ui {
+class DataSource;
+}
 
 namespace orders {
 
@@ -21,5 +25,10 @@ bool currencySendable(const QString& payerAccount);
 // file name, so nothing outside that folder is ever named.
 std::optional<QString> currencyClientBankFile(const QString& localFolder, const QString& r2, const QString& np);
 
+// Undoes the sending of the current order of `order`: its client-bank file (above) taken away and the order back
+// to 'O', one transaction; an order not sent (KVIT other than 'S') is left alone. False when there was a file to
+// take away that could not be (missing or held by another copy): the order is back to 'O' all the same, and the
+// user is to be told.
+bool undoCurrencySending(ui::DataSource& order, const QString& localFolder);
 
 } // namespace orders

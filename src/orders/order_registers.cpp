@@ -2,12 +2,14 @@
 #include "orders/order_registers.h"
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/sql/quote.h"
 #include "platform/text/case.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace orders {
 
@@ -58,6 +60,15 @@ QString stampedR2(const QString& r2, const QString& number)
 {
     const qsizetype colon = r2.indexOf(u':');
     return (colon < 0 ? r2.trimmed() : r2.left(colon)) + u':' + number;
+}
+
+void stampRegister(const QString& dbPath, const QList<qint64>& records, const QString& number)
+{
+    dbf::Table doc = dbf::Table::open(dbPath, QStringLiteral("doc"));
+    const std::vector<qint64> recs(records.begin(), records.end());
+    dbf::rewriteRecords(doc, recs, [&](qint64) {
+        doc.field(QStringLiteral("R2")).set(stampedR2(doc.field(QStringLiteral("R2")).asString(), number));
+    });
 }
 
 QString inclusionText(const QVariant& nds)

@@ -1,5 +1,6 @@
 // Registers of payment orders without a window: the filters of the candidate and register lists, the register
-// number in an order's R2, the register journal's next number, and the rows of the general register.
+// number in an order's R2 and the stamping of a register's orders, the register journal's next number, and the
+// rows of the general register.
 #pragma once
 
 #include <QDate>
@@ -27,6 +28,10 @@ RegisterFilters registerFilters(int choice, const QString& userFio, bool dornMod
 
 // R2 with the register number: the client-bank code (the part before ":") + ":" + number.
 QString stampedR2(const QString& r2, const QString& number);
+
+// Every order of doc at `records` stamped with the register's number (stampedR2), all or none: one transaction.
+// Throws dbf::Error when an order is held by another user or was deleted; nothing is then stamped.
+void stampRegister(const QString& dbPath, const QList<qint64>& records, const QString& number);
 
 // "ВКЛ в реестр" for NDS 0, "НЕ ВКЛ в реестр" otherwise.
 QString inclusionText(const QVariant& nds);

@@ -5,11 +5,13 @@
 #include "orders/bank_client_tables.h"
 #include "orders/order_templates.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/message_error.h"
 #include "platform/sql/query.h"
 #include "platform/text/case.h"
 #include "platform/text/clock.h"
 #include "requests/kvartal.h"
+#include "tables/bank_folders.h"
 #include "ui/data_source.h"
 #include "ui/dialogs.h"
 #include "ui/working_state.h"
@@ -234,7 +236,8 @@ bool passesSendingChecks(const ui::WorkingState& state, ui::Dialogs& dialogs, co
 
 bool sendOrder(const ui::WorkingState& state, ui::Dialogs& dialogs, ui::DataSource& order, const SendOptions& options)
 {
-    // Locked and re-read: another copy sending the same order waits here and then finds it sent.
+    // Locked and re-read: another copy sending the same order waits here and then finds it sent. Every question is
+    // asked with nothing else held; what goes into the bank's file is made before anything is written.
     order.edit();
     const auto keep = qScopeGuard([&order] {
         if (order.editing())
@@ -252,6 +255,8 @@ bool sendOrder(const ui::WorkingState& state, ui::Dialogs& dialogs, ui::DataSour
     const QString type = account->type;
     if (value(o, "KBK") == u"SV")
         o[QStringLiteral("KBK")] = QString();
+    std::optional<BankClientFile> file;
+    QString tableFolder;
     if (!type.isEmpty() && type != u"0") {
         if (!knownType(type))
             return refuse(
@@ -262,12 +267,12 @@ bool sendOrder(const ui::WorkingState& state, ui::Dialogs& dialogs, ui::DataSour
         if (account->path.isEmpty())
             return refuse(dialogs, QStringLiteral("Укажите в справочнике счетов путь , где формировать файл для "
                                                   "клиент-банка. Операция отменяется"));
-        const QString folder = bankClientFolder(payer, account->path);
+        const QString folder = tables::bankClientFolder(payer, account->path);
         if (state.dorn_mode && value(o, "BICBPOL").startsWith(QStringLiteral("0445")) &&
             text::upper(value(o, "VPL")) == u"ЭЛЕКТРОННО" && type != u"8")
             o[QStringLiteral("VPL")] = QString();
         if (writesBankClientTable(type)) {
-            appendBankClientRow(o, type, folder, state.db_path);
+            tableFolder = folder;
         } else {
             BankClientOptions opt;
             opt.shortNumber = options.shortNumber;
@@ -275,17 +280,37 @@ bool sendOrder(const ui::WorkingState& state, ui::Dialogs& dialogs, ui::DataSour
             opt.dorn = state.dorn_mode;
             opt.now = text::now();
             opt.ask = [&dialogs](const QString& question) { return yes(dialogs, question); };
-            writeBankClientFile(o, type, folder, opt);
+            file = bankClientFile(o, type, folder, opt);
         }
     }
-    for (const char* f : {"KBK", "VPL"})
-        if (value(o, f) != order.value(QString::fromLatin1(f)).toString().trimmed())
-            order.setValue(QString::fromLatin1(f), o.value(QString::fromLatin1(f)));
-    const QString zr1 = order.value(QStringLiteral("ZR1")).toString();
-    if (zr1AfterSending(zr1) != zr1)
-        order.setValue(QStringLiteral("ZR1"), zr1AfterSending(zr1));
-    order.setValue(QStringLiteral("KVIT"), QStringLiteral("S"));
-    order.post();
+    // One step: the order in the bank's file (or table) once and marked sent, or in none and not marked, whatever
+    // stops the program on the way.
+    // The order first: the bank's folder is held only once the order is, never the other way round.
+    try {
+        dbf::Transaction tx;
+        for (const char* f : {"KBK", "VPL"})
+            if (value(o, f) != order.value(QString::fromLatin1(f)).toString().trimmed())
+                order.setValue(QString::fromLatin1(f), o.value(QString::fromLatin1(f)));
+        const QString zr1 = order.value(QStringLiteral("ZR1")).toString();
+        if (zr1AfterSending(zr1) != zr1)
+            order.setValue(QStringLiteral("ZR1"), zr1AfterSending(zr1));
+        order.setValue(QStringLiteral("KVIT"), QStringLiteral("S"));
+        order.post();
+        if (file)
+            writeBankClientFile(*file);
+        else if (!tableFolder.isEmpty())
+            appendBankClientRow(o, type, tableFolder, state.db_path);
+        tx.commit();
+    } catch (...) {
+        // Rolled back: the order shown as stored again, not as it was posted.
+        if (!order.editing()) {
+            try {
+                order.refresh();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
     return true;
 }
 
@@ -305,9 +330,9 @@ bool undoSending(ui::Dialogs& dialogs, ui::DataSource& order)
     const QString refusal = undoRefusal(text("NP"), text("Z"), text("KL"));
     if (!refusal.isEmpty())
         return refuse(dialogs, refusal);
-    dialogs.message(QStringLiteral("Отправка п.п. отменена , не забудьте удалить его в системе КЛИЕНТ-БАНК "));
     order.setValue(QStringLiteral("KVIT"), QStringLiteral("O"));
     order.post();
+    dialogs.message(QStringLiteral("Отправка п.п. отменена , не забудьте удалить его в системе КЛИЕНТ-БАНК "));
     return true;
 }
 

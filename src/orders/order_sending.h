@@ -57,12 +57,15 @@ bool passesSendingChecks(const ui::WorkingState& state, ui::Dialogs& dialogs, co
 
 // Writes the current order of `order` into its bank-client file and marks it sent, after the checks above and
 // the order checks. From the re-read of its state the order is held in edit, so another copy sending it waits
-// and then finds it sent; the "SV" mark's removal, VPL, ZR1 and KVIT are stored in that edit after the file was
-// written. Any refusal or failure leaves the order as it was stored; a failure throws (the engine's or the
-// writer's message). Returns true when the order was marked sent.
+// and then finds it sent; every question is asked then, before anything is written. The file (or the bank's table
+// row), the "SV" mark's removal, VPL, ZR1 and KVIT are then written as one transaction: whatever stops the program,
+// the order is in the bank's file once and marked sent, or in none and not marked. Any refusal or failure leaves the
+// order as it was stored; a failure throws (the engine's or the writer's message). Returns true when the order
+// was marked sent.
 bool sendOrder(const ui::WorkingState& state, ui::Dialogs& dialogs, ui::DataSource& order, const SendOptions& options);
 
-// "Отменить отправку": a sent order goes back to 'O' after the refusals; its bank-client file is left alone.
+// "Отменить отправку": a sent order goes back to 'O' after the refusals (and the user is told so after); its
+// bank-client file is left alone.
 bool undoSending(ui::Dialogs& dialogs, ui::DataSource& order);
 
 } // namespace orders

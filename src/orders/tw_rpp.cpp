@@ -340,7 +340,7 @@ bool Tw_rpp::registerReady(bool oneAccount)
     return true;
 }
 
-// Every order of the register list carries the register's number after its client-bank code.
+// Every order of the register list carries the register's number after its client-bank code, all or none.
 void Tw_rpp::stampOrders()
 {
     const QString number = Edit1->text().trimmed();
@@ -348,12 +348,11 @@ void Tw_rpp::stampOrders()
     for (registerList->first(); !registerList->eof(); registerList->next())
         records << registerList->recNo();
     qvn->close();
-    dbf::Table doc = dbf::Table::open(ws.state.db_path, QStringLiteral("doc"));
-    for (const qint64 rec : records) {
-        doc.go(rec);
-        doc.edit();
-        doc.field(QStringLiteral("R2")).set(orders::stampedR2(doc.field(QStringLiteral("R2")).asString(), number));
-        doc.post();
+    try {
+        orders::stampRegister(ws.state.db_path, records, number);
+    } catch (...) {
+        openRegisterList();
+        throw;
     }
     openRegisterList();
 }

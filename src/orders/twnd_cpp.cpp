@@ -21,7 +21,6 @@
 #include "ui/workstation.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -348,19 +347,19 @@ void Twnd_Cpp::BitBtn5Click()
 
 void Twnd_Cpp::BitBtn12Click()
 {
-    if (!hasOrder() || field("KVIT").trimmed() != u"S")
+    if (!hasOrder())
         return;
-    if (const std::optional<QString> file =
-            orders::currencyClientBankFile(files::localFolder(), field("R2"), field("NP"))) {
-        if (!QFile::remove(*file))
-            dialogs().message(QStringLiteral("отправка п.п. отменена , но оно уже загружено в программу клиент-банк. "
-                                             "Удалите его и там "),
-                              ui::MessageKind::Warning);
-    }
     // The undo is what makes a sent order editable again: the guard, left on by printing while the list is in
     // front, does not stop it.
-    const QScopedValueRollback unguarded(cpp_edit_guard, false);
-    ui::writeRecord(*Tabp, {{"KVIT", QStringLiteral("O")}}, true);
+    bool fileGone = true;
+    {
+        const QScopedValueRollback unguarded(cpp_edit_guard, false);
+        fileGone = orders::undoCurrencySending(*Tabp, files::localFolder());
+    }
+    if (!fileGone)
+        dialogs().message(QStringLiteral("отправка п.п. отменена , но оно уже загружено в программу клиент-банк. "
+                                         "Удалите его и там "),
+                          ui::MessageKind::Warning);
 }
 
 void Twnd_Cpp::BitBtn3Click()

@@ -1,8 +1,10 @@
 // Start-up's pass over the shared folders for what stopped copies left.
 #include "shell/interrupted_work.h"
 
-#include "platform/dbf/error.h"
 #include "platform/dbf/transaction.h"
+#include "platform/files/local_folder.h"
+#include "platform/message_error.h"
+#include "tables/bank_folders.h"
 #include "tables/table_once.h"
 
 #include <QDir>
@@ -10,37 +12,72 @@
 
 namespace shell {
 
+namespace {
+
+// Adds `folder` (once, as its real path) when it is one.
+void addFolder(QStringList& out, const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!folder.isEmpty() && info.isDir() && !out.contains(info.canonicalFilePath()))
+        out << info.canonicalFilePath();
+}
+
+// `root` and the folders directly under it; a journals folder itself holds no tables or files of ours.
+void addWithSubfolders(QStringList& out, const QString& root)
+{
+    if (root.isEmpty())
+        return;
+    addFolder(out, root);
+    for (const QFileInfo& sub : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (sub.fileName().compare(QLatin1String("journal"), Qt::CaseInsensitive) != 0)
+            addFolder(out, sub.filePath());
+}
+
+} // namespace
+
 QStringList sharedTableFolders(const ui::WorkingState& st)
 {
     QStringList out;
-    const auto take = [&](const QString& folder) {
-        const QFileInfo info(folder);
-        if (!folder.isEmpty() && info.isDir() && !out.contains(info.canonicalFilePath()))
-            out << info.canonicalFilePath();
-    };
-    for (const QString& root : {st.db_path, st.inplan_dir, st.plan_db_path}) {
-        if (root.isEmpty())
-            continue;
-        take(root);
-        // A journals folder itself holds no tables.
-        for (const QFileInfo& sub : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-            if (sub.fileName().compare(QLatin1String("journal"), Qt::CaseInsensitive) != 0)
-                take(sub.filePath());
+    for (const QString& root : {st.db_path, st.inplan_dir, st.plan_db_path})
+        addWithSubfolders(out, root);
+    addFolder(out, st.local_db_dir);
+    return out;
+}
+
+QStringList bankAndExportFolders(const ui::WorkingState& st)
+{
+    QStringList out;
+    // The bank's own folders are left alone: only the one its files are written into.
+    try {
+        for (const QString& folder : tables::bankClientFolders(st.db_path))
+            addFolder(out, folder);
+    } catch (const platform::MessageError&) {
+        // the accounts unreadable now: their folders wait for the next start
     }
-    take(st.local_db_dir);
+    addFolder(out, QDir(files::localFolder()).filePath(QStringLiteral("1")));
+    for (const QString& root : {st.out_sbud_dir, st.exchange_dir, st.accounting_dir, st.inout_dir})
+        addWithSubfolders(out, root);
     return out;
 }
 
 QStringList recoverInterruptedWork(const ui::WorkingState& st)
 {
+    QStringList folders = sharedTableFolders(st);
+    for (const QString& folder : bankAndExportFolders(st))
+        if (!folders.contains(folder))
+            folders << folder;
+    // Every journal first: a journal rolled back puts back what its copy took aside in any of these folders.
     QStringList failures;
-    for (const QString& folder : sharedTableFolders(st)) {
+    for (const QString& folder : folders) {
         try {
             dbf::recoverJournals(folder);
-        } catch (const dbf::Error& e) {
+        } catch (const platform::MessageError& e) {
             failures << e.message();
         }
+    }
+    for (const QString& folder : folders) {
         tables::removeAbandonedScratch(folder);
+        dbf::removeAbandonedFiles(folder);
     }
     return failures;
 }

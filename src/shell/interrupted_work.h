@@ -1,5 +1,5 @@
 // What a stopped copy left half-done, cleared at start-up before any window lists documents: the journals of its
-// operations rolled back and the scratch tables it was making removed.
+// operations rolled back and the scratch tables and files it was making removed.
 #pragma once
 
 #include "ui/working_state.h"
@@ -13,9 +13,16 @@ namespace shell {
 // installation's database folder, each with the folders directly under it, and the local work-table folder.
 QStringList sharedTableFolders(const ui::WorkingState& state);
 
-// Rolls back the journals of stopped copies (dbf::recoverJournals) and removes the scratch tables of stopped makers
-// (tables::removeAbandonedScratch) in every folder of sharedTableFolders. Returns the messages of journals that
-// cannot be rolled back now (a record held elsewhere): they stay for the next copy that opens their tables.
+// The folders bank and export files are written into: the folder of every account of koracc that writes a
+// bank-client file, the local folder of the currency orders' bank files, and the export folders of the settings
+// (out_sbud, the exchange, accounting and in-out folders) with the folders directly under each.
+QStringList bankAndExportFolders(const ui::WorkingState& state);
+
+// Rolls back the journals of stopped copies (dbf::recoverJournals) in every folder of sharedTableFolders and
+// bankAndExportFolders, then removes there the scratch tables of stopped makers (tables::removeAbandonedScratch)
+// and the scratch names of outside files their transactions left (dbf::removeAbandonedFiles); what a copy at work
+// holds stays. Returns the messages of journals that cannot be rolled back now (a record held elsewhere): they
+// stay, with the scratch names they need, for the next copy that opens their tables.
 QStringList recoverInterruptedWork(const ui::WorkingState& state);
 
 } // namespace shell

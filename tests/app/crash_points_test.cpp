@@ -2,10 +2,15 @@
 // ends there, no clean-up): the start-up recovery a second copy runs finds the books as they were before or as
 // the operation leaves them, never between; repeating the user's step then ends as one run does; no journal is
 // left; the budget, the limits and the schedule agree with the documents; the counters are beyond every number used.
+// Sending an order to the bank leaves it in the bank's file once and sent, or in none and not sent.
 #include "budget/posting.h"
 #include "contracts/payment_schedule.h"
+#include "orders/currency_orders.h"
+#include "orders/order_sending.h"
 #include "platform/dbf/transaction.h"
+#include "platform/files/local_folder.h"
 #include "platform/text/clock.h"
+#include "platform/text/codepage.h"
 #include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
 #include "preparation_fixture.h"
@@ -14,6 +19,7 @@
 #include "requests/request_payment.h"
 #include "requests/request_preparation.h"
 #include "requests/request_return.h"
+#include "shell/interrupted_work.h"
 #include "statements/branch_processing.h"
 #include "statements/consolidation.h"
 #include "statements/receipts.h"
@@ -24,6 +30,11 @@
 #include "statements/statement_lines.h"
 #include "statements/work_tables.h"
 #include "support/crash_points.h"
+#include "support/temp_home.h"
+#include "tables/bank_client_layouts.h"
+#include "ui/data_source.h"
+#include "ui/scripted_dialogs.h"
+#include "ui/table_cursor.h"
 #include "ui/yes_dialogs.h"
 
 #include <QRegularExpression>
@@ -444,7 +455,18 @@ Snapshot snapshot(const Books& b)
     return s;
 }
 
-// The live lines of the operation log (every month's table), as stored; sorted.
+// A line of the operation log as stored but for its time of day: the clock set for a step runs on from its moment,
+// so a slow run (a loaded machine, the sanitizer) writes a later second than another.
+QByteArray logLine(dbf::Table& log)
+{
+    QByteArray line;
+    for (int i = 0; i < log.fieldCount(); ++i)
+        if (log.field(i).name().compare(QLatin1String("tm"), Qt::CaseInsensitive) != 0)
+            line += log.field(i).asString().toUtf8() + '|';
+    return line;
+}
+
+// The live lines of the operation log (every month's table); sorted.
 QList<QByteArray> logLines(const Books& b)
 {
     QList<QByteArray> lines;
@@ -453,10 +475,8 @@ QList<QByteArray> logLines(const Books& b)
         if (!logTable.match(f.completeBaseName().toLower()).hasMatch())
             continue;
         dbf::Table t = dbf::Table::open(b.db, f.fileName());
-        for (t.first(); !t.eof(); t.next()) {
-            const std::string_view bytes = t.current().bytes();
-            lines << QByteArray(bytes.data() + 1, qsizetype(bytes.size() - 1));
-        }
+        for (t.first(); !t.eof(); t.next())
+            lines << logLine(t);
     }
     std::sort(lines.begin(), lines.end());
     return lines;
@@ -467,11 +487,9 @@ QStringList loggedCodes(const Books& b, const QList<QByteArray>& before)
 {
     QStringList codes;
     dbf::Table log = dbf::Table::open(b.db, tables::operationLogName(text::today()));
-    for (log.first(); !log.eof(); log.next()) {
-        const std::string_view bytes = log.current().bytes();
-        if (!before.contains(QByteArray(bytes.data() + 1, qsizetype(bytes.size() - 1))))
+    for (log.first(); !log.eof(); log.next())
+        if (!before.contains(logLine(log)))
             codes << log.field("op").asString().trimmed();
-    }
     return codes;
 }
 
@@ -685,4 +703,237 @@ TEST(CrashPoints, ASecondCopyActingBeforeTheFirstRestartsSeesTheOperationWholeOr
             break;
     }
     dbf::detail::syncToDisk = true;
+}
+
+// ---- Sending orders to the bank ----
+// Sending an order into each kind of bank file (a text file of its own, the exchange file that collects orders, the
+// bank's table), and taking back a sending that wrote a file, stopped at each write and sync of tables, journals and
+// the bank's files: after what start-up does, the order is in the bank's file once and marked sent, or in none and
+// not marked; an order sent there before stays there once; nothing but the bank's files is left in its folder; the
+// user's repeat after a rollback asks what a first sending asks and leaves the order in the file once.
+
+namespace {
+
+const QString kBankAccount = QStringLiteral("40702810900000000001");
+const QString kSendQuestion = QStringLiteral("Отправляем документ в систему Клиент-Банк ?");
+const QString kSendAgainQuestion = QStringLiteral("Документ уже отправлен.Повторить отправку ?");
+
+// A database folder with doc, the settings record and the bank tables' templates; the payer account of the kind
+// of bank file at hand, whose folder is `bank`.
+struct BankSending {
+    testsupport::TempHome home;
+    QString db = home.file(QStringLiteral("db"));
+    QString bank = home.file(QStringLiteral("bank"));
+    QString currency = files::localFolder() + QStringLiteral("/1"); // the currency orders' bank files
+    ui::WorkingState st;
+
+    explicit BankSending(const char* type)
+    {
+        for (const QString& folder : {db, bank, currency})
+            QDir().mkpath(folder);
+        tables::createTable(db, QStringLiteral("data"), tables::settingsRecord);
+        tables::createTable(db, QStringLiteral("doc"), tables::paydocRecord);
+        tables::createTable(db, QStringLiteral("koracc"), tables::accountRecord);
+        tables::createTable(db, QStringLiteral("work"), tables::bankWork);
+        dbf::Table accounts = dbf::Table::open(db, QStringLiteral("koracc"));
+        preptest::appendRecord(accounts, {}, {{"ACC", kBankAccount}, {"TP", type}, {"PATH", bank}});
+        st.db_path = db;
+    }
+
+    qint64 order(const char* np, const preptest::Values& more = {}) const
+    {
+        const std::pair<const char*, QVariant> defaults[] = {{"NP", np},
+                                                             {"KVIT", "O"},
+                                                             {"Z", "1"},
+                                                             {"VAL", "RUR"},
+                                                             {"D4", QDate(2024, 3, 15)},
+                                                             {"SUM", 1500.0},
+                                                             {"ACCPL", kBankAccount},
+                                                             {"NMPL", "АО \"Сети\""},
+                                                             {"INNPL", "7702070139"},
+                                                             {"BNKPL", "ПАО БАНК Г.МОСКВА"},
+                                                             {"BICBPL", "044525225"},
+                                                             {"NMPOL", "ООО \"Поставщик\""},
+                                                             {"INNPOL", "7707083893"},
+                                                             {"ACCPOL", "40702810638050013199"},
+                                                             {"BICBPOL", "044525101"},
+                                                             {"KABP", "30101810100000000101"},
+                                                             {"BNKPOL", "АО БАНК СЕВЕРНЫЙ Г. МОСКВА"},
+                                                             {"OPL", "5"},
+                                                             {"VPL", "ЭЛЕКТРОННО"},
+                                                             {"GROUND", "Оплата по счету 5"},
+                                                             {"ZR1", "7"}};
+        dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
+        return preptest::appendRecord(doc, defaults, more);
+    }
+    QString field(qint64 rec, const char* name) const
+    {
+        dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
+        doc.go(rec);
+        return doc.field(QString::fromLatin1(name)).asString().trimmed();
+    }
+
+    // The current order of a data source over doc, as the order window hands it to its buttons.
+    template <typename Step> void onOrder(qint64 rec, const Step& step) const
+    {
+        dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
+        ui::DataSource source;
+        source.open(std::make_unique<ui::TableCursor>(doc));
+        doc.go(rec);
+        step(source);
+        source.close();
+    }
+    void send(qint64 rec, ui::Dialogs& dialogs) const
+    {
+        onOrder(rec, [&](ui::DataSource& order) { orders::sendOrder(st, dialogs, order, {}); });
+    }
+
+    // Names in a folder left by the program beside what it writes (hidden scratch names, scratch tables).
+    static QStringList scratchIn(const QString& folder)
+    {
+        QStringList out;
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (name.startsWith(u'.') || name.startsWith(u'~'))
+                out << name;
+        for (const QString& name :
+             QDir(folder + QStringLiteral("/journal")).entryList({QStringLiteral("*.jnl"), QStringLiteral("*.lnk")}))
+            out << QStringLiteral("journal/") + name;
+        return out;
+    }
+};
+
+QByteArray bankFileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// How many times the order numbered `np` stands in each kind of bank file; a file not whole fails the test.
+int inTextFile(const BankSending& s, const char* np)
+{
+    const QByteArray bytes = bankFileBytes(s.bank + u'/' + QString::fromLatin1(np) + QStringLiteral(".txt"));
+    if (bytes.isEmpty())
+        return 0;
+    EXPECT_TRUE(bytes.startsWith(" 61#") && bytes.endsWith("#\r\n\r\n")) << np;
+    return 1;
+}
+int inExchangeFile(const BankSending& s, const char* np)
+{
+    const QString text = text::decode(bankFileBytes(s.bank + QStringLiteral("/klbank.txt")));
+    if (text.isEmpty())
+        return 0;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("1CClientBankExchange\r\n")) &&
+                text.endsWith(QStringLiteral("\r\nКонецФайла\r\n")) && text.count(QStringLiteral("КонецФайла")) == 1)
+        << np;
+    return int(text.count(QStringLiteral("\r\nНомер=") + QString::fromLatin1(np) + QStringLiteral("\r\n")));
+}
+int inBankTable(const BankSending& s, const char* np)
+{
+    if (!dbf::Table::exists(s.bank, QStringLiteral("work")))
+        return 0;
+    int n = 0;
+    dbf::Table work = dbf::Table::open(s.bank, QStringLiteral("work"));
+    for (work.first(); !work.eof(); work.next())
+        n += work.field("NDOC").asString().trimmed() == QLatin1String(np);
+    return n;
+}
+int inCurrencyFile(const BankSending& s, const char* np)
+{
+    return QFile::exists(s.currency + u'/' + QString::fromLatin1(np) + QStringLiteral(".txt")) ? 1 : 0;
+}
+
+// One step of the table: where its order stands and what the user is asked when repeating it after a rollback.
+struct BankStep {
+    const char* name;
+    const char* type; // of the payer's account
+    int (*inFile)(const BankSending&, const char* np);
+    bool undo = false; // taking back the sending of a currency order, whose bank file goes
+};
+
+const BankStep bankSteps[] = {
+    {"sending into a text file of its own", "1", inTextFile},
+    {"sending into the exchange file", "3", inExchangeFile},
+    {"sending into the bank's table", "6", inBankTable},
+    {"taking back the sending of a currency order", "1", inCurrencyFile, true},
+};
+
+// The order 40 sent before (into the same file), and the order 41 the step works on.
+qint64 setUpBankStep(const BankSending& s, const BankStep& step)
+{
+    if (step.undo) {
+        for (const char* np : {"40", "41"}) {
+            QFile f(s.currency + u'/' + QString::fromLatin1(np) + QStringLiteral(".txt"));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write("платеж") > 0);
+        }
+        return s.order("41", {{"KVIT", "S"}, {"R2", "1"}, {"VAL", "USD"}});
+    }
+    ui::YesDialogs yes;
+    s.send(s.order("40"), yes);
+    return s.order("41");
+}
+
+void runBankStep(const BankSending& s, const BankStep& step, qint64 rec, ui::Dialogs& dialogs)
+{
+    if (step.undo)
+        s.onOrder(rec, [](ui::DataSource& order) { orders::undoCurrencySending(order, files::localFolder()); });
+    else
+        s.send(rec, dialogs);
+}
+
+} // namespace
+
+TEST(CrashPoints, AnOrderIsInTheBanksFileOnceAndSentOrInNoneAndNotSent)
+{
+    dbf::detail::syncToDisk = false;
+    const QDateTime moment(QDate(2024, 3, 20), QTime(10, 0));
+    std::map<std::string, int> points;
+    for (const BankStep& step : bankSteps) {
+        std::unique_ptr<BankSending> s;
+        qint64 rec = 0;
+        points[step.name] = testsupport::forEachCrashPoint(
+            [&] {
+                s.reset();
+                s = std::make_unique<BankSending>(step.type);
+                text::ScopedClock clock(moment);
+                rec = setUpBankStep(*s, step);
+            },
+            [&] {
+                text::ScopedClock clock(moment);
+                ui::YesDialogs yes;
+                runBankStep(*s, step, rec, yes);
+            },
+            [&](int k) {
+                const std::string where = std::string(step.name) + " stopped at point " + std::to_string(k);
+                // What the next copy does first at its start.
+                EXPECT_EQ(shell::recoverInterruptedWork(s->st), QStringList()) << where;
+                const bool sent = s->field(rec, "KVIT") == u"S";
+                const bool done = sent != step.undo;
+                EXPECT_EQ(step.inFile(*s, "41"), sent ? 1 : 0) << where << (sent ? ": sent" : ": not sent");
+                EXPECT_EQ(s->field(rec, "ZR1"), step.undo || !done ? "7" : "2") << where;
+                EXPECT_EQ(step.inFile(*s, "40"), 1) << where << ": the order sent before";
+                EXPECT_EQ(BankSending::scratchIn(s->bank), QStringList()) << where;
+                EXPECT_EQ(BankSending::scratchIn(s->currency), QStringList()) << where;
+                EXPECT_EQ(BankSending::scratchIn(s->db), QStringList()) << where;
+                // The user repeats the step: a rolled back sending asks as a first one does; one done asks whether
+                // to send again, and No leaves it as it is.
+                const auto failure = [&](const QString& what) { ADD_FAILURE() << where << ": " << what.toStdString(); };
+                ui::ScriptedDialogs dialogs(failure);
+                if (!step.undo)
+                    dialogs.expectAsk(done ? kSendAgainQuestion : kSendQuestion,
+                                      done ? ui::Answer::No : ui::Answer::Yes);
+                {
+                    text::ScopedClock clock(moment);
+                    runBankStep(*s, step, rec, dialogs);
+                }
+                dialogs.verifyDone();
+                EXPECT_EQ(s->field(rec, "KVIT"), step.undo ? "O" : "S") << where << ", repeated";
+                EXPECT_EQ(step.inFile(*s, "41"), step.undo ? 0 : 1) << where << ", repeated";
+                EXPECT_EQ(step.inFile(*s, "40"), 1) << where << ", repeated";
+            });
+    }
+    dbf::detail::syncToDisk = true;
+    for (const auto& [name, n] : points) {
+        std::printf("%-45s %3d points\n", name.c_str(), n);
+        EXPECT_GT(n, 3) << name;
+    }
 }

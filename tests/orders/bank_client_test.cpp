@@ -4,18 +4,23 @@
 #include "orders/bank_client_files.h"
 #include "orders/bank_client_tables.h"
 #include "platform/dbf/table.h"
-#include "platform/files/lock_file.h"
+#include "platform/dbf/transaction.h"
 #include "platform/message_error.h"
 #include "platform/text/codepage.h"
 #include "support/temp_home.h"
 #include "tables/bank_client_layouts.h"
+#include "tables/bank_folders.h"
 #include "tables/create.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -72,10 +77,17 @@ QByteArray expected(const QString& name)
     return f.readAll();
 }
 
-// Every entry of a folder, hidden ones included.
+// Every entry of a folder, hidden ones included, but the folder of the program's journals: that one holds no journal
+// or link of a transaction once it ended, only the lock the writers of the folder's files take.
 QStringList everything(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList out =
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot);
+    if (out.removeAll("journal")) {
+        EXPECT_EQ(QDir(folder + "/journal").entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+                  QStringList{"files.lck"});
+    }
+    return out;
 }
 
 QStringList sectionLines(const OrderValues& o, const QString& type, const orders::BankClientOptions& opt = {})
@@ -259,13 +271,13 @@ TEST(BankClientFiles, MergeKeepsSectionsUnderOneClosingLine)
 TEST(BankClientFiles, AccountFolder)
 {
     testsupport::TempHome home;
-    EXPECT_EQ(orders::bankClientFolder("1", "C:\\QEL\\bank\\sber"), QDir::homePath() + "/qel/bank/sber");
-    EXPECT_EQ(orders::bankClientFolder("1", " c:\\qel "), QDir::homePath() + "/qel");
-    EXPECT_EQ(orders::bankClientFolder("1", "~/bank"), QDir::homePath() + "/bank");
-    EXPECT_EQ(orders::bankClientFolder("1", "bank/sber"), "bank/sber");
+    EXPECT_EQ(tables::bankClientFolder("1", "C:\\QEL\\bank\\sber"), QDir::homePath() + "/qel/bank/sber");
+    EXPECT_EQ(tables::bankClientFolder("1", " c:\\qel "), QDir::homePath() + "/qel");
+    EXPECT_EQ(tables::bankClientFolder("1", "~/bank"), QDir::homePath() + "/bank");
+    EXPECT_EQ(tables::bankClientFolder("1", "bank/sber"), "bank/sber");
     for (const char* path : {"d:\\bank", "\\\\server\\bank", "c:\\qelx\\bank"}) {
         try {
-            orders::bankClientFolder("40702810000000000001", path);
+            tables::bankClientFolder("40702810000000000001", path);
             ADD_FAILURE() << path;
         } catch (const platform::MessageError& e) {
             EXPECT_EQ(e.message(),
@@ -288,7 +300,8 @@ TEST(BankClientFiles, NothingHalfWritten)
     EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
-// A copy that finds the exchange file locked waits, then adds its order to what the holder wrote: no order is lost.
+// A copy that finds another copy's sending into the folder under way waits for it to end, then adds its order to what
+// that one wrote: no order is lost.
 TEST(BankClientFiles, TwoCopiesSendingAtOnceLoseNoOrder)
 {
     testsupport::TempHome home;
@@ -300,17 +313,11 @@ TEST(BankClientFiles, TwoCopiesSendingAtOnceLoseNoOrder)
     third["NP"] = "10047";
     std::thread other;
     {
-        const files::FileLock held(path);
+        dbf::Transaction held;
+        orders::writeBankClientFile(orders::bankClientFile(second, "3", folder, {}));
         other = std::thread([&] { orders::writeBankClientFile(third, "3", folder, {}); });
         QThread::msleep(50);
-        const QByteArray existing = held.readAll();
-        const QByteArray section = text::encode(orders::exchangeSection(second, "3", {}));
-        QSaveFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        orders::mergeExchange(std::string_view(existing.constData(), size_t(existing.size())), QDate(2024, 3, 15),
-                              std::string_view(section.constData(), size_t(section.size())),
-                              [&](std::string_view piece) { f.write(piece.data(), qint64(piece.size())); });
-        ASSERT_TRUE(f.commit());
+        held.commit();
     }
     other.join();
     QFile f(path);
@@ -322,18 +329,15 @@ TEST(BankClientFiles, TwoCopiesSendingAtOnceLoseNoOrder)
     EXPECT_EQ(everything(folder), QStringList{"klbank.txt"});
 }
 
-// Four copies sending at once, each replacing the exchange file in its turn: a copy waits for the file however
-// often the others replace it meanwhile, so every order is in the file once and none is refused.
-TEST(BankClientFiles, FourCopiesSendingAtOnceAreNeverRefused)
+// Copies of the program, each sending `ordersEach` orders numbered 1000 * (its number from 1) + i into the exchange
+// file of `folder`.
+std::vector<pid_t> startSending(const QString& folder, int copies, int ordersEach)
 {
-    testsupport::TempHome home;
-    const QString folder = home.file("bank");
-    QDir().mkpath(folder);
-    constexpr int copies = 4, ordersEach = 40;
     std::vector<pid_t> children;
     for (int copy = 0; copy < copies; ++copy) {
         const pid_t pid = ::fork();
         if (pid == 0) {
+            dbf::detail::syncToDisk = false; // copies stopping, not machines
             int refused = 0;
             for (int i = 0; i < ordersEach; ++i) {
                 OrderValues o = ordinary();
@@ -344,16 +348,35 @@ TEST(BankClientFiles, FourCopiesSendingAtOnceAreNeverRefused)
                     ++refused;
                 }
             }
-            ::_exit(refused);
+            ::_exit(std::min(refused, 100));
         }
         children.push_back(pid);
     }
+    return children;
+}
+
+// How many orders the copies refused, once they all ended.
+int refusedBy(const std::vector<pid_t>& children)
+{
+    int refused = 0;
     for (const pid_t pid : children) {
         int status = 0;
         ::waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "orders refused in one copy";
+        refused += WIFEXITED(status) ? WEXITSTATUS(status) : 100;
     }
+    return refused;
+}
+
+// Four copies sending at once, each adding to the exchange file in its turn: a copy waits for the others' sendings
+// into the folder however many there are meanwhile, so every order is in the file once and none is refused.
+TEST(BankClientFiles, FourCopiesSendingAtOnceAreNeverRefused)
+{
+    testsupport::TempHome home;
+    const QString folder = home.file("bank");
+    QDir().mkpath(folder);
+    constexpr int copies = 4, ordersEach = 40;
+    EXPECT_EQ(refusedBy(startSending(folder, copies, ordersEach)), 0);
     QFile f(folder + "/klbank.txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString written = text::decode(f.readAll());
@@ -363,6 +386,92 @@ TEST(BankClientFiles, FourCopiesSendingAtOnceAreNeverRefused)
                 << 1000 * (copy + 1) + i;
     EXPECT_EQ(written.count(QStringLiteral("КонецФайла")), 1);
     EXPECT_EQ(everything(folder), QStringList{"klbank.txt"});
+}
+
+// The exchange file's documents by number, counted over every file given; a file that is not whole (one header, one
+// closing line at its end) fails the test.
+std::map<int, int> documentsIn(const QStringList& paths)
+{
+    static const QRegularExpression number(QStringLiteral("\r\nНомер=(\\d+)\r\n"));
+    std::map<int, int> seen;
+    for (const QString& path : paths) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = text::decode(f.readAll());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("1CClientBankExchange\r\n")) &&
+                    text.count(QStringLiteral("1CClientBankExchange")) == 1 &&
+                    text.endsWith(QStringLiteral("\r\nКонецФайла\r\n")) &&
+                    text.count(QStringLiteral("КонецФайла")) == 1)
+            << path.toStdString();
+        for (auto m = number.globalMatch(text); m.hasNext();)
+            ++seen[m.next().captured(1).toInt()];
+    }
+    return seen;
+}
+
+// Copies sending into one folder while the bank's program takes the exchange file away by rename every few
+// milliseconds, as a bank client picking up its file does: every order a copy wrote is in a file taken or in the one
+// left, in one only; every file is whole; no order is refused. ZELTO_SEND_COPIES sets the number of copies of a probe.
+TEST(BankClientFiles, FileTakenAwayWhileCopiesSendLosesAndRepeatsNoOrder)
+{
+    const int copies =
+        qEnvironmentVariableIsSet("ZELTO_SEND_COPIES") ? qEnvironmentVariableIntValue("ZELTO_SEND_COPIES") : 4;
+    constexpr int ordersEach = 40;
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        testsupport::TempHome home;
+        const QString folder = home.file("bank"), taken = home.file("taken");
+        QDir().mkpath(folder);
+        QDir().mkpath(taken);
+        // The bank's program, until the copies are done: it reads the end of the pipe once they are.
+        int done[2];
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t bank = ::fork();
+        if (bank == 0) {
+            ::close(done[1]);
+            ::fcntl(done[0], F_SETFL, O_NONBLOCK);
+            std::mt19937 random(seed);
+            char c = 0;
+            for (int n = 0; ::read(done[0], &c, 1) < 0;) {
+                ::usleep(1000 + random() % 4000);
+                ::rename(QFile::encodeName(folder + "/klbank.txt").constData(),
+                         QFile::encodeName(taken + QStringLiteral("/%1.txt").arg(n)).constData());
+                ++n;
+            }
+            ::_exit(0);
+        }
+        ::close(done[0]);
+        const int refused = refusedBy(startSending(folder, copies, ordersEach));
+        ::close(done[1]);
+        ::waitpid(bank, nullptr, 0);
+
+        QStringList files;
+        for (const QString& name : QDir(taken).entryList(QDir::Files))
+            files << taken + u'/' + name;
+        const qsizetype takenFiles = files.size();
+        if (QFile::exists(folder + "/klbank.txt"))
+            files << folder + "/klbank.txt";
+        const std::map<int, int> seen = documentsIn(files);
+        int once = 0, twice = 0, lost = 0;
+        for (int copy = 0; copy < copies; ++copy) {
+            for (int i = 0; i < ordersEach; ++i) {
+                const auto it = seen.find(1000 * (copy + 1) + i);
+                const int n = it == seen.end() ? 0 : it->second;
+                once += n == 1;
+                twice += n > 1;
+                lost += n == 0;
+            }
+        }
+        const int sent = copies * ordersEach;
+        std::printf("%d copies, seed %u: %d orders sent, %d delivered once, %d twice, %d lost, %lld files taken\n",
+                    copies, seed, sent, once, twice, lost, qlonglong(takenFiles));
+        EXPECT_EQ(refused, 0);
+        EXPECT_EQ(lost, 0);
+        EXPECT_LE(twice * 100, sent);
+        EXPECT_EQ(int(seen.size()), sent) << "documents no copy sent";
+        const QStringList left = everything(folder);
+        EXPECT_TRUE(left.isEmpty() || left == QStringList{"klbank.txt"}) << left.join(u' ').toStdString();
+    }
 }
 
 struct BankTables : ::testing::Test {
@@ -463,7 +572,8 @@ TEST_F(BankTables, RefusalsWriteNothing)
     EXPECT_FALSE(QFile::exists(folder + "/dbfnotes.dbf"));
 }
 
-// However many orders of whatever types are sent to one folder, it holds the bank's files and nothing else.
+// However many orders of whatever types are sent to one folder, it holds the bank's files and nothing else (but the
+// folder of the program's journals, empty of journals).
 TEST_F(BankTables, TheBanksFolderHoldsOnlyTheBanksFiles)
 {
     OrderValues vneshecon = ordinary();

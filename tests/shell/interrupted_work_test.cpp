@@ -1,16 +1,20 @@
 // What copies that stopped leave in the shared folders, cleared at start-up: the journals of their operations in
 // every folder a table may live in (the database folder, the plan folders, the folders under them, the local
-// folder), and the scratch tables of a table they were making; what a copy at work holds is left alone.
+// folder), the scratch tables of a table they were making, and the scratch names of what they were writing into a
+// bank's or an export folder; what a copy at work holds is left alone.
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
+#include "platform/files/local_folder.h"
 #include "shell/interrupted_work.h"
 #include "support/temp_home.h"
+#include "tables/bank_client_layouts.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
 #include "tables/table_once.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,4 +160,142 @@ TEST_F(InterruptedWork, ScratchTablesOfStoppedMakersRemoved)
               (QStringList{QStringLiteral("lg2404.dbf"), QStringLiteral("lg2405.dbf")}));
     dbf::Table log = dbf::Table::open(db, QStringLiteral("lg2404"));
     EXPECT_EQ(log.recordCount(), 1);
+}
+
+// Names a writer left in a folder beside what it writes: hidden scratch names, scratch tables and their owner files,
+// and journals or links of transactions in its journals folder.
+static QStringList leftBeside(const QString& folder)
+{
+    QStringList out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.startsWith(u'.') || name.startsWith(u'~'))
+            out << name;
+    for (const QString& name : QDir(folder + QStringLiteral("/journal")).entryList(QDir::Files | QDir::Hidden))
+        if (name != u"files.lck")
+            out << QStringLiteral("journal/") + name;
+    return out;
+}
+
+static QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A copy stopped while it writes into a bank's folder (an account's of koracc, or the local one of the currency
+// orders) or an export folder leaves scratch names there: the new content of a file and what it took aside, with
+// its transaction's journal or after it, or a table it was making from a template. Start-up removes them all, what
+// was taken aside back in place unless the new content was; the scratch names of a copy at work stay.
+TEST_F(InterruptedWork, ScratchNamesOfStoppedWritersRemovedFromBankAndExportFolders)
+{
+    const QString exchange = home.file(QStringLiteral("bank/1c")), text = home.file(QStringLiteral("bank/text")),
+                  table = home.file(QStringLiteral("bank/table"));
+    st.out_sbud_dir = home.file(QStringLiteral("out_sbud"));
+    const QString exports = st.out_sbud_dir + QStringLiteral("/doc"), currency = files::localFolder() + "/1";
+    for (const QString& f : {exchange, text, table, exports, currency})
+        QDir().mkpath(f);
+    tables::createTable(st.db_path, QStringLiteral("koracc"), tables::accountRecord);
+    tables::createTable(st.db_path, QStringLiteral("work"), tables::bankWork);
+    {
+        dbf::Table accounts = dbf::Table::open(st.db_path, QStringLiteral("koracc"));
+        for (const auto& [type, folder] : {std::pair{"3", exchange}, {"1", text}, {"6", table}}) {
+            accounts.append();
+            accounts.field("TP").set(QString::fromLatin1(type));
+            accounts.field("PATH").set(folder);
+            accounts.post();
+        }
+    }
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    };
+
+    // A file written anew (what stood there taken aside) and a file taken away, each with what it leaves once done.
+    struct Writer {
+        const char* what;
+        QString folder;
+        QString file;
+        QByteArray done;
+        std::function<void()> write;
+    };
+    const auto writeAnew = [](const QString& path) {
+        return [path] {
+            dbf::Transaction tx;
+            tx.writeFile(path, [](std::optional<std::string_view>, const auto& write) { write("после"); });
+            tx.commit();
+        };
+    };
+    const Writer writers[] = {
+        {"the exchange file", exchange, exchange + QStringLiteral("/klbank.txt"), "после",
+         writeAnew(exchange + QStringLiteral("/klbank.txt"))},
+        {"an order's text file", text, text + QStringLiteral("/77.txt"), "после", writeAnew(text + "/77.txt")},
+        {"a currency order's file taken away", currency, currency + QStringLiteral("/40.txt"), "",
+         [&] {
+             dbf::Transaction tx;
+             tx.removeFile(currency + QStringLiteral("/40.txt"));
+             tx.commit();
+         }},
+    };
+    // Stopped in the middle (its journal rolled back at start-up) or once its journal went (the step done).
+    struct Stop {
+        const char* what;
+        bool done;
+        std::function<bool(dbf::detail::IoStep)> at;
+    };
+    bool journalGone = false; // in the child
+    const Stop stops[] = {
+        {"with its new content written or the file taken aside", false,
+         [](dbf::detail::IoStep s) {
+             return s == dbf::detail::IoStep::FileSync || s == dbf::detail::IoStep::JournalRemove;
+         }},
+        {"after its journal went", true,
+         [&](dbf::detail::IoStep s) {
+             journalGone = journalGone || s == dbf::detail::IoStep::JournalRemove;
+             return journalGone && s == dbf::detail::IoStep::FileRename;
+         }},
+    };
+    for (const Writer& w : writers) {
+        for (const Stop& stop : stops) {
+            SCOPED_TRACE(std::string(w.what) + ", stopped " + stop.what);
+            put(w.file, "до");
+            stopped(stop.at, w.write);
+            ASSERT_FALSE(leftBeside(w.folder).isEmpty());
+            EXPECT_EQ(shell::recoverInterruptedWork(st), QStringList());
+            EXPECT_EQ(leftBeside(w.folder), QStringList());
+            EXPECT_EQ(contentOf(w.file), stop.done ? w.done : QByteArray("до"));
+        }
+    }
+    for (const QString& folder : {table, exports}) {
+        stopped([](dbf::detail::IoStep) { return false; },
+                [&] {
+                    tables::createTableOnce(folder, QStringLiteral("work"), [&](const QString& scratch) {
+                        dbf::Table::copy(st.db_path, QStringLiteral("work"), folder, scratch);
+                        ::_exit(0);
+                    });
+                });
+        ASSERT_FALSE(leftBeside(folder).isEmpty());
+    }
+    EXPECT_EQ(shell::recoverInterruptedWork(st), QStringList());
+    EXPECT_EQ(leftBeside(table), QStringList());
+    EXPECT_EQ(leftBeside(exports), QStringList());
+
+    // A copy at work: its new exchange file and the table it is making keep their scratch names.
+    bool fileKept = false, tableKept = false;
+    {
+        dbf::Transaction tx;
+        tx.writeFile(exchange + QStringLiteral("/klbank.txt"),
+                     [](std::optional<std::string_view>, const auto& write) { write("живой"); });
+        tables::createTableOnce(table, QStringLiteral("work"), [&](const QString& scratch) {
+            dbf::Table::copy(st.db_path, QStringLiteral("work"), table, scratch);
+            EXPECT_EQ(shell::recoverInterruptedWork(st), QStringList());
+            tableKept = dbf::Table::exists(table, scratch);
+            fileKept = leftBeside(exchange).filter(QRegularExpression(QStringLiteral("^\\."))).size() == 2;
+        });
+        tx.commit();
+    }
+    EXPECT_TRUE(fileKept);
+    EXPECT_TRUE(tableKept);
+    EXPECT_EQ(contentOf(exchange + QStringLiteral("/klbank.txt")), QByteArray("живой"));
+    EXPECT_EQ(leftBeside(exchange), QStringList());
+    EXPECT_EQ(leftBeside(table), QStringList());
 }

@@ -5,6 +5,7 @@
 #include "platform/dbf/error.h"
 #include "platform/dbf/layout.h"
 #include "platform/dbf/lock.h"
+#include "platform/dbf/outside_files.h"
 #include "platform/dbf/transaction.h"
 #include "platform/dbf/values.h"
 #include "platform/files/paths.h"
@@ -136,6 +137,15 @@ bool readEntries(Reader& r, JournalContent& out)
     while (!r.atEnd()) {
         const char kind = char(r.u8());
         const uint32_t index = r.u16();
+        if (kind == 'F') {
+            const bool placing = r.u8() != 0;
+            const uint32_t length = r.u16();
+            const char* path = r.take(length);
+            if (!path)
+                return false;
+            out.files.push_back({uint16_t(index), placing, QString::fromUtf8(path, length)});
+            continue;
+        }
         if (kind == 'T') {
             const uint32_t length = r.u16();
             const char* path = r.take(length);
@@ -312,13 +322,33 @@ void writeBack(RollbackTable& t, const JournalTable& entries)
         throw Error(QStringLiteral("Не удалось записать таблицу на диск"), t.path);
 }
 
-// Rolls back the journal at `path`, whose rollback and owner locks `fd` holds, and removes it and its links.
+// An outside file of a journal: where it goes and its scratch names.
+struct OutsideFile {
+    QString path;
+    QString scratch;
+    QString aside;
+    bool placing;
+};
+
+// Rolls back the journal at `path`, whose rollback and owner locks `fd` holds, and removes it and its links. A
+// journal whose new file was placed is kept instead: only its scratch names go.
 void rollBack(const QString& path, int fd, int waitMs)
 {
     const JournalContent content = parseJournal(readFile(fd));
+    const QString own = tableFolderOf(path);
+    QStringList folders;
+    std::vector<OutsideFile> outside;
+    bool placed = false;
+    for (const JournalFile& f : content.files) {
+        const QString file = QDir::cleanPath(own + u'/' + f.relativePath);
+        outside.push_back(
+            {file, newContentPath(file, content.id, f.index), takenAsidePath(file, content.id, f.index), f.placing});
+        placed = placed || (f.placing && isPlaced(outside.back().scratch));
+        if (!folders.contains(QFileInfo(file).absolutePath()))
+            folders << QFileInfo(file).absolutePath();
+    }
     std::vector<RollbackTable> opened;
     std::vector<const JournalTable*> entries;
-    QStringList folders;
     for (const JournalTable& t : content.tables) {
         if (t.relativePath.isEmpty())
             continue;
@@ -326,18 +356,32 @@ void rollBack(const QString& path, int fd, int waitMs)
         const QString folder = QFileInfo(table).absolutePath();
         if (!folders.contains(folder))
             folders << folder;
-        if (!files::exists(table))
-            continue; // taken away by hand: nothing left to restore there
+        if (placed || !files::exists(table))
+            continue; // kept as written, or taken away by hand: nothing left to restore there
         opened.push_back(openForRollback(table, t, waitMs));
         entries.push_back(&t);
     }
-    for (size_t i = 0; i < opened.size(); ++i)
-        writeBack(opened[i], *entries[i]);
+    if (!placed) {
+        // Files first: one that cannot be put back (its name taken by another file) leaves everything to a later try.
+        for (const OutsideFile& f : outside) {
+            if (f.placing)
+                removeName(f.scratch);
+            putBack(f.aside, f.path);
+        }
+        for (size_t i = 0; i < opened.size(); ++i)
+            writeBack(opened[i], *entries[i]);
+    }
     reached(IoStep::JournalRemove);
     if (::unlink(files::nativePath(path).constData()) != 0 && errno != ENOENT)
         throw Error(QStringLiteral("Не удалось удалить журнал операции"), path);
     syncFolder(QFileInfo(path).absolutePath());
-    const QString own = tableFolderOf(path);
+    if (placed) {
+        for (const OutsideFile& f : outside)
+            removeName(f.aside);
+        for (const OutsideFile& f : outside)
+            if (f.placing)
+                removeName(f.scratch);
+    }
     const QString linkName = QFileInfo(path).completeBaseName() + QStringLiteral(".lnk");
     for (const QString& folder : folders)
         if (folder != own)
@@ -429,6 +473,16 @@ void SegmentWriter::image(uint16_t index, qint64 recNo, const char* bytes, int s
     body_.append(bytes, size);
 }
 
+void SegmentWriter::file(uint16_t index, bool placing, const QString& relativePath)
+{
+    const QByteArray path = relativePath.toUtf8();
+    body_.append('F');
+    appendLE16(body_, index);
+    body_.append(char(placing ? 1 : 0));
+    appendLE16(body_, uint16_t(path.size()));
+    body_.append(path);
+}
+
 void SegmentWriter::appended(uint16_t index, qint64 firstRecNo, qint64 count)
 {
     body_.append('A');
@@ -454,6 +508,11 @@ QByteArray journalHeader(quint64 id)
     appendLE32(h, formatVersion);
     appendLE64(h, id);
     return h;
+}
+
+QString journalIdText(quint64 id)
+{
+    return QStringLiteral("%1").arg(id, 16, 16, QLatin1Char('0'));
 }
 
 QByteArray linkContent(quint64 id, const QString& journalPathFromLinkFolder)

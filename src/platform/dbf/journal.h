@@ -9,6 +9,8 @@
 // it. Tables of other folders get a link "journal/<id>.lnk" there, naming the journal, so that a copy looking at
 // those tables finds it. The owner holds the write lock of byte ownerLockByte of the journal and of each link
 // for the transaction's life; whoever rolls back a journal takes rollbackLockByte first, then ownerLockByte.
+// A file outside the tables (a bank's file) is named by its path too, with whether the transaction places new
+// content there; its folder gets a link like a table's (outside_files.h tells how such a journal ends).
 #pragma once
 
 #include <QByteArray>
@@ -35,6 +37,7 @@ public:
     void table(uint16_t index, const QString& relativePath);
     void image(uint16_t index, qint64 recNo, const char* bytes, int size);
     void appended(uint16_t index, qint64 firstRecNo, qint64 count);
+    void file(uint16_t index, bool placing, const QString& relativePath);
     bool isEmpty() const { return body_.isEmpty(); }
     // The segment as written: length, entries, checksum bound to the journal's id. Empties the writer.
     QByteArray take(quint64 id);
@@ -44,6 +47,8 @@ private:
 };
 
 QByteArray journalHeader(quint64 id);
+// The id as it is written in the names of the journal, its links and the scratch names of its files.
+QString journalIdText(quint64 id);
 QByteArray linkContent(quint64 id, const QString& journalPathFromLinkFolder);
 
 // What the whole segments of a journal say, per table.
@@ -52,9 +57,16 @@ struct JournalTable {
     std::vector<std::pair<qint64, QByteArray>> images;
     std::vector<std::pair<qint64, qint64>> appended; // first record, count
 };
+// A file outside the tables: placed anew at commit (placing) or only taken away.
+struct JournalFile {
+    uint16_t index = 0;
+    bool placing = false;
+    QString relativePath;
+};
 struct JournalContent {
     quint64 id = 0;
     std::vector<JournalTable> tables;
+    std::vector<JournalFile> files;
 };
 // Nothing (id 0, no tables) for a file too short or with a bad header: it was never relied on.
 JournalContent parseJournal(const QByteArray& bytes);

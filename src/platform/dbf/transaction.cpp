@@ -3,7 +3,9 @@
 #include "platform/dbf/transaction.h"
 
 #include "platform/dbf/lock.h"
+#include "platform/dbf/outside_files.h"
 #include "platform/dbf/transaction_state.h"
+#include "platform/files/error.h"
 #include "platform/files/paths.h"
 
 #include <QDir>
@@ -89,11 +91,6 @@ void makeFolder(const QString& folder)
         throw Error(QStringLiteral("Не удалось создать папку журнала операций"), folder);
 }
 
-QString idText(quint64 id)
-{
-    return QStringLiteral("%1").arg(id, 16, 16, QLatin1Char('0'));
-}
-
 } // namespace
 
 TxState::TxState() = default;
@@ -174,6 +171,92 @@ void TxState::name(TxTable& t)
     pending_.table(uint16_t(t.index), QDir(primaryFolder_).relativeFilePath(t.path));
 }
 
+void TxState::name(TxFile& f)
+{
+    if (primaryFolder_.isEmpty())
+        primaryFolder_ = f.folder;
+    f.index = filesNamed_++;
+    pending_.file(uint16_t(f.index), f.placing, QDir(primaryFolder_).relativeFilePath(f.path));
+}
+
+TxFile* TxState::takeUp(const QString& path, bool placing, int waitMs)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (const auto& f : files_)
+        if (f->path == absolute || (placing && f->placing))
+            throw files::Error(QStringLiteral("Операция записывает файл %1 не один раз").arg(absolute));
+    auto file = std::make_unique<TxFile>();
+    file->path = absolute;
+    file->folder = QFileInfo(absolute).absolutePath();
+    file->placing = placing;
+    // The folder's lock, once per transaction (taken again it would wait for itself).
+    const bool held =
+        std::any_of(files_.begin(), files_.end(), [&](const auto& f) { return f->folder == file->folder; });
+    if (!held) {
+        file->lockFd = lockFolder(file->folder, waitMs);
+        if (file->lockFd < 0)
+            return nullptr;
+    }
+    files_.push_back(std::move(file));
+    TxFile& f = *files_.back();
+    // What stopped copies took aside here goes back before the file is read.
+    settleFolder(f.folder, files::nativePath(journalFolder(f.folder)), waitMs);
+    name(f);
+    // The journal (and its link in the file's folder) names the file before any scratch name of it exists.
+    flush();
+    f.scratch = newContentPath(f.path, id_, f.index);
+    f.aside = takenAsidePath(f.path, id_, f.index);
+    f.tookAside = takeAside(f.path, f.aside);
+    return &f;
+}
+
+bool TxState::undoFiles(size_t mark) noexcept
+{
+    bool ok = true;
+    while (files_.size() > mark) {
+        TxFile& f = *files_.back();
+        try {
+            if (f.placing && !f.scratch.isEmpty())
+                removeName(f.scratch);
+            if (f.tookAside)
+                putBack(f.aside, f.path);
+        } catch (...) {
+            ok = false; // left aside, named by the journal that stays: the next copy puts it back
+        }
+        if (f.lockFd >= 0)
+            ::close(f.lockFd);
+        files_.pop_back();
+    }
+    return ok;
+}
+
+// The new file linked into place: from here on the transaction has happened, whatever else fails.
+void TxState::placeFile()
+{
+    for (const auto& f : files_) {
+        if (!f->placing)
+            continue;
+        place(f->scratch, f->path);
+        placed_ = true;
+        syncFolder(f->folder);
+    }
+}
+
+// After the journal: what was taken aside, then the new content's scratch name (which told that it was placed).
+void TxState::finishFiles() noexcept
+{
+    for (const auto& f : files_)
+        if (f->tookAside)
+            removeName(f->aside);
+    for (const auto& f : files_) {
+        if (f->placing)
+            removeName(f->scratch);
+        if (f->lockFd >= 0)
+            ::close(std::exchange(f->lockFd, -1));
+    }
+    files_.clear();
+}
+
 void TxState::note(TxTable& t, qint64 r, const char* bytes, int size)
 {
     if (!t.noted.insert(r).second)
@@ -207,7 +290,7 @@ void TxState::createJournal()
     makeFolder(folder);
     while (journalFd_ < 0) {
         id_ = QRandomGenerator::system()->generate64();
-        journalPath_ = files::join(folder, idText(id_) + QStringLiteral(".jnl"));
+        journalPath_ = files::join(folder, journalIdText(id_) + QStringLiteral(".jnl"));
         journalFd_ = createLocked(journalPath_);
         if (journalFd_ < 0 && errno != EEXIST)
             throw Error(QStringLiteral("Не удалось создать журнал операции"), journalPath_);
@@ -219,7 +302,7 @@ void TxState::createLink(const QString& folder)
 {
     const QString dir = journalFolder(folder);
     makeFolder(dir);
-    const QString path = files::join(dir, idText(id_) + QStringLiteral(".lnk"));
+    const QString path = files::join(dir, journalIdText(id_) + QStringLiteral(".lnk"));
     const int fd = createLocked(path);
     if (fd < 0)
         throw Error(QStringLiteral("Не удалось создать журнал операции"), path);
@@ -244,6 +327,9 @@ void TxState::flush()
     for (const auto& t : tables_)
         if (t->index >= 0 && t->folder != primaryFolder_ && !links_.count(t->folder))
             createLink(t->folder);
+    for (const auto& f : files_)
+        if (f->index >= 0 && f->folder != primaryFolder_ && !links_.count(f->folder))
+            createLink(f->folder);
     QByteArray bytes = first ? journalHeader(id_) : QByteArray();
     bytes += pending_.take(id_);
     reached(IoStep::JournalWrite);
@@ -282,8 +368,8 @@ void TxState::removeJournal()
     } catch (const Error&) {
     }
     for (const auto& [folder, fd] : links_) {
-        ::unlink(
-            files::nativePath(files::join(journalFolder(folder), idText(id_) + QStringLiteral(".lnk"))).constData());
+        ::unlink(files::nativePath(files::join(journalFolder(folder), journalIdText(id_) + QStringLiteral(".lnk")))
+                     .constData());
         ::close(fd);
     }
     links_.clear();
@@ -307,8 +393,20 @@ void TxState::commit()
                     throw Error(QStringLiteral("Не удалось записать таблицу на диск"), Memo::pathFor(t->path));
             }
         }
-        removeJournal();
+        try {
+            placeFile();
+            removeJournal();
+        } catch (const platform::MessageError&) {
+            if (!placed_)
+                throw;
+            // Placed but not yet sure on disk, or the journal not removed: the journal stays for the next copy,
+            // which finds the file placed and keeps the transaction.
+            undo_.clear();
+            letGo();
+            return;
+        }
     }
+    finishFiles();
     undo_.clear();
     letGo();
 }
@@ -345,7 +443,12 @@ void TxState::rollBack() noexcept
         d->memoPending.clear();
         d->state = State::Browse;
     }
-    bool ok = undoTo(0);
+    if (placed_) {
+        letGo(); // happened: the journal left is kept forward by the next copy
+        return;
+    }
+    bool ok = undoFiles(0);
+    ok = undoTo(0) && ok;
     if (journalFd_ >= 0 && ok) {
         for (const auto& t : tables_)
             ok = ok && (!t->written || syncData(t->fd));
@@ -369,19 +472,23 @@ void TxState::letGo() noexcept
     for (const auto& [folder, fd] : links_)
         ::close(fd);
     links_.clear();
+    for (const auto& f : files_)
+        if (f->lockFd >= 0)
+            ::close(std::exchange(f->lockFd, -1));
 }
 
 } // namespace detail
 
 using detail::TxState;
 
-Transaction::Transaction() : state_(TxState::current()), mark_(0), outermost_(state_ == nullptr)
+Transaction::Transaction() : state_(TxState::current()), mark_(0), fileMark_(0), outermost_(state_ == nullptr)
 {
     if (outermost_) {
         state_ = new TxState;
         TxState::setCurrent(state_);
     }
     mark_ = state_->undoSize();
+    fileMark_ = state_->fileCount();
 }
 
 Transaction::~Transaction()
@@ -390,6 +497,7 @@ Transaction::~Transaction()
         return;
     if (!outermost_) {
         state_->undoTo(mark_);
+        state_->undoFiles(fileMark_);
         return;
     }
     state_->rollBack();
@@ -423,6 +531,27 @@ void Transaction::whenDone(std::function<void()> step)
         tx->done.push_back(std::move(step));
     else
         step();
+}
+
+void Transaction::writeFile(const QString& path, const FileContent& content, int waitMs)
+{
+    detail::TxFile* f = state_->takeUp(path, true, waitMs);
+    if (!f)
+        throw files::Error(QStringLiteral("Файл %1 занят другой копией программы. Повторите операцию позже").arg(path));
+    const QByteArray existing = f->tookAside ? detail::readWhole(f->aside) : QByteArray();
+    const std::optional<std::string_view> stood =
+        f->tookAside ? std::optional(std::string_view(existing.constData(), size_t(existing.size()))) : std::nullopt;
+    detail::writeWhole(f->scratch, [&](const auto& write) { content(stood, write); });
+}
+
+bool Transaction::removeFile(const QString& path, int waitMs)
+{
+    try {
+        const detail::TxFile* f = state_->takeUp(path, false, waitMs);
+        return f && f->tookAside;
+    } catch (const files::Error&) {
+        return false;
+    }
 }
 
 bool Transaction::active()
@@ -489,6 +618,11 @@ void rewriteRecords(Table& table, std::span<const qint64> recs, const std::funct
 void recoverJournals(const QString& folder)
 {
     detail::recoverFolder(QFileInfo(folder).absoluteFilePath(), 2000);
+}
+
+int removeAbandonedFiles(const QString& folder)
+{
+    return detail::removeAbandonedFiles(QFileInfo(folder).absoluteFilePath());
 }
 
 bool namedByJournal(const QString& folder, const QString& table)

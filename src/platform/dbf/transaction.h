@@ -5,7 +5,9 @@
 #include "platform/dbf/table.h"
 
 #include <functional>
+#include <optional>
 #include <span>
+#include <string_view>
 
 namespace dbf {
 
@@ -26,6 +28,8 @@ class TxState;
 // tables or locks a record there rolls it back first, under the records' locks (recoverJournals at start-up).
 // A Transaction begun while another lives in the thread is a savepoint of it: its commit() keeps the changes
 // for the outer one, its end without commit() undoes only what was written since it began.
+// Files outside the tables (a bank's file, an export file) join it through writeFile and removeFile
+// (outside_files.h tells how they are written and how a journal naming them ends).
 class Transaction {
 public:
     Transaction();
@@ -42,6 +46,22 @@ public:
     // after the table's lock wait, or for a deleted record.
     void lock(Table& table, std::span<const qint64> recs);
 
+    // The file at `path` made anew when the transaction commits: `content` is handed what stood there (nothing when
+    // no file did) and writes the whole new file in pieces. The lock of the outside files of its folder is taken
+    // within waitMs (other copies writing there wait for the end of this transaction) and the file taken aside at
+    // once; the new file is written now and linked into place at commit, and that link is the moment the whole
+    // transaction happens. One such file per transaction. Throws files::Error when the folder stays locked by
+    // another copy ("Файл ... занят другой копией программы ...") or a file cannot be written or moved, Error when
+    // the journal cannot be written.
+    using FileContent = std::function<void(std::optional<std::string_view> existing,
+                                           const std::function<void(std::string_view)>& write)>;
+    void writeFile(const QString& path, const FileContent& content, int waitMs = 10000);
+
+    // The file at `path` taken away now and gone for good at commit; put back when the transaction ends otherwise.
+    // False when there is no file, its folder stays locked by another copy, or it cannot be moved. Throws Error
+    // when the journal cannot be written.
+    bool removeFile(const QString& path, int waitMs = 10000);
+
     // Whether a transaction lives in this thread.
     static bool active();
 
@@ -52,6 +72,7 @@ public:
 private:
     detail::TxState* state_;
     size_t mark_;
+    size_t fileMark_;
     bool outermost_;
     bool done_ = false;
 };
@@ -73,14 +94,28 @@ void rewriteRecords(Table& table, std::span<const qint64> recs, const std::funct
 // now (a record held elsewhere); it is then tried again by the next copy.
 void recoverJournals(const QString& folder);
 
+// Removes the scratch names of outside files in `folder` that transactions of stopped copies left after their
+// journal was gone (start-up does this in every folder the program writes such files into). Returns how many.
+int removeAbandonedFiles(const QString& folder);
+
 // Whether a journal of an operation under way, or of one that could not yet be rolled back, names the table:
 // packing or replacing it would renumber or take away the records the journal names.
 bool namedByJournal(const QString& folder, const QString& table);
 
 namespace detail {
-enum class IoStep { JournalWrite, JournalSync, FolderSync, JournalRemove, TableWrite, TableSync };
-// Called before every write and sync of tables and journals when set: tests end the process there (never set
-// in the program itself).
+enum class IoStep {
+    JournalWrite,
+    JournalSync,
+    FolderSync,
+    JournalRemove,
+    TableWrite,
+    TableSync,
+    FileWrite,
+    FileSync,
+    FileRename
+};
+// Called before every write and sync of tables, journals and outside files (FileRename: each rename, link and
+// removal of a name) when set: tests end the process there (never set in the program itself).
 extern std::function<void(IoStep)> ioHook;
 // Tests that end processes (not machines) may skip waiting for the disk; the program never does.
 extern bool syncToDisk;

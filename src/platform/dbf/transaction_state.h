@@ -41,6 +41,18 @@ struct TxTable {
     std::unordered_set<qint64> editing; // records a cursor of this thread has open in Edit
 };
 
+// A file outside the tables that the transaction writes anew (placing) or takes away.
+struct TxFile {
+    QString path;
+    QString folder;
+    int index = -1; // in the journal
+    bool placing = false;
+    int lockFd = -1; // the lock of the folder's outside files, held to the end (by the first file of a folder)
+    QString scratch; // the new content, linked at `path` at commit (placing)
+    QString aside;   // what stood at `path`, taken away
+    bool tookAside = false;
+};
+
 class TxState {
 public:
     TxState();
@@ -70,6 +82,14 @@ public:
     void removeEditor(Table::Impl* d);
 
     size_t undoSize() const { return undo_.size(); }
+    size_t fileCount() const { return files_.size(); }
+
+    // An outside file taken up (its folder's lock held, the journals of its folder settled, named in the journal and
+    // the file taken aside); nullptr when the folder's lock stays held by another copy.
+    TxFile* takeUp(const QString& path, bool placing, int waitMs);
+    // Puts back what the files from `mark` on took away and removes their new content; false when one could not
+    // be put back (its name taken by another file).
+    bool undoFiles(size_t mark) noexcept;
     void commit();
     // Writes back what was written since undo entry `mark`; false when a write failed.
     bool undoTo(size_t mark) noexcept;
@@ -84,6 +104,10 @@ private:
     };
 
     void name(TxTable& t);
+    void name(TxFile& f);
+    QString relativeToPrimary(const QString& path) const;
+    void placeFile();
+    void finishFiles() noexcept;
     void flush();
     void createJournal();
     void createLink(const QString& folder);
@@ -100,6 +124,9 @@ private:
     int journalFd_ = -1;
     off_t journalEnd_ = 0;
     std::map<QString, int> links_; // table folder -> link file descriptor
+    std::vector<std::unique_ptr<TxFile>> files_;
+    int filesNamed_ = 0;
+    bool placed_ = false; // the new file is in place: the transaction has happened
 };
 
 } // namespace dbf::detail

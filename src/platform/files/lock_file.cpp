@@ -1,11 +1,9 @@
-// Byte locks, the lock on a shared file itself, and a file made once under its name.
+// Byte locks and the lock on a shared file itself.
 #include "platform/files/lock_file.h"
 
 #include "platform/files/error.h"
 #include "platform/files/paths.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -116,43 +114,6 @@ QByteArray FileLock::readAll() const
         bytes.append(buffer, n);
         at += n;
     }
-}
-
-bool createFileOnce(const QString& path, const QByteArray& bytes)
-{
-    const QFileInfo info(path);
-    // A hidden name of this process, with no suffix of the file's kind, that no program watching the folder for
-    // its files takes for one of them.
-    const QString scratch =
-        join(info.path(), QStringLiteral(".%1.~%2").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
-    const QByteArray from = nativePath(scratch), to = nativePath(path);
-    const auto fail = [&](int err) {
-        ::unlink(from.constData());
-        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, lockSystemError(err)));
-    };
-    const int fd = ::open(from.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        fail(errno);
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            fail(err);
-        }
-        done += n;
-    }
-    const int synced = ::fsync(fd) == 0 ? 0 : errno;
-    if (::close(fd) != 0 || synced != 0)
-        fail(synced != 0 ? synced : errno);
-    const bool linked = ::link(from.constData(), to.constData()) == 0;
-    const int err = errno;
-    ::unlink(from.constData());
-    if (!linked && err != EEXIST)
-        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, lockSystemError(err)));
-    return linked;
 }
 
 } // namespace files

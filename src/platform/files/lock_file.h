@@ -45,9 +45,4 @@ private:
     int fd_ = -1;
 };
 
-// Makes the file `path` with `bytes` unless a file of that name exists: written under a scratch name beside it
-// and linked into place, so the name never shows a half-written file and a file another copy made meanwhile
-// stays as it is. Returns false when the name was taken. Throws Error naming the file when it cannot be written.
-bool createFileOnce(const QString& path, const QByteArray& bytes);
-
 } // namespace files

@@ -1,5 +1,6 @@
 // Transactions: all or nothing when they end with an error, when a savepoint inside them fails, and when the
-// process stops at any write or sync; the next copy rolls back what a stopped one left, and nothing else.
+// process stops at any write or sync, files outside the tables included; the next copy rolls back what a stopped one
+// left (or keeps it, when its file was placed), and nothing else.
 #include "dbf_test_util.h"
 #include "platform/dbf/journal.h"
 #include "platform/dbf/scan.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <fcntl.h>
 #include <future>
 #include <stdexcept>
@@ -448,4 +450,101 @@ TEST(Transaction, HeldAppendsWaitForTheHolder)
     other.field("N").set(5.0);
     other.post();
     EXPECT_EQ(dbftest::column(holder, "N"), (QStringList{"1", "2", "4", "5"}));
+}
+
+namespace {
+
+QByteArray outsideBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+void putOutside(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+}
+
+// Hidden scratch names and journals left in a folder.
+QStringList scratchLeftIn(const QString& folder)
+{
+    QStringList out = QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
+    out += QDir(folder + QStringLiteral("/journal")).entryList({QStringLiteral("*.jnl"), QStringLiteral("*.lnk")});
+    return out;
+}
+
+// Raises a:1 and adds "+2" to the file of the other folder.
+void recordAndFile(const Folder& f, const QString& file)
+{
+    Transaction tx;
+    Table a = Table::open(f.dir, "a");
+    raise(a, 1, 10);
+    tx.writeFile(file, [](std::optional<std::string_view> existing, const auto& write) {
+        write(existing.value_or("(none)"));
+        write("+2");
+    });
+    tx.commit();
+}
+
+} // namespace
+
+// A file outside the tables (a bank's file) written in a transaction with records: placed at commit, what stood there
+// gone; an error, or a savepoint undone, puts back what stood there; stopped at any write or sync, once the next
+// copy has looked, the record and the file are both as before or both as after, with no scratch name left.
+TEST(Transaction, AnOutsideFileGoesWithTheRecords)
+{
+    Folder f;
+    const QString file = f.other + QStringLiteral("/pay.txt");
+    putOutside(file, "1");
+    recordAndFile(f, file);
+    EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"11", "2"}));
+    EXPECT_EQ(outsideBytes(file), "1+2");
+    EXPECT_EQ(scratchLeftIn(f.other), QStringList());
+
+    f.build();
+    putOutside(file, "1");
+    {
+        Transaction tx;
+        Table a = Table::open(f.dir, "a");
+        raise(a, 1, 10);
+        tx.writeFile(file, [](std::optional<std::string_view>, const auto& write) { write("2"); });
+        EXPECT_FALSE(QFile::exists(file)); // taken aside: nobody else gets it meanwhile
+        try {
+            Transaction inner;
+            EXPECT_FALSE(inner.removeFile(f.other + QStringLiteral("/none.txt")));
+            putOutside(f.other + QStringLiteral("/gone.txt"), "g");
+            EXPECT_TRUE(inner.removeFile(f.other + QStringLiteral("/gone.txt")));
+            throw std::runtime_error("refused");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(outsideBytes(f.other + QStringLiteral("/gone.txt")), "g");
+    }
+    EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"1", "2"}));
+    EXPECT_EQ(outsideBytes(file), "1");
+    EXPECT_EQ(scratchLeftIn(f.other), QStringList());
+
+    detail::syncToDisk = false;
+    int afterCount = 0;
+    const int points = testsupport::forEachCrashPoint(
+        [&] {
+            f.build();
+            putOutside(file, "1");
+        },
+        [&] { recordAndFile(f, file); },
+        [&](int k) {
+            recoverJournals(f.dir);
+            recoverJournals(f.other);
+            removeAbandonedFiles(f.other);
+            const QStringList a = f.values(f.dir, "a");
+            const QByteArray bytes = outsideBytes(file);
+            EXPECT_TRUE((a == QStringList{"1", "2"} && bytes == "1") || (a == QStringList{"11", "2"} && bytes == "1+2"))
+                << "point " << k << ": " << a.join(u' ').toStdString() << " " << bytes.toStdString();
+            afterCount += bytes == "1+2";
+            EXPECT_EQ(scratchLeftIn(f.other), QStringList()) << "point " << k;
+            EXPECT_EQ(scratchLeftIn(f.dir), QStringList()) << "point " << k;
+        });
+    detail::syncToDisk = true;
+    EXPECT_GT(points, 10);
+    EXPECT_GE(afterCount, 3); // the stops after the file was placed, and the run to the end
 }

@@ -1,5 +1,4 @@
-// The lock on a shared file itself: held against other copies, following a file replaced while waited for; and a
-// file made once under its name, never half-written, never replacing one another copy made.
+// The lock on a shared file itself: held against other copies, following a file replaced while waited for.
 #include "platform/files/error.h"
 #include "platform/files/lock_file.h"
 #include "support/temp_home.h"
@@ -85,18 +84,4 @@ TEST(FileLock, WaitsItsWholeWaitHoweverOftenTheFileIsReplaced)
     waiting.join();
     EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
     EXPECT_EQ(seen, "6");
-}
-
-TEST(FileLock, AFileIsMadeOnceAndWhole)
-{
-    testsupport::TempHome home;
-    const QString folder = home.file("bank");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(files::createFileOnce(folder + "/klbank.txt", "made"));
-    EXPECT_FALSE(files::createFileOnce(folder + "/klbank.txt", "again"));
-    QFile f(folder + "/klbank.txt");
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "made");
-    EXPECT_EQ(everything(folder), QStringList{"klbank.txt"});
-    EXPECT_THROW(files::createFileOnce(home.file("none/klbank.txt"), "x"), files::Error);
 }

@@ -1,0 +1,60 @@
+// Files outside the tables that a transaction writes or takes away (a bank's file, an export file): the lock of
+// their folder, their scratch names, and the moves that take a file aside, place new content and put it back.
+//
+// Every copy that writes such a file holds the lock of its folder's outside files from the moment it takes the file
+// up to the end of its transaction, after rolling back what stopped copies left there. What stands at the name is taken
+// aside at once, by rename to a scratch name of the transaction: a program that takes the file away by rename (a bank
+// client picking up its file) gets it before or not at all, and what we took is ours alone, read and written by
+// nobody else. New content is written whole under another scratch name and linked into place at commit. Nothing
+// ever replaces a file at its name: a link refuses a name that is taken.
+// That link is the moment the transaction happens. A journal whose new content has its second name is carried
+// forward by whoever finds it (the scratch names removed, the tables left as they were written); without it, it is
+// rolled back: the new content removed, what was taken aside put back, then the tables.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace dbf::detail {
+
+// The scratch names beside `path` of the entry `index` of the transaction `id`: its new content, and what stood at
+// `path` before. Hidden names ending neither in the file's suffix nor in any other a program looks for.
+QString newContentPath(const QString& path, quint64 id, int index);
+QString takenAsidePath(const QString& path, quint64 id, int index);
+
+// Opens and locks, within waitMs, the lock of the outside files of `folder` (a file of its journals folder): one
+// per folder, whatever the file, so that the folder never gathers one lock file per name written. Returns the
+// descriptor, -1 when another copy holds it. Throws files::Error when the lock file cannot be made.
+int lockFolder(const QString& folder, int waitMs);
+
+// Renames `path` to `aside`; false when there is no file at `path`. Throws files::Error for another failure.
+bool takeAside(const QString& path, const QString& aside);
+
+// The whole file at `path`. Throws files::Error.
+QByteArray readWhole(const QString& path);
+
+// Makes the file `path` anew (it must not exist) with the pieces `fill` hands to its writer, in order; synced.
+// Throws files::Error.
+using Pieces = std::function<void(const std::function<void(std::string_view)>& write)>;
+void writeWhole(const QString& path, const Pieces& fill);
+
+// Links the new content `scratch` at `path`. Throws files::Error when the name is taken or the link fails.
+void place(const QString& scratch, const QString& path);
+
+// Whether the new content `scratch` was linked into place (it has a second name, wherever that now is).
+bool isPlaced(const QString& scratch);
+
+// Puts the file taken aside back at `path` and removes the scratch name; also when an earlier try got as far as
+// the link. Nothing to do when there is no file at `aside`. Throws files::Error when another file took the name.
+void putBack(const QString& aside, const QString& path);
+
+// Removes a scratch name, gone or not.
+void removeName(const QString& path);
+
+// Removes the scratch names of transactions in `folder` that no journal or link of the folder names any more: a
+// copy stopped after its journal went, before its scratch names did. Returns how many were removed.
+int removeAbandonedFiles(const QString& folder);
+
+} // namespace dbf::detail
