@@ -66,10 +66,12 @@ public:
     void writing(TxTable& t, qint64 r, const QByteArray& before);
 
     void addEditor(Table::Impl* d);
-    std::vector<std::function<void()>> done; // Transaction::whenDone, run after the commit
+    std::vector<std::function<void()>> done;  // Transaction::whenDone, run after the commit
+    std::vector<std::function<void()>> ended; // Transaction::whenEnded, run after the commit or the rollback
     void removeEditor(Table::Impl* d);
 
     size_t undoSize() const { return undo_.size(); }
+    const std::vector<std::unique_ptr<TxTable>>& tables() const { return tables_; }
     void commit();
     // Writes back what was written since undo entry `mark`; false when a write failed.
     bool undoTo(size_t mark) noexcept;
