@@ -385,11 +385,10 @@ void Run::post(double amount)
     const budget::ViewRow view{[&table](const char* f) { return table.field(f).asDouble(); }, st_.budget_scale, false};
     const double rest = budget::calculatedValue(budget::View::CentralPicker, QStringLiteral("ost"), view).toDouble();
     if (rest - amount < 0)
-        dialogs_.messageAfterLocks(QStringLiteral("ВНИМАНИЕ : ПЕРЕРАСХОД т.р. ") +
-                                   text::formatNumber((rest - amount) / 1000, u"0.000") + QStringLiteral(" по статье ") +
-                                   table.field("TPB").asString().trimmed() + QStringLiteral(" остаток ") +
-                                   text::formatGeneral(rest) + QStringLiteral(" сумма заявки ") +
-                                   text::formatGeneral(amount));
+        dialogs_.messageAfterLocks(
+            QStringLiteral("ВНИМАНИЕ : ПЕРЕРАСХОД т.р. ") + text::formatNumber((rest - amount) / 1000, u"0.000") +
+            QStringLiteral(" по статье ") + table.field("TPB").asString().trimmed() + QStringLiteral(" остаток ") +
+            text::formatGeneral(rest) + QStringLiteral(" сумма заявки ") + text::formatGeneral(amount));
     table.field("S1T").set(table.field("S1T").asDouble() + amount);
     table.post();
     contracts::inlim(st_.db_path, dialogs_, {article, s_.edit("Edit8"), s_.edit("Edit9"), s_.edit("Edit10")}, -amount);

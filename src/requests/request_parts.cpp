@@ -255,8 +255,8 @@ bool returnPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 partRec, qint
         const Booked after = bookedOf(parent);
         const double roubles = budget::roubles(after.amount, after.rate) - budget::roubles(before.amount, before.rate) -
                                budget::roubles(partBooked.amount, partBooked.rate);
-        revaluedBack = budget::roubles(partBooked.amount, after.rate) -
-                       budget::roubles(partBooked.amount, partBooked.rate);
+        revaluedBack =
+            budget::roubles(partBooked.amount, after.rate) - budget::roubles(partBooked.amount, partBooked.rate);
         if (text::kopecks(roubles) != 0 && !postPreparedRoubles(st, dialogs, parent, roubles, true))
             throw ui::Abort();
         if (!rebook(st, dialogs, scheduleRequestOf(parent),

@@ -20,8 +20,8 @@ QStringList locksKeptWhileAsking()
         return {};
     QStringList out;
     for (const dbf::LockHeld& lock : held)
-        out << QFileInfo(lock.path).fileName() + (lock.record > 0 ? QStringLiteral(" record %1").arg(lock.record)
-                                                                  : QStringLiteral(" header"));
+        out << QFileInfo(lock.path).fileName() +
+                   (lock.record > 0 ? QStringLiteral(" record %1").arg(lock.record) : QStringLiteral(" header"));
     return out;
 }
 

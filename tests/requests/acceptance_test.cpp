@@ -147,6 +147,30 @@ struct Acceptance : preptest::PrepWindow, ::testing::Test {
 
     double booked(qint64 row) const { return number(contracts::kScheduleTable, row, "SPD"); }
 
+    // Records a case leaves behind, so that the next one starts without them (0 and records deleted already skipped).
+    void removeRecords(std::initializer_list<std::pair<QString, qint64>> records) const
+    {
+        for (const auto& [table, rec] : records) {
+            if (rec == 0)
+                continue;
+            dbf::Table t = dbf::Table::open(db, table);
+            t.go(rec);
+            if (!t.isDeleted())
+                t.remove();
+        }
+    }
+
+    // The last record of the table with number N.
+    qint64 recOf(const char* table, const char* number) const
+    {
+        dbf::Table t = dbf::Table::open(db, QString::fromLatin1(table));
+        for (t.last(); !t.bof(); t.prior())
+            if (t.field("N").asString().trimmed() == QString::fromUtf8(number))
+                return t.recNo();
+        ADD_FAILURE() << number << " is not in " << table;
+        return 0;
+    }
+
     QStringList logged(const QString& op) const
     {
         QStringList out;
@@ -518,14 +542,6 @@ TEST_F(Acceptance, PartsPaidAtANewRateAndGivenBackLeaveTheBooksWhereTheyStarted)
         {"remainder paid dearer", "90,1234", "95,6789", true},
         {"remainder paid cheaper", "90,1234", "80,4567", true},
     };
-    const auto recOf = [this](const char* table, const char* number) {
-        dbf::Table t = dbf::Table::open(db, QString::fromLatin1(table));
-        for (t.last(); !t.bof(); t.prior())
-            if (t.field("N").asString().trimmed() == QString::fromUtf8(number))
-                return t.recNo();
-        ADD_FAILURE() << number << " is not in " << table;
-        return qint64(0);
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const qint64 row = addRow("1302", 1000, 0.3);
@@ -582,14 +598,6 @@ TEST_F(Acceptance, RevaluationOfAPartToldAlikeByItsPaymentAndItsReturn)
         {1000.04, "90,1234", "399,99", "80,4567", {told + "-3866,58"}, {told + "3866,58"}},
         {1000.04, "90,1234", "399,99", "95,6789", {told + "2222,14"}, {told + "-2222,14"}},
     };
-    const auto recOf = [this](const char* table, const char* number) {
-        dbf::Table t = dbf::Table::open(db, QString::fromLatin1(table));
-        for (t.last(); !t.bof(); t.prior())
-            if (t.field("N").asString().trimmed() == QString::fromUtf8(number))
-                return t.recNo();
-        ADD_FAILURE() << number << " is not in " << table;
-        return qint64(0);
-    };
     const auto revaluations = [&] {
         QStringList out;
         for (const QString& text : dialogs.shown())
@@ -604,19 +612,17 @@ TEST_F(Acceptance, RevaluationOfAPartToldAlikeByItsPaymentAndItsReturn)
         const qint64 parent = prepared(c.amount, {{"VALZ", "USD"}, {"KURSZ", c.rate}, {"VAL", "USD"}});
         ASSERT_TRUE(accept(parent));
         const QString part = QString::fromLatin1(c.part), newRate = QString::fromLatin1(c.newRate);
-        ASSERT_TRUE(requests::splitPart(ws.state, dialogs, parent, {{}, part, "USD", QString::fromLatin1(c.rate), {}, false}));
+        ASSERT_TRUE(
+            requests::splitPart(ws.state, dialogs, parent, {{}, part, "USD", QString::fromLatin1(c.rate), {}, false}));
         dialogs.clearShown();
-        ASSERT_TRUE(requests::payRequest(ws.state, dialogs, recOf("docz", "41/24-ч"), {newRate, part, "USD", newRate, part, false}));
+        ASSERT_TRUE(requests::payRequest(ws.state, dialogs, recOf("docz", "41/24-ч"),
+                                         {newRate, part, "USD", newRate, part, false}));
         EXPECT_EQ(revaluations(), c.paid);
         ASSERT_TRUE(requests::documentBack(ws.state, dialogs, recOf("doc", "41/24-ч")));
         dialogs.clearShown();
         ASSERT_TRUE(requests::returnPart(ws.state, dialogs, recOf("docz", "41/24-ч"), parent));
         EXPECT_EQ(revaluations(), c.returned);
-        for (const auto& [table, r] : {std::pair{QStringLiteral("docz"), parent}, {contracts::kScheduleTable, row}}) {
-            dbf::Table t = dbf::Table::open(db, table);
-            t.go(r);
-            t.remove();
-        }
+        removeRecords({{QStringLiteral("docz"), parent}, {contracts::kScheduleTable, row}});
     }
 }
 
@@ -665,13 +671,8 @@ TEST_F(Acceptance, PartGivenBackUnlessItsBudgetRowIsHeld)
         budget.edit();
         budget.field("TPB").set(preptest::kArticle);
         budget.post();
-        for (const auto& [table, r] : {std::pair{QStringLiteral("docz"), parent}, {QStringLiteral("docz"), part},
-                                       {contracts::kScheduleTable, row}}) {
-            dbf::Table t = dbf::Table::open(db, table);
-            t.go(r);
-            if (!t.isDeleted())
-                t.remove();
-        }
+        removeRecords(
+            {{QStringLiteral("docz"), parent}, {QStringLiteral("docz"), part}, {contracts::kScheduleTable, row}});
     }
 }
 
@@ -753,11 +754,11 @@ TEST_F(Acceptance, BoxesWaitWithNoLockButTheRequestsOwn)
 {
     struct Case {
         const char* what;
-        bool weekRow;      // the week has its row, with a limit of 1 000 thousand; else none
-        ui::Answer answer; // to "ОТМЕНЯЕМ ?"
+        bool weekRow;         // the week has its row, with a limit of 1 000 thousand; else none
+        ui::Answer answer;    // to "ОТМЕНЯЕМ ?"
         bool bookedMeanwhile; // another copy books 1 thousand into the row while the question is open
         bool accepted;
-        double booked;     // SPD after
+        double booked; // SPD after
     };
     const Case cases[] = {
         {"overrun answered No", true, ui::Answer::No, false, true, 1000.501},
@@ -797,15 +798,8 @@ TEST_F(Acceptance, BoxesWaitWithNoLockButTheRequestsOwn)
         EXPECT_EQ(field("docz", rec, "KVIT"), c.accepted ? "П" : "А");
         EXPECT_EQ(dialogs.shown().contains(added), !c.weekRow && c.accepted);
         EXPECT_EQ(dialogs.shown().contains(changed), c.bookedMeanwhile);
-        // The next case starts without this request and row.
-        for (const auto& [table, r] : {std::pair{QStringLiteral("docz"), rec},
-                                       {contracts::kScheduleTable, rows.isEmpty() ? 0 : rows.first().recNo}}) {
-            if (r == 0)
-                continue;
-            dbf::Table t = dbf::Table::open(db, table);
-            t.go(r);
-            t.remove();
-        }
+        removeRecords(
+            {{QStringLiteral("docz"), rec}, {contracts::kScheduleTable, rows.isEmpty() ? 0 : rows.first().recNo}});
     }
 }
 
