@@ -5,7 +5,7 @@
 
 namespace app {
 
-// Needs the QApplication made; returns the program's exit code.
+// Needs the QApplication made (after useRussianLocale); returns the program's exit code.
 int run(const QString& workingFolder);
 
 } // namespace app

@@ -20,6 +20,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +43,14 @@ ui::Column plain(const char* field, const char* caption, const QString& format =
 // The width of a long text column: the purpose of a tax order runs to 500 characters, the list shows its start
 // as it shows the plain purpose beside it.
 constexpr int kLongTextChars = 40;
+
+// A column as wide as `chars` characters.
+ui::Column columnOfChars(const char* field, int chars)
+{
+    ui::Column c = plain(field, "");
+    c.chars = chars;
+    return c;
+}
 
 ui::Column hidden(const char* field)
 {
@@ -156,8 +165,11 @@ Tw_rpp::Tw_rpp(ui::Workstation& ws) : Window(ws, QStringLiteral("w_rpp"), QStrin
                          plain("OKATO", "OKATO"), purpose, plain("NOMDOC", "NOMDOC"), plain("SEMN", "SEMN"),
                          plain("N", "N")});
     DBGrid2->setReadOnly(true);
+    // The journal has no column titles: the number, who took it, the date and time, and the unused R1.
+    DBGrid1->horizontalHeader()->hide();
     DBGrid1->setDataSource(qnr);
-    DBGrid1->setColumns({plain("NUMR", ""), plain("FIOKV", ""), plain("DT", ""), plain("TM", ""), plain("R1", "")});
+    DBGrid1->setColumns(
+        {columnOfChars("NUMR", 5), columnOfChars("FIOKV", 15), plain("DT", ""), plain("TM", ""), plain("R1", "")});
     DBGrid1->setReadOnly(true);
 
     on(Button1, &QPushButton::clicked, &Tw_rpp::Button1Click);

@@ -235,6 +235,7 @@ private:
     void section(int start)
     {
         own_ = false;
+        bool transit = false;   // a section of the transit account, whose totals are checked too
         Value from, incoming, outgoing, received, debited;
         for (;;) {
             const std::string_view line = next(start);
@@ -255,15 +256,18 @@ private:
                 met_ << decoded(acc);
                 if (sameAccount(acc, acc_))
                     own_ = true;
+                else if (sameAccount(acc, transit_))
+                    transit = true;
                 break;
             }
             default: break;
             }
         }
+        const auto stated = [](const Value& v) { return SectionTotals::Stated{decoded(v.text), v.line}; };
+        if (own_ || transit)
+            totals_.section(in_, stated(incoming), stated(received), stated(debited), stated(outgoing), !own_);
         if (!own_)
             return;
-        const auto stated = [](const Value& v) { return SectionTotals::Stated{decoded(v.text), v.line}; };
-        totals_.section(in_, stated(incoming), stated(received), stated(debited), stated(outgoing));
         StatementBalance b;
         b.DATA = from.present() ? date(from.text, from.line) : QStringLiteral("--");
         b.SIN = balanceNumber(incoming);
@@ -332,6 +336,7 @@ private:
         }
         if (!classify(d, line, start))
             return;
+        requirePlainFields(line, in_, start, in_.number());
         if (sber_ && line.DATA.trimmed().isEmpty() && out_.balance)
             line.DATA = out_.balance->DATA;
         out_.lines.append(std::move(line));
@@ -339,7 +344,10 @@ private:
 
     bool classify(const Document& d, StatementLine& line, int start)
     {
-        const bool receipt = sameAccount(d.payeeAccount.text, acc_) || sameAccount(d.payeeAccount.text, transit_);
+        // The transit account is the account itself when the account has none.
+        const bool credited = sameAccount(d.payeeAccount.text, acc_);
+        const bool onTransit = !credited && sameAccount(d.payeeAccount.text, transit_);
+        const bool receipt = credited || onTransit;
         const bool expense = sameAccount(d.payerAccount.text, acc_);
         if (!receipt && !expense)
             return false;
@@ -349,7 +357,10 @@ private:
         const std::optional<double> amount = statementNumber(sum);
         if (!amount)
             in_.refuseAt(d.amount.line, QStringLiteral("сумма «%1» не является числом").arg(sum));
-        totals_.document(receipt, *amount);
+        if (credited || expense)
+            totals_.document(*amount, credited, expense);
+        if (onTransit)
+            totals_.transitReceipt(*amount);
         static const QString zero = QStringLiteral("0"), plus = QStringLiteral("+"), minus = QStringLiteral("-");
         line.OSN = d.osn.decode();
         if (receipt) {

@@ -70,6 +70,15 @@ public:
                                  .arg(scan_.path()).arg(r.recNo()).arg(QLatin1String(field), fault));
     }
 
+    // A text field's value for a line; one holding a control character is refused.
+    QString text(const dbf::RecordView& r, const char* field) const
+    {
+        QString value = r.string((*this)[field]);
+        if (const std::optional<char16_t> c = controlCharacter(value))
+            refuse(r, field, controlCharacterText(*c));
+        return value;
+    }
+
     double number(const dbf::RecordView& r, const char* field) const
     {
         const QString text = r.string((*this)[field]);
@@ -142,9 +151,9 @@ StatementRead readStatmnt(const QString& tablePath, const StatementAccount& acco
             for (const QChar c : r.string(t["NUM0"]))
                 if (c.isDigit())
                     line.NUM += c;
-            line.OSN = r.string(t["DETAILS0"]);
-            line.R2 = r.string(t["O_RCH0"]);
-            line.nmpl = r.string(t["O_BIC0"]) + u' ' + line.R2;
+            line.OSN = t.text(r, "DETAILS0");
+            line.R2 = t.text(r, "O_RCH0");
+            line.nmpl = t.text(r, "O_BIC0") + u' ' + line.R2;
             out.lines << line;
         });
     } catch (const dbf::Error& e) {
@@ -173,14 +182,14 @@ StatementRead readStatment(const QString& folder, const StatementAccount& accoun
             const QString sum = text::formatNumber(r.number(t["SUM_VAL"]).value_or(0), u"0.00");
             line.DK = expense ? QStringLiteral("-") : QStringLiteral("+");
             (expense ? line.DEB : line.KRE) = sum;
-            line.OSN = r.string(t["DETAILS"]);
-            const QString num = r.string(t["NUM"]).trimmed();
+            line.OSN = t.text(r, "DETAILS");
+            const QString num = t.text(r, "NUM").trimmed();
             qsizetype zeros = 0;
             while (zeros < num.size() - 1 && num[zeros] == u'0')
                 ++zeros;
             line.NUM = num.isEmpty() ? QStringLiteral("Б/Н") : num.mid(zeros);
             if (oper == u"C")
-                line.nmpl = r.string(t["KS"]);
+                line.nmpl = t.text(r, "KS");
             out.lines << line;
         });
     } catch (const dbf::Error& e) {

@@ -126,12 +126,14 @@ private:
         (expense ? line.KRE : line.DEB) = QStringLiteral("0");
         const QString payerAccount = piece(next(s), 16);
         const QString payeeAccount = piece(next(s), 16);
-        const QString own = (expense ? payerAccount : payeeAccount).left(20);
         if (expense)
             line.PAC = payeeAccount.left(50);
         else
             line.R2 = payerAccount.left(50);
-        const bool ownAccount = chopLineBlanks(own) == chopLineBlanks(account_.acc);
+        const auto isOwn = [&](const QString& a) { return chopLineBlanks(a.left(20)) == chopLineBlanks(account_.acc); };
+        const bool ownAccount = isOwn(expense ? payerAccount : payeeAccount);
+        // A transfer from the account to itself is in both of its totals, as the bank counts it.
+        const bool toItself = isOwn(payerAccount) && isOwn(payeeAccount);
         if (account_.ownOnly && !ownAccount) {
             skipRest(s);
             return true;
@@ -152,7 +154,7 @@ private:
             line.PBIC = payeeBic;
             line.PBN = payeeBank;
         }
-        line.OSN = purpose(piece(next(s), 19, 250));
+        line.OSN = piece(next(s), 19, 250).trimmed();
         if (!next(s).startsWith(u"СтатусСоставителя="))
             in_.skip(1, s);
         const QString kpp = piece(next(s), 15, 200);
@@ -165,20 +167,10 @@ private:
             !v.trimmed().isEmpty())
             line.DATA = convertDate(in_, v);
         if (ownAccount)
-            totals_.document(!expense, value);
+            totals_.document(value, !expense || toItself, expense || toItself);
+        requirePlainFields(line, in_, s, in_.number());
         out_.lines.append(line);
         return false;
-    }
-
-    QString purpose(QString osn)
-    {
-        osn = osn.trimmed();
-        if (osn.contains(u'\r') || osn.contains(u'\n')) {
-            if (account_.central)
-                out_.notices << QStringLiteral("В тексте назначения платежа есть управляющие символы ");
-            osn.replace(u'\r', u' ').replace(u'\n', u' ');
-        }
-        return osn;
     }
 
     void skipRest(int s)
@@ -272,6 +264,7 @@ private:
         line.DK = expense ? QStringLiteral("-") : QStringLiteral("+");
         line.DEB = expense ? sum : QStringLiteral("0,00");
         line.KRE = expense ? QStringLiteral("0,00") : sum;
+        requirePlainFields(line, in_, s, in_.number());
         out_.lines.append(line);
     }
 
@@ -329,6 +322,8 @@ StatementRead readImpex(const QByteArray& bytes, const StatementAccount& account
             d.corr = piece(block[9], 32, 20).trimmed() + u'/' + d.corr;
             d.bic = piece(block[9], 55, 9).trimmed();
         }
+        for (const auto& [field, value] : {std::pair{"NUM", &d.num}, {"R2", &d.corr}, {"nmpl", &d.bic}})
+            requirePlainValue(in, s, s + 13, field, *value);
         docs << d;
     }
     StatementRead out;

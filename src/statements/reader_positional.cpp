@@ -35,12 +35,12 @@ void checkSettings(const PositionalSettings& s, int code, const QString& file)
                                     .arg(code).arg(QLatin1String(l.name)).arg(l.value).arg(l.least));
 }
 
-double balanceAt(const std::vector<Line>& lines, int n, int column, const QString& file, const char* what)
+double balanceAt(const LineReader& in, int n, int column, const QString& file, const char* what)
 {
-    if (n < 1 || n > int(lines.size()))
-        refuseLine(file, int(lines.size()), QStringLiteral("нет строки %1 с %2: файл выписки короче, чем указано в "
+    if (n < 1 || n > in.count())
+        refuseLine(file, in.count(), QStringLiteral("нет строки %1 с %2: файл выписки короче, чем указано в "
                                                       "настройке").arg(n).arg(QString::fromUtf8(what)));
-    const Line text = columns(lines[size_t(n - 1)], column, 18);
+    const Line text = columns(in.raw(n), column, 18);
     const std::optional<qint64> v = kopecks(text);
     if (!v)
         refuseLine(file, n, QStringLiteral("в колонке %1 нет суммы (%2): «%3»").arg(column)
@@ -55,20 +55,20 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
 {
     checkSettings(s, account.code, file);
     requireStatementText(bytes, text::CodePage::Cp866, file);
-    const std::vector<Line> lines = lineViews(bytes);
-    const int count = int(lines.size());
+    const LineReader in(bytes, file, 0, text::CodePage::Cp866);
+    const int count = in.count();
     const bool code70 = account.code == 70;
 
     StatementRead out;
     StatementBalance balance;
-    balance.SIN = balanceAt(lines, s.X0, s.Y0, file, "входящим остатком");
+    balance.SIN = balanceAt(in, s.X0, s.Y0, file, "входящим остатком");
     const int dateLine = std::max(s.X0, s.B) + 1;
     if (dateLine > count)
         refuseLine(file, count, QStringLiteral("нет строки %1 с датой выписки: файл выписки короче, чем указано в "
                                                "настройке").arg(dateLine));
     QString date;
     if (code70) {
-        const QString d = latin(columns(lines[size_t(dateLine - 1)], 1, s.LD));
+        const QString d = latin(columns(in.raw(dateLine), 1, s.LD));
         const std::optional<QString> v = d.size() == 10 ? joinDate(piece(d, 9, 2), piece(d, 4, 2), piece(d, 1, 2))
                                                         : std::nullopt;
         if (!v)
@@ -82,7 +82,7 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
     std::vector<Amounts> amounts;
     out.lines.reserve((count - dateLine) / s.STR + 1);
     for (int n = dateLine + s.STR; n <= count; n += s.STR) {
-        const Line raw = lines[size_t(n - 1)];
+        const Line raw = in.raw(n);
         if (date.isEmpty()) {
             const QString d = latin(columns(raw, s.DT, s.LD));
             const std::optional<QString> v = joinDate(piece(d, 7, 2), piece(d, 4, 2), piece(d, 1, 2));
@@ -107,7 +107,7 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
         out.lines.append(std::move(line));
     }
     balance.DATA = date;
-    balance.SOUT = balanceAt(lines, count - (s.X1 + 1), s.Y1, file, "исходящим остатком");
+    balance.SOUT = balanceAt(in, count - (s.X1 + 1), s.Y1, file, "исходящим остатком");
     const int keep = std::max(0, int(out.lines.size()) - s.E);
     out.lines.resize(keep);
     // A column that holds only blanks stays empty; any other text must hold the amount's digits.
@@ -116,6 +116,7 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
     for (int i = 0; i < keep; ++i) {
         StatementLine& line = out.lines[i];
         const Amounts& a = amounts[size_t(i)];
+        requirePlainFields(line, in, a.line, a.line);
         for (auto [raw, text, sign] : {std::tuple{a.debit, &line.DEB, &expense}, std::tuple{a.credit, &line.KRE, &receipt}}) {
             if (blank(raw))
                 continue;

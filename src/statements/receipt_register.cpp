@@ -40,6 +40,10 @@ QList<RegisterEntry> parseReceiptRegister(const QByteArray& bytes, const QString
             continue;
         if (fields.size() < 6)
             refuseLine(file, number, QStringLiteral("полей %1, а нужно шесть, разделенных табуляцией").arg(fields.size()));
+        // The payer, the date and the purpose go into the statement line.
+        for (const auto& [field, value] : {std::pair{"nmpl", &fields[1]}, {"dpp", &fields[4]}, {"OSN", &fields[5]}})
+            if (const std::optional<char16_t> c = controlCharacter(*value))
+                refuseLine(file, number, controlCharacterText(*c, field));
         RegisterEntry e;
         e.line = number;
         e.payer = fields[1];

@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -41,7 +40,6 @@ struct StatementBalance {
 struct StatementRead {
     std::optional<StatementBalance> balance;
     QList<StatementLine> lines;
-    QStringList notices;      // said while reading (control characters in a purpose), shown before the closing
     QString closingMessage;   // the count the load ends with; empty when the format has none
 };
 

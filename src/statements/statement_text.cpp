@@ -7,6 +7,7 @@
 #include "statements/statement.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -57,14 +58,13 @@ bool validUtf8(const QByteArray& b, bool* multiByte)
     return true;
 }
 
-// 1-based number of the first line holding a byte above ASCII.
+// 1-based number of the first line holding a byte above ASCII, its lines ended as the readers end them.
 int firstNonAsciiLine(const QByteArray& bytes)
 {
-    int line = 1;
-    for (const char c : bytes) {
-        if (c == '\n')
-            ++line;
-        else if (static_cast<unsigned char>(c) >= 0x80)
+    int line = 0;
+    for (const std::string_view v : lineViews(bytes)) {
+        ++line;
+        if (std::any_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
             return line;
     }
     return 0;
@@ -123,18 +123,34 @@ std::vector<std::string_view> lineViews(const QByteArray& bytes, int cut)
     std::vector<std::string_view> lines;
     const char* p = bytes.constData();
     const char* const end = p + bytes.size();
-    // A file keeps one kind of line end: one without any LF ends its lines with CR alone.
-    const char eol = std::memchr(p, '\n', size_t(end - p)) || !std::memchr(p, '\r', size_t(end - p)) ? '\n' : '\r';
+    // The next LF and the next CR at or after p, each looked for again only once p has passed it.
+    const auto find = [end](const char* from, char c) {
+        const void* at = std::memchr(from, c, size_t(end - from));
+        return at ? static_cast<const char*>(at) : end;
+    };
+    const char* lf = find(p, '\n');
+    const char* cr = find(p, '\r');
     while (p < end) {
-        const char* nl = static_cast<const char*>(std::memchr(p, eol, size_t(end - p)));
-        const char* stop = nl ? nl : end;
+        if (lf < p)
+            lf = find(p, '\n');
+        if (cr < p)
+            cr = find(p, '\r');
+        const char* stop = std::min(lf, cr);
+        const char* next = stop == end ? end : stop + 1;
+        if (stop == cr && cr < end) {
+            // A run of CRs before an LF ends the line together with it; a CR followed by anything else ends
+            // its line alone.
+            const char* q = cr;
+            while (q < end && *q == '\r')
+                ++q;
+            if (q == lf)
+                next = lf + 1;
+        }
         size_t len = size_t(stop - p);
-        while (len > 0 && p[len - 1] == '\r')
-            --len;
         if (cut > 0 && len > size_t(cut))
             len = size_t(cut);
         lines.emplace_back(p, len);
-        p = nl ? nl + 1 : end;
+        p = next;
     }
     return lines;
 }
@@ -216,6 +232,50 @@ void requireStatementText(const QByteArray& bytes, text::CodePage expected, cons
     requireEncoding(bytes, expected, file);
 }
 
+std::optional<char16_t> controlCharacter(const QString& value)
+{
+    for (const QChar c : value)
+        if (c.unicode() < 0x20 && c != u'\t')
+            return c.unicode();
+    return std::nullopt;
+}
+
+QString controlCharacterText(char16_t c, const char* field)
+{
+    const QString text = QStringLiteral("управляющий символ (код %1)").arg(int(c));
+    return field ? text + QStringLiteral(" в значении поля ") + QLatin1String(field) : text;
+}
+
+void requirePlainValue(const LineReader& in, int from, int to, const char* field, const QString& value)
+{
+    const std::optional<char16_t> c = controlCharacter(value);
+    if (!c)
+        return;
+    // Both code pages keep the bytes below 0x20 as these characters.
+    int at = from;
+    for (int n = from; n <= to; ++n)
+        if (in.raw(n).find(char(*c)) != std::string_view::npos) {
+            at = n;
+            break;
+        }
+    in.refuseAt(at, controlCharacterText(*c, field));
+}
+
+void requirePlainFields(const StatementLine& line, const LineReader& in, int from, int to)
+{
+    // Nearly every file holds no control byte in a document's lines, and then none reaches a field.
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; };
+    bool any = false;
+    for (int n = from; n <= to && !any; ++n) {
+        const std::string_view raw = in.raw(n);
+        any = std::any_of(raw.begin(), raw.end(), control);
+    }
+    if (!any)
+        return;
+    for (const LineMember& m : lineMembers())
+        requirePlainValue(in, from, to, m.field, line.*m.member);
+}
+
 namespace {
 
 // The amount a 1C file states, in whole kopecks; a text that is no number refuses the file naming its line.
@@ -251,8 +311,9 @@ QString closingLineWrittenIn(std::string_view raw, text::CodePage own)
 } // namespace
 
 void SectionTotals::section(const LineReader& in, const Stated& incoming, const Stated& received, const Stated& debited,
-                            const Stated& outgoing)
+                            const Stated& outgoing, bool transit)
 {
+    Account& a = transit ? transit_ : own_;
     const auto take = [&](Total& t, const Stated& v, const char* key, bool add) {
         if (v.text.trimmed().isEmpty()) {
             t.stated = false;
@@ -261,41 +322,46 @@ void SectionTotals::section(const LineReader& in, const Stated& incoming, const 
         const qint64 k = statedKopecks(in, v, key);
         t.kopecks = add ? t.kopecks + k : k;
         t.line = v.line;
-        t.text = add && any_ ? QString() : v.text.trimmed();
+        t.text = add && a.any ? QString() : v.text.trimmed();
     };
-    const bool first = !any_;
-    if (first)
-        take(incoming_, incoming, "НачальныйОстаток", false);
-    take(received_, received, "ВсегоПоступило", true);
-    take(debited_, debited, "ВсегоСписано", true);
-    take(outgoing_, outgoing, "КонечныйОстаток", false);
-    any_ = true;
+    if (!a.any)
+        take(a.incoming, incoming, "НачальныйОстаток", false);
+    take(a.received, received, "ВсегоПоступило", true);
+    take(a.debited, debited, "ВсегоСписано", true);
+    take(a.outgoing, outgoing, "КонечныйОстаток", false);
+    a.any = true;
 }
 
-void SectionTotals::document(bool receipt, double amount)
+void SectionTotals::document(double amount, bool credits, bool debits)
 {
-    (receipt ? documentsIn_ : documentsOut_) += text::kopecks(std::fabs(amount));
+    const qint64 k = text::kopecks(std::fabs(amount));
+    if (credits)
+        own_.documentsIn += k;
+    if (debits)
+        own_.documentsOut += k;
 }
+
+void SectionTotals::transitReceipt(double amount) { transit_.documentsIn += text::kopecks(std::fabs(amount)); }
 
 QStringList SectionTotals::checked() const
 {
     QStringList keys;
-    if (!any_)
-        return keys;
-    if (received_.stated)
-        keys << QStringLiteral("ВсегоПоступило");
-    if (debited_.stated)
-        keys << QStringLiteral("ВсегоСписано");
-    if (incoming_.stated && outgoing_.stated)
-        keys << QStringLiteral("КонечныйОстаток");
+    if (own_.any) {
+        if (own_.received.stated)
+            keys << QStringLiteral("ВсегоПоступило");
+        if (own_.debited.stated)
+            keys << QStringLiteral("ВсегоСписано");
+        if (own_.incoming.stated && own_.outgoing.stated)
+            keys << QStringLiteral("КонечныйОстаток");
+    }
+    if (transit_.any && transit_.received.stated)
+        keys << QStringLiteral("ВсегоПоступило транзитного счета");
     return keys;
 }
 
 QStringList SectionTotals::disagreements() const
 {
     QStringList out;
-    if (!any_)
-        return out;
     // A sum over several sections is named by its value, one section's by its text as written.
     const auto stated = [](const char* key, const Total& t) {
         return QStringLiteral("%1=%2 (строка %3)")
@@ -303,16 +369,22 @@ QStringList SectionTotals::disagreements() const
             .arg(t.line);
     };
     const auto signedText = [](qint64 k) { return (k < 0 ? QStringLiteral("-") : QString()) + kopeckText(k); };
-    if (received_.stated && received_.kopecks != documentsIn_)
-        out << stated("ВсегоПоступило", received_) + QStringLiteral(", а поступлений в документах на ") +
-                   kopeckText(documentsIn_);
-    if (debited_.stated && debited_.kopecks != documentsOut_)
-        out << stated("ВсегоСписано", debited_) + QStringLiteral(", а списаний в документах на ") +
-                   kopeckText(documentsOut_);
-    const qint64 moved = incoming_.kopecks + documentsIn_ - documentsOut_;
-    if (incoming_.stated && outgoing_.stated && outgoing_.kopecks != moved)
-        out << stated("КонечныйОстаток", outgoing_) + QStringLiteral(", а по начальному остатку и документам ") +
-                   signedText(moved);
+    if (own_.any) {
+        if (own_.received.stated && own_.received.kopecks != own_.documentsIn)
+            out << stated("ВсегоПоступило", own_.received) + QStringLiteral(", а поступлений в документах на ") +
+                       kopeckText(own_.documentsIn);
+        if (own_.debited.stated && own_.debited.kopecks != own_.documentsOut)
+            out << stated("ВсегоСписано", own_.debited) + QStringLiteral(", а списаний в документах на ") +
+                       kopeckText(own_.documentsOut);
+        const qint64 moved = own_.incoming.kopecks + own_.documentsIn - own_.documentsOut;
+        if (own_.incoming.stated && own_.outgoing.stated && own_.outgoing.kopecks != moved)
+            out << stated("КонечныйОстаток", own_.outgoing) +
+                       QStringLiteral(", а по начальному остатку и документам ") + signedText(moved);
+    }
+    if (transit_.any && transit_.received.stated && transit_.received.kopecks != transit_.documentsIn)
+        out << stated("ВсегоПоступило", transit_.received) +
+                   QStringLiteral(", а поступлений на транзитный счет в документах на ") +
+                   kopeckText(transit_.documentsIn);
     return out;
 }
 

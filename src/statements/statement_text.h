@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/text/codepage.h"
+#include "statements/statement.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,9 +15,10 @@
 
 namespace statements {
 
-// The file's lines as views into `bytes`. A line ends at LF, the CRs before it dropped (CR LF, CR CR LF); in a
-// file without any LF each CR ends a line (CR-only line ends). A final line end starts no line; `cut` > 0 keeps
-// only the first `cut` bytes of each line.
+// The file's lines as views into `bytes`. A line ends at an LF, at a CR, or at a run of CRs and the LF after
+// them (CR LF, CR CR LF), wherever each stands: banks' files mix them, a lone CR inside a CR LF file included.
+// No line holds a CR or an LF. A final line end starts no line; `cut` > 0 keeps only the first `cut` bytes of
+// each line.
 std::vector<std::string_view> lineViews(const QByteArray& bytes, int cut = 0);
 QList<QByteArray> splitLines(const QByteArray& bytes, int cut = 0);
 
@@ -64,10 +66,25 @@ private:
     qsizetype next_ = 0;
 };
 
-// What the account sections of a 1C file state about the account's own turnover, held against the documents
-// read for the account: "ВсегоПоступило" and "ВсегоСписано" summed over the account's own sections, and its
-// "КонечныйОстаток" (of the last own section) against "НачальныйОстаток" (of the first) moved by the documents.
-// Each is compared, in whole kopecks, only where every own section states it.
+// The first control character of `value` (below 0x20, a tab aside), nullopt when it holds none: no table field may
+// hold one, so a reader refuses a value that would carry one into a line.
+std::optional<char16_t> controlCharacter(const QString& value);
+// Refuses `value`, about to go into `field`, when it holds a control character, naming the first of lines
+// `from`..`to` of `in` that holds that character.
+void requirePlainValue(const LineReader& in, int from, int to, const char* field, const QString& value);
+// The same for every field of `line`, whose texts all come from lines `from`..`to` of `in`.
+void requirePlainFields(const StatementLine& line, const LineReader& in, int from, int to);
+// The refusal's text for control character `c` ("управляющий символ (код 12)"), naming the field it was to
+// go into when `field` is given.
+QString controlCharacterText(char16_t c, const char* field = nullptr);
+
+// What the account sections of a 1C file state about an account's turnover, held against the documents read for
+// that account: "ВсегоПоступило" and "ВсегоСписано" summed over the account's sections, and its "КонечныйОстаток"
+// (of the last section) against "НачальныйОстаток" (of the first) moved by the documents. Each is compared, in
+// whole kopecks, only where every section of the account states it. The account's own sections are held against
+// its own documents; the sections of its transit account (code 99) against the receipts on the transit account
+// alone, its other documents not being read, so only their "ВсегоПоступило" is compared; receipts on a transit
+// account without a section of its own are held against nothing.
 class SectionTotals {
 public:
     // One stated value: its text (empty when the key is absent) and line.
@@ -75,11 +92,15 @@ public:
         QString text;
         int line = 0;
     };
-    // An own account section; an amount that is no number refuses the file naming its line.
+    // A section of the account (or of its transit account); an amount that is no number refuses the file naming
+    // its line.
     void section(const LineReader& in, const Stated& incoming, const Stated& received, const Stated& debited,
-                 const Stated& outgoing);
-    // A document read for the account: a receipt or an expense of `amount` (its sign aside).
-    void document(bool receipt, double amount);
+                 const Stated& outgoing, bool transit = false);
+    // A document read for the account, of `amount` (its sign aside): a receipt of the account when it credits
+    // it, an expense when it debits it, both for a transfer from the account to itself, as the bank counts it.
+    void document(double amount, bool credits, bool debits);
+    // A receipt on the transit account that does not credit the account itself.
+    void transitReceipt(double amount);
     // The totals that disagree with the documents, one text each; empty when all agree.
     QStringList disagreements() const;
     // The keys compared ("ВсегоПоступило", ...); empty when the file states none.
@@ -89,12 +110,16 @@ private:
     struct Total {
         qint64 kopecks = 0;
         int line = 0;
-        bool stated = true; // false once an own section leaves it out
+        bool stated = true; // false once a section leaves it out
         QString text;       // as the file writes it, for messages
     };
-    bool any_ = false;
-    Total received_, debited_, incoming_, outgoing_;
-    qint64 documentsIn_ = 0, documentsOut_ = 0;
+    // The sections of one account and the documents read for it.
+    struct Account {
+        bool any = false;
+        Total received, debited, incoming, outgoing;
+        qint64 documentsIn = 0, documentsOut = 0;
+    };
+    Account own_, transit_;
 };
 
 // The note or refusal that ends a 1C text, by whether its closing line "КонецФайла" was read.

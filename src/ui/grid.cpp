@@ -338,8 +338,9 @@ QString Grid::currentField() const
     return column ? column->field : QString();
 }
 
-// A column is as wide as its caption and the widest value its field shows (see widestText), unless the window
-// set its width; a calculated column is sized by its chars, or for a short text.
+// A column is as wide as its chars, or the widest value its field shows (see widestText), and at least as its
+// caption while titles are shown, unless the window set its width; a calculated column without chars is sized for
+// a short text.
 void Grid::applyWidths()
 {
     constexpr int kMostChars = 40, kCalculatedChars = 12, kCellPadding = 10, kHeaderPadding = 16;
@@ -356,9 +357,11 @@ void Grid::applyWidths()
                                                : QString(kCalculatedChars, u'0');
             if (const QString mask = format.mask.section(u';', 0, 0); mask.size() > widest.size())
                 widest = QString(mask.size(), u'0');
-            const QString caption = model_->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
-            width = std::max(fontMetrics().horizontalAdvance(widest) + kCellPadding,
-                             header.horizontalAdvance(caption) + kHeaderPadding);
+            width = fontMetrics().horizontalAdvance(widest) + kCellPadding;
+            if (!horizontalHeader()->isHidden()) {
+                const QString caption = model_->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+                width = std::max(width, header.horizontalAdvance(caption) + kHeaderPadding);
+            }
         }
         setColumnWidth(i, width);
     }

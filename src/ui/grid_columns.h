@@ -44,7 +44,7 @@ struct Column {
     QString field{};                   // empty for a calculated column
     QString caption{};                 // the field name when empty
     int width = 0;                     // pixels; 0 sizes the column by its caption and its values
-    int chars = 0;                     // characters a calculated column's values take (0: a short text)
+    int chars = 0;                     // characters the values take (0: the field's, a calculated one's short)
     QString format{};                  // display pattern ("#,#.00", "dd.mm.yyyy")
     bool visible = true;
     std::function<QVariant(const RowValues&)> calculate{};

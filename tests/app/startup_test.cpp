@@ -5,11 +5,14 @@
 #include "support/temp_home.h"
 #include "watched_program.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -75,43 +78,105 @@ TEST(Startup, DamagedSettingsTableIsShownBeforeTheProgramEnds)
     }
 }
 
-// Qt's own dialogs as the started program has them, on a desktop that speaks English: the standard buttons, the font
-// dialog of "Шрифт", the file dialogs and the print dialog read Russian.
+// Qt's own dialogs and formats as the started program has them, on desktops that speak English, Russian or
+// neither (the C library's locales of the first two are built with the tests): the standard buttons, the font
+// dialog of "Шрифт", the file dialogs and the print dialog read Russian; a date picker's calendar names the month
+// and the weekdays in Russian and starts the week on Monday; the file dialog writes sizes and dates as a Russian
+// desktop does. The C library keeps the decimal point, and the programs the workstation starts get the desktop's
+// locale.
 TEST(Startup, QtOwnDialogsReadRussian)
 {
-    testsupport::TempHome home;
-    installEmptyFolder(home.file(QStringLiteral("db")));
-    QProcessEnvironment env = apptest::watchedEnvironment(home.path());
-    env.insert(QStringLiteral("ZELTO_WATCH_QT_TEXTS"), QStringLiteral("1"));
-    for (const char* name : {"LANG", "LC_ALL", "LANGUAGE"})
-        env.insert(QString::fromLatin1(name), QStringLiteral("en_US.UTF-8"));
-    const apptest::Run run = apptest::runProgram(QStringLiteral(ZELTO_PROGRAM), {}, home.path(), env);
-    ASSERT_TRUE(run.ended) << "the program did not end: " << run.errors.toStdString();
-    const QStringList seen = run.seen();
-    const auto line = [&seen](const QString& prefix) {
-        const QStringList found = seen.filter(QRegularExpression(QStringLiteral("^") + prefix + QStringLiteral(": ")));
-        EXPECT_EQ(found.size(), 1) << prefix.toStdString() << " in " << seen.join(u'\n').toStdString();
-        return found.isEmpty() ? QString() : found[0].mid(prefix.size() + 2);
-    };
-    // Qt's own "OK" is written the same in its Russian.
-    EXPECT_EQ(line(QStringLiteral("buttons")), QStringLiteral("OK, Отмена, &Да, &Нет, Закрыть"));
-    // What each dialog reads untranslated.
     const struct {
-        const char* dialog;
-        QStringList english;
-    } dialogs[] = {
-        {"font dialog", {"Font", "Font style", "Size", "Effects", "Sample", "Cancel"}},
-        {"file dialog",
-         {"Look in:", "File name:", "Files of type:", "Computer", "Name", "Size", "Type", "Date Modified", "Back",
-          "Parent Directory", "Create New Folder", "Open", "Cancel"}},
-        {"print dialog", {"Printer", "Print", "Properties", "Options >>", "Copies", "Cancel"}},
+        const char* lang;
+        const char* all;      // LC_ALL, nullptr: unset
+        const char* language; // LANGUAGE, nullptr: unset
+    } desktops[] = {
+        {"en_US.UTF-8", "en_US.UTF-8", "en_US"},
+        {"ru_RU.UTF-8", nullptr, nullptr},
+        {"C.UTF-8", nullptr, nullptr},
     };
-    for (const auto& d : dialogs) {
-        QStringList texts = line(QString::fromLatin1(d.dialog)).split(QStringLiteral(" | "));
-        EXPECT_GT(texts.size(), 5) << d.dialog;
-        for (QString& t : texts)
-            t.remove(u'&');
-        for (const QString& english : d.english)
-            EXPECT_FALSE(texts.contains(english)) << d.dialog << " reads " << english.toStdString();
+    for (const auto& desktop : desktops) {
+        SCOPED_TRACE(desktop.lang);
+        testsupport::TempHome home;
+        installEmptyFolder(home.file(QStringLiteral("db")));
+        const QString folder = home.file(QStringLiteral("files"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/c")));
+        const QDateTime modified(QDate(2026, 12, 16), QTime(15, 4));
+        for (const auto& [name, size] : {std::pair{"a.txt", 42}, {"b.txt", 4200}}) {
+            QFile file(folder + u'/' + QString::fromLatin1(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(QByteArray(size, 'x')) == size && file.flush());
+            ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+        QProcessEnvironment env = apptest::watchedEnvironment(home.path());
+        env.insert(QStringLiteral("ZELTO_WATCH_QT_TEXTS"), QStringLiteral("1"));
+        env.insert(QStringLiteral("ZELTO_WATCH_FILES"), folder);
+        env.insert(QStringLiteral("LOCPATH"), QStringLiteral(ZELTO_TEST_LOCALES));
+        QString expectedEnvironment;
+        for (const auto& [name, value] :
+             {std::pair{"LANG", desktop.lang}, {"LC_ALL", desktop.all}, {"LANGUAGE", desktop.language}}) {
+            const QString variable = QString::fromLatin1(name);
+            if (value)
+                env.insert(variable, QString::fromLatin1(value));
+            else
+                env.remove(variable);
+            expectedEnvironment += (expectedEnvironment.isEmpty() ? QString() : QStringLiteral(", ")) + variable +
+                                   (value ? u'=' + QString::fromLatin1(value) : QStringLiteral(" unset"));
+        }
+        const apptest::Run run = apptest::runProgram(QStringLiteral(ZELTO_PROGRAM), {}, home.path(), env);
+        ASSERT_TRUE(run.ended) << "the program did not end: " << run.errors.toStdString();
+        const QStringList seen = run.seen();
+        const auto lines = [&seen](const QString& prefix) {
+            QStringList found = seen.filter(QRegularExpression(QStringLiteral("^") + prefix + QStringLiteral(": ")));
+            for (QString& line : found)
+                line = line.mid(prefix.size() + 2);
+            return found;
+        };
+        const auto line = [&](const QString& prefix) {
+            const QStringList found = lines(prefix);
+            EXPECT_EQ(found.size(), 1) << prefix.toStdString() << " in " << seen.join(u'\n').toStdString();
+            return found.value(0);
+        };
+        // Qt's own "OK" is written the same in its Russian.
+        EXPECT_EQ(line(QStringLiteral("buttons")), QStringLiteral("OK, Отмена, &Да, &Нет, Закрыть"));
+        // What each dialog reads untranslated.
+        const struct {
+            const char* dialog;
+            QStringList english;
+        } dialogs[] = {
+            {"font dialog", {"Font", "Font style", "Size", "Effects", "Sample", "Cancel"}},
+            {"file dialog",
+             {"Look in:", "File name:", "Files of type:", "Computer", "Name", "Size", "Type", "Date Modified", "Back",
+              "Parent Directory", "Create New Folder", "Open", "Cancel"}},
+            {"print dialog", {"Printer", "Print", "Properties", "Options >>", "Copies", "Cancel"}},
+        };
+        for (const auto& d : dialogs) {
+            QStringList texts = line(QString::fromLatin1(d.dialog)).split(QStringLiteral(" | "));
+            EXPECT_GT(texts.size(), 5) << d.dialog;
+            for (QString& t : texts)
+                t.remove(u'&');
+            for (const QString& english : d.english)
+                EXPECT_FALSE(texts.contains(english)) << d.dialog << " reads " << english.toStdString();
+        }
+        EXPECT_EQ(line(QStringLiteral("calendar")), QStringLiteral("декабрь | пн, вт, ср, чт, пт, сб, вс"));
+        // Size, type and date by name; a file's type is the desktop's description of it, in Russian.
+        QMap<QString, QStringList> listed;
+        for (const QString& entry : lines(QStringLiteral("file"))) {
+            const QStringList cells = entry.split(QStringLiteral(" | "));
+            listed.insert(cells[0], cells.mid(1));
+        }
+        ASSERT_EQ(listed.keys(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c")}))
+            << seen.join(u'\n').toStdString();
+        EXPECT_EQ(listed[QStringLiteral("c")].mid(0, 2), (QStringList{QString(), QStringLiteral("Папка")}));
+        for (const auto& [name, size] : {std::pair{"a.txt", "42 байт"}, {"b.txt", "4,10 КБ"}}) {
+            const QStringList cells = listed[QString::fromLatin1(name)];
+            ASSERT_EQ(cells.size(), 3) << name;
+            EXPECT_EQ(cells[0], QString::fromUtf8(size));
+            EXPECT_TRUE(cells[1].contains(QRegularExpression(QStringLiteral("^[^A-Za-z]*[А-Яа-я][^A-Za-z]*$"))))
+                << cells[1].toStdString();
+            EXPECT_EQ(cells[2], QStringLiteral("16.12.2026 15:04"));
+        }
+        EXPECT_EQ(line(QStringLiteral("c numbers")), QStringLiteral("2.50 0.25"));
+        EXPECT_EQ(line(QStringLiteral("environment")), expectedEnvironment);
     }
 }

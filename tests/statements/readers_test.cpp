@@ -100,14 +100,16 @@ TEST(StatementConversions, DatesAndAmounts)
     EXPECT_FALSE(kopecks(QStringLiteral("  --  ")));
 }
 
-TEST(StatementText, LinesEndAtLfWithOrWithoutCrAndAreCut)
+TEST(StatementText, LinesEndAtEveryLineEndWhereverItStandsAndAreCut)
 {
     EXPECT_EQ(splitLines("a\r\nb\nc"), (QList<QByteArray>{"a", "b", "c"}));
     EXPECT_EQ(splitLines("a\r\n\r\n"), (QList<QByteArray>{"a", ""}));   // a final line end starts no line
-    EXPECT_EQ(splitLines("a\rb\n"), (QList<QByteArray>{"a\rb"}));       // a file with LF keeps a lone CR in its line
+    EXPECT_EQ(splitLines("a\rb\n"), (QList<QByteArray>{"a", "b"}));      // a lone CR in a file with LF
+    EXPECT_EQ(splitLines("a\rb\r\nc\r"), (QList<QByteArray>{"a", "b", "c"}));
     EXPECT_EQ(splitLines("a\r\r\nb\r\r\n"), (QList<QByteArray>{"a", "b"}));
     EXPECT_EQ(splitLines("a\rb\r\rc\r"), (QList<QByteArray>{"a", "b", "", "c"})); // CR-only line ends
-    EXPECT_EQ(splitLines("abcdef\nxy\n", 4), (QList<QByteArray>{"abcd", "xy"}));
+    EXPECT_EQ(splitLines("a\n\rb\r\n\nc"), (QList<QByteArray>{"a", "", "b", "", "c"}));
+    EXPECT_EQ(splitLines("abcdef\rxy\n", 4), (QList<QByteArray>{"abcd", "xy"}));
     EXPECT_TRUE(splitLines("").isEmpty());
 }
 
@@ -127,14 +129,16 @@ TEST(KeyReader99, OwnSectionsTransitReceiptsAndTheClosingCount)
     EXPECT_EQ(r.lines[0].PKS, QStringLiteral("30101810400000000225"));
     EXPECT_EQ(r.lines[0].PBN, QStringLiteral("ПАО СБЕРБАНК"));
     EXPECT_EQ(r.lines[0].NAZN, QStringLiteral("ПАО БАНК ТЕСТ"));
-    // The section's outgoing balance does not follow from its documents: the file is read as written, and said so.
+    // The section's outgoing balance does not follow from its documents (the transfer from the account to itself
+    // in both of its totals, the receipt on the transit account in neither): the file is read as written, and
+    // said so.
     EXPECT_EQ(r.closingMessage, QStringLiteral("По выбранному счету загружено 3 документов\nвключая поступления по "
                                                "транзитному счету.\n\nВсего в этом файле содержатся документы\nпо "
                                                "счетам :\n\n") +
                                     kReaderAcc + QStringLiteral("\n40702810100000000002") +
                                     QStringLiteral("\n\nИтоги файла выписки k99.txt не сходятся с его документами: "
                                                    "КонечныйОстаток=900.50 (строка 18), а по начальному остатку и "
-                                                   "документам 1150,50. Файл загружен так, как его записал банк; "
+                                                   "документам 850,50. Файл загружен так, как его записал банк; "
                                                    "сверьте выписку с банком."));
     // Without the transit account the receipt on it is not the account's.
     EXPECT_EQ(read1cKeys(fixture("k99.txt"), account(99), QStringLiteral("k99.txt")).lines.size(), 2);
@@ -519,6 +523,135 @@ TEST(StatementReads, OddButWholeFilesLoadAsTheBankWroteThem)
     }
 }
 
+// Line ends as banks mix them: a lone CR in a CR LF file and in an LF file, CR-only lines whose last ends in CR LF,
+// a run of lines (a document) ended by CR in an LF file. Every reader takes each as the same file in CR LF.
+TEST(StatementReads, EveryLineEndIsReadWhereverItStands)
+{
+    struct Source {
+        const char* name;
+        int code;
+    };
+    const Source sources[] = {{"k99_transit.txt", 99}, {"k88.txt", 88}, {"l90.txt", 90}, {"o91.txt", 91},
+                              {"impex92.txt", 92}, {"pos866.txt", 10}};
+    for (const Source& source : sources) {
+        const QList<QByteArray> lines = splitLines(fixture(source.name));
+        const qsizetype n = lines.size();
+        const auto read = [&](const QByteArray& bytes) {
+            StatementAccount a = account(source.code);
+            a.transit = QStringLiteral("40702810000000000099");
+            StatementRead r;
+            const QString refused = refusal([&] {
+                r = readStatementBytes(bytes, a, posSettings(), QStringLiteral("f"),
+                                       [](const QString&) { return true; });
+            });
+            return refused + u'\n' + summaries(r) + u'\n' + balanceOf(r) + u'\n' + r.closingMessage;
+        };
+        // The file with line k ended by ends(k). A CR before an empty line ended by LF or CR LF would make one line
+        // end of the two (CR LF, CR CR LF), so such a file is not made.
+        const auto join = [&](const std::function<const char*(qsizetype)>& ends) {
+            QByteArray bytes;
+            for (qsizetype k = 0; k < n; ++k) {
+                if (k > 0 && qstrcmp(ends(k - 1), "\r") == 0 && lines[k].isEmpty() && qstrcmp(ends(k), "\r") != 0)
+                    return QByteArray();
+                bytes += lines[k] + ends(k);
+            }
+            return bytes;
+        };
+        const QString expected = read(join([](qsizetype) { return "\r\n"; }));
+        ASSERT_TRUE(expected.startsWith(QStringLiteral("(read)\n-")) ||
+                    expected.startsWith(QStringLiteral("(read)\n+")))
+            << source.name;
+        const auto check = [&](const std::string& what, const QByteArray& bytes) {
+            if (!bytes.isEmpty()) {
+                EXPECT_EQ(read(bytes), expected) << source.name << ": " << what;
+            }
+        };
+        check("CR-only, the last line in CR LF", join([&](qsizetype k) { return k + 1 == n ? "\r\n" : "\r"; }));
+        for (qsizetype at = 0; at + 1 < n; ++at) {
+            const std::string after = " after line " + std::to_string(at + 1);
+            check("a lone CR in a CR LF file" + after, join([&](qsizetype k) { return k == at ? "\r" : "\r\n"; }));
+            check("a lone CR in an LF file" + after, join([&](qsizetype k) { return k == at ? "\r" : "\n"; }));
+            check("14 lines in CR in an LF file from line " + std::to_string(at + 1),
+                  join([&](qsizetype k) { return k >= at && k < at + 14 && k + 1 < n ? "\r" : "\n"; }));
+        }
+    }
+}
+
+// Each account section is held against the documents of its own account: the transit account's section against
+// the receipts on the transit account, the account's own against its own documents, where a transfer from the
+// account to itself counts in both totals as the bank counts it (and loads as one receipt). A whole file loads
+// with no note, with or without its closing line; a missing receipt on the transit account is named.
+TEST(StatementReads, EachSectionIsHeldAgainstItsOwnAccountsDocuments)
+{
+    const QString transitAcc = QStringLiteral("40702810000000000099");
+    const auto withoutClosingLine = [](QByteArray bytes) {
+        bytes.chop(text::encode(u"КонецФайла\r\n").size());
+        return bytes;
+    };
+    // The receipts on the transit account without the transit account's section: held against nothing.
+    QByteArray noTransitSection = fixture("k99_transit.txt");
+    const qsizetype section = noTransitSection.indexOf(text::encode(u"СекцияРасчСчет"));
+    noTransitSection.remove(section, noTransitSection.indexOf(text::encode(u"КонецРасчСчет\r\n")) + 15 - section);
+    const auto loaded99 = [](int count) {
+        return QStringLiteral("По выбранному счету загружено %1 документов\nвключая поступления по транзитному "
+                              "счету.\n\nВсего в этом файле содержатся документы\nпо счетам :\n")
+            .arg(count);
+    };
+    const QString noClosingLine = QStringLiteral("\n\nВ файле выписки f нет последней строки КонецФайла; все документы "
+                                                 "в нем закончены и сходятся с итогами файла (");
+    const QString missing = QStringLiteral("ВсегоПоступило=1650.00 (строка 17), а поступлений на транзитный счет в "
+                                           "документах на 1500,00");
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int code;
+        QString message;   // the closing message, or the refusal
+    };
+    const Case cases[] = {
+        {"transit section", fixture("k99_transit.txt"), 99, loaded99(4) + u'\n' + transitAcc + u'\n' + kReaderAcc},
+        {"transit section, no closing line", withoutClosingLine(fixture("k99_transit.txt")), 99,
+         loaded99(4) + u'\n' + transitAcc + u'\n' + kReaderAcc + noClosingLine +
+             "ВсегоПоступило, ВсегоСписано, КонечныйОстаток, ВсегоПоступило транзитного счета)."},
+        {"no transit section, no closing line", withoutClosingLine(noTransitSection), 99,
+         loaded99(4) + u'\n' + kReaderAcc + noClosingLine + "ВсегоПоступило, ВсегоСписано, КонечныйОстаток)."},
+        {"a receipt on the transit account missing", fixture("k99_transit_short.txt"), 99,
+         loaded99(3) + u'\n' + transitAcc + u'\n' + kReaderAcc +
+             "\n\nИтоги файла выписки f не сходятся с его документами: " + missing +
+             ". Файл загружен так, как его записал банк; сверьте выписку с банком."},
+        {"a receipt on the transit account missing, no closing line",
+         withoutClosingLine(fixture("k99_transit_short.txt")), 99,
+         "Выписка f: нет строки КонецФайла, и документы файла не сходятся с его итогами: " + missing +
+             ". Файл выписки обрезан; ничего не загружено"},
+        {"code 88, a transfer to itself", fixture("k88_own.txt"), 88, {}},
+        {"code 88, a transfer to itself, no closing line", withoutClosingLine(fixture("k88_own.txt")), 88,
+         noClosingLine + "ВсегоПоступило, ВсегоСписано, КонечныйОстаток)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatementAccount a = account(c.code);
+        a.transit = transitAcc;
+        StatementRead r;
+        const QString refused = refusal([&] { r = read1cKeys(c.file, a, QStringLiteral("f")); });
+        if (c.message.startsWith(QStringLiteral("Выписка f"))) {
+            EXPECT_EQ(refused, c.message);
+            continue;
+        }
+        EXPECT_EQ(refused, QStringLiteral("(read)"));
+        if (c.code == 99) {
+            EXPECT_EQ(r.closingMessage, c.message);
+            continue;
+        }
+        const QString loaded88 = QStringLiteral("По выбранному счету загружено 3 документов.\n\nВсего в этом файле "
+                                                "содержатся документы\nпо счетам :\n\n") +
+                                 kReaderAcc + QStringLiteral("\nВх.остаток (проверьте правильность) 125000");
+        EXPECT_EQ(r.closingMessage, loaded88 + c.message);
+        ASSERT_EQ(r.lines.size(), 3);
+        EXPECT_EQ(summary(r.lines[2]), QStringLiteral("+|24-02-01|415|500,00|0|24-02-01|") + kReaderAcc +
+                                           QStringLiteral("|~6164000001 ИНН 6164000001 ПАО \"ЭНЕРГОСЕТЬ\"||||Перевод "
+                                                          "собственных средств"));
+    }
+}
+
 // Names in the 1C exchange text: "Получатель1="/"Плательщик1=" go on with the name; keys 2 to 4 hold the account,
 // the bank and its town (indirect payments) and are no part of it.
 TEST(StatementReads, OnlyTheFirstContinuationKeyGoesOnWithAName)
@@ -556,6 +689,66 @@ TEST(StatementReads, ATaxpayerNumberTooLongIsLeftEmptyAndNamed)
                                                "документы загружены с пустым ИНН получателя; введите его вручную."));
     EXPECT_EQ(read1cLines(fixture("l90.txt"), account(90), QStringLiteral("f")).lines[0].INNPOL,
               QStringLiteral("7702000002"));
+}
+
+// No control character but a tab reaches a field of a line: a value that would carry one refuses the file naming
+// the line it stands on (a bank table: the record and the field); one where no value is taken is read past.
+TEST(StatementRefusals, AControlCharacterBoundForAFieldIsRefusedNamingItsLine)
+{
+    // The fixture with the first `from` made `to`, in the fixture's code page.
+    const auto with = [](const char* name, QStringView from, QStringView to,
+                         text::CodePage cp = text::CodePage::Cp1251) {
+        QByteArray bytes = fixture(QString::fromLatin1(name));
+        const QByteArray a = text::encode(from, cp);
+        const qsizetype at = bytes.indexOf(a);
+        EXPECT_GE(at, 0) << name;
+        return bytes.replace(at, a.size(), text::encode(to, cp));
+    };
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int code;
+        const char* message;   // nullptr: read
+    };
+    const Case cases[] = {
+        {"code 99, purpose", with("k99_bank.txt", u"Оплата по счету 15", u"Оплата по\fсчету 15"), 99,
+         ", строка 58: управляющий символ (код 12) в значении поля OSN"},
+        {"code 99, payee",
+         with("k99_bank.txt", u"Получатель=ООО", QStringLiteral("Получатель=") + QChar(0) + QStringLiteral("ООО")), 99,
+         ", строка 37: управляющий символ (код 0) в значении поля POL"},
+        {"code 99, a key read by no field", with("k99_bank.txt", u"ВидОплаты=01", u"ВидОплаты=\x01\x02"), 99, nullptr},
+        {"code 90, purpose", with("l90.txt", u"Оплата услуг", u"Оплата\vуслуг"), 90,
+         ", строка 24: управляющий символ (код 11) в значении поля OSN"},
+        {"code 91, purpose", with("o91.txt", u"за февраль", u"за\x1B февраль"), 91,
+         ", строка 42: управляющий символ (код 27) в значении поля OSN"},
+        {"code 92, number", with("impex92.txt", u"Номер: 41", u"Номер: 4\x05" "1"), 92,
+         ", строка 3: управляющий символ (код 5) в значении поля NUM"},
+        {"positional, purpose", with("pos866.txt", u"Комиссия банка", u"Комиссия\fбанка", text::CodePage::Cp866), 10,
+         ", строка 9: управляющий символ (код 12) в значении поля OSN"},
+        {"positional, a line dropped", with("pos866.txt", u"Итого", u"\fИтого", text::CodePage::Cp866), 10, nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString m = refusal([&] {
+            readStatementBytes(c.file, account(c.code), posSettings(), QStringLiteral("f"),
+                               [](const QString&) { return true; });
+        });
+        EXPECT_EQ(m, c.message ? QStringLiteral("Выписка f") + QString::fromUtf8(c.message) : QStringLiteral("(read)"))
+            << c.what;
+    }
+
+    // A bank table's text field.
+    testsupport::TempHome home;
+    const QString table = home.file(QStringLiteral("statmnt.dbf"));
+    QByteArray bytes = fixture(QStringLiteral("statmnt.dbf"));
+    const QByteArray osn = text::encode(u"Оплата по счету 15");
+    ASSERT_GE(bytes.indexOf(osn), 0);
+    bytes.replace(bytes.indexOf(osn) + 6, 1, "\x01");
+    QFile out(table);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    EXPECT_EQ(refusal([&] { readStatmnt(table, account(98)); }),
+              QStringLiteral("Выписка %1, запись 1, поле DETAILS0: управляющий символ (код 1)").arg(table));
 }
 
 TEST(StatementRefusals, FlippedBytesGiveAReadOrARefusalNeverACrash)

@@ -67,6 +67,8 @@ TEST(ReceiptRegister, BadFilesAreRefusedNamingTheLine)
          QStringLiteral("Выписка 111.txt, строка 2: полей 5, а нужно шесть, разделенных табуляцией")},
         {cp1251(head + QStringLiteral("1\tА\t10\t5\t01.02.2008\tX\r\n2\tБ\tдесять\t6\t01.02.2008\tY\r\n")),
          QStringLiteral("Выписка 111.txt, строка 3: сумма 'десять' не является числом")},
+        {cp1251(head + QStringLiteral("1\tА\t10\t5\t01.02.2008\tПла\x01теж\r\n")),
+         QStringLiteral("Выписка 111.txt, строка 2: управляющий символ (код 1) в значении поля OSN")},
         {(head + QStringLiteral("1\tА\t10\t5\t01.02.2008\tПлатеж\r\n")).toUtf8(), {}},
     };
     for (const Case& c : cases) {

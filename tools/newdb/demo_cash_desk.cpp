@@ -10,11 +10,13 @@ namespace newdb {
 
 void addDemoCashDesk(const QString &db, const QDate &today) {
   // Besides the request paid by bills, a document drawn up at the cash desk by
-  // hand: no request behind it, its basis still to be typed.
+  // hand: no request behind it, its basis still to be typed; the company's own
+  // account pays it.
   dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
   appendRow(doc, {{"NP", s("12")},
                   {"D4", today},
                   {"KVIT", s("B")},
+                  {"ACCPL", ownAccount()},
                   {"FIOZ", s("Казначейство")},
                   {"VALZ", s("RUR")},
                   {"VAL", s("RUR")},

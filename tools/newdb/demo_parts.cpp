@@ -94,7 +94,8 @@ void addDemoParts(const QString& folder, const QDate& today)
             {"D4", lastMonth},
             {"OSN", s("Оплата по договору № 15, поставка кабеля")}});
 
-    // A consolidated payment: the head's own 30 000 and two members of 15 000 and 5 000 in the payments.
+    // A consolidated payment: the head's own 30 000 and two members of 15 000 and 5 000 in the payments, paid from
+    // the company's own account.
     const QString head = next() + s("-C");
     copyOf(
         model, rec, docz,
@@ -106,6 +107,7 @@ void addDemoParts(const QString& folder, const QDate& today)
                 {"KBK", s("SVV")},
                 {"OKATO", head},
                 {"NP", s("-1")},
+                {"ACCPL", ownAccount()},
                 {"SUMZ", amount},
                 {"SUM", amount},
                 {"KURSO", s("1")},

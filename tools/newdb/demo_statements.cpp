@@ -238,13 +238,15 @@ DayStatement statementOf(dbf::Table& account, const QDate& today)
     return st;
 }
 
-// The own account's statement: the orders sent to the bank paid, and a receipt from a counterparty.
+// The own account's statement: the orders sent to the bank paid, and a receipt from a counterparty. The members of
+// a consolidated payment are no orders of their own: the bank pays their head's.
 DayStatement ownStatement(const QString& db, dbf::Table& account, const QDate& today)
 {
     DayStatement st = statementOf(account, today);
     dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
     for (doc.first(); !doc.eof(); doc.next()) {
-        if (doc.field("KVIT").asString() != u"S" || doc.field("ACCPL").asString().trimmed() != st.account)
+        if (doc.field("KVIT").asString() != u"S" || doc.field("ACCPL").asString().trimmed() != st.account ||
+            doc.field("KBK").asString().trimmed() == u"SVV")
             continue;
         BankOperation paid;
         paid.number = doc.field("NP").asString().trimmed();

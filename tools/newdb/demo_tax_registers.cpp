@@ -19,13 +19,13 @@ namespace {
 void addCurrencyOrders(const QString& db, const QDate& today)
 {
     dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
-    const char* const account = "40702840100000000017";
+    const QString account = dollarAccount();
     appendRow(doc, {{"KVIT", s("O")},
                     {"VAL", s("USD")},
                     {"NP", s("101")},
                     {"D4", today},
                     {"SUM", 12500.0},
-                    {"ACCPL", s(account)},
+                    {"ACCPL", account},
                     {"NMPOL", s("Global Parts Ltd")},
                     {"KABP", s("GB29NWBK60161331926819")},
                     {"GROUND", s("NatWest Bank, London")},
@@ -38,7 +38,7 @@ void addCurrencyOrders(const QString& db, const QDate& today)
                     {"NP", s("102")},
                     {"D4", today},
                     {"SUM", 3400.0},
-                    {"ACCPL", s(account)},
+                    {"ACCPL", account},
                     {"NMPOL", s("Energo Service GmbH")},
                     {"KABP", s("DE89370400440532013000")},
                     {"GROUND", s("Commerzbank, Koeln")},
@@ -52,7 +52,7 @@ void addCurrencyOrders(const QString& db, const QDate& today)
                     {"NP", s("100")},
                     {"D4", today.addDays(-1)},
                     {"SUM", 800.0},
-                    {"ACCPL", s(account)},
+                    {"ACCPL", account},
                     {"NMPOL", s("Cable Systems Inc")},
                     {"GROUND", s("Citibank, New York")},
                     {"OSN", s("Licence fee")},

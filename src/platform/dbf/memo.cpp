@@ -85,13 +85,27 @@ Memo::Memo(const QString& dbfPath, bool dbase3, bool writable) : path_(pathFor(d
     if (fd_ < 0)
         throw Error(QStringLiteral("Нет файла примечаний"), path_);
     char h[24];
-    if (::pread(fd_, h, sizeof h, 0) != sizeof h) {
+    if (const ssize_t got = ::pread(fd_, h, sizeof h, 0); got != sizeof h) {
         ::close(fd_);
-        throw Error(QStringLiteral("Файл примечаний короче заголовка"), path_);
+        fd_ = -1;
+        throw Error(got == 0 ? QStringLiteral("Файл примечаний пуст")
+                             : QStringLiteral("Файл примечаний короче заголовка"),
+                    path_);
     }
     const uint32_t bs = uchar(h[20]) | uchar(h[21]) << 8;
     if (!dbase3 && bs >= 64 && bs % 64 == 0)
         blockSize_ = bs;
+}
+
+Memo::Memo(const Error& fault, bool dbase3) : path_(fault.file()), dbase3_(dbase3), fault_(fault) {}
+
+std::unique_ptr<Memo> Memo::openForReading(const QString& dbfPath, bool dbase3)
+{
+    try {
+        return std::make_unique<Memo>(dbfPath, dbase3, false);
+    } catch (const Error& e) {
+        return std::unique_ptr<Memo>(new Memo(e, dbase3));
+    }
 }
 
 Memo::~Memo()
@@ -100,10 +114,19 @@ Memo::~Memo()
         ::close(fd_);
 }
 
+void Memo::requireOpen() const
+{
+    if (fault_)
+        throw *fault_;
+}
+
 QByteArray Memo::read(uint32_t block) const
 {
     if (block == 0)
         return {};
+    requireOpen();
+    const QString cut = QStringLiteral("Примечание в блоке %1 обрывается: файл примечаний кончился раньше, чем оно")
+                            .arg(block);
     const off_t at = off_t(block) * blockSize_;
     char head[8];
     const ssize_t got = ::pread(fd_, head, sizeof head, at);
@@ -116,17 +139,18 @@ QByteArray Memo::read(uint32_t block) const
         QByteArray data(int(len - 8), '\0');
         const ssize_t n = ::pread(fd_, data.data(), size_t(data.size()), at + 8);
         if (n != data.size())
-            throw Error(QStringLiteral("Примечание в блоке %1 обрывается").arg(block), path_);
+            throw Error(cut, path_);
         return data;
     }
-    // dBase III form: text up to the 0x1A end mark, read block by block.
+    // dBase III form: text up to the 0x1A end mark, read block by block. A file that ends first lost the rest
+    // of the text, or at least its end mark: nothing tells how much is missing.
     QByteArray data;
     char buf[4096];
     off_t pos = at;
     while (data.size() < qsizetype(maxMemo)) {
         const ssize_t n = ::pread(fd_, buf, sizeof buf, pos);
         if (n <= 0)
-            return data;
+            throw Error(cut, path_);
         const void* end = std::memchr(buf, 0x1A, size_t(n));
         if (end)
             return data.append(buf, qsizetype(static_cast<const char*>(end) - buf));

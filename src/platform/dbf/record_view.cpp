@@ -28,6 +28,19 @@ void RecordView::fail(int field, const QString& fault) const
     throw Error(fault, file_ ? *file_ : QString(), recNo_, field >= 0 ? layout_->field(field).name : QString());
 }
 
+QByteArray RecordView::memoText(int field) const
+{
+    if (!memo_)
+        fail(field, QStringLiteral("Нет файла примечаний"));
+    const uint32_t block = memoBlock(*this, field);
+    memo_->requireOpen();   // a .dbt missing or unreadable as a whole is named as opening the table names it
+    try {
+        return memo_->read(block);
+    } catch (const Error& e) {
+        fail(field, e.fault());   // a damaged memo refuses its record
+    }
+}
+
 std::string_view RecordView::trimmed(int field) const
 {
     std::string_view s = raw(field);
@@ -149,9 +162,7 @@ QString RecordView::string(int field) const
     case 'L':
         return *logical(field) ? QStringLiteral("T") : QStringLiteral("F");
     case 'M':
-        if (!memo_)
-            fail(field, QStringLiteral("Нет файла примечаний"));
-        return text::decode(memo_->read(memoBlock(*this, field)), layout_->codePage());
+        return text::decode(memoText(field), layout_->codePage());
     default:
         return detail::numberText(*number(field));
     }

@@ -47,6 +47,7 @@ public:
 
 private:
     QDateTime timestamp(int field) const;   // '@' fields that are not blank
+    QByteArray memoText(int field) const;   // 'M' fields that are not blank
 
     const Layout* layout_ = nullptr;
     const char* data_ = nullptr;

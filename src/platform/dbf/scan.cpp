@@ -149,13 +149,9 @@ void Scan::readLayout()
         release();
         throw;
     }
-    if (layout_.hasMemo()) {
-        try {
-            memo_ = std::make_unique<Memo>(path_, layout_.dbase3Memo(), false);
-        } catch (const Error&) {
-            // Without its .dbt only the memo fields are unreadable; RecordView says so when asked.
-        }
-    }
+    // Without its .dbt only the memo fields are unreadable; reading one names the .dbt as opening the table does.
+    if (layout_.hasMemo())
+        memo_ = Memo::openForReading(path_, layout_.dbase3Memo());
 }
 
 const char* Scan::mapped() const

@@ -107,6 +107,73 @@ TEST(BadInputTest, ZeroPaddedHeadersStillOpen)
     }
 }
 
+// Memo texts are read whole or refused: a block of either form that ends before its end mark (dBase III) or its
+// stated length (dBase IV) refuses its record, naming the table, the record and the field; a missing or empty
+// .dbt is named the same through the cursor and a scan. The other fields stay readable through a scan.
+TEST(BadInputTest, DamagedMemosAreReadWholeOrRefused)
+{
+    testsupport::TempHome home;
+    // dBase III: "памятка" at block 1 (offset 512), then the end marks. dBase IV: the same text after the length
+    // header of block 1, then its end marks.
+    QFile::copy(testsupport::fixturePath("dbf/db3memo.dbf"), home.file("db3.dbf"));
+    QFile::copy(testsupport::fixturePath("dbf/db3memo.dbt"), home.file("db3.dbt"));
+    Table::create(home.path(), "db4", {types::text("NAME", 12), types::memo("NOTE")});
+    {
+        Table t = Table::open(home.path(), "db4");
+        dbftest::fill(t, {{QStringLiteral("Ёжик"), QStringLiteral("памятка")}});
+    }
+    const QString cut = "Примечание в блоке 1 обрывается: файл примечаний кончился раньше, чем оно (таблица %1.dbf, "
+                        "запись 1, поле NOTE)";
+    struct Case {
+        const char* what;
+        const char* table;
+        int keep;   // bytes of the .dbt kept; -1 removes it
+        QString read;
+    };
+    const Case cases[] = {
+        {"dBase III whole", "db3", 521, QStringLiteral("памятка")},
+        {"dBase III cut inside the text", "db3", 512 + 3, cut.arg("db3")},
+        {"dBase III cut before the end mark", "db3", 512 + 7, cut.arg("db3")},
+        {"dBase III empty", "db3", 0, "Файл примечаний пуст (таблица db3.dbt)"},
+        {"dBase III missing", "db3", -1, "Нет файла примечаний (таблица db3.dbt)"},
+        {"dBase IV cut inside the text", "db4", 512 + 8 + 3, cut.arg("db4")},
+        {"dBase IV cut before the end marks", "db4", 512 + 8 + 7, QStringLiteral("памятка")},   // its length says whole
+        {"dBase IV empty", "db4", 0, "Файл примечаний пуст (таблица db4.dbt)"},
+        {"dBase IV missing", "db4", -1, "Нет файла примечаний (таблица db4.dbt)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString table = QString::fromLatin1(c.table);
+        const QByteArray memo = dbftest::readAll(home.file(table + ".dbt"));
+        if (c.keep < 0)
+            QFile::remove(home.file(table + ".dbt"));
+        else
+            dbftest::writeAll(home.file(table + ".dbt"), memo.left(c.keep));
+        const auto text = [](const std::function<QString()>& read) {
+            try {
+                return read();
+            } catch (const Error& e) {
+                return e.text();
+            }
+        };
+        EXPECT_EQ(text([&] { return Table::open(home.path(), table).field("NOTE").asString(); }), c.read);
+        QString name;
+        EXPECT_EQ(text([&] {
+                      QString note;
+                      const Scan scan(home.file(table + ".dbf"));
+                      scan.forEach([&](const RecordView& r) {
+                          name = r.string(scan.fieldIndex(u"NAME"));
+                          note = r.string(scan.fieldIndex(u"NOTE"));
+                          return false;
+                      });
+                      return note;
+                  }),
+                  c.read);
+        EXPECT_EQ(name, QStringLiteral("Ёжик"));
+        dbftest::writeAll(home.file(table + ".dbt"), memo);
+    }
+}
+
 TEST(BadInputTest, MalformedValuesNameRecordAndField)
 {
     testsupport::TempHome home;

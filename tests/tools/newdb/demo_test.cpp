@@ -1,4 +1,5 @@
-// The demo folder: valid bank details, requests in every state, a budget that agrees with its requests.
+// The demo folder: valid bank details, orders from the company's accounts, requests in every state, a budget that
+// agrees with its requests.
 #include "dbf_read.h"
 #include "demo.h"
 #include "installation.h"
@@ -83,8 +84,15 @@ TEST(DemoFolder, BankDetailsRequestsAndBudgetAgree)
         EXPECT_TRUE(accountKeyValid(str(c, "BICBPOL"), str(c, "ACCPOL"))) << str(c, "ACCPOL").toStdString();
         EXPECT_TRUE(innValid(str(c, "INNPOL"))) << str(c, "INNPOL").toStdString();
     }
-    for (const QJsonObject& a : demo.rows("koracc"))
+    QSet<QString> companyAccounts;
+    for (const QJsonObject& a : demo.rows("koracc")) {
         EXPECT_TRUE(accountKeyValid(str(a, "BIC"), str(a, "ACC"))) << str(a, "ACC").toStdString();
+        companyAccounts.insert(str(a, "ACC"));
+    }
+    // Every order is paid from one of the company's accounts, whose bank and balance its register shows.
+    for (const QJsonObject& o : demo.rows("doc"))
+        EXPECT_TRUE(companyAccounts.contains(str(o, "ACCPL")))
+            << str(o, "NP").toStdString() << " " << str(o, "ACCPL").toStdString();
 
     QSet<QString> inRequests, inDocuments, numbers, counted;
     std::map<QString, double> booked, paid;
