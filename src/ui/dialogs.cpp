@@ -16,7 +16,7 @@ void Dialogs::messageAfterLocks(const QString& text, MessageKind kind)
 QStringList locksKeptWhileAsking()
 {
     const std::vector<dbf::LockHeld> held = dbf::heldLocks();
-    if (held.empty() || (held.size() == 1 && held.front().record > 0 && held.front().editing))
+    if (held.empty() || (held.size() == 1 && held.front().record > 0))
         return {};
     QStringList out;
     for (const dbf::LockHeld& lock : held)

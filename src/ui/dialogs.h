@@ -70,7 +70,7 @@ public:
 };
 
 // The locks other copies may wait for that this thread holds now, one line each ("docz.dbf record 3"); empty when
-// none. The record the step acts on, open in edit and the only lock held, may stay while the user is asked about it.
+// none. One record lock held alone, that of the record the step acts on, may stay while the user is asked about it.
 QStringList locksKeptWhileAsking();
 
 } // namespace ui

@@ -33,11 +33,11 @@ std::vector<LockHeld> heldLocks()
             std::vector<qint64> recs(t->held.begin(), t->held.end());
             std::sort(recs.begin(), recs.end());
             for (const qint64 r : recs)
-                out.push_back({t->path, r, t->editing.count(r) > 0});
+                out.push_back({t->path, r});
         }
     }
     for (const auto& [cursor, path] : headers)
-        out.push_back({path, 0, false});
+        out.push_back({path, 0});
     return out;
 }
 

@@ -9,8 +9,7 @@ namespace dbf {
 
 struct LockHeld {
     QString path;         // the table file
-    qint64 record = 0;    // 0: the table's header, held for appends
-    bool editing = false; // a cursor of this thread has the record open in Edit
+    qint64 record = 0; // 0: the table's header, held for appends
 };
 
 // Every such lock, the running transaction's records first (in the order it named their tables), then the headers.
