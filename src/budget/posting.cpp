@@ -7,6 +7,7 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
 #include "platform/sql/filter.h"
+#include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
 #include "tables/budget_columns.h"
 #include "ui/dialogs.h"
@@ -88,6 +89,17 @@ void add(dbf::Table& t, const char* field, double amount)
     t.field(field).set(t.field(field).asDouble() + amount);
 }
 
+// What the overrun checks saw of the rows, and whether they asked the user about it.
+struct Seen {
+    struct Sum {
+        double left = 0;
+        bool asked = false;
+    };
+    double remainder = 0;
+    bool article = false;
+    Sum contract, stage;
+};
+
 // One posting from its start to its end.
 class Run {
 public:
@@ -100,14 +112,32 @@ public:
 
     bool run()
     {
-        return openTables() && unique() && checkOverruns() && book();
+        if (!openTables())
+            return false;
+        if (p_.correction && !withContract_ && !withStage_ && budget_->recordCount() != 1)
+            return notBooked();
+        return unique() && checkOverruns() && book();
     }
 
 private:
     bool refuse(const QString& text)
     {
-        dialogs_.message(text, ui::MessageKind::Warning);
+        dialogs_.messageAfterLocks(text);
         return false;
+    }
+
+    // A correction whose article is missing or doubled: nothing booked, the operation goes on.
+    bool notBooked()
+    {
+        const qint64 articles = budget_->recordCount();
+        dialogs_.messageAfterLocks(
+            (articles == 0 ? QStringLiteral("Статья ") + p_.article + QStringLiteral(" в бюджете ") + p_.table +
+                                 QStringLiteral(" не найдена")
+                           : QStringLiteral("Обнаружено ") + QString::number(articles) + QStringLiteral(" cтатей ") +
+                                 p_.article + QStringLiteral(" в бюджете ") + p_.table) +
+            QStringLiteral(". Сумма ") + text::formatNumber(roubles_, u"0.00") +
+            QStringLiteral(" руб. по бюджету не проведена"));
+        return true;
     }
 
     // The contract's register from the journal's latest row of the code; an archived contract is refused.
@@ -180,7 +210,7 @@ private:
     {
         bool ok = true;
         const auto tell = [&](const QString& text) {
-            dialogs_.message(text, ui::MessageKind::Warning);
+            dialogs_.messageAfterLocks(text);
             ok = false;
         };
         const qint64 articles = budget_->recordCount();
@@ -215,13 +245,13 @@ private:
         return true;
     }
 
-    // What the article may still take, in roubles.
-    double remainder()
+    // What the article may still take, in roubles; `tell` lets the investment check show what it found.
+    double remainder(bool tell = true)
     {
         dbf::Table& row = *budget_;
         const double k = st_.budget_scale;
         if (st_.dorn_mode) {
-            contracts::inlimin(st_, dialogs_, p_.interactive, p_.table,
+            contracts::inlimin(st_, dialogs_, tell && p_.interactive, p_.table,
                                {p_.article, p_.zfo, p_.proekt, p_.viddt});
             if (st_.inv_limit_found)
                 return st_.inv_limit_plan - st_.inv_limit_prepared;
@@ -249,54 +279,70 @@ private:
     {
         if (asked)
             return dialogs_.ask(QStringLiteral("ПРИНИМАЕМ ? : ") + overrun) == ui::Answer::Yes;
-        dialogs_.message(overrun, ui::MessageKind::Warning);
+        dialogs_.messageAfterLocks(overrun);
         return true;
     }
 
     bool checkOverruns()
     {
-        const double r = remainder();
         st_.post_overrun = 0;
+        if (p_.correction)
+            return true;
+        const double r = remainder();
         if (!books(p_.kind, PostingKind::Prepared))
             return true;
-        const bool asked = p_.interactive && p_.amount > 0;
-        const bool silenced = st_.right_simple_control;
+        const bool asked = asks();
         const double overrun = text::roundHalfAway((r - roubles_) / 1000, 3);
         st_.post_overrun = overrun;
-        if (overrun <= -0.00001 && !silenced
+        seen_.remainder = r;
+        seen_.article = asked && articleOverrun(r);
+        if (articleOverrun(r)
             && !accept(QStringLiteral("ПЕРЕРАСХОД  ") + text::formatNumber(overrun, u"0.000")
                            + QStringLiteral("тыс.руб. по статье бюджета ") + p_.article + kCrLf
                            + QStringLiteral("Остаток,руб ") + text::formatNumber(r, u"0.00") + kCrLf
                            + QStringLiteral("Cумма заявки,руб ") + text::formatNumber(roubles_, u"0.00"),
                        asked))
             return false;
-        if (contract_ && p_.stage.trimmed() != u"-1"
-            && !checkContractSum(*contract_, QStringLiteral(" по договору с кодом ") + p_.contract, asked))
+        if (checksContract()
+            && !checkContractSum(*contract_, QStringLiteral(" по договору с кодом ") + p_.contract, asked,
+                                 seen_.contract))
             return false;
         if (contract_ && p_.amount > 0) {
             const QString val = contract_->field("VAL").asString().trimmed();
             if (!val.isEmpty() && val != u"0" && !contract_->field("SRUR").isBlank())
-                dialogs_.message(QStringLiteral("Внимание ! Этот договор содержит ограничение по сумме рублевого "
-                                                "покрытия.\nПри оплате заявки или изменении курса возможно "
-                                                "превышение рублевого ограничения суммы договора.\r\nОтчетом "
-                                                "СПРАВКА по договору (в модуле Учет Договоров) Вы можете получить "
-                                                "подробную информацию"),
-                                 ui::MessageKind::Warning);
+                dialogs_.messageAfterLocks(QStringLiteral("Внимание ! Этот договор содержит ограничение по сумме "
+                                                          "рублевого покрытия.\nПри оплате заявки или изменении "
+                                                          "курса возможно превышение рублевого ограничения суммы "
+                                                          "договора.\r\nОтчетом СПРАВКА по договору (в модуле Учет "
+                                                          "Договоров) Вы можете получить подробную информацию"));
         }
-        if (stage_ && !silenced
+        if (checksStage()
             && !checkContractSum(*stage_, QStringLiteral(" по этапу ") + p_.stage + QStringLiteral(" договора c кодом ")
                                               + p_.contract,
-                                 asked))
+                                 asked, seen_.stage))
             return false;
         return true;
     }
 
-    // The plan of a contract or a stage less what is prepared on it and the amount, in the document's currency.
-    bool checkContractSum(dbf::Table& row, const QString& what, bool asked)
+    // Whether an overrun is asked about (an interactive posting of a positive prepared amount) or only told.
+    bool asks() const { return p_.interactive && p_.amount > 0 && books(p_.kind, PostingKind::Prepared); }
+    bool articleOverrun(double remainder) const
     {
-        const double left = row.field("SPLAN").asDouble() - row.field("SPOD").asDouble();
+        return text::roundHalfAway((remainder - roubles_) / 1000, 3) <= -0.00001 && !st_.right_simple_control;
+    }
+    bool checksContract() const { return contract_ && p_.stage.trimmed() != u"-1"; }
+    bool checksStage() const { return stage_ && !st_.right_simple_control; }
+    static double leftOf(dbf::Table& row) { return row.field("SPLAN").asDouble() - row.field("SPOD").asDouble(); }
+    bool contractOverrun(double left) const { return text::roundHalfAway(left - p_.amount, 2) <= -0.01; }
+
+    // The plan of a contract or a stage less what is prepared on it and the amount, in the document's currency.
+    // `seen` notes what the question was asked about.
+    bool checkContractSum(dbf::Table& row, const QString& what, bool asked, Seen::Sum& seen)
+    {
+        const double left = leftOf(row);
         const double after = text::roundHalfAway(left - p_.amount, 2);
-        if (after > -0.01)
+        seen = {left, asked && contractOverrun(left)};
+        if (!contractOverrun(left))
             return true;
         return accept(QStringLiteral("ПЕРЕРАСХОД  ") + text::formatGeneral(after) + what + kCrLf
                           + QStringLiteral("Остаток ") + text::formatGeneral(left) + kCrLf
@@ -319,6 +365,10 @@ private:
             } catch (const platform::MessageError&) {
                 return refuse(*access);
             }
+        }
+        if (asks()) {
+            if (const QString changed = changedSinceAsked(); !changed.isEmpty())
+                return refuse(changed + kNothingChanged);
         }
         const bool consumesLimits = st_.dorn_mode && books(p_.kind, PostingKind::Prepared);
         std::optional<contracts::LimitConsumption> limits;
@@ -356,6 +406,25 @@ private:
                 dialogs.message(w, ui::MessageKind::Warning);
         });
         return true;
+    }
+
+    // Under the rows' locks, read again by their edits: what the user answered about an overrun (or that there was none
+    // to ask about) must still hold; another copy's booking since then refuses. What changed, or nothing.
+    QString changedSinceAsked()
+    {
+        const auto changed = [](const Seen::Sum& seen, double now, bool overrunNow) {
+            return seen.asked ? text::kopecks(now) != text::kopecks(seen.left) : overrunNow;
+        };
+        const double r = remainder(false);
+        if (seen_.article ? text::kopecks(r) != text::kopecks(seen_.remainder) : articleOverrun(r))
+            return QStringLiteral("Статья ") + p_.article + QStringLiteral(" в бюджете ") + p_.table
+                   + QStringLiteral(" изменена другим пользователем");
+        if (checksContract() && changed(seen_.contract, leftOf(*contract_), contractOverrun(leftOf(*contract_))))
+            return QStringLiteral("Договор с кодом ") + p_.contract + QStringLiteral(" изменен другим пользователем");
+        if (checksStage() && changed(seen_.stage, leftOf(*stage_), contractOverrun(leftOf(*stage_))))
+            return QStringLiteral("Этап ") + p_.stage + QStringLiteral(" договора с кодом ") + p_.contract
+                   + QStringLiteral(" изменен другим пользователем");
+        return {};
     }
 
     // The refusal of a write that failed, by the table it names.
@@ -397,6 +466,7 @@ private:
     const bool withStage_;
     QString heads_ = contracts::headTableName({});
     std::optional<dbf::Table> budget_, contract_, stage_;
+    Seen seen_;
 };
 
 } // namespace
@@ -437,8 +507,8 @@ bool createst(const QString& dbPath, ui::Dialogs& dialogs, const NewArticle& a)
     sql::setFilter(t, QStringLiteral("tpb = :tpb and zfo = :zfo and proekt = :proekt and viddt = :viddt"),
                    kLiteral, params);
     if (t.recordCount() > 0) {
-        dialogs.message(QStringLiteral("Операция отменяется: В таблице бюджета найдено несколько статей "),
-                        ui::MessageKind::Warning);
+        t.releaseAppends();
+        dialogs.messageAfterLocks(QStringLiteral("Операция отменяется: В таблице бюджета найдено несколько статей "));
         return false;
     }
     t.append();

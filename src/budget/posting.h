@@ -39,6 +39,10 @@ struct Posting {
     bool interactive = false;  // ask about an overrun instead of only telling
     double amount = 0;      // in the document's currency; negative reverses an earlier booking
     double rate = 1;        // to roubles
+    // A correction of what the document has booked already (the rounding kopecks of a split, the revaluation a part
+    // gives back): no overrun is asked or told, and an article missing from the table or doubled there books nothing,
+    // which is told, instead of refusing.
+    bool correction = false;
 };
 
 // The rouble sum of an amount: the amount to kopecks times the rate to four decimals, to kopecks.
@@ -49,7 +53,8 @@ double roubles(double amount, double rate);
 // thousands after them) and, in the central mode, inv_limit_found, inv_limit_plan, inv_limit_prepared.
 // Returns true when booked; false when refused, after the refusal's messages, with nothing written: a table
 // that cannot be opened, locked or written, a missing or doubled article, contract or stage, an archived
-// contract, or No to an overrun question. Limit warnings are shown after the booking.
+// contract, or No to an overrun question. Questions are asked before any row is locked; every message is shown once
+// the operation's transaction has ended (limit warnings only when it was committed).
 bool addbddg(ui::WorkingState& state, ui::Dialogs& dialogs, const Posting& posting);
 
 // A new article row for a correction, when the quarter table has none with this article, ЦФО, project and kind

@@ -237,12 +237,15 @@ RowOnce addScheduleRowOnce(const QString& dbPath, const NewScheduleRow& row)
     return {t.recNo(), true};
 }
 
-void addToBooked(const QString& dbPath, qint64 recNo, double thousands)
+void addToBooked(const QString& dbPath, qint64 recNo, double thousands,
+                 const std::function<void(const ScheduleRow&)>& check)
 {
     dbf::Table t = dbf::Table::open(dbPath, kScheduleTable);
     t.go(recNo);
     t.edit();
     try {
+        if (check)
+            check({recNo, t.field("SP").asDouble(), t.field("SPD").asDouble()});
         // In whole units of the field: a booking and its taking back add and subtract the same stored amount.
         const int decimals = t.layout().field(t.fieldIndex(u"SPD")).decimals;
         t.field("SPD").set(text::addInUnits(t.field("SPD").asDouble(), thousands, decimals));

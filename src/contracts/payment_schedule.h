@@ -87,8 +87,10 @@ struct RowOnce {
 RowOnce addScheduleRowOnce(const QString& dbPath, const NewScheduleRow& row);
 
 // Adds `thousands` to SPD of record `recNo` under its lock, to the value read under the lock, so that copies
-// booking at once add up. Throws dbf::Error (dbf::recordLockedText when another copy holds the row).
-void addToBooked(const QString& dbPath, qint64 recNo, double thousands);
+// booking at once add up; `check`, when given, sees the row as read under the lock first and throws to refuse the
+// booking. Throws dbf::Error (dbf::recordLockedText when another copy holds the row).
+void addToBooked(const QString& dbPath, qint64 recNo, double thousands,
+                 const std::function<void(const ScheduleRow&)>& check = {});
 
 // The centre key of an item of the centre boxes ("code name"): its code (up to the first blank, at most 8
 // characters) in the central company mode, else its first 2 characters without blanks.

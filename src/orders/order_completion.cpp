@@ -70,7 +70,7 @@ QString takeOrderNumber(const QString& dbPath, ui::Dialogs& dialogs)
         });
         return QString::number(number);
     } catch (const ui::Abort&) {
-        dialogs.message(numberTooLongText(refusedNumber), ui::MessageKind::Warning);
+        dialogs.messageAfterLocks(numberTooLongText(refusedNumber));
         throw;
     }
 }

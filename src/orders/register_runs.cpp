@@ -375,9 +375,8 @@ void Run::post(double amount)
     dbf::Table& table = *budget_;
     const std::optional<qint64> found = articleRecord(table);
     if (!found) {
-        dialogs_.message(QStringLiteral("Не найдена соответствующая статья бюджета ") + article +
-                             QStringLiteral(" .Операция отменяется"),
-                         ui::MessageKind::Warning);
+        dialogs_.messageAfterLocks(QStringLiteral("Не найдена соответствующая статья бюджета ") + article +
+                                   QStringLiteral(" .Операция отменяется"));
         return;
     }
     const qint64 rec = *found;
@@ -386,11 +385,10 @@ void Run::post(double amount)
     const budget::ViewRow view{[&table](const char* f) { return table.field(f).asDouble(); }, st_.budget_scale, false};
     const double rest = budget::calculatedValue(budget::View::CentralPicker, QStringLiteral("ost"), view).toDouble();
     if (rest - amount < 0)
-        dialogs_.message(QStringLiteral("ВНИМАНИЕ : ПЕРЕРАСХОД т.р. ") +
-                             text::formatNumber((rest - amount) / 1000, u"0.000") + QStringLiteral(" по статье ") +
-                             table.field("TPB").asString().trimmed() + QStringLiteral(" остаток ") +
-                             text::formatGeneral(rest) + QStringLiteral(" сумма заявки ") + text::formatGeneral(amount),
-                         ui::MessageKind::Warning);
+        dialogs_.messageAfterLocks(
+            QStringLiteral("ВНИМАНИЕ : ПЕРЕРАСХОД т.р. ") + text::formatNumber((rest - amount) / 1000, u"0.000") +
+            QStringLiteral(" по статье ") + table.field("TPB").asString().trimmed() + QStringLiteral(" остаток ") +
+            text::formatGeneral(rest) + QStringLiteral(" сумма заявки ") + text::formatGeneral(amount));
     table.field("S1T").set(table.field("S1T").asDouble() + amount);
     table.post();
     contracts::inlim(st_.db_path, dialogs_, {article, s_.edit("Edit8"), s_.edit("Edit9"), s_.edit("Edit10")}, -amount);
@@ -407,9 +405,8 @@ void Run::finishBase()
     } else {
         docz_->field("SUMZ").set(rest);
         docz_->post();
-        dialogs_.message(QStringLiteral("Внимание ! В принятых заявках у базовой заявки остался остаток или "
-                                        "перерасход расписанных по ведомости средств"),
-                         ui::MessageKind::Warning);
+        dialogs_.messageAfterLocks(QStringLiteral("Внимание ! В принятых заявках у базовой заявки остался остаток или "
+                                                  "перерасход расписанных по ведомости средств"));
     }
     docz_.reset();
 }
@@ -455,7 +452,7 @@ void Run::write()
 }
 
 // The run is one transaction: the orders, the postings, the register's mark and the base request are written
-// together or not at all.
+// together or not at all; its notices are shown once it has ended.
 std::optional<RunResult> Run::go()
 {
     dbf::Transaction tx;

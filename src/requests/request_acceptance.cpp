@@ -1,6 +1,7 @@
 // Acceptance and the schedule booking, one transaction. The request is locked for the whole run, the schedule row
-// from its write to the end: the overrun question comes before that lock, and the amount is added to the value
-// read under it, so copies accepting against one row add up.
+// from its write to the end: the overrun question comes before that lock, is checked again under it, and the amount
+// is added to the value read under it, so copies accepting against one row add up. Notices and refusals are shown
+// once the transaction has ended, so no box keeps the schedule row from other copies.
 #include "requests/request_acceptance.h"
 
 #include "budget/period_collection.h"
@@ -35,7 +36,7 @@ const QString kLogOperation = QStringLiteral("график пл");
 
 [[noreturn]] void refuse(ui::Dialogs& dialogs, const QString& message)
 {
-    dialogs.message(message, ui::MessageKind::Warning);
+    dialogs.messageAfterLocks(message);
     throw ui::Abort();
 }
 
@@ -55,13 +56,13 @@ std::pair<QString, QString> centreOf(const ui::WorkingState& st, ui::Dialogs& di
         const QStringList names = departments.namesOf(r.dogfin);
         if (names.size() == 1)
             return {r.dogfin, names.first().trimmed()};
-        dialogs.message(QStringLiteral("Ошибка - не определен деп. для ") + r.dogfin, ui::MessageKind::Warning);
+        dialogs.messageAfterLocks(QStringLiteral("Ошибка - не определен деп. для ") + r.dogfin);
         return {r.dogfin, r.dogfin};
     }
     const QStringList numbers = departments.numbersOf(r.fioz);
     if (numbers.size() == 1)
         return {numbers.first().trimmed(), r.fioz};
-    dialogs.message(QStringLiteral("Ошибка - не определен код деп. для ") + r.fioz, ui::MessageKind::Warning);
+    dialogs.messageAfterLocks(QStringLiteral("Ошибка - не определен код деп. для ") + r.fioz);
     return {QStringLiteral("-9"), r.fioz};
 }
 
@@ -93,10 +94,9 @@ std::optional<QString> getpn(const ui::WorkingState& st, ui::Dialogs& dialogs, c
         week = contracts::weekOfRequest(folder, date);
     if (week)
         return week;
-    dialogs.message(
+    dialogs.messageAfterLocks(
         QStringLiteral("ЛИМИТ НЕ ПРОВЕРЕН И НЕ ИЗМЕНЕН. Не найден период дат месяца Графика Платежей для ") +
-            text::formatDate(date),
-        ui::MessageKind::Warning);
+        text::formatDate(date));
     log(st, QStringLiteral("Нет дат ГП для ") + text::formatDate(date, u"yyyymm") + QStringLiteral(" №") + r.number);
     return std::nullopt;
 }
@@ -104,8 +104,8 @@ std::optional<QString> getpn(const ui::WorkingState& st, ui::Dialogs& dialogs, c
 namespace {
 
 // The schedule row of the request's week and centre; nothing after a message when there are two, recNo 0 when the
-// month's periods are not defined. A week without a row is told here and its row added only by addMissingRow, once
-// the booking goes on: a booking refused at the overrun question writes nothing.
+// month's periods are not defined. A week without a row gets its row only from addMissingRow, once the booking goes
+// on: a booking refused at the overrun question writes nothing, and is not told of a row added.
 struct RowOfRequest {
     qint64 recNo = 0;
     QString week, key, name;
@@ -120,16 +120,11 @@ std::optional<RowOfRequest> scheduleRowOf(const ui::WorkingState& st, ui::Dialog
         return RowOfRequest{};
     const auto [key, name] = centreOf(st, dialogs, r);
     const QList<contracts::ScheduleRow> rows = contracts::scheduleRows(st.db_path, *week, key);
-    if (rows.isEmpty()) {
-        dialogs.message(QStringLiteral("Внимание : В графике платежей не найден период ") + *week +
-                            QStringLiteral(" ЦФО ") + key + u'\n' + QStringLiteral("ПЕРИОД ДОБАВЛЕН АВТОМАТИЧЕСКИ"),
-                        ui::MessageKind::Warning);
+    if (rows.isEmpty())
         return RowOfRequest{0, *week, key, name, 0, true};
-    }
     if (rows.size() > 1) {
-        dialogs.message(QStringLiteral("Ошибка контроля : В графике платежей найдено несколько периодов ") + *week +
-                            QStringLiteral(" ЦФО ") + key,
-                        ui::MessageKind::Warning);
+        dialogs.messageAfterLocks(QStringLiteral("Ошибка контроля : В графике платежей найдено несколько периодов ") +
+                                  *week + QStringLiteral(" ЦФО ") + key);
         return std::nullopt;
     }
     const contracts::ScheduleRow& row = rows.first();
@@ -137,13 +132,16 @@ std::optional<RowOfRequest> scheduleRowOf(const ui::WorkingState& st, ui::Dialog
 }
 
 // Adds the row of a week that has none (another copy may have added it meanwhile: the booking then goes into that
-// one); its log line is returned for the caller to write once the booking is made.
-QString addMissingRow(const ui::WorkingState& st, RowOfRequest& row, const QString& number)
+// one), told once the booking is made; its log line is returned for the caller to write with the booking.
+QString addMissingRow(const ui::WorkingState& st, ui::Dialogs& dialogs, RowOfRequest& row, const QString& number)
 {
     const contracts::RowOnce added = contracts::addScheduleRowOnce(
         st.db_path, {row.week, row.key, row.key + u' ' + row.name, QStringLiteral(" оформлено ")});
     row.recNo = added.recNo;
     row.missing = false;
+    const QString notice = QStringLiteral("Внимание : В графике платежей не найден период ") + row.week +
+                           QStringLiteral(" ЦФО ") + row.key + u'\n' + QStringLiteral("ПЕРИОД ДОБАВЛЕН АВТОМАТИЧЕСКИ");
+    dbf::Transaction::whenDone([&dialogs, notice] { dialogs.message(notice, ui::MessageKind::Warning); });
     return added.added ? QStringLiteral("ДобЦфо ") + row.key + QStringLiteral(" № ") + number + u' ' + row.week
                        : QString();
 }
@@ -167,19 +165,28 @@ double unitsAsRoubles(qint64 units)
     return double(units) / std::pow(10.0, decimals) * 1000;
 }
 
-// Adds to SPD of the row; false after the message when another copy holds the row.
-bool addToScheduleRow(const ui::WorkingState& st, ui::Dialogs& dialogs, const RowOfRequest& row, double roubles)
+struct RowChanged {};
+
+// Adds to SPD of the row; `stillSo`, when given, sees the row under its lock first and refuses (false) a row changed
+// since the user was asked about it. False after the message when another copy holds the row or it changed.
+bool addToScheduleRow(const ui::WorkingState& st, ui::Dialogs& dialogs, const RowOfRequest& row, double roubles,
+                      const std::function<bool(const contracts::ScheduleRow&)>& stillSo = {})
 {
+    const QString busy = QStringLiteral("Строка графика платежей периода ") + row.week + QStringLiteral(" ЦФО ") +
+                         row.key + QStringLiteral(" %1 другим пользователем. Данные не изменились. Повторите операцию");
     try {
-        contracts::addToBooked(st.db_path, row.recNo, roubles / 1000);
+        contracts::addToBooked(st.db_path, row.recNo, roubles / 1000, [&](const contracts::ScheduleRow& now) {
+            if (stillSo && !stillSo(now))
+                throw RowChanged{};
+        });
         return true;
+    } catch (const RowChanged&) {
+        dialogs.messageAfterLocks(busy.arg(QStringLiteral("изменена")));
+        return false;
     } catch (const dbf::Error& e) {
         if (e.fault() != kLockedText)
             throw;
-        dialogs.message(QStringLiteral("Строка графика платежей периода ") + row.week + QStringLiteral(" ЦФО ") +
-                            row.key +
-                            QStringLiteral(" занята другим пользователем. Данные не изменились. Повторите операцию"),
-                        ui::MessageKind::Warning);
+        dialogs.messageAfterLocks(busy.arg(QStringLiteral("занята")));
         return false;
     }
 }
@@ -193,8 +200,10 @@ std::optional<ScheduleBooking> inpn(const ui::WorkingState& st, ui::Dialogs& dia
     if (!row || (!row->recNo && !row->missing))
         return row ? std::optional(ScheduleBooking{}) : std::nullopt;
     const double roubles = scheduleRoubles(r.amount, r.rate);
+    const auto overrun = [&](double left) { return sign > 0 && left - roubles < -500; };
+    const bool asked = overrun(row->left);
     QStringList logLines;
-    if (sign > 0 && row->left - roubles < -500) {
+    if (asked) {
         if (dialogs.confirm(QStringLiteral("Перерасход по ГРАФИКУ ПЛАТЕЖЕЙ для ЦФО ") + row->key +
                             QStringLiteral(" за период ") + row->week + u'\n' +
                             QStringLiteral("Остаток лимита (в руб.) составляет ") +
@@ -204,8 +213,15 @@ std::optional<ScheduleBooking> inpn(const ui::WorkingState& st, ui::Dialogs& dia
                         text::formatGeneral(r.amount);
     }
     if (row->missing)
-        logLines.prepend(addMissingRow(st, *row, r.number));
-    if (!addToScheduleRow(st, dialogs, *row, sign * roubles))
+        logLines.prepend(addMissingRow(st, dialogs, *row, r.number));
+    // Under the row's lock: what the user was asked about (or not asked, having no overrun) must still be so; another
+    // copy's booking since then refuses instead of being passed over.
+    const double leftAsked = row->left;
+    const auto stillSo = [&](const contracts::ScheduleRow& now) {
+        const double left = (now.planned - now.booked) * 1000;
+        return asked ? text::kopecks(left) == text::kopecks(leftAsked) : !overrun(left);
+    };
+    if (!addToScheduleRow(st, dialogs, *row, sign * roubles, stillSo))
         return std::nullopt;
     // Logged with the booking, in its transaction: a refused booking leaves no line.
     for (const QString& line : logLines)
@@ -229,7 +245,7 @@ bool rebook(const ui::WorkingState& st, ui::Dialogs& dialogs, const ScheduleRequ
         return false;
     if (!row->recNo && !row->missing)
         return true;
-    const QString added = row->missing ? addMissingRow(st, *row, r.number) : QString();
+    const QString added = row->missing ? addMissingRow(st, dialogs, *row, r.number) : QString();
     if (!addToScheduleRow(st, dialogs, *row, unitsAsRoubles(units)))
         return false;
     if (!added.isEmpty())

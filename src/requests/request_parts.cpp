@@ -34,7 +34,7 @@ const QString kChanged = QStringLiteral("Заявка изменена друг�
 
 [[noreturn]] void refuseParts(ui::Dialogs& dialogs, const QString& message)
 {
-    dialogs.message(message, ui::MessageKind::Warning);
+    dialogs.messageAfterLocks(message);
     throw ui::Abort();
 }
 
@@ -83,7 +83,7 @@ void lock(ui::Dialogs& dialogs, dbf::Table& t, qint64 rec, const QString& missin
 }
 
 // Runs `body` as one transaction: written whole when it returns, not at all (every edit cancelled, every lock let
-// go) when it is refused (false, after the refusal's message) or fails.
+// go) when it is refused (false, after the refusal's message, shown once the locks are let go) or fails.
 template <typename F> bool inTransaction(F&& body)
 {
     try {
@@ -184,7 +184,7 @@ bool splitPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 parentRec, con
         const Booked share = bookedOf(parent);
         const double apart = budget::roubles(remainder, share.rate) + budget::roubles(a, share.rate) -
                              budget::roubles(share.amount, share.rate);
-        if (text::kopecks(apart) != 0 && !postPreparedRoubles(st, dialogs, parent, apart))
+        if (text::kopecks(apart) != 0 && !postPreparedRoubles(st, dialogs, parent, apart, true))
             throw ui::Abort();
         if (!rebook(st, dialogs, scheduleRequestOf(parent), {{share.amount, share.rate}},
                     {{remainder, share.rate}, {a, share.rate}}))
@@ -250,13 +250,14 @@ bool returnPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 partRec, qint
             parent.field("SUM0").set(back);
         }
         // The part's amount goes back into the parent's share at the parent's rate, in the budget row and the
-        // schedule: a part paid at a new rate gives its revaluation back.
+        // schedule: a part paid at a new rate gives its revaluation back, and the kopecks the split booked by rounding
+        // go with it. The user is told the revaluation alone, the payment's own taken back.
         const Booked after = bookedOf(parent);
         const double roubles = budget::roubles(after.amount, after.rate) - budget::roubles(before.amount, before.rate) -
                                budget::roubles(partBooked.amount, partBooked.rate);
-        if (partBooked.rate != after.rate)
-            revaluedBack = roubles;
-        if (text::kopecks(roubles) != 0 && !postPreparedRoubles(st, dialogs, parent, roubles))
+        revaluedBack =
+            budget::roubles(partBooked.amount, after.rate) - budget::roubles(partBooked.amount, partBooked.rate);
+        if (text::kopecks(roubles) != 0 && !postPreparedRoubles(st, dialogs, parent, roubles, true))
             throw ui::Abort();
         if (!rebook(st, dialogs, scheduleRequestOf(parent),
                     {{before.amount, before.rate}, {partBooked.amount, partBooked.rate}}, {{after.amount, after.rate}}))
@@ -266,8 +267,7 @@ bool returnPart(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 partRec, qint
         partsLog(st, QStringLiteral("отм.част.опл."), number + u' ' + amount(partAmount));
     });
     if (done && text::kopecks(revaluedBack) != 0)
-        dialogs.message(QStringLiteral("Переоценка суммы по статье бюджета составляет ") +
-                        text::formatNumber(revaluedBack, u"0.00"));
+        dialogs.message(revaluationText(revaluedBack));
     if (done && whole)
         dialogs.message(QStringLiteral("Заявка полностью восстановлена"));
     return done;

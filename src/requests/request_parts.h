@@ -38,7 +38,9 @@ struct PartsRequest {
 QString partsCheck(const ui::WorkingState& state, ui::Dialogs& dialogs, const PartsRequest& request);
 
 // "Вернуть часть": the part at `partRec` of docz is deleted and its amount goes back into the remainder of its parent
-// at `parentRec`. False after the message when the parent or the part is gone.
+// at `parentRec`, and its roubles into the parent's booking at the parent's rate (a correction of the budget row, which
+// an article gone from the budget does not stop). False after the message when the parent or the part is gone, or
+// when the budget or the schedule row stays held by another copy past the lock wait; nothing is written then.
 bool returnPart(ui::WorkingState& state, ui::Dialogs& dialogs, qint64 partRec, qint64 parentRec);
 
 // Twnd_otk.apsv: joins the accepted request at `memberRec` of docz to the head at `headRec`: the head becomes "-C", its

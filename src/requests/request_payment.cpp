@@ -30,7 +30,7 @@ const QString kPaymentRouble = QStringLiteral("RUR");
 
 [[noreturn]] void refusePayment(ui::Dialogs& dialogs, const QString& message)
 {
-    dialogs.message(message, ui::MessageKind::Warning);
+    dialogs.messageAfterLocks(message);
     throw ui::Abort();
 }
 
@@ -74,7 +74,8 @@ double revaluationBase(const QString& paymentKind, const QString& number, const 
 
 } // namespace
 
-bool postPreparedRoubles(ui::WorkingState& st, ui::Dialogs& dialogs, dbf::Table& request, double roubles)
+bool postPreparedRoubles(ui::WorkingState& st, ui::Dialogs& dialogs, dbf::Table& request, double roubles,
+                         bool correction)
 {
     const Quarter q = kvartal(request.field("D1").asDate());
     const budget::Posting posting{.month = q.quarter_month,
@@ -92,10 +93,16 @@ bool postPreparedRoubles(ui::WorkingState& st, ui::Dialogs& dialogs, dbf::Table&
                                   .kind = budget::PostingKind::Prepared,
                                   .interactive = false,
                                   .amount = roubles,
-                                  .rate = 1};
+                                  .rate = 1,
+                                  .correction = correction};
     // The revaluation is no payment under the contract: the contract right stays out of it.
     const QScopedValueRollback<bool> noContract(st.right_contracts, false);
     return budget::addbddg(st, dialogs, posting);
+}
+
+QString revaluationText(double roubles)
+{
+    return QStringLiteral("Переоценка суммы по статье бюджета составляет ") + text::formatNumber(roubles, u"0.00");
 }
 
 double revaluation(const RevaluationInput& in)
@@ -133,12 +140,10 @@ QString pay(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const Paym
                                     before.sum0, kursz, newRate, toPay});
     QString bud = docz.field("BUD").asString();
     if (std::abs(rev) >= 0.005) {
-        const QString amount = text::formatNumber(rev, u"0.00");
-        dialogs.message(QStringLiteral("Переоценка суммы по статье бюджета составляет ") + amount);
+        dialogs.messageAfterLocks(revaluationText(rev), ui::MessageKind::Information);
         if (rev > 0 && dbf::fieldText(docz, "KKDG").startsWith(u'!'))
-            dialogs.message(QStringLiteral("Внимание ! Производится корректировка рублевой суммы по заявке , которая "
-                                           "относится к договору , находящемуся на спец.контроле."),
-                            ui::MessageKind::Warning);
+            dialogs.messageAfterLocks(QStringLiteral("Внимание ! Производится корректировка рублевой суммы по заявке , "
+                                                     "которая относится к договору , находящемуся на спец.контроле."));
         if (!postPreparedRoubles(st, dialogs, docz, rev))
             throw ui::Abort();
         bud = withRevaluation(bud.trimmed(), rev);

@@ -41,12 +41,15 @@ struct RevaluationInput {
     double amountToPay = 0;
 };
 double revaluation(const RevaluationInput& input);
+// What the user is told of a revaluation of `roubles` (the payment's, and the one a part gives back).
+QString revaluationText(double roubles);
 
 // Posts `roubles` (negative takes them back) into the budget row of the request at the table's current record as
-// prepared, at rate 1, the contract right suspended for it: the revaluation of a payment at a new rate, the one a part
-// gives back with its amount, the kopecks by which the roubles of a part and of its remainder differ from the whole's.
-// False after the refusal's message.
-bool postPreparedRoubles(ui::WorkingState& state, ui::Dialogs& dialogs, dbf::Table& request, double roubles);
+// prepared, at rate 1, the contract right suspended for it: the revaluation of a payment at a new rate, and, as a
+// `correction` (budget::Posting::correction), the one a part gives back with its amount and the kopecks by which the
+// roubles of a part and of its remainder differ from the whole's. False after the refusal's message.
+bool postPreparedRoubles(ui::WorkingState& state, ui::Dialogs& dialogs, dbf::Table& request, double roubles,
+                         bool correction = false);
 
 // Pays the accepted request at record `recNo` of docz with the dialog's choice. A refusal (not accepted any more,
 // an amount to pay other than the whole amount or remainder the request holds now, a value that is not a number, a

@@ -59,7 +59,7 @@ QString codeText(dbf::Table& t, const char* field)
 
 [[noreturn]] void refusePreparation(ui::Dialogs& dialogs, const QString& message)
 {
-    dialogs.message(message, ui::MessageKind::Warning);
+    dialogs.messageAfterLocks(message);
     throw ui::Abort();
 }
 
@@ -103,11 +103,10 @@ struct Booking {
             stages->first();
         }
         if (!code || heads.eof() || (stages && (!stage || stages->eof()))) {
-            dialogs.message(QStringLiteral("Договор с кодом ") + posting.contract +
-                                (withStage ? QStringLiteral(" (этап ") + posting.stage + u')' : QString()) +
-                                QStringLiteral(" не найден в ") + kContractRegister +
-                                QStringLiteral(". Данные не изменились. Операция отменяется"),
-                            ui::MessageKind::Warning);
+            dialogs.messageAfterLocks(QStringLiteral("Договор с кодом ") + posting.contract +
+                                      (withStage ? QStringLiteral(" (этап ") + posting.stage + u')' : QString()) +
+                                      QStringLiteral(" не найден в ") + kContractRegister +
+                                      QStringLiteral(". Данные не изменились. Операция отменяется"));
             return false;
         }
         dbf::Transaction tx;
@@ -270,13 +269,19 @@ Quarter requestQuarter(const ui::WorkingState& st, ui::Dialogs& dialogs, dbf::Ta
     return q;
 }
 
-void writeStatistics(const ui::WorkingState& st, const QString& elapsed)
+const QString kStatistics = QStringLiteral("stat");
+
+// Made before the preparation's transaction: a table's creation is no write the transaction could take back.
+void makeStatistics(const ui::WorkingState& st)
 {
-    const QString name = QStringLiteral("stat");
-    tables::createTableOnce(st.db_path, name, [&](const QString& scratch) {
+    tables::createTableOnce(st.db_path, kStatistics, [&](const QString& scratch) {
         tables::createTable(st.db_path, scratch, tables::preparationStats);
     });
-    dbf::Table t = dbf::Table::open(st.db_path, name);
+}
+
+void writeStatistics(const ui::WorkingState& st, const QString& elapsed)
+{
+    dbf::Table t = dbf::Table::open(st.db_path, kStatistics);
     t.append();
     t.field("N").set(QString::number(statisticsKind(st)));
     t.field("TM").set(elapsed);
@@ -306,12 +311,13 @@ int statisticsKind(const ui::WorkingState& st)
 
 namespace {
 
-// The preparation, one transaction: the request, its booking and its number are written together or not at all;
-// a refusal throws ui::Abort after its message.
+// The preparation, one transaction: the request, its booking, its number and its row of statistics are written
+// together or not at all; a refusal throws ui::Abort, its message shown once the transaction has ended.
 PreparationResult prepare(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo, const PreparationOptions& options)
 {
     const QDateTime start = text::now();
     PreparationResult result;
+    makeStatistics(st);
     dbf::Transaction tx;
     dbf::Table t = lockRequest(st, dialogs, recNo);
     if (!dbf::fieldText(t, "KVIT").isEmpty())
@@ -336,6 +342,8 @@ PreparationResult prepare(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec
     if (options.beforeStore)
         options.beforeStore();
     t.post();
+    result.elapsed = elapsedText(start);
+    writeStatistics(st, result.elapsed);
     tx.commit();
     result.number = dbf::fieldText(t, "N");
 
@@ -347,8 +355,6 @@ PreparationResult prepare(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec
                  duplicateWarnings(st.db_path, result.number, t.field("SUMZ").asDouble(), t.field("D1").asDate(),
                                    st.luma_mode && dbf::fieldText(t, "VIDDT") == u"42"))
                 dialogs.message(warning, ui::MessageKind::Warning);
-        result.elapsed = elapsedText(start);
-        writeStatistics(st, result.elapsed);
     } catch (const platform::MessageError& e) {
         dialogs.message(QStringLiteral("Заявка оформлена, номер ") + result.number + u'\n' + e.message(),
                         ui::MessageKind::Warning);

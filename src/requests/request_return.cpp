@@ -1,5 +1,5 @@
-// Return of a department request and restore of deleted requests. The return checks, finds and locks the department's
-// request, asks every question and locks every position before it writes anything; the moves of the positions, the
+// Return of a department request and restore of deleted requests. The return checks, asks every question, then locks
+// the department's request and every position before it writes anything; the moves of the positions, the
 // department's request and the log line are one transaction.
 #include "requests/request_return.h"
 
@@ -29,7 +29,7 @@ const QString kReturnChanged = QStringLiteral("Заявка изменена д�
 
 [[noreturn]] void refuseReturn(ui::Dialogs& dialogs, const QString& message)
 {
-    dialogs.message(message, ui::MessageKind::Warning);
+    dialogs.messageAfterLocks(message);
     throw ui::Abort();
 }
 
@@ -97,11 +97,12 @@ ReturnOutcome doReturn(ui::WorkingState& st, ui::Dialogs& dialogs, const ReturnR
     if (name.isEmpty())
         refuseReturn(dialogs, QStringLiteral("Номер департамента заявки '") + r.dogfin.trimmed() +
                                   QStringLiteral("' не является числом. Операция отменяется"));
-    dbf::Transaction tx;
-    std::optional<dbf::Table> department = lockDepartmentRequest(st, dialogs, name, zr3, r.dogfin.trimmed().toInt());
+    // Asked before anything is locked: the department's users need their request while the questions are open.
     for (const Position& p : positions)
         if (!dialogs.confirm(deleteQuestion(p.number)))
             throw ui::Abort();
+    dbf::Transaction tx;
+    std::optional<dbf::Table> department = lockDepartmentRequest(st, dialogs, name, zr3, r.dogfin.trimmed().toInt());
 
     // Every position locked before the first moves, so that none can be taken meanwhile.
     std::vector<dbf::Table> held;

@@ -60,9 +60,10 @@ bool branchWorkstation(const ui::WorkingState& st)
     return st.luma_mode && !st.user_deps.trimmed().isEmpty();
 }
 
+// Shown once the correction's transaction has ended: no lock waits for the user.
 void refuse(ui::Dialogs& dialogs, const char16_t* text)
 {
-    dialogs.message(QString::fromUtf16(text), ui::MessageKind::Warning);
+    dialogs.messageAfterLocks(QString::fromUtf16(text));
 }
 
 int tippOf(dbf::Table& t)
@@ -441,7 +442,7 @@ std::optional<CorrectionDone> changeDocument(ui::WorkingState& st, ui::Dialogs& 
                 refuse(dialogs, kArticleNotFound);
                 return std::nullopt;
             }
-            dialogs.message(QString::fromUtf16(kArticleCreated));
+            dialogs.messageAfterLocks(QString::fromUtf16(kArticleCreated), ui::MessageKind::Information);
         }
         if (!branch && !budget::addbddg(st, dialogs, oldPosting(now, t.before))) {
             refuse(dialogs, kArticleNotFound);
@@ -461,7 +462,7 @@ std::optional<CorrectionDone> changeDocument(ui::WorkingState& st, ui::Dialogs& 
             if (hooks.createArticle && budget::createst(st.db_path, dialogs,
                                                         {table, field("KV"), field("NBAL"), field("ZFO"),
                                                          field("PROEKT"), field("VIDDT"), 0, 1})) {
-                dialogs.message(QString::fromUtf16(kArticleCreated));
+                dialogs.messageAfterLocks(QString::fromUtf16(kArticleCreated), ui::MessageKind::Information);
                 now = receiptRows(st.db_path, table, central, field("NBAL"), field("ZFO"), field("PROEKT"),
                                   field("VIDDT"));
             }
@@ -524,7 +525,7 @@ std::optional<CorrectionDone> splitDocument(ui::WorkingState& st, ui::Dialogs& d
         const double s1 = text::roundHalfAway(total - s2, 2);
         const double error = text::roundHalfAway(std::fabs(s2 * rate - amount), 6);
         if (error >= 0.01) {
-            dialogs.message(QString::fromUtf16(kSplitRounding) + text::formatGeneral(error), ui::MessageKind::Warning);
+            dialogs.messageAfterLocks(QString::fromUtf16(kSplitRounding) + text::formatGeneral(error));
             return std::nullopt;
         }
         if (amount <= 0) {

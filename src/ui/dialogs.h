@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace report {
@@ -61,6 +62,15 @@ public:
     }
 
     bool confirm(const QString& question) { return ask(question) == Answer::Yes; }
+
+    // A refusal or a notice of a step that may run inside a transaction: shown once the outermost transaction of
+    // this thread has ended, committed or rolled back (at once outside one), so no copy waits on our locks while the
+    // user reads it.
+    void messageAfterLocks(const QString& text, MessageKind kind = MessageKind::Warning);
 };
+
+// The locks other copies may wait for that this thread holds now, one line each ("docz.dbf record 3"); empty when
+// none. One record lock held alone, that of the record the step acts on, may stay while the user is asked about it.
+QStringList locksKeptWhileAsking();
 
 } // namespace ui

@@ -81,8 +81,17 @@ void ScriptedDialogs::verifyDone()
     queue_.clear();
 }
 
+void ScriptedDialogs::checkLocks(const QString& box)
+{
+    const QStringList held = locksKeptWhileAsking();
+    if (!held.isEmpty())
+        failure_(QStringLiteral("\"%1\" shown while this copy holds locks other copies wait for: %2")
+                     .arg(box, held.join(QStringLiteral(", "))));
+}
+
 std::optional<ScriptedDialogs::Expected> ScriptedDialogs::take(Kind kind, const QString& text)
 {
+    checkLocks(text.isEmpty() ? QString::fromLatin1(kindName(int(kind))) : text);
     // Pickers are matched by kind alone: their captions are the window's business, not the test's.
     const bool picker = kind == Kind::OpenFile || kind == Kind::SaveFile || kind == Kind::Folder || kind == Kind::Font;
     if (!queue_.empty() && queue_.front().kind == kind && (picker || queue_.front().text == text)) {
@@ -102,6 +111,8 @@ void ScriptedDialogs::message(const QString& text, MessageKind kind)
     shown_.append(text);
     if (kind == MessageKind::Error)
         take(Kind::Error, text);
+    else
+        checkLocks(text);
 }
 
 Answer ScriptedDialogs::ask(const QString& question, AskButtons buttons)
@@ -162,6 +173,7 @@ ModalResult ScriptedDialogs::runModal(Window& window)
 
 void ScriptedDialogs::preview(const report::Document& document)
 {
+    checkLocks(QStringLiteral("preview"));
     previews_.push_back(std::make_shared<const report::Document>(document));
 }
 

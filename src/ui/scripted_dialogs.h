@@ -1,6 +1,8 @@
 // Dialogs for tests: a queue of expected prompts with prepared answers, and a record of every text shown.
 // A prompt that is not the next one expected, or an answer left unused, is reported through the failure
 // callback (the test support turns it into a test failure) and answered as cancelled, so nothing blocks.
+// So is every box raised while this thread holds a lock other copies may wait for (locksKeptWhileAsking): a
+// user who leaves a box open must never hold up the other copies.
 #pragma once
 
 #include "ui/dialogs.h"
@@ -75,6 +77,8 @@ private:
         std::optional<FontChoice> font{};
     };
 
+    // Reports a box raised while locks others may wait for are held.
+    void checkLocks(const QString& box);
     ScriptedDialogs& push(Kind kind, const QString& text, Answer answer = Answer::No,
                           std::optional<QString> value = std::nullopt, ModalAction action = {});
     // The next expectation when it is of `kind` with `text`; otherwise reports the prompt and returns nothing.

@@ -428,26 +428,43 @@ const Operation operations[] = {
      true},
 };
 
-// The live records of every table of the database and plan folders, as stored, per table; the operation log
-// and the statistics of preparations (their times run on) are left out, and so are tables with no live record.
+// The live records of a table as stored (without their deletion mark), sorted; the fields that read the clock as it
+// runs on are blanked: the time of day of the operation log and the time a preparation took. A run on a loaded
+// machine writes other values there, and what the test compares is whether a record is there.
+QByteArray withoutTimes(dbf::Table& t)
+{
+    const std::string_view bytes = t.current().bytes();
+    QByteArray record(bytes.data() + 1, qsizetype(bytes.size() - 1));
+    if (const int i = t.fieldIndex(u"TM"); i >= 0)
+        record.replace(t.layout().field(i).offset - 1, t.layout().field(i).width,
+                       QByteArray(t.layout().field(i).width, ' '));
+    return record;
+}
+
+QList<QByteArray> storedRecords(const QString& folder, const QString& file)
+{
+    QList<QByteArray> records;
+    dbf::Table t = dbf::Table::open(folder, file);
+    for (t.first(); !t.eof(); t.next())
+        records << withoutTimes(t);
+    std::sort(records.begin(), records.end());
+    return records;
+}
+
+// The live records of every table of the database and plan folders per table; the operation log is left out (its
+// lines are compared on their own), and so are tables with no live record. The statistics of preparations are in.
 using Snapshot = std::map<QString, QList<QByteArray>>;
 
 Snapshot snapshot(const Books& b)
 {
     Snapshot s;
-    const QRegularExpression volatileTables(QStringLiteral("^(lg\\d{4}|stat)$"));
+    const QRegularExpression logTable(QStringLiteral("^lg\\d{4}$"));
     for (const QString& folder : {b.db, b.plan}) {
         for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.dbf")}, QDir::Files)) {
             const QString name = f.completeBaseName().toLower();
-            if (volatileTables.match(name).hasMatch())
+            if (logTable.match(name).hasMatch())
                 continue;
-            QList<QByteArray> records;
-            dbf::Table t = dbf::Table::open(folder, f.fileName());
-            for (t.first(); !t.eof(); t.next()) {
-                const std::string_view bytes = t.current().bytes();
-                records << QByteArray(bytes.data() + 1, qsizetype(bytes.size() - 1));
-            }
-            std::sort(records.begin(), records.end());
+            const QList<QByteArray> records = storedRecords(folder, f.fileName());
             if (!records.isEmpty())
                 s[folder == b.db ? name : QStringLiteral("plan/") + name] = records;
         }
@@ -455,29 +472,14 @@ Snapshot snapshot(const Books& b)
     return s;
 }
 
-// A line of the operation log as stored but for its time of day: the clock set for a step runs on from its moment,
-// so a slow run (a loaded machine, the sanitizer) writes a later second than another.
-QByteArray logLine(dbf::Table& log)
-{
-    QByteArray line;
-    for (int i = 0; i < log.fieldCount(); ++i)
-        if (log.field(i).name().compare(QLatin1String("tm"), Qt::CaseInsensitive) != 0)
-            line += log.field(i).asString().toUtf8() + '|';
-    return line;
-}
-
-// The live lines of the operation log (every month's table); sorted.
+// The live lines of the operation log (every month's table), their time of day blanked; sorted.
 QList<QByteArray> logLines(const Books& b)
 {
     QList<QByteArray> lines;
     const QRegularExpression logTable(QStringLiteral("^lg\\d{4}$"));
-    for (const QFileInfo& f : QDir(b.db).entryInfoList({QStringLiteral("*.dbf")}, QDir::Files)) {
-        if (!logTable.match(f.completeBaseName().toLower()).hasMatch())
-            continue;
-        dbf::Table t = dbf::Table::open(b.db, f.fileName());
-        for (t.first(); !t.eof(); t.next())
-            lines << logLine(t);
-    }
+    for (const QFileInfo& f : QDir(b.db).entryInfoList({QStringLiteral("*.dbf")}, QDir::Files))
+        if (logTable.match(f.completeBaseName().toLower()).hasMatch())
+            lines += storedRecords(b.db, f.fileName());
     std::sort(lines.begin(), lines.end());
     return lines;
 }
@@ -488,7 +490,7 @@ QStringList loggedCodes(const Books& b, const QList<QByteArray>& before)
     QStringList codes;
     dbf::Table log = dbf::Table::open(b.db, tables::operationLogName(text::today()));
     for (log.first(); !log.eof(); log.next())
-        if (!before.contains(logLine(log)))
+        if (!before.contains(withoutTimes(log)))
             codes << log.field("op").asString().trimmed();
     return codes;
 }

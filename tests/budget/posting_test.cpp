@@ -1,5 +1,6 @@
-// The budget posting: the columns each mode books, remainders and overruns, contracts and stages, limits, the
-// refusals with nothing written, all-or-nothing writes and several copies posting to one article at once.
+// The budget posting: the columns each mode books, remainders and overruns (answers checked again under the locks),
+// contracts and stages, limits, the refusals with nothing written, all-or-nothing writes and several copies posting to
+// one article at once.
 #include "budget/posting.h"
 
 #include "platform/dbf/transaction.h"
@@ -9,6 +10,7 @@
 #include "ui/working_state.h"
 
 #include <QMap>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -273,6 +275,70 @@ TEST(Posting, OverrunQuestionAnsweredOrSilenced)
             shown.removeFirst();
         EXPECT_EQ(shown, c.told) << c.what;
         EXPECT_NEAR(b.st.post_overrun, -0.05, 1e-9) << c.what;
+    }
+}
+
+// Scripted dialogs during whose questions another copy writes.
+struct WritesWhileAsked : testsupport::TestDialogs {
+    std::function<void()> meanwhile;
+    ui::Answer ask(const QString& question, ui::AskButtons buttons) override
+    {
+        if (meanwhile)
+            meanwhile();
+        return TestDialogs::ask(question, buttons);
+    }
+};
+
+// The overrun questions come before the rows are locked: under the locks the posting reads them again, and a row
+// another copy booked into while its question was open refuses the posting, for the answer was about other sums.
+TEST(Posting, AnOverrunAnsweredIsCheckedAgainUnderTheLocks)
+{
+    const QString overrun = QStringLiteral("ПЕРЕРАСХОД  -0,050тыс.руб. по статье бюджета ") + kPostingArticle + kCrLf
+        + QStringLiteral("Остаток,руб 1000,00") + kCrLf + QStringLiteral("Cумма заявки,руб 1050,00");
+    const QString contractOverrun = QStringLiteral("ПЕРЕРАСХОД  -50 по договору с кодом 7") + kCrLf
+        + QStringLiteral("Остаток 1000") + kCrLf + QStringLiteral("Cумма заявки 1050");
+    struct Case {
+        const char* what;
+        testsupport::RowValues plan;
+        const char* stage; // "-1": the contract's sum is not checked
+        const char* table; // written meanwhile: SPOD of the contract, S1T of the article
+        QString question, refusal;
+    };
+    const Case cases[] = {
+        {"article", {{"SM1T", 1}}, "-1", "b20241", overrun,
+         QStringLiteral("Статья ") + kPostingArticle + QStringLiteral(" в бюджете b20241 изменена другим "
+                                                                      "пользователем. Данные не изменились. "
+                                                                      "Операция отменяется")},
+        {"contract", kAmplePlan, "", "dgvr", contractOverrun,
+         QStringLiteral("Договор с кодом 7 изменен другим пользователем. Данные не изменились. Операция отменяется")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        const qint64 rec = b.article(c.plan);
+        b.contract();
+        const auto untouched = b.snapshot();
+        WritesWhileAsked dialogs;
+        dialogs.expectAsk(QStringLiteral("ПРИНИМАЕМ ? : ") + c.question, ui::Answer::Yes);
+        dialogs.meanwhile = [&] {
+            dbf::Table t = dbf::Table::open(b.f.db, QString::fromLatin1(c.table));
+            t.go(QString::fromLatin1(c.table) == kTable ? rec : 1);
+            t.edit();
+            const char* column = QString::fromLatin1(c.table) == kTable ? "S1T" : "SPOD";
+            t.field(column).set(t.field(column).asDouble() + 10);
+            t.post();
+        };
+        budget::Posting p = Bench::posting(1050);
+        p.interactive = true;
+        p.contract = QStringLiteral("7");
+        p.stage = QString::fromLatin1(c.stage);
+        EXPECT_FALSE(budget::addbddg(b.st, dialogs, p));
+        EXPECT_EQ(dialogs.lastShown(), c.refusal);
+        // Only the other copy's write is there.
+        dialogs.meanwhile = {};
+        EXPECT_NE(b.snapshot(), untouched);
+        EXPECT_DOUBLE_EQ(b.f.number(kTable, rec, "S1T"), QString::fromLatin1(c.table) == kTable ? 10 : 0);
+        EXPECT_DOUBLE_EQ(b.f.number(QStringLiteral("dgvr"), 1, "SPOD"), QString::fromLatin1(c.table) == kTable ? 0 : 10);
     }
 }
 

@@ -5,8 +5,10 @@
 #include "shell/main_window.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,8 +86,12 @@ TEST(FactCheck, ExpenseMeasuresDifferencesAndCandidateDocuments)
             "ПРОВЕРКА ЗАВЕРШЕНА. ОШИБОК 2"};
     EXPECT_EQ(protocol, expected);
     EXPECT_EQ(f.w->m1->toPlainText(), expected.join(u'\n'));
-    EXPECT_EQ(f.dialogs.lastShown(),
-              "Проверка завершена. Протокол сохранен в файле " + f.log + "/bud_e_261214102030.txt");
+    // The protocol is named by the moment it is saved, and the clock runs on from 10:20:30 while the check works.
+    const QStringList saved = QDir(f.log).entryList(QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^bud_e_261214\\d{6}\\.txt$")).match(saved.first()).hasMatch())
+        << saved.first().toStdString();
+    EXPECT_EQ(f.dialogs.lastShown(), "Проверка завершена. Протокол сохранен в файле " + f.log + "/" + saved.first());
 }
 
 TEST(FactCheck, ReceiptRowWithoutUnitSumsEveryUnit)

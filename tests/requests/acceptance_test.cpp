@@ -1,9 +1,10 @@
 // Acceptance of prepared requests against the weekly payment schedule: the week a request falls into, the booking of
 // its amount with the overrun question, the row added for a week without one, the refusals that leave the request and
-// the schedule as they were, copies accepting against one row at once, and requests sharing their amount (a
-// consolidated head, a parent paid in parts, a part) taken back only once separated.
+// the schedule as they were, copies accepting against one row at once, boxes that keep no other copy waiting, and
+// requests sharing their amount (a consolidated head, a parent paid in parts, a part) taken back only once separated.
 #include "budget/posting.h"
 #include "contracts/payment_schedule.h"
+#include "platform/dbf/held_locks.h"
 #include "platform/text/clock.h"
 #include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
@@ -13,12 +14,15 @@
 #include "requests/request_payment.h"
 #include "requests/request_preparation.h"
 
+#include <QFileInfo>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +32,72 @@ using preptest::Mode;
 const Mode treasury{};
 const Mode central{.central = true};
 const QString kWeek = QStringLiteral("2024033");   // the week of 20 March, today
+
+// Dialogs that note the locks this copy holds at every box and leave the answers to the test's scripted dialogs;
+// `whileOpen` is what happens elsewhere while a box is open.
+class LocksAtBoxes : public ui::Dialogs {
+public:
+    explicit LocksAtBoxes(ui::Dialogs& answers) : answers_(answers) {}
+
+    struct Box {
+        QString text;
+        std::vector<dbf::LockHeld> held;
+    };
+    std::vector<Box> boxes;
+    std::function<void(const QString&)> whileOpen;
+
+    void message(const QString& text, ui::MessageKind kind) override
+    {
+        open(text);
+        answers_.message(text, kind);
+    }
+    ui::Answer ask(const QString& question, ui::AskButtons buttons) override
+    {
+        open(question);
+        return answers_.ask(question, buttons);
+    }
+    std::optional<QString> input(const QString& caption, const QString& prompt, const QString& value) override
+    {
+        open(prompt);
+        return answers_.input(caption, prompt, value);
+    }
+    std::optional<QString> openFile(const QString& caption, const QString& filter, const QString& folder) override
+    {
+        open(caption);
+        return answers_.openFile(caption, filter, folder);
+    }
+    std::optional<QString> saveFile(const QString& caption, const QString& filter, const QString& folder) override
+    {
+        open(caption);
+        return answers_.saveFile(caption, filter, folder);
+    }
+    std::optional<QString> pickFolder(const QString& caption, const QString& folder) override
+    {
+        open(caption);
+        return answers_.pickFolder(caption, folder);
+    }
+    ui::ModalResult runModal(ui::Window& window) override
+    {
+        open(window.objectName());
+        return answers_.runModal(window);
+    }
+    void preview(const report::Document& document) override
+    {
+        open(QStringLiteral("preview"));
+        answers_.preview(document);
+    }
+    void showFile(const QString& path, const QString& unopened) override { answers_.showFile(path, unopened); }
+
+private:
+    void open(const QString& text)
+    {
+        boxes.push_back({text, dbf::heldLocks()});
+        if (whileOpen)
+            whileOpen(text);
+    }
+
+    ui::Dialogs& answers_;
+};
 
 struct Acceptance : preptest::PrepWindow, ::testing::Test {
     text::ScopedClock clock{QDate(2024, 3, 20)};
@@ -76,6 +146,30 @@ struct Acceptance : preptest::PrepWindow, ::testing::Test {
     }
 
     double booked(qint64 row) const { return number(contracts::kScheduleTable, row, "SPD"); }
+
+    // Records a case leaves behind, so that the next one starts without them (0 and records deleted already skipped).
+    void removeRecords(std::initializer_list<std::pair<QString, qint64>> records) const
+    {
+        for (const auto& [table, rec] : records) {
+            if (rec == 0)
+                continue;
+            dbf::Table t = dbf::Table::open(db, table);
+            t.go(rec);
+            if (!t.isDeleted())
+                t.remove();
+        }
+    }
+
+    // The last record of the table with number N.
+    qint64 recOf(const char* table, const char* number) const
+    {
+        dbf::Table t = dbf::Table::open(db, QString::fromLatin1(table));
+        for (t.last(); !t.bof(); t.prior())
+            if (t.field("N").asString().trimmed() == QString::fromUtf8(number))
+                return t.recNo();
+        ADD_FAILURE() << number << " is not in " << table;
+        return 0;
+    }
 
     QStringList logged(const QString& op) const
     {
@@ -448,14 +542,6 @@ TEST_F(Acceptance, PartsPaidAtANewRateAndGivenBackLeaveTheBooksWhereTheyStarted)
         {"remainder paid dearer", "90,1234", "95,6789", true},
         {"remainder paid cheaper", "90,1234", "80,4567", true},
     };
-    const auto recOf = [this](const char* table, const char* number) {
-        dbf::Table t = dbf::Table::open(db, QString::fromLatin1(table));
-        for (t.last(); !t.bof(); t.prior())
-            if (t.field("N").asString().trimmed() == QString::fromUtf8(number))
-                return t.recNo();
-        ADD_FAILURE() << number << " is not in " << table;
-        return qint64(0);
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const qint64 row = addRow("1302", 1000, 0.3);
@@ -491,6 +577,102 @@ TEST_F(Acceptance, PartsPaidAtANewRateAndGivenBackLeaveTheBooksWhereTheyStarted)
         dbf::Table gp = dbf::Table::open(db, contracts::kScheduleTable);
         gp.go(row);
         gp.remove();
+    }
+}
+
+// A part paid at a new rate and given back: the payment tells the revaluation of the part's amount and "Вернуть часть"
+// tells the same amount given back, without the rounding kopeck that splitting the parent booked; a part whose new rate
+// changes none of its roubles tells nothing either way.
+TEST_F(Acceptance, RevaluationOfAPartToldAlikeByItsPaymentAndItsReturn)
+{
+    struct Case {
+        double amount;
+        const char* rate;
+        const char* part;
+        const char* newRate;
+        QStringList paid, returned; // the revaluation messages of the payment and of the return
+    };
+    const QString told = QStringLiteral("Переоценка суммы по статье бюджета составляет ");
+    const Case cases[] = {
+        {999.99, "73,3333", "0,01", "73,3334", {}, {}},
+        {1000.04, "90,1234", "399,99", "80,4567", {told + "-3866,58"}, {told + "3866,58"}},
+        {1000.04, "90,1234", "399,99", "95,6789", {told + "2222,14"}, {told + "-2222,14"}},
+    };
+    const auto revaluations = [&] {
+        QStringList out;
+        for (const QString& text : dialogs.shown())
+            if (text.startsWith(told))
+                out << text;
+        dialogs.clearShown();
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        const qint64 row = addRow("1302", 100000);
+        const qint64 parent = prepared(c.amount, {{"VALZ", "USD"}, {"KURSZ", c.rate}, {"VAL", "USD"}});
+        ASSERT_TRUE(accept(parent));
+        const QString part = QString::fromLatin1(c.part), newRate = QString::fromLatin1(c.newRate);
+        ASSERT_TRUE(
+            requests::splitPart(ws.state, dialogs, parent, {{}, part, "USD", QString::fromLatin1(c.rate), {}, false}));
+        dialogs.clearShown();
+        ASSERT_TRUE(requests::payRequest(ws.state, dialogs, recOf("docz", "41/24-ч"),
+                                         {newRate, part, "USD", newRate, part, false}));
+        EXPECT_EQ(revaluations(), c.paid);
+        ASSERT_TRUE(requests::documentBack(ws.state, dialogs, recOf("doc", "41/24-ч")));
+        dialogs.clearShown();
+        ASSERT_TRUE(requests::returnPart(ws.state, dialogs, recOf("docz", "41/24-ч"), parent));
+        EXPECT_EQ(revaluations(), c.returned);
+        removeRecords({{QStringLiteral("docz"), parent}, {contracts::kScheduleTable, row}});
+    }
+}
+
+// "Вернуть часть" gives back the kopeck its split booked by rounding: a budget row another copy holds past the lock
+// wait is told and leaves the part and its parent as they were; an article gone from the budget is told and the part
+// given back all the same, for only a parent or a part gone refuses the return.
+TEST_F(Acceptance, PartGivenBackUnlessItsBudgetRowIsHeld)
+{
+    struct Case {
+        const char* what;
+        bool rowHeld; // else the article is gone from the budget
+        bool returned;
+        QString told;
+    };
+    const Case cases[] = {
+        {"budget row held", true, false,
+         QStringLiteral("Ошибка доступа к базе данных бюджета . Данные не изменились. Повторите операцию")},
+        {"article gone", false, true,
+         QStringLiteral("Статья 10101000000000000 в бюджете b20241 не найдена. Сумма -0,01 руб. по бюджету не "
+                        "проведена")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 row = addRow("1302", 100000);
+        const qint64 parent = prepared(1000.04, {{"VALZ", "USD"}, {"KURSZ", "90,1234"}, {"VAL", "USD"}});
+        ASSERT_TRUE(accept(parent));
+        ASSERT_TRUE(requests::splitPart(ws.state, dialogs, parent, {{}, "399,99", "USD", "90,1234", {}, false}));
+        dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
+        docz.last();
+        const qint64 part = docz.recNo();
+        dbf::Table budget = dbf::Table::open(db, kQuarter);
+        budget.go(budgetRow);
+        budget.edit();
+        if (!c.rowHeld) {
+            budget.field("TPB").set(QStringLiteral("10101000000000001"));
+            budget.post();
+        }
+        const QByteArray requests = records(QStringLiteral("docz"));
+        dialogs.clearShown();
+        EXPECT_EQ(requests::returnPart(ws.state, dialogs, part, parent), c.returned);
+        EXPECT_TRUE(dialogs.shown().contains(c.told)) << dialogs.shown().join(u'|').toStdString();
+        if (!c.returned) {
+            EXPECT_EQ(records(QStringLiteral("docz")), requests);
+        }
+        budget.cancel();
+        budget.edit();
+        budget.field("TPB").set(preptest::kArticle);
+        budget.post();
+        removeRecords(
+            {{QStringLiteral("docz"), parent}, {QStringLiteral("docz"), part}, {contracts::kScheduleTable, row}});
     }
 }
 
@@ -563,6 +745,97 @@ TEST_F(Acceptance, CopiesAcceptingAtOnceAddUp)
         for (qint64 rec : recs)
             EXPECT_EQ(field("docz", rec, "KVIT"), "П");
     }
+}
+
+// At every box of an acceptance (the overrun question answered No or Yes, a week without its row) this copy holds no
+// lock but that of the request's own record, so other copies book into the schedule meanwhile; a booking another copy
+// made while the question was open refuses the acceptance, for the user answered about a remainder that is no more.
+TEST_F(Acceptance, BoxesWaitWithNoLockButTheRequestsOwn)
+{
+    struct Case {
+        const char* what;
+        bool weekRow;         // the week has its row, with a limit of 1 000 thousand; else none
+        ui::Answer answer;    // to "ОТМЕНЯЕМ ?"
+        bool bookedMeanwhile; // another copy books 1 thousand into the row while the question is open
+        bool accepted;
+        double booked; // SPD after
+    };
+    const Case cases[] = {
+        {"overrun answered No", true, ui::Answer::No, false, true, 1000.501},
+        {"overrun answered Yes", true, ui::Answer::Yes, false, false, 0},
+        {"week without its row", false, ui::Answer::No, false, true, 1000.501},
+        {"booked by another copy meanwhile", true, ui::Answer::No, true, false, 1},
+    };
+    const QString added = QStringLiteral("Внимание : В графике платежей не найден период 2024033 ЦФО 1302\n"
+                                         "ПЕРИОД ДОБАВЛЕН АВТОМАТИЧЕСКИ");
+    const QString changed = QStringLiteral("Строка графика платежей периода 2024033 ЦФО 1302 изменена другим "
+                                           "пользователем. Данные не изменились. Повторите операцию");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 row = c.weekRow ? addRow("1302", 1000) : 0;
+        const qint64 rec = prepared(1000501);
+        dialogs.clearShown();
+        dialogs.expectAsk(overrunQuestion(c.weekRow ? "1000000,00" : "0,00"), c.answer);
+        LocksAtBoxes boxes(dialogs);
+        if (c.bookedMeanwhile)
+            boxes.whileOpen = [&](const QString& text) {
+                if (text.endsWith(u"ОТМЕНЯЕМ ?"))
+                    std::thread([&] { contracts::addToBooked(db, row, 1); }).join();
+            };
+        EXPECT_EQ(requests::acceptRequest(ws.state, boxes, rec), c.accepted);
+        dialogs.verifyDone();
+        ASSERT_FALSE(boxes.boxes.empty());
+        for (const LocksAtBoxes::Box& box : boxes.boxes)
+            for (const dbf::LockHeld& lock : box.held) {
+                EXPECT_TRUE(QFileInfo(lock.path).fileName() == u"docz.dbf" && lock.record == rec)
+                    << box.text.toStdString() << ": " << lock.path.toStdString() << " record " << lock.record;
+            }
+        const QList<contracts::ScheduleRow> rows = contracts::scheduleRows(db, kWeek, QStringLiteral("1302"));
+        ASSERT_EQ(rows.size(), c.weekRow || c.accepted ? 1 : 0);
+        if (!rows.isEmpty()) {
+            EXPECT_NEAR(rows.first().booked, c.booked, 1e-9);
+        }
+        EXPECT_EQ(field("docz", rec, "KVIT"), c.accepted ? "П" : "А");
+        EXPECT_EQ(dialogs.shown().contains(added), !c.weekRow && c.accepted);
+        EXPECT_EQ(dialogs.shown().contains(changed), c.bookedMeanwhile);
+        removeRecords(
+            {{QStringLiteral("docz"), rec}, {contracts::kScheduleTable, rows.isEmpty() ? 0 : rows.first().recNo}});
+    }
+}
+
+// One copy leaves open the message of a part it split off (the week got its row); another copy prepares a request of
+// the same budget row and accepts one of the same week and centre meanwhile: neither is refused, for the box waits
+// with no lock held.
+TEST_F(Acceptance, AMessageOfAPartLeftOpenHoldsUpNoOtherCopy)
+{
+    // 1 000,04 dollars at 90,1234 accepted before the week had a row: splitting off 399,99 books the rounding kopeck
+    // into the budget row and a unit into the week's row, which it adds.
+    const qint64 parent = prepared(1000.04, {{"KVIT", "П"}, {"VALZ", "USD"}, {"KURSZ", "90,1234"}, {"VAL", "USD"}});
+    const qint64 toAccept = prepared(100, {{"N", "43/24"}});
+    const qint64 toPrepare = addRequest();
+    bool preparedThere = false, acceptedThere = false;
+    QStringList failuresThere;
+    LocksAtBoxes boxes(dialogs);
+    boxes.whileOpen = [&](const QString& text) {
+        if (!text.contains(QStringLiteral("ПЕРИОД ДОБАВЛЕН АВТОМАТИЧЕСКИ")))
+            return;
+        std::thread([&] {
+            ui::WorkingState st;
+            setMode(st, central);
+            st.inplan_dir = plan;
+            ui::ScriptedDialogs quiet([&](const QString& failure) { failuresThere << failure; });
+            preparedThere = requests::prepareRequest(st, quiet, toPrepare).prepared;
+            acceptedThere = requests::acceptRequest(st, quiet, toAccept);
+        }).join();
+    };
+    ASSERT_TRUE(requests::splitPart(ws.state, boxes, parent, {{}, "399,99", "USD", "90,1234", {}, false}));
+    ASSERT_TRUE(std::any_of(boxes.boxes.begin(), boxes.boxes.end(),
+                            [](const LocksAtBoxes::Box& b) { return b.text.contains(u"ПЕРИОД ДОБАВЛЕН"); }));
+    EXPECT_TRUE(preparedThere);
+    EXPECT_TRUE(acceptedThere);
+    EXPECT_EQ(failuresThere, QStringList());
+    EXPECT_EQ(field("docz", toPrepare, "KVIT"), "А");
+    EXPECT_EQ(field("docz", toAccept, "KVIT"), "П");
 }
 
 }   // namespace

@@ -1,4 +1,8 @@
-// Scripted dialogs: prepared answers come back in order; any other prompt, or an answer left over, fails.
+// Scripted dialogs: prepared answers come back in order; any other prompt, an answer left over, or a box raised while
+// this copy holds locks other copies wait for, fails.
+#include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
+#include "support/temp_home.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/window.h"
 #include "ui/workstation.h"
@@ -110,6 +114,116 @@ TEST(ScriptedDialogs, ModalRunIsDrivenByItsActionAndMustEnd)
     ui::Window other(ws, "wnd_d");
     EXPECT_EQ(other.showModal(), ModalResult::Cancel);
     EXPECT_EQ(r.failures.size(), 1);
+}
+
+// Tables a and b of two records each.
+struct TwoTables {
+    testsupport::TempHome home;
+    TwoTables()
+    {
+        for (const char* name : {"a", "b"}) {
+            dbf::Table::create(home.path(), QString::fromLatin1(name), {{"N", 'N', 10, 0}});
+            dbf::Table t = open(name);
+            for (int n = 1; n <= 2; ++n) {
+                t.append();
+                t.field("N").set(n);
+                t.post();
+            }
+        }
+    }
+    dbf::Table open(const char* name) const { return dbf::Table::open(home.path(), QString::fromLatin1(name)); }
+};
+
+void lockRecord(dbf::Table& t, qint64 rec)
+{
+    t.go(rec);
+    t.edit();
+}
+
+// A box raised while a transaction of this copy holds more than the lock of the one record it acts on, or while a
+// table's header is held for appends, fails the test and names the box and the locks; a message that waits for the
+// locks is shown once the transaction has ended, committed or not.
+TEST(ScriptedDialogs, ABoxRaisedWhileOtherCopiesWaitForOurLocksFails)
+{
+    const QString question = QStringLiteral("Продолжить?");
+    const QString held = QStringLiteral("\"Продолжить?\" shown while this copy holds locks other copies wait for: ");
+    struct Case {
+        const char* what;
+        std::function<void(TwoTables&, ui::ScriptedDialogs&)> run;
+        QStringList failures;
+    };
+    const Case cases[] = {
+        {"the one record acted on",
+         [&](TwoTables& f, ui::ScriptedDialogs& d) {
+             dbf::Transaction tx;
+             dbf::Table a = f.open("a");
+             lockRecord(a, 2);
+             d.ask(question, AskButtons::YesNo);
+         },
+         {}},
+        {"a record written and another",
+         [&](TwoTables& f, ui::ScriptedDialogs& d) {
+             dbf::Transaction tx;
+             dbf::Table a = f.open("a");
+             lockRecord(a, 1);
+             a.post();
+             lockRecord(a, 2);
+             d.ask(question, AskButtons::YesNo);
+         },
+         {held + QStringLiteral("a.dbf record 1, a.dbf record 2")}},
+        {"a row of another table",
+         [&](TwoTables& f, ui::ScriptedDialogs& d) {
+             dbf::Transaction tx;
+             dbf::Table a = f.open("a"), b = f.open("b");
+             lockRecord(a, 1);
+             lockRecord(b, 2);
+             d.ask(question, AskButtons::YesNo);
+         },
+         {held + QStringLiteral("a.dbf record 1, b.dbf record 2")}},
+        {"a header held for appends",
+         [&](TwoTables& f, ui::ScriptedDialogs& d) {
+             dbf::Table b = f.open("b");
+             b.holdAppends();
+             d.ask(question, AskButtons::YesNo);
+         },
+         {held + QStringLiteral("b.dbf header")}},
+        {"header let go",
+         [&](TwoTables& f, ui::ScriptedDialogs& d) {
+             dbf::Table b = f.open("b");
+             b.holdAppends();
+             b.releaseAppends();
+             d.ask(question, AskButtons::YesNo);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoTables f;
+        Recorded r;
+        r.dialogs.expectAsk(question, Answer::Yes);
+        c.run(f, r.dialogs);
+        EXPECT_EQ(r.failures, c.failures);
+    }
+
+    for (const bool committed : {true, false}) {
+        SCOPED_TRACE(committed ? "committed" : "rolled back");
+        TwoTables f;
+        Recorded r;
+        {
+            dbf::Transaction tx;
+            dbf::Table a = f.open("a"), b = f.open("b");
+            lockRecord(a, 1);
+            lockRecord(b, 1);
+            r.dialogs.messageAfterLocks(QStringLiteral("Данные не изменились"));
+            EXPECT_TRUE(r.dialogs.shown().isEmpty());
+            a.post();
+            b.post();
+            if (committed)
+                tx.commit();
+        }
+        EXPECT_EQ(r.dialogs.shown(), QStringList{QStringLiteral("Данные не изменились")});
+        EXPECT_TRUE(r.failures.isEmpty()) << r.failures.join(u'\n').toStdString();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Opening tables and the operations on whole table files (create, copy, rename, remove).
 #include "platform/dbf/table.h"
 
+#include "platform/dbf/held_locks.h"
 #include "platform/dbf/lock.h"
 #include "platform/dbf/table_files.h"
 #include "platform/dbf/table_impl.h"
@@ -86,6 +87,8 @@ Table::Impl::~Impl()
     if (txEdit)
         if (TxState* tx = TxState::current())
             tx->removeEditor(this);
+    if (appendsHeld)
+        detail::noteHeaderHeld(this, path, false);
     if (fd >= 0)
         ::close(fd);   // closing the description drops every lock it held
 }

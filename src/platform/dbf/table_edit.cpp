@@ -1,5 +1,6 @@
 // Writing through the cursor: record locks, appends under the header lock (record first, then the count),
 // deletion marks, zap, pack and copying records between tables.
+#include "platform/dbf/held_locks.h"
 #include "platform/dbf/lock.h"
 #include "platform/text/clock.h"
 #include "platform/dbf/table_impl.h"
@@ -151,6 +152,7 @@ void Table::holdAppends()
         return;
     d_->lockHeader();
     d_->appendsHeld = true;
+    detail::noteHeaderHeld(d_.get(), d_->path, true);
     refresh();
 }
 
@@ -160,6 +162,7 @@ void Table::releaseAppends()
         return;
     unlock(d_->fd, headerLockByte);
     d_->appendsHeld = false;
+    detail::noteHeaderHeld(d_.get(), d_->path, false);
 }
 
 void Table::append()

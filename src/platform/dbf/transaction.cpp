@@ -481,6 +481,21 @@ void TxState::letGo() noexcept
 
 using detail::TxState;
 
+namespace {
+
+// Also from the destructor of a transaction ended by an exception: nothing may escape.
+void runEnded(const std::vector<std::function<void()>>& steps) noexcept
+{
+    for (const auto& step : steps) {
+        try {
+            step();
+        } catch (...) {
+        }
+    }
+}
+
+} // namespace
+
 Transaction::Transaction() : state_(TxState::current()), mark_(0), fileMark_(0), outermost_(state_ == nullptr)
 {
     if (outermost_) {
@@ -502,7 +517,9 @@ Transaction::~Transaction()
     }
     state_->rollBack();
     TxState::setCurrent(nullptr);
+    const std::vector<std::function<void()>> then = std::move(state_->ended);
     delete state_;
+    runEnded(then);
 }
 
 void Transaction::commit()
@@ -519,10 +536,12 @@ void Transaction::commit()
         throw;
     }
     const std::vector<std::function<void()>> then = std::move(state_->done);
+    const std::vector<std::function<void()>> ended = std::move(state_->ended);
     TxState::setCurrent(nullptr);
     delete state_;
     for (const auto& step : then)
         step();
+    runEnded(ended);
 }
 
 void Transaction::whenDone(std::function<void()> step)
@@ -552,6 +571,14 @@ bool Transaction::removeFile(const QString& path, int waitMs)
     } catch (const files::Error&) {
         return false;
     }
+}
+
+void Transaction::whenEnded(std::function<void()> step)
+{
+    if (TxState* tx = TxState::current())
+        tx->ended.push_back(std::move(step));
+    else
+        step();
 }
 
 bool Transaction::active()

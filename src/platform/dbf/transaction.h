@@ -68,6 +68,10 @@ public:
     // Runs `step` once the outermost transaction of this thread has committed (at once when none lives), and
     // drops it when that ends otherwise: what is told to the user about the changes waits until no lock is held.
     static void whenDone(std::function<void()> step);
+    // Runs `step` once the outermost transaction of this thread has ended, committed or rolled back (at once when
+    // none lives): a refusal or a notice waits so until no lock of the operation keeps other copies waiting. After a
+    // commit it runs after the whenDone steps. A step that throws is dropped.
+    static void whenEnded(std::function<void()> step);
 
 private:
     detail::TxState* state_;

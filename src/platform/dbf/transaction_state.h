@@ -78,7 +78,8 @@ public:
     void writing(TxTable& t, qint64 r, const QByteArray& before);
 
     void addEditor(Table::Impl* d);
-    std::vector<std::function<void()>> done; // Transaction::whenDone, run after the commit
+    std::vector<std::function<void()>> done;  // Transaction::whenDone, run after the commit
+    std::vector<std::function<void()>> ended; // Transaction::whenEnded, run after the commit or the rollback
     void removeEditor(Table::Impl* d);
 
     size_t undoSize() const { return undo_.size(); }
@@ -90,6 +91,7 @@ public:
     // Puts back what the files from `mark` on took away and removes their new content; false when one could not
     // be put back (its name taken by another file).
     bool undoFiles(size_t mark) noexcept;
+    const std::vector<std::unique_ptr<TxTable>>& tables() const { return tables_; }
     void commit();
     // Writes back what was written since undo entry `mark`; false when a write failed.
     bool undoTo(size_t mark) noexcept;
