@@ -5,7 +5,10 @@
 #include "budget/twnd_bud.h"
 #include "dbf_read.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QPlainTextEdit>
@@ -133,8 +136,6 @@ struct PlanLoad : ::testing::Test, LoadFolder {
 
 TEST_F(PlanLoad, ComparisonReportsAndOnlyMarks)
 {
-    const QString saved = QStringLiteral("Загрузка и обработка завершены. Протокол сохранен в файле ") + log +
-                          QStringLiteral("/bud_261214102030.txt");
     const QStringList expected =
         QStringList{QStringLiteral("Протокол"),
                     QStringLiteral("Режим СРАВНЕНИЯ"),
@@ -152,7 +153,17 @@ TEST_F(PlanLoad, ComparisonReportsAndOnlyMarks)
         tail(QStringLiteral("* Статья не изменилась "), 3, QStringLiteral("8,000"), 0);
     const auto before = rows();
     EXPECT_EQ(run(false), expected);
-    EXPECT_EQ(dialogs.lastShown(), saved);
+    // The protocol is named by the moment it is saved, and the clock runs on from 10:20:30 while the load works.
+    const QStringList saved = QDir(log).entryList(QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^bud_261214\\d{6}\\.txt$")).match(saved.first()).hasMatch())
+        << saved.first().toStdString();
+    EXPECT_EQ(dialogs.lastShown(),
+              QStringLiteral("Загрузка и обработка завершены. Протокол сохранен в файле ") + log + u'/' + saved.first());
+    QFile first(log + u'/' + saved.first());
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray firstProtocol = first.readAll();
+    first.close();
     EXPECT_TRUE(w->m1->toPlainText().endsWith(QStringLiteral("\nРежим СРАВНЕНИЯ(без изменения данных)")));
     auto after = rows();
     EXPECT_EQ(after.size(), before.size());
@@ -164,9 +175,17 @@ TEST_F(PlanLoad, ComparisonReportsAndOnlyMarks)
         values["TIPP"] = 7;
         EXPECT_EQ(values, before.at(key)) << key;
     }
-    // A second run the same second keeps the first protocol.
+    // A second run keeps the first protocol: saved the same second, it takes the name with "_1".
+    text::setClock(QDateTime(QDate(2026, 12, 14), QTime(10, 20, 30)));
     run(false);
-    EXPECT_TRUE(QFile::exists(log + QStringLiteral("/bud_261214102030_1.txt")));
+    const QStringList both = QDir(log).entryList(QDir::Files);
+    ASSERT_EQ(both.size(), 2);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), firstProtocol);
+    const QString second = both.at(both.indexOf(saved.first()) == 0 ? 1 : 0);
+    if (second.startsWith(saved.first().chopped(4))) {
+        EXPECT_EQ(second, saved.first().chopped(4) + QStringLiteral("_1.txt"));
+    }
 }
 
 TEST_F(PlanLoad, ChangeWritesCreatesParentsAndNamesThem)

@@ -26,6 +26,13 @@
 
 namespace {
 
+// The protocols a step saved into a log folder under `prefix`: they are named by the moment they are saved, and the
+// clock set for a test runs on from 10:20:30 while the step works, so only the day is known.
+QStringList protocolsOfTheDay(const QString& folder, const QString& prefix)
+{
+    return QDir(folder).entryList({prefix + QStringLiteral("_261214??????.txt")}, QDir::Files);
+}
+
 using Values = std::initializer_list<std::pair<const char*, QVariant>>;
 
 void writeScript(const QString& path, const QByteArray& body)
@@ -355,7 +362,7 @@ TEST_F(FelkWindow, ExportWithAFailingArchiverLogsTheFailure)
     w->Button2->click();
     dialogs.verifyDone();
     EXPECT_TRUE(w->m1->toPlainText().endsWith(u"Ошибка запуска АРХИВАТОРА-файл для отправки не сформирован"));
-    EXPECT_TRUE(QFile::exists(centre.db + QStringLiteral("/log/err_261214102030.txt")));
+    EXPECT_EQ(protocolsOfTheDay(centre.db + QStringLiteral("/log"), QStringLiteral("err")).size(), 1);
 }
 
 TEST_F(FelkWindow, ImportUnpacksThenTakesWithTheButtonsLockedBetween)
@@ -383,7 +390,7 @@ TEST_F(FelkWindow, ImportUnpacksThenTakesWithTheButtonsLockedBetween)
     EXPECT_TRUE(w->Button1->isEnabled());
     EXPECT_TRUE(w->m1->toPlainText().contains(u"Итого загружено в модуль ПРИЕМ ЗАЯВОК 2 заявок ЦФО03"));
     EXPECT_EQ(centre.column(centre.db, QStringLiteral("docz"), "N").size(), 2);
-    EXPECT_TRUE(QFile::exists(centre.db + QStringLiteral("/log/z03_261214102030.txt")));
+    EXPECT_EQ(protocolsOfTheDay(centre.db + QStringLiteral("/log"), QStringLiteral("z03")).size(), 1);
     w->hide();
 }
 
