@@ -133,8 +133,8 @@ struct Value {
     bool present() const { return line > 0; }
 };
 
-// A text value of a document as 1251 bytes: the key's value and the continuations "Key1=" to "Key3=" that add
-// to it (most add nothing, so the value is copied only once one does).
+// A text value of a document as 1251 bytes: the key's value, the continuations "Key1=" to "Key3=" that add to it
+// (most add nothing, so the value is copied only once one does), and the lines without a key that go on with it.
 struct Text {
     std::string_view first;
     std::string joined;
@@ -143,13 +143,28 @@ struct Text {
         first = v;
         joined.clear();
     }
-    void add(std::string_view part)
+    // False when the part adds nothing.
+    bool add(std::string_view part)
     {
         if (!addsTo(value(), part))
-            return;
+            return false;
         if (joined.empty())
             joined.assign(first);
         joined.append(part);
+        return true;
+    }
+    // A line that goes on with the value, joined with one blank.
+    void goOn(std::string_view line)
+    {
+        line = trimBlanks(line);
+        if (line.empty())
+            return;
+        if (joined.empty())
+            joined.assign(first);
+        joined.erase(chopBlanks(joined).size());
+        if (!joined.empty())
+            joined.push_back(' ');
+        joined.append(line);
     }
     std::string_view value() const { return joined.empty() ? first : std::string_view(joined); }
     QString decode() const { return text::decode(value(), text::CodePage::Cp1251); }
@@ -158,14 +173,15 @@ struct Text {
 // What one document said, kept as bytes until it is classified; only the kept document's values are decoded.
 struct Document {
     Value payerAccount, payeeAccount, amount, payeeInn;
-    std::string_view payerInn, payerKpp, payeeBic, payeeKs, payeeBank;
-    Text payer, payee, osn;
+    std::string_view payerInn, payerKpp, payeeBic, payeeKs;
+    Text payer, payee, payeeBank, osn;
 };
 
 class KeyReader {
 public:
     KeyReader(const QByteArray& bytes, const StatementAccount& account, const QString& file)
-        : in_(bytes, file, 250), account_(account), sber_(account.code == 88)
+        : in_(bytes, file, 250, text::CodePage::Cp1251, StrayBreaks::UnlessKeyFollows), account_(account),
+          sber_(account.code == 88)
     {
         const QString transit = account_.transit.trimmed();
         acc_ = accountBytes(account_.acc);
@@ -176,21 +192,29 @@ public:
     {
         const Markers& m = markers();
         bool ended = false;
-        int skipped = 0;   // the line of a document of another account that has not ended yet
+        int skipped = 0;   // the line of a document read before the account's own section that has not ended yet
+        Document passed;   // what that document says of its accounts and amount
         while (!in_.atEnd()) {
             const std::string_view line = in_.nextRaw();
             if (is(line, m.endOfFile)) {
                 ended = true;
                 break;
             }
-            if (is(line, m.section))
+            if (is(line, m.section)) {
                 section(in_.number());
-            else if (startsWith(line, m.document) && (sber_ || own_))
+            } else if (startsWith(line, m.document) && (sber_ || ownRead_)) {
                 document(in_.number());
-            else if (startsWith(line, m.document))
+            } else if (startsWith(line, m.document)) {
                 skipped = in_.number();
-            else if (startsWith(line, m.endOfDocument))
+                passed = {};
+            } else if (startsWith(line, m.endOfDocument)) {
+                if (skipped)
+                    countPassed(passed);
                 skipped = 0;
+            } else if (skipped) {
+                if (const auto k = keyed(line))
+                    takeAccountOrAmount(passed, k->first, {k->second, in_.number()});
+            }
         }
         const QString note = closingNote(in_, ended, skipped, totals_);
         if (sber_ && firstIncoming_ && out_.balance)
@@ -234,7 +258,7 @@ private:
 
     void section(int start)
     {
-        own_ = false;
+        bool own = false;
         bool transit = false;   // a section of the transit account, whose totals are checked too
         Value from, incoming, outgoing, received, debited;
         for (;;) {
@@ -255,7 +279,7 @@ private:
                 const std::string_view acc = v.text.substr(0, 25);
                 met_ << decoded(acc);
                 if (sameAccount(acc, acc_))
-                    own_ = true;
+                    own = true;
                 else if (sameAccount(acc, transit_))
                     transit = true;
                 break;
@@ -264,10 +288,11 @@ private:
             }
         }
         const auto stated = [](const Value& v) { return SectionTotals::Stated{decoded(v.text), v.line}; };
-        if (own_ || transit)
-            totals_.section(in_, stated(incoming), stated(received), stated(debited), stated(outgoing), !own_);
-        if (!own_)
+        if (own || transit)
+            totals_.section(in_, stated(incoming), stated(received), stated(debited), stated(outgoing), !own);
+        if (!own)
             return;
+        ownRead_ = true;
         StatementBalance b;
         b.DATA = from.present() ? date(from.text, from.line) : QStringLiteral("--");
         b.SIN = balanceNumber(incoming);
@@ -278,46 +303,64 @@ private:
         statementDate_ = b.DATA;
     }
 
+    // The accounts and the amount of a document; false for any other key.
+    bool takeAccountOrAmount(Document& d, Key key, const Value& v) const
+    {
+        switch (key) {
+        case Key::PayerAccountCentral:
+            if (sber_ || account_.central)
+                d.payerAccount = v;
+            return true;
+        case Key::PayeeAccount88:
+            if (sber_)
+                d.payeeAccount = v;
+            return true;
+        case Key::PayerAccount99:
+            if (!sber_)
+                d.payerAccount = v;
+            return true;
+        case Key::PayeeAccount99:
+            if (!sber_)
+                d.payeeAccount = v;
+            return true;
+        case Key::Sum: d.amount = v; return true;
+        default: return false;
+        }
+    }
+
     void document(int start)
     {
         Document d;
         StatementLine line = newLine(account_, statementDate_);
+        Text* open = nullptr;   // the text the last key gave, which a line without a key goes on with
         for (;;) {
             const std::string_view text = next(start);
             if (startsWith(text, markers().endOfDocument))
                 break;
             const auto k = keyed(text);
-            if (!k)
+            if (!k) {
+                if (opensKeyedLine(text))
+                    open = nullptr;
+                else if (open)
+                    open->goOn(text);
                 continue;
+            }
             const int at = in_.number();
             const std::string_view v = k->second;
+            open = nullptr;
+            if (takeAccountOrAmount(d, k->first, {v, at}))
+                continue;
             switch (k->first) {
-            case Key::PayerAccountCentral:
-                if (sber_ || account_.central)
-                    d.payerAccount = {v, at};
-                break;
-            case Key::PayeeAccount88:
-                if (sber_)
-                    d.payeeAccount = {v, at};
-                break;
-            case Key::PayerAccount99:
-                if (!sber_)
-                    d.payerAccount = {v, at};
-                break;
-            case Key::PayeeAccount99:
-                if (!sber_)
-                    d.payeeAccount = {v, at};
-                break;
             case Key::PayerInn: d.payerInn = v; break;
             case Key::PayerKpp: d.payerKpp = v.substr(0, 9); break;
-            case Key::Payer: d.payer.set(v); break;
-            case Key::PayerPart: d.payer.add(v); break;
-            case Key::Payee: d.payee.set(v); break;
-            case Key::PayeePart: d.payee.add(v); break;
+            case Key::Payer: d.payer.set(v); open = &d.payer; break;
+            case Key::PayerPart: open = d.payer.add(v) ? &d.payer : nullptr; break;
+            case Key::Payee: d.payee.set(v); open = &d.payee; break;
+            case Key::PayeePart: open = d.payee.add(v) ? &d.payee : nullptr; break;
             case Key::PayeeInn: d.payeeInn = {v, at}; break;
             case Key::PayeeBic: d.payeeBic = v; break;
             case Key::PayeeKs: d.payeeKs = v.substr(0, 25); break;
-            case Key::PayeeBank: d.payeeBank = v; break;
+            case Key::PayeeBank: d.payeeBank.set(v); open = &d.payeeBank; break;
             case Key::Date: line.dpp = date(v, at); break;
             case Key::Number:
                 line.NUM = decoded(v.substr(0, 50));
@@ -328,9 +371,8 @@ private:
                 if (v.find_first_not_of(" \t") != std::string_view::npos)
                     line.DATA = date(v, at);
                 break;
-            case Key::Sum: d.amount = {v, at}; break;
-            case Key::Purpose: d.osn.set(v.substr(0, 250)); break;
-            case Key::PurposePart: d.osn.add(v); break;
+            case Key::Purpose: d.osn.set(v.substr(0, 250)); open = &d.osn; break;
+            case Key::PurposePart: open = d.osn.add(v) ? &d.osn : nullptr; break;
             default: break;
             }
         }
@@ -342,25 +384,53 @@ private:
         out_.lines.append(std::move(line));
     }
 
+    // How a document concerns the account: a receipt credited to it or to its transit account (the account itself
+    // when it has none), an expense debited from it.
+    struct Concern {
+        bool credited = false, onTransit = false, expense = false;
+        bool any() const { return credited || onTransit || expense; }
+    };
+    Concern concern(const Document& d) const
+    {
+        Concern c;
+        c.credited = sameAccount(d.payeeAccount.text, acc_);
+        c.onTransit = !c.credited && sameAccount(d.payeeAccount.text, transit_);
+        c.expense = sameAccount(d.payerAccount.text, acc_);
+        return c;
+    }
+
+    void count(const Concern& c, double amount)
+    {
+        if (c.credited || c.expense)
+            totals_.document(amount, c.credited, c.expense);
+        if (c.onTransit)
+            totals_.transitReceipt(amount);
+    }
+
+    // A document read before the account's own section is not loaded, but the bank counts it in the totals of its
+    // sections all the same, so the check does too.
+    void countPassed(const Document& d)
+    {
+        const Concern c = concern(d);
+        if (!c.any() || !d.amount.present())
+            return;
+        if (const std::optional<double> amount = statementNumber(decoded(d.amount.text)))
+            count(c, *amount);
+    }
+
     bool classify(const Document& d, StatementLine& line, int start)
     {
-        // The transit account is the account itself when the account has none.
-        const bool credited = sameAccount(d.payeeAccount.text, acc_);
-        const bool onTransit = !credited && sameAccount(d.payeeAccount.text, transit_);
-        const bool receipt = credited || onTransit;
-        const bool expense = sameAccount(d.payerAccount.text, acc_);
-        if (!receipt && !expense)
+        const Concern c = concern(d);
+        if (!c.any())
             return false;
+        const bool receipt = c.credited || c.onTransit;
         if (!d.amount.present())
             in_.refuseAt(start, QStringLiteral("в документе нет суммы (Сумма=)"));
         const QString sum = decoded(d.amount.text);
         const std::optional<double> amount = statementNumber(sum);
         if (!amount)
             in_.refuseAt(d.amount.line, QStringLiteral("сумма «%1» не является числом").arg(sum));
-        if (credited || expense)
-            totals_.document(*amount, credited, expense);
-        if (onTransit)
-            totals_.transitReceipt(*amount);
+        count(c, *amount);
         static const QString zero = QStringLiteral("0"), plus = QStringLiteral("+"), minus = QStringLiteral("-");
         line.OSN = d.osn.decode();
         if (receipt) {
@@ -374,12 +444,12 @@ private:
             line.DEB = amountText(*amount);
             line.KRE = zero;
             line.DK = minus;
-            line.INNPOL = inns_.take(decoded(d.payeeInn.text), d.payeeInn.line);
+            line.INNPOL = inns_.take(decoded(d.payeeInn.text), in_.lineInFile(d.payeeInn.line));
             line.POL = d.payee.decode();
             line.PBIC = decoded(d.payeeBic);
             line.PAC = decoded(d.payeeAccount.text);
             line.PKS = decoded(d.payeeKs);
-            line.PBN = decoded(d.payeeBank);
+            line.PBN = d.payeeBank.decode();
         }
         return true;
     }
@@ -410,7 +480,7 @@ private:
     QString lastDate_;
     StatementRead out_;
     QStringList met_;
-    bool own_ = false;
+    bool ownRead_ = false;   // code 99 reads the documents that follow the account's own section
     QString statementDate_;
     std::optional<double> firstIncoming_;
     SectionTotals totals_;

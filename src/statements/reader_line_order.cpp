@@ -46,7 +46,7 @@ double amount(LineReader& in, const QString& value)
 class LinesReader {
 public:
     LinesReader(const QByteArray& bytes, const StatementAccount& account, const QString& file)
-        : in_(bytes, file), account_(account)
+        : in_(bytes, file, 0, text::CodePage::Cp1251, StrayBreaks::UnlessKeyFollows), account_(account)
     {
     }
 
@@ -149,12 +149,15 @@ private:
         const QString payeeBic = piece(next(s), 15, 200);
         const QString payeeBank = piece(next(s), 17, 200);
         if (expense) {
-            line.INNPOL = inns_.take(payeeInnText, innLine);
+            line.INNPOL = inns_.take(payeeInnText, in_.lineInFile(innLine));
             line.POL = payee;
             line.PBIC = payeeBic;
             line.PBN = payeeBank;
         }
         line.OSN = piece(next(s), 19, 250).trimmed();
+        // A line feed typed into the purpose was read as a blank; in central mode the clerk is told.
+        if (account_.central && in_.heldStrayBreak(in_.number()))
+            out_.notices << QStringLiteral("В тексте назначения платежа есть управляющие символы ");
         if (!next(s).startsWith(u"СтатусСоставителя="))
             in_.skip(1, s);
         const QString kpp = piece(next(s), 15, 200);
@@ -192,7 +195,7 @@ private:
 class OldReader {
 public:
     OldReader(const QByteArray& bytes, const StatementAccount& account, const QString& file)
-        : in_(bytes, file, 250), account_(account)
+        : in_(bytes, file, 250, text::CodePage::Cp1251, StrayBreaks::UnlessKeyFollows), account_(account)
     {
     }
 

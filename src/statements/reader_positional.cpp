@@ -35,16 +35,16 @@ void checkSettings(const PositionalSettings& s, int code, const QString& file)
                                     .arg(code).arg(QLatin1String(l.name)).arg(l.value).arg(l.least));
 }
 
-double balanceAt(const LineReader& in, int n, int column, const QString& file, const char* what)
+double balanceAt(const LineReader& in, int n, int column, const char* what)
 {
     if (n < 1 || n > in.count())
-        refuseLine(file, in.count(), QStringLiteral("нет строки %1 с %2: файл выписки короче, чем указано в "
-                                                      "настройке").arg(n).arg(QString::fromUtf8(what)));
+        in.refuseAt(in.count(), QStringLiteral("нет строки %1 с %2: файл выписки короче, чем указано в "
+                                               "настройке").arg(n).arg(QString::fromUtf8(what)));
     const Line text = columns(in.raw(n), column, 18);
     const std::optional<qint64> v = kopecks(text);
     if (!v)
-        refuseLine(file, n, QStringLiteral("в колонке %1 нет суммы (%2): «%3»").arg(column)
-                                .arg(QString::fromUtf8(what), dos(text).trimmed()));
+        in.refuseAt(n, QStringLiteral("в колонке %1 нет суммы (%2): «%3»").arg(column)
+                           .arg(QString::fromUtf8(what), dos(text).trimmed()));
     return double(*v) / 100;
 }
 
@@ -61,18 +61,18 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
 
     StatementRead out;
     StatementBalance balance;
-    balance.SIN = balanceAt(in, s.X0, s.Y0, file, "входящим остатком");
+    balance.SIN = balanceAt(in, s.X0, s.Y0, "входящим остатком");
     const int dateLine = std::max(s.X0, s.B) + 1;
     if (dateLine > count)
-        refuseLine(file, count, QStringLiteral("нет строки %1 с датой выписки: файл выписки короче, чем указано в "
-                                               "настройке").arg(dateLine));
+        in.refuseAt(count, QStringLiteral("нет строки %1 с датой выписки: файл выписки короче, чем указано в "
+                                          "настройке").arg(dateLine));
     QString date;
     if (code70) {
         const QString d = latin(columns(in.raw(dateLine), 1, s.LD));
         const std::optional<QString> v = d.size() == 10 ? joinDate(piece(d, 9, 2), piece(d, 4, 2), piece(d, 1, 2))
                                                         : std::nullopt;
         if (!v)
-            refuseLine(file, dateLine, QStringLiteral("неверная дата выписки «%1»").arg(d.trimmed()));
+            in.refuseAt(dateLine, QStringLiteral("неверная дата выписки «%1»").arg(d.trimmed()));
         date = *v;
     }
     struct Amounts {
@@ -87,7 +87,7 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
             const QString d = latin(columns(raw, s.DT, s.LD));
             const std::optional<QString> v = joinDate(piece(d, 7, 2), piece(d, 4, 2), piece(d, 1, 2));
             if (!v)
-                refuseLine(file, n, QStringLiteral("неверная дата «%1» в колонке %2").arg(d.trimmed()).arg(s.DT));
+                in.refuseAt(n, QStringLiteral("неверная дата «%1» в колонке %2").arg(d.trimmed()).arg(s.DT));
             date = *v;
         }
         StatementLine line = newLine(account, date);
@@ -107,7 +107,7 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
         out.lines.append(std::move(line));
     }
     balance.DATA = date;
-    balance.SOUT = balanceAt(in, count - (s.X1 + 1), s.Y1, file, "исходящим остатком");
+    balance.SOUT = balanceAt(in, count - (s.X1 + 1), s.Y1, "исходящим остатком");
     const int keep = std::max(0, int(out.lines.size()) - s.E);
     out.lines.resize(keep);
     // A column that holds only blanks stays empty; any other text must hold the amount's digits.
@@ -122,7 +122,7 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
                 continue;
             const std::optional<qint64> v = kopecks(raw);
             if (!v)
-                refuseLine(file, a.line, QStringLiteral("в колонке суммы нет цифр: «%1»").arg(latin(raw).trimmed()));
+                in.refuseAt(a.line, QStringLiteral("в колонке суммы нет цифр: «%1»").arg(latin(raw).trimmed()));
             *text = kopeckText(*v);
             if (*v > 0)
                 line.DK = *sign;

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -40,6 +41,7 @@ struct StatementBalance {
 struct StatementRead {
     std::optional<StatementBalance> balance;
     QList<StatementLine> lines;
+    QStringList notices;      // said while reading (a line feed in a purpose), shown before the closing message
     QString closingMessage;   // the count the load ends with; empty when the format has none
 };
 

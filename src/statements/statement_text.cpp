@@ -116,13 +116,21 @@ QString encodingName(Encoding e)
     }
 }
 
-} // namespace
+// How a line of the file ends: CR LF stands for a run of CRs and the LF after them.
+enum class LineEnd { None, CrLf, Lf, Cr };
 
-std::vector<std::string_view> lineViews(const QByteArray& bytes, int cut)
+// A line of the file by its place in the bytes, every line end counted.
+struct FileLine {
+    qsizetype from = 0, size = 0;
+    LineEnd end = LineEnd::None;
+};
+
+std::vector<FileLine> fileLines(const QByteArray& bytes)
 {
-    std::vector<std::string_view> lines;
-    const char* p = bytes.constData();
-    const char* const end = p + bytes.size();
+    std::vector<FileLine> lines;
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    const char* p = begin;
     // The next LF and the next CR at or after p, each looked for again only once p has passed it.
     const auto find = [end](const char* from, char c) {
         const void* at = std::memchr(from, c, size_t(end - from));
@@ -136,22 +144,68 @@ std::vector<std::string_view> lineViews(const QByteArray& bytes, int cut)
         if (cr < p)
             cr = find(p, '\r');
         const char* stop = std::min(lf, cr);
-        const char* next = stop == end ? end : stop + 1;
-        if (stop == cr && cr < end) {
-            // A run of CRs before an LF ends the line together with it; a CR followed by anything else ends
-            // its line alone.
-            const char* q = cr;
-            while (q < end && *q == '\r')
-                ++q;
-            if (q == lf)
-                next = lf + 1;
+        const char* next = end;
+        LineEnd kind = LineEnd::None;
+        if (stop < end) {
+            next = stop + 1;
+            kind = stop == lf ? LineEnd::Lf : LineEnd::Cr;
+            if (kind == LineEnd::Cr) {
+                // A run of CRs before an LF ends the line together with it; a CR followed by anything else, the
+                // end of the file included, ends its line alone.
+                const char* q = stop;
+                while (q < end && *q == '\r')
+                    ++q;
+                if (q < end && *q == '\n') {
+                    next = q + 1;
+                    kind = LineEnd::CrLf;
+                }
+            }
         }
-        size_t len = size_t(stop - p);
-        if (cut > 0 && len > size_t(cut))
-            len = size_t(cut);
-        lines.emplace_back(p, len);
+        lines.push_back({p - begin, stop - p, kind});
         p = next;
     }
+    return lines;
+}
+
+// The line end most lines of the file end with; on a tie CR LF, then LF.
+LineEnd ownLineEnd(const std::vector<FileLine>& lines)
+{
+    qsizetype crLf = 0, lf = 0, cr = 0;
+    for (const FileLine& l : lines) {
+        crLf += l.end == LineEnd::CrLf;
+        lf += l.end == LineEnd::Lf;
+        cr += l.end == LineEnd::Cr;
+    }
+    if (crLf >= lf && crLf >= cr)
+        return LineEnd::CrLf;
+    return lf >= cr ? LineEnd::Lf : LineEnd::Cr;
+}
+
+std::string_view view(const char* data, qsizetype from, qsizetype size, int cut)
+{
+    return std::string_view(data + from, cut > 0 && size > cut ? size_t(cut) : size_t(size));
+}
+
+bool blankByte(char c) { return c == ' ' || c == '\t'; }
+
+// A letter of a key as 1251 bytes: Latin, Cyrillic (Ё and ё too), and after the first a digit or "_".
+bool keyLetter(char ch, bool first)
+{
+    const auto c = static_cast<unsigned char>(ch);
+    const bool latin = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool cyrillic = c >= 0xC0 || c == 0xA8 || c == 0xB8;
+    return latin || cyrillic || (!first && ((c >= '0' && c <= '9') || c == '_'));
+}
+
+} // namespace
+
+std::vector<std::string_view> lineViews(const QByteArray& bytes, int cut)
+{
+    std::vector<std::string_view> lines;
+    const std::vector<FileLine> file = fileLines(bytes);
+    lines.reserve(file.size());
+    for (const FileLine& l : file)
+        lines.push_back(view(bytes.constData(), l.from, l.size, cut));
     return lines;
 }
 
@@ -163,9 +217,80 @@ QList<QByteArray> splitLines(const QByteArray& bytes, int cut)
     return lines;
 }
 
-LineReader::LineReader(const QByteArray& bytes, const QString& file, int cut, text::CodePage cp)
-    : lines_(lineViews(bytes, cut)), file_(file), cp_(cp)
+bool opensKeyedLine(std::string_view line)
 {
+    while (!line.empty() && blankByte(line.front()))
+        line.remove_prefix(1);
+    size_t n = 0;
+    while (n < line.size() && keyLetter(line[n], n == 0))
+        ++n;
+    if (n > 0 && n < line.size() && line[n] == '=')
+        return true;
+    static const QByteArray words[] = {text::encode(u"СекцияДокумент"), text::encode(u"КонецДокумента"),
+                                       text::encode(u"СекцияРасчСчет"), text::encode(u"КонецРасчСчет"),
+                                       text::encode(u"КонецФайла")};
+    for (const QByteArray& w : words)
+        if (line.substr(0, size_t(w.size())) == std::string_view(w.constData(), size_t(w.size())))
+            return true;
+    return false;
+}
+
+LineReader::LineReader(const QByteArray& bytes, const QString& file, int cut, text::CodePage cp, StrayBreaks stray)
+    : text_(bytes), file_(file), cp_(cp)
+{
+    const std::vector<FileLine> inFile = fileLines(text_);
+    const LineEnd own = ownLineEnd(inFile);
+    // Where a line of the file is joined with the next: its line end is a stray break (one byte), a line follows,
+    // and, for a 1C text, that line opens with no key.
+    const auto joins = [&](size_t i) {
+        const LineEnd e = inFile[i].end;
+        if ((e != LineEnd::Lf && e != LineEnd::Cr) || e == own || i + 1 == inFile.size())
+            return false;
+        const FileLine& next = inFile[i + 1];
+        return stray == StrayBreaks::InsideValues ||
+               !opensKeyedLine(std::string_view(text_.constData() + next.from, size_t(next.size)));
+    };
+    struct Line {
+        qsizetype from, size;
+        int first;
+        bool joined;
+    };
+    std::vector<Line> lines;
+    lines.reserve(inFile.size());
+    std::vector<qsizetype> blanks;
+    for (size_t i = 0; i < inFile.size(); ++i) {
+        Line l{inFile[i].from, inFile[i].size, int(i) + 1, false};
+        for (; joins(i); ++i) {
+            blanks.push_back(inFile[i].from + inFile[i].size);
+            l.size = inFile[i + 1].from + inFile[i + 1].size - l.from;
+            l.joined = true;
+        }
+        lines.push_back(l);
+    }
+    if (!blanks.empty()) {
+        char* data = text_.data();
+        for (const qsizetype at : blanks)
+            data[at] = ' ';
+        inFile_.reserve(lines.size());
+        stray_.reserve(lines.size());
+        for (const Line& l : lines) {
+            inFile_.push_back(l.first);
+            stray_.push_back(l.joined);
+        }
+    }
+    lines_.reserve(lines.size());
+    for (const Line& l : lines)
+        lines_.push_back(view(text_.constData(), l.from, l.size, cut));
+}
+
+bool LineReader::heldStrayBreak(int number) const
+{
+    return number >= 1 && size_t(number) <= stray_.size() && stray_[size_t(number - 1)];
+}
+
+int LineReader::lineInFile(int number) const
+{
+    return number >= 1 && size_t(number) <= inFile_.size() ? inFile_[size_t(number - 1)] : number;
 }
 
 QString LineReader::next() { return text::decode(lines_[size_t(next_++)], cp_); }
@@ -183,8 +308,8 @@ void LineReader::skip(int n, int start)
         nextOf(start);
 }
 
-void LineReader::refuse(const QString& fault) const { refuseLine(file_, number(), fault); }
-void LineReader::refuseAt(int line, const QString& fault) const { refuseLine(file_, line, fault); }
+void LineReader::refuse(const QString& fault) const { refuseAt(number(), fault); }
+void LineReader::refuseAt(int line, const QString& fault) const { refuseLine(file_, lineInFile(line), fault); }
 
 Encoding detectEncoding(const QByteArray& bytes)
 {
@@ -321,7 +446,7 @@ void SectionTotals::section(const LineReader& in, const Stated& incoming, const 
         }
         const qint64 k = statedKopecks(in, v, key);
         t.kopecks = add ? t.kopecks + k : k;
-        t.line = v.line;
+        t.line = in.lineInFile(v.line);
         t.text = add && a.any ? QString() : v.text.trimmed();
     };
     if (!a.any)

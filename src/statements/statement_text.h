@@ -15,12 +15,25 @@
 
 namespace statements {
 
-// The file's lines as views into `bytes`. A line ends at an LF, at a CR, or at a run of CRs and the LF after
-// them (CR LF, CR CR LF), wherever each stands: banks' files mix them, a lone CR inside a CR LF file included.
-// No line holds a CR or an LF. A final line end starts no line; `cut` > 0 keeps only the first `cut` bytes of
-// each line.
+// The file's lines as views into `bytes`, every line end counted: a line ends at an LF, at a CR, or at a run of
+// CRs and the LF after them (CR LF, CR CR LF), wherever each stands; a run of CRs with no LF after it ends a line
+// at every CR, blank lines at the end of a CR-only file included. No line holds a CR or an LF. A final line end
+// starts no line; `cut` > 0 keeps only the first `cut` bytes of each line.
 std::vector<std::string_view> lineViews(const QByteArray& bytes, int cut = 0);
 QList<QByteArray> splitLines(const QByteArray& bytes, int cut = 0);
+
+// How a statement text reads a line break that is not the file's own line end. A file's own line end is the kind
+// most of its lines end with (CR LF, LF or a lone CR); CR LF always ends a line. Any other break (a bare LF in a
+// CR LF file, a lone CR in an LF or CR LF file) is one a bank's program or an editor left inside a value, as in a
+// purpose typed over two lines: it becomes one blank and the line goes on.
+enum class StrayBreaks {
+    InsideValues,     // always (positional and block texts, whose lines hold no keys)
+    UnlessKeyFollows, // unless a key or a section word follows it (1C texts): then it ends its line
+};
+
+// Whether a 1C text line (1251 bytes, blanks before it aside) opens with a key ("Сумма=", any word of letters and
+// digits before an "=") or a section word ("СекцияДокумент", "КонецДокумента", "КонецФайла", ...).
+bool opensKeyedLine(std::string_view line);
 
 // The code page a text file was saved in, judged by its bytes: UTF-16 (a byte order mark, or text whose every
 // other byte is zero), pure ASCII, valid UTF-8 with Cyrillic (or other multi-byte) characters, or the
@@ -34,15 +47,16 @@ void requireEncoding(const QByteArray& bytes, text::CodePage expected, const QSt
 void requireStatementText(const QByteArray& bytes, text::CodePage expected, const QString& file);
 
 // The lines of a statement file read one after another, decoded from its code page; running out of lines in
-// the middle of a document refuses the file naming the line where the document began.
+// the middle of a document refuses the file naming the line where the document began. Lines are numbered as the
+// reader reads them (a stray break inside a value joins two lines of the file into one); refusals and notes name
+// the line of the file (lineInFile), counting every line end as lineViews does.
 class LineReader {
 public:
     LineReader(const QByteArray& bytes, const QString& file, int cut = 0,
-               text::CodePage cp = text::CodePage::Cp1251);
+               text::CodePage cp = text::CodePage::Cp1251, StrayBreaks stray = StrayBreaks::InsideValues);
 
     const QString& file() const { return file_; }
     int count() const { return int(lines_.size()); }
-    // `bytes` must outlive the reader.
     bool atEnd() const { return next_ >= qsizetype(lines_.size()); }
     int number() const { return int(next_); }      // 1-based number of the line last read
     QString next();                                 // the next line; call only when !atEnd()
@@ -54,13 +68,20 @@ public:
     std::string_view nextRaw() { return lines_[size_t(next_++)]; }
     // The raw bytes of line `number` (1-based), read or not.
     std::string_view raw(int number) const { return lines_[size_t(number - 1)]; }
+    // Whether line `number` holds a stray line break, read as a blank.
+    bool heldStrayBreak(int number) const;
+    // The number in the file of the line where line `number` begins.
+    int lineInFile(int number) const;
     text::CodePage codePage() const { return cp_; }
     // Refuses the file naming the last line read.
     [[noreturn]] void refuse(const QString& fault) const;
     [[noreturn]] void refuseAt(int line, const QString& fault) const;
 
 private:
-    std::vector<std::string_view> lines_;   // views into bytes_, which the reader's caller keeps alive
+    QByteArray text_;                       // the file, its stray breaks made blanks
+    std::vector<std::string_view> lines_;   // views into text_
+    std::vector<int> inFile_;               // per line, its first line in the file; empty when they are the same
+    std::vector<bool> stray_;               // per line, whether it held a stray break; empty when none did
     QString file_;
     text::CodePage cp_;
     qsizetype next_ = 0;
@@ -90,7 +111,7 @@ public:
     // One stated value: its text (empty when the key is absent) and line.
     struct Stated {
         QString text;
-        int line = 0;
+        int line = 0;   // as the LineReader numbers it
     };
     // A section of the account (or of its transit account); an amount that is no number refuses the file naming
     // its line.
@@ -109,7 +130,7 @@ public:
 private:
     struct Total {
         qint64 kopecks = 0;
-        int line = 0;
+        int line = 0;       // in the file
         bool stated = true; // false once a section leaves it out
         QString text;       // as the file writes it, for messages
     };

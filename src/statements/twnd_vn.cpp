@@ -431,6 +431,8 @@ void Twnd_vn::BitBtn4Click()
         return;
     }
     openWorkTables();
+    for (const QString& notice : read.notices)
+        dialogs().message(notice);
     if (!read.closingMessage.isEmpty())
         dialogs().message(read.closingMessage);
 }

@@ -10,6 +10,7 @@
 #include "support/temp_home.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -108,6 +109,7 @@ TEST(StatementText, LinesEndAtEveryLineEndWhereverItStandsAndAreCut)
     EXPECT_EQ(splitLines("a\rb\r\nc\r"), (QList<QByteArray>{"a", "b", "c"}));
     EXPECT_EQ(splitLines("a\r\r\nb\r\r\n"), (QList<QByteArray>{"a", "b"}));
     EXPECT_EQ(splitLines("a\rb\r\rc\r"), (QList<QByteArray>{"a", "b", "", "c"})); // CR-only line ends
+    EXPECT_EQ(splitLines("a\rb\r\r\r"), (QList<QByteArray>{"a", "b", "", ""}));   // blank lines at the end
     EXPECT_EQ(splitLines("a\n\rb\r\n\nc"), (QList<QByteArray>{"a", "", "b", "", "c"}));
     EXPECT_EQ(splitLines("abcdef\rxy\n", 4), (QList<QByteArray>{"abcd", "xy"}));
     EXPECT_TRUE(splitLines("").isEmpty());
@@ -150,7 +152,7 @@ TEST(KeyReader99, OnlyDocumentsAfterTheAccountsOwnSectionAndNoBalanceWithoutOne)
     a.acc = QStringLiteral("40702810100000000002");
     const StatementRead r = read1cKeys(fixture("k99.txt"), a, QStringLiteral("k99.txt"));
     EXPECT_EQ(balanceOf(r), QStringLiteral("08-02-01 5 5"));
-    EXPECT_EQ(summaries(r), QStringLiteral("+|08-02-01|10|10,00|0|08-02-01|40702810900000000001|~ ||||"));
+    EXPECT_EQ(summaries(r), QStringLiteral("+|08-02-01|10|10,00|0|08-02-01|40702810300000000333|~ ||||"));
     a.acc = QStringLiteral("40702810700000000009");
     const StatementRead none = read1cKeys(fixture("k99.txt"), a, QStringLiteral("k99.txt"));
     EXPECT_EQ(balanceOf(none), QStringLiteral("none"));
@@ -524,7 +526,8 @@ TEST(StatementReads, OddButWholeFilesLoadAsTheBankWroteThem)
 }
 
 // Line ends as banks mix them: a lone CR in a CR LF file and in an LF file, CR-only lines whose last ends in CR LF,
-// a run of lines (a document) ended by CR in an LF file. Every reader takes each as the same file in CR LF.
+// a run of lines (a document) ended by CR in an LF file. Every reader takes each as the same file in CR LF; in a 1C
+// text a lone CR is a line end where a key or a section word follows it.
 TEST(StatementReads, EveryLineEndIsReadWhereverItStands)
 {
     struct Source {
@@ -567,12 +570,164 @@ TEST(StatementReads, EveryLineEndIsReadWhereverItStands)
             }
         };
         check("CR-only, the last line in CR LF", join([&](qsizetype k) { return k + 1 == n ? "\r\n" : "\r"; }));
+        if (source.code == 92 || source.code == 10)
+            continue;
+        // Lines from..to-1 each followed by a line that opens with a key or a section word.
+        const auto keyedAfter = [&](qsizetype from, qsizetype to) {
+            for (qsizetype k = from; k < to && k + 1 < n; ++k) {
+                const QString next = text::decode(lines[k + 1]);
+                if (!next.contains(u'=') && !next.startsWith(u"Конец") && !next.startsWith(u"Секция"))
+                    return false;
+            }
+            return true;
+        };
         for (qsizetype at = 0; at + 1 < n; ++at) {
             const std::string after = " after line " + std::to_string(at + 1);
-            check("a lone CR in a CR LF file" + after, join([&](qsizetype k) { return k == at ? "\r" : "\r\n"; }));
-            check("a lone CR in an LF file" + after, join([&](qsizetype k) { return k == at ? "\r" : "\n"; }));
-            check("14 lines in CR in an LF file from line " + std::to_string(at + 1),
-                  join([&](qsizetype k) { return k >= at && k < at + 14 && k + 1 < n ? "\r" : "\n"; }));
+            if (keyedAfter(at, at + 1)) {
+                check("a lone CR in a CR LF file" + after, join([&](qsizetype k) { return k == at ? "\r" : "\r\n"; }));
+                check("a lone CR in an LF file" + after, join([&](qsizetype k) { return k == at ? "\r" : "\n"; }));
+            }
+            if (keyedAfter(at, at + 14))
+                check("14 lines in CR in an LF file from line " + std::to_string(at + 1),
+                      join([&](qsizetype k) { return k >= at && k < at + 14 && k + 1 < n ? "\r" : "\n"; }));
+        }
+    }
+}
+
+namespace {
+
+// Every field of every line, the balance row, the closing message and the notices, runs of blanks read as one.
+QString wholeRead(const StatementRead& r)
+{
+    static const QRegularExpression blanks(QStringLiteral(" {2,}"));
+    QStringList out{balanceOf(r)};
+    for (const StatementLine& l : r.lines) {
+        QStringList fields;
+        for (const LineMember& m : lineMembers())
+            fields << QString::fromLatin1(m.field) + u'=' + QString(l.*m.member).replace(blanks, QStringLiteral(" "));
+        out << fields.join(u'|');
+    }
+    out << QString(r.closingMessage).replace(blanks, QStringLiteral(" ")) << r.notices;
+    return out.join(u'\n');
+}
+
+} // namespace
+
+// A line break that is not the file's own line end, as a bank's program or a clerk's editor leaves it inside a
+// value (a bare LF in a CR LF file, a lone CR in either), and in the key formats a line without a key after a line
+// end: the value is read whole, joined with a blank, and every later field stays in its place. Each damaged file
+// reads every field of every line as its whole twin; code 90 tells the clerk in central mode of a purpose so read.
+TEST(StatementReads, ALineBreakInsideAValueNeitherCutsItNorMovesTheFieldsAfterIt)
+{
+    struct Source {
+        const char* name;
+        int code;
+        QList<const char16_t*> places;   // each broken at its first blank
+        const char16_t* from = nullptr;  // a text of the fixture made `to` in both twins
+        const char16_t* to = nullptr;
+    };
+    const QList<const char16_t*> bankPlaces{u"Оплата по счету 15", u"Получатель=ООО \"", u"Плательщик=ИНН 6166000003",
+                                            u"ПолучательБанк1=ПАО \"", u"Оплата за электроэнергию"};
+    const Source sources[] = {
+        {"k99_transit.txt", 99, bankPlaces},
+        {"k88_own.txt", 88, bankPlaces},
+        // The first document states "СтатусСоставителя=", the second does not (its KPP two lines after the purpose).
+        {"l90.txt", 90, {u"Оплата услуг связи", u"Возврат займа", u"Получатель1=ООО Поставщик", u"Плательщик1=ЗАО Покупатель",
+                         u"ПолучательБанк1=ПАО БАНК"}},
+        {"o91.txt", 91, {u"Оплата по счету", u"Оплата по договору", u"Покупатель Север"}, u"Плательщик2=Покупатель",
+         u"Плательщик2=Покупатель Север"},
+        {"impex92.txt", 92, {u"Номер: 41", u"Дата докум: 02", u"Корр.счет:    30102810900000000762"}},
+        {"pos866.txt", 10, {u"Оплата по договору", u"Поступление от", u"Комиссия банка"}},
+    };
+    const QString notice = QStringLiteral("В тексте назначения платежа есть управляющие символы ");
+    for (const Source& source : sources) {
+        const text::CodePage cp = source.code == 10 ? text::CodePage::Cp866 : text::CodePage::Cp1251;
+        QByteArray fixed = fixture(source.name);
+        if (source.from)
+            fixed.replace(text::encode(source.from, cp), text::encode(source.to, cp));
+        const auto read = [&](const QByteArray& bytes) {
+            StatementAccount a = account(source.code);
+            a.transit = QStringLiteral("40702810000000000099");
+            a.central = true;
+            StatementRead r;
+            const QString refused = refusal([&] {
+                r = readStatementBytes(bytes, a, posSettings(), QStringLiteral("f"),
+                                       [](const QString&) { return true; });
+            });
+            return refused + u'\n' + wholeRead(r);
+        };
+        const bool keys = source.code == 99 || source.code == 88;
+        for (const char* own : {"\r\n", "\n"}) {
+            const QByteArray whole = splitLines(fixed).join(own) + own;
+            const QString expected = read(whole);
+            ASSERT_TRUE(expected.startsWith(QStringLiteral("(read)\n"))) << source.name << expected.toStdString();
+            ASSERT_GE(expected.count(u'\n'), 3) << source.name;
+            struct Damage {
+                const char* what;
+                QByteArray bytes;
+                bool applies;
+            };
+            const Damage damages[] = {
+                {"a bare LF", "\n", qstrcmp(own, "\r\n") == 0},
+                {"a lone CR", "\r", true},
+                {"a line without a key", own, keys},
+            };
+            for (const char16_t* place : source.places) {
+                const QByteArray at = text::encode(place, cp);
+                const qsizetype where = whole.indexOf(at);
+                ASSERT_GE(where, 0) << source.name << " " << QString::fromUtf16(place).toStdString();
+                ASSERT_GT(at.indexOf(' '), 0);
+                const qsizetype blank = where + at.indexOf(' ');
+                const bool purpose = source.code == 90 && !QString::fromUtf16(place).contains(u'=');
+                for (const Damage& d : damages) {
+                    if (!d.applies)
+                        continue;
+                    SCOPED_TRACE(std::string(source.name) + (own[0] == '\r' ? " in CR LF: " : " in LF: ") + d.what +
+                                 " in " + QString::fromUtf16(place).toStdString());
+                    QByteArray damaged = whole;
+                    damaged.replace(blank, 1, d.bytes);
+                    QString got = read(damaged);
+                    if (purpose) {
+                        ASSERT_TRUE(got.endsWith(u'\n' + notice));
+                        got.chop(notice.size() + 1);
+                    }
+                    EXPECT_EQ(got, expected);
+                }
+            }
+        }
+    }
+    // Outside central mode the purpose is read the same, without a word.
+    QByteArray l90 = fixture("l90.txt");
+    l90.replace(text::encode(u"Оплата услуг"), text::encode(u"Оплата\nуслуг"));
+    const StatementRead r = read1cLines(l90, account(90), QStringLiteral("f"));
+    EXPECT_TRUE(r.notices.isEmpty());
+    EXPECT_EQ(r.lines.value(0).OSN, QStringLiteral("Оплата услуг связи"));
+}
+
+// A CR-only file keeps the blank lines at its end, as its CR LF twin does.
+TEST(StatementReads, ACrOnlyFileKeepsItsBlankLinesAtTheEnd)
+{
+    // Three blank lines after the outgoing balance and three more trailing rows to drop.
+    PositionalSettings settings = posSettings();
+    settings.X1 = 3;
+    settings.E = 6;
+    for (const auto& [name, code] : {std::pair{"pos866.txt", 10}, {"impex92.txt", 92}, {"k99_bank.txt", 99},
+                                     {"l90.txt", 90}, {"o91.txt", 91}}) {
+        const QList<QByteArray> lines = splitLines(fixture(QString::fromLatin1(name)));
+        const auto read = [&, code = code](const char* end) {
+            StatementRead r;
+            const QString refused = refusal([&] {
+                r = readStatementBytes((lines + QList<QByteArray>{"", "", ""}).join(end) + end, account(code),
+                                       settings, QStringLiteral("f"), [](const QString&) { return false; });
+            });
+            return refused + u'\n' + summaries(r) + u'\n' + balanceOf(r) + u'\n' + r.closingMessage;
+        };
+        const QString crLf = read("\r\n");
+        EXPECT_TRUE(crLf.startsWith(QStringLiteral("(read)\n"))) << name << crLf.toStdString();
+        EXPECT_EQ(read("\r"), crLf) << name;
+        if (code == 10) {
+            EXPECT_TRUE(crLf.endsWith(QStringLiteral("\n08-02-01 1000 253.1\n"))) << crLf.toStdString();
+            EXPECT_EQ(crLf.count(QStringLiteral("|08-02-01|")), 3);
         }
     }
 }
@@ -649,6 +804,67 @@ TEST(StatementReads, EachSectionIsHeldAgainstItsOwnAccountsDocuments)
         EXPECT_EQ(summary(r.lines[2]), QStringLiteral("+|24-02-01|415|500,00|0|24-02-01|") + kReaderAcc +
                                            QStringLiteral("|~6164000001 ИНН 6164000001 ПАО \"ЭНЕРГОСЕТЬ\"||||Перевод "
                                                           "собственных средств"));
+    }
+}
+
+// Code 99 reads the documents that follow the account's own section, whatever section comes after it: with its own
+// section before the transit account's, a bank's file loads the documents it loads with the transit section first,
+// with no disagreement, its closing line there or not. Documents before the own section are not loaded, and the
+// totals check counts them as the bank does.
+TEST(KeyReader99, TheOwnSectionBeforeTheTransitSectionLoadsItsDocuments)
+{
+    const QString transitAcc = QStringLiteral("40702810000000000099");
+    // k99_transit.txt: its header, the transit account's section, the account's own, the documents 412, 87 (the
+    // account's) and 300, 301 (on the transit account), the closing line.
+    const QByteArray file = fixture("k99_transit.txt");
+    const auto at = [&](const char16_t* marker, qsizetype from = 0) { return file.indexOf(text::encode(marker), from); };
+    const qsizetype transitFrom = at(u"СекцияРасчСчет"), ownFrom = at(u"СекцияРасчСчет", transitFrom + 1);
+    const qsizetype documentsFrom = at(u"СекцияДокумент"), closingFrom = at(u"КонецФайла");
+    const QByteArray header = file.left(transitFrom), transit = file.mid(transitFrom, ownFrom - transitFrom),
+                     own = file.mid(ownFrom, documentsFrom - ownFrom), closing = file.mid(closingFrom);
+    QList<QByteArray> documents;
+    for (qsizetype from = documentsFrom; from < closingFrom;) {
+        const qsizetype next = at(u"СекцияДокумент", from + 1);
+        const qsizetype to = next < 0 || next > closingFrom ? closingFrom : next;
+        documents << file.mid(from, to - from);
+        from = to;
+    }
+    ASSERT_EQ(documents.size(), 4);
+    const QByteArray all = documents.join();
+    StatementAccount a = account(99);
+    a.transit = transitAcc;
+    const StatementRead transitFirst = read1cKeys(file, a, QStringLiteral("f"));
+    ASSERT_EQ(transitFirst.lines.size(), 4);
+    const QString loaded = QStringLiteral("По выбранному счету загружено %1 документов\nвключая поступления по "
+                                          "транзитному счету.\n\nВсего в этом файле содержатся документы\nпо "
+                                          "счетам :\n\n");
+    const QString noClosingLine = QStringLiteral("\n\nВ файле выписки f нет последней строки КонецФайла; все "
+                                                 "документы в нем закончены и сходятся с итогами файла (");
+    struct Case {
+        const char* what;
+        QByteArray file;
+        QList<int> documents;   // of transitFirst
+        QString message;
+    };
+    const Case cases[] = {
+        {"own section first", header + own + transit + all + closing, {0, 1, 2, 3},
+         loaded.arg(4) + kReaderAcc + u'\n' + transitAcc},
+        {"own section first, no closing line", header + own + transit + all, {0, 1, 2, 3},
+         loaded.arg(4) + kReaderAcc + u'\n' + transitAcc + noClosingLine +
+             "ВсегоПоступило, ВсегоСписано, КонечныйОстаток, ВсегоПоступило транзитного счета)."},
+        {"transit receipts before the own section", header + transit + documents[2] + documents[3] + own +
+             documents[0] + documents[1] + closing, {0, 1}, loaded.arg(2) + transitAcc + u'\n' + kReaderAcc},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatementRead r;
+        EXPECT_EQ(refusal([&] { r = read1cKeys(c.file, a, QStringLiteral("f")); }), QStringLiteral("(read)"));
+        QList<StatementLine> expected;
+        for (const int i : c.documents)
+            expected << transitFirst.lines[i];
+        EXPECT_EQ(r.lines, expected);
+        EXPECT_EQ(r.balance, transitFirst.balance);
+        EXPECT_EQ(r.closingMessage, c.message);
     }
 }
 

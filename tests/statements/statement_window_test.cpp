@@ -2,6 +2,7 @@
 // into the work tables (read back by an outside reader), and loads that change nothing: refused files, bad
 // account numbers and work tables another copy holds open.
 #include "../tables/dbf_read.h"
+#include "platform/text/codepage.h"
 #include "printing.h"
 #include "statement_fixture.h"
 #include "statements/twnd_vn.h"
@@ -138,6 +139,36 @@ TEST_F(StatementWindow, ALoadPerFormatCode)
             EXPECT_TRUE(dialogs.lastShown().endsWith(c.closing)) << dialogs.lastShown().toStdString();
         vn->hide();
         EXPECT_EQ(column(kStatementAcc, "DK").size(), c.lines);
+    }
+}
+
+// Code 90 with a line feed typed into a purpose: the purpose loads whole and the fields after it in their places; in
+// central mode the clerk is told before the count.
+TEST_F(StatementWindow, Code90TellsOfALineFeedInAPurposeInCentralMode)
+{
+    const QString file = home.file(QStringLiteral("l90_lf.txt"));
+    QFile in(testsupport::fixturePath(QStringLiteral("statements/l90.txt")));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    bytes.replace(text::encode(u"Возврат займа"), text::encode(u"Возврат\nзайма"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    account(90, file);
+    for (const bool central : {true, false}) {
+        SCOPED_TRACE(central);
+        ws.state.dorn_mode = central;
+        dialogs.clearShown();
+        vn->show();
+        vn->BitBtn4->click();
+        EXPECT_EQ(dialogs.shown(), central ? QStringList({"В тексте назначения платежа есть управляющие символы ",
+                                                          "Загружено 2 документов"})
+                                           : QStringList());
+        vn->hide();
+        EXPECT_EQ(column(kStatementAcc, "OSN").value(1), QStringLiteral("Возврат займа"));
+        EXPECT_EQ(column(kStatementAcc, "KPP").value(1), QStringLiteral("770301001"));
+        EXPECT_EQ(column(kStatementAcc, "DATA").value(1), QStringLiteral("08-02-01"));
     }
 }
 
