@@ -632,8 +632,8 @@ TEST(StatementReads, ALineBreakInsideAValueNeitherCutsItNorMovesTheFieldsAfterIt
         {"k99_transit.txt", 99, bankPlaces},
         {"k88_own.txt", 88, bankPlaces},
         // The first document states "СтатусСоставителя=", the second does not (its KPP two lines after the purpose).
-        {"l90.txt", 90, {u"Оплата услуг связи", u"Возврат займа", u"Получатель1=ООО Поставщик", u"Плательщик1=ЗАО Покупатель",
-                         u"ПолучательБанк1=ПАО БАНК"}},
+        {"l90.txt", 90, {u"Оплата услуг связи", u"Возврат займа", u"Получатель1=ООО Поставщик",
+                         u"Плательщик1=ЗАО Покупатель", u"ПолучательБанк1=ПАО БАНК"}},
         {"o91.txt", 91, {u"Оплата по счету", u"Оплата по договору", u"Покупатель Север"}, u"Плательщик2=Покупатель",
          u"Плательщик2=Покупатель Север"},
         {"impex92.txt", 92, {u"Номер: 41", u"Дата докум: 02", u"Корр.счет:    30102810900000000762"}},
@@ -817,7 +817,9 @@ TEST(KeyReader99, TheOwnSectionBeforeTheTransitSectionLoadsItsDocuments)
     // k99_transit.txt: its header, the transit account's section, the account's own, the documents 412, 87 (the
     // account's) and 300, 301 (on the transit account), the closing line.
     const QByteArray file = fixture("k99_transit.txt");
-    const auto at = [&](const char16_t* marker, qsizetype from = 0) { return file.indexOf(text::encode(marker), from); };
+    const auto at = [&](const char16_t* marker, qsizetype from = 0) {
+        return file.indexOf(text::encode(marker), from);
+    };
     const qsizetype transitFrom = at(u"СекцияРасчСчет"), ownFrom = at(u"СекцияРасчСчет", transitFrom + 1);
     const qsizetype documentsFrom = at(u"СекцияДокумент"), closingFrom = at(u"КонецФайла");
     const QByteArray header = file.left(transitFrom), transit = file.mid(transitFrom, ownFrom - transitFrom),
