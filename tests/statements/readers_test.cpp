@@ -67,6 +67,18 @@ QString refusal(const std::function<void()>& read)
     return QStringLiteral("(read)");
 }
 
+// The closing message of a code 99 load of `count` documents, up to the list of the accounts met.
+QString loaded99(int count)
+{
+    return QStringLiteral("По выбранному счету загружено %1 документов\nвключая поступления по транзитному счету.\n\n"
+                          "Всего в этом файле содержатся документы\nпо счетам :\n")
+        .arg(count);
+}
+
+// The note on a 1C file without its closing line whose documents agree with the totals, up to the totals named.
+const QString kNoClosingLine = QStringLiteral("\n\nВ файле выписки f нет последней строки КонецФайла; все документы в "
+                                              "нем закончены и сходятся с итогами файла (");
+
 PositionalSettings posSettings()
 {
     PositionalSettings s;
@@ -747,13 +759,6 @@ TEST(StatementReads, EachSectionIsHeldAgainstItsOwnAccountsDocuments)
     QByteArray noTransitSection = fixture("k99_transit.txt");
     const qsizetype section = noTransitSection.indexOf(text::encode(u"СекцияРасчСчет"));
     noTransitSection.remove(section, noTransitSection.indexOf(text::encode(u"КонецРасчСчет\r\n")) + 15 - section);
-    const auto loaded99 = [](int count) {
-        return QStringLiteral("По выбранному счету загружено %1 документов\nвключая поступления по транзитному "
-                              "счету.\n\nВсего в этом файле содержатся документы\nпо счетам :\n")
-            .arg(count);
-    };
-    const QString noClosingLine = QStringLiteral("\n\nВ файле выписки f нет последней строки КонецФайла; все документы "
-                                                 "в нем закончены и сходятся с итогами файла (");
     const QString missing = QStringLiteral("ВсегоПоступило=1650.00 (строка 17), а поступлений на транзитный счет в "
                                            "документах на 1500,00");
     struct Case {
@@ -765,10 +770,10 @@ TEST(StatementReads, EachSectionIsHeldAgainstItsOwnAccountsDocuments)
     const Case cases[] = {
         {"transit section", fixture("k99_transit.txt"), 99, loaded99(4) + u'\n' + transitAcc + u'\n' + kReaderAcc},
         {"transit section, no closing line", withoutClosingLine(fixture("k99_transit.txt")), 99,
-         loaded99(4) + u'\n' + transitAcc + u'\n' + kReaderAcc + noClosingLine +
+         loaded99(4) + u'\n' + transitAcc + u'\n' + kReaderAcc + kNoClosingLine +
              "ВсегоПоступило, ВсегоСписано, КонечныйОстаток, ВсегоПоступило транзитного счета)."},
         {"no transit section, no closing line", withoutClosingLine(noTransitSection), 99,
-         loaded99(4) + u'\n' + kReaderAcc + noClosingLine + "ВсегоПоступило, ВсегоСписано, КонечныйОстаток)."},
+         loaded99(4) + u'\n' + kReaderAcc + kNoClosingLine + "ВсегоПоступило, ВсегоСписано, КонечныйОстаток)."},
         {"a receipt on the transit account missing", fixture("k99_transit_short.txt"), 99,
          loaded99(3) + u'\n' + transitAcc + u'\n' + kReaderAcc +
              "\n\nИтоги файла выписки f не сходятся с его документами: " + missing +
@@ -779,7 +784,7 @@ TEST(StatementReads, EachSectionIsHeldAgainstItsOwnAccountsDocuments)
              ". Файл выписки обрезан; ничего не загружено"},
         {"code 88, a transfer to itself", fixture("k88_own.txt"), 88, {}},
         {"code 88, a transfer to itself, no closing line", withoutClosingLine(fixture("k88_own.txt")), 88,
-         noClosingLine + "ВсегоПоступило, ВсегоСписано, КонечныйОстаток)."},
+         kNoClosingLine + "ВсегоПоступило, ВсегоСписано, КонечныйОстаток)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -837,11 +842,6 @@ TEST(KeyReader99, TheOwnSectionBeforeTheTransitSectionLoadsItsDocuments)
     a.transit = transitAcc;
     const StatementRead transitFirst = read1cKeys(file, a, QStringLiteral("f"));
     ASSERT_EQ(transitFirst.lines.size(), 4);
-    const QString loaded = QStringLiteral("По выбранному счету загружено %1 документов\nвключая поступления по "
-                                          "транзитному счету.\n\nВсего в этом файле содержатся документы\nпо "
-                                          "счетам :\n\n");
-    const QString noClosingLine = QStringLiteral("\n\nВ файле выписки f нет последней строки КонецФайла; все "
-                                                 "документы в нем закончены и сходятся с итогами файла (");
     struct Case {
         const char* what;
         QByteArray file;
@@ -850,12 +850,12 @@ TEST(KeyReader99, TheOwnSectionBeforeTheTransitSectionLoadsItsDocuments)
     };
     const Case cases[] = {
         {"own section first", header + own + transit + all + closing, {0, 1, 2, 3},
-         loaded.arg(4) + kReaderAcc + u'\n' + transitAcc},
+         loaded99(4) + u'\n' + kReaderAcc + u'\n' + transitAcc},
         {"own section first, no closing line", header + own + transit + all, {0, 1, 2, 3},
-         loaded.arg(4) + kReaderAcc + u'\n' + transitAcc + noClosingLine +
+         loaded99(4) + u'\n' + kReaderAcc + u'\n' + transitAcc + kNoClosingLine +
              "ВсегоПоступило, ВсегоСписано, КонечныйОстаток, ВсегоПоступило транзитного счета)."},
         {"transit receipts before the own section", header + transit + documents[2] + documents[3] + own +
-             documents[0] + documents[1] + closing, {0, 1}, loaded.arg(2) + transitAcc + u'\n' + kReaderAcc},
+             documents[0] + documents[1] + closing, {0, 1}, loaded99(2) + u'\n' + transitAcc + u'\n' + kReaderAcc},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
