@@ -51,8 +51,9 @@ bool place(const QString& scratch, const QString& path, const std::function<void
 // journal says it was being renamed, gone from its scratch name.
 bool isPlaced(const QString& scratch, bool renamed);
 
-// Puts the file taken aside back at `path` by rename, the folder's lock held (its name is free while the file is
-// aside). Nothing to do when there is no file at `aside`. Throws files::Error when another file took the name.
+// Puts the file taken aside back at `path` by rename, under the folder's lock or the rollback lock of the journal
+// (either keeps the copies of the program from the name, which is free while the file is aside). Nothing to do when
+// there is no file at `aside`. Throws files::Error when another file took the name.
 void putBack(const QString& aside, const QString& path);
 
 // Removes a scratch name, gone or not.
