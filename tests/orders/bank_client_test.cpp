@@ -612,25 +612,32 @@ TEST_F(BankTables, RefusalsWriteNothing)
 }
 
 // However many orders of whatever types are sent to one folder, it holds the bank's files and nothing else (but the
-// folder of the program's journals, empty of journals).
+// folder of the program's journals, empty of journals), whether its file system makes hard links or not.
 TEST_F(BankTables, TheBanksFolderHoldsOnlyTheBanksFiles)
 {
     OrderValues vneshecon = ordinary();
     vneshecon["BNKPL"] = "ВНЕШЭКОНОМБАНК Г.МОСКВА";
     orders::BankClientOptions opt;
     opt.ask = [](const QString&) { return true; };
-    for (int i = 0; i < 4; ++i) {
-        OrderValues o = ordinary();
-        o["NP"] = QString::number(20000 + i);
-        for (const char* type : {"1", "3", "4", "7", "8", "9"})
-            orders::writeBankClientFile(o, type, folder, opt);
-        vneshecon["NP"] = QString::number(30000 + i);
-        orders::writeBankClientFile(vneshecon, "7", folder, opt);
-        for (const char* type : {"2", "5", "6"})
-            orders::appendBankClientRow(o, type, folder, db);
+    for (const testsupport::Links links : testsupport::placingLinks) {
+        SCOPED_TRACE(testsupport::linksName(links));
+        const testsupport::PlayedLinks played(links);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        for (int i = 0; i < 4; ++i) {
+            OrderValues o = ordinary();
+            o["NP"] = QString::number(20000 + i);
+            for (const char* type : {"1", "3", "4", "7", "8", "9"})
+                orders::writeBankClientFile(o, type, folder, opt);
+            vneshecon["NP"] = QString::number(30000 + i);
+            orders::writeBankClientFile(vneshecon, "7", folder, opt);
+            for (const char* type : {"2", "5", "6"})
+                orders::appendBankClientRow(o, type, folder, db);
+        }
+        EXPECT_EQ(everything(folder), (QStringList{"1c_to_kl.txt", "20000.txt", "20001.txt", "20002.txt", "20003.txt",
+                                                   "dbfnotes.dbf", "klbank.txt", "sber.dbf", "work.dbf"}));
+        EXPECT_EQ(rows("work").size(), 4);
     }
-    EXPECT_EQ(everything(folder), (QStringList{"1c_to_kl.txt", "20000.txt", "20001.txt", "20002.txt", "20003.txt",
-                                               "dbfnotes.dbf", "klbank.txt", "sber.dbf", "work.dbf"}));
 }
 
 } // namespace

@@ -199,7 +199,7 @@ void putBack(const QString& aside, const QString& path)
     const int err = files::renameToFree(aside, path);
     if (err == 0)
         return;
-    // An older copy may have linked it back already: the name then leads to this very file.
+    // A copy of an earlier version may have linked it back already: the name then leads to this very file.
     if (err == EEXIST && sameFile(files::nativePath(aside), files::nativePath(path))) {
         removeName(aside);
         return;

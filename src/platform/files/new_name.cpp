@@ -27,7 +27,7 @@ int linkName(const QString& from, const QString& to)
 
 bool noHardLinks(int err)
 {
-    // EXDEV from a link within one folder: a file system that says so for every link (some FUSE ones).
+    // EXDEV too: for a link within one folder it can only mean that the file system makes none.
     return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EXDEV;
 }
 
