@@ -307,9 +307,7 @@ TEST(BankClientFiles, NothingHalfWritten)
 // that one wrote: no order is lost, whether the folder's file system makes hard links or not.
 TEST(BankClientFiles, TwoCopiesSendingAtOnceLoseNoOrder)
 {
-    for (const testsupport::Links links : testsupport::placingLinks) {
-        SCOPED_TRACE(testsupport::linksName(links));
-        const testsupport::PlayedLinks played(links);
+    testsupport::onEachPlacingFileSystem([&] {
         testsupport::TempHome home;
         const QString folder = home.file("bank");
         QDir().mkpath(folder);
@@ -333,7 +331,7 @@ TEST(BankClientFiles, TwoCopiesSendingAtOnceLoseNoOrder)
             EXPECT_EQ(written.count(QString::fromUtf8(number)), 1) << number;
         EXPECT_EQ(written.count(QStringLiteral("КонецФайла")), 1);
         EXPECT_EQ(everything(folder), QStringList{"klbank.txt"});
-    }
+    });
 }
 
 // A new file that cannot be put in place for a reason of its own (a full disk at that moment) refuses the order with
@@ -407,9 +405,7 @@ int refusedBy(const std::vector<pid_t>& children)
 // the folder's file system makes hard links or not.
 TEST(BankClientFiles, FourCopiesSendingAtOnceAreNeverRefused)
 {
-    for (const testsupport::Links links : testsupport::placingLinks) {
-        SCOPED_TRACE(testsupport::linksName(links));
-        const testsupport::PlayedLinks played(links);
+    testsupport::onEachPlacingFileSystem([&] {
         testsupport::TempHome home;
         const QString folder = home.file("bank");
         QDir().mkpath(folder);
@@ -424,7 +420,7 @@ TEST(BankClientFiles, FourCopiesSendingAtOnceAreNeverRefused)
                     << 1000 * (copy + 1) + i;
         EXPECT_EQ(written.count(QStringLiteral("КонецФайла")), 1);
         EXPECT_EQ(everything(folder), QStringList{"klbank.txt"});
-    }
+    });
 }
 
 // The exchange file's documents by number, counted over every file given; a file that is not whole (one header, one
@@ -619,9 +615,7 @@ TEST_F(BankTables, TheBanksFolderHoldsOnlyTheBanksFiles)
     vneshecon["BNKPL"] = "ВНЕШЭКОНОМБАНК Г.МОСКВА";
     orders::BankClientOptions opt;
     opt.ask = [](const QString&) { return true; };
-    for (const testsupport::Links links : testsupport::placingLinks) {
-        SCOPED_TRACE(testsupport::linksName(links));
-        const testsupport::PlayedLinks played(links);
+    testsupport::onEachPlacingFileSystem([&] {
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         for (int i = 0; i < 4; ++i) {
@@ -637,7 +631,7 @@ TEST_F(BankTables, TheBanksFolderHoldsOnlyTheBanksFiles)
         EXPECT_EQ(everything(folder), (QStringList{"1c_to_kl.txt", "20000.txt", "20001.txt", "20002.txt", "20003.txt",
                                                    "dbfnotes.dbf", "klbank.txt", "sber.dbf", "work.dbf"}));
         EXPECT_EQ(rows("work").size(), 4);
-    }
+    });
 }
 
 } // namespace

@@ -56,9 +56,7 @@ TEST(OperationLog, MonthTableMadeOnFirstRecordOfTheMonth)
 // it and every copy's record is in it.
 TEST(OperationLog, TwoCopiesStartTheMonthTogether)
 {
-    for (const testsupport::Links links : testsupport::placingLinks) {
-        SCOPED_TRACE(testsupport::linksName(links));
-        const testsupport::PlayedLinks played(links);
+    testsupport::onEachPlacingFileSystem([&] {
         testsupport::TempHome home;
         constexpr int kCopies = 4;
         int go[2];
@@ -89,5 +87,5 @@ TEST(OperationLog, TwoCopiesStartTheMonthTogether)
         }
         EXPECT_EQ(dbf::Table::open(home.path(), "lg2612").recordCount(), kCopies);
         EXPECT_EQ(QDir(home.path()).entryList(QDir::Files).size(), 1); // no table left under a temporary name
-    }
+    });
 }

@@ -6,6 +6,7 @@
 #include "platform/files/new_name.h"
 
 #include <cerrno>
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -59,5 +60,15 @@ private:
     decltype(files::detail::linkCall) link_ = files::detail::linkCall;
     decltype(files::detail::renameNoReplaceCall) rename_ = files::detail::renameNoReplaceCall;
 };
+
+// Runs `step` once on each file system on which a new file gets its name, that file system played meanwhile.
+template <typename Step> void onEachPlacingFileSystem(const Step& step)
+{
+    for (const Links links : placingLinks) {
+        SCOPED_TRACE(linksName(links));
+        const PlayedLinks played(links);
+        step();
+    }
+}
 
 } // namespace testsupport

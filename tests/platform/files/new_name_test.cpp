@@ -27,9 +27,7 @@ QByteArray bytesOf(const QString& path)
 
 TEST(NewName, ARenameNeverReplacesAFileThatStandsThere)
 {
-    for (const testsupport::Links links : testsupport::placingLinks) {
-        SCOPED_TRACE(testsupport::linksName(links));
-        const testsupport::PlayedLinks played(links);
+    testsupport::onEachPlacingFileSystem([&] {
         testsupport::TempHome home;
         const QString scratch = home.file(".new"), name = home.file("pay.txt");
         put(scratch, "new");
@@ -40,5 +38,5 @@ TEST(NewName, ARenameNeverReplacesAFileThatStandsThere)
         EXPECT_EQ(files::renameToFree(scratch, name), 0);
         EXPECT_EQ(bytesOf(name), "new");
         EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pay.txt"});
-    }
+    });
 }
