@@ -585,7 +585,9 @@ void expectCountersBeyondUse(const Books& b, const char* op, int k)
 bool journalsLeft(const Books& b)
 {
     for (const QString& folder : {b.db, b.plan})
-        if (!QDir(QDir(folder).filePath(QStringLiteral("journal"))).entryList(QDir::Files).isEmpty())
+        if (!QDir(QDir(folder).filePath(QStringLiteral("journal")))
+                 .entryList({QStringLiteral("*.jnl"), QStringLiteral("*.lnk")}, QDir::Files)
+                 .isEmpty())
             return true;
     return false;
 }

@@ -242,12 +242,14 @@ int placeOnce(const QString& from, const QString& to)
     const int err = files::linkName(from, to);
     if (!files::noHardLinks(err))
         return err;
-    const int lock = detail::lockFolderByte(QFileInfo(to).absolutePath(), detail::newNamesByte, 10000);
-    if (lock < 0)
-        return lock == -1 ? EAGAIN : errno;
     detail::reached(detail::IoStep::FileRename);
-    const int renamed = files::renameToFree(from, to);
-    ::close(lock);
+    int lock = -1;
+    const int renamed = files::renameToFree(from, to, [&] {
+        lock = detail::lockFolderByte(QFileInfo(to).absolutePath(), detail::newNamesByte, 10000);
+        return lock >= 0 ? 0 : lock == -1 ? EAGAIN : errno;
+    });
+    if (lock >= 0)
+        ::close(lock);
     return renamed;
 }
 

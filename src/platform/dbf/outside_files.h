@@ -69,8 +69,8 @@ namespace dbf {
 
 // Gives the finished file at `from` the name `to` in the same folder unless a file stands there (a table made once):
 // 0, or the errno (EEXIST when the name is taken). Linked where the folder's file system makes hard links (`from`
-// keeps its name too); otherwise renamed, holding the lock of the folder's new names (a file of its journals folder)
-// in case the rename cannot refuse a taken name itself.
+// keeps its name too); otherwise renamed, and where even the rename cannot refuse a taken name, under the lock of the
+// folder's new names (a file of its journals folder).
 int placeOnce(const QString& from, const QString& to);
 
 } // namespace dbf

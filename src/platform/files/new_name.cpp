@@ -31,13 +31,15 @@ bool noHardLinks(int err)
     return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EXDEV;
 }
 
-int renameToFree(const QString& from, const QString& to)
+int renameToFree(const QString& from, const QString& to, const std::function<int()>& holdName)
 {
     const QByteArray source = nativePath(from), target = nativePath(to);
     if (detail::renameNoReplaceCall(source.constData(), target.constData()) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return errno;
+    if (const int err = holdName ? holdName() : 0)
+        return err;
     struct stat st {};
     if (::lstat(target.constData(), &st) == 0)
         return EEXIST;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace files {
 
@@ -14,8 +15,9 @@ bool noHardLinks(int err);
 
 // Renames the file at `from` to `to` unless a file stands at `to`: 0, or the errno (EEXIST: the name is taken).
 // Where the file system cannot refuse a taken name in the rename itself, the name is made sure free first and taken
-// then: the caller holds the lock that keeps its other copies from that name meanwhile.
-int renameToFree(const QString& from, const QString& to);
+// then, under the lock that keeps the program's other copies from it: `holdName` takes that lock when given (0, or the
+// errno that ends the rename); otherwise the caller holds it already.
+int renameToFree(const QString& from, const QString& to, const std::function<int()>& holdName = {});
 
 namespace detail {
 // The system calls behind linkName and renameToFree: link, and renameat2 with RENAME_NOREPLACE. Tests play a file
