@@ -1,8 +1,9 @@
-// A table written under a name of this process and linked into place; the scratch names of copies that stopped on
-// the way are removed later.
+// A table written under a name of this process and linked (or, without hard links, renamed) into place; the scratch
+// names of copies that stopped on the way are removed later.
 #include "tables/table_once.h"
 
 #include "platform/dbf/error.h"
+#include "platform/dbf/outside_files.h"
 #include "platform/dbf/table.h"
 #include "platform/files/lock_file.h"
 #include "platform/files/paths.h"
@@ -68,8 +69,8 @@ bool createTableOnce(const QString& folder, const QString& name,
         make(scratch);
         const QString from = dbf::Table::resolve(folder, scratch);
         const QString to = files::join(folder, name + QStringLiteral(".dbf"));
-        linked = ::link(files::nativePath(from).constData(), files::nativePath(to).constData()) == 0;
-        linkError = errno;
+        linkError = dbf::placeOnce(from, to);
+        linked = linkError == 0;
         // Companions (a memo file) follow the table before the scratch names go.
         const QString scratchStem = QFileInfo(from).completeBaseName();
         for (const QFileInfo& part : QDir(folder).entryInfoList({scratchStem + QStringLiteral(".*")}, QDir::Files))

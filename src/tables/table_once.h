@@ -7,8 +7,9 @@
 namespace tables {
 
 // Makes the table `name` in `folder` unless a table of that name exists: `make` writes it (with its companion
-// files) under the scratch name it is given, and the finished table is linked into place. link() refuses an
-// existing name, so a table another copy made meanwhile (and may already have written to) stays as it is.
+// files) under the scratch name it is given, and the finished table is linked into place, or renamed where the
+// folder's file system makes no hard links. Neither replaces an existing name, so a table another copy made meanwhile
+// (and may already have written to) stays as it is.
 // Returns true when this call made the table. Throws dbf::Error when the table cannot be made; whatever
 // `make` throws passes through.
 // While the scratch names exist their maker holds the lock of an owner file beside them, so that a copy finding them

@@ -30,6 +30,7 @@
 #include "statements/statement_lines.h"
 #include "statements/work_tables.h"
 #include "support/crash_points.h"
+#include "support/played_links.h"
 #include "support/temp_home.h"
 #include "tables/bank_client_layouts.h"
 #include "ui/data_source.h"
@@ -584,7 +585,9 @@ void expectCountersBeyondUse(const Books& b, const char* op, int k)
 bool journalsLeft(const Books& b)
 {
     for (const QString& folder : {b.db, b.plan})
-        if (!QDir(QDir(folder).filePath(QStringLiteral("journal"))).entryList(QDir::Files).isEmpty())
+        if (!QDir(QDir(folder).filePath(QStringLiteral("journal")))
+                 .entryList({QStringLiteral("*.jnl"), QStringLiteral("*.lnk")}, QDir::Files)
+                 .isEmpty())
             return true;
     return false;
 }
@@ -882,17 +885,17 @@ void runBankStep(const BankSending& s, const BankStep& step, qint64 rec, ui::Dia
         s.send(rec, dialogs);
 }
 
-} // namespace
-
-TEST(CrashPoints, AnOrderIsInTheBanksFileOnceAndSentOrInNoneAndNotSent)
+// The step stopped at each of its writes and syncs in turn, on the file system `links` plays; returns the number of
+// points.
+int stopBankStepAnywhere(const BankStep& step, testsupport::Links links)
 {
+    const testsupport::PlayedLinks played(links);
     dbf::detail::syncToDisk = false;
     const QDateTime moment(QDate(2024, 3, 20), QTime(10, 0));
-    std::map<std::string, int> points;
-    for (const BankStep& step : bankSteps) {
+    {
         std::unique_ptr<BankSending> s;
         qint64 rec = 0;
-        points[step.name] = testsupport::forEachCrashPoint(
+        const int points = testsupport::forEachCrashPoint(
             [&] {
                 s.reset();
                 s = std::make_unique<BankSending>(step.type);
@@ -932,10 +935,24 @@ TEST(CrashPoints, AnOrderIsInTheBanksFileOnceAndSentOrInNoneAndNotSent)
                 EXPECT_EQ(step.inFile(*s, "41"), step.undo ? 0 : 1) << where << ", repeated";
                 EXPECT_EQ(step.inFile(*s, "40"), 1) << where << ", repeated";
             });
+        dbf::detail::syncToDisk = true;
+        std::printf("%-45s %3d points (%s)\n", step.name, points, testsupport::linksName(links));
+        return points;
     }
-    dbf::detail::syncToDisk = true;
-    for (const auto& [name, n] : points) {
-        std::printf("%-45s %3d points\n", name.c_str(), n);
-        EXPECT_GT(n, 3) << name;
-    }
+}
+
+} // namespace
+
+TEST(CrashPoints, AnOrderIsInTheBanksFileOnceAndSentOrInNoneAndNotSent)
+{
+    for (const BankStep& step : bankSteps)
+        EXPECT_GT(stopBankStepAnywhere(step, testsupport::Links::Made), 3) << step.name;
+}
+
+// As above where the bank's folder is on a file system that makes no hard links (FAT, exFAT, a share mounted without
+// them): the new file goes into place by rename.
+TEST(CrashPoints, AnOrderIsInTheBanksFileOnceWithoutHardLinks)
+{
+    for (const BankStep& step : bankSteps)
+        EXPECT_GT(stopBankStepAnywhere(step, testsupport::Links::NotMade), 3) << step.name;
 }

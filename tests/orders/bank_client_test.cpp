@@ -7,6 +7,8 @@
 #include "platform/dbf/transaction.h"
 #include "platform/message_error.h"
 #include "platform/text/codepage.h"
+#include "support/message_of.h"
+#include "support/played_links.h"
 #include "support/temp_home.h"
 #include "tables/bank_client_layouts.h"
 #include "tables/bank_folders.h"
@@ -17,6 +19,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -301,31 +304,60 @@ TEST(BankClientFiles, NothingHalfWritten)
 }
 
 // A copy that finds another copy's sending into the folder under way waits for it to end, then adds its order to what
-// that one wrote: no order is lost.
+// that one wrote: no order is lost, whether the folder's file system makes hard links or not.
 TEST(BankClientFiles, TwoCopiesSendingAtOnceLoseNoOrder)
+{
+    testsupport::onEachPlacingFileSystem([&] {
+        testsupport::TempHome home;
+        const QString folder = home.file("bank");
+        QDir().mkpath(folder);
+        const QString path = orders::writeBankClientFile(ordinary(), "3", folder, {});
+        OrderValues second = taxOrder(), third = ordinary();
+        second["NP"] = "10046";
+        third["NP"] = "10047";
+        std::thread other;
+        {
+            dbf::Transaction held;
+            orders::writeBankClientFile(orders::bankClientFile(second, "3", folder, {}));
+            other = std::thread([&] { orders::writeBankClientFile(third, "3", folder, {}); });
+            QThread::msleep(50);
+            held.commit();
+        }
+        other.join();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString written = text::decode(f.readAll());
+        for (const char* number : {"Номер=10045", "Номер=10046", "Номер=10047"})
+            EXPECT_EQ(written.count(QString::fromUtf8(number)), 1) << number;
+        EXPECT_EQ(written.count(QStringLiteral("КонецФайла")), 1);
+        EXPECT_EQ(everything(folder), QStringList{"klbank.txt"});
+    });
+}
+
+// A new file that cannot be put in place for a reason of its own (a full disk at that moment) refuses the order with
+// that reason: the exchange file stays as it was, under its name, with nothing beside it.
+TEST(BankClientFiles, APlacementThatFailsRefusesTheOrderWithItsReason)
 {
     testsupport::TempHome home;
     const QString folder = home.file("bank");
     QDir().mkpath(folder);
     const QString path = orders::writeBankClientFile(ordinary(), "3", folder, {});
-    OrderValues second = taxOrder(), third = ordinary();
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const testsupport::PlayedLinks played(testsupport::Links::DiskFull);
+    OrderValues second = ordinary();
     second["NP"] = "10046";
-    third["NP"] = "10047";
-    std::thread other;
-    {
-        dbf::Transaction held;
-        orders::writeBankClientFile(orders::bankClientFile(second, "3", folder, {}));
-        other = std::thread([&] { orders::writeBankClientFile(third, "3", folder, {}); });
-        QThread::msleep(50);
-        held.commit();
+    for (const char* type : {"3", "1"}) {
+        const QString file = type == std::string_view("3") ? path : folder + "/10046.txt";
+        EXPECT_EQ(testsupport::messageOf<platform::MessageError>(
+                      [&] { orders::writeBankClientFile(second, QString::fromLatin1(type), folder, {}); }),
+                  "Не удалось записать файл " + file + ": " + QString::fromLocal8Bit(std::strerror(ENOSPC)));
     }
-    other.join();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString written = text::decode(f.readAll());
-    for (const char* number : {"Номер=10045", "Номер=10046", "Номер=10047"})
-        EXPECT_EQ(written.count(QString::fromUtf8(number)), 1) << number;
-    EXPECT_EQ(written.count(QStringLiteral("КонецФайла")), 1);
+    EXPECT_EQ(f.readAll(), before);
     EXPECT_EQ(everything(folder), QStringList{"klbank.txt"});
 }
 
@@ -369,23 +401,26 @@ int refusedBy(const std::vector<pid_t>& children)
 }
 
 // Four copies sending at once, each adding to the exchange file in its turn: a copy waits for the others' sendings
-// into the folder however many there are meanwhile, so every order is in the file once and none is refused.
+// into the folder however many there are meanwhile, so every order is in the file once and none is refused, whether
+// the folder's file system makes hard links or not.
 TEST(BankClientFiles, FourCopiesSendingAtOnceAreNeverRefused)
 {
-    testsupport::TempHome home;
-    const QString folder = home.file("bank");
-    QDir().mkpath(folder);
-    constexpr int copies = 4, ordersEach = 40;
-    EXPECT_EQ(refusedBy(startSending(folder, copies, ordersEach)), 0);
-    QFile f(folder + "/klbank.txt");
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString written = text::decode(f.readAll());
-    for (int copy = 0; copy < copies; ++copy)
-        for (int i = 0; i < ordersEach; ++i)
-            EXPECT_EQ(written.count(QStringLiteral("\r\nНомер=%1\r\n").arg(1000 * (copy + 1) + i)), 1)
-                << 1000 * (copy + 1) + i;
-    EXPECT_EQ(written.count(QStringLiteral("КонецФайла")), 1);
-    EXPECT_EQ(everything(folder), QStringList{"klbank.txt"});
+    testsupport::onEachPlacingFileSystem([&] {
+        testsupport::TempHome home;
+        const QString folder = home.file("bank");
+        QDir().mkpath(folder);
+        constexpr int copies = 4, ordersEach = 40;
+        EXPECT_EQ(refusedBy(startSending(folder, copies, ordersEach)), 0);
+        QFile f(folder + "/klbank.txt");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString written = text::decode(f.readAll());
+        for (int copy = 0; copy < copies; ++copy)
+            for (int i = 0; i < ordersEach; ++i)
+                EXPECT_EQ(written.count(QStringLiteral("\r\nНомер=%1\r\n").arg(1000 * (copy + 1) + i)), 1)
+                    << 1000 * (copy + 1) + i;
+        EXPECT_EQ(written.count(QStringLiteral("КонецФайла")), 1);
+        EXPECT_EQ(everything(folder), QStringList{"klbank.txt"});
+    });
 }
 
 // The exchange file's documents by number, counted over every file given; a file that is not whole (one header, one
@@ -573,25 +608,30 @@ TEST_F(BankTables, RefusalsWriteNothing)
 }
 
 // However many orders of whatever types are sent to one folder, it holds the bank's files and nothing else (but the
-// folder of the program's journals, empty of journals).
+// folder of the program's journals, empty of journals), whether its file system makes hard links or not.
 TEST_F(BankTables, TheBanksFolderHoldsOnlyTheBanksFiles)
 {
     OrderValues vneshecon = ordinary();
     vneshecon["BNKPL"] = "ВНЕШЭКОНОМБАНК Г.МОСКВА";
     orders::BankClientOptions opt;
     opt.ask = [](const QString&) { return true; };
-    for (int i = 0; i < 4; ++i) {
-        OrderValues o = ordinary();
-        o["NP"] = QString::number(20000 + i);
-        for (const char* type : {"1", "3", "4", "7", "8", "9"})
-            orders::writeBankClientFile(o, type, folder, opt);
-        vneshecon["NP"] = QString::number(30000 + i);
-        orders::writeBankClientFile(vneshecon, "7", folder, opt);
-        for (const char* type : {"2", "5", "6"})
-            orders::appendBankClientRow(o, type, folder, db);
-    }
-    EXPECT_EQ(everything(folder), (QStringList{"1c_to_kl.txt", "20000.txt", "20001.txt", "20002.txt", "20003.txt",
-                                               "dbfnotes.dbf", "klbank.txt", "sber.dbf", "work.dbf"}));
+    testsupport::onEachPlacingFileSystem([&] {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        for (int i = 0; i < 4; ++i) {
+            OrderValues o = ordinary();
+            o["NP"] = QString::number(20000 + i);
+            for (const char* type : {"1", "3", "4", "7", "8", "9"})
+                orders::writeBankClientFile(o, type, folder, opt);
+            vneshecon["NP"] = QString::number(30000 + i);
+            orders::writeBankClientFile(vneshecon, "7", folder, opt);
+            for (const char* type : {"2", "5", "6"})
+                orders::appendBankClientRow(o, type, folder, db);
+        }
+        EXPECT_EQ(everything(folder), (QStringList{"1c_to_kl.txt", "20000.txt", "20001.txt", "20002.txt", "20003.txt",
+                                                   "dbfnotes.dbf", "klbank.txt", "sber.dbf", "work.dbf"}));
+        EXPECT_EQ(rows("work").size(), 4);
+    });
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 #include "platform/dbf/transaction.h"
 #include "platform/files/local_folder.h"
 #include "shell/interrupted_work.h"
+#include "shell/operation_log.h"
+#include "support/crash_points.h"
+#include "support/message_of.h"
+#include "support/played_links.h"
 #include "support/temp_home.h"
 #include "tables/bank_client_layouts.h"
 #include "tables/create.h"
@@ -15,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,6 +165,57 @@ TEST_F(InterruptedWork, ScratchTablesOfStoppedMakersRemoved)
               (QStringList{QStringLiteral("lg2404.dbf"), QStringLiteral("lg2405.dbf")}));
     dbf::Table log = dbf::Table::open(db, QStringLiteral("lg2404"));
     EXPECT_EQ(log.recordCount(), 1);
+}
+
+// A copy making the month's log stopped at any write, sync or name given on the way, on every file system played:
+// start-up leaves the whole table or no table, and nothing else beside it; the next record goes into the one table.
+// Where the table cannot be put in place for a reason of its own (a full disk), nothing is left either.
+TEST_F(InterruptedWork, AMakerOfATableStoppedAnywhereLeavesItWholeOrNone)
+{
+    const QString db = st.db_path;
+    const shell::LogRecord record =
+        shell::logRecord(QStringLiteral("op"), QStringLiteral("copy"), QStringLiteral("запись"),
+                         QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    const auto records = [&] {
+        return dbf::Table::exists(db, QStringLiteral("lg2403"))
+                   ? dbf::Table::open(db, QStringLiteral("lg2403")).recordCount()
+                   : qint64(-1);
+    };
+    for (const testsupport::Links links : testsupport::allLinks) {
+        SCOPED_TRACE(testsupport::linksName(links));
+        const testsupport::PlayedLinks played(links);
+        const bool refused = links == testsupport::Links::DiskFull;
+        const int points = testsupport::forEachCrashPoint(
+            [&] {
+                QDir(db).removeRecursively();
+                QDir().mkpath(db);
+            },
+            [&] {
+                try {
+                    shell::writeLog(db, record);
+                } catch (const dbf::Error&) {
+                    if (!refused)
+                        throw;
+                }
+            },
+            [&](int k) {
+                EXPECT_EQ(shell::recoverInterruptedWork(st), QStringList()) << k;
+                const QStringList left = QDir(db).entryList(QDir::Files | QDir::Hidden | QDir::System);
+                EXPECT_TRUE(left.isEmpty() || (!refused && left == QStringList{"lg2403.dbf"}))
+                    << "point " << k << ": " << left.join(u' ').toStdString();
+                if (refused)
+                    return;
+                const qint64 before = records();
+                shell::writeLog(db, record);
+                EXPECT_EQ(records(), std::max<qint64>(before, 0) + 1) << "point " << k;
+                EXPECT_EQ(QDir(db).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"lg2403.dbf"});
+            });
+        EXPECT_GE(points, refused ? 1 : 2);
+    }
+    const testsupport::PlayedLinks played(testsupport::Links::DiskFull);
+    EXPECT_EQ(testsupport::messageOf<dbf::Error>([&] { shell::writeLog(db, record); }),
+              QStringLiteral("Не удалось создать таблицу lg2403: %1 (таблица lg2403.dbf)")
+                  .arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
 }
 
 // Names a writer left in a folder beside what it writes: hidden scratch names, scratch tables and their owner files,

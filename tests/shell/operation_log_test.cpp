@@ -2,8 +2,9 @@
 #include "shell/operation_log.h"
 
 #include "platform/dbf/table.h"
-#include "support/temp_home.h"
 #include "support/gui_support.h"
+#include "support/played_links.h"
+#include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
@@ -51,36 +52,40 @@ TEST(OperationLog, MonthTableMadeOnFirstRecordOfTheMonth)
     EXPECT_EQ(dbf::Table::open(home.path(), "lg2611").recordCount(), 1);
 }
 
+// Four copies making the month's table at once, whether the folder's file system makes hard links or not: one makes
+// it and every copy's record is in it.
 TEST(OperationLog, TwoCopiesStartTheMonthTogether)
 {
-    testsupport::TempHome home;
-    constexpr int kCopies = 4;
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    std::vector<pid_t> children;
-    for (int c = 0; c < kCopies; ++c) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(go[1]);
-            char x;
-            (void)!read(go[0], &x, 1); // all start when the parent closes the pipe
-            try {
-                shell::writeLog(home.path(), shell::logRecord("op", "copy", QString::number(c), kNoon));
-            } catch (const std::exception& e) {
-                fprintf(stderr, "copy %d: %s\n", c, e.what());
-                _exit(1);
+    testsupport::onEachPlacingFileSystem([&] {
+        testsupport::TempHome home;
+        constexpr int kCopies = 4;
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int c = 0; c < kCopies; ++c) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(go[1]);
+                char x;
+                (void)!read(go[0], &x, 1); // all start when the parent closes the pipe
+                try {
+                    shell::writeLog(home.path(), shell::logRecord("op", "copy", QString::number(c), kNoon));
+                } catch (const std::exception& e) {
+                    fprintf(stderr, "copy %d: %s\n", c, e.what());
+                    _exit(1);
+                }
+                _exit(0);
             }
-            _exit(0);
+            children.push_back(pid);
         }
-        children.push_back(pid);
-    }
-    close(go[0]);
-    close(go[1]);
-    for (pid_t pid : children) {
-        int status = -1;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    EXPECT_EQ(dbf::Table::open(home.path(), "lg2612").recordCount(), kCopies);
-    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files).size(), 1); // no table left under a temporary name
+        close(go[0]);
+        close(go[1]);
+        for (pid_t pid : children) {
+            int status = -1;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_EQ(dbf::Table::open(home.path(), "lg2612").recordCount(), kCopies);
+        EXPECT_EQ(QDir(home.path()).entryList(QDir::Files).size(), 1); // no table left under a temporary name
+    });
 }

@@ -143,7 +143,15 @@ bool readEntries(Reader& r, JournalContent& out)
             const char* path = r.take(length);
             if (!path)
                 return false;
-            out.files.push_back({uint16_t(index), placing, QString::fromUtf8(path, length)});
+            out.files.push_back({uint16_t(index), placing, false, QString::fromUtf8(path, length)});
+            continue;
+        }
+        if (kind == 'M') {
+            const auto f = std::find_if(out.files.begin(), out.files.end(),
+                                        [&](const JournalFile& file) { return file.index == index; });
+            if (f == out.files.end())
+                return false;
+            f->renamed = true;
             continue;
         }
         if (kind == 'T') {
@@ -331,7 +339,8 @@ struct OutsideFile {
 };
 
 // Rolls back the journal at `path`, whose rollback and owner locks `fd` holds, and removes it and its links. A
-// journal whose new file was placed is kept instead: only its scratch names go.
+// journal whose new file was placed is kept instead: only its scratch names go. The new content's scratch names go
+// after the journal in either case: while the journal names a renaming, a scratch name gone says it was placed.
 void rollBack(const QString& path, int fd, int waitMs)
 {
     const JournalContent content = parseJournal(readFile(fd));
@@ -343,7 +352,7 @@ void rollBack(const QString& path, int fd, int waitMs)
         const QString file = QDir::cleanPath(own + u'/' + f.relativePath);
         outside.push_back(
             {file, newContentPath(file, content.id, f.index), takenAsidePath(file, content.id, f.index), f.placing});
-        placed = placed || (f.placing && isPlaced(outside.back().scratch));
+        placed = placed || (f.placing && isPlaced(outside.back().scratch, f.renamed));
         if (!folders.contains(QFileInfo(file).absolutePath()))
             folders << QFileInfo(file).absolutePath();
     }
@@ -363,11 +372,8 @@ void rollBack(const QString& path, int fd, int waitMs)
     }
     if (!placed) {
         // Files first: one that cannot be put back (its name taken by another file) leaves everything to a later try.
-        for (const OutsideFile& f : outside) {
-            if (f.placing)
-                removeName(f.scratch);
+        for (const OutsideFile& f : outside)
             putBack(f.aside, f.path);
-        }
         for (size_t i = 0; i < opened.size(); ++i)
             writeBack(opened[i], *entries[i]);
     }
@@ -375,13 +381,12 @@ void rollBack(const QString& path, int fd, int waitMs)
     if (::unlink(files::nativePath(path).constData()) != 0 && errno != ENOENT)
         throw Error(QStringLiteral("Не удалось удалить журнал операции"), path);
     syncFolder(QFileInfo(path).absolutePath());
-    if (placed) {
+    if (placed)
         for (const OutsideFile& f : outside)
             removeName(f.aside);
-        for (const OutsideFile& f : outside)
-            if (f.placing)
-                removeName(f.scratch);
-    }
+    for (const OutsideFile& f : outside)
+        if (f.placing)
+            removeName(f.scratch);
     const QString linkName = QFileInfo(path).completeBaseName() + QStringLiteral(".lnk");
     for (const QString& folder : folders)
         if (folder != own)
@@ -481,6 +486,12 @@ void SegmentWriter::file(uint16_t index, bool placing, const QString& relativePa
     body_.append(char(placing ? 1 : 0));
     appendLE16(body_, uint16_t(path.size()));
     body_.append(path);
+}
+
+void SegmentWriter::renamed(uint16_t fileIndex)
+{
+    body_.append('M');
+    appendLE16(body_, fileIndex);
 }
 
 void SegmentWriter::appended(uint16_t index, qint64 firstRecNo, qint64 count)

@@ -10,7 +10,8 @@
 // those tables finds it. The owner holds the write lock of byte ownerLockByte of the journal and of each link
 // for the transaction's life; whoever rolls back a journal takes rollbackLockByte first, then ownerLockByte.
 // A file outside the tables (a bank's file) is named by its path too, with whether the transaction places new
-// content there; its folder gets a link like a table's (outside_files.h tells how such a journal ends).
+// content there, and, where its folder's file system makes no hard links, that the new content is being renamed into
+// place; its folder gets a link like a table's (outside_files.h tells how such a journal ends).
 #pragma once
 
 #include <QByteArray>
@@ -38,6 +39,7 @@ public:
     void image(uint16_t index, qint64 recNo, const char* bytes, int size);
     void appended(uint16_t index, qint64 firstRecNo, qint64 count);
     void file(uint16_t index, bool placing, const QString& relativePath);
+    void renamed(uint16_t fileIndex);
     bool isEmpty() const { return body_.isEmpty(); }
     // The segment as written: length, entries, checksum bound to the journal's id. Empties the writer.
     QByteArray take(quint64 id);
@@ -61,6 +63,7 @@ struct JournalTable {
 struct JournalFile {
     uint16_t index = 0;
     bool placing = false;
+    bool renamed = false; // its new content renamed into place (or about to be), not linked
     QString relativePath;
 };
 struct JournalContent {

@@ -5,6 +5,7 @@
 #include "platform/dbf/transaction.h"
 #include "platform/files/error.h"
 #include "platform/files/lock_file.h"
+#include "platform/files/new_name.h"
 #include "platform/files/paths.h"
 
 #include <QDir>
@@ -33,6 +34,29 @@ QString systemError(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
+// Bytes of the lock file of a folder's journals folder, far beyond the (empty) file, as every lock of the program: one
+// held by the writers of the folder's outside files, one for a moment by whoever gives a new file its name there.
+constexpr off_t outsideFilesByte = off_t(1) << 40;
+constexpr off_t newNamesByte = outsideFilesByte + 1;
+
+QString lockFilePath(const QString& folder)
+{
+    return files::join(journalFolder(folder), QStringLiteral("files.lck"));
+}
+
+// The descriptor of the lock file of `folder` with byte `at` locked within waitMs; -1 when another copy holds it, -2
+// when the lock file cannot be made (errno tells why).
+int lockFolderByte(const QString& folder, off_t at, int waitMs)
+{
+    if (::mkdir(files::nativePath(journalFolder(folder)).constData(), 0777) != 0 && errno != EEXIST)
+        return -2;
+    const QByteArray native = files::nativePath(lockFilePath(folder));
+    const int fd = files::openLockedFile(
+        lockFilePath(folder), [&] { return ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); }, at,
+        files::LockKind::Write, waitMs);
+    return fd == -1 ? -2 : fd == -2 ? -1 : fd;
+}
+
 bool sameFile(const QByteArray& a, const QByteArray& b)
 {
     struct stat sa {
@@ -55,19 +79,12 @@ QString takenAsidePath(const QString& path, quint64 id, int index)
 
 int lockFolder(const QString& folder, int waitMs)
 {
-    const QString journals = journalFolder(folder);
-    if (::mkdir(files::nativePath(journals).constData(), 0777) != 0 && errno != EEXIST)
-        throw files::Error(QStringLiteral("Не удалось создать папку %1: %2").arg(journals, systemError(errno)));
-    // Far beyond the (empty) lock file, as every lock of the program.
-    constexpr off_t lockByte = off_t(1) << 40;
-    const QString lockFile = files::join(journals, QStringLiteral("files.lck"));
-    const QByteArray native = files::nativePath(lockFile);
-    const int fd = files::openLockedFile(
-        lockFile, [&] { return ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); }, lockByte,
-        files::LockKind::Write, waitMs);
-    if (fd == -1)
-        throw files::Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(lockFile, systemError(errno)));
-    return fd < 0 ? -1 : fd;
+    const int fd = lockFolderByte(folder, outsideFilesByte, waitMs);
+    if (fd == -2) {
+        const QString reason = systemError(errno);
+        throw files::Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(lockFilePath(folder), reason));
+    }
+    return fd;
 }
 
 bool takeAside(const QString& path, const QString& aside)
@@ -145,33 +162,49 @@ void writeWhole(const QString& path, const Pieces& fill)
     }
 }
 
-void place(const QString& scratch, const QString& path)
+bool place(const QString& scratch, const QString& path, const std::function<void()>& renaming)
 {
     reached(IoStep::FileRename);
-    if (::link(files::nativePath(scratch).constData(), files::nativePath(path).constData()) == 0)
-        return;
-    if (errno == EEXIST)
+    int err = files::linkName(scratch, path);
+    const bool renamed = files::noHardLinks(err);
+    if (renamed) {
+        renaming();
+        reached(IoStep::FileRename);
+        err = files::renameToFree(scratch, path);
+    }
+    if (err == 0)
+        return renamed;
+    if (err == EEXIST)
         throw files::Error(
             QStringLiteral("Файл %1 создан другой программой во время записи. Повторите операцию").arg(path));
-    throw files::Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError(errno)));
+    throw files::Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError(err)));
 }
 
-bool isPlaced(const QString& scratch)
+bool isPlaced(const QString& scratch, bool renamed)
 {
     struct stat st {};
-    return ::stat(files::nativePath(scratch).constData(), &st) == 0 && st.st_nlink >= 2;
+    const bool there = ::stat(files::nativePath(scratch).constData(), &st) == 0;
+    if (!renamed)
+        return there && st.st_nlink >= 2;
+    if (!there && errno != ENOENT)
+        throw files::Error(QStringLiteral("Не удалось прочитать файл %1: %2").arg(scratch, systemError(errno)));
+    return !there;
 }
 
 void putBack(const QString& aside, const QString& path)
 {
-    const QByteArray from = files::nativePath(aside), to = files::nativePath(path);
-    if (::access(from.constData(), F_OK) != 0)
+    if (!files::exists(aside))
         return;
     reached(IoStep::FileRename);
-    // An earlier try may have linked it already: the name then leads to this very file.
-    if (::link(from.constData(), to.constData()) != 0 && !(errno == EEXIST && sameFile(from, to)))
-        throw files::Error(QStringLiteral("Не удалось вернуть файл %1 на место: %2").arg(path, systemError(errno)));
-    removeName(aside);
+    const int err = files::renameToFree(aside, path);
+    if (err == 0)
+        return;
+    // A copy of an earlier version may have linked it back already: the name then leads to this very file.
+    if (err == EEXIST && sameFile(files::nativePath(aside), files::nativePath(path))) {
+        removeName(aside);
+        return;
+    }
+    throw files::Error(QStringLiteral("Не удалось вернуть файл %1 на место: %2").arg(path, systemError(err)));
 }
 
 void removeName(const QString& path)
@@ -200,3 +233,24 @@ int removeAbandonedFiles(const QString& folder)
 }
 
 } // namespace dbf::detail
+
+namespace dbf {
+
+int placeOnce(const QString& from, const QString& to)
+{
+    detail::reached(detail::IoStep::FileRename);
+    const int err = files::linkName(from, to);
+    if (!files::noHardLinks(err))
+        return err;
+    detail::reached(detail::IoStep::FileRename);
+    int lock = -1;
+    const int renamed = files::renameToFree(from, to, [&] {
+        lock = detail::lockFolderByte(QFileInfo(to).absolutePath(), detail::newNamesByte, 10000);
+        return lock >= 0 ? 0 : lock == -1 ? EAGAIN : errno;
+    });
+    if (lock >= 0)
+        ::close(lock);
+    return renamed;
+}
+
+} // namespace dbf

@@ -5,11 +5,13 @@
 // up to the end of its transaction, after rolling back what stopped copies left there. What stands at the name is taken
 // aside at once, by rename to a scratch name of the transaction: a program that takes the file away by rename (a bank
 // client picking up its file) gets it before or not at all, and what we took is ours alone, read and written by
-// nobody else. New content is written whole under another scratch name and linked into place at commit. Nothing
-// ever replaces a file at its name: a link refuses a name that is taken.
-// That link is the moment the transaction happens. A journal whose new content has its second name is carried
-// forward by whoever finds it (the scratch names removed, the tables left as they were written); without it, it is
-// rolled back: the new content removed, what was taken aside put back, then the tables.
+// nobody else. New content is written whole under another scratch name and linked into place at commit; where the
+// folder's file system makes no hard links, the journal first says so and the new content is renamed into place.
+// Nothing ever replaces a file at its name: a link refuses a name that is taken, and so does that rename.
+// That placement is the moment the transaction happens. A journal whose new content is placed (linked: it has a second
+// name; renamed: the journal says so and its scratch name is gone) is carried forward by whoever finds it (the scratch
+// names removed, the tables left as they were written); any other is rolled back: what was taken aside put back by
+// rename, then the tables, and the new content's scratch name removed only once the journal is gone.
 #pragma once
 
 #include <QString>
@@ -40,14 +42,18 @@ QByteArray readWhole(const QString& path);
 using Pieces = std::function<void(const std::function<void(std::string_view)>& write)>;
 void writeWhole(const QString& path, const Pieces& fill);
 
-// Links the new content `scratch` at `path`. Throws files::Error when the name is taken or the link fails.
-void place(const QString& scratch, const QString& path);
+// Places the new content `scratch` at `path`, the folder's lock held: linked, or where the file system makes no hard
+// links, renamed once `renaming` has told the journal so. True when it was renamed. Throws files::Error when the name
+// is taken or the placement fails for another reason (the new content then stays at `scratch`).
+bool place(const QString& scratch, const QString& path, const std::function<void()>& renaming);
 
-// Whether the new content `scratch` was linked into place (it has a second name, wherever that now is).
-bool isPlaced(const QString& scratch);
+// Whether the new content `scratch` is in place: linked (it has a second name, wherever that now is), or, when the
+// journal says it was being renamed, gone from its scratch name.
+bool isPlaced(const QString& scratch, bool renamed);
 
-// Puts the file taken aside back at `path` and removes the scratch name; also when an earlier try got as far as
-// the link. Nothing to do when there is no file at `aside`. Throws files::Error when another file took the name.
+// Puts the file taken aside back at `path` by rename, under the folder's lock or the rollback lock of the journal
+// (either keeps the copies of the program from the name, which is free while the file is aside). Nothing to do when
+// there is no file at `aside`. Throws files::Error when another file took the name.
 void putBack(const QString& aside, const QString& path);
 
 // Removes a scratch name, gone or not.
@@ -58,3 +64,13 @@ void removeName(const QString& path);
 int removeAbandonedFiles(const QString& folder);
 
 } // namespace dbf::detail
+
+namespace dbf {
+
+// Gives the finished file at `from` the name `to` in the same folder unless a file stands there (a table made once):
+// 0, or the errno (EEXIST when the name is taken). Linked where the folder's file system makes hard links (`from`
+// keeps its name too); otherwise renamed, and where even the rename cannot refuse a taken name, under the lock of the
+// folder's new names (a file of its journals folder).
+int placeOnce(const QString& from, const QString& to);
+
+} // namespace dbf

@@ -210,16 +210,20 @@ TxFile* TxState::takeUp(const QString& path, bool placing, int waitMs)
     return &f;
 }
 
-bool TxState::undoFiles(size_t mark) noexcept
+bool TxState::undoFiles(size_t mark, std::vector<QString>* scratchLeft) noexcept
 {
     bool ok = true;
     while (files_.size() > mark) {
         TxFile& f = *files_.back();
         try {
-            if (f.placing && !f.scratch.isEmpty())
-                removeName(f.scratch);
             if (f.tookAside)
                 putBack(f.aside, f.path);
+            if (f.placing && !f.scratch.isEmpty()) {
+                if (scratchLeft)
+                    scratchLeft->push_back(f.scratch);
+                else
+                    removeName(f.scratch);
+            }
         } catch (...) {
             ok = false; // left aside, named by the journal that stays: the next copy puts it back
         }
@@ -230,13 +234,18 @@ bool TxState::undoFiles(size_t mark) noexcept
     return ok;
 }
 
-// The new file linked into place: from here on the transaction has happened, whatever else fails.
+// The new file put into place: from here on the transaction has happened, whatever else fails. Where the folder's
+// file system makes no hard links, the journal says first that the new content is being renamed into place: its
+// scratch name gone then tells that it was.
 void TxState::placeFile()
 {
     for (const auto& f : files_) {
         if (!f->placing)
             continue;
-        place(f->scratch, f->path);
+        f->renamed = place(f->scratch, f->path, [&] {
+            pending_.renamed(uint16_t(f->index));
+            flush();
+        });
         placed_ = true;
         syncFolder(f->folder);
     }
@@ -249,7 +258,7 @@ void TxState::finishFiles() noexcept
         if (f->tookAside)
             removeName(f->aside);
     for (const auto& f : files_) {
-        if (f->placing)
+        if (f->placing && !f->renamed)
             removeName(f->scratch);
         if (f->lockFd >= 0)
             ::close(std::exchange(f->lockFd, -1));
@@ -447,7 +456,10 @@ void TxState::rollBack() noexcept
         letGo(); // happened: the journal left is kept forward by the next copy
         return;
     }
-    bool ok = undoFiles(0);
+    // The new content's scratch names go after the journal: while it names a renaming, a scratch name gone would tell
+    // the next copy that the new content was placed.
+    std::vector<QString> scratch;
+    bool ok = undoFiles(0, &scratch);
     ok = undoTo(0) && ok;
     if (journalFd_ >= 0 && ok) {
         for (const auto& t : tables_)
@@ -458,6 +470,9 @@ void TxState::rollBack() noexcept
         } catch (...) {
         }
     }
+    if (journalFd_ < 0)
+        for (const QString& name : scratch)
+            removeName(name);
     // Otherwise the journal stays, its lock let go with the descriptor: the next copy rolls it back.
     letGo();
 }

@@ -49,10 +49,11 @@ public:
     // The file at `path` made anew when the transaction commits: `content` is handed what stood there (nothing when
     // no file did) and writes the whole new file in pieces. The lock of the outside files of its folder is taken
     // within waitMs (other copies writing there wait for the end of this transaction) and the file taken aside at
-    // once; the new file is written now and linked into place at commit, and that link is the moment the whole
-    // transaction happens. One such file per transaction. Throws files::Error when the folder stays locked by
-    // another copy ("Файл ... занят другой копией программы ...") or a file cannot be written or moved, Error when
-    // the journal cannot be written.
+    // once; the new file is written now and linked into place at commit (renamed where the folder's file system makes
+    // no hard links), and that placement is the moment the whole transaction happens. One such file per transaction.
+    // Throws files::Error when the folder stays locked by another copy ("Файл ... занят другой копией программы ...")
+    // or a file cannot be written or moved (the commit then with its reason, everything as it was), Error when the
+    // journal cannot be written.
     using FileContent = std::function<void(std::optional<std::string_view> existing,
                                            const std::function<void(std::string_view)>& write)>;
     void writeFile(const QString& path, const FileContent& content, int waitMs = 10000);

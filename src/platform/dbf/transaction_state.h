@@ -48,9 +48,10 @@ struct TxFile {
     int index = -1; // in the journal
     bool placing = false;
     int lockFd = -1; // the lock of the folder's outside files, held to the end (by the first file of a folder)
-    QString scratch; // the new content, linked at `path` at commit (placing)
+    QString scratch; // the new content, linked (or renamed) at `path` at commit (placing)
     QString aside;   // what stood at `path`, taken away
     bool tookAside = false;
+    bool renamed = false; // placed by rename: the folder's file system makes no hard links
 };
 
 class TxState {
@@ -88,9 +89,10 @@ public:
     // An outside file taken up (its folder's lock held, the journals of its folder settled, named in the journal and
     // the file taken aside); nullptr when the folder's lock stays held by another copy.
     TxFile* takeUp(const QString& path, bool placing, int waitMs);
-    // Puts back what the files from `mark` on took away and removes their new content; false when one could not
-    // be put back (its name taken by another file).
-    bool undoFiles(size_t mark) noexcept;
+    // Puts back what the files from `mark` on took away and removes their new content, or hands the new content's
+    // scratch names to `scratchLeft` to be removed once the journal is gone; false when one could not be put back
+    // (its name taken by another file).
+    bool undoFiles(size_t mark, std::vector<QString>* scratchLeft = nullptr) noexcept;
     const std::vector<std::unique_ptr<TxTable>>& tables() const { return tables_; }
     void commit();
     // Writes back what was written since undo entry `mark`; false when a write failed.

@@ -5,11 +5,15 @@
 #include "platform/dbf/journal.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/transaction.h"
+#include "platform/files/error.h"
 #include "support/crash_points.h"
+#include "support/message_of.h"
+#include "support/played_links.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <cstring>
 #include <fcntl.h>
 #include <future>
 #include <stdexcept>
@@ -487,64 +491,116 @@ void recordAndFile(const Folder& f, const QString& file)
     tx.commit();
 }
 
+// A rename of new content into place failing with a full disk; every other rename goes through.
+int newContentNotRenamed(const char* from, const char* to)
+{
+    if (QByteArray(from).endsWith(".new")) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
 } // namespace
 
-// A file outside the tables (a bank's file) written in a transaction with records: placed at commit, what stood there
-// gone; an error, or a savepoint undone, puts back what stood there; stopped at any write or sync, once the next
-// copy has looked, the record and the file are both as before or both as after, with no scratch name left.
+// A file outside the tables (a bank's file) written in a transaction with records, on every file system played:
+// placed at commit, what stood there gone, and a second one placed after it; an error, or a savepoint undone, puts back
+// what stood there; a placement failing for a reason of its own (a full disk, the link or the rename that stands for
+// it) refuses the operation with that reason and leaves the record and the file as they were. Stopped at any write or
+// sync, once the next copy has looked, the record and the file are both as before or both as after, with no scratch
+// name left.
 TEST(Transaction, AnOutsideFileGoesWithTheRecords)
 {
     Folder f;
     const QString file = f.other + QStringLiteral("/pay.txt");
-    putOutside(file, "1");
-    recordAndFile(f, file);
-    EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"11", "2"}));
-    EXPECT_EQ(outsideBytes(file), "1+2");
-    EXPECT_EQ(scratchLeftIn(f.other), QStringList());
-
-    f.build();
-    putOutside(file, "1");
-    {
-        Transaction tx;
-        Table a = Table::open(f.dir, "a");
-        raise(a, 1, 10);
-        tx.writeFile(file, [](std::optional<std::string_view>, const auto& write) { write("2"); });
-        EXPECT_FALSE(QFile::exists(file)); // taken aside: nobody else gets it meanwhile
-        try {
-            Transaction inner;
-            EXPECT_FALSE(inner.removeFile(f.other + QStringLiteral("/none.txt")));
-            putOutside(f.other + QStringLiteral("/gone.txt"), "g");
-            EXPECT_TRUE(inner.removeFile(f.other + QStringLiteral("/gone.txt")));
-            throw std::runtime_error("refused");
-        } catch (const std::runtime_error&) {
+    struct Case {
+        testsupport::Links links;
+        bool newContentNotRenamed = false; // the rename that places it fails, once the journal said it was coming
+    };
+    const Case cases[] = {{testsupport::Links::Made},
+                          {testsupport::Links::NotMade},
+                          {testsupport::Links::NotMadeNorRefusedByRename},
+                          {testsupport::Links::DiskFull},
+                          {testsupport::Links::NotMade, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(testsupport::linksName(c.links)) + (c.newContentNotRenamed ? ", rename failing" : ""));
+        const testsupport::PlayedLinks played(c.links);
+        if (c.newContentNotRenamed)
+            files::detail::renameNoReplaceCall = newContentNotRenamed;
+        const bool refused = c.links == testsupport::Links::DiskFull || c.newContentNotRenamed;
+        f.build();
+        putOutside(file, "1");
+        if (refused) {
+            EXPECT_EQ(
+                testsupport::messageOf<files::Error>([&] { recordAndFile(f, file); }),
+                QStringLiteral("Не удалось записать файл %1: %2").arg(file, QString::fromLocal8Bit(strerror(ENOSPC))));
+            EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"1", "2"}));
+            EXPECT_EQ(outsideBytes(file), "1");
+        } else {
+            recordAndFile(f, file);
+            recordAndFile(f, file);
+            EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"21", "2"}));
+            EXPECT_EQ(outsideBytes(file), "1+2+2");
         }
-        EXPECT_EQ(outsideBytes(f.other + QStringLiteral("/gone.txt")), "g");
-    }
-    EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"1", "2"}));
-    EXPECT_EQ(outsideBytes(file), "1");
-    EXPECT_EQ(scratchLeftIn(f.other), QStringList());
+        EXPECT_EQ(scratchLeftIn(f.other), QStringList());
+        EXPECT_EQ(scratchLeftIn(f.dir), QStringList());
 
-    detail::syncToDisk = false;
-    int afterCount = 0;
-    const int points = testsupport::forEachCrashPoint(
-        [&] {
-            f.build();
-            putOutside(file, "1");
-        },
-        [&] { recordAndFile(f, file); },
-        [&](int k) {
-            recoverJournals(f.dir);
-            recoverJournals(f.other);
-            removeAbandonedFiles(f.other);
-            const QStringList a = f.values(f.dir, "a");
-            const QByteArray bytes = outsideBytes(file);
-            EXPECT_TRUE((a == QStringList{"1", "2"} && bytes == "1") || (a == QStringList{"11", "2"} && bytes == "1+2"))
-                << "point " << k << ": " << a.join(u' ').toStdString() << " " << bytes.toStdString();
-            afterCount += bytes == "1+2";
-            EXPECT_EQ(scratchLeftIn(f.other), QStringList()) << "point " << k;
-            EXPECT_EQ(scratchLeftIn(f.dir), QStringList()) << "point " << k;
-        });
-    detail::syncToDisk = true;
-    EXPECT_GT(points, 10);
-    EXPECT_GE(afterCount, 3); // the stops after the file was placed, and the run to the end
+        f.build();
+        putOutside(file, "1");
+        {
+            Transaction tx;
+            Table a = Table::open(f.dir, "a");
+            raise(a, 1, 10);
+            tx.writeFile(file, [](std::optional<std::string_view>, const auto& write) { write("2"); });
+            EXPECT_FALSE(QFile::exists(file)); // taken aside: nobody else gets it meanwhile
+            try {
+                Transaction inner;
+                EXPECT_FALSE(inner.removeFile(f.other + QStringLiteral("/none.txt")));
+                putOutside(f.other + QStringLiteral("/gone.txt"), "g");
+                EXPECT_TRUE(inner.removeFile(f.other + QStringLiteral("/gone.txt")));
+                throw std::runtime_error("refused");
+            } catch (const std::runtime_error&) {
+            }
+            EXPECT_EQ(outsideBytes(f.other + QStringLiteral("/gone.txt")), "g");
+        }
+        EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"1", "2"}));
+        EXPECT_EQ(outsideBytes(file), "1");
+        EXPECT_EQ(scratchLeftIn(f.other), QStringList());
+
+        detail::syncToDisk = false;
+        int afterCount = 0;
+        const int points = testsupport::forEachCrashPoint(
+            [&] {
+                f.build();
+                putOutside(file, "1");
+            },
+            [&] {
+                try {
+                    recordAndFile(f, file);
+                } catch (const files::Error&) {
+                    if (!refused)
+                        throw;
+                }
+            },
+            [&](int k) {
+                recoverJournals(f.dir);
+                recoverJournals(f.other);
+                removeAbandonedFiles(f.other);
+                const QStringList a = f.values(f.dir, "a");
+                const QByteArray bytes = outsideBytes(file);
+                EXPECT_TRUE((a == QStringList{"1", "2"} && bytes == "1") ||
+                            (a == QStringList{"11", "2"} && bytes == "1+2"))
+                    << "point " << k << ": " << a.join(u' ').toStdString() << " " << bytes.toStdString();
+                afterCount += bytes == "1+2";
+                EXPECT_EQ(scratchLeftIn(f.other), QStringList()) << "point " << k;
+                EXPECT_EQ(scratchLeftIn(f.dir), QStringList()) << "point " << k;
+            });
+        detail::syncToDisk = true;
+        EXPECT_GT(points, 10);
+        // The stops after the file was placed, and the run to the end; none when it cannot be placed.
+        if (refused)
+            EXPECT_EQ(afterCount, 0);
+        else
+            EXPECT_GE(afterCount, 3);
+    }
 }
