@@ -59,10 +59,8 @@ void Twnd_z::reopenAt(qint64 rec)
 
 bool Twnd_z::settleCurrent()
 {
-    if (!DataSource1->active() || DataSource1->currentRow() < 0)
+    if (!DataSource1->settleOnRecord())
         return false;
-    if (DataSource1->editing())
-        DataSource1->post();
     return true;
 }
 
