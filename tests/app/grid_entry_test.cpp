@@ -1,8 +1,10 @@
 // Every window whose grid a user may type into, as a demo user who may edit it meets it on the demo folder: opened
 // through the main window's buttons, a row inserted with a value typed into each required column and posted, read
 // back from its table; that row corrected, then deleted where the window lets the user; no other record changes.
-// Then a new row nobody typed into, and one holding a value refused, left by a click on another row and by closing
-// the window: no record is added, and the refused one keeps the row and the window until the user cancels it.
+// Then a new row nobody typed into, and one holding a value refused, left by a click on another row, the navigator's
+// post and closing the window: no record is added, and the refused one keeps the row and the window until the user
+// cancels it. Buttons acting on the current record with such a new row standing act on the record the grid stood
+// on; a week a button adds for the user is stored once however it is left.
 #include "demo_session.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
@@ -684,6 +686,10 @@ struct ActingButton {
     // The fields in which the copy differs from its record, with the text they hold ("%1": the record's own text,
     // "%u": the user's name).
     std::vector<std::pair<const char*, const char*>> copyDiffers = {};
+    // What the button tells on the record it acts on.
+    std::vector<const char*> told = {};
+    // What the user does in the window first (a quarter opened).
+    std::function<void(Session&, ui::Window&)> ready = {};
 };
 
 const ActingButton kActingButtons[] = {
@@ -722,6 +728,28 @@ const ActingButton kActingButtons[] = {
      "DBGrid1",
      "DBNavigator1/Insert",
      "DBNavigator1/Post"},
+    {"bills of the act: the act printed", "DEMO", {"Button13"}, "wnd_vek", "DBGrid2", "DBNavigator2/Insert", "BitBtn3"},
+    {"plan input: \"Сохранить изменения\"",
+     "DEP2",
+     {"Button35", "wg_plan.Button1"},
+     "wg_inplan",
+     "DBGrid1",
+     "Button2",
+     "Button8",
+     false,
+     {},
+     {},
+     [](Session& s, ui::Window& w) {
+         chooseItem(w, "cb1", (text::today().month() - 1) / 3);
+         s.press(QStringLiteral("wg_inplan.Button10"));
+     }},
+    {"payee templates of a department: \"ОК\"",
+     "DEP2",
+     {"Button43", "w_mz.Button15", "w_mz.Button24"},
+     "wg_s",
+     "DBGrid1",
+     "DBNavigator1/Insert",
+     "Button1"},
 };
 
 // The text a field of a record holds, trailing blanks cut.
@@ -739,6 +767,8 @@ void pressActingButton(Session& s, const ActingButton& b, ui::Window& w)
     auto* grid = w.findChild<ui::Grid*>(QString::fromLatin1(b.grid));
     ASSERT_NE(grid, nullptr);
     Session::turnTo(grid);
+    if (b.ready)
+        b.ready(s, w);
     ui::DataSource* source = grid->dataSource();
     ASSERT_TRUE(source && source->active() && source->rowCount() > 0);
     const QFileInfo file(tableShown(*source));
@@ -777,7 +807,10 @@ void pressActingButton(Session& s, const ActingButton& b, ui::Window& w)
         after.erase(copy);
     }
     EXPECT_TRUE(after == before) << "a record was written that the button was not to write";
-    EXPECT_EQ(s.clerk.shown().mid(shownBefore).join(u'\n').toStdString(), "");
+    QStringList told;
+    for (const char* t : b.told)
+        told << QString::fromUtf8(t);
+    EXPECT_EQ(s.clerk.shown().mid(shownBefore).join(u'\n').toStdString(), told.join(u'\n').toStdString());
 }
 
 TEST(GridEntry, AButtonActingOnTheCurrentRecordDropsAnUntouchedNewRowFirst)
