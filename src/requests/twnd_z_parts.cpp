@@ -59,9 +59,7 @@ void Twnd_z::reopenAt(qint64 rec)
 
 bool Twnd_z::settleCurrent()
 {
-    if (!DataSource1->settleOnRecord())
-        return false;
-    return true;
+    return DataSource1->settleOnRecord();
 }
 
 void Twnd_z::BitBtn12Click()
