@@ -78,7 +78,8 @@ public:
 
     EditState state() const;
     bool editing() const { return state() != EditState::Browse; }
-    // The row being edited holds a value set since its edit or insert began, beyond a new row's starting values.
+    // The row being edited holds a value set since its edit or insert began, beyond a new row's starting values; a
+    // new row given the user's values (NewValues::Users) holds them from the start.
     bool modified() const { return editing() && modified_; }
     bool canModify() const;
     void setEvents(DataEvents events) { events_ = std::move(events); }
