@@ -288,22 +288,26 @@ bool Twnd_bud::mayEditBudget()
     return false;
 }
 
-// Writes new values into rows of `view` (row -> field -> value), all of them or none: a row another copy holds
-// leaves the table as it was. The view reads its rows again afterwards.
+// Writes new values into rows of `view` (row -> field -> value, rows as the view showed them), all of them or none:
+// a row another copy holds leaves the table as it was. The row being edited is left first (a new row nobody typed
+// into is dropped; a new row has no record to write into). The view reads its rows again afterwards.
 void Twnd_bud::rewriteRows(ui::DataSource& view, const std::map<int, budget::BudgetValues>& values)
 {
-    if (view.editing())
-        view.post();
     const auto* cursor = dynamic_cast<const ui::QueryCursor*>(view.cursor());
-    if (!cursor || values.empty())
-        return;
+    // Below a new row the view shows each record one row further down than the query holds it.
+    const int newRow = view.state() == ui::EditState::Insert ? view.currentRow() : -1;
     std::vector<qint64> recs;
     std::map<qint64, const budget::BudgetValues*> byRec;
     for (const auto& [row, fields] : values) {
-        const qint64 rec = cursor->query().recNo(row);
+        if (!cursor || row == newRow)
+            continue;
+        const qint64 rec = cursor->query().recNo(newRow >= 0 && row > newRow ? row - 1 : row);
         recs.push_back(rec);
         byRec[rec] = &fields;
     }
+    view.settle();
+    if (recs.empty())
+        return;
     dbf::Table table = dbf::Table::open(viewFolder_, ws.state.bud_table_work);
     try {
         dbf::rewriteRecords(table, recs, [&](qint64 rec) {

@@ -49,10 +49,8 @@ void Twnd_bud::DBGrid1DblClick()
 {
     const auto& st = ws.state;
     ui::DataSource* view = shown_;
-    if (st.bud_mode != 0 || !view || !view->active() || view->isEmpty())
+    if (st.bud_mode != 0 || !view || !view->settleOnRecord())
         return;
-    if (view->editing())
-        view->post();
     const budget::PickedRow row = pickedRow(*view);
     if (st.bud_receipts)
         budget::pickReceiptArticle(ws, row);

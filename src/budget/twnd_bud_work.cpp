@@ -163,10 +163,13 @@ void Twnd_bud::Button15Click()
     }
 }
 
+// "SAVE": what was typed into the central view is stored; a new row nobody typed into is dropped.
 void Twnd_bud::Button18Click()
 {
-    if (Qvm1->active() && Qvm1->editing())
-        Qvm1->post();
+    if (!Qvm1->active())
+        return;
+    Qvm1->settle();
+    Button18->setEnabled(Qvm1->editing());
 }
 
 // "план": the year's debt plan takes the plan of the quarter, row by row, in the central view.

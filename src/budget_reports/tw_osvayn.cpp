@@ -174,10 +174,8 @@ void TW_osvayn::TpkAfterInsert()
 
 void TW_osvayn::Button2Click()
 {
-    if (!Tpk->active() || Tpk->isEmpty())
+    if (!Tpk->settleOnRecord())
         return;
-    if (Tpk->editing())
-        Tpk->post();
     const auto number = [&](const char* field) { return Tpk->value(QString::fromLatin1(field)).toDouble(); };
     const auto textOf = [&](const char* field) { return Tpk->value(QString::fromLatin1(field)).toString().trimmed(); };
     const budget_reports::IndicatorStart start =

@@ -25,18 +25,20 @@ void openPeriodBook(ui::DataSource& book, const QString& folder, QLineEdit* edit
 bool addBookWeek(ui::DataSource& book, const QString& folder, QLineEdit* edit, ui::Dialogs& dialogs)
 {
     const QString code = edit->text().trimmed();
-    if (book.editing())
-        book.post();
+    book.settle(); // a week added before is stored first, so that the check below knows it
     const QString refusal = periodRefusal(folder, code);
     if (!refusal.isEmpty()) {
         dialogs.message(refusal, ui::MessageKind::Warning);
         return false;
     }
-    // The week stays open in the book's last row for the navigator's post; left untouched, it is dropped.
-    book.append([&] {
-        for (const auto& [field, value] : periodFields(code))
-            book.setValue(field, value);
-    });
+    // The week stays open in the book's last row for the user to complete; it is the user's week, stored however
+    // the row is left (the navigator's post, another row, the book or the window closed, the next week added).
+    book.append(
+        [&] {
+            for (const auto& [field, value] : periodFields(code))
+                book.setValue(field, value);
+        },
+        ui::NewValues::Users);
     edit->setText(nextpn(code));
     return true;
 }

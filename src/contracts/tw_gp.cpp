@@ -270,20 +270,22 @@ void Tw_gp::Button1Click()
     }
     const QString centre = cb1->currentText().trimmed();
     const QString key = contracts::centreKey(centre, true);
-    if (Tgp->editing())
-        Tgp->post();
+    Tgp->settle(); // a row added before is stored first, so that the check below knows it
     const QString refusal = contracts::scheduleRowRefusal(ws.state.db_path, week, key);
     if (!refusal.isEmpty()) {
         dialogs().message(refusal, ui::MessageKind::Warning);
         return;
     }
-    // The week and the centre are the row's starting values: left untouched, the row is dropped.
-    Tgp->insert([&] {
-        Tgp->setValue(QStringLiteral("PN"), week);
-        Tgp->setValue(QStringLiteral("SP"), 0.0);
-        Tgp->setValue(QStringLiteral("ZFO"), centre);
-        Tgp->setValue(QStringLiteral("KOD"), key);
-    });
+    // The row of the week and centre the user chose stays open for the plan to be typed; it is the user's row,
+    // stored however it is left.
+    Tgp->insert(
+        [&] {
+            Tgp->setValue(QStringLiteral("PN"), week);
+            Tgp->setValue(QStringLiteral("SP"), 0.0);
+            Tgp->setValue(QStringLiteral("ZFO"), centre);
+            Tgp->setValue(QStringLiteral("KOD"), key);
+        },
+        ui::NewValues::Users);
     Edit1->setText(contracts::nextpn(week));
     DBGrid1->setFocus();
 }

@@ -36,10 +36,8 @@ QString Tw_l::reportPath(const QString& suffix) const
 // "Справка по лимиту": expenses and receipts of the period that the current limit's mask rows count.
 void Tw_l::Button1Click()
 {
-    if (!collection_ || !Tl->active() || Tl->isEmpty())
+    if (!collection_ || !Tl->settleOnRecord())
         return;
-    if (Tl->editing())
-        Tl->post();
     const QDate from = dtp1->date(), to = dtp2->date();
     collection_->getdocd(3, -1, from, to, -1, cb2->isChecked());
     const int idl = Tl->value(QStringLiteral("IDL")).toInt();

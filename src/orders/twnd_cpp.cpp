@@ -380,8 +380,8 @@ void Twnd_Cpp::BitBtn2Click()
 {
     if (!hasOrder())
         return;
-    if (Tabp->editing())
-        Tabp->post();
+    if (!Tabp->settleOnRecord())
+        return;
     dbf::Table templates = dbf::Table::open(ws.state.db_path, QStringLiteral("sablon"));
     templates.append();
     for (const char* f : {"BNKPOL", "ACCPOL", "BICBPOL", "KABP", "INNPOL", "NMPOL", "BNKPL", "ACCPL", "BICBPL", "KABPL",

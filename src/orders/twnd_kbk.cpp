@@ -215,10 +215,8 @@ void Twnd_kbk::afterInsert()
 
 void Twnd_kbk::DBGrid1DblClick()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
-    if (DataSource1->editing())
-        DataSource1->post();
     orders::pickKbk(ws, DataSource1->value(QStringLiteral("KBK")).toString().trimmed());
     hide();
 }

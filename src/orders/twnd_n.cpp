@@ -431,8 +431,8 @@ orders::RunSettings Twnd_n::settings() const
 
 void Twnd_n::run(orders::RegisterRun kind)
 {
-    if (Tab->active() && Tab->editing())
-        Tab->post();
+    if (Tab->active())
+        Tab->settle();
     orders::RunRequest request;
     request.run = kind;
     request.registerPath = registerPath;

@@ -305,10 +305,8 @@ void Twnd_nal::Button4Click()
 
 void Twnd_nal::DBGrid1DblClick()
 {
-    if (!Tabsb->active() || Tabsb->isEmpty())
+    if (!Tabsb->settleOnRecord())
         return;
-    if (Tabsb->editing())
-        Tabsb->post();
     Twnd_rpp* orders = ws.wnd_rpp;
     if (!orders || !orders->Tabp->active() || orders->Tabp->isEmpty()) {
         dialogs().message(QString::fromUtf16(orders::kRoubleWindowClosed), ui::MessageKind::Warning);

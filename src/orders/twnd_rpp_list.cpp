@@ -43,8 +43,8 @@ void Twnd_rpp::FormCreate()
     Button15->setEnabled(false);
     // "Налоги": the tax and payroll registers window, whose hiding lists this window's orders anew.
     on(Button15, &QPushButton::clicked, [this] {
-        if (Tabp->active() && Tabp->editing())
-            Tabp->post();
+        if (Tabp->active())
+            Tabp->settle();
         ui::bringUp(ws.window(u"wnd_n"));
     });
 }

@@ -22,8 +22,8 @@ void Twnd_rpp::Button2Click()
 {
     if (!hasOrder())
         return;
-    if (Tabp->editing())
-        Tabp->post();
+    if (!Tabp->settleOnRecord())
+        return;
     orders::completeOrder(ws.state, dialogs(), *Tabp);
 }
 
@@ -45,8 +45,8 @@ bool Twnd_rpp::checkpp()
 {
     if (!hasOrder())
         return false;
-    if (Tabp->editing())
-        Tabp->post();
+    if (!Tabp->settleOnRecord())
+        return false;
     const auto f = [this](const char* name) { return field(name); };
     const orders::CheckedOrder order{
         f("NP"),   f("SUMPR"), f("INNPL"), f("INNPOL"), f("P101"), f("KPPP"),   f("KPPL"),

@@ -61,8 +61,8 @@ QString Twnd_rpp::ownMarksFilter() const
 
 void Twnd_rpp::BitBtn7Click()
 {
-    if (Tabp->active() && Tabp->editing())
-        Tabp->post();
+    if (Tabp->active())
+        Tabp->settle();
     const QString remembered = hasOrder() ? field("NP").trimmed() : QString();
     const QString filter = ownMarksFilter();
 

@@ -17,8 +17,8 @@ void Twnd_rpp::BitBtn5Click()
         dialogs().message(QStringLiteral("Нет права на выгрузку в банк-клиент"), ui::MessageKind::Warning);
         return;
     }
-    if (Tabp->editing())
-        Tabp->post();
+    if (!Tabp->settleOnRecord())
+        return;
     // The order as stored now; one another copy took out of this list is left alone.
     const qint64 rec = doc->recNo();
     Tabp->refresh();
@@ -45,7 +45,7 @@ void Twnd_rpp::BitBtn12Click()
 {
     if (!hasOrder())
         return;
-    if (Tabp->editing())
-        Tabp->post();
+    if (!Tabp->settleOnRecord())
+        return;
     unguarded([this] { orders::undoSending(dialogs(), *Tabp); });
 }

@@ -18,8 +18,8 @@ void Twnd_rpp::BitBtn2Click()
 {
     if (!hasOrder())
         return;
-    if (Tabp->editing())
-        Tabp->post();
+    if (!Tabp->settleOnRecord())
+        return;
     dbf::Table templates = dbf::Table::open(ws.state.db_path, QStringLiteral("sablon"));
     templates.append();
     for (const QString& f : orders::kTemplateStoredFields)
@@ -54,8 +54,8 @@ void Twnd_rpp::Button11Click()
     ui::Window* window = ws.window(u"wnd_nal");
     if (!window)
         return;
-    if (Tabp->active() && Tabp->editing())
-        Tabp->post();
+    if (Tabp->active())
+        Tabp->settle();
     if (window->isVisible())
         window->hide();
     window->show();
@@ -68,8 +68,8 @@ void Twnd_rpp::Button12Click()
 {
     if (!hasOrder())
         return;
-    if (Tabp->editing())
-        Tabp->post();
+    if (!Tabp->settleOnRecord())
+        return;
     const int kind = orders::storedTaxKind(ccb1->currentIndex());
     const QString inn = field("INNPOL").trimmed(), kpp = field("KPPL").trimmed();
     dbf::Table templates = dbf::Table::open(ws.state.db_path, QStringLiteral("nalog"));

@@ -256,8 +256,8 @@ void Twnd_s::DBGrid1DblClick()
         dialogs().message(QString::fromUtf16(orders::kRoubleWindowClosed), ui::MessageKind::Warning);
         return;
     }
-    if (source.editing())
-        source.post();
+    if (!source.settleOnRecord())
+        return;
     if (purposeMode())
         pickPurpose();
     else
@@ -287,8 +287,6 @@ void Twnd_s::pickPurpose()
 void Twnd_s::pickWholeOrder()
 {
     ui::DataSource& order = *ws.wnd_rpp->Tabp;
-    if (order.editing())
-        order.post();
     order.insert();
     try {
         const auto& st = ws.state;

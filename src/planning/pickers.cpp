@@ -179,10 +179,8 @@ void Twg_d::FormHide()
 
 void Twg_d::DBGrid1DblClick()
 {
-    if (DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
-    if (DataSource1->editing())
-        DataSource1->post();
     pickedDol = valueText(DataSource1, QStringLiteral("DOL"));
     pickedFio = valueText(DataSource1, QStringLiteral("FIO"));
     setModalResult(ui::ModalResult::Ok);
@@ -284,10 +282,8 @@ void Twg_s::Edit1Change()
 
 void Twg_s::Button1Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
-    if (DataSource1->editing())
-        DataSource1->post();
     switch (wgs_mode) {
     case 0:
         pickedText = valueText(DataSource1, QStringLiteral("INN"));

@@ -19,10 +19,8 @@
 Tw_io *Tw_mz::w_io() const { return dynamic_cast<Tw_io *>(ws.window(u"w_io")); }
 
 void Tw_mz::Button27Click() {
-  if (!DataSource1->active() || DataSource1->isEmpty())
+  if (!DataSource1->settleOnRecord())
     return;
-  if (DataSource1->editing())
-    DataSource1->post();
   const auto refuse = [this](const QString &message) {
     dialogs().message(message, ui::MessageKind::Warning);
     throw ui::Abort();

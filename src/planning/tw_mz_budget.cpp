@@ -17,8 +17,8 @@
 #include <QPushButton>
 
 void Tw_mz::Button19Click() {
-  if (DataSource1->active() && DataSource1->editing())
-    DataSource1->post();
+  if (DataSource1->active())
+    DataSource1->settle();
   files::makeLocalFolders();
   const QString out =
       files::join(files::localFolder(), QStringLiteral("fact.xlsx"));

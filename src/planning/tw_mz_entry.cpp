@@ -50,10 +50,8 @@ void Tw_mz::stateChanged()
 
 dbf::Table& Tw_mz::lockCurrent(std::initializer_list<int> states)
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         throw ui::Abort();
-    if (DataSource1->editing())
-        DataSource1->post();
     // The table stands on the request the list shows as current.
     static_cast<ui::TableCursor*>(DataSource1->cursor())->setCurrentRow(DataSource1->currentRow());
     dbf::Table& t = table();
@@ -153,8 +151,8 @@ void Tw_mz::setField(const QString& field, const QVariant& value)
 
 void Tw_mz::Button15Click()
 {
-    if (DataSource1->active() && DataSource1->editing())
-        DataSource1->post();
+    if (DataSource1->active())
+        DataSource1->settle();
     // The number first: a request is appended and written once, complete.
     const planning::RequestNumber n = takeNumber();
     try {
@@ -184,10 +182,8 @@ void Tw_mz::Button15Click()
 
 void Tw_mz::Button16Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
-    if (DataSource1->editing())
-        DataSource1->post();
     const planning::Request r = current();
     if (planning::state(r) >= planning::ForApproval) {
         dialogs().message(QStringLiteral("Для удаления заявки ее предварительно нужно вернуть в состояние НОВАЯ"),
@@ -240,10 +236,8 @@ void Tw_mz::Button16Click()
 
 void Tw_mz::Button17Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
-    if (DataSource1->editing())
-        DataSource1->post();
     if (!planning::text(current(), QStringLiteral("NSO")).isEmpty()) {
         dialogs().message(QStringLiteral("Эта заявка передана Вам на согласование из другого подразделения.\n"
                                          "Допустимые операции - ОТПРАВИТЬ (Согласовать) или УДАЛИТЬ (Вернуть)\n"

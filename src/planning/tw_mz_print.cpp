@@ -16,10 +16,8 @@
 #include <QLineEdit>
 
 void Tw_mz::Button4Click() {
-  if (!DataSource1->active() || DataSource1->isEmpty())
+  if (!DataSource1->settleOnRecord())
     return;
-  if (DataSource1->editing())
-    DataSource1->post();
   planning::Request r = current();
   if (planning::state(r) == planning::New &&
       planning::text(r, QStringLiteral("NUM")).isEmpty())
@@ -84,10 +82,8 @@ const QString &kNoScans = planning::noScansMessage;
 } // namespace
 
 void Tw_mz::storeScan(char kind) {
-  if (!DataSource1->active() || DataSource1->isEmpty())
+  if (!DataSource1->settleOnRecord())
     return;
-  if (DataSource1->editing())
-    DataSource1->post();
   const auto refuse = [this](const QString &message) {
     dialogs().message(message, ui::MessageKind::Warning);
     throw ui::Abort();

@@ -86,10 +86,8 @@ Tw_mz::treasuryRequest(const planning::Request &r, int k, int n) const {
 }
 
 void Tw_mz::Button6Click() {
-  if (!DataSource1->active() || DataSource1->isEmpty())
+  if (!DataSource1->settleOnRecord())
     return;
-  if (DataSource1->editing())
-    DataSource1->post();
   const auto refuse = [this](const QString &message) {
     dialogs().message(message, ui::MessageKind::Warning);
     throw ui::Abort();
@@ -217,10 +215,8 @@ void Tw_mz::Button6Click() {
 }
 
 void Tw_mz::Button5Click() {
-  if (!DataSource1->active() || DataSource1->isEmpty())
+  if (!DataSource1->settleOnRecord())
     return;
-  if (DataSource1->editing())
-    DataSource1->post();
   if (planning::text(current(), QStringLiteral("SSOGL")).isEmpty()) {
     dialogs().message(
         QStringLiteral("Укажите причину возврата в поле \"КОММЕНТАРИЙ\""),
@@ -276,10 +272,8 @@ void Tw_mz::Button21Click() {
 }
 
 void Tw_mz::Button22Click() {
-  if (!DataSource1->active() || DataSource1->isEmpty())
+  if (!DataSource1->settleOnRecord())
     return;
-  if (DataSource1->editing())
-    DataSource1->post();
   const planning::Request head = current();
   QString templ =
       files::resolve(ws.state.inplan_dir, QStringLiteral("rst.xlsx"));

@@ -503,8 +503,8 @@ void Twg_inplan::Button6Click()
 
 void Twg_inplan::Button8Click()
 {
-    if (DataSource1->active() && DataSource1->editing())
-        DataSource1->post();
+    if (DataSource1->active())
+        DataSource1->settle();
     setEntryPanel(false);
 }
 

@@ -359,6 +359,6 @@ void Twnd_z::Button1Click()
 
 void Twnd_z::BitBtn3Click()
 {
-    if (DataSource1->active() && DataSource1->editing())
-        DataSource1->post();
+    if (DataSource1->active())
+        DataSource1->settle();
 }

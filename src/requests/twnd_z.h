@@ -256,7 +256,7 @@ private:
     void connectAcceptance();
     void connectParts();
     QString currentText(const char* field) const;   // the current record's field, trimmed
-    bool settleCurrent();                            // false with no current record; a pending edit stored
+    bool settleCurrent();                            // the edit left first (DataSource::settleOnRecord)
     void reopenAt(qint64 rec);
     void showTimeBox();
     void keepRowAfterWrite(int row);

@@ -56,10 +56,8 @@ bool Twnd_z::inpn(int sign)
 
 void Twnd_z::BitBtn5Click()
 {
-    if (!DataSource1->active() || DataSource1->currentRow() < 0)
+    if (!DataSource1->settleOnRecord())
         return;
-    if (DataSource1->editing())
-        DataSource1->post();
     const int row = DataSource1->currentRow();
     requests::acceptRequest(ws.state, dialogs(), table().recNo());
     keepRowAfterWrite(row);
@@ -67,10 +65,8 @@ void Twnd_z::BitBtn5Click()
 
 void Twnd_z::BitBtn11Click()
 {
-    if (!DataSource1->active() || DataSource1->currentRow() < 0 || !ws.wnd_ost)
+    if (!ws.wnd_ost || !DataSource1->settleOnRecord())
         return;
-    if (DataSource1->editing())
-        DataSource1->post();
     const int row = DataSource1->currentRow();
     const auto text = [this](const char* f) { return DataSource1->value(QString::fromLatin1(f)).toString(); };
     Twnd_ost& ost = *ws.wnd_ost;

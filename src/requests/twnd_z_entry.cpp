@@ -103,10 +103,8 @@ void Twnd_z::BitBtn1Click()
 bool Twnd_z::oform()
 {
     timeBox->clear();
-    if (!DataSource1->active() || DataSource1->currentRow() < 0)
+    if (!DataSource1->settleOnRecord())
         return false;
-    if (DataSource1->editing())
-        DataSource1->post();
     const int row = DataSource1->currentRow();
     kvartal(DataSource1->value(QStringLiteral("D1")).toDate());
     const requests::PreparationResult r =
@@ -118,10 +116,8 @@ bool Twnd_z::oform()
 
 void Twnd_z::BitBtn17Click()
 {
-    if (!DataSource1->active() || DataSource1->currentRow() < 0)
+    if (!DataSource1->settleOnRecord())
         return;
-    if (DataSource1->editing())
-        DataSource1->post();
     const int row = DataSource1->currentRow();
     kvartal(DataSource1->value(QStringLiteral("D1")).toDate());
     requests::undoPreparation(ws.state, dialogs(), table().recNo(), {.budgetOff = cbb->isChecked()});
@@ -130,10 +126,8 @@ void Twnd_z::BitBtn17Click()
 
 void Twnd_z::Button31Click()
 {
-    if (!DataSource1->active() || DataSource1->currentRow() < 0)
+    if (!DataSource1->settleOnRecord())
         return;
-    if (DataSource1->editing())
-        DataSource1->post();
     if (ws.state.luma_mode && !DataSource1->value(QStringLiteral("ZR3")).toString().trimmed().isEmpty()) {
         dialogs().message(requests::kExternalCopyRefusal, ui::MessageKind::Warning);
         return;
@@ -175,8 +169,7 @@ bool Twnd_z::fpri(bool show)
 // standard note.
 void Twnd_z::noteButtonClick()
 {
-    if (DataSource1->editing())
-        DataSource1->post();
+    DataSource1->settle();
     auto& st = ws.state;
     if (DataSource1->active() && !DataSource1->value(QStringLiteral("KPROG")).toString().trimmed().isEmpty()) {
         st.spr_kind = 0;
@@ -193,8 +186,7 @@ void Twnd_z::noteButtonClick()
 
 void Twnd_z::basisButtonClick()
 {
-    if (DataSource1->editing())
-        DataSource1->post();
+    DataSource1->settle();
     auto& st = ws.state;
     if (DataSource1->active() && DataSource1->value(QStringLiteral("KPROG")).toString().trimmed() == u"ЕСН") {
         st.kbk_target = 0;
@@ -210,8 +202,7 @@ void Twnd_z::basisButtonClick()
 
 void Twnd_z::contractButtonClick()
 {
-    if (DataSource1->editing())
-        DataSource1->post();
+    DataSource1->settle();
     if (!ws.state.dorn_mode && DataSource1->active()
         && DataSource1->value(QStringLiteral("ZR1")).toString().trimmed().isEmpty()) {
         dialogs().message(QStringLiteral("В блоке ПЕРВИЧНЫЕ ДОКУМЕНТЫ укажите ВИД ОПЛАТЫ"), ui::MessageKind::Warning);

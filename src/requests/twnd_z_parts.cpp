@@ -59,11 +59,7 @@ void Twnd_z::reopenAt(qint64 rec)
 
 bool Twnd_z::settleCurrent()
 {
-    if (!DataSource1->active() || DataSource1->currentRow() < 0)
-        return false;
-    if (DataSource1->editing())
-        DataSource1->post();
-    return true;
+    return DataSource1->settleOnRecord();
 }
 
 void Twnd_z::BitBtn12Click()

@@ -134,8 +134,7 @@ void Twnd_z::Action5Execute()
     // Writes straight into the table: a list the user may not edit keeps its marks.
     if (!DataSource1->active() || DataSource1->readOnly())
         return;
-    if (DataSource1->editing())
-        DataSource1->post();
+    DataSource1->settle();
     dbf::Table& t = table();
     // Every mark goes; a forecast mark only for users who may change forecasts, as with Ctrl+A.
     const bool forecastRight = ws.state.right_forecast_requests;

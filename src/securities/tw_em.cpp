@@ -74,12 +74,6 @@ void Tw_em::FormShow()
     DataSource1->last();
 }
 
-void Tw_em::postPending()
-{
-    if (DataSource1->active() && DataSource1->editing())
-        DataSource1->post();
-}
-
 void Tw_em::FormHide()
 {
     DataSource1->close();
@@ -99,9 +93,8 @@ void Tw_em::Edit1KeyUp()
 
 void Tw_em::DBGrid1DblClick()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
-    postPending();
     const QString inn = DataSource1->value(QStringLiteral("INN")).toString().trimmed();
     const QString name = DataSource1->value(QStringLiteral("NM")).toString().trimmed();
     if (ws.state.em_pick_target == 0) {

@@ -53,6 +53,5 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void postPending();
     securities::CounterpartyTarget* dealTarget_ = nullptr;
 };

@@ -99,9 +99,8 @@ void Tw_f_d::Button2Click()
 
 void Tw_f_d::Button4Click()
 {
-    if (!hasDeal())
+    if (!DataSource1->settleOnRecord())
         return;
-    DataSource1->post(); // the step works on the deal as it stands
     QList<std::pair<QString, QVariant>> values = {{QStringLiteral("S"), 0}};
     for (const char* f : {"T", "BNK", "COM", "SUM1", "VAL", "K", "KG", "ST"})
         values.append({QString::fromLatin1(f), DataSource1->value(QString::fromLatin1(f))});
@@ -124,8 +123,8 @@ void Tw_f_d::Button3Click()
 
 void Tw_f_d::typeOrBankChange()
 {
-    if (hasDeal() && DataSource1->editing())
-        DataSource1->post();
+    if (hasDeal())
+        DataSource1->settle();
 }
 
 void Tw_f_d::dtp1Change()
@@ -164,9 +163,8 @@ void Tw_f_d::Button7Click()
 
 void Tw_f_d::etap()
 {
-    if (!hasDeal())
+    if (!DataSource1->settleOnRecord())
         return;
-    DataSource1->post(); // the step works on the deal as it stands
     const QString refusal = securities::depositStageRefusal([this](const QString& f) { return fieldText(f); });
     if (!refusal.isEmpty()) {
         dialogs().message(refusal);

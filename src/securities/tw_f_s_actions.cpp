@@ -86,9 +86,8 @@ void Tw_f_s::Button2Click()
 
 void Tw_f_s::Button3Click()
 {
-    if (!hasDeal())
+    if (!DataSource1->settleOnRecord())
         return;
-    DataSource1->post(); // the step works on the deal as it stands
     const QString refusal = securities::dealDeleteRefusal([this](const QString& f) { return fieldText(f); });
     if (!refusal.isEmpty()) {
         dialogs().message(refusal);
@@ -127,9 +126,8 @@ void Tw_f_s::setCounterparty(const QString& inn, const QString& name)
 
 void Tw_f_s::runStep(const std::function<QString(qint64)>& step)
 {
-    if (!hasDeal())
+    if (!DataSource1->settleOnRecord())
         return;
-    DataSource1->post(); // the step works on the deal as it stands
     QString refusal;
     try {
         refusal = step(Tv->recNo());

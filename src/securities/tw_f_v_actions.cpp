@@ -36,8 +36,7 @@ void Tw_f_v::Button3Click()
     rg1->setItemIndex(0);
     if (!Tv)
         openList();
-    if (DataSource1->editing())
-        DataSource1->post();
+    DataSource1->settle();
     // The code and the bill in one transaction: a refused counter leaves no bill behind.
     dbf::Transaction tx;
     const QString code = newCode();
@@ -48,10 +47,8 @@ void Tw_f_v::Button3Click()
 
 void Tw_f_v::Button5Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
-    if (DataSource1->editing())
-        DataSource1->post();
     dbf::Transaction tx;
     const QString code = newCode();
     securities::appendBillCopy(*Tv, code);

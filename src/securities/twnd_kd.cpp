@@ -285,8 +285,6 @@ void Twnd_kd::Button6Click() {
   }
   const int current = std::max(qvvek->currentRow(), 0);
   const QDate date = value(current, incoming ? "DPO" : "DRO").toDate();
-  if (tv->editing())
-    tv->post();
   tv->insert();
   try {
     tv->setValue(QStringLiteral("DK"), incoming ? 0 : 1);
@@ -307,10 +305,8 @@ void Twnd_kd::Button6Click() {
 }
 
 void Twnd_kd::Button1Click() {
-  if (!hasOrder())
+  if (!tv->settleOnRecord())
     return;
-  if (tv->editing())
-    tv->post();
   const securities::OrderWordsResult result =
       securities::orderWords(text("SP"), text("SN"), text("KOL"));
   if (!result.words) {
@@ -346,10 +342,8 @@ void Twnd_kd::Button8Click() { openSignatoryPicker(12); }
 void Twnd_kd::Button9Click() { openSignatoryPicker(13); }
 
 void Twnd_kd::Button7Click() {
-  if (!hasOrder())
+  if (!tv->settleOnRecord())
     return;
-  if (tv->editing())
-    tv->post();
   const int nm = tv->requireField(QStringLiteral("NM"));
   const int dk = tv->requireField(QStringLiteral("DK"));
   const QString number = tv->value(nm).toString();

@@ -356,10 +356,8 @@ void Twnd_vek::writeDocument(
 }
 
 void Twnd_vek::Button3Click() {
-  if (!hasDocument())
+  if (!Tabvek->settleOnRecord())
     return;
-  if (Tabvek->editing())
-    Tabvek->post();
   // The total in words with kopecks; an amount beyond the words' reach is
   // refused as the main window does.
   QString words;
@@ -399,8 +397,7 @@ void Twnd_vek::BitBtn3Click() {
         "Акт помечен как оплаченный. Для печати сначала отмените оплату"));
     return;
   }
-  if (Tab->editing())
-    Tab->post();
+  Tab->settle();
   std::vector<securities::ActBill> bills;
   double listTotal = 0;
   for (int row = 0; row < Tab->rowCount(); ++row) {
@@ -440,10 +437,8 @@ void Twnd_vek::BitBtn3Click() {
 }
 
 void Twnd_vek::BitBtn1Click() {
-  if (!hasDocument())
+  if (!Tabvek->settleOnRecord())
     return;
-  if (Tabvek->editing())
-    Tabvek->post();
   if (text("SUMPR").isEmpty() || text("GROUND").isEmpty()) {
     dialogs().message(
         QStringLiteral("Акт оформлен неполностью.Операция отменяется"));

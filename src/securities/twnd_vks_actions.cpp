@@ -57,7 +57,7 @@ bool Twnd_vks::srokb()
 
 void Twnd_vks::Button11Click()
 {
-    if (!hasPaper())
+    if (!Qvv->settleOnRecord())
         return;
     const QString refusal = securities::registerRefusal(paper());
     if (!refusal.isEmpty()) {
@@ -69,7 +69,7 @@ void Twnd_vks::Button11Click()
 
 void Twnd_vks::Button12Click()
 {
-    if (!hasPaper())
+    if (!Qvv->settleOnRecord())
         return;
     const QString refusal = securities::issueRefusal(paper());
     if (!refusal.isEmpty()) {
@@ -81,7 +81,7 @@ void Twnd_vks::Button12Click()
 
 void Twnd_vks::Button13Click()
 {
-    if (!hasPaper())
+    if (!Qvv->settleOnRecord())
         return;
     const QString refusal = securities::archiveRefusal(paper());
     if (!refusal.isEmpty()) {
@@ -90,7 +90,6 @@ void Twnd_vks::Button13Click()
     }
     if (!Qvv->canModify())
         throw std::runtime_error(kReadOnly);
-    Qvv->post();
     const auto* cursor = static_cast<const ui::QueryCursor*>(Qvv->cursor());
     const qint64 rec = cursor->query().recNo(Qvv->currentRow());
     securities::archivePaper(ws.state.db_path, rg1->itemIndex(), rec);
@@ -99,7 +98,7 @@ void Twnd_vks::Button13Click()
 
 void Twnd_vks::Button14Click()
 {
-    if (!hasPaper())
+    if (!Qvv->settleOnRecord())
         return;
     const QString state = text("STAT");
     if (state.isEmpty() || state == u"0")
@@ -202,11 +201,10 @@ void Twnd_vks::newButtonClick()
 
 void Twnd_vks::copyButtonClick()
 {
-    if (!hasPaper())
+    if (!Qvv->settleOnRecord())
         return;
     if (!Qvv->canModify())
         throw std::runtime_error(kReadOnly);
-    Qvv->post(); // the copy is of the paper as it stands
     const auto* cursor = static_cast<const ui::QueryCursor*>(Qvv->cursor());
     const qint64 rec = cursor->query().recNo(Qvv->currentRow());
     dbf::Table papers = dbf::Table::open(ws.state.db_path, securities::paperTableName(rg1->itemIndex()));

@@ -130,7 +130,7 @@ void Twnd_vks::Button24Click()
 
 void Twnd_vks::Button25Click()
 {
-    if (!hasPaper())
+    if (!Qvv->settleOnRecord())
         return;
     QVariantMap paper;
     for (const ui::CursorField& f : Qvv->fields())

@@ -162,8 +162,8 @@ void Twnd_bz1::Button7Click()
 
 void Twnd_bz1::pak()
 {
-    if (Tab.editing())
-        Tab.post();
+    if (Tab.active())
+        Tab.settle();
     const QString refusal = shell::packRefusal(folder_, name_);
     if (!refusal.isEmpty()) {
         dialogs().message(QStringLiteral("Таблица %1 ").arg(name_) + refusal, ui::MessageKind::Warning);

@@ -120,10 +120,8 @@ void Ts_v::FormHide()
 void Ts_v::DBGrid1DblClick()
 {
     ui::DataSource* s = shown();
-    if (!s->active() || s->isEmpty())
+    if (!s->settleOnRecord())
         return;
-    if (s->editing())
-        s->post();
     const auto value = [s](const char* field) {
         return s->fieldIndex(QString::fromLatin1(field)) < 0 ? QString()
                                                               : s->value(QString::fromLatin1(field)).toString().trimmed();

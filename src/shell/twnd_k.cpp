@@ -292,7 +292,7 @@ void TWnd_k::FormHide()
 
 void TWnd_k::DBGrid1DblClick()
 {
-    if (!Tabk->active() || Tabk->isEmpty())
+    if (!Tabk->settleOnRecord())
         return;
     if (currentField("N") == u"1") {
         dialogs().message(QStringLiteral("Эти реквизиты заблокированы для выбора. Операция отменяется"),
@@ -366,8 +366,7 @@ void TWnd_k::Button13Click()
 
 void TWnd_k::Button14Click()
 {
-    if (Tabk->editing())
-        Tabk->post();
+    Tabk->settle();
     ws.state.bank_to_cpty = true;
     if (ui::Window* banks = ws.window(u"wnd_b")) {
         banks->show();

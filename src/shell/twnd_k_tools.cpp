@@ -57,10 +57,8 @@ void TWnd_k::Button1Click()
 // "В Архив" / "Восстановить": the current counterparty into the other table, deleted here.
 void TWnd_k::Button3Click()
 {
-    if (!shown || Tabk->isEmpty())
+    if (!shown || !Tabk->settleOnRecord())
         return;
-    if (Tabk->editing())
-        Tabk->post();
     dbf::Table other = dbf::Table::open(ws.state.db_path, tableName(!cpty_archive_view));
     tables::moveRecord(*shown, other, {});
     Tabk->refresh();
@@ -69,10 +67,8 @@ void TWnd_k::Button3Click()
 // "Копия": a copy of the counterparty, marked in its comment.
 void TWnd_k::Button4Click()
 {
-    if (!shown || Tabk->isEmpty() || cpty_archive_view)
+    if (!shown || cpty_archive_view || !Tabk->settleOnRecord())
         return;
-    if (Tabk->editing())
-        Tabk->post();
     const QString comment = shown->field("COMMENT").asString();
     tables::copyRecord(*shown, *shown, {{QStringLiteral("COMMENT"), comment + QStringLiteral(" (КОПИЯ)")}});
     Tabk->refresh();
@@ -83,8 +79,7 @@ void TWnd_k::Button5Click()
 {
     if (!dialogs().confirm(QStringLiteral("Перевести комментарии в заглавные буквы ?")))
         return;
-    if (Tabk->editing())
-        Tabk->post();
+    Tabk->settle();
     dbf::Table table = dbf::Table::open(ws.state.db_path, tableName(cpty_archive_view));
     for (table.first(); !table.eof(); table.next()) {
         const QString comment = table.field("COMMENT").asString();
@@ -124,8 +119,7 @@ void TWnd_k::Button7Click()
 // "БД": a copy of every working counterparty appended to the archive.
 void TWnd_k::Button8Click()
 {
-    if (Tabk->editing())
-        Tabk->post();
+    Tabk->settle();
     dbf::Table kl = dbf::Table::open(ws.state.db_path, tableName(false));
     dbf::Table kla = dbf::Table::open(ws.state.db_path, tableName(true));
     for (kl.first(); !kl.eof(); kl.next()) {
@@ -140,8 +134,7 @@ void TWnd_k::Button8Click()
 // "Контрольная сумма": the sum of every control sum given.
 void TWnd_k::Button9Click()
 {
-    if (Tabk->editing())
-        Tabk->post();
+    Tabk->settle();
     dbf::Scan kl(ws.state.db_path, tableName(false));
     const int r3 = kl.layout().indexOf(u"R3");
     double sum = 0;
@@ -171,8 +164,8 @@ void TWnd_k::Button9Click()
 void TWnd_k::Button10Click()
 {
     const QDate limit = DateTimePicker1->date();
-    if (Tabk->active() && Tabk->editing())
-        Tabk->post();
+    if (Tabk->active())
+        Tabk->settle();
     if (!CheckBox1->isChecked()) {
         for (int row = Tabk->currentRow() + 1; row < Tabk->rowCount(); ++row) {
             Tabk->moveTo(row);

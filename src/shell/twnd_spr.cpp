@@ -233,11 +233,12 @@ void Twnd_spr::showCurrentRate()
     DBEdit1->setText(skurs(Tabv->active() ? Tabv->currentRow() : -1));
 }
 
-void Twnd_spr::postPending()
+// Leaves the row being edited in both books: what was typed is stored, a new row nobody typed into is dropped.
+void Twnd_spr::settlePending()
 {
     for (ui::DataSource* s : {Tabd, Tabv})
-        if (s->active() && s->editing())
-            s->post();
+        if (s->active())
+            s->settle();
 }
 
 shell::PickedDepartment Twnd_spr::currentDepartment() const
@@ -255,9 +256,8 @@ shell::PickedCurrency Twnd_spr::currentCurrency() const
 void Twnd_spr::DBGrid1DblClick()
 {
     ui::DataSource* s = showsDepartments() ? Tabd : Tabv;
-    if (!s->active() || s->isEmpty())
+    if (!s->settleOnRecord())
         return;
-    postPending();
     const bool done = showsDepartments() ? shell::pickDepartment(ws, currentDepartment())
                                          : shell::pickCurrency(ws, currentCurrency());
     if (!done)
@@ -317,7 +317,7 @@ void Twnd_spr::Button2Click()
 {
     if (!dialogs().confirm(QString::fromUtf16(shell::kCentresQuestion)))
         return;
-    postPending();
+    settlePending();
     const int added = shell::importCentreDepartments(files::join(ws.state.local_db_dir, QStringLiteral("budspr")),
                                                      ws.state.db_path);
     Tabd->refresh();
@@ -326,7 +326,7 @@ void Twnd_spr::Button2Click()
 
 void Twnd_spr::Button3Click()
 {
-    postPending();
+    settlePending();
     ws.state.ref_pick_mode = 22;
     if (ui::Window* picker = ws.window(u"s_v")) {
         picker->show();
@@ -348,7 +348,7 @@ void Twnd_spr::Button4Click()
     }
     if (!showsDepartments() || !dialogs().confirm(QString::fromUtf16(shell::kRenumberQuestion)))
         return;
-    postPending();
+    settlePending();
     // The table is renumbered held exclusively: this window lets it go meanwhile and opens it again after.
     Tabd->close();
     try {

@@ -68,7 +68,7 @@ private:
     void setDepartmentColumns();
     void setCurrencyColumns();
     void showCurrentRate();
-    void postPending();
+    void settlePending();
     shell::PickedDepartment currentDepartment() const;
     shell::PickedCurrency currentCurrency() const;
 

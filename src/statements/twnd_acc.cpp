@@ -126,21 +126,19 @@ void Twnd_acc::Button1Click() { hide(); }
 
 void Twnd_acc::Button2Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
     if (!DataSource1->value(QStringLiteral("R1")).toString().trimmed().isEmpty()) {
         dialogs().message(QString::fromUtf16(kInactiveNotDefault));
         return;
     }
-    if (DataSource1->editing())
-        DataSource1->post();
     statements::moveDefaultMark(ws.state.db_path, TabACC->recNo());
     DataSource1->refresh();
 }
 
 void Twnd_acc::Button3Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
     const bool inactive = !DataSource1->value(QStringLiteral("R1")).toString().trimmed().isEmpty();
     DataSource1->setValue(QStringLiteral("R1"), inactive ? QString() : QStringLiteral("0"));

@@ -198,10 +198,8 @@ std::optional<qint64> Twnd_fc::currentLine()
 
 std::optional<qint64> Twnd_fc::currentRequest()
 {
-    if (!requests_ || Tabz->isEmpty() || Tabz->currentRow() < 0)
+    if (!requests_ || !Tabz->settleOnRecord())
         return std::nullopt;
-    if (Tabz->editing())
-        Tabz->post();
     return requests_->recNo();
 }
 

@@ -379,10 +379,8 @@ std::optional<qint64> Twnd_kv::currentLine() {
 }
 
 std::optional<qint64> Twnd_kv::currentDocument() {
-  if (!docTable || Tabz->isEmpty() || Tabz->currentRow() < 0)
+  if (!docTable || !Tabz->settleOnRecord())
     return std::nullopt;
-  if (Tabz->editing())
-    Tabz->post();
   return docTable->recNo();
 }
 

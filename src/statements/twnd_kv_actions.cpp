@@ -228,8 +228,8 @@ void Twnd_kv::Button6Click() {
 }
 
 void Twnd_kv::BitBtn4Click() {
-  if (Tabz->editing())
-    Tabz->post();
+  if (Tabz->active())
+    Tabz->settle();
   const statements::ArchiveOutcome out =
       statements::archiveReconciled(reconciler(), ccv->isChecked());
   setDocumentFilter();

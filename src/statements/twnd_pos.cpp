@@ -490,10 +490,8 @@ void Twnd_pos::reread(std::optional<qint64> stayOn)
 
 std::optional<qint64> Twnd_pos::currentReceipt()
 {
-    if (!table || !Tabpos->active() || Tabpos->isEmpty() || Tabpos->currentRow() < 0)
+    if (!table || !Tabpos->settleOnRecord())
         return std::nullopt;
-    if (Tabpos->editing())
-        Tabpos->post();
     return table->recNo();
 }
 

@@ -108,7 +108,8 @@ public:
     QDate periodEnd() const;
     bool archiveView() const { return archive_; }
 
-    // The record the cursor stands on, a pending edit posted first; nothing when the table is empty.
+    // The record the cursor stands on once the row being edited is left (what was typed posted, an untouched new
+    // row dropped); nothing when no record is left.
     std::optional<qint64> currentReceipt();
 
 protected:

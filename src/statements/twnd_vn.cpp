@@ -370,8 +370,8 @@ void Twnd_vn::BitBtn2Click()
 
 void Twnd_vn::BitBtn3Click()
 {
-    if (NVIP && DataSource2->editing())
-        DataSource2->post();
+    if (NVIP)
+        DataSource2->settle();
 }
 
 std::optional<statements::FormatSettings> Twnd_vn::settings() const
@@ -399,8 +399,7 @@ void Twnd_vn::BitBtn4Click()
     const int code = accountCode();
     if (code != 99 && code != 90 && code != 88 && !st.user_deps.isEmpty() && st.dorn_mode)
         dialogs().message(QString::fromUtf16(statements::kCheckDatesYourself));
-    if (DataSource1->editing())
-        DataSource1->post();
+    DataSource1->settle();
     statements::StatementAccount a;
     a.acc = account();
     a.name = accountField("NAME");

@@ -72,8 +72,8 @@ void Twnd_vn::BitBtn6Click()
 
 void Twnd_vn::balanceLeft()
 {
-    if (Tabost && DataSource4->editing())
-        DataSource4->post();
+    if (Tabost)
+        DataSource4->settle();
 }
 
 void Twnd_vn::newLineValues()

@@ -183,10 +183,8 @@ void Twnd_zz::FormHide() {
 void Twnd_zz::Button2Click() { hide(); }
 
 std::optional<qint64> Twnd_zz::currentOffset() {
-  if (!docTable || qz->isEmpty() || qz->currentRow() < 0)
+  if (!docTable || !qz->settleOnRecord())
     return std::nullopt;
-  if (qz->editing())
-    qz->post();
   return docTable->recNo();
 }
 

@@ -187,17 +187,17 @@ void DataSource::edit()
     emit dataChanged();
 }
 
-void DataSource::insert(const std::function<void()>& startingValues)
+void DataSource::insert(const std::function<void()>& values, NewValues whose)
 {
-    beginInsert(false, startingValues);
+    beginInsert(false, values, whose);
 }
 
-void DataSource::append(const std::function<void()>& startingValues)
+void DataSource::append(const std::function<void()>& values, NewValues whose)
 {
-    beginInsert(true, startingValues);
+    beginInsert(true, values, whose);
 }
 
-void DataSource::beginInsert(bool below, const std::function<void()>& startingValues)
+void DataSource::beginInsert(bool below, const std::function<void()>& values, NewValues whose)
 {
     Cursor& c = need();
     settle();
@@ -208,18 +208,19 @@ void DataSource::beginInsert(bool below, const std::function<void()>& startingVa
     c.insert();
     appending_ = below;
     modified_ = false;
-    if (events_.newRecord || startingValues) {
+    if (events_.newRecord || values) {
         const QScopedValueRollback<bool> defaults(settingDefaults_, true);
         try {
             if (events_.newRecord)
                 events_.newRecord();
-            if (startingValues)
-                startingValues();
+            if (values)
+                values();
         } catch (...) {
             cancel();
             throw;
         }
     }
+    modified_ = whose == NewValues::Users;
     emit rowInserted(insertRow());
     emit stateChanged(c.state());
     emit dataChanged();
@@ -263,6 +264,14 @@ void DataSource::settle()
         cancel();
     else
         post();
+}
+
+bool DataSource::settleOnRecord()
+{
+    if (!active())
+        return false;
+    settle();
+    return rowCount() > 0 && currentRow() >= 0;
 }
 
 void DataSource::cancel()

@@ -31,6 +31,11 @@ struct DataEvents {
     std::function<void()> afterPost{};
 };
 
+// Whose values a new row is given when it begins. Starting values (a code, a date, a hint to type over) leave it a
+// row nobody typed into: it is dropped when left untouched. The user's values (the week a button adds because the
+// user asked for it) make it the user's row: it is stored however it is left, as a row typed into is.
+enum class NewValues { Starting, Users };
+
 class DataSource : public QObject {
     Q_OBJECT
 public:
@@ -73,7 +78,8 @@ public:
 
     EditState state() const;
     bool editing() const { return state() != EditState::Browse; }
-    // The row being edited holds a value set since its edit or insert began, beyond a new row's starting values.
+    // The row being edited holds a value set since its edit or insert began, beyond a new row's starting values; a
+    // new row given the user's values (NewValues::Users) holds them from the start.
     bool modified() const { return editing() && modified_; }
     bool canModify() const;
     void setEvents(DataEvents events) { events_ = std::move(events); }
@@ -81,16 +87,20 @@ public:
     bool readOnly() const { return readOnly_; }
     void edit();
     // A new row where the current row stands (it moves one down); append() puts it below the last row. The row
-    // being edited is left first (see settle()). `startingValues` sets what this new row starts with beyond
-    // DataEvents::newRecord (the week a button adds, say): as those, they are not what the user typed.
-    void insert(const std::function<void()>& startingValues = {});
-    void append(const std::function<void()>& startingValues = {});
+    // being edited is left first (see settle()). `values` sets what this new row is given beyond
+    // DataEvents::newRecord; `whose` tells whether they are starting values or the user's (see NewValues).
+    void insert(const std::function<void()>& values = {}, NewValues whose = NewValues::Starting);
+    void append(const std::function<void()>& values = {}, NewValues whose = NewValues::Starting);
     // Bound widgets and open cell editors hand over what was typed, then the cursor writes the row.
     void post();
     // Leaves the row being edited as moving off it does: what bound widgets and cell editors hold is taken, a new
     // row nobody set a value in is dropped, any other edit is posted. Throws what refuses a typed value or the post;
     // the row then stays in edit with what was typed.
     void settle();
+    // What a button acting on the current record does first: leaves the row being edited as settle() does (an
+    // untouched new row is dropped, so the button acts on the record the grid then stands on), then tells whether
+    // a stored record is current. False when the source is closed or no record is left. Throws what settle() does.
+    bool settleOnRecord();
     void cancel();
     void remove();
     // Re-reads rows and position after the cursor was changed or moved behind the source's back.
@@ -128,7 +138,7 @@ private:
     int insertRow() const;
     int cursorRow(int row) const;
     void takeInput();
-    void beginInsert(bool below, const std::function<void()>& startingValues);
+    void beginInsert(bool below, const std::function<void()>& values, NewValues whose);
     void afterWrite(int rowsBefore, int rowBefore);
 
     std::unique_ptr<Cursor> cursor_;

@@ -88,7 +88,7 @@ void Navigator::act(Button which)
     case Last: s.last(); break;
     case Insert: s.insert(); break;
     case Edit: s.edit(); break;
-    case Post: s.post(); break;
+    case Post: s.settle(); break; // what was typed is stored; a new row nobody typed into is dropped
     case Cancel: s.cancel(); break;
     case Refresh: s.refresh(); break;
     case Delete: {

@@ -1,8 +1,10 @@
 // Every window whose grid a user may type into, as a demo user who may edit it meets it on the demo folder: opened
 // through the main window's buttons, a row inserted with a value typed into each required column and posted, read
 // back from its table; that row corrected, then deleted where the window lets the user; no other record changes.
-// Then a new row nobody typed into, and one holding a value refused, left by a click on another row and by closing
-// the window: no record is added, and the refused one keeps the row and the window until the user cancels it.
+// Then a new row nobody typed into, and one holding a value refused, left by a click on another row, the navigator's
+// post and closing the window: no record is added, and the refused one keeps the row and the window until the user
+// cancels it. Buttons acting on the current record with such a new row standing act on the record the grid stood
+// on; a week a button adds for the user is stored once however it is left.
 #include "demo_session.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
@@ -441,6 +443,14 @@ const char* newRowBy(const GridWindow& g)
     return g.insert;
 }
 
+// Windows whose insert adds the row of the week (and centre) the user typed beside the grid: that row is the user's,
+// stored however it is left (the week table below), so only a value refused in it is left unwritten here.
+bool addsUsersRow(const GridWindow& g)
+{
+    const QLatin1String what(g.what);
+    return what == QLatin1String("payment schedule") || what == QLatin1String("holding schedule weeks");
+}
+
 ui::Navigator* navigatorOf(ui::Window& w, const ui::Grid& grid)
 {
     for (ui::Navigator* n : w.findChildren<ui::Navigator*>())
@@ -560,9 +570,9 @@ void enterCorrectAndRemove(Session& s, const GridWindow& g, ui::Window& w)
     EXPECT_EQ(s.clerk.shown().mid(shownBefore).join(u'\n').toStdString(), questions.join(u'\n').toStdString());
 }
 
-// A new row nobody typed into, and one holding a value the window refuses, left by a click on another row and by
-// closing the window: no record is added. A refusal is told once and keeps the row in edit, with what was typed, and
-// the window open; Esc then drops the row. The window ends closed.
+// A new row nobody typed into, left by a click on another row, by the navigator's post and by closing the window, and
+// one holding a value the window refuses, left by a click and by closing: no record is added. A refusal is told once
+// and keeps the row in edit, with what was typed, and the window open; Esc then drops the row. The window ends closed.
 void leaveWithoutWriting(Session& s, const GridWindow& g, ui::Window& w)
 {
     auto* grid = w.findChild<ui::Grid*>(QString::fromLatin1(g.grid));
@@ -587,12 +597,21 @@ void leaveWithoutWriting(Session& s, const GridWindow& g, ui::Window& w)
     const qsizetype shownBefore = s.clerk.shown().size();
     // A table left empty (the statement lines) has no other row to click.
     const bool rowToClick = grid->model()->rowCount() > 0;
+    const bool untouchedRow = !addsUsersRow(g);
 
-    if (rowToClick) {
+    if (rowToClick && untouchedRow) {
         startNewRow(w, *grid, how);
         clickAnotherRow();
         EXPECT_FALSE(source->editing()) << "an untouched new row was kept";
         EXPECT_TRUE(nothingAdded()) << "an untouched new row was written when left by a click";
+    }
+    ui::Navigator* nav = navigatorOf(w, *grid);
+    if (untouchedRow && nav && nav->button(ui::Navigator::Post)->isVisible()) {
+        startNewRow(w, *grid, how);
+        QTest::mouseClick(nav->button(ui::Navigator::Post), Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(source->editing()) << "an untouched new row was kept";
+        EXPECT_TRUE(nothingAdded()) << "an untouched new row was written by the navigator's post";
     }
 
     QStringList told;
@@ -624,7 +643,8 @@ void leaveWithoutWriting(Session& s, const GridWindow& g, ui::Window& w)
         leaveRefused([&] { closeByTitleBar(w); }, "the window's close");
     }
 
-    startNewRow(w, *grid, how);
+    if (untouchedRow)
+        startNewRow(w, *grid, how);
     closeByTitleBar(w);
     EXPECT_FALSE(w.isVisible()) << "the window stayed with an untouched new row";
     EXPECT_FALSE(source->editing());
@@ -649,6 +669,284 @@ TEST(GridEntry, EveryEditableGridWritesTheRowTypedIntoAndNothingElse)
         SCOPED_TRACE(g.what);
         enterThrough(g);
     }
+}
+
+// A button acting on the current record, pressed while a new row nobody typed into stands in the grid: the new row is
+// dropped and the button acts on the record the grid stood on before it. Nothing else is written: no record changes,
+// or the one copy the button makes of that record is appended.
+struct ActingButton {
+    const char* what;
+    const char* user;
+    std::vector<const char*> path;   // as in GridWindow; the last step may click the record to act on
+    const char* window;
+    const char* grid;
+    const char* newRow;              // the button starting the new row
+    const char* button;              // the button acting on the current record
+    bool copies = false;
+    // The fields in which the copy differs from its record, with the text they hold ("%1": the record's own text,
+    // "%u": the user's name).
+    std::vector<std::pair<const char*, const char*>> copyDiffers = {};
+    // What the button tells on the record it acts on.
+    std::vector<const char*> told = {};
+    // What the user does in the window first (a quarter opened).
+    std::function<void(Session&, ui::Window&)> ready = {};
+};
+
+const ActingButton kActingButtons[] = {
+    {"receipts: \"Копия\"",
+     "DEMO",
+     {"Button18", "wnd_pos.DBGrid1@-NBAL"},
+     "wnd_pos",
+     "DBGrid1",
+     "DBNavigator1/Insert",
+     "Button16",
+     true,
+     {{"SUMZ", "0"}}},
+    {"counterparties: \"Копия\"",
+     "DEMO",
+     {"Button28"},
+     "Wnd_k",
+     "DBGrid1",
+     "Button11",
+     "Button4",
+     true,
+     {{"COMMENT", "%1 (КОПИЯ)"}}},
+    {"bill register: \"Копия\"",
+     "DEMO2",
+     {"Button22", "wnd_vks.rg1/0"},
+     "wnd_vks",
+     "DBGrid1",
+     "newButton",
+     "copyButton",
+     true,
+     {{"FIO1", "%u"}, {"FIO2", "%u"}}},
+    {"budget rows: \"SAVE\"", "DEMO", {"Button17"}, "wnd_bud", "DBGrid1", "dbn1/Insert", "Button18"},
+    {"priorities: the navigator's post",
+     "DEMO",
+     {"Button69"},
+     "w_pri",
+     "DBGrid1",
+     "DBNavigator1/Insert",
+     "DBNavigator1/Post"},
+    {"bills of the act: the act printed", "DEMO", {"Button13"}, "wnd_vek", "DBGrid2", "DBNavigator2/Insert", "BitBtn3"},
+    {"plan input: \"Сохранить изменения\"",
+     "DEP2",
+     {"Button35", "wg_plan.Button1"},
+     "wg_inplan",
+     "DBGrid1",
+     "Button2",
+     "Button8",
+     false,
+     {},
+     {},
+     [](Session& s, ui::Window& w) {
+         chooseItem(w, "cb1", (text::today().month() - 1) / 3);
+         s.press(QStringLiteral("wg_inplan.Button10"));
+     }},
+    {"payee templates of a department: \"ОК\"",
+     "DEP2",
+     {"Button43", "w_mz.Button15", "w_mz.Button24"},
+     "wg_s",
+     "DBGrid1",
+     "DBNavigator1/Insert",
+     "Button1"},
+};
+
+// The text a field of a record holds, trailing blanks cut.
+QString fieldText(dbf::Table& t, qint64 rec, const QString& field)
+{
+    t.go(rec);
+    QString s = t.field(field).asString();
+    while (s.endsWith(u' '))
+        s.chop(1);
+    return s.trimmed();
+}
+
+void pressActingButton(Session& s, const ActingButton& b, ui::Window& w)
+{
+    auto* grid = w.findChild<ui::Grid*>(QString::fromLatin1(b.grid));
+    ASSERT_NE(grid, nullptr);
+    Session::turnTo(grid);
+    if (b.ready)
+        b.ready(s, w);
+    ui::DataSource* source = grid->dataSource();
+    ASSERT_TRUE(source && source->active() && source->rowCount() > 0);
+    const QFileInfo file(tableShown(*source));
+    const QString folder = file.absolutePath(), table = file.completeBaseName();
+    const std::map<qint64, QByteArray> before = liveRecords(folder, table);
+    const qint64 stoodOn = source->cursor()->recordOf(source->currentRow());
+    ASSERT_GT(stoodOn, 0);
+    const qsizetype shownBefore = s.clerk.shown().size();
+
+    clickButton(Session::buttonAt(w, QString::fromLatin1(b.newRow)));
+    ASSERT_EQ(source->state(), ui::EditState::Insert) << "no new row";
+    QAbstractButton* act = Session::buttonAt(w, QString::fromLatin1(b.button));
+    ASSERT_NE(act, nullptr) << b.button;
+    Session::turnTo(act);
+    ASSERT_TRUE(act->isVisible() && act->isEnabled()) << b.button;
+    clickButton(act);
+
+    EXPECT_FALSE(source->editing()) << "the new row was kept";
+    std::map<qint64, QByteArray> after = liveRecords(folder, table);
+    if (b.copies) {
+        ASSERT_EQ(after.size(), before.size() + 1) << "not one copy";
+        const qint64 copy = after.rbegin()->first;
+        EXPECT_EQ(before.count(copy), 0u);
+        dbf::Table t = dbf::Table::open(folder, table);
+        for (const dbf::FieldDef& f : t.fields()) {
+            QString expected = fieldText(t, stoodOn, f.name);
+            for (const auto& [field, text] : b.copyDiffers)
+                if (f.name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                    expected = QString::fromUtf8(text)
+                                   .replace(QStringLiteral("%1"), expected)
+                                   .replace(QStringLiteral("%u"), s.ws().state.user_fio)
+                                   .left(f.width)
+                                   .trimmed();
+            EXPECT_EQ(fieldText(t, copy, f.name), expected) << f.name.toStdString();
+        }
+        after.erase(copy);
+    }
+    EXPECT_TRUE(after == before) << "a record was written that the button was not to write";
+    QStringList told;
+    for (const char* t : b.told)
+        told << QString::fromUtf8(t);
+    EXPECT_EQ(s.clerk.shown().mid(shownBefore).join(u'\n').toStdString(), told.join(u'\n').toStdString());
+}
+
+TEST(GridEntry, AButtonActingOnTheCurrentRecordDropsAnUntouchedNewRowFirst)
+{
+    for (const ActingButton& b : kActingButtons) {
+        SCOPED_TRACE(b.what);
+        Session s(QString::fromLatin1(b.user));
+        s.workIn(b.path, QString::fromLatin1(b.window), [&](ui::Window& w) { pressActingButton(s, b, w); });
+        s.clerk.verifyDone();
+    }
+}
+
+// A button adding the row of the week the user typed beside the grid (the period books, the schedule's row of a
+// week and centre), and each way of leaving that row: the week is stored once, and the week offered next is the one
+// after it.
+struct WeekAdding {
+    const char* what;
+    const char* user;
+    std::vector<const char*> path;
+    const char* window;
+    const char* grid;
+    const char* table;       // relative to the working folder
+    const char* weekEdit;
+    const char* add;
+    const char* closeBook;   // the button closing the book, where the book is a panel of the window
+    const char* exit;
+    bool frameCloses;        // the window has a close button on its frame
+    std::function<void(ui::Window&)> ready = {};
+};
+
+const WeekAdding kWeekAdding[] = {
+    {"period book", "DEMO", {"Button47", "w_gp.Button6"}, "w_gp", "DBGrid2", "db/gppn", "Edit2", "Button8", "Button6",
+     "Button7", true},
+    {"schedule row",
+     "DEMO",
+     {"Button47"},
+     "w_gp",
+     "DBGrid1",
+     "db/gp",
+     "Edit1",
+     "Button1",
+     nullptr,
+     "Button7",
+     true,
+     [](ui::Window& w) { chooseItem(w, "cb1", 1); }},
+    {"holding period book", "DEMO2", {"Button57", "w_gpx.Button1"}, "w_epp", "DBGrid1", "inplan/gppn", "Edit1",
+     "Button1", nullptr, "Button2", false},
+};
+
+enum class Leaving { AnotherRow, NavigatorPost, BookClosed, ExitButton, FrameClose, SecondAdd };
+
+const std::pair<Leaving, const char*> kLeavings[] = {
+    {Leaving::AnotherRow, "a click on another row"},  {Leaving::NavigatorPost, "the navigator's post"},
+    {Leaving::BookClosed, "the book closed"},         {Leaving::ExitButton, "the window's exit button"},
+    {Leaving::FrameClose, "the window's frame close"}, {Leaving::SecondAdd, "the next week added"},
+};
+
+void addWeekAndLeave(Session& s, const WeekAdding& a, Leaving leaving, ui::Window& w)
+{
+    auto* grid = w.findChild<ui::Grid*>(QString::fromLatin1(a.grid));
+    ASSERT_NE(grid, nullptr);
+    ui::DataSource* source = grid->dataSource();
+    ASSERT_TRUE(source && source->active() && source->rowCount() > 0);
+    if (a.ready)
+        a.ready(w);
+    typeLine(w, a.weekEdit, "2031011");
+    const QString folder = s.folder() + u'/' + QString::fromLatin1(a.table).section(u'/', 0, 0);
+    const QString table = QString::fromLatin1(a.table).section(u'/', 1);
+    const std::map<qint64, QByteArray> before = liveRecords(folder, table);
+    QAbstractButton* add = Session::buttonAt(w, QString::fromLatin1(a.add));
+    clickButton(add);
+    ASSERT_EQ(source->state(), ui::EditState::Insert) << "no row added";
+
+    const auto press = [&](const char* button) { clickButton(Session::buttonAt(w, QString::fromLatin1(button))); };
+    QStringList weeks{QStringLiteral("2031011")};
+    switch (leaving) {
+    case Leaving::AnotherRow: {
+        const QModelIndex cell = grid->model()->index(source->currentRow() == 0 ? 1 : 0, 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        settle();
+        break;
+    }
+    case Leaving::NavigatorPost:
+        QTest::mouseClick(navigatorOf(w, *grid)->button(ui::Navigator::Post), Qt::LeftButton);
+        settle();
+        break;
+    case Leaving::BookClosed:
+        press(a.closeBook);
+        break;
+    case Leaving::ExitButton:
+        press(a.exit);
+        EXPECT_FALSE(w.isVisible());
+        break;
+    case Leaving::FrameClose:
+        closeByTitleBar(w);
+        EXPECT_FALSE(w.isVisible());
+        break;
+    case Leaving::SecondAdd:
+        clickButton(add);
+        QTest::mouseClick(navigatorOf(w, *grid)->button(ui::Navigator::Post), Qt::LeftButton);
+        settle();
+        weeks << QStringLiteral("2031012");
+        break;
+    }
+    EXPECT_FALSE(source->editing());
+
+    std::map<qint64, QByteArray> after = liveRecords(folder, table);
+    ASSERT_EQ(after.size(), before.size() + size_t(weeks.size())) << "the weeks were not stored once each";
+    QStringList stored;
+    for (auto it = after.rbegin(); it != after.rend() && stored.size() < weeks.size(); ++it)
+        stored.prepend(QString::fromStdString(storedText(folder, table, it->first, "PN")));
+    EXPECT_EQ(stored, weeks);
+    for (int i = 0; i < weeks.size(); ++i)
+        after.erase(after.rbegin()->first);
+    EXPECT_TRUE(after == before) << "another record changed";
+    // The week offered next, in the book opened again where it was closed.
+    if (leaving == Leaving::BookClosed)
+        press(a.closeBook);
+    const QString next = weeks.size() == 1 ? QStringLiteral("2031012") : QStringLiteral("2031013");
+    EXPECT_EQ(w.findChild<QLineEdit*>(QString::fromLatin1(a.weekEdit))->text(), next);
+}
+
+TEST(GridEntry, AWeekAButtonAddsIsStoredOnceHoweverItIsLeft)
+{
+    for (const WeekAdding& a : kWeekAdding)
+        for (const auto& [leaving, way] : kLeavings) {
+            if ((leaving == Leaving::BookClosed && !a.closeBook) || (leaving == Leaving::FrameClose && !a.frameCloses))
+                continue;
+            SCOPED_TRACE(a.what);
+            SCOPED_TRACE(way);
+            Session s(QString::fromLatin1(a.user));
+            s.workIn(a.path, QString::fromLatin1(a.window),
+                     [&](ui::Window& w) { addWeekAndLeave(s, a, leaving, w); });
+            s.clerk.verifyDone();
+            EXPECT_TRUE(s.clerk.shown().isEmpty()) << s.clerk.shown().join(u'\n').toStdString();
+        }
 }
 
 } // namespace gridentry

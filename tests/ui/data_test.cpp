@@ -280,6 +280,51 @@ TEST_F(DataTest, LeavingAWindowStoresItsEditOrStaysWithIt)
     EXPECT_EQ(dialogs.shown().size(), 1);
 }
 
+// A new row given its values by a button: starting values leave it a row nobody typed into, dropped however it is
+// left (the navigator's post included, as for a bare "+"); the user's values make it the user's row, stored once
+// however it is left.
+TEST_F(DataTest, ANewRowIsStoredWhenItsValuesAreTheUsers)
+{
+    ui::DataSource& source = *wnd->DataSource1;
+    wnd->storeEditsOnLeaving(source);
+    const auto clickFirstRow = [&] {
+        const QModelIndex cell = wnd->DBGrid1->model()->index(0, 1);
+        QTest::mouseClick(wnd->DBGrid1->viewport(), Qt::LeftButton, {}, wnd->DBGrid1->visualRect(cell).center());
+    };
+    const auto addRow = [&](ui::NewValues whose) {
+        source.append([&] { source.setValue("NMPOL", "ООО Новая"); }, whose);
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"the navigator's post", [&] { wnd->DBNavigator1->press(ui::Navigator::Post); }},
+        {"a click on another row", clickFirstRow},
+        {"the window hidden", [&] { wnd->hide(); }},
+        // The next row added the same way, then taken back.
+        {"another row added",
+         [&] {
+             addRow(ui::NewValues::Starting);
+             wnd->DBNavigator1->press(ui::Navigator::Cancel);
+         }},
+    };
+    for (const ui::NewValues whose : {ui::NewValues::Starting, ui::NewValues::Users})
+        for (const auto& [way, leave] : ways) {
+            SCOPED_TRACE(way);
+            const bool users = whose == ui::NewValues::Users;
+            SCOPED_TRACE(users ? "the user's values" : "starting values");
+            wnd->show();
+            const qint64 before = dbf::Table::open(home.path(), "pay").recordCount();
+            addRow(whose);
+            EXPECT_EQ(source.modified(), users);
+            leave();
+            EXPECT_FALSE(source.editing());
+            const qint64 after = dbf::Table::open(home.path(), "pay").recordCount();
+            ASSERT_EQ(after, before + (users ? 1 : 0));
+            if (users) {
+                EXPECT_EQ(stored(int(after), "NMPOL"), "ООО Новая");
+            }
+        }
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
 // An edit shows its value by its display pattern and from its first character, and is wide enough for a code or
 // date of its field; what is typed in the shown form is read back.
 TEST_F(DataTest, BoundEditShowsItsValueWhole)
