@@ -49,7 +49,7 @@ void Twnd_bud::DBGrid1DblClick()
 {
     const auto& st = ws.state;
     ui::DataSource* view = shown_;
-    if (st.bud_mode != 0 || !view || !view->settleOnRecord())
+    if (st.bud_mode != 0 || !view || !view->settleOnPick())
         return;
     const budget::PickedRow row = pickedRow(*view);
     if (st.bud_receipts)

@@ -215,7 +215,7 @@ void Twnd_kbk::afterInsert()
 
 void Twnd_kbk::DBGrid1DblClick()
 {
-    if (!DataSource1->settleOnRecord())
+    if (!DataSource1->settleOnPick())
         return;
     orders::pickKbk(ws, DataSource1->value(QStringLiteral("KBK")).toString().trimmed());
     hide();

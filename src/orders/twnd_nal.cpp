@@ -305,7 +305,7 @@ void Twnd_nal::Button4Click()
 
 void Twnd_nal::DBGrid1DblClick()
 {
-    if (!Tabsb->settleOnRecord())
+    if (!Tabsb->settleOnPick())
         return;
     Twnd_rpp* orders = ws.wnd_rpp;
     if (!orders || !orders->Tabp->active() || orders->Tabp->isEmpty()) {

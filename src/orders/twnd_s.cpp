@@ -256,7 +256,7 @@ void Twnd_s::DBGrid1DblClick()
         dialogs().message(QString::fromUtf16(orders::kRoubleWindowClosed), ui::MessageKind::Warning);
         return;
     }
-    if (!source.settleOnRecord())
+    if (!source.settleOnPick())
         return;
     if (purposeMode())
         pickPurpose();

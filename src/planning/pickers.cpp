@@ -179,7 +179,7 @@ void Twg_d::FormHide()
 
 void Twg_d::DBGrid1DblClick()
 {
-    if (!DataSource1->settleOnRecord())
+    if (!DataSource1->settleOnPick())
         return;
     pickedDol = valueText(DataSource1, QStringLiteral("DOL"));
     pickedFio = valueText(DataSource1, QStringLiteral("FIO"));

@@ -274,6 +274,15 @@ bool DataSource::settleOnRecord()
     return rowCount() > 0 && currentRow() >= 0;
 }
 
+bool DataSource::settleOnPick()
+{
+    if (!active())
+        return false;
+    takeInput();
+    const bool untouchedNewRow = inserting() && !modified_;
+    return settleOnRecord() && !untouchedNewRow;
+}
+
 void DataSource::cancel()
 {
     Cursor& c = need();

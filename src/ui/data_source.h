@@ -101,6 +101,9 @@ public:
     // untouched new row is dropped, so the button acts on the record the grid then stands on), then tells whether
     // a stored record is current. False when the source is closed or no record is left. Throws what settle() does.
     bool settleOnRecord();
+    // What a pick by double-click does first: as settleOnRecord(), but a double-click on a new row nobody typed into
+    // chose no record: the row is dropped and false is returned, so no neighbour is picked in its place.
+    bool settleOnPick();
     void cancel();
     void remove();
     // Re-reads rows and position after the cursor was changed or moved behind the source's back.

@@ -325,6 +325,44 @@ TEST_F(DataTest, ANewRowIsStoredWhenItsValuesAreTheUsers)
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
+// A double-click picks the row it was made on: on a new row nobody typed into it picks nothing (the row is dropped,
+// its neighbour is not picked in its place); on a stored row after "+" it picks that row. Nothing is written.
+TEST_F(DataTest, ADoubleClickOnAnUntouchedNewRowPicksNothing)
+{
+    ui::DataSource& source = *wnd->DataSource1;
+    QStringList picked;
+    int doubleClicks = 0;
+    QObject::connect(wnd->DBGrid1, &QAbstractItemView::doubleClicked, wnd, [&] {
+        ++doubleClicks;
+        if (source.settleOnPick())
+            picked << source.value("NMPOL").toString().trimmed();
+    });
+    const auto doubleClickRow = [&](int row) {
+        const QRect cell = wnd->DBGrid1->visualRect(wnd->DBGrid1->model()->index(row, 1));
+        QTest::mouseClick(wnd->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(wnd->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    const qint64 records = dbf::Table::open(home.path(), "pay").recordCount();
+    source.moveTo(1);
+    wnd->DBNavigator1->press(ui::Navigator::Insert);
+    ASSERT_EQ(source.state(), ui::EditState::Insert);
+    doubleClickRow(source.currentRow());
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(picked, QStringList());
+    EXPECT_FALSE(source.editing());
+
+    // The first click on row 0 leaves the new row; the double-click then picks row 0.
+    wnd->DBNavigator1->press(ui::Navigator::Insert);
+    const QRect first = wnd->DBGrid1->visualRect(wnd->DBGrid1->model()->index(0, 1));
+    QTest::mouseClick(wnd->DBGrid1->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_FALSE(source.editing());
+    doubleClickRow(0);
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked.front(), stored(1, "NMPOL").toString().trimmed());
+    EXPECT_EQ(dbf::Table::open(home.path(), "pay").recordCount(), records);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
 // An edit shows its value by its display pattern and from its first character, and is wide enough for a code or
 // date of its field; what is typed in the shown form is read back.
 TEST_F(DataTest, BoundEditShowsItsValueWhole)
