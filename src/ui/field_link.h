@@ -32,6 +32,10 @@ public:
     ~FieldLink() override;
 
     const QString& field() const { return field_; }
+    QWidget* widget() const { return widget_; }
+    DataSource* source() const { return source_; }
+    // The widget holds a text its field refused, not yet corrected nor taken back.
+    bool refused() const { return refused_ && modified_; }
     // How messages name the field: the widget's accessible name, else the text of the label whose buddy it
     // is, else the field's name.
     QString caption() const;
@@ -59,6 +63,7 @@ private:
     Read read_;
     Show show_;
     bool modified_ = false;
+    bool refused_ = false;
     bool loading_ = false;
     std::exception_ptr leavingFailure_;   // shown later by commitLeaving, unless a commit since took it
 };

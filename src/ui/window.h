@@ -121,8 +121,14 @@ private:
     // False when a stored edit was refused (the refusal shown): the window must stay.
     bool storeEdits();
     void cancelEdits();
+    QList<DataSource*> dataSources() const;
+    // After a refusal the user corrects the row still in edit or takes it back (Esc): the focus goes back to where
+    // that row is typed into, the cell or widget holding the refused text first, else the widget of that row the
+    // user was in last. A focus already in a widget of that row stays.
+    void returnToEdit();
 
     std::vector<QPointer<DataSource>> storedOnLeaving_;
+    QPointer<QWidget> lastInput_; // the grid or bound widget of this window the user was in last
     bool closeOnEscape_ = false;
     bool shownBefore_ = false;
     QPoint placedAt_;             // where placeOnScreen put the window last
