@@ -115,21 +115,17 @@ bool Window::dispatch(const std::function<void()>& handler)
 
 void Window::returnToEdit()
 {
-    if (!isVisible())
-        return;
-    const auto [at, atSource] = dataWidget(focusWidget());
+    QWidget* focus = focusWidget();
+    if (!isVisible() || (focus && focus != this && focus->testAttribute(Qt::WA_InputMethodEnabled)))
+        return; // the user types somewhere (a cell, an edit): the focus stays there
     for (DataSource* source : dataSources()) {
         if (!source->active() || !source->editing())
             continue;
-        if (QWidget* refused = refusedInput(*this, *source)) {
-            if (refused != at)
-                refused->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        if (atSource == source)
-            return;
-        if (canTakeFocus(lastInput_) && dataWidget(lastInput_).second == source) {
-            lastInput_->setFocus(Qt::OtherFocusReason);
+        QWidget* to = refusedInput(*this, *source);
+        if (!to && canTakeFocus(lastInput_) && dataWidget(lastInput_).second == source)
+            to = lastInput_;
+        if (to) {
+            to->setFocus(Qt::OtherFocusReason);
             return;
         }
     }

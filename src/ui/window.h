@@ -122,9 +122,9 @@ private:
     bool storeEdits();
     void cancelEdits();
     QList<DataSource*> dataSources() const;
-    // After a refusal the user corrects the row still in edit or takes it back (Esc): the focus goes back to where
-    // that row is typed into, the cell or widget holding the refused text first, else the widget of that row the
-    // user was in last. A focus already in a widget of that row stays.
+    // After a refusal the user corrects the row still in edit or takes it back (Esc): a focus left on a button (or
+    // nowhere) goes back to where that row is typed into, the cell or widget holding the refused text first, else
+    // the widget of that row the user was in last. A focus in a widget the user types into stays.
     void returnToEdit();
 
     std::vector<QPointer<DataSource>> storedOnLeaving_;
