@@ -158,8 +158,8 @@ void FieldLink::commit()
 
 void FieldLink::commitLeaving()
 {
-    // The focus went to another window (a box telling of this very value, say): the user has not left the widget,
-    // and will be back to it; whatever opened the box took the value itself.
+    // The focus went to another window (a box telling of this very value, another program): the user has not left
+    // the widget and comes back to it; the value is taken when the row is stored, and told then, once.
     if (widget_ && !widget_->hasFocus() && QApplication::activeWindow() != widget_->window())
         return;
     try {

@@ -45,7 +45,8 @@ public:
     // cannot hold throws std::runtime_error naming the field (see caption()).
     void commit();
     // The same as the user leaves the widget: a refusal is shown once the event is over, unless what the user did
-    // next (a button that posts the row) took the value again and showed the refusal itself.
+    // next (a button that posts the row) took the value again and showed the refusal itself. Nothing when the focus
+    // went to another window (a box, say): the user has not left the widget.
     void commitLeaving();
     // Shows the current row's value (empty and disabled input when the source is closed or the field absent).
     void load();

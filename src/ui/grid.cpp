@@ -481,7 +481,7 @@ void Grid::followSource()
 }
 
 // Selects the source's current row anew, after a click that the move put elsewhere (a refused post, a row
-// that the post moved in the order).
+// that the post moved in the order); a text the row refused is the cell to correct.
 void Grid::reselect()
 {
     DataSource* source = model_->dataSource();
@@ -489,7 +489,8 @@ void Grid::reselect()
     if (row < 0 || row >= model_->rowCount() || model_->columnCount() == 0)
         return;
     const QScopedValueRollback<bool> following(following_, true);
-    const QModelIndex index = model_->index(row, std::max(currentIndex().column(), 0));
+    const int refused = model_->refusedColumn();
+    const QModelIndex index = model_->index(row, refused >= 0 ? refused : std::max(currentIndex().column(), 0));
     setCurrentIndex(index);
     scrollTo(index);
 }

@@ -42,7 +42,7 @@ public:
     Dialogs& dialogs() const;
 
     // Runs a handler: an exception is shown as an error message (Abort silently) and the window stays
-    // usable. Returns false when the handler failed. A dispatch inside another handler's dispatch reports
+    // usable, the focus back where a row still in edit is typed into. Returns false when the handler failed. A dispatch inside another handler's dispatch reports
     // its own failure, since an exception may not cross Qt's signal delivery.
     bool dispatch(const std::function<void()>& handler);
 

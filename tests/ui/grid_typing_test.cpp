@@ -42,12 +42,15 @@ public:
         DBGrid1 = make<ui::Grid>("DBGrid1");
         DBNavigator1 = make<ui::Navigator>("DBNavigator1");
         Button1 = make<QPushButton>("Button1", QStringLiteral("Новый"));
+        Button2 = make<QPushButton>("Button2", QStringLiteral("Выход"));
         layout->addWidget(DBGrid1);
         layout->addWidget(DBNavigator1);
         layout->addWidget(Button1);
+        layout->addWidget(Button2);
         DBGrid1->setDataSource(DataSource1);
         DBNavigator1->setDataSource(DataSource1);
         on(Button1, &QPushButton::clicked, [this] { DataSource1->insert(); });
+        on(Button2, &QPushButton::clicked, [this] { hide(); });
     }
 
     // Refuses to store a rate that is neither empty nor a number, as the rate books do.
@@ -68,6 +71,7 @@ public:
     ui::Grid* DBGrid1;
     ui::Navigator* DBNavigator1;
     QPushButton* Button1;
+    QPushButton* Button2;
 };
 
 struct Book {
@@ -433,18 +437,20 @@ struct LeavingGrid : GridTyping {
         case Leave::NavigatorNext: press(ui::Navigator::Next); break;
         case Leave::TitleBar: closeByTitleBar(); break;
         case Leave::Exit:
-            wnd->hide(); // as "Выход" does
+            QTest::mouseClick(wnd->Button2, Qt::LeftButton);
             settle();
             break;
         }
     }
 };
 
-// A value the field refuses, left by any way there is: the one message, nothing written, the row in edit with the
-// refused text in its cell, marked, and what else was typed; the window stays, and so it does when the row is left
-// again. Esc then leaves the file as it was.
+// A value the field refuses, left by any way there is: the one message, in one box however the box takes the focus,
+// nothing written, the row in edit with the refused text in its cell, marked, and what else was typed; the window
+// stays, and so it does when the row is left again. The focus is back in the refused cell, and Esc pressed where it
+// stands leaves the file as it was.
 TEST_F(LeavingGrid, ARefusedValueWritesNothingAndStaysInItsCell)
 {
+    dialogs.setBoxesTakeFocus(true);
     const QString refused = QStringLiteral("12abc");
     for (Order order : {Order::File, Order::Sorted})
         for (bool inserting : {true, false})
@@ -487,6 +493,8 @@ TEST_F(LeavingGrid, ARefusedValueWritesNothingAndStaysInItsCell)
                         EXPECT_EQ(s.value("NAME").toString().trimmed(), kTypedName);
                     }
                     EXPECT_EQ(records(), before);
+                    EXPECT_EQ(QApplication::focusWidget(), &grid()) << "the focus is not back in the grid";
+                    EXPECT_EQ(grid().currentIndex().column(), int(RateColumn));
 
                     // Tried again with the editor closed, the refused text still keeps the row and the window.
                     for (Leave again : {Leave::NavigatorPost, Leave::TitleBar}) {
@@ -500,7 +508,8 @@ TEST_F(LeavingGrid, ARefusedValueWritesNothingAndStaysInItsCell)
                         EXPECT_EQ(records(), before);
                     }
 
-                    key(Qt::Key_Escape);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // where the focus stands
+                    settle();
                     EXPECT_FALSE(s.editing());
                     EXPECT_EQ(grid().model()->rowCount(), 3);
                     EXPECT_FALSE(grid().model()->index(1, RateColumn).data(ui::GridModel::RefusedRole).toBool());
