@@ -2,8 +2,10 @@
 // order, with and without a check before posting: an insert or an edit committed by Enter, Tab, the navigator's
 // post or a click on another row writes exactly the row typed into, Esc writes nothing, a refusal is shown once
 // and keeps what was typed; every other record stays as it was, byte for byte. A value the field refuses writes
-// nothing whichever way the row is left, the window included, and stays in its cell; a new row nobody typed into
-// is dropped when it is left; moving down past the last row appends a row below it.
+// nothing whichever way the row is left, the window included, and stays in its cell, the focus back in it; a new
+// row nobody typed into is dropped when it is left; moving down past the last row appends a row below it. Tab and
+// Shift+Tab at the ends of the list never carry the keys typed next into another record, and a new row a button
+// begins takes them.
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/text/numbers.h"
