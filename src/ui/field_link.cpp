@@ -140,6 +140,7 @@ void FieldLink::userChanged()
 void FieldLink::commit()
 {
     leavingFailure_ = nullptr;
+    refused_ = false;
     if (!modified_ || !widget_ || !source_ || !source_->editing())
         return;
     const int index = source_->requireField(field_);
@@ -147,6 +148,7 @@ void FieldLink::commit()
     try {
         value = read_(source_->fields()[index]);
     } catch (const std::exception& e) {
+        refused_ = true;
         throw std::runtime_error(
             QStringLiteral("Поле \"%1\": %2").arg(caption(), QString::fromUtf8(e.what())).toStdString());
     }
@@ -156,6 +158,10 @@ void FieldLink::commit()
 
 void FieldLink::commitLeaving()
 {
+    // The focus went to another window (a box telling of this very value, another program): the user has not left
+    // the widget and comes back to it; the value is taken when the row is stored, and told then, once.
+    if (widget_ && !widget_->hasFocus() && QApplication::activeWindow() != widget_->window())
+        return;
     try {
         commit();
     } catch (...) {

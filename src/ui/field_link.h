@@ -32,6 +32,10 @@ public:
     ~FieldLink() override;
 
     const QString& field() const { return field_; }
+    QWidget* widget() const { return widget_; }
+    DataSource* source() const { return source_; }
+    // The widget holds a text its field refused, not yet corrected nor taken back.
+    bool refused() const { return refused_ && modified_; }
     // How messages name the field: the widget's accessible name, else the text of the label whose buddy it
     // is, else the field's name.
     QString caption() const;
@@ -41,7 +45,8 @@ public:
     // cannot hold throws std::runtime_error naming the field (see caption()).
     void commit();
     // The same as the user leaves the widget: a refusal is shown once the event is over, unless what the user did
-    // next (a button that posts the row) took the value again and showed the refusal itself.
+    // next (a button that posts the row) took the value again and showed the refusal itself. Nothing when the focus
+    // went to another window (a box, say): the user has not left the widget.
     void commitLeaving();
     // Shows the current row's value (empty and disabled input when the source is closed or the field absent).
     void load();
@@ -59,6 +64,7 @@ private:
     Read read_;
     Show show_;
     bool modified_ = false;
+    bool refused_ = false;
     bool loading_ = false;
     std::exception_ptr leavingFailure_;   // shown later by commitLeaving, unless a commit since took it
 };

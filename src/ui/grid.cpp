@@ -117,10 +117,18 @@ std::exception_ptr GridModel::refusal() const
 {
     if (refused_.isEmpty() || !source_ || !source_->editing())
         return nullptr;
-    for (int field : fieldOfShown_)
-        if (const auto found = refused_.constFind(field); found != refused_.constEnd())
-            return found->why;
-    return refused_.begin()->why;
+    const int column = refusedColumn();
+    return column >= 0 ? refused_.value(fieldOfShown_[column]).why : refused_.begin()->why;
+}
+
+int GridModel::refusedColumn() const
+{
+    if (refused_.isEmpty() || !source_ || !source_->editing())
+        return -1;
+    for (int column = 0; column < fieldOfShown_.size(); ++column)
+        if (refused_.contains(fieldOfShown_[column]))
+            return column;
+    return -1;
 }
 
 void GridModel::setColumns(const QList<Column>& columns)
@@ -353,6 +361,7 @@ void Grid::setDataSource(DataSource* source)
     if (source) {
         connect(source, &DataSource::currentRowChanged, this, &Grid::followSource);
         connect(source, &DataSource::rowInserted, this, &Grid::followSource);
+        connect(source, &DataSource::rowInserted, this, &Grid::takeNewRow);
         // A cancelled edit takes with it what an open editor holds.
         connect(source, &DataSource::stateChanged, this, [this](EditState state) {
             if (state == EditState::Browse)
@@ -472,7 +481,7 @@ void Grid::followSource()
 }
 
 // Selects the source's current row anew, after a click that the move put elsewhere (a refused post, a row
-// that the post moved in the order).
+// that the post moved in the order); a text the row refused is the cell to correct.
 void Grid::reselect()
 {
     DataSource* source = model_->dataSource();
@@ -480,7 +489,8 @@ void Grid::reselect()
     if (row < 0 || row >= model_->rowCount() || model_->columnCount() == 0)
         return;
     const QScopedValueRollback<bool> following(following_, true);
-    const QModelIndex index = model_->index(row, std::max(currentIndex().column(), 0));
+    const int refused = model_->refusedColumn();
+    const QModelIndex index = model_->index(row, refused >= 0 ? refused : std::max(currentIndex().column(), 0));
     setCurrentIndex(index);
     scrollTo(index);
 }
@@ -531,9 +541,8 @@ void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
     if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
         // As the view does it, but the cell gone to may have left the model when the move posted the row.
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-        const QPersistentModelIndex to(
-            moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier));
-        if (!to.isValid())
+        const QPersistentModelIndex to(tabTo(hint == QAbstractItemDelegate::EditNextItem));
+        if (!to.isValid() || to == currentIndex())
             return;
         setCurrentIndex(to);
         if (to == currentIndex() && (to.flags() & Qt::ItemIsEditable))
@@ -550,12 +559,65 @@ void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
         runGuarded(this, [source] { source->cancel(); });
 }
 
-bool Grid::appendsPastEnd(const QKeyEvent* event) const
+bool Grid::appendsHere() const
 {
     const DataSource* source = model_->dataSource();
-    return appendsPastEnd_ && event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && source &&
-           source->active() && !model_->readOnly() && source->canModify() &&
+    return appendsPastEnd_ && source && source->active() && !model_->readOnly() && source->canModify() &&
            currentIndex().row() == model_->rowCount() - 1;
+}
+
+bool Grid::appendRow()
+{
+    DataSource* source = model_->dataSource();
+    const QScopedValueRollback<bool> appending(appending_, true);
+    bool left = false;
+    runGuarded(this, [this, source, &left] {
+        takeInput();
+        if (source->state() != EditState::Insert || source->modified())
+            source->append();
+        left = true;
+    });
+    return left;
+}
+
+QModelIndex Grid::tabTo(bool forward)
+{
+    const QModelIndex from = currentIndex();
+    const QModelIndex to = moveCursor(forward ? MoveNext : MovePrevious, Qt::NoModifier);
+    const auto place = [this](const QModelIndex& index) {
+        return std::pair(verticalHeader()->visualIndex(index.row()), horizontalHeader()->visualIndex(index.column()));
+    };
+    if (!from.isValid() || !to.isValid() || (forward ? place(to) > place(from) : place(to) < place(from)))
+        return to;
+    if (!forward || !appendsHere() || !appendRow())
+        return from;
+    const int row = model_->dataSource()->currentRow();
+    return model_->index(row, firstEditableColumn(row));
+}
+
+int Grid::firstEditableColumn(int row) const
+{
+    for (int visual = 0; visual < model_->columnCount(); ++visual) {
+        const int column = horizontalHeader()->logicalIndex(visual);
+        if (!isColumnHidden(column) && (model_->flags(model_->index(row, column)) & Qt::ItemIsEditable))
+            return column;
+    }
+    return std::max(currentIndex().column(), 0);
+}
+
+void Grid::takeNewRow(int row)
+{
+    if (appending_ || !isVisible() || model_->readOnly() || row < 0 || row >= model_->rowCount())
+        return;
+    const QModelIndex cell = model_->index(row, firstEditableColumn(row));
+    if (!(model_->flags(cell) & Qt::ItemIsEditable))
+        return;
+    {
+        const QScopedValueRollback<bool> following(following_, true);
+        setCurrentIndex(cell);
+        scrollTo(cell);
+    }
+    setFocus(Qt::OtherFocusReason);
 }
 
 void Grid::keyPressEvent(QKeyEvent* event)
@@ -565,12 +627,19 @@ void Grid::keyPressEvent(QKeyEvent* event)
         runGuarded(this, [source] { source->cancel(); });
         return;
     }
-    if (appendsPastEnd(event)) {
-        runGuarded(this, [this, source] {
-            takeInput();
-            if (source->state() != EditState::Insert || source->modified())
-                source->append();
-        });
+    const bool plain = event->modifiers() == Qt::NoModifier;
+    if (event->key() == Qt::Key_Down && plain && appendsHere()) {
+        appendRow();
+        return;
+    }
+    const bool tab = event->key() == Qt::Key_Tab && plain;
+    if ((tab || (event->key() == Qt::Key_Backtab && !(event->modifiers() & ~Qt::ShiftModifier))) &&
+        tabKeyNavigation() && currentIndex().isValid()) {
+        // The view would go round from the last cell to the first and on to the next widget from there.
+        const QModelIndex to = tabTo(tab);
+        if (to.isValid() && to != currentIndex())
+            setCurrentIndex(to);
+        event->accept();
         return;
     }
     QTableView::keyPressEvent(event);

@@ -55,6 +55,8 @@ public:
     // Why the field refused the text left in a cell of the row being edited (the leftmost such cell); null when
     // every typed value was taken.
     std::exception_ptr refusal() const;
+    // The shown column of that cell, or -1.
+    int refusedColumn() const;
 
 private:
     struct Refused {
@@ -92,7 +94,8 @@ public:
     void setColumns(const QList<Column>& columns);
     void setColumnVisible(const QString& field, bool visible);
     void setReadOnly(bool on);
-    // Down on the last row appends a new row below it (off by default: only where the window lets rows be added so).
+    // Down on the last row, and Tab past the last cell of the last row, append a new row below it (off by default:
+    // only where the window lets rows be added so).
     void setAppendsPastEnd(bool on) { appendsPastEnd_ = on; }
     // The column the cursor sits in, as searches use it.
     void setCurrentField(const QString& field);
@@ -105,7 +108,7 @@ public:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     // Esc cancels the edit of the current record, as in every data-aware widget; Down on the last row appends
-    // where the window lets it (a new row nobody typed into stays the last).
+    // where the window lets it (a new row nobody typed into stays the last). Tab and Shift+Tab: see tabTo().
     void keyPressEvent(QKeyEvent* event) override;
     // A key typed into a cell begins the edit of its row before the editor opens, so that a refusal is shown
     // before anything is typed.
@@ -120,7 +123,20 @@ private:
     void applyWidths();
     // Hands the open editor's text to the row and closes the editor; throws what the field refused, now or before.
     void takeInput();
-    bool appendsPastEnd(const QKeyEvent* event) const;
+    // The current row is the last one, and the grid appends below it.
+    bool appendsHere() const;
+    // Leaves the row as moving off it does and appends a new one, unless the row is a new one nobody typed into;
+    // false when the row was refused (the refusal shown).
+    bool appendRow();
+    // The cell Tab (forward) or Shift+Tab goes to from the current one: the next cell of the row, else the first
+    // cell of the next row (the last of the previous one). Past the last row it is the first editable cell of a
+    // row appended where the grid appends; otherwise the cursor stays where it is: it never goes round to
+    // another record, where what is typed next would land.
+    QModelIndex tabTo(bool forward);
+    // The grid shows a row the source began on its own (a button's "Новый", the navigator's insert): the focus
+    // goes to its first editable cell, so what is typed next lands in it.
+    void takeNewRow(int row);
+    int firstEditableColumn(int row) const;
     void dropEditor();
 
     GridModel* model_;
@@ -129,6 +145,7 @@ private:
     bool changingCurrent_ = false;
     bool committing_ = false;
     bool appendsPastEnd_ = false;
+    bool appending_ = false;   // the grid itself is appending a row
 };
 
 } // namespace ui

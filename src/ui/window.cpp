@@ -2,6 +2,8 @@
 #include "ui/window.h"
 
 #include "ui/data_source.h"
+#include "ui/field_link.h"
+#include "ui/grid.h"
 #include "ui/workstation.h"
 
 #include <QApplication>
@@ -13,11 +15,54 @@
 
 namespace ui {
 
+namespace {
+
+// The grid or bound widget that `w` is part of (a cell editor is part of its grid), with the data source it shows.
+std::pair<QWidget*, DataSource*> dataWidget(QWidget* w)
+{
+    for (; w && !w->isWindow(); w = w->parentWidget()) {
+        if (auto* grid = qobject_cast<Grid*>(w))
+            return {grid, grid->dataSource()};
+        if (auto* link = w->findChild<FieldLink*>(QString(), Qt::FindDirectChildrenOnly))
+            return {w, link->source()};
+    }
+    return {nullptr, nullptr};
+}
+
+bool canTakeFocus(const QWidget* w)
+{
+    return w && w->isVisible() && w->isEnabled();
+}
+
+// The grid or bound widget of the window holding a text the field of `source` refused, made ready to take the focus
+// on it (the grid's current cell is the refused one); null when none does.
+QWidget* refusedInput(const QWidget& window, const DataSource& source)
+{
+    for (Grid* grid : window.findChildren<Grid*>()) {
+        const int column = grid->dataSource() == &source ? grid->gridModel()->refusedColumn() : -1;
+        if (column >= 0 && canTakeFocus(grid)) {
+            grid->setCurrentIndex(grid->model()->index(source.currentRow(), column));
+            return grid;
+        }
+    }
+    for (FieldLink* link : window.findChildren<FieldLink*>())
+        if (link->source() == &source && link->refused() && canTakeFocus(link->widget()))
+            return link->widget();
+    return nullptr;
+}
+
+} // namespace
+
 Window::Window(Workstation& workstation, const QString& name, const QString& caption)
     : ws(workstation)
 {
     setObjectName(name);
     setWindowTitle(caption);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == this)
+            if (QWidget* input = dataWidget(now).first)
+                lastInput_ = input;
+    });
 }
 
 Window::~Window() = default;
@@ -64,7 +109,26 @@ bool Window::dispatch(const std::function<void()>& handler)
     } catch (...) {
         showFailure(dialogs(), currentFailure());
     }
+    returnToEdit();
     return false;
+}
+
+void Window::returnToEdit()
+{
+    QWidget* focus = focusWidget();
+    if (!isVisible() || (focus && focus != this && focus->testAttribute(Qt::WA_InputMethodEnabled)))
+        return; // the user types somewhere (a cell, an edit): the focus stays there
+    for (DataSource* source : dataSources()) {
+        if (!source->active() || !source->editing())
+            continue;
+        QWidget* to = refusedInput(*this, *source);
+        if (!to && canTakeFocus(lastInput_) && dataWidget(lastInput_).second == source)
+            to = lastInput_;
+        if (to) {
+            to->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void Window::showCurrentFailure()
@@ -102,13 +166,21 @@ bool Window::storeEdits()
     return true;
 }
 
+QList<DataSource*> Window::dataSources() const
+{
+    QList<DataSource*> sources;
+    for (const QPointer<DataSource>& source : storedOnLeaving_)
+        if (source)
+            sources.append(source.get());
+    for (DataSource* source : findChildren<DataSource*>())
+        if (!sources.contains(source))
+            sources.append(source);
+    return sources;
+}
+
 void Window::cancelEdits()
 {
-    QList<DataSource*> sources = findChildren<DataSource*>();
-    for (const QPointer<DataSource>& source : storedOnLeaving_)
-        if (source && !sources.contains(source.get()))
-            sources.append(source.get());
-    for (DataSource* source : sources)
+    for (DataSource* source : dataSources())
         if (source->active() && source->editing())
             dispatch([source] { source->cancel(); });
 }

@@ -42,7 +42,7 @@ public:
     Dialogs& dialogs() const;
 
     // Runs a handler: an exception is shown as an error message (Abort silently) and the window stays
-    // usable. Returns false when the handler failed. A dispatch inside another handler's dispatch reports
+    // usable, the focus back where a row still in edit is typed into. Returns false when the handler failed. A dispatch inside another handler's dispatch reports
     // its own failure, since an exception may not cross Qt's signal delivery.
     bool dispatch(const std::function<void()>& handler);
 
@@ -121,8 +121,14 @@ private:
     // False when a stored edit was refused (the refusal shown): the window must stay.
     bool storeEdits();
     void cancelEdits();
+    QList<DataSource*> dataSources() const;
+    // After a refusal the user corrects the row still in edit or takes it back (Esc): a focus left on a button (or
+    // nowhere) goes back to where that row is typed into, the cell or widget holding the refused text first, else
+    // the widget of that row the user was in last. A focus in a widget the user types into stays.
+    void returnToEdit();
 
     std::vector<QPointer<DataSource>> storedOnLeaving_;
+    QPointer<QWidget> lastInput_; // the grid or bound widget of this window the user was in last
     bool closeOnEscape_ = false;
     bool shownBefore_ = false;
     QPoint placedAt_;             // where placeOnScreen put the window last

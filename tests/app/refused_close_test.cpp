@@ -1,7 +1,8 @@
 // The windows that store the row being edited when they close, each holding a row whose value or store is refused:
-// closed by the title bar and by "Выход", the refusal is told once and the window stays with the row in edit; once
-// the user takes the edit back the window closes, no record lock of this copy is left (tried from another process),
-// the table is as it was byte for byte, and the window opens again as ever.
+// closed by the title bar and by "Выход", the refusal is told once, in one box however the box takes the focus, the
+// window stays with the row in edit and the focus is back where the row is typed into (Esc there takes it back);
+// once the user takes the edit back the window closes, no record lock of this copy is left (tried from another
+// process), the table is as it was byte for byte, and the window opens again as ever.
 #include "demo_session.h"
 #include "platform/dbf/error.h"
 #include "platform/dbf/table.h"
@@ -31,9 +32,11 @@ struct ClosingWindow {
     const char* exit;        // the window's "Выход"
     const char* message;     // the refusal, told at each try
     bool error;              // a value the field refuses (told as an error) rather than the window's check
-    // The user's refused edit of a row the table holds, then the user's way of taking it back.
+    const char* refusedIn;   // the widget the focus is back in after each try
+    // The user's refused edit of a row the table holds, then the user's way of taking it back (by default Esc
+    // pressed at once where the focus stands).
     std::function<void(Session&, ui::Window&)> edit;
-    std::function<void(ui::Window&)> takeBack;
+    std::function<void(ui::Window&)> takeBack = {};
     // What the user does in the window opened again, beyond finding it as ever.
     std::function<void(ui::Window&)> reopened = {};
 };
@@ -51,16 +54,32 @@ std::function<void(Session&, ui::Window&)> typeIntoFirstRow(const char* grid, co
     };
 }
 
-// Esc in the widget named, as the user takes an edit back.
-std::function<void(ui::Window&)> escapeIn(const char* widget)
+// The focus stands in the widget named (or in a part of it, a cell editor say).
+bool focusIn(ui::Window& w, const char* widget)
 {
-    return [=](ui::Window& w) {
-        auto* target = w.findChild<QWidget*>(QString::fromLatin1(widget));
-        ASSERT_NE(target, nullptr) << widget;
-        QWidget* editor = qobject_cast<ui::Grid*>(target) ? qobject_cast<ui::Grid*>(target)->openEditor() : nullptr;
-        QTest::keyClick(editor ? editor : target, Qt::Key_Escape);
-        settle();
-    };
+    const QWidget* target = w.findChild<QWidget*>(QString::fromLatin1(widget));
+    for (const QWidget* f = QApplication::focusWidget(); target && f; f = f->parentWidget())
+        if (f == target)
+            return true;
+    return false;
+}
+
+// "Изменить" on the plan input's entry of 120 in the quarter of today.
+void changePlanEntry(Session& s, ui::Window& w)
+{
+    chooseItem(w, "cb1", (text::today().month() - 1) / 3);
+    s.press(QStringLiteral("wg_inplan.Button10"));
+    s.press(QStringLiteral("wg_inplan.DBGrid1@SUMMA=120"));
+    s.press(QStringLiteral("wg_inplan.Button3"));
+}
+
+// The quarter opens again, and "Выход" leaves.
+void reopenPlanInput(ui::Window& w)
+{
+    chooseItem(w, "cb1", (text::today().month() - 1) / 3);
+    clickButton(Session::buttonAt(w, QStringLiteral("Button10")));
+    clickButton(Session::buttonAt(w, QStringLiteral("Button1")));
+    EXPECT_FALSE(w.isVisible()) << "\"Выход\" did not close the plan input";
 }
 
 const ClosingWindow kWindows[] = {
@@ -72,12 +91,10 @@ const ClosingWindow kWindows[] = {
      "Button1",
      "План заблокирован. Изменение запрещено",
      false,
+     "eSUMMA",
      // "Изменить" on an open entry, a new amount typed, and meanwhile the administrator blocks the department.
      [](Session& s, ui::Window& w) {
-         chooseItem(w, "cb1", (text::today().month() - 1) / 3);
-         s.press(QStringLiteral("wg_inplan.Button10"));
-         s.press(QStringLiteral("wg_inplan.DBGrid1@SUMMA=120"));
-         s.press(QStringLiteral("wg_inplan.Button3"));
+         changePlanEntry(s, w);
          typeLine(w, "eSUMMA", "125");
          dbf::Table dep = dbf::Table::open(s.ws().state.db_path, QStringLiteral("dep"));
          for (dep.first(); !dep.eof(); dep.next())
@@ -88,13 +105,22 @@ const ClosingWindow kWindows[] = {
              }
      },
      [](ui::Window& w) { clickButton(Session::buttonAt(w, QStringLiteral("Button9"))); },
-     // The quarter opens again, and "Выход" leaves.
-     [](ui::Window& w) {
-         chooseItem(w, "cb1", (text::today().month() - 1) / 3);
-         clickButton(Session::buttonAt(w, QStringLiteral("Button10")));
-         clickButton(Session::buttonAt(w, QStringLiteral("Button1")));
-         EXPECT_FALSE(w.isVisible()) << "\"Выход\" did not close the plan input";
-     }},
+     reopenPlanInput},
+    {"plan input, an amount refused",
+     "DEP2",
+     {"Button35", "wg_plan.Button1"},
+     "wg_inplan",
+     "DBGrid1",
+     "Button1",
+     "Поле \"SUMMA\": '12abc' не является числом",
+     true,
+     "eSUMMA",
+     [](Session& s, ui::Window& w) {
+         changePlanEntry(s, w);
+         typeLine(w, "eSUMMA", "12abc");
+     },
+     {},
+     reopenPlanInput},
     {"daily rates",
      "DEMO",
      {"Button2", "wnd_z.Button13"},
@@ -103,8 +129,8 @@ const ClosingWindow kWindows[] = {
      "Button1",
      "Курс '9x,5' не является числом",
      false,
-     typeIntoFirstRow("DBGrid1", "R3", "9x,5"),
-     escapeIn("DBGrid1")},
+     "DBGrid1",
+     typeIntoFirstRow("DBGrid1", "R3", "9x,5")},
     {"currencies",
      "DEMO",
      {"Button33"},
@@ -113,8 +139,8 @@ const ClosingWindow kWindows[] = {
      "Button1",
      "'z1' не является числом",
      true,
-     typeIntoFirstRow("DBGrid1", "ID", "z1"),
-     escapeIn("DBGrid1")},
+     "DBGrid1",
+     typeIntoFirstRow("DBGrid1", "ID", "z1")},
     {"receipts",
      "DEMO",
      {"Button18"},
@@ -123,8 +149,8 @@ const ClosingWindow kWindows[] = {
      "Button1",
      "'32.13.2026' не является датой",
      true,
-     typeIntoFirstRow("DBGrid1", "D1", "32.13.2026"),
-     escapeIn("DBGrid1")},
+     "DBGrid1",
+     typeIntoFirstRow("DBGrid1", "D1", "32.13.2026")},
     {"budget rows",
      "DEMO",
      {"Button17"},
@@ -133,8 +159,8 @@ const ClosingWindow kWindows[] = {
      "Button1",
      "'12abc' не является числом",
      true,
-     typeIntoFirstRow("DBGrid1", "SO", "12abc"),
-     escapeIn("DBGrid1")},
+     "DBGrid1",
+     typeIntoFirstRow("DBGrid1", "SO", "12abc")},
     {"bill register",
      "DEMO2",
      {"Button22", "wnd_vks.rg1/0"},
@@ -143,8 +169,8 @@ const ClosingWindow kWindows[] = {
      "exitButton",
      "Поле \"Номинал\": '12abc' не является числом",
      true,
-     [](Session&, ui::Window& w) { typeLine(w, "DBEditNOMIN", "12abc"); },
-     escapeIn("DBEditNOMIN")},
+     "DBEditNOMIN",
+     [](Session&, ui::Window& w) { typeLine(w, "DBEditNOMIN", "12abc"); }},
     {"orders",
      "DEMO",
      {"Button4"},
@@ -153,12 +179,12 @@ const ClosingWindow kWindows[] = {
      "Button1",
      "Поле \"НДС\": '12abc' не является числом",
      true,
+     "DBEdit_SNDS",
      // The VAT amount on the order's page.
      [](Session&, ui::Window& w) {
          Session::turnTo(w.findChild<QWidget*>(QStringLiteral("DBEdit_SNDS")));
          typeLine(w, "DBEdit_SNDS", "12abc");
-     },
-     escapeIn("DBEdit_SNDS")},
+     }},
     {"register list",
      "DEMO",
      {"Button26", "wnd_dgv.Button15"},
@@ -167,8 +193,8 @@ const ClosingWindow kWindows[] = {
      "Button1",
      "'12abc' не является числом",
      true,
-     typeIntoFirstRow("DBGrid1", "NM", "12abc"),
-     escapeIn("DBGrid1")},
+     "DBGrid1",
+     typeIntoFirstRow("DBGrid1", "NM", "12abc")},
 };
 
 // Records of the table that another copy of the program finds locked, tried from a child process without waiting.
@@ -239,13 +265,19 @@ void closeRefused(Session& s, const ClosingWindow& c)
             EXPECT_EQ(s.clerk.shown(), QStringList{message});
             EXPECT_TRUE(w.isVisible()) << "the window went with a row in edit";
             EXPECT_TRUE(editing(w)) << "the refused edit was dropped";
+            EXPECT_TRUE(focusIn(w, c.refusedIn)) << "the focus is not back in " << c.refusedIn;
             EXPECT_EQ(fileBytes(table), before);
         };
         tryToLeave([&] { closeByTitleBar(w); }, "the title bar");
         tryToLeave([&] { clickButton(Session::buttonAt(w, QString::fromLatin1(c.exit))); }, "\"Выход\"");
 
         s.clerk.clearShown();
-        c.takeBack(w);
+        if (c.takeBack) {
+            c.takeBack(w);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            settle();
+        }
         EXPECT_FALSE(editing(w));
         closeByTitleBar(w);
         EXPECT_FALSE(w.isVisible());
@@ -261,6 +293,7 @@ TEST(RefusedClose, TheWindowStaysWithTheRowUntilTakenBackAndLeavesNoLock)
     for (const ClosingWindow& c : kWindows) {
         SCOPED_TRACE(c.what);
         Session s(QString::fromLatin1(c.user));
+        s.clerk.setBoxesTakeFocus(true);
         closeRefused(s, c);
         // Opened again, the window is as ever: nothing in edit, nothing told.
         s.clerk.clearShown();

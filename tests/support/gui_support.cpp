@@ -2,11 +2,14 @@
 #include "support/gui_support.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -15,6 +18,25 @@ namespace testsupport {
 TestDialogs::TestDialogs()
     : ui::ScriptedDialogs([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); })
 {
+}
+
+void TestDialogs::message(const QString& text, ui::MessageKind kind)
+{
+    ScriptedDialogs::message(text, kind);
+    if (!boxesTakeFocus_)
+        return;
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    QDialog box(active);
+    box.setModal(true);
+    QTimer::singleShot(0, &box, [&box] {
+        QApplication::setActiveWindow(&box);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        box.accept();
+    });
+    box.exec();
+    if (active && active->isVisible())
+        QApplication::setActiveWindow(active);
 }
 
 bool saveWindowPng(QWidget& widget, const QString& path)

@@ -28,6 +28,15 @@ namespace testsupport {
 class TestDialogs : public ui::ScriptedDialogs {
 public:
     TestDialogs();
+
+    // Each message also opens a modal box that takes the focus until it is closed, as a message box on the screen
+    // does: what the window does when its focus leaves for the box runs as it runs for the user. Once the box is
+    // closed, the window that was active is again.
+    void setBoxesTakeFocus(bool on) { boxesTakeFocus_ = on; }
+    void message(const QString& text, ui::MessageKind kind) override;
+
+private:
+    bool boxesTakeFocus_ = false;
 };
 
 // Renders the widget (shown or not) offscreen and saves it as PNG; returns false when it could not be saved.

@@ -2,8 +2,10 @@
 // order, with and without a check before posting: an insert or an edit committed by Enter, Tab, the navigator's
 // post or a click on another row writes exactly the row typed into, Esc writes nothing, a refusal is shown once
 // and keeps what was typed; every other record stays as it was, byte for byte. A value the field refuses writes
-// nothing whichever way the row is left, the window included, and stays in its cell; a new row nobody typed into
-// is dropped when it is left; moving down past the last row appends a row below it.
+// nothing whichever way the row is left, the window included, and stays in its cell, the focus back in it; a new
+// row nobody typed into is dropped when it is left; moving down past the last row appends a row below it. Tab and
+// Shift+Tab at the ends of the list never carry the keys typed next into another record, and a new row a button
+// begins takes them.
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/text/numbers.h"
@@ -18,11 +20,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
 #include <QFile>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -42,10 +43,16 @@ public:
         storeEditsOnLeaving(*DataSource1); // as the books whose hiding posts a pending edit
         DBGrid1 = make<ui::Grid>("DBGrid1");
         DBNavigator1 = make<ui::Navigator>("DBNavigator1");
+        Button1 = make<QPushButton>("Button1", QStringLiteral("Новый"));
+        Button2 = make<QPushButton>("Button2", QStringLiteral("Выход"));
         layout->addWidget(DBGrid1);
         layout->addWidget(DBNavigator1);
+        layout->addWidget(Button1);
+        layout->addWidget(Button2);
         DBGrid1->setDataSource(DataSource1);
         DBNavigator1->setDataSource(DataSource1);
+        on(Button1, &QPushButton::clicked, [this] { DataSource1->insert(); });
+        on(Button2, &QPushButton::clicked, [this] { hide(); });
     }
 
     // Refuses to store a rate that is neither empty nor a number, as the rate books do.
@@ -65,6 +72,8 @@ public:
     ui::DataSource* DataSource1;
     ui::Grid* DBGrid1;
     ui::Navigator* DBNavigator1;
+    QPushButton* Button1;
+    QPushButton* Button2;
 };
 
 struct Book {
@@ -222,6 +231,13 @@ struct GridTyping : ::testing::Test {
         ASSERT_NE(grid().openEditor(), nullptr) << "no editor opened on row " << row;
         testsupport::typeText(grid().openEditor(), text.mid(1));
     }
+    // Keys typed where the focus stands, as the user types on: the first key into a cell opens its editor.
+    void typeOn(const QString& text)
+    {
+        for (QChar ch : text)
+            testsupport::typeText(QApplication::focusWidget(), QString(ch));
+        settle();
+    }
     void press(ui::Navigator::Button button)
     {
         QTest::mouseClick(wnd->DBNavigator1->button(button), Qt::LeftButton);
@@ -235,7 +251,7 @@ struct GridTyping : ::testing::Test {
     }
 
     // Types as `t` says into the row the user stands on and commits; returns the key of the row a click or Tab
-    // goes to (empty for other commits).
+    // goes to (empty for other commits, and for Tab out of the last row, where the cursor stays).
     QString typeAndCommit(const Typing& t, const QString& rate)
     {
         const int rows = grid().model()->rowCount();
@@ -256,9 +272,18 @@ struct GridTyping : ::testing::Test {
         case Commit::Enter:
             key(Qt::Key_Return);
             break;
-        case Commit::Tab:
-            key(Qt::Key_Tab);
-            break; // out of the row's last cell, onto the next row
+        case Commit::Tab: {
+            const QList<QByteArray> held = records();
+            key(Qt::Key_Tab); // out of the row's last cell, onto the next row
+            if (t.row == rows - 1) {
+                // From the last row the cursor stays in its cell, the row in edit; the post writes it.
+                EXPECT_EQ(grid().currentIndex(), grid().model()->index(t.row, RateColumn));
+                EXPECT_TRUE(wnd->DataSource1->editing());
+                EXPECT_EQ(records(), held);
+                press(ui::Navigator::Post);
+            }
+            break;
+        }
         case Commit::NavigatorPost:
             press(ui::Navigator::Post);
             break;
@@ -269,7 +294,8 @@ struct GridTyping : ::testing::Test {
             key(Qt::Key_Escape);
             break;
         }
-        return t.commit == Commit::Tab || t.commit == Commit::ClickOtherRow ? otherKey : QString();
+        const bool goesOn = t.commit == Commit::ClickOtherRow || (t.commit == Commit::Tab && t.row < rows - 1);
+        return goesOn ? otherKey : QString();
     }
 
     // After a written row: a click or Tab stands on the row gone to, the other commits on the row written; the
@@ -413,18 +439,20 @@ struct LeavingGrid : GridTyping {
         case Leave::NavigatorNext: press(ui::Navigator::Next); break;
         case Leave::TitleBar: closeByTitleBar(); break;
         case Leave::Exit:
-            wnd->hide(); // as "Выход" does
+            QTest::mouseClick(wnd->Button2, Qt::LeftButton);
             settle();
             break;
         }
     }
 };
 
-// A value the field refuses, left by any way there is: the one message, nothing written, the row in edit with the
-// refused text in its cell, marked, and what else was typed; the window stays, and so it does when the row is left
-// again. Esc then leaves the file as it was.
+// A value the field refuses, left by any way there is: the one message, in one box however the box takes the focus,
+// nothing written, the row in edit with the refused text in its cell, marked, and what else was typed; the window
+// stays, and so it does when the row is left again. The focus is back in the refused cell, and Esc pressed where it
+// stands leaves the file as it was.
 TEST_F(LeavingGrid, ARefusedValueWritesNothingAndStaysInItsCell)
 {
+    dialogs.setBoxesTakeFocus(true);
     const QString refused = QStringLiteral("12abc");
     for (Order order : {Order::File, Order::Sorted})
         for (bool inserting : {true, false})
@@ -467,6 +495,8 @@ TEST_F(LeavingGrid, ARefusedValueWritesNothingAndStaysInItsCell)
                         EXPECT_EQ(s.value("NAME").toString().trimmed(), kTypedName);
                     }
                     EXPECT_EQ(records(), before);
+                    EXPECT_EQ(QApplication::focusWidget(), &grid()) << "the focus is not back in the grid";
+                    EXPECT_EQ(grid().currentIndex().column(), int(RateColumn));
 
                     // Tried again with the editor closed, the refused text still keeps the row and the window.
                     for (Leave again : {Leave::NavigatorPost, Leave::TitleBar}) {
@@ -480,7 +510,8 @@ TEST_F(LeavingGrid, ARefusedValueWritesNothingAndStaysInItsCell)
                         EXPECT_EQ(records(), before);
                     }
 
-                    key(Qt::Key_Escape);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // where the focus stands
+                    settle();
                     EXPECT_FALSE(s.editing());
                     EXPECT_EQ(grid().model()->rowCount(), 3);
                     EXPECT_FALSE(grid().model()->index(1, RateColumn).data(ui::GridModel::RefusedRole).toBool());
@@ -574,30 +605,115 @@ TEST_F(LeavingGrid, DownPastTheLastRowAppendsBelowIt)
     }
 }
 
-// A real message box takes the focus from whatever had it. Raised while a cell editor was open, it made the editor
-// commit again and raise a second box; closing them left the view with an editor already deleted.
-class BoxDialogs : public testsupport::TestDialogs {
-public:
-    void message(const QString& text, ui::MessageKind kind) override
-    {
-        TestDialogs::message(text, kind);
-        QDialog box(QApplication::activeWindow());
-        box.setModal(true);
-        QTimer::singleShot(0, &box, [&box] {
-            box.activateWindow();
-            QApplication::setActiveWindow(&box);
-            for (int i = 0; i < 5; ++i)
-                QCoreApplication::processEvents();
-            box.accept();
-        });
-        box.exec();
-    }
+// Tab out of a row's last cell goes to the first cell of the next row, Shift+Tab out of its first cell to the last
+// cell of the one before; at the ends of the list they never go round to another record: past the last row Tab
+// appends a row where the grid appends (on the new row nobody typed into, it goes to its first cell), and otherwise
+// both stay. Keys typed next, and Enter, land in the cell gone to, whether Tab left a cell typed into or a cell
+// only stood on; every other record stays as it was, byte for byte.
+struct Tabbing {
+    const char* what;
+    bool appends;
+    bool appendFirst; // Down past the last row first, onto a new row nobody typed into
+    int row, column;  // the cell the user stands on
+    bool backwards;
+    int landRow, landColumn; // where the keys typed next land; row 3 is a new row
 };
 
+const Tabbing kTabbings[] = {
+    {"Tab, middle row", false, false, 1, RateColumn, false, 2, KeyColumn},
+    {"Tab, last row", false, false, 2, RateColumn, false, 2, RateColumn},
+    {"Tab, last row, grid appends", true, false, 2, RateColumn, false, 3, KeyColumn},
+    {"Tab, new row at the end", true, true, 3, RateColumn, false, 3, KeyColumn},
+    {"Shift+Tab, middle row", false, false, 1, KeyColumn, true, 0, RateColumn},
+    {"Shift+Tab, first row", false, false, 0, KeyColumn, true, 0, KeyColumn},
+    {"Shift+Tab, first row, grid appends", true, false, 0, KeyColumn, true, 0, KeyColumn},
+    {"Shift+Tab, last row, grid appends", true, false, 2, KeyColumn, true, 1, RateColumn},
+};
+
+TEST_F(LeavingGrid, TabNeverGoesRoundToAnotherRecord)
+{
+    const QString first = QStringLiteral("Ж"), next = QStringLiteral("Щ");
+    const char* const fields[] = {"KEY", "NAME", "RATE"};
+    for (const Tabbing& t : kTabbings)
+        for (bool typedFirst : {false, true}) {
+            if (t.appendFirst && typedFirst)
+                continue; // typed into, the new row is a row as any other: the row appended after it is Tab's
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(QLatin1String(t.what),
+                                  typedFirst ? QStringLiteral("from a cell typed into") : QStringLiteral("from a cell"))
+                             .toStdString());
+            openBooks(Order::File, Check::None);
+            grid().setAppendsPastEnd(t.appends);
+            const QList<QByteArray> before = records();
+            click(std::min(t.row, 2), t.column);
+            if (t.appendFirst)
+                key(Qt::Key_Down);
+            ASSERT_EQ(grid().currentIndex(), grid().model()->index(t.row, t.column));
+            if (typedFirst) {
+                testsupport::typeText(&grid(), first);
+                ASSERT_NE(grid().openEditor(), nullptr);
+            }
+            QWidget* at = QApplication::focusWidget();
+            ASSERT_TRUE(at == &grid() || at == grid().openEditor());
+            QTest::keyClick(at, t.backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                            t.backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            settle();
+            ASSERT_EQ(grid().currentIndex(), grid().model()->index(t.landRow, t.landColumn));
+            typeOn(next);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            settle();
+
+            EXPECT_FALSE(wnd->DataSource1->editing());
+            EXPECT_EQ(dialogs.shown().join(u'|'), QString());
+            const QList<QByteArray> after = records();
+            ASSERT_EQ(after.size(), t.landRow == 3 ? 4 : 3);
+            const bool startTyped = typedFirst && !(t.row == t.landRow && t.column == t.landColumn);
+            for (int rec = 1; rec <= 3; ++rec) {
+                if (rec - 1 != t.landRow && !(startTyped && rec - 1 == t.row)) {
+                    EXPECT_EQ(after[rec - 1], before[rec - 1]) << "record " << rec;
+                }
+            }
+            EXPECT_EQ(stored(t.landRow + 1, fields[t.landColumn]), next);
+            if (startTyped) {
+                EXPECT_EQ(stored(t.row + 1, fields[t.column]), first);
+            }
+        }
+}
+
+// A new row begun by a button ("Новый", the navigator's "+") takes the focus on its first editable cell, wherever
+// the focus stood: what is typed at once lands in it.
+TEST_F(LeavingGrid, KeysTypedAtOnceAfterANewRowLandInIt)
+{
+    for (bool navigator : {false, true}) {
+        SCOPED_TRACE(navigator ? "navigator's insert" : "\"Новый\"");
+        openBooks(Order::File, Check::None);
+        const QList<QByteArray> before = records();
+        click(1, RateColumn);
+        if (navigator)
+            press(ui::Navigator::Insert);
+        else
+            QTest::mouseClick(wnd->Button1, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(wnd->DataSource1->state(), ui::EditState::Insert);
+        EXPECT_EQ(grid().currentIndex(), grid().model()->index(1, KeyColumn));
+        typeOn(QStringLiteral("К7"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        const QList<QByteArray> after = records();
+        ASSERT_EQ(after.size(), 4);
+        EXPECT_EQ(after.mid(0, 3), before);
+        EXPECT_EQ(stored(4, "KEY"), QStringLiteral("К7"));
+        EXPECT_EQ(dialogs.shown().join(u'|'), QString());
+    }
+}
+
+// A real message box takes the focus from whatever had it. Raised while a cell editor was open, it made the editor
+// commit again and raise a second box; closing them left the view with an editor already deleted.
 TEST(GridTypingBoxes, ARefusalWhileACellIsTypedIntoIsShownOnce)
 {
     testsupport::TempHome home;
-    BoxDialogs dialogs;
+    testsupport::TestDialogs dialogs;
+    dialogs.setBoxesTakeFocus(true);
     ui::Workstation ws{home.path(), dialogs};
     dbf::Table::create(home.path(), "books", {text("KEY", 4), text("NAME", 20), text("RATE", 10)});
     dbf::Table table = dbf::Table::open(home.path(), "books");
