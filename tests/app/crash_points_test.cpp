@@ -589,91 +589,97 @@ bool journalsLeft(const Books& b)
     return false;
 }
 
-} // namespace
+// Each operation of the table is a case of its own, so that the cases run side by side.
+void PrintTo(const Operation& op, std::ostream* os)
+{
+    *os << op.name;
+}
 
-TEST(CrashPoints, EveryOperationIsWholeOrNotAtAllAfterAStopAtAnyWriteOrSync)
+class OperationCrashPoints : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(OperationCrashPoints, WholeOrNotAtAllAfterAStopAtAnyWriteOrSync)
 {
     // Stops of the process, not of the machine: what was written stays in the page cache.
     dbf::detail::syncToDisk = false;
     const QDateTime moment(QDate(2024, 3, 20), QTime(10, 0));
-    std::map<std::string, int> points;
-    for (const Operation& op : operations) {
-        // The books before and after one run that is not stopped.
-        Snapshot before, after;
-        QList<QByteArray> logBefore, logAfter;
-        Sums balance;
-        {
-            Books b;
-            // Set up on the day of the step: the log lines of the setting up are the same in every run.
-            const auto step = [&] {
-                text::ScopedClock clock(moment);
-                return op.setUp(b);
-            }();
-            before = snapshot(b);
-            logBefore = logLines(b);
-            balance = sums(b);
+    const Operation& op = GetParam();
+    // The books before and after one run that is not stopped.
+    Snapshot before, after;
+    QList<QByteArray> logBefore, logAfter;
+    Sums balance;
+    {
+        Books b;
+        // Set up on the day of the step: the log lines of the setting up are the same in every run.
+        const auto step = [&] {
             text::ScopedClock clock(moment);
-            step(b);
-            after = snapshot(b);
-            logAfter = logLines(b);
-            ASSERT_NE(before, after) << op.name << ": the operation changed nothing";
-            // The step's own log line, once; none for a step that logs nothing.
-            if (op.logged)
-                EXPECT_EQ(loggedCodes(b, logBefore), QStringList{QString::fromUtf8(op.logged).trimmed()}) << op.name;
-            else
-                EXPECT_EQ(logAfter, logBefore) << op.name;
+            return op.setUp(b);
+        }();
+        before = snapshot(b);
+        logBefore = logLines(b);
+        balance = sums(b);
+        text::ScopedClock clock(moment);
+        step(b);
+        after = snapshot(b);
+        logAfter = logLines(b);
+        ASSERT_NE(before, after) << op.name << ": the operation changed nothing";
+        // The step's own log line, once; none for a step that logs nothing.
+        if (op.logged)
+            EXPECT_EQ(loggedCodes(b, logBefore), QStringList{QString::fromUtf8(op.logged).trimmed()}) << op.name;
+        else
+            EXPECT_EQ(logAfter, logBefore) << op.name;
+        const Sums s = sums(b);
+        EXPECT_EQ(s.prepared, balance.prepared) << op.name;
+        EXPECT_EQ(s.limit, balance.limit) << op.name;
+        EXPECT_EQ(s.schedule, balance.schedule) << op.name;
+    }
+    std::unique_ptr<Books> books;
+    std::function<void(Books&)> step;
+    const int points = testsupport::forEachCrashPoint(
+        [&] {
+            books.reset();
+            books = std::make_unique<Books>();
+            text::ScopedClock clock(moment);
+            step = op.setUp(*books);
+        },
+        [&] {
+            text::ScopedClock clock(moment);
+            step(*books);
+        },
+        [&](int k) {
+            Books& b = *books;
+            // What the next copy does first at its start.
+            dbf::recoverJournals(b.db);
+            dbf::recoverJournals(b.plan);
+            const Snapshot found = snapshot(b);
+            EXPECT_TRUE(found == before || found == after)
+                << op.name << " stopped at point " << k << ": differs in " << differences(found, before).toStdString()
+                << " from before and in " << differences(found, after).toStdString() << " from after";
             const Sums s = sums(b);
-            EXPECT_EQ(s.prepared, balance.prepared) << op.name;
-            EXPECT_EQ(s.limit, balance.limit) << op.name;
-            EXPECT_EQ(s.schedule, balance.schedule) << op.name;
-        }
-        std::unique_ptr<Books> books;
-        std::function<void(Books&)> step;
-        points[op.name] = testsupport::forEachCrashPoint(
-            [&] {
-                books.reset();
-                books = std::make_unique<Books>();
+            EXPECT_EQ(s.prepared, balance.prepared) << op.name << " point " << k;
+            EXPECT_EQ(s.limit, balance.limit) << op.name << " point " << k;
+            EXPECT_EQ(s.schedule, balance.schedule) << op.name << " point " << k;
+            // The log line is there exactly when the step is.
+            EXPECT_TRUE(logLines(b) == (found == after ? logAfter : logBefore))
+                << op.name << " stopped at point " << k << ": the log does not agree with the books";
+            // The user repeats the step: done once, never twice.
+            if (!(op.repeatIsAnother && found == after)) {
                 text::ScopedClock clock(moment);
-                step = op.setUp(*books);
-            },
-            [&] {
-                text::ScopedClock clock(moment);
-                step(*books);
-            },
-            [&](int k) {
-                Books& b = *books;
-                // What the next copy does first at its start.
-                dbf::recoverJournals(b.db);
-                dbf::recoverJournals(b.plan);
-                const Snapshot found = snapshot(b);
-                EXPECT_TRUE(found == before || found == after)
-                    << op.name << " stopped at point " << k << ": differs in "
-                    << differences(found, before).toStdString() << " from before and in "
-                    << differences(found, after).toStdString() << " from after";
-                const Sums s = sums(b);
-                EXPECT_EQ(s.prepared, balance.prepared) << op.name << " point " << k;
-                EXPECT_EQ(s.limit, balance.limit) << op.name << " point " << k;
-                EXPECT_EQ(s.schedule, balance.schedule) << op.name << " point " << k;
-                // The log line is there exactly when the step is.
-                EXPECT_TRUE(logLines(b) == (found == after ? logAfter : logBefore))
-                    << op.name << " stopped at point " << k << ": the log does not agree with the books";
-                // The user repeats the step: done once, never twice.
-                if (!(op.repeatIsAnother && found == after)) {
-                    text::ScopedClock clock(moment);
-                    step(b);
-                }
-                EXPECT_EQ(differences(snapshot(b), after), QString()) << op.name << " repeated after point " << k;
-                EXPECT_TRUE(logLines(b) == logAfter) << op.name << " repeated after point " << k;
-                expectCountersBeyondUse(b, op.name, k);
-                EXPECT_FALSE(journalsLeft(b)) << op.name << " point " << k;
-            });
-    }
+                step(b);
+            }
+            EXPECT_EQ(differences(snapshot(b), after), QString()) << op.name << " repeated after point " << k;
+            EXPECT_TRUE(logLines(b) == logAfter) << op.name << " repeated after point " << k;
+            expectCountersBeyondUse(b, op.name, k);
+            EXPECT_FALSE(journalsLeft(b)) << op.name << " point " << k;
+        });
     dbf::detail::syncToDisk = true;
-    for (const auto& [name, n] : points) {
-        std::printf("%-45s %3d points\n", name.c_str(), n);
-        EXPECT_GT(n, 3) << name;
-    }
+    std::printf("%-45s %3d points\n", op.name, points);
+    EXPECT_GT(points, 3) << op.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Every, OperationCrashPoints, ::testing::ValuesIn(operations),
+                         [](const auto& info) { return testsupport::caseName(info.param.name); });
+
+} // namespace
 
 // Copy A stops in the middle of a payment; copy B, its list open all along, takes the acceptance back before A
 // starts again: B first rolls back what A left, so the request is either paid (and B's step finds nothing to take
@@ -882,60 +888,66 @@ void runBankStep(const BankSending& s, const BankStep& step, qint64 rec, ui::Dia
         s.send(rec, dialogs);
 }
 
-} // namespace
+// Each step of the table is a case of its own.
+void PrintTo(const BankStep& step, std::ostream* os)
+{
+    *os << step.name;
+}
 
-TEST(CrashPoints, AnOrderIsInTheBanksFileOnceAndSentOrInNoneAndNotSent)
+class BankCrashPoints : public ::testing::TestWithParam<BankStep> {};
+
+TEST_P(BankCrashPoints, TheOrderIsInTheBanksFileOnceAndSentOrInNoneAndNotSent)
 {
     dbf::detail::syncToDisk = false;
     const QDateTime moment(QDate(2024, 3, 20), QTime(10, 0));
-    std::map<std::string, int> points;
-    for (const BankStep& step : bankSteps) {
-        std::unique_ptr<BankSending> s;
-        qint64 rec = 0;
-        points[step.name] = testsupport::forEachCrashPoint(
-            [&] {
-                s.reset();
-                s = std::make_unique<BankSending>(step.type);
+    const BankStep& step = GetParam();
+    std::unique_ptr<BankSending> s;
+    qint64 rec = 0;
+    const int points = testsupport::forEachCrashPoint(
+        [&] {
+            s.reset();
+            s = std::make_unique<BankSending>(step.type);
+            text::ScopedClock clock(moment);
+            rec = setUpBankStep(*s, step);
+        },
+        [&] {
+            text::ScopedClock clock(moment);
+            ui::YesDialogs yes;
+            runBankStep(*s, step, rec, yes);
+        },
+        [&](int k) {
+            const std::string where = std::string(step.name) + " stopped at point " + std::to_string(k);
+            // What the next copy does first at its start.
+            EXPECT_EQ(shell::recoverInterruptedWork(s->st), QStringList()) << where;
+            const bool sent = s->field(rec, "KVIT") == u"S";
+            const bool done = sent != step.undo;
+            EXPECT_EQ(step.inFile(*s, "41"), sent ? 1 : 0) << where << (sent ? ": sent" : ": not sent");
+            EXPECT_EQ(s->field(rec, "ZR1"), step.undo || !done ? "7" : "2") << where;
+            EXPECT_EQ(step.inFile(*s, "40"), 1) << where << ": the order sent before";
+            EXPECT_EQ(BankSending::scratchIn(s->bank), QStringList()) << where;
+            EXPECT_EQ(BankSending::scratchIn(s->currency), QStringList()) << where;
+            EXPECT_EQ(BankSending::scratchIn(s->db), QStringList()) << where;
+            // The user repeats the step: a rolled back sending asks as a first one does; one done asks whether
+            // to send again, and No leaves it as it is.
+            const auto failure = [&](const QString& what) { ADD_FAILURE() << where << ": " << what.toStdString(); };
+            ui::ScriptedDialogs dialogs(failure);
+            if (!step.undo)
+                dialogs.expectAsk(done ? kSendAgainQuestion : kSendQuestion, done ? ui::Answer::No : ui::Answer::Yes);
+            {
                 text::ScopedClock clock(moment);
-                rec = setUpBankStep(*s, step);
-            },
-            [&] {
-                text::ScopedClock clock(moment);
-                ui::YesDialogs yes;
-                runBankStep(*s, step, rec, yes);
-            },
-            [&](int k) {
-                const std::string where = std::string(step.name) + " stopped at point " + std::to_string(k);
-                // What the next copy does first at its start.
-                EXPECT_EQ(shell::recoverInterruptedWork(s->st), QStringList()) << where;
-                const bool sent = s->field(rec, "KVIT") == u"S";
-                const bool done = sent != step.undo;
-                EXPECT_EQ(step.inFile(*s, "41"), sent ? 1 : 0) << where << (sent ? ": sent" : ": not sent");
-                EXPECT_EQ(s->field(rec, "ZR1"), step.undo || !done ? "7" : "2") << where;
-                EXPECT_EQ(step.inFile(*s, "40"), 1) << where << ": the order sent before";
-                EXPECT_EQ(BankSending::scratchIn(s->bank), QStringList()) << where;
-                EXPECT_EQ(BankSending::scratchIn(s->currency), QStringList()) << where;
-                EXPECT_EQ(BankSending::scratchIn(s->db), QStringList()) << where;
-                // The user repeats the step: a rolled back sending asks as a first one does; one done asks whether
-                // to send again, and No leaves it as it is.
-                const auto failure = [&](const QString& what) { ADD_FAILURE() << where << ": " << what.toStdString(); };
-                ui::ScriptedDialogs dialogs(failure);
-                if (!step.undo)
-                    dialogs.expectAsk(done ? kSendAgainQuestion : kSendQuestion,
-                                      done ? ui::Answer::No : ui::Answer::Yes);
-                {
-                    text::ScopedClock clock(moment);
-                    runBankStep(*s, step, rec, dialogs);
-                }
-                dialogs.verifyDone();
-                EXPECT_EQ(s->field(rec, "KVIT"), step.undo ? "O" : "S") << where << ", repeated";
-                EXPECT_EQ(step.inFile(*s, "41"), step.undo ? 0 : 1) << where << ", repeated";
-                EXPECT_EQ(step.inFile(*s, "40"), 1) << where << ", repeated";
-            });
-    }
+                runBankStep(*s, step, rec, dialogs);
+            }
+            dialogs.verifyDone();
+            EXPECT_EQ(s->field(rec, "KVIT"), step.undo ? "O" : "S") << where << ", repeated";
+            EXPECT_EQ(step.inFile(*s, "41"), step.undo ? 0 : 1) << where << ", repeated";
+            EXPECT_EQ(step.inFile(*s, "40"), 1) << where << ", repeated";
+        });
     dbf::detail::syncToDisk = true;
-    for (const auto& [name, n] : points) {
-        std::printf("%-45s %3d points\n", name.c_str(), n);
-        EXPECT_GT(n, 3) << name;
-    }
+    std::printf("%-45s %3d points\n", step.name, points);
+    EXPECT_GT(points, 3) << step.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Every, BankCrashPoints, ::testing::ValuesIn(bankSteps),
+                         [](const auto& info) { return testsupport::caseName(info.param.name); });
+
+} // namespace
