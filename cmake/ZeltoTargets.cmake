@@ -59,6 +59,17 @@ function(zelto_test name)
     DISCOVERY_MODE PRE_TEST)
 endfunction()
 
+# zelto_checkout_paths(SOURCES ... [DEFINES NAME=VALUE ...])
+# Test sources that compile in a path of the checkout or of its build: ZELTO_SOURCE_DIR_DEFAULT (the checkout, where
+# a test finds tests/ when ZELTO_SOURCE_DIR is not set) and DEFINES are given to these sources alone, each compiled on
+# its own. The rest of the test program then compiles alike in every checkout, and the compiler cache serves it to
+# all of them (a precompiled header puts every definition of the command line into the cache's key).
+function(zelto_checkout_paths)
+  cmake_parse_arguments(A "" "" "SOURCES;DEFINES" ${ARGN})
+  set_source_files_properties(${A_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+    COMPILE_DEFINITIONS "ZELTO_SOURCE_DIR_DEFAULT=\"${PROJECT_SOURCE_DIR}\";${A_DEFINES}")
+endfunction()
+
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt.
 function(zelto_add_subfolders)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
