@@ -40,7 +40,8 @@ function(zelto_library name)
 endfunction()
 
 # zelto_test(NAME KIND core|widgets SOURCES ... LIBS ...)
-# One GoogleTest program for one folder of tests/; widget tests run offscreen.
+# One GoogleTest program for one folder of tests/; widget tests run offscreen. Each test is a ctest test of its own,
+# named as GoogleTest names it (a parameterised test's case by its index or the name its table gives it).
 function(zelto_test name)
   cmake_parse_arguments(A "" "KIND" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -53,7 +54,7 @@ function(zelto_test name)
     target_link_libraries(${name} PRIVATE ${A_LIBS} zelto_testsupport GTest::gtest GTest::gmock)
     target_precompile_headers(${name} REUSE_FROM zelto_pch_core)
   endif()
-  gtest_discover_tests(${name}
+  gtest_discover_tests(${name} NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     DISCOVERY_MODE PRE_TEST)

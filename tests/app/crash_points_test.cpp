@@ -29,6 +29,7 @@
 #include "statements/statement_posting.h"
 #include "statements/statement_lines.h"
 #include "statements/work_tables.h"
+#include "support/case_name.h"
 #include "support/crash_points.h"
 #include "support/temp_home.h"
 #include "tables/bank_client_layouts.h"

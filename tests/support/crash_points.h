@@ -5,12 +5,10 @@
 #include "platform/dbf/transaction.h"
 
 #include <QString>
-#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <gtest/gtest.h>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,16 +67,6 @@ inline int forEachCrashPoint(const std::function<void()>& prepare, const std::fu
     }
     ADD_FAILURE() << "more than " << limit << " writes and syncs";
     return 0;
-}
-
-// The name of the case of a parameterised test for a name in words: letters and digits kept, the rest '_'.
-inline std::string caseName(const char* words)
-{
-    std::string name(words);
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
 }
 
 } // namespace testsupport
