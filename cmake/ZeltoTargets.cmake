@@ -40,7 +40,8 @@ function(zelto_library name)
 endfunction()
 
 # zelto_test(NAME KIND core|widgets SOURCES ... LIBS ...)
-# One GoogleTest program for one folder of tests/; widget tests run offscreen.
+# One GoogleTest program for one folder of tests/; widget tests run offscreen. Each test is a ctest test of its own,
+# named as GoogleTest names it (a parameterised test's case by its index or the name its table gives it).
 function(zelto_test name)
   cmake_parse_arguments(A "" "KIND" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -53,10 +54,21 @@ function(zelto_test name)
     target_link_libraries(${name} PRIVATE ${A_LIBS} zelto_testsupport GTest::gtest GTest::gmock)
     target_precompile_headers(${name} REUSE_FROM zelto_pch_core)
   endif()
-  gtest_discover_tests(${name}
+  gtest_discover_tests(${name} NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+# zelto_checkout_paths(SOURCES ... [DEFINES NAME=VALUE ...])
+# Test sources that compile in a path of the checkout or of its build: ZELTO_SOURCE_DIR_DEFAULT (the checkout, where
+# a test finds tests/ when ZELTO_SOURCE_DIR is not set) and DEFINES are given to these sources alone, each compiled on
+# its own. The rest of the test program then compiles alike in every checkout, and the compiler cache serves it to
+# all of them (a precompiled header puts every definition of the command line into the cache's key).
+function(zelto_checkout_paths)
+  cmake_parse_arguments(A "" "" "SOURCES;DEFINES" ${ARGN})
+  set_source_files_properties(${A_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+    COMPILE_DEFINITIONS "ZELTO_SOURCE_DIR_DEFAULT=\"${PROJECT_SOURCE_DIR}\";${A_DEFINES}")
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt.

@@ -29,6 +29,7 @@
 #include "statements/statement_posting.h"
 #include "statements/statement_lines.h"
 #include "statements/work_tables.h"
+#include "support/case_name.h"
 #include "support/crash_points.h"
 #include "support/played_links.h"
 #include "support/temp_home.h"
@@ -592,91 +593,97 @@ bool journalsLeft(const Books& b)
     return false;
 }
 
-} // namespace
+// Each operation of the table is a case of its own, so that the cases run side by side.
+void PrintTo(const Operation& op, std::ostream* os)
+{
+    *os << op.name;
+}
 
-TEST(CrashPoints, EveryOperationIsWholeOrNotAtAllAfterAStopAtAnyWriteOrSync)
+class OperationCrashPoints : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(OperationCrashPoints, WholeOrNotAtAllAfterAStopAtAnyWriteOrSync)
 {
     // Stops of the process, not of the machine: what was written stays in the page cache.
     dbf::detail::syncToDisk = false;
     const QDateTime moment(QDate(2024, 3, 20), QTime(10, 0));
-    std::map<std::string, int> points;
-    for (const Operation& op : operations) {
-        // The books before and after one run that is not stopped.
-        Snapshot before, after;
-        QList<QByteArray> logBefore, logAfter;
-        Sums balance;
-        {
-            Books b;
-            // Set up on the day of the step: the log lines of the setting up are the same in every run.
-            const auto step = [&] {
-                text::ScopedClock clock(moment);
-                return op.setUp(b);
-            }();
-            before = snapshot(b);
-            logBefore = logLines(b);
-            balance = sums(b);
+    const Operation& op = GetParam();
+    // The books before and after one run that is not stopped.
+    Snapshot before, after;
+    QList<QByteArray> logBefore, logAfter;
+    Sums balance;
+    {
+        Books b;
+        // Set up on the day of the step: the log lines of the setting up are the same in every run.
+        const auto step = [&] {
             text::ScopedClock clock(moment);
-            step(b);
-            after = snapshot(b);
-            logAfter = logLines(b);
-            ASSERT_NE(before, after) << op.name << ": the operation changed nothing";
-            // The step's own log line, once; none for a step that logs nothing.
-            if (op.logged)
-                EXPECT_EQ(loggedCodes(b, logBefore), QStringList{QString::fromUtf8(op.logged).trimmed()}) << op.name;
-            else
-                EXPECT_EQ(logAfter, logBefore) << op.name;
+            return op.setUp(b);
+        }();
+        before = snapshot(b);
+        logBefore = logLines(b);
+        balance = sums(b);
+        text::ScopedClock clock(moment);
+        step(b);
+        after = snapshot(b);
+        logAfter = logLines(b);
+        ASSERT_NE(before, after) << op.name << ": the operation changed nothing";
+        // The step's own log line, once; none for a step that logs nothing.
+        if (op.logged)
+            EXPECT_EQ(loggedCodes(b, logBefore), QStringList{QString::fromUtf8(op.logged).trimmed()}) << op.name;
+        else
+            EXPECT_EQ(logAfter, logBefore) << op.name;
+        const Sums s = sums(b);
+        EXPECT_EQ(s.prepared, balance.prepared) << op.name;
+        EXPECT_EQ(s.limit, balance.limit) << op.name;
+        EXPECT_EQ(s.schedule, balance.schedule) << op.name;
+    }
+    std::unique_ptr<Books> books;
+    std::function<void(Books&)> step;
+    const int points = testsupport::forEachCrashPoint(
+        [&] {
+            books.reset();
+            books = std::make_unique<Books>();
+            text::ScopedClock clock(moment);
+            step = op.setUp(*books);
+        },
+        [&] {
+            text::ScopedClock clock(moment);
+            step(*books);
+        },
+        [&](int k) {
+            Books& b = *books;
+            // What the next copy does first at its start.
+            dbf::recoverJournals(b.db);
+            dbf::recoverJournals(b.plan);
+            const Snapshot found = snapshot(b);
+            EXPECT_TRUE(found == before || found == after)
+                << op.name << " stopped at point " << k << ": differs in " << differences(found, before).toStdString()
+                << " from before and in " << differences(found, after).toStdString() << " from after";
             const Sums s = sums(b);
-            EXPECT_EQ(s.prepared, balance.prepared) << op.name;
-            EXPECT_EQ(s.limit, balance.limit) << op.name;
-            EXPECT_EQ(s.schedule, balance.schedule) << op.name;
-        }
-        std::unique_ptr<Books> books;
-        std::function<void(Books&)> step;
-        points[op.name] = testsupport::forEachCrashPoint(
-            [&] {
-                books.reset();
-                books = std::make_unique<Books>();
+            EXPECT_EQ(s.prepared, balance.prepared) << op.name << " point " << k;
+            EXPECT_EQ(s.limit, balance.limit) << op.name << " point " << k;
+            EXPECT_EQ(s.schedule, balance.schedule) << op.name << " point " << k;
+            // The log line is there exactly when the step is.
+            EXPECT_TRUE(logLines(b) == (found == after ? logAfter : logBefore))
+                << op.name << " stopped at point " << k << ": the log does not agree with the books";
+            // The user repeats the step: done once, never twice.
+            if (!(op.repeatIsAnother && found == after)) {
                 text::ScopedClock clock(moment);
-                step = op.setUp(*books);
-            },
-            [&] {
-                text::ScopedClock clock(moment);
-                step(*books);
-            },
-            [&](int k) {
-                Books& b = *books;
-                // What the next copy does first at its start.
-                dbf::recoverJournals(b.db);
-                dbf::recoverJournals(b.plan);
-                const Snapshot found = snapshot(b);
-                EXPECT_TRUE(found == before || found == after)
-                    << op.name << " stopped at point " << k << ": differs in "
-                    << differences(found, before).toStdString() << " from before and in "
-                    << differences(found, after).toStdString() << " from after";
-                const Sums s = sums(b);
-                EXPECT_EQ(s.prepared, balance.prepared) << op.name << " point " << k;
-                EXPECT_EQ(s.limit, balance.limit) << op.name << " point " << k;
-                EXPECT_EQ(s.schedule, balance.schedule) << op.name << " point " << k;
-                // The log line is there exactly when the step is.
-                EXPECT_TRUE(logLines(b) == (found == after ? logAfter : logBefore))
-                    << op.name << " stopped at point " << k << ": the log does not agree with the books";
-                // The user repeats the step: done once, never twice.
-                if (!(op.repeatIsAnother && found == after)) {
-                    text::ScopedClock clock(moment);
-                    step(b);
-                }
-                EXPECT_EQ(differences(snapshot(b), after), QString()) << op.name << " repeated after point " << k;
-                EXPECT_TRUE(logLines(b) == logAfter) << op.name << " repeated after point " << k;
-                expectCountersBeyondUse(b, op.name, k);
-                EXPECT_FALSE(journalsLeft(b)) << op.name << " point " << k;
-            });
-    }
+                step(b);
+            }
+            EXPECT_EQ(differences(snapshot(b), after), QString()) << op.name << " repeated after point " << k;
+            EXPECT_TRUE(logLines(b) == logAfter) << op.name << " repeated after point " << k;
+            expectCountersBeyondUse(b, op.name, k);
+            EXPECT_FALSE(journalsLeft(b)) << op.name << " point " << k;
+        });
     dbf::detail::syncToDisk = true;
-    for (const auto& [name, n] : points) {
-        std::printf("%-45s %3d points\n", name.c_str(), n);
-        EXPECT_GT(n, 3) << name;
-    }
+    std::printf("%-45s %3d points\n", op.name, points);
+    EXPECT_GT(points, 3) << op.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Every, OperationCrashPoints, ::testing::ValuesIn(operations),
+                         [](const auto& info) { return testsupport::caseName(info.param.name); });
+
+} // namespace
 
 // Copy A stops in the middle of a payment; copy B, its list open all along, takes the acceptance back before A
 // starts again: B first rolls back what A left, so the request is either paid (and B's step finds nothing to take
@@ -941,18 +948,30 @@ int stopBankStepAnywhere(const BankStep& step, testsupport::Links links)
     }
 }
 
+// Each step is a case of its own, on a file system that makes hard links and on one that makes none (FAT, exFAT, a
+// share mounted without them), where the new file goes into place by rename.
+using BankCase = std::tuple<BankStep, testsupport::Links>;
+
+void PrintTo(const BankStep& step, std::ostream* os)
+{
+    *os << step.name;
+}
+
+class BankCrashPoints : public ::testing::TestWithParam<BankCase> {};
+
+TEST_P(BankCrashPoints, TheOrderIsInTheBanksFileOnceAndSentOrInNoneAndNotSent)
+{
+    const auto& [step, links] = GetParam();
+    EXPECT_GT(stopBankStepAnywhere(step, links), 3) << step.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Every, BankCrashPoints,
+    ::testing::Combine(::testing::ValuesIn(bankSteps),
+                       ::testing::Values(testsupport::Links::Made, testsupport::Links::NotMade)),
+    [](const auto& info) {
+        return testsupport::caseName(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == testsupport::Links::Made ? "" : "_without_hard_links");
+    });
+
 } // namespace
-
-TEST(CrashPoints, AnOrderIsInTheBanksFileOnceAndSentOrInNoneAndNotSent)
-{
-    for (const BankStep& step : bankSteps)
-        EXPECT_GT(stopBankStepAnywhere(step, testsupport::Links::Made), 3) << step.name;
-}
-
-// As above where the bank's folder is on a file system that makes no hard links (FAT, exFAT, a share mounted without
-// them): the new file goes into place by rename.
-TEST(CrashPoints, AnOrderIsInTheBanksFileOnceWithoutHardLinks)
-{
-    for (const BankStep& step : bankSteps)
-        EXPECT_GT(stopBankStepAnywhere(step, testsupport::Links::NotMade), 3) << step.name;
-}

@@ -8,11 +8,13 @@
 #include "demo_session.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
+#include "support/case_name.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
 
 #include <QFileInfo>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -663,13 +665,22 @@ void enterThrough(const GridWindow& g)
     s.clerk.verifyDone();
 }
 
-TEST(GridEntry, EveryEditableGridWritesTheRowTypedIntoAndNothingElse)
+// The table runs as a few cases of a range of windows each, which run side by side; each makes the demo folder once.
+constexpr std::size_t kWindowsPerCase = 10;
+
+class GridEntryTable : public ::testing::TestWithParam<std::size_t> {}; // the first window of the range
+
+TEST_P(GridEntryTable, EveryEditableGridWritesTheRowTypedIntoAndNothingElse)
 {
-    for (const GridWindow& g : kWindows) {
+    for (std::size_t i = GetParam(); i < std::min(GetParam() + kWindowsPerCase, std::size(kWindows)); ++i) {
+        const GridWindow& g = kWindows[i];
         SCOPED_TRACE(g.what);
         enterThrough(g);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, GridEntryTable, ::testing::Range(std::size_t(0), std::size(kWindows), kWindowsPerCase),
+                         [](const auto& info) { return "from_" + testsupport::caseName(kWindows[info.param].what); });
 
 // A button acting on the current record, pressed while a new row nobody typed into stands in the grid: the new row is
 // dropped and the button acts on the record the grid stood on before it. Nothing else is written: no record changes,
