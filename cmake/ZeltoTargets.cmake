@@ -1,15 +1,33 @@
 # Helpers that give every library and test program of the workstation the same shape.
 
-# Precompiled headers are built once per kind and reused by every target of that kind.
-add_library(zelto_pch_core STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
-target_link_libraries(zelto_pch_core PUBLIC Qt6::Core)
-target_precompile_headers(zelto_pch_core PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_core.h)
-set_target_properties(zelto_pch_core PROPERTIES AUTOMOC OFF)
+# A test program's own code only drives the libraries it tests, yet compiling it is half of a build: it is compiled
+# with less optimisation than the libraries (-O1 beside -O2; -O0 under the sanitizers, whose instrumentation makes
+# optimising the slowest part of a build, while every check stays). Empty: as the libraries.
+if(CMAKE_BUILD_TYPE STREQUAL "Asan")
+  set(zelto_test_optimize_default -O0)
+elseif(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+  set(zelto_test_optimize_default -O1)
+else()
+  set(zelto_test_optimize_default "")
+endif()
+set(ZELTO_TEST_OPTIMIZE "${zelto_test_optimize_default}" CACHE STRING "Optimisation of the test programs' own code")
 
-add_library(zelto_pch_widgets STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
-target_link_libraries(zelto_pch_widgets PUBLIC Qt6::Widgets)
-target_precompile_headers(zelto_pch_widgets PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_widgets.h)
-set_target_properties(zelto_pch_widgets PROPERTIES AUTOMOC OFF)
+# Precompiled headers are built once per kind and reused by every target of that kind. The compiler takes a header
+# only with the optimisation it was made with, so the test programs have their own.
+function(zelto_pch name header qt_library)
+  add_library(${name} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
+  target_link_libraries(${name} PUBLIC ${qt_library})
+  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/${header})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  target_compile_options(${name} PRIVATE ${ARGN})
+endfunction()
+zelto_pch(zelto_pch_core pch_core.h Qt6::Core)
+zelto_pch(zelto_pch_widgets pch_widgets.h Qt6::Widgets)
+if(ZELTO_TEST_OPTIMIZE)
+  zelto_pch(zelto_pch_core_tests pch_core.h Qt6::Core ${ZELTO_TEST_OPTIMIZE})
+  zelto_pch(zelto_pch_widgets_tests pch_widgets.h Qt6::Widgets ${ZELTO_TEST_OPTIMIZE})
+  set(zelto_test_pch _tests)
+endif()
 
 # Unity build: the sources of a library or program are compiled in batches, each batch one translation unit, which
 # parses the shared headers once per batch instead of once per file. Names local to a file (anonymous namespaces,
@@ -47,12 +65,13 @@ function(zelto_test name)
   add_executable(${name} ${A_SOURCES})
   zelto_unity(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${ZELTO_TEST_OPTIMIZE})
   if(A_KIND STREQUAL "widgets")
     target_link_libraries(${name} PRIVATE ${A_LIBS} zelto_testsupport_gui GTest::gtest GTest::gmock)
-    target_precompile_headers(${name} REUSE_FROM zelto_pch_widgets)
+    target_precompile_headers(${name} REUSE_FROM zelto_pch_widgets${zelto_test_pch})
   else()
     target_link_libraries(${name} PRIVATE ${A_LIBS} zelto_testsupport GTest::gtest GTest::gmock)
-    target_precompile_headers(${name} REUSE_FROM zelto_pch_core)
+    target_precompile_headers(${name} REUSE_FROM zelto_pch_core${zelto_test_pch})
   endif()
   gtest_discover_tests(${name} NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
