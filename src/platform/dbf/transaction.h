@@ -52,8 +52,9 @@ public:
     // once; the new file is written now and linked into place at commit (renamed where the folder's file system makes
     // no hard links), and that placement is the moment the whole transaction happens. One such file per transaction.
     // Throws files::Error when the folder stays locked by another copy ("Файл ... занят другой копией программы ...")
-    // or a file cannot be written or moved (the commit then with its reason, everything as it was), Error when the
-    // journal cannot be written.
+    // or a file cannot be written or moved (the commit then with its reason, everything as it was; where another
+    // program made a file at the name meanwhile, what stood there is kept beside it and the refusal names both), Error
+    // when the journal cannot be written.
     using FileContent = std::function<void(std::optional<std::string_view> existing,
                                            const std::function<void(std::string_view)>& write)>;
     void writeFile(const QString& path, const FileContent& content, int waitMs = 10000);
