@@ -151,9 +151,18 @@ QString periodRefusal(const QString& folder, const QString& code)
     forRows(folder, kPeriodsTable, [&](const dbf::RecordView&, const QString& pn, const QString&) {
         there = there || pn == code.trimmed();
     });
-    if (there)
-        return QStringLiteral("Неделя ") + code.trimmed() + QStringLiteral(" уже есть в справочнике");
-    return {};
+    return there ? weekInBookText(code) : QString();
+}
+
+QString weekInBookText(const QString& week)
+{
+    return QStringLiteral("Неделя ") + week.trimmed() + QStringLiteral(" уже есть в справочнике");
+}
+
+QString scheduleRowThereText(const QString& week, const QString& centre)
+{
+    return QStringLiteral("В графике платежей уже есть строка периода ") + week.trimmed() + QStringLiteral(" ЦФО ") +
+           centre.trimmed();
 }
 
 QList<std::pair<QString, QString>> periodFields(const QString& code)
@@ -196,10 +205,7 @@ QString scheduleRowRefusal(const QString& dbPath, const QString& week, const QSt
     if (!parseWeekCode(week))
         return QStringLiteral("Неверный код недели '") + week.trimmed()
                + QStringLiteral("': укажите год, месяц и неделю месяца (1-4) в виде ГГГГММН");
-    if (!scheduleRows(dbPath, week, centre).isEmpty())
-        return QStringLiteral("В графике платежей уже есть строка периода ") + week.trimmed()
-               + QStringLiteral(" ЦФО ") + centre.trimmed();
-    return {};
+    return scheduleRows(dbPath, week, centre).isEmpty() ? QString() : scheduleRowThereText(week, centre);
 }
 
 namespace {
@@ -217,13 +223,6 @@ void appendRow(dbf::Table& t, const NewScheduleRow& row)
 }
 
 } // namespace
-
-qint64 appendScheduleRow(const QString& dbPath, const NewScheduleRow& row)
-{
-    dbf::Table t = dbf::Table::open(dbPath, kScheduleTable);
-    appendRow(t, row);
-    return t.recNo();
-}
 
 RowOnce addScheduleRowOnce(const QString& dbPath, const NewScheduleRow& row)
 {
@@ -446,8 +445,10 @@ CalculationResult calculateActuals(const QString& dbPath, const Calculation& c)
         qint64 recNo = rows.value(k).value(0);
         if (recNo == 0) {
             const QString name = c.rowName ? c.rowName(centre) : centre + u' ';
-            recNo = appendScheduleRow(dbPath, {week, centre, name,
-                                               c.receipts ? QStringLiteral(" д.") : QStringLiteral(" р.")});
+            // Another copy may have added the row since the rows were read: then that one is written.
+            recNo = addScheduleRowOnce(dbPath,
+                                       {week, centre, name, c.receipts ? QStringLiteral(" д.") : QStringLiteral(" р.")})
+                        .recNo;
             t.refresh();
         }
         write(recNo, [&] {

@@ -52,6 +52,9 @@ std::optional<QString> weekOfRequest(const QString& folder, const QDate& date);
 
 // Why week `code` cannot be added to the book in `folder` (malformed, or there already), or empty.
 QString periodRefusal(const QString& folder, const QString& code);
+// The refusals of a second row of one week in a book, and of one week and centre in the schedule.
+QString weekInBookText(const QString& week);
+QString scheduleRowThereText(const QString& week, const QString& centre);
 // The fields of the book's row of week `code` (PN, D1, D2), in the field order; throws std::invalid_argument when it
 // is not a week code.
 QList<std::pair<QString, QString>> periodFields(const QString& code);
@@ -77,7 +80,6 @@ struct NewScheduleRow {
     QString name;          // ZFO: the key, a blank and the centre's name
     QString note;          // R3
 };
-qint64 appendScheduleRow(const QString& dbPath, const NewScheduleRow& row);
 // The row of the week and centre: the first one there, or a new one added under a hold of the table's appends,
 // so that two copies adding the row of one week and centre at once add one.
 struct RowOnce {

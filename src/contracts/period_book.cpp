@@ -2,19 +2,19 @@
 #include "contracts/period_book.h"
 
 #include "contracts/payment_schedule.h"
+#include "contracts/week_cursors.h"
 #include "platform/dbf/table.h"
 #include "ui/data_source.h"
 #include "ui/dialogs.h"
-#include "ui/table_cursor.h"
 
 #include <QLineEdit>
 
 namespace contracts {
 
-void openPeriodBook(ui::DataSource& book, const QString& folder, QLineEdit* edit)
+void openPeriodBook(ui::DataSource& book, const QString& folder, QLineEdit* edit, ui::Dialogs& dialogs)
 {
     book.close();
-    book.open(std::make_unique<ui::TableCursor>(dbf::Table::open(folder, kPeriodsTable)));
+    book.open(periodBookCursor(dbf::Table::open(folder, kPeriodsTable), dialogs));
     book.last();
     if (book.currentRow() < 0)
         return;
@@ -25,7 +25,9 @@ void openPeriodBook(ui::DataSource& book, const QString& folder, QLineEdit* edit
 bool addBookWeek(ui::DataSource& book, const QString& folder, QLineEdit* edit, ui::Dialogs& dialogs)
 {
     const QString code = edit->text().trimmed();
-    book.settle(); // a week added before is stored first, so that the check below knows it
+    // A week added before is stored first, so that the check below knows it; the week is checked again when it is
+    // stored, for another copy may store the same one meanwhile.
+    book.settle();
     const QString refusal = periodRefusal(folder, code);
     if (!refusal.isEmpty()) {
         dialogs.message(refusal, ui::MessageKind::Warning);

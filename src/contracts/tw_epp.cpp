@@ -64,7 +64,7 @@ Tw_epp::Tw_epp(ui::Workstation& ws) : Window(ws, QStringLiteral("w_epp"), QStrin
 
 void Tw_epp::FormShow()
 {
-    contracts::openPeriodBook(*Tpn, ws.state.inplan_dir, Edit1);
+    contracts::openPeriodBook(*Tpn, ws.state.inplan_dir, Edit1, dialogs());
 }
 
 void Tw_epp::FormHide()

@@ -2,13 +2,14 @@
 // periods in the side panel.
 #include "contracts/tw_gp.h"
 
+#include "contracts/grid_column.h"
 #include "contracts/payment_schedule.h"
 #include "contracts/period_book.h"
 #include "contracts/period_collection_link.h"
 #include "contracts/schedule_runs.h"
 #include "contracts/tw_gpo.h"
 #include "contracts/tw_gpp.h"
-#include "contracts/grid_column.h"
+#include "contracts/week_cursors.h"
 #include "platform/dbf/table.h"
 #include "platform/sql/expr.h"
 #include "platform/sql/filter.h"
@@ -16,7 +17,6 @@
 #include "ui/data_source.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
-#include "ui/table_cursor.h"
 #include "ui/workstation.h"
 
 #include <QComboBox>
@@ -221,7 +221,7 @@ void Tw_gp::openSchedule(const QString& filter, const QString& week, const QStri
         params.set(QStringLiteral("pn"), week).set(QStringLiteral("kod"), centre);
         sql::setFilter(t, filter, sql::FilterOptions{.caseInsensitive = false, .partialCompare = false}, params);
     }
-    Tgp->open(std::make_unique<ui::TableCursor>(std::move(t)));
+    Tgp->open(contracts::scheduleCursor(std::move(t), dialogs()));
 }
 
 bool Tw_gp::bookOpen() const
@@ -250,7 +250,7 @@ void Tw_gp::Button6Click()
                        static_cast<QWidget*>(DBGrid2)})
         w->show();
     Button8->setVisible(ws.state.schedule_edit);
-    contracts::openPeriodBook(*Tpn, ws.state.db_path, Edit2);
+    contracts::openPeriodBook(*Tpn, ws.state.db_path, Edit2, dialogs());
 }
 
 void Tw_gp::Button8Click()

@@ -7,6 +7,7 @@
 #include "contracts/schedule_runs.h"
 #include "contracts/tw_epp.h"
 #include "contracts/tw_gpp.h"
+#include "contracts/week_cursors.h"
 #include "platform/dbf/table.h"
 #include "platform/sql/expr.h"
 #include "platform/sql/filter.h"
@@ -14,7 +15,6 @@
 #include "ui/data_source.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
-#include "ui/table_cursor.h"
 #include "ui/workstation.h"
 
 #include <QComboBox>
@@ -155,7 +155,7 @@ void Tw_gpx::openSchedule(const QString& key)
         sql::setFilter(t, QStringLiteral("KOD = :kod"),
                        sql::FilterOptions{.caseInsensitive = false, .partialCompare = false}, params);
     }
-    Tgp->open(std::make_unique<ui::TableCursor>(std::move(t)));
+    Tgp->open(contracts::scheduleCursor(std::move(t), dialogs()));
     Tgp->last();
 }
 

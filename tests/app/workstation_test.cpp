@@ -176,3 +176,61 @@ TEST(Workstation, StartRollsBackAnInterruptedMove)
         live += doc.isDeleted() ? 0 : 1;
     EXPECT_EQ(live, 0);
 }
+
+// A copy stopped while the bank's file was taken aside, and another program made its own file at that name before
+// the next start: the start keeps both (the other program's at the name, ours beside it), tells the user once which
+// files and what to do, and every table of the folder opens.
+TEST(Workstation, StartKeepsBesideOursAFileAnotherProgramMadeAtTheBanksFileName)
+{
+    QString bank, file;
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    };
+    NewWorkstation station([&](const QString& db) {
+        bank = QFileInfo(db).path() + QStringLiteral("/bank");
+        file = bank + QStringLiteral("/klbank.txt");
+        QDir().mkpath(bank);
+        put(file, "до");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // Stopped once the order is written and the file taken aside, at the new file's first write.
+            dbf::detail::ioHook = [](dbf::detail::IoStep s) {
+                if (s == dbf::detail::IoStep::FileWrite)
+                    _exit(0);
+            };
+            dbf::Transaction tx;
+            dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
+            doc.append();
+            doc.field("NP").set(QStringLiteral("41"));
+            doc.post();
+            tx.writeFile(file, [](std::optional<std::string_view>, const auto& write) { write("после"); });
+            _exit(1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_FALSE(QFile::exists(file));
+        put(file, "чужой");
+    });
+    QCoreApplication::processEvents();
+    const QString kept = file + QStringLiteral(".1");
+    EXPECT_EQ(station.dialogs.shown(),
+              QStringList{QStringLiteral("Операция с файлом %1 отменена, но прежний файл не удалось вернуть на место: "
+                                         "другая программа создала там новый файл.\nПрежний файл сохранен рядом под "
+                                         "именем %2: документы из него банк еще не забрал. Когда новый файл klbank.txt "
+                                         "будет забран банком или убран, верните сохраненному файлу имя klbank.txt.")
+                              .arg(file, kept)});
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    EXPECT_EQ(bytes(file), "чужой");
+    EXPECT_EQ(bytes(kept), "до");
+    EXPECT_EQ(QDir(bank).entryList(QDir::Files | QDir::Hidden), (QStringList{"klbank.txt", "klbank.txt.1"}));
+    const QString db = station.ws->state.db_path;
+    EXPECT_EQ(QDir(db + QStringLiteral("/journal")).entryList({QStringLiteral("*.jnl")}, QDir::Files), QStringList());
+    for (const QString& table : QDir(db).entryList({QStringLiteral("*.dbf")}, QDir::Files))
+        EXPECT_NO_THROW(dbf::Table::open(db, table)) << table.toStdString();
+    EXPECT_EQ(dbf::Table::open(db, QStringLiteral("doc")).recordCount(), 0);
+}

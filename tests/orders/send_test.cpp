@@ -1,13 +1,16 @@
 // Sending rouble orders to the bank-client system from the order window: the checks and questions in their
 // order with what each answer leaves, the file of the payer account's type, ZR1 and the "SV" mark, failures that
-// leave the order unsent, taking a sending back, and two copies sending at once.
+// leave the order unsent, taking a sending back, two copies sending at once, and another program's file at the name of
+// the exchange file.
 #include "order_fixture.h"
 #include "orders/order_sending.h"
 #include "platform/text/codepage.h"
+#include "support/played_links.h"
 #include "tables/bank_client_layouts.h"
 #include "ui/table_cursor.h"
 
 #include <QFile>
+#include <QTest>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,12 +95,7 @@ struct Sending : OrderWindow, ::testing::Test {
     // Runs a handler on the order with the prompts expected, in their order.
     void press(qint64 rec, void (Twnd_rpp::*handler)(), const std::vector<Prompt>& prompts)
     {
-        if (!w->isVisible())
-            open();
-        w->rg1->setItemIndex(0);
-        w->ff14();
-        select(rec);
-        dialogs.clearShown();
+        listed(rec);
         QStringList texts;
         for (const Prompt& p : prompts) {
             texts << p.text;
@@ -109,6 +107,16 @@ struct Sending : OrderWindow, ::testing::Test {
         run([&] { (w->*handler)(); });
         EXPECT_EQ(dialogs.shown(), texts);
         dialogs.verifyDone();
+    }
+    // The order current in the window's list of every order, nothing shown yet.
+    void listed(qint64 rec)
+    {
+        if (!w->isVisible())
+            open();
+        w->rg1->setItemIndex(0);
+        w->ff14();
+        select(rec);
+        dialogs.clearShown();
     }
     QString exchangeFile() const
     {
@@ -404,6 +412,61 @@ TEST_F(Sending, TwoCopiesAtOnce)
     EXPECT_EQ(sendInChildren({one, one}), (std::vector<int>{0, 1}));
     EXPECT_EQ(exchangeFile().count("\r\nНомер=53\r\n"), 1);
     EXPECT_EQ(text(one, "KVIT"), "S");
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+// Another program makes its own klbank.txt while the order is being added to ours: the sending is refused in one box
+// that names both files and what to do; ours is kept beside the other program's file with the orders sent before, the
+// order stays unsent, nothing else is left in the folders, and every table opens. Done as the box says (the other file
+// gone, ours given its name back), the sending goes through and each order is in the file once. On every file system a
+// bank's folder may be on.
+TEST_F(Sending, AFileAnotherProgramMakesAtTheExchangeFilesNameKeepsBoth)
+{
+    const QString file = bank + "/klbank.txt", kept = file + ".1";
+    testsupport::onEachPlacingFileSystem([&] {
+        QFile::remove(file);
+        press(order({{"NP", "40"}}), &Twnd_rpp::BitBtn5Click, {ask(kSend, ui::Answer::Yes)});
+        const QByteArray ours = bytesOf(file);
+        const qint64 rec = order({});
+
+        listed(rec);
+        dialogs.expectAsk(kSend, ui::Answer::Yes);
+        const QString refusal =
+            QString("Файл %1 создан другой программой во время записи. Операция отменена.\nПрежний файл сохранен "
+                    "рядом под именем %2: документы из него банк еще не забрал. Когда новый файл klbank.txt будет "
+                    "забран банком или убран, верните сохраненному файлу имя klbank.txt и повторите операцию.")
+                .arg(file, kept);
+        dialogs.expectError(refusal);
+        {
+            const testsupport::FileMadeAtPlacing other(file, "чужой");
+            QTest::mouseClick(w->BitBtn5, Qt::LeftButton);
+        }
+        dialogs.verifyDone();
+        EXPECT_EQ(dialogs.shown(), (QStringList{kSend, refusal}));
+        EXPECT_EQ(text(rec, "KVIT"), "O");
+        EXPECT_EQ(bytesOf(file), "чужой");
+        EXPECT_EQ(bytesOf(kept), ours);
+        EXPECT_EQ(QDir(bank).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"klbank.txt", "klbank.txt.1", "work.dbf"}));
+        for (const QString& folder : {db, bank}) {
+            EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk"}, QDir::Files), QStringList()) << folder;
+            for (const QString& table : QDir(folder).entryList({"*.dbf"}, QDir::Files))
+                EXPECT_NO_THROW(dbf::Table::open(folder, table)) << table;
+        }
+
+        QFile::remove(file);
+        QFile::rename(kept, file);
+        press(rec, &Twnd_rpp::BitBtn5Click, {ask(kSend, ui::Answer::Yes)});
+        EXPECT_EQ(text(rec, "KVIT"), "S");
+        EXPECT_EQ(exchangeFile().count("\r\nНомер=40\r\n"), 1);
+        EXPECT_EQ(exchangeFile().count("\r\nНомер=41\r\n"), 1);
+        EXPECT_EQ(exchangeFile().count("КонецФайла"), 1);
+    });
 }
 
 } // namespace

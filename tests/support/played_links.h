@@ -4,9 +4,14 @@
 #pragma once
 
 #include "platform/files/new_name.h"
+#include "platform/files/paths.h"
 
+#include <QByteArray>
+#include <QString>
 #include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -70,5 +75,51 @@ template <typename Step> void onEachPlacingFileSystem(const Step& step)
         step();
     }
 }
+
+// Another program making its own file at `path` the moment ours is to be placed there: just before the first link or
+// rename of a file onto that name, on whatever file system is played, while it lives (in this process and the children
+// it forks meanwhile).
+class FileMadeAtPlacing {
+public:
+    FileMadeAtPlacing(const QString& path, const QByteArray& bytes)
+    {
+        target_ = files::nativePath(path);
+        bytes_ = bytes;
+        link_ = files::detail::linkCall;
+        rename_ = files::detail::renameNoReplaceCall;
+        files::detail::linkCall = [](const char* from, const char* to) {
+            make(to);
+            return link_(from, to);
+        };
+        files::detail::renameNoReplaceCall = [](const char* from, const char* to) {
+            make(to);
+            return rename_(from, to);
+        };
+    }
+    ~FileMadeAtPlacing()
+    {
+        files::detail::linkCall = link_;
+        files::detail::renameNoReplaceCall = rename_;
+        target_.clear();
+    }
+    FileMadeAtPlacing(const FileMadeAtPlacing&) = delete;
+    FileMadeAtPlacing& operator=(const FileMadeAtPlacing&) = delete;
+
+private:
+    static void make(const char* to)
+    {
+        if (target_.isEmpty() || target_ != to)
+            return;
+        target_.clear();
+        const int fd = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        EXPECT_TRUE(fd >= 0 && ::write(fd, bytes_.constData(), size_t(bytes_.size())) == bytes_.size());
+        if (fd >= 0)
+            ::close(fd);
+    }
+    static inline QByteArray target_;
+    static inline QByteArray bytes_;
+    static inline decltype(files::detail::linkCall) link_ = nullptr;
+    static inline decltype(files::detail::renameNoReplaceCall) rename_ = nullptr;
+};
 
 } // namespace testsupport

@@ -371,9 +371,11 @@ void rollBack(const QString& path, int fd, int waitMs)
         entries.push_back(&t);
     }
     if (!placed) {
-        // Files first: one that cannot be put back (its name taken by another file) leaves everything to a later try.
+        // Files first: one that cannot be moved at all leaves everything to a later try. One whose name another
+        // program took meanwhile is kept beside it, and the user told.
         for (const OutsideFile& f : outside)
-            putBack(f.aside, f.path);
+            if (const QString kept = putBack(f.aside, f.path); !kept.isEmpty())
+                tellKeptBeside(f.path, kept);
         for (size_t i = 0; i < opened.size(); ++i)
             writeBack(opened[i], *entries[i]);
     }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,18 @@ int lockFolderByte(const QString& folder, off_t at, int waitMs)
         files::LockKind::Write, waitMs);
     return fd == -1 ? -2 : fd == -2 ? -1 : fd;
 }
+
+// What to do about a file kept beside the name another program took: the two files named.
+QString keptText(const QString& path, const QString& kept)
+{
+    return QStringLiteral(
+               "Прежний файл сохранен рядом под именем %1: документы из него банк еще не забрал. Когда новый "
+               "файл %2 будет забран банком или убран, верните сохраненному файлу имя %2")
+        .arg(kept, QFileInfo(path).fileName());
+}
+
+std::mutex tellingMutex;
+std::function<void(const QString&)> telling;
 
 bool sameFile(const QByteArray& a, const QByteArray& b)
 {
@@ -175,7 +188,7 @@ bool place(const QString& scratch, const QString& path, const std::function<void
     if (err == 0)
         return renamed;
     if (err == EEXIST)
-        throw files::Error(
+        throw NameTaken(
             QStringLiteral("Файл %1 создан другой программой во время записи. Повторите операцию").arg(path));
     throw files::Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError(err)));
 }
@@ -191,20 +204,46 @@ bool isPlaced(const QString& scratch, bool renamed)
     return !there;
 }
 
-void putBack(const QString& aside, const QString& path)
+QString putBack(const QString& aside, const QString& path)
 {
     if (!files::exists(aside))
-        return;
+        return {};
     reached(IoStep::FileRename);
-    const int err = files::renameToFree(aside, path);
+    int err = files::renameToFree(aside, path);
     if (err == 0)
-        return;
+        return {};
     // A copy of an earlier version may have linked it back already: the name then leads to this very file.
     if (err == EEXIST && sameFile(files::nativePath(aside), files::nativePath(path))) {
         removeName(aside);
-        return;
+        return {};
+    }
+    // Another program made a file at the name meanwhile: both are kept, ours beside it where the user sees it, and
+    // the name is not held up (a journal waiting for it would keep every table of its folders from opening).
+    for (int n = 1; err == EEXIST && n < 1000; ++n) {
+        const QString kept = path + u'.' + QString::number(n);
+        reached(IoStep::FileRename);
+        err = files::renameToFree(aside, kept);
+        if (err == 0)
+            return kept;
     }
     throw files::Error(QStringLiteral("Не удалось вернуть файл %1 на место: %2").arg(path, systemError(err)));
+}
+
+QString keptOnRefusalText(const QString& path, const QString& kept)
+{
+    return QStringLiteral("Файл %1 создан другой программой во время записи. Операция отменена.\n").arg(path) +
+           keptText(path, kept) + QStringLiteral(" и повторите операцию.");
+}
+
+void tellKeptBeside(const QString& path, const QString& kept)
+{
+    const QString text = QStringLiteral("Операция с файлом %1 отменена, но прежний файл не удалось вернуть на место: "
+                                        "другая программа создала там новый файл.\n")
+                             .arg(path) +
+                         keptText(path, kept) + u'.';
+    const std::lock_guard hold(tellingMutex);
+    if (telling)
+        telling(text);
 }
 
 void removeName(const QString& path)
@@ -235,6 +274,12 @@ int removeAbandonedFiles(const QString& folder)
 } // namespace dbf::detail
 
 namespace dbf {
+
+void whenFileKeptBeside(std::function<void(const QString& message)> tell)
+{
+    const std::lock_guard hold(detail::tellingMutex);
+    detail::telling = std::move(tell);
+}
 
 int placeOnce(const QString& from, const QString& to)
 {

@@ -7,12 +7,16 @@
 // client picking up its file) gets it before or not at all, and what we took is ours alone, read and written by
 // nobody else. New content is written whole under another scratch name and linked into place at commit; where the
 // folder's file system makes no hard links, the journal first says so and the new content is renamed into place.
-// Nothing ever replaces a file at its name: a link refuses a name that is taken, and so does that rename.
+// Nothing ever replaces a file at its name: a link refuses a name that is taken, and so does that rename. A file
+// another program made at the name while ours was aside keeps the name: ours is kept beside it under a visible name,
+// and the user is told which files and what to do.
 // That placement is the moment the transaction happens. A journal whose new content is placed (linked: it has a second
 // name; renamed: the journal says so and its scratch name is gone) is carried forward by whoever finds it (the scratch
 // names removed, the tables left as they were written); any other is rolled back: what was taken aside put back by
 // rename, then the tables, and the new content's scratch name removed only once the journal is gone.
 #pragma once
+
+#include "platform/files/error.h"
 
 #include <QString>
 #include <cstdint>
@@ -42,9 +46,15 @@ QByteArray readWhole(const QString& path);
 using Pieces = std::function<void(const std::function<void(std::string_view)>& write)>;
 void writeWhole(const QString& path, const Pieces& fill);
 
+// Thrown by place when a file stands at the name: another program made it while ours was aside.
+class NameTaken : public files::Error {
+public:
+    using files::Error::Error;
+};
+
 // Places the new content `scratch` at `path`, the folder's lock held: linked, or where the file system makes no hard
-// links, renamed once `renaming` has told the journal so. True when it was renamed. Throws files::Error when the name
-// is taken or the placement fails for another reason (the new content then stays at `scratch`).
+// links, renamed once `renaming` has told the journal so. True when it was renamed. Throws NameTaken when the name is
+// taken, files::Error when the placement fails for another reason (the new content then stays at `scratch`).
 bool place(const QString& scratch, const QString& path, const std::function<void()>& renaming);
 
 // Whether the new content `scratch` is in place: linked (it has a second name, wherever that now is), or, when the
@@ -53,8 +63,19 @@ bool isPlaced(const QString& scratch, bool renamed);
 
 // Puts the file taken aside back at `path` by rename, under the folder's lock or the rollback lock of the journal
 // (either keeps the copies of the program from the name, which is free while the file is aside). Nothing to do when
-// there is no file at `aside`. Throws files::Error when another file took the name.
-void putBack(const QString& aside, const QString& path);
+// there is no file at `aside`. Returns where the file went: empty when back at `path` (or there was none); when
+// another program made a file at `path` meanwhile, the visible name beside it that the file was kept under instead
+// (`path` and the first free number: "klbank.txt.1"), so that neither file is lost and no name stays taken by a
+// scratch name. Throws files::Error when the file cannot be moved at all.
+QString putBack(const QString& aside, const QString& path);
+
+// The refusal of a placement that found the name `path` taken, what stood there before kept beside it as `kept`:
+// which files, and what to do.
+QString keptOnRefusalText(const QString& path, const QString& kept);
+
+// Tells the user, through what the program set (dbf::whenFileKeptBeside), of the file of `path` that an undone
+// operation kept beside it as `kept`.
+void tellKeptBeside(const QString& path, const QString& kept);
 
 // Removes a scratch name, gone or not.
 void removeName(const QString& path);

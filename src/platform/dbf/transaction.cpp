@@ -216,8 +216,12 @@ bool TxState::undoFiles(size_t mark, std::vector<QString>* scratchLeft) noexcept
     while (files_.size() > mark) {
         TxFile& f = *files_.back();
         try {
-            if (f.tookAside)
-                putBack(f.aside, f.path);
+            if (f.tookAside) {
+                const QString kept = putBack(f.aside, f.path);
+                f.tookAside = false;
+                if (!kept.isEmpty())
+                    tellKeptBeside(f.path, kept);
+            }
             if (f.placing && !f.scratch.isEmpty()) {
                 if (scratchLeft)
                     scratchLeft->push_back(f.scratch);
@@ -242,10 +246,22 @@ void TxState::placeFile()
     for (const auto& f : files_) {
         if (!f->placing)
             continue;
-        f->renamed = place(f->scratch, f->path, [&] {
-            pending_.renamed(uint16_t(f->index));
-            flush();
-        });
+        try {
+            f->renamed = place(f->scratch, f->path, [&] {
+                pending_.renamed(uint16_t(f->index));
+                flush();
+            });
+        } catch (const NameTaken&) {
+            if (!f->tookAside)
+                throw;
+            // What stood there cannot go back to its name either: it is put back now, or kept beside the other
+            // program's file, and the refusal says where.
+            const QString kept = putBack(f->aside, f->path);
+            f->tookAside = false;
+            if (kept.isEmpty())
+                throw;
+            throw files::Error(keptOnRefusalText(f->path, kept));
+        }
         placed_ = true;
         syncFolder(f->folder);
     }

@@ -604,3 +604,134 @@ TEST(Transaction, AnOutsideFileGoesWithTheRecords)
             EXPECT_GE(afterCount, 3);
     }
 }
+
+namespace {
+
+// What the user is told, through what the program sets, of files kept beside a name another program took.
+struct ToldOfKeptFiles {
+    QStringList told;
+    ToldOfKeptFiles()
+    {
+        whenFileKeptBeside([this](const QString& message) { told << message; });
+    }
+    ~ToldOfKeptFiles() { whenFileKeptBeside({}); }
+};
+
+QString keptText(const QString& file, const QString& kept)
+{
+    return QStringLiteral(
+               "Прежний файл сохранен рядом под именем %1: документы из него банк еще не забрал. Когда новый "
+               "файл %2 будет забран банком или убран, верните сохраненному файлу имя %2")
+        .arg(kept, QFileInfo(file).fileName());
+}
+
+QString refusedAndKept(const QString& file, const QString& kept)
+{
+    return QStringLiteral("Файл %1 создан другой программой во время записи. Операция отменена.\n").arg(file) +
+           keptText(file, kept) + QStringLiteral(" и повторите операцию.");
+}
+
+QString undoneAndKept(const QString& file, const QString& kept)
+{
+    return QStringLiteral("Операция с файлом %1 отменена, но прежний файл не удалось вернуть на место: другая "
+                          "программа создала там новый файл.\n")
+               .arg(file) +
+           keptText(file, kept) + u'.';
+}
+
+} // namespace
+
+// Another program makes its own file at the name of ours while ours is taken aside. However that is met (the placing
+// at commit refused, the operation undone for another reason, the copy stopped anywhere and its journal rolled back
+// by the next copy that opens a table), both files are kept: the other program's at the name, ours beside it under a
+// visible name; the user is told once which files and what to do; the records are as before the operation, no scratch
+// name or journal is left, and every table opens.
+TEST(Transaction, AFileAnotherProgramMakesAtTheNameIsKeptBesideOurs)
+{
+    Folder f;
+    const QString file = f.other + QStringLiteral("/pay.txt");
+    const QString kept1 = file + QStringLiteral(".1"), kept2 = file + QStringLiteral(".2");
+    testsupport::onEachPlacingFileSystem([&] {
+        ToldOfKeptFiles notices;
+
+        // Refused at the placing, the refusal naming both files; a second time, the next number is taken.
+        f.build();
+        putOutside(file, "1");
+        {
+            const testsupport::FileMadeAtPlacing other(file, "чужой");
+            EXPECT_EQ(testsupport::messageOf<files::Error>([&] { recordAndFile(f, file); }),
+                      refusedAndKept(file, kept1));
+        }
+        {
+            const testsupport::FileMadeAtPlacing other(file, "чужой 2");
+            EXPECT_EQ(testsupport::messageOf<files::Error>([&] { recordAndFile(f, file); }),
+                      refusedAndKept(file, kept2));
+        }
+        EXPECT_EQ(f.state(), before);
+        EXPECT_EQ(outsideBytes(file), "чужой 2");
+        EXPECT_EQ(outsideBytes(kept1), "1");
+        EXPECT_EQ(outsideBytes(kept2), "чужой");
+        EXPECT_EQ(scratchLeftIn(f.other), QStringList());
+        EXPECT_EQ(scratchLeftIn(f.dir), QStringList());
+        EXPECT_EQ(notices.told, QStringList()); // said by the refusal, once
+        QFile::remove(kept1);
+        QFile::remove(kept2);
+
+        // Undone for a reason of its own while the other program's file stands at the name.
+        f.build();
+        putOutside(file, "1");
+        try {
+            Transaction tx;
+            Table a = Table::open(f.dir, "a");
+            raise(a, 1, 10);
+            tx.writeFile(file, [](std::optional<std::string_view>, const auto& write) { write("2"); });
+            putOutside(file, "чужой");
+            throw std::runtime_error("refused");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(f.state(), before);
+        EXPECT_EQ(outsideBytes(file), "чужой");
+        EXPECT_EQ(outsideBytes(kept1), "1");
+        EXPECT_EQ(scratchLeftIn(f.other), QStringList());
+        EXPECT_EQ(notices.told, QStringList{undoneAndKept(file, kept1)});
+
+        // Stopped at any write or sync; wherever the name stands free then, the other program makes its file there
+        // before the next copy opens a table.
+        detail::syncToDisk = false;
+        int kept = 0;
+        const int points = testsupport::forEachCrashPoint(
+            [&] {
+                f.build();
+                QFile::remove(kept1);
+                putOutside(file, "1");
+                notices.told.clear();
+            },
+            [&] { recordAndFile(f, file); },
+            [&](int k) {
+                const bool free = !QFile::exists(file);
+                if (free)
+                    putOutside(file, "чужой");
+                const QStringList a = f.values(f.dir, "a"), state = f.state();
+                recoverJournals(f.other);
+                removeAbandonedFiles(f.other);
+                if (free) {
+                    ++kept;
+                    EXPECT_EQ(state, before) << "point " << k;
+                    EXPECT_EQ(outsideBytes(file), "чужой") << "point " << k;
+                    EXPECT_EQ(outsideBytes(kept1), "1") << "point " << k;
+                    EXPECT_EQ(notices.told, QStringList{undoneAndKept(file, kept1)}) << "point " << k;
+                } else {
+                    EXPECT_TRUE((a == QStringList{"1", "2"} && outsideBytes(file) == "1") ||
+                                (a == QStringList{"11", "2"} && outsideBytes(file) == "1+2"))
+                        << "point " << k;
+                    EXPECT_FALSE(QFile::exists(kept1)) << "point " << k;
+                    EXPECT_EQ(notices.told, QStringList()) << "point " << k;
+                }
+                EXPECT_EQ(scratchLeftIn(f.other), QStringList()) << "point " << k;
+                EXPECT_EQ(scratchLeftIn(f.dir), QStringList()) << "point " << k;
+            });
+        detail::syncToDisk = true;
+        EXPECT_GT(points, 10);
+        EXPECT_GE(kept, 3); // the file was aside at several points
+    });
+}
