@@ -3,6 +3,7 @@
 #include "statements/readers.h"
 #include "statements/statement_text.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace statements {
@@ -48,14 +49,33 @@ double balanceAt(const LineReader& in, int n, int column, const char* what)
     return double(*v) / 100;
 }
 
-} // namespace
-
-StatementRead readPositional(const QByteArray& bytes, const StatementAccount& account,
-                             const PositionalSettings& s, const QString& file)
+// Where the values of a document line other than its free text (purpose, sender) end: a line break read as a
+// blank before there would move them out of their columns.
+int valueColumnsEnd(const PositionalSettings& s)
 {
-    checkSettings(s, account.code, file);
-    requireStatementText(bytes, text::CodePage::Cp866, file);
-    const LineReader in(bytes, file, 0, text::CodePage::Cp866);
+    return std::max({s.D0 + 17, s.K0 + 17, s.KOM + 5, s.DT + s.LD - 1});
+}
+
+// A reading whose stray breaks are blanks holds only where each stands in a document line after its values, in
+// the free text at its end.
+void requireBreaksInFreeText(const LineReader& in, const PositionalSettings& s, int from, int to)
+{
+    if (!in.anyStrayBreak())
+        return;
+    const int end = valueColumnsEnd(s);
+    for (int n = 1; n <= in.count(); ++n) {
+        if (!in.heldStrayBreak(n))
+            continue;
+        if (n < from || n > to)
+            in.refuseAt(n, QStringLiteral("строка заголовка или итогов выписки разорвана переводом строки"));
+        if (in.strayBreakWithin(n, 0, end))
+            in.refuseAt(n, brokenValueText(QStringLiteral("в колонках 1-%1").arg(end),
+                                           dos(columns(in.raw(n), 1, end)).trimmed()));
+    }
+}
+
+StatementRead positionalRead(const LineReader& in, const StatementAccount& account, const PositionalSettings& s)
+{
     const int count = in.count();
     const bool code70 = account.code == 70;
 
@@ -72,7 +92,7 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
         const std::optional<QString> v = d.size() == 10 ? joinDate(piece(d, 9, 2), piece(d, 4, 2), piece(d, 1, 2))
                                                         : std::nullopt;
         if (!v)
-            in.refuseAt(dateLine, QStringLiteral("неверная дата выписки «%1»").arg(d.trimmed()));
+            in.refuseAt(dateLine, dateFault(d, QStringLiteral("неверная дата выписки «%1»").arg(d.trimmed())));
         date = *v;
     }
     struct Amounts {
@@ -87,7 +107,7 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
             const QString d = latin(columns(raw, s.DT, s.LD));
             const std::optional<QString> v = joinDate(piece(d, 7, 2), piece(d, 4, 2), piece(d, 1, 2));
             if (!v)
-                in.refuseAt(n, QStringLiteral("неверная дата «%1» в колонке %2").arg(d.trimmed()).arg(s.DT));
+                in.refuseAt(n, dateFault(d, QStringLiteral("неверная дата «%1» в колонке %2").arg(d.trimmed()).arg(s.DT)));
             date = *v;
         }
         StatementLine line = newLine(account, date);
@@ -110,13 +130,21 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
     balance.SOUT = balanceAt(in, count - (s.X1 + 1), s.Y1, "исходящим остатком");
     const int keep = std::max(0, int(out.lines.size()) - s.E);
     out.lines.resize(keep);
-    // A column that holds only blanks stays empty; any other text must hold the amount's digits.
+    requireBreaksInFreeText(in, s, dateLine + s.STR, keep > 0 ? amounts[size_t(keep - 1)].line : 0);
+    // A column that holds only blanks stays empty; any other text must hold the amount's digits. A line with an
+    // amount in neither column is no document: a line of the layout moved, or a purpose going on on a line of its
+    // own, which nothing in the file tells from a document line.
     const auto blank = [](Line v) { return v.find_first_not_of(' ') == Line::npos; };
     static const QString expense = QStringLiteral("-"), receipt = QStringLiteral("+");
     for (int i = 0; i < keep; ++i) {
         StatementLine& line = out.lines[i];
         const Amounts& a = amounts[size_t(i)];
         requirePlainFields(line, in, a.line, a.line);
+        if (blank(a.debit) && blank(a.credit))
+            in.refuseAt(a.line, QStringLiteral("в строке документа нет суммы ни в колонке расхода %1, ни в колонке "
+                                               "прихода %2")
+                                    .arg(s.D0)
+                                    .arg(s.K0));
         for (auto [raw, text, sign] : {std::tuple{a.debit, &line.DEB, &expense}, std::tuple{a.credit, &line.KRE, &receipt}}) {
             if (blank(raw))
                 continue;
@@ -130,6 +158,17 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
     }
     out.balance = balance;
     return out;
+}
+
+} // namespace
+
+StatementRead readPositional(const QByteArray& bytes, const StatementAccount& account,
+                             const PositionalSettings& s, const QString& file)
+{
+    checkSettings(s, account.code, file);
+    requireStatementText(bytes, text::CodePage::Cp866, file);
+    return readEitherWay(bytes, file, text::CodePage::Cp866,
+                         [&](const LineReader& in) { return positionalRead(in, account, s); });
 }
 
 } // namespace statements
