@@ -280,7 +280,7 @@ public:
         const bool loads = sber_ || ownSeen_;
         if (loads)
             load();
-        const QString note = closingNote(in_, ended, 0, loads ? totals_ : SectionTotals());
+        const QString note = closingNote(in_, ended, loads ? totals_ : SectionTotals());
         if (sber_ && firstIncoming_ && out_.balance)
             out_.balance->SIN = *firstIncoming_;
         out_.closingMessage = withNote(withNote(closing(), inns_.note(in_.file())), note);

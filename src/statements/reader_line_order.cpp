@@ -199,7 +199,7 @@ public:
             else if (line.left(14) == u"СекцияДокумент")
                 document(in_.number());
         }
-        const QString note = closingNote(in_, ended, 0, totals_);
+        const QString note = closingNote(in_, ended, totals_);
         if (account_.ownOnly)
             out_.closingMessage = QStringLiteral("Загружено ") + QString::number(out_.lines.size()) +
                                   QStringLiteral(" документов");

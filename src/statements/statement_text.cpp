@@ -611,7 +611,7 @@ QStringList SectionTotals::disagreements() const
     return out;
 }
 
-QString closingNote(const LineReader& in, bool ended, int openPart, const SectionTotals& totals)
+QString closingNote(const LineReader& in, bool ended, const SectionTotals& totals)
 {
     const QStringList disagree = totals.disagreements();
     if (ended) {
@@ -621,8 +621,6 @@ QString closingNote(const LineReader& in, bool ended, int openPart, const Sectio
                               "записал банк; сверьте выписку с банком.")
             .arg(in.file(), disagree.join(QStringLiteral("; ")));
     }
-    if (openPart > 0)
-        in.refuseAt(openPart, QStringLiteral("документ обрывается: файл кончился раньше, чем он"));
     const int last = lastFilledLine(in);
     const std::string_view raw = last > 0 ? in.raw(last) : std::string_view();
     const QString line = text::decode(raw, in.codePage()).trimmed();

@@ -184,12 +184,11 @@ private:
 
 // The note or refusal that ends a 1C text, by whether its closing line "КонецФайла" was read.
 // With the closing line, a file read as the bank wrote it: its totals that disagree with its documents are named
-// in the note. Without it, nothing of it may be missing: a document still open refuses the file naming the line
-// where it began (`openPart`, 0 when none); a last filled line that closes no part refuses it as cut (or, when that
-// line is "КонецФайла" written in another code page, says which); and totals that disagree with the documents
-// refuse it naming them. Otherwise the note says the closing line is missing and what the documents were held
-// against.
-QString closingNote(const LineReader& in, bool ended, int openPart, const SectionTotals& totals);
+// in the note. Without it, nothing of it may be missing (a document the file ends inside was refused where it was
+// read): a last filled line that closes no part refuses it as cut (or, when that line is "КонецФайла" written in
+// another code page, says which); and totals that disagree with the documents refuse it naming them. Otherwise the
+// note says the closing line is missing and what the documents were held against.
+QString closingNote(const LineReader& in, bool ended, const SectionTotals& totals);
 // The load's closing message with `note` added after it.
 QString withNote(const QString& message, const QString& note);
 
