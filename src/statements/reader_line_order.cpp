@@ -498,7 +498,8 @@ struct ImpexDocument {
 // Refuses `value` of line `line` unless it is `count` digits (an account, a BIC).
 void requireDigits(const LineReader& in, int line, const QString& what, const QString& value, int count)
 {
-    if (value.size() != count || !std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (value.size() != count || !std::all_of(value.begin(), value.end(), digit))
         in.refuseAt(line, QStringLiteral("%1 «%2» не из %3 цифр").arg(what, value).arg(count));
 }
 

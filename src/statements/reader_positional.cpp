@@ -56,8 +56,8 @@ int valueColumnsEnd(const PositionalSettings& s)
     return std::max({s.D0 + 17, s.K0 + 17, s.KOM + 5, s.DT + s.LD - 1});
 }
 
-// A reading whose stray breaks are blanks holds only where each stands in a document line after its values, in
-// the free text at its end.
+// A reading whose stray breaks are blanks holds only where each stands in a document line kept (from line `from`,
+// every STR-th, up to line `to`) after its values, in the free text at its end.
 void requireBreaksInFreeText(const LineReader& in, const PositionalSettings& s, int from, int to)
 {
     if (!in.anyStrayBreak())
@@ -66,8 +66,8 @@ void requireBreaksInFreeText(const LineReader& in, const PositionalSettings& s, 
     for (int n = 1; n <= in.count(); ++n) {
         if (!in.heldStrayBreak(n))
             continue;
-        if (n < from || n > to)
-            in.refuseAt(n, QStringLiteral("строка заголовка или итогов выписки разорвана переводом строки"));
+        if (n < from || n > to || (n - from) % s.STR != 0)
+            in.refuseAt(n, QStringLiteral("перевод строки внутри строки, которая не является строкой документа"));
         if (in.strayBreakWithin(n, 0, end))
             in.refuseAt(n, brokenValueText(QStringLiteral("в колонках 1-%1").arg(end),
                                            dos(columns(in.raw(n), 1, end)).trimmed()));
@@ -107,7 +107,9 @@ StatementRead positionalRead(const LineReader& in, const StatementAccount& accou
             const QString d = latin(columns(raw, s.DT, s.LD));
             const std::optional<QString> v = joinDate(piece(d, 7, 2), piece(d, 4, 2), piece(d, 1, 2));
             if (!v)
-                in.refuseAt(n, dateFault(d, QStringLiteral("неверная дата «%1» в колонке %2").arg(d.trimmed()).arg(s.DT)));
+                in.refuseAt(n, dateFault(d, QStringLiteral("неверная дата «%1» в колонке %2")
+                                                .arg(d.trimmed())
+                                                .arg(s.DT)));
             date = *v;
         }
         StatementLine line = newLine(account, date);

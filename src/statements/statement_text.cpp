@@ -686,8 +686,8 @@ bool addsTo(const QString& value, const QString& part)
 {
     static const QRegularExpression blanks(QStringLiteral("[ \t]+"));
     const QString t = part.trimmed();
-    return !t.isEmpty() && !value.contains(t) &&
-           !QString(value).replace(blanks, QStringLiteral(" ")).contains(QString(t).replace(blanks, QStringLiteral(" ")));
+    const auto oneBlank = [](QString s) { return s.replace(blanks, QStringLiteral(" ")); };
+    return !t.isEmpty() && !value.contains(t) && !oneBlank(value).contains(oneBlank(t));
 }
 
 QString PayeeInns::take(const QString& value, int line)

@@ -296,7 +296,8 @@ QByteArray cp1251Lines(const QStringList& lines)
 
 QStringList section99(const QString& acc, const char* in, const char* received, const char* debited, const char* out)
 {
-    return {QStringLiteral("СекцияРасчСчет"), QStringLiteral("ДатаНачала=01.02.2024"), QStringLiteral("РасчСчет=") + acc,
+    return {QStringLiteral("СекцияРасчСчет"), QStringLiteral("ДатаНачала=01.02.2024"),
+            QStringLiteral("РасчСчет=") + acc,
             QStringLiteral("НачальныйОстаток=") + QLatin1String(in),
             QStringLiteral("ВсегоПоступило=") + QLatin1String(received),
             QStringLiteral("ВсегоСписано=") + QLatin1String(debited),
@@ -360,8 +361,8 @@ TEST(KeyReader99, EachLayoutOfSectionsAndDocumentsLoadsTheAccountsDocumentsOnce)
     for (const Layout& l : layouts) {
         for (const bool closingLine : {true, false}) {
             SCOPED_TRACE(std::string(l.what) + (closingLine ? "" : ", no closing line"));
-            const QByteArray file =
-                cp1251Lines(header + l.lines + (closingLine ? QStringList{QStringLiteral("КонецФайла")} : QStringList()));
+            const QStringList closing = closingLine ? QStringList{QStringLiteral("КонецФайла")} : QStringList();
+            const QByteArray file = cp1251Lines(header + l.lines + closing);
             StatementRead r;
             ASSERT_EQ(refusal([&] { r = read1cKeys(file, account99, QStringLiteral("f")); }), QStringLiteral("(read)"));
             QStringList numbers;
@@ -372,9 +373,9 @@ TEST(KeyReader99, EachLayoutOfSectionsAndDocumentsLoadsTheAccountsDocumentsOnce)
             QString message = loaded99(int(l.numbers.size())) + u'\n' + l.accounts;
             if (!closingLine)
                 message += l.checked.isEmpty()
-                               ? QStringLiteral("\n\nВ файле выписки f нет последней строки КонецФайла; все документы в "
-                                                "нем закончены, но итогов счета, с которыми их можно сверить, в файле "
-                                                "нет: проверьте, все ли документы загружены.")
+                               ? QStringLiteral("\n\nВ файле выписки f нет последней строки КонецФайла; все документы "
+                                                "в нем закончены, но итогов счета, с которыми их можно сверить, в "
+                                                "файле нет: проверьте, все ли документы загружены.")
                                : kNoClosingLine + l.checked + QStringLiteral(").");
             EXPECT_EQ(r.closingMessage, message);
         }

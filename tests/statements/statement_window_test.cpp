@@ -199,12 +199,12 @@ TEST_F(StatementWindow, RefusedFilesAndBadAccountNumbersChangeNothing)
     QFile whole(testsupport::fixturePath(QStringLiteral("statements/k99.txt")));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray k99 = whole.readAll();
-    const QByteArray own = "РасчСчет=" + kStatementAcc.toLatin1();
-    const qsizetype section = k99.indexOf(text::encode(QString::fromUtf8(own)), k99.indexOf(text::encode(u"СекцияРасчСчет")));
+    const QByteArray own = text::encode(QStringLiteral("РасчСчет=") + kStatementAcc);
+    const qsizetype section = k99.indexOf(own, k99.indexOf(text::encode(u"СекцияРасчСчет")));
     ASSERT_GT(section, 0);
     for (const char* brk : {"\r\n", "\n", "\r"}) {
         QByteArray broken = k99;
-        broken.insert(section + text::encode(QString::fromUtf8(own)).size() - 10, brk);
+        broken.insert(section + own.size() - 10, brk);   // "4070281090" + break + "0000000001"
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(broken);
