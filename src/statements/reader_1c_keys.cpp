@@ -5,6 +5,7 @@
 #include "statements/statement_text.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -205,24 +206,35 @@ public:
     // Refuses when `key` was seen before in the part with another value (blanks around it aside).
     void take(const LineReader& in, Key key, std::string_view line, std::string_view value, int at)
     {
-        Seen& s = seen_[size_t(key)];
-        value = trimBlanks(value);
-        if (s.line == 0) {
-            s = {value, at};
+        const std::uint32_t bit = std::uint32_t(1) << unsigned(key);
+        if (taken_ & bit) {
+            again(in, seen_[size_t(key)], line, value, at);
             return;
         }
-        if (s.value == value)
-            return;
-        const std::string_view name = line.substr(0, line.find('=') + 1);
-        in.refuseAt(at, repeatedKeyText(decoded(name), decoded(s.value), in.lineInFile(s.line), decoded(value)));
+        taken_ |= bit;
+        seen_[size_t(key)] = {value, at};
     }
 
 private:
+    struct Seen;
+    // A key seen twice in a part is rare: kept out of the way of the common path.
+    [[gnu::noinline]] static void again(const LineReader& in, const Seen& s, std::string_view line,
+                                        std::string_view value, int at)
+    {
+        const std::string_view before = trimBlanks(s.value), now = trimBlanks(value);
+        if (before == now)
+            return;
+        const std::string_view name = line.substr(0, line.find('=') + 1);
+        in.refuseAt(at, repeatedKeyText(decoded(name), decoded(before), in.lineInFile(s.line), decoded(now)));
+    }
+
     struct Seen {
         std::string_view value;
-        int line = 0;
+        int line;
     };
-    std::array<Seen, size_t(Key::Count)> seen_{};
+    static_assert(size_t(Key::Count) <= 32);
+    std::uint32_t taken_ = 0;   // a bit per key seen; the others' entries are never read
+    std::array<Seen, size_t(Key::Count)> seen_;
 };
 
 // How a document concerns the account: a receipt credited to it or to its transit account (the account itself
@@ -280,6 +292,8 @@ public:
         const bool loads = sber_ || ownSeen_;
         if (loads)
             load();
+        else
+            out_.lines.clear();
         const QString note = closingNote(in_, ended, loads ? totals_ : SectionTotals());
         if (sber_ && firstIncoming_ && out_.balance)
             out_.balance->SIN = *firstIncoming_;
@@ -373,12 +387,14 @@ private:
         std::string_view whole;   // the line of the last value read, which no line without a key may go on with
         for (;;) {
             const std::string_view line = next(start);
-            if (is(line, markers().endOfSection))
-                break;
-            if (startsAnotherPart(line))
-                refuseUnclosed(start, "КонецРасчСчет");
-            checkEquals(line);
             const auto k = keyed(line);
+            if (!k) {
+                if (is(line, markers().endOfSection))
+                    break;
+                if (startsAnotherPart(line))
+                    refuseUnclosed(start, "КонецРасчСчет");
+                checkEquals(line);
+            }
             const int at = in_.number();
             if (!k || !isSectionKey(k->first)) {
                 if (!k && !opensKeyedLine(line) && !trimBlanks(line).empty() && !whole.empty())
@@ -490,12 +506,14 @@ private:
         KeysSeen seen;
         for (;;) {
             const std::string_view text = next(start);
-            if (startsWith(text, markers().endOfDocument))
-                break;
-            if (startsAnotherPart(text))
-                refuseUnclosed(start, "КонецДокумента");
-            checkEquals(text);
             const auto k = keyed(text);
+            if (!k) {
+                if (startsWith(text, markers().endOfDocument))
+                    break;
+                if (startsAnotherPart(text))
+                    refuseUnclosed(start, "КонецДокумента");
+                checkEquals(text);
+            }
             const int at = in_.number();
             if (!k || !reads(k->first)) {
                 if (k || opensKeyedLine(text)) {
@@ -549,16 +567,11 @@ private:
         const bool taken = (sber_ || run_.own) ? c.any() : c.onTransit && !c.expense;
         if (!taken)
             return;
-        Candidate candidate;
-        candidate.concern = c;
-        candidate.amount = classify(d, c, line, start);
-        candidate.payeeInn = d.payeeInn;
-        candidate.undated = line.DATA.isEmpty();
-        candidate.line = std::move(line);
-        requirePlainFields(candidate.line, in_, start, in_.number());
-        if (sber_ && candidate.line.DATA.trimmed().isEmpty() && out_.balance)
-            candidate.line.DATA = out_.balance->DATA;
-        candidates_.push_back(std::move(candidate));
+        read_.push_back({classify(d, c, line, start), c, d.payeeInn, line.DATA.isEmpty()});
+        requirePlainFields(line, in_, start, in_.number());
+        if (sber_ && line.DATA.trimmed().isEmpty() && out_.balance)
+            line.DATA = out_.balance->DATA;
+        out_.lines.append(std::move(line));
     }
 
     Concern concern(const Document& d) const
@@ -604,21 +617,21 @@ private:
     }
 
     // The documents read for the account, once the file has shown that it holds the account's own section: their
-    // lines, and their amounts into the totals they are held against.
+    // amounts into the totals they are held against, and what only the whole file tells.
     void load()
     {
-        out_.lines.reserve(qsizetype(candidates_.size()));
-        for (Candidate& c : candidates_) {
-            if (c.concern.credited || c.concern.expense)
-                totals_.document(c.amount, c.concern.credited, c.concern.expense);
-            if (c.concern.onTransit)
-                totals_.transitReceipt(c.amount);
-            if (c.line.DK == u"-")
-                c.line.INNPOL = inns_.take(decoded(c.payeeInn.text), in_.lineInFile(c.payeeInn.line));
+        for (qsizetype i = 0; i < out_.lines.size(); ++i) {
+            const ReadDocument& r = read_[size_t(i)];
+            StatementLine& line = out_.lines[i];
+            if (r.concern.credited || r.concern.expense)
+                totals_.document(r.amount, r.concern.credited, r.concern.expense);
+            if (r.concern.onTransit)
+                totals_.transitReceipt(r.amount);
+            if (line.DK == u"-")
+                line.INNPOL = inns_.take(decoded(r.payeeInn.text), in_.lineInFile(r.payeeInn.line));
             // Read under the transit account's section before the account's own: the statement date came later.
-            if (c.undated && !sber_)
-                c.line.DATA = firstStatementDate_;
-            out_.lines.append(std::move(c.line));
+            if (r.undated && !sber_)
+                line.DATA = firstStatementDate_;
         }
     }
 
@@ -640,11 +653,10 @@ private:
                QStringLiteral("Вх.остаток (проверьте правильность) ") + incoming;
     }
 
-    // A document read for the account, loaded once the whole file is read.
-    struct Candidate {
+    // What a document read for the account leaves to be done once the whole file is read.
+    struct ReadDocument {
         double amount = 0;
         Concern concern;
-        StatementLine line;
         Value payeeInn;
         bool undated = false;   // read before any section of the account gave the statement date
     };
@@ -661,7 +673,7 @@ private:
     bool ownSeen_ = false;
     QString statementDate_, firstStatementDate_;
     std::optional<double> firstIncoming_;
-    std::vector<Candidate> candidates_;
+    std::vector<ReadDocument> read_;   // one per line of out_, loaded only when the file holds the account's section
     SectionTotals totals_;
     PayeeInns inns_;
 };
