@@ -328,11 +328,27 @@ private:
                        .arg(QString::fromUtf8(endLine)));
     }
 
-    // No line of a part begins with "=": that is a key line broken right before its "=".
-    void checkEquals(std::string_view line) const
+    // A line of a section or a document, with its key when it is one of the keys known.
+    struct PartLine {
+        std::string_view text;
+        std::optional<std::pair<Key, std::string_view>> key;
+    };
+
+    // The next line of the section or document that began at `start`; nullopt at its end line. A line that starts
+    // another part before it, or that begins with "=" (a key line broken right before its "="), refuses the file.
+    std::optional<PartLine> partLine(int start, bool document)
     {
-        if (opensWithEquals(line))
-            in_.refuse(QStringLiteral("строка начинается со знака «=»: ключ отделен от своего значения концом строки"));
+        const std::string_view text = next(start);
+        PartLine l{text, keyed(text)};
+        if (l.key)
+            return l;
+        if (document ? startsWith(text, markers().endOfDocument) : is(text, markers().endOfSection))
+            return std::nullopt;
+        if (startsAnotherPart(text))
+            refuseUnclosed(start, document ? "КонецДокумента" : "КонецРасчСчет");
+        if (opensWithEquals(text))
+            in_.refuse(keyBrokenBeforeEqualsText());
+        return l;
     }
 
     // A value read that is no free text stands whole on its line.
@@ -385,16 +401,9 @@ private:
         Value from, incoming, outgoing, received, debited;
         KeysSeen seen;
         std::string_view whole;   // the line of the last value read, which no line without a key may go on with
-        for (;;) {
-            const std::string_view line = next(start);
-            const auto k = keyed(line);
-            if (!k) {
-                if (is(line, markers().endOfSection))
-                    break;
-                if (startsAnotherPart(line))
-                    refuseUnclosed(start, "КонецРасчСчет");
-                checkEquals(line);
-            }
+        while (const std::optional<PartLine> l = partLine(start, false)) {
+            const std::string_view line = l->text;
+            const auto& k = l->key;
             const int at = in_.number();
             if (!k || !isSectionKey(k->first)) {
                 if (!k && !opensKeyedLine(line) && !trimBlanks(line).empty() && !whole.empty())
@@ -504,16 +513,9 @@ private:
         Text* open = nullptr;     // the text the last key gave, which a line without a key goes on with
         std::string_view whole;   // the line of the last value read that stands whole
         KeysSeen seen;
-        for (;;) {
-            const std::string_view text = next(start);
-            const auto k = keyed(text);
-            if (!k) {
-                if (startsWith(text, markers().endOfDocument))
-                    break;
-                if (startsAnotherPart(text))
-                    refuseUnclosed(start, "КонецДокумента");
-                checkEquals(text);
-            }
+        while (const std::optional<PartLine> l = partLine(start, true)) {
+            const std::string_view text = l->text;
+            const auto& k = l->key;
             const int at = in_.number();
             if (!k || !reads(k->first)) {
                 if (k || opensKeyedLine(text)) {

@@ -76,7 +76,7 @@ KeyLine nextKeyLine(LineReader& in, int start)
     l.text = l.head;
     l.first = l.last = in.number();
     if (opensWithEquals(in.raw(l.first)))
-        in.refuse(QStringLiteral("строка начинается со знака «=»: ключ отделен от своего значения концом строки"));
+        in.refuse(keyBrokenBeforeEqualsText());
     while (!in.atEnd()) {
         const std::string_view next = in.raw(in.number() + 1);
         if (opensKeyedLine(next) || opensWithEquals(next))

@@ -417,6 +417,11 @@ QString valueGoesOnText(const QString& what, const QString& rest)
         .arg(what, rest);
 }
 
+QString keyBrokenBeforeEqualsText()
+{
+    return QStringLiteral("строка начинается со знака «=»: ключ отделен от своего значения концом строки");
+}
+
 QString dateFault(const QString& value, const QString& fault)
 {
     const std::optional<char16_t> c = controlCharacter(value);

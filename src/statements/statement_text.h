@@ -114,6 +114,8 @@ QString brokenValueText(const QString& what, const QString& value);
 QString valueGoesOnText(const QString& what, const QString& rest);
 // The refusal's text for a date that is none: `fault`, or, when `value` holds a control character, that character.
 QString dateFault(const QString& value, const QString& fault);
+// The refusal's text for a line that begins with "=": a key line broken right before its "=".
+QString keyBrokenBeforeEqualsText();
 // The refusal's text for a key that stands again in one part of the file with another value.
 QString repeatedKeyText(const QString& key, const QString& value, int line, const QString& again);
 
