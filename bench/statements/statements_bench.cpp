@@ -68,7 +68,7 @@ PositionalSettings layout()
 {
     PositionalSettings s;
     s.X0 = 3; s.Y0 = 30; s.X1 = 0; s.Y1 = 30; s.D0 = 20; s.K0 = 40; s.KOM = 10; s.DT = 1; s.LD = 8; s.LN = 60;
-    s.STR = 1; s.B = 5; s.E = 3;   // the totals, the outgoing balance and the signature
+    s.STR = 1; s.B = 5; s.E = 2;
     return s;
 }
 

@@ -269,6 +269,9 @@ LineReader::LineReader(const QByteArray& bytes, const QString& file, int cut, te
     std::vector<qsizetype> blanks;
     for (size_t i = 0; i < inFile.size(); ++i) {
         Line l{inFile[i].from, inFile[i].size, int(i) + 1};
+        if (stray == StrayBreaks::LineEnds && i > 0 && inFile[i - 1].end != own &&
+            (inFile[i - 1].end == LineEnd::Lf || inFile[i - 1].end == LineEnd::Cr))
+            afterStray_.push_back(int(lines.size()));
         for (; joins(i); ++i) {
             const qsizetype at = inFile[i].from + inFile[i].size;
             if (breaks_.empty())
@@ -316,6 +319,11 @@ bool LineReader::strayBreakWithin(int number, int from, int to) const
 {
     const auto [first, last] = breaksOf(breaks_, number - 1);
     return std::any_of(first, last, [&](const std::pair<int, int>& b) { return b.second >= from && b.second < to; });
+}
+
+bool LineReader::followsStrayBreak(int number) const
+{
+    return std::binary_search(afterStray_.begin(), afterStray_.end(), number - 1);
 }
 
 bool LineReader::strayBreaksInARow() const

@@ -84,6 +84,10 @@ public:
     // Whether a line holds more than one stray break: lines of the file in a row each ended by one.
     bool strayBreaksInARow() const;
     int firstStrayBreakLine() const;
+    // Whether line `number` begins right after a stray break that this reader took for a line end (LineEnds), and
+    // the line the first such break ends (0: none).
+    bool followsStrayBreak(int number) const;
+    int firstStrayLineEnd() const { return afterStray_.empty() ? 0 : afterStray_.front(); }
     QString firstStrayBreakKind() const { return firstKind_; }
     // The number in the file of the line where line `number` begins, or where its byte `at` stands.
     int lineInFile(int number) const;
@@ -98,6 +102,7 @@ private:
     std::vector<std::string_view> lines_;   // views into text_
     std::vector<int> inFile_;               // per line, its first line in the file; empty when they are the same
     std::vector<std::pair<int, int>> breaks_; // (line index, byte of the line) of every stray break made a blank
+    std::vector<int> afterStray_;             // line indexes that begin after a stray break taken for a line end
     QString firstKind_;
     QString file_;
     text::CodePage cp_;

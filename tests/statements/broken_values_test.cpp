@@ -74,9 +74,11 @@ struct Place {
 
 // One table over every text format and every kind of value: a break inserted into the value, with the file's
 // lines ending in CR LF and in LF. Free text reads as its twin (positional text aside when the break is the file's
-// own line end: no key tells such a line from a line of the layout, and the file is refused); every other value
-// reads as its twin or the file is refused naming a line. The test prints how many of each format read as their
-// twins and how many were refused.
+// own line end: no key tells such a line from a line of the layout, so it is read as one, kept with the sign of an
+// expense when it holds no amount, and the clerk is told which line; or the file is refused); every other value
+// reads as its twin or the file is refused naming a line (or, in a positional text broken by its own line end, is
+// read by its columns and the clerk told of the line without an amount and of balances the documents do not meet). The test prints how many of each format read as their
+// twins, how many were refused and how many were read with a line told.
 TEST(StatementDamage, EveryValueBrokenByALineEndReadsAsItsTwinOrIsRefused)
 {
     struct Source {
@@ -181,7 +183,7 @@ TEST(StatementDamage, EveryValueBrokenByALineEndReadsAsItsTwinOrIsRefused)
           {Kind::Number, u"000|16"}}},
     };
     struct Tally {
-        int twins = 0, refused = 0;
+        int twins = 0, refused = 0, told = 0;
     };
     std::map<int, Tally> tally;
     std::map<Kind, Tally> kinds;
@@ -214,19 +216,28 @@ TEST(StatementDamage, EveryValueBrokenByALineEndReadsAsItsTwinOrIsRefused)
                         ++k.twins;
                         continue;
                     }
+                    const bool positionalLine = source.code == 10 && ownLineEnd;
+                    if (positionalLine && got.startsWith(QStringLiteral("(read)\n"))) {
+                        ++t.told;
+                        ++k.told;
+                        EXPECT_TRUE(got.contains(QStringLiteral("Сверьте выписку с банком"))) << got.toStdString();
+                        continue;
+                    }
                     ++t.refused;
                     ++k.refused;
                     EXPECT_TRUE(namesALine(got, splitLines(damaged).size())) << got.toStdString();
-                    if (place.kind == Kind::FreeText && !(source.code == 10 && ownLineEnd))
+                    if (place.kind == Kind::FreeText && !positionalLine)
                         ADD_FAILURE() << "free text not read as its twin: " << got.toStdString();
                 }
             }
         }
     }
     for (const auto& [code, t] : tally)
-        std::printf("[ damaged  ] code %d: %d read as their twins, %d refused\n", code, t.twins, t.refused);
+        std::printf("[ damaged  ] code %d: %d read as their twins, %d refused, %d read with a line told\n", code,
+                    t.twins, t.refused, t.told);
     for (const auto& [kind, t] : kinds)
-        std::printf("[ damaged  ] %s: %d read as their twins, %d refused\n", kindName(kind), t.twins, t.refused);
+        std::printf("[ damaged  ] %s: %d read as their twins, %d refused, %d read with a line told\n",
+                    kindName(kind), t.twins, t.refused, t.told);
 }
 
 // A key that stands again in one document with another value, a key line broken right before its "=", and for
@@ -519,4 +530,34 @@ TEST(StatementReads, ABlockOfCrEndedLinesInAnLfFileReadsAsItsLfTwin)
         ASSERT_TRUE(expected.startsWith(QStringLiteral("(read)\n"))) << expected.toStdString();
         EXPECT_EQ(readAs(pasted, c.code), c.message.isEmpty() ? expected : c.message);
     }
+}
+
+// A positional document line with an amount in neither column (a totals line the layout keeps, a purpose going on
+// on a line of its own) is loaded with the sign of an expense and no amount, and the clerk is told which line;
+// balances the documents do not meet are told as well. The same line begun by a lone CR inside an LF file is no
+// reading of the file: it is read as a blank, or the file is refused.
+TEST(StatementReads, APositionalLineWithoutAnAmountIsKeptAndTold)
+{
+    const QList<QByteArray> lines = splitLines(fixture(QStringLiteral("pos866.txt")));
+    ASSERT_GT(lines.size(), 9);
+    QByteArray kept, unbalanced;
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        kept += lines[k] + "\r\n";
+        unbalanced += (k == 2 ? QByteArray(lines[k]).replace("1 000,00", "  900,00") : lines[k]) + "\r\n";
+        if (k == 7)
+            kept += QByteArray(59, ' ') + text::encode(QStringLiteral("по счету 12"), text::CodePage::Cp866) + "\r\n";
+    }
+    const QString read = readAs(kept, 10);
+    ASSERT_TRUE(read.startsWith(QStringLiteral("(read)\n"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("\nDK=-|DATA=08-02-01|NUM=Б/Н|KRE=|DEB=|"))) << read.toStdString();
+    EXPECT_TRUE(read.endsWith(QStringLiteral("\nВыписка f, строка 9: в строке документа нет суммы ни в колонке "
+                                             "расхода 20, ни в колонке прихода 40; строка загружена как расход. "
+                                             "Сверьте выписку с банком")))
+        << read.toStdString();
+
+    EXPECT_TRUE(readAs(unbalanced, 10).endsWith(
+        QStringLiteral("\nВыписка f: входящий остаток 900,00 (строка 3) с приходом 500,00 и расходом 1246,90 по "
+                       "строкам документов дает 153,10, а исходящий остаток 253,10 (строка 11). Сверьте выписку с "
+                       "банком")))
+        << readAs(unbalanced, 10).toStdString();
 }
