@@ -541,8 +541,10 @@ QList<ImpexDocument> impexDocuments(const LineReader& in)
         d.amount = amount(in, s + 4, d.sum);
         requireWholeValue(in, s + 7, 14, 264, QStringLiteral("корр.счета"));
         d.corr = piece(line(8), 15, 250).trimmed();
-        // The last value of a block: nothing after it in the block shows a line of it moved, but its own form.
-        requireDigits(in, s + 7, QStringLiteral("корр.счет"), d.corr, 20);
+        // The last value of a block: nothing after it in the block shows a line of it moved, but its own form: an
+        // account of 20 digits, which may be followed by more text.
+        if (!d.corr.isEmpty())
+            requireDigits(in, s + 7, QStringLiteral("корр.счет"), d.corr.left(20), 20);
         if (d.corr == u"30102810900000000762") {
             // The account and the BIC stand in fixed columns, which a break before them would move.
             if (in.strayBreakWithin(s + 9, 0, 63))
