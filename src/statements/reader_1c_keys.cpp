@@ -4,6 +4,8 @@
 #include "statements/readers.h"
 #include "statements/statement_text.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -17,8 +19,28 @@ enum class Key {
     SectionFrom, SectionIn, SectionOut, SectionAccount, SectionReceived, SectionDebited,
     PayerAccountCentral, PayeeAccount88, PayerAccount99, PayeeAccount99,
     PayerInn, PayerKpp, Payer, PayerPart, Payee, PayeePart, PayeeInn, PayeeBic, PayeeKs, PayeeBank,
-    Date, Number, Debited, Credited, Sum, Purpose, PurposePart,
+    Date, Number, Debited, Credited, Sum, Purpose, PurposePart1, PurposePart2, PurposePart3,
+    Count
 };
+
+bool isSectionKey(Key k) { return k <= Key::SectionDebited; }
+
+// Names, payees' banks and purposes may go on over several lines; every other value stands whole on its line.
+bool isFreeText(Key k)
+{
+    switch (k) {
+    case Key::Payer:
+    case Key::PayerPart:
+    case Key::Payee:
+    case Key::PayeePart:
+    case Key::PayeeBank:
+    case Key::Purpose:
+    case Key::PurposePart1:
+    case Key::PurposePart2:
+    case Key::PurposePart3: return true;
+    default: return false;
+    }
+}
 
 QByteArray cp1251(const char* utf8) { return text::encode(QString::fromUtf8(utf8)); }
 
@@ -38,8 +60,8 @@ const std::unordered_map<std::string_view, Key>& keys()
             {"ПолучательИНН=", Key::PayeeInn}, {"ПолучательБИК=", Key::PayeeBic},
             {"ПолучательКорсчет=", Key::PayeeKs}, {"ПолучательБанк1=", Key::PayeeBank}, {"Дата=", Key::Date},
             {"Номер=", Key::Number}, {"ДатаСписано=", Key::Debited}, {"ДатаПоступило=", Key::Credited},
-            {"Сумма=", Key::Sum}, {"НазначениеПлатежа=", Key::Purpose}, {"НазначениеПлатежа1=", Key::PurposePart},
-            {"НазначениеПлатежа2=", Key::PurposePart}, {"НазначениеПлатежа3=", Key::PurposePart},
+            {"Сумма=", Key::Sum}, {"НазначениеПлатежа=", Key::Purpose}, {"НазначениеПлатежа1=", Key::PurposePart1},
+            {"НазначениеПлатежа2=", Key::PurposePart2}, {"НазначениеПлатежа3=", Key::PurposePart3},
         };
         std::vector<std::pair<QByteArray, Key>> v;
         for (const auto& [k, kind] : list)
@@ -177,6 +199,58 @@ struct Document {
     Text payer, payee, payeeBank, osn;
 };
 
+// The keys one part of the file (a section or a document) has given, to refuse one that stands again with another
+// value: which of the two the bank meant nothing in the file tells.
+class KeysSeen {
+public:
+    // Refuses when `key` was seen before in the part with another value (blanks around it aside).
+    void take(const LineReader& in, Key key, std::string_view line, std::string_view value, int at)
+    {
+        const std::uint32_t bit = std::uint32_t(1) << unsigned(key);
+        if (taken_ & bit) {
+            again(in, seen_[size_t(key)], line, value, at);
+            return;
+        }
+        taken_ |= bit;
+        seen_[size_t(key)] = {value, at};
+    }
+
+private:
+    struct Seen;
+    // A key seen twice in a part is rare: kept out of the way of the common path.
+    [[gnu::noinline]] static void again(const LineReader& in, const Seen& s, std::string_view line,
+                                        std::string_view value, int at)
+    {
+        const std::string_view before = trimBlanks(s.value), now = trimBlanks(value);
+        if (before == now)
+            return;
+        const std::string_view name = line.substr(0, line.find('=') + 1);
+        in.refuseAt(at, repeatedKeyText(decoded(name), decoded(before), in.lineInFile(s.line), decoded(now)));
+    }
+
+    struct Seen {
+        std::string_view value;
+        int line;
+    };
+    static_assert(size_t(Key::Count) <= 32);
+    std::uint32_t taken_ = 0;   // a bit per key seen; the others' entries are never read
+    std::array<Seen, size_t(Key::Count)> seen_;
+};
+
+// How a document concerns the account: a receipt credited to it or to its transit account (the account itself
+// when it has none), an expense debited from it.
+struct Concern {
+    bool credited = false, onTransit = false, expense = false;
+    bool any() const { return credited || onTransit || expense; }
+};
+
+// The sections that stand together before a run of documents: a document belongs to the sections right before it.
+// In the usual layout every section comes first and every document is the file's; a bank that writes each
+// account's section followed by that account's documents lists a transfer between two of them under both.
+struct Run {
+    bool own = false, transit = false;
+};
+
 class KeyReader {
 public:
     KeyReader(const QByteArray& bytes, const StatementAccount& account, const QString& file)
@@ -192,8 +266,7 @@ public:
     {
         const Markers& m = markers();
         bool ended = false;
-        int skipped = 0;   // the line of a document read before the account's own section that has not ended yet
-        Document passed;   // what that document says of its accounts and amount
+        bool afterDocument = true;   // a section after a document begins a new run
         while (!in_.atEnd()) {
             const std::string_view line = in_.nextRaw();
             if (is(line, m.endOfFile)) {
@@ -201,22 +274,27 @@ public:
                 break;
             }
             if (is(line, m.section)) {
+                if (afterDocument)
+                    run_ = {};
+                afterDocument = false;
                 section(in_.number());
-            } else if (startsWith(line, m.document) && (sber_ || ownRead_)) {
-                document(in_.number());
             } else if (startsWith(line, m.document)) {
-                skipped = in_.number();
-                passed = {};
-            } else if (startsWith(line, m.endOfDocument)) {
-                if (skipped)
-                    countPassed(passed);
-                skipped = 0;
-            } else if (skipped) {
-                if (const auto k = keyed(line))
-                    takeAccountOrAmount(passed, k->first, {k->second, in_.number()});
+                afterDocument = true;
+                if (sber_ || run_.own || run_.transit) {
+                    document(in_.number());
+                } else if (passDocument(in_.number())) {
+                    ended = true;   // the closing line stood inside it
+                    break;
+                }
             }
         }
-        const QString note = closingNote(in_, ended, skipped, totals_);
+        // Code 99 loads nothing of a file without the account's own section; its totals are then no concern.
+        const bool loads = sber_ || ownSeen_;
+        if (loads)
+            load();
+        else
+            out_.lines.clear();
+        const QString note = closingNote(in_, ended, loads ? totals_ : SectionTotals());
         if (sber_ && firstIncoming_ && out_.balance)
             out_.balance->SIN = *firstIncoming_;
         out_.closingMessage = withNote(withNote(closing(), inns_.note(in_.file())), note);
@@ -229,6 +307,66 @@ private:
         if (in_.atEnd())
             in_.refuseAt(start, QStringLiteral("документ обрывается: файл кончился раньше, чем он"));
         return in_.nextRaw();
+    }
+
+    // A line inside a part that starts or ends another part, or the file: the part lacks its end line.
+    bool startsAnotherPart(std::string_view line) const
+    {
+        // Every marker begins with "С" or "К" (1251 bytes 0xD1, 0xCA); most lines are passed on their first letter.
+        const std::string_view text = skipBlanks(line);
+        if (text.empty() || (text.front() != '\xD1' && text.front() != '\xCA'))
+            return false;
+        const Markers& m = markers();
+        return is(line, m.endOfFile) || is(line, m.section) || is(line, m.endOfSection) ||
+               startsWith(line, m.document) || startsWith(line, m.endOfDocument);
+    }
+
+    [[noreturn]] void refuseUnclosed(int start, const char* endLine) const
+    {
+        in_.refuse(QStringLiteral("часть файла, начатая в строке %1, не закончена строкой %2")
+                       .arg(in_.lineInFile(start))
+                       .arg(QString::fromUtf8(endLine)));
+    }
+
+    // A line of a section or a document, with its key when it is one of the keys known.
+    struct PartLine {
+        std::string_view text;
+        std::optional<std::pair<Key, std::string_view>> key;
+    };
+
+    // The next line of the section or document that began at `start`; nullopt at its end line. A line that starts
+    // another part before it, or that begins with "=" (a key line broken right before its "="), refuses the file.
+    std::optional<PartLine> partLine(int start, bool document)
+    {
+        const std::string_view text = next(start);
+        PartLine l{text, keyed(text)};
+        if (l.key)
+            return l;
+        if (document ? startsWith(text, markers().endOfDocument) : is(text, markers().endOfSection))
+            return std::nullopt;
+        if (startsAnotherPart(text))
+            refuseUnclosed(start, document ? "КонецДокумента" : "КонецРасчСчет");
+        if (opensWithEquals(text))
+            in_.refuse(keyBrokenBeforeEqualsText());
+        return l;
+    }
+
+    // A value read that is no free text stands whole on its line.
+    void checkWhole(std::string_view line, Key key, std::string_view value, int at) const
+    {
+        if (!isFreeText(key) && in_.heldStrayBreak(at))
+            requireWholeValue(in_, at, int(line.size() - value.size()), int(line.size()), keyName(line));
+    }
+
+    static QString keyName(std::string_view line)
+    {
+        return QStringLiteral("ключа ") + decoded(line.substr(0, line.find('=') + 1));
+    }
+
+    // A line without a key after the line of a value that stands whole: refused, the value broken over two lines.
+    void refuseGoingOn(std::string_view keyLine, std::string_view line) const
+    {
+        in_.refuse(valueGoesOnText(keyName(keyLine), decoded(trimBlanks(line))));
     }
 
     double balanceNumber(const Value& v)
@@ -250,7 +388,7 @@ private:
         const QString text = decoded(value);
         const std::optional<QString> d = statementDate(text);
         if (!d)
-            in_.refuseAt(line, QStringLiteral("неверная дата «%1»").arg(text));
+            in_.refuseAt(line, dateFault(text, QStringLiteral("неверная дата «%1»").arg(text)));
         lastDateBytes_.assign(value);
         lastDate_ = *d;
         return *d;
@@ -261,14 +399,23 @@ private:
         bool own = false;
         bool transit = false;   // a section of the transit account, whose totals are checked too
         Value from, incoming, outgoing, received, debited;
-        for (;;) {
-            const std::string_view line = next(start);
-            if (is(line, markers().endOfSection))
-                break;
-            const auto k = keyed(line);
-            if (!k)
+        KeysSeen seen;
+        std::string_view whole;   // the line of the last value read, which no line without a key may go on with
+        while (const std::optional<PartLine> l = partLine(start, false)) {
+            const std::string_view line = l->text;
+            const auto& k = l->key;
+            const int at = in_.number();
+            if (!k || !isSectionKey(k->first)) {
+                if (!k && !opensKeyedLine(line) && !trimBlanks(line).empty() && !whole.empty())
+                    refuseGoingOn(whole, line);
+                if (k || opensKeyedLine(line))
+                    whole = {};
                 continue;
-            const Value v{k->second, in_.number()};
+            }
+            checkWhole(line, k->first, k->second, at);
+            seen.take(in_, k->first, line, k->second, at);
+            whole = line;
+            const Value v{k->second, at};
             switch (k->first) {
             case Key::SectionFrom: from = v; break;
             case Key::SectionIn: incoming = v; break;
@@ -290,9 +437,11 @@ private:
         const auto stated = [](const Value& v) { return SectionTotals::Stated{decoded(v.text), v.line}; };
         if (own || transit)
             totals_.section(in_, stated(incoming), stated(received), stated(debited), stated(outgoing), !own);
+        run_.own = run_.own || own;
+        run_.transit = run_.transit || transit;
         if (!own)
             return;
-        ownRead_ = true;
+        ownSeen_ = true;
         StatementBalance b;
         b.DATA = from.present() ? date(from.text, from.line) : QStringLiteral("--");
         b.SIN = balanceNumber(incoming);
@@ -301,6 +450,23 @@ private:
             firstIncoming_ = b.SIN;
         out_.balance = b;
         statementDate_ = b.DATA;
+        if (firstStatementDate_.isNull())
+            firstStatementDate_ = b.DATA;
+    }
+
+    // A document of another account's run: not read. Refused when it runs into another part; true when the closing
+    // line of the file stands inside it.
+    bool passDocument(int start)
+    {
+        for (;;) {
+            const std::string_view line = next(start);
+            if (startsWith(line, markers().endOfDocument))
+                return false;
+            if (is(line, markers().endOfFile))
+                return true;
+            if (startsAnotherPart(line))
+                refuseUnclosed(start, "КонецДокумента");
+        }
     }
 
     // The accounts and the amount of a document; false for any other key.
@@ -328,26 +494,45 @@ private:
         }
     }
 
+    // Whether the document reader of this code reads the key.
+    bool reads(Key k) const
+    {
+        switch (k) {
+        case Key::PayerAccountCentral: return sber_ || account_.central;
+        case Key::PayeeAccount88: return sber_;
+        case Key::PayerAccount99:
+        case Key::PayeeAccount99: return !sber_;
+        default: return !isSectionKey(k);
+        }
+    }
+
     void document(int start)
     {
         Document d;
         StatementLine line = newLine(account_, statementDate_);
-        Text* open = nullptr;   // the text the last key gave, which a line without a key goes on with
-        for (;;) {
-            const std::string_view text = next(start);
-            if (startsWith(text, markers().endOfDocument))
-                break;
-            const auto k = keyed(text);
-            if (!k) {
-                if (opensKeyedLine(text))
+        Text* open = nullptr;     // the text the last key gave, which a line without a key goes on with
+        std::string_view whole;   // the line of the last value read that stands whole
+        KeysSeen seen;
+        while (const std::optional<PartLine> l = partLine(start, true)) {
+            const std::string_view text = l->text;
+            const auto& k = l->key;
+            const int at = in_.number();
+            if (!k || !reads(k->first)) {
+                if (k || opensKeyedLine(text)) {
                     open = nullptr;
-                else if (open)
+                    whole = {};
+                } else if (open) {
                     open->goOn(text);
+                } else if (!whole.empty() && !trimBlanks(text).empty()) {
+                    refuseGoingOn(whole, text);
+                }
                 continue;
             }
-            const int at = in_.number();
             const std::string_view v = k->second;
+            checkWhole(text, k->first, v, at);
+            seen.take(in_, k->first, text, v, at);
             open = nullptr;
+            whole = isFreeText(k->first) ? std::string_view() : text;
             if (takeAccountOrAmount(d, k->first, {v, at}))
                 continue;
             switch (k->first) {
@@ -372,24 +557,25 @@ private:
                     line.DATA = date(v, at);
                 break;
             case Key::Purpose: d.osn.set(v.substr(0, 250)); open = &d.osn; break;
-            case Key::PurposePart: open = d.osn.add(v) ? &d.osn : nullptr; break;
+            case Key::PurposePart1:
+            case Key::PurposePart2:
+            case Key::PurposePart3: open = d.osn.add(v) ? &d.osn : nullptr; break;
             default: break;
             }
         }
-        if (!classify(d, line, start))
+        const Concern c = concern(d);
+        // A document under the transit account's section alone is read for its receipts on the transit account;
+        // one that also concerns the account itself stands under the account's section too.
+        const bool taken = (sber_ || run_.own) ? c.any() : c.onTransit && !c.expense;
+        if (!taken)
             return;
+        read_.push_back({classify(d, c, line, start), c, d.payeeInn, line.DATA.isEmpty()});
         requirePlainFields(line, in_, start, in_.number());
         if (sber_ && line.DATA.trimmed().isEmpty() && out_.balance)
             line.DATA = out_.balance->DATA;
         out_.lines.append(std::move(line));
     }
 
-    // How a document concerns the account: a receipt credited to it or to its transit account (the account itself
-    // when it has none), an expense debited from it.
-    struct Concern {
-        bool credited = false, onTransit = false, expense = false;
-        bool any() const { return credited || onTransit || expense; }
-    };
     Concern concern(const Document& d) const
     {
         Concern c;
@@ -399,30 +585,9 @@ private:
         return c;
     }
 
-    void count(const Concern& c, double amount)
+    // Fills the line of a document that concerns the account; returns its amount.
+    double classify(const Document& d, const Concern& c, StatementLine& line, int start)
     {
-        if (c.credited || c.expense)
-            totals_.document(amount, c.credited, c.expense);
-        if (c.onTransit)
-            totals_.transitReceipt(amount);
-    }
-
-    // A document read before the account's own section is not loaded, but the bank counts it in the totals of its
-    // sections all the same, so the check does too.
-    void countPassed(const Document& d)
-    {
-        const Concern c = concern(d);
-        if (!c.any() || !d.amount.present())
-            return;
-        if (const std::optional<double> amount = statementNumber(decoded(d.amount.text)))
-            count(c, *amount);
-    }
-
-    bool classify(const Document& d, StatementLine& line, int start)
-    {
-        const Concern c = concern(d);
-        if (!c.any())
-            return false;
         const bool receipt = c.credited || c.onTransit;
         if (!d.amount.present())
             in_.refuseAt(start, QStringLiteral("в документе нет суммы (Сумма=)"));
@@ -430,7 +595,6 @@ private:
         const std::optional<double> amount = statementNumber(sum);
         if (!amount)
             in_.refuseAt(d.amount.line, QStringLiteral("сумма «%1» не является числом").arg(sum));
-        count(c, *amount);
         static const QString zero = QStringLiteral("0"), plus = QStringLiteral("+"), minus = QStringLiteral("-");
         line.OSN = d.osn.decode();
         if (receipt) {
@@ -444,14 +608,33 @@ private:
             line.DEB = amountText(*amount);
             line.KRE = zero;
             line.DK = minus;
-            line.INNPOL = inns_.take(decoded(d.payeeInn.text), in_.lineInFile(d.payeeInn.line));
+            line.INNPOL = decoded(d.payeeInn.text);   // as written until loaded, for the control character check
             line.POL = d.payee.decode();
             line.PBIC = decoded(d.payeeBic);
             line.PAC = decoded(d.payeeAccount.text);
             line.PKS = decoded(d.payeeKs);
             line.PBN = d.payeeBank.decode();
         }
-        return true;
+        return *amount;
+    }
+
+    // The documents read for the account, once the file has shown that it holds the account's own section: their
+    // amounts into the totals they are held against, and what only the whole file tells.
+    void load()
+    {
+        for (qsizetype i = 0; i < out_.lines.size(); ++i) {
+            const ReadDocument& r = read_[size_t(i)];
+            StatementLine& line = out_.lines[i];
+            if (r.concern.credited || r.concern.expense)
+                totals_.document(r.amount, r.concern.credited, r.concern.expense);
+            if (r.concern.onTransit)
+                totals_.transitReceipt(r.amount);
+            if (line.DK == u"-")
+                line.INNPOL = inns_.take(decoded(r.payeeInn.text), in_.lineInFile(r.payeeInn.line));
+            // Read under the transit account's section before the account's own: the statement date came later.
+            if (r.undated && !sber_)
+                line.DATA = firstStatementDate_;
+        }
     }
 
     QString closing() const
@@ -472,6 +655,14 @@ private:
                QStringLiteral("Вх.остаток (проверьте правильность) ") + incoming;
     }
 
+    // What a document read for the account leaves to be done once the whole file is read.
+    struct ReadDocument {
+        double amount = 0;
+        Concern concern;
+        Value payeeInn;
+        bool undated = false;   // read before any section of the account gave the statement date
+    };
+
     LineReader in_;
     const StatementAccount& account_;
     const bool sber_;
@@ -480,9 +671,11 @@ private:
     QString lastDate_;
     StatementRead out_;
     QStringList met_;
-    bool ownRead_ = false;   // code 99 reads the documents that follow the account's own section
-    QString statementDate_;
+    Run run_;
+    bool ownSeen_ = false;
+    QString statementDate_, firstStatementDate_;
     std::optional<double> firstIncoming_;
+    std::vector<ReadDocument> read_;   // one per line of out_, loaded only when the file holds the account's section
     SectionTotals totals_;
     PayeeInns inns_;
 };

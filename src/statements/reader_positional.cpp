@@ -3,6 +3,7 @@
 #include "statements/readers.h"
 #include "statements/statement_text.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace statements {
@@ -35,7 +36,7 @@ void checkSettings(const PositionalSettings& s, int code, const QString& file)
                                     .arg(code).arg(QLatin1String(l.name)).arg(l.value).arg(l.least));
 }
 
-double balanceAt(const LineReader& in, int n, int column, const char* what)
+qint64 balanceAt(const LineReader& in, int n, int column, const char* what)
 {
     if (n < 1 || n > in.count())
         in.refuseAt(in.count(), QStringLiteral("нет строки %1 с %2: файл выписки короче, чем указано в "
@@ -45,23 +46,43 @@ double balanceAt(const LineReader& in, int n, int column, const char* what)
     if (!v)
         in.refuseAt(n, QStringLiteral("в колонке %1 нет суммы (%2): «%3»").arg(column)
                            .arg(QString::fromUtf8(what), dos(text).trimmed()));
-    return double(*v) / 100;
+    return *v;
 }
 
-} // namespace
-
-StatementRead readPositional(const QByteArray& bytes, const StatementAccount& account,
-                             const PositionalSettings& s, const QString& file)
+// Where the values of a document line other than its free text (purpose, sender) end: a line break read as a
+// blank before there would move them out of their columns.
+int valueColumnsEnd(const PositionalSettings& s)
 {
-    checkSettings(s, account.code, file);
-    requireStatementText(bytes, text::CodePage::Cp866, file);
-    const LineReader in(bytes, file, 0, text::CodePage::Cp866);
+    return std::max({s.D0 + 17, s.K0 + 17, s.KOM + 5, s.DT + s.LD - 1});
+}
+
+// A reading whose stray breaks are blanks holds only where each stands in a document line kept (from line `from`,
+// every STR-th, up to line `to`) after its values, in the free text at its end.
+void requireBreaksInFreeText(const LineReader& in, const PositionalSettings& s, int from, int to)
+{
+    if (!in.anyStrayBreak())
+        return;
+    const int end = valueColumnsEnd(s);
+    for (int n = 1; n <= in.count(); ++n) {
+        if (!in.heldStrayBreak(n))
+            continue;
+        if (n < from || n > to || (n - from) % s.STR != 0)
+            in.refuseAt(n, QStringLiteral("перевод строки внутри строки, которая не является строкой документа"));
+        if (in.strayBreakWithin(n, 0, end))
+            in.refuseAt(n, brokenValueText(QStringLiteral("в колонках 1-%1").arg(end),
+                                           dos(columns(in.raw(n), 1, end)).trimmed()));
+    }
+}
+
+StatementRead positionalRead(const LineReader& in, const StatementAccount& account, const PositionalSettings& s)
+{
     const int count = in.count();
     const bool code70 = account.code == 70;
 
     StatementRead out;
     StatementBalance balance;
-    balance.SIN = balanceAt(in, s.X0, s.Y0, "входящим остатком");
+    const qint64 incoming = balanceAt(in, s.X0, s.Y0, "входящим остатком");
+    balance.SIN = double(incoming) / 100;
     const int dateLine = std::max(s.X0, s.B) + 1;
     if (dateLine > count)
         in.refuseAt(count, QStringLiteral("нет строки %1 с датой выписки: файл выписки короче, чем указано в "
@@ -72,7 +93,7 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
         const std::optional<QString> v = d.size() == 10 ? joinDate(piece(d, 9, 2), piece(d, 4, 2), piece(d, 1, 2))
                                                         : std::nullopt;
         if (!v)
-            in.refuseAt(dateLine, QStringLiteral("неверная дата выписки «%1»").arg(d.trimmed()));
+            in.refuseAt(dateLine, dateFault(d, QStringLiteral("неверная дата выписки «%1»").arg(d.trimmed())));
         date = *v;
     }
     struct Amounts {
@@ -87,7 +108,9 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
             const QString d = latin(columns(raw, s.DT, s.LD));
             const std::optional<QString> v = joinDate(piece(d, 7, 2), piece(d, 4, 2), piece(d, 1, 2));
             if (!v)
-                in.refuseAt(n, QStringLiteral("неверная дата «%1» в колонке %2").arg(d.trimmed()).arg(s.DT));
+                in.refuseAt(n, dateFault(d, QStringLiteral("неверная дата «%1» в колонке %2")
+                                                .arg(d.trimmed())
+                                                .arg(s.DT)));
             date = *v;
         }
         StatementLine line = newLine(account, date);
@@ -107,29 +130,81 @@ StatementRead readPositional(const QByteArray& bytes, const StatementAccount& ac
         out.lines.append(std::move(line));
     }
     balance.DATA = date;
-    balance.SOUT = balanceAt(in, count - (s.X1 + 1), s.Y1, "исходящим остатком");
+    const int outgoingLine = count - (s.X1 + 1);
+    const qint64 outgoing = balanceAt(in, outgoingLine, s.Y1, "исходящим остатком");
+    balance.SOUT = double(outgoing) / 100;
     const int keep = std::max(0, int(out.lines.size()) - s.E);
     out.lines.resize(keep);
-    // A column that holds only blanks stays empty; any other text must hold the amount's digits.
+    requireBreaksInFreeText(in, s, dateLine + s.STR, keep > 0 ? amounts[size_t(keep - 1)].line : 0);
+    // A column that holds only blanks stays empty; any other text must hold the amount's digits. A line with an
+    // amount in neither column is kept with the sign of an expense, as banks' files have such lines (a totals line
+    // the layout does not drop); the clerk is told, since it may as well be a purpose going on on a line of its own.
+    // Where that line only begins because a stray break was read as a line end, this reading of the file fails.
     const auto blank = [](Line v) { return v.find_first_not_of(' ') == Line::npos; };
     static const QString expense = QStringLiteral("-"), receipt = QStringLiteral("+");
+    qint64 debited = 0, credited = 0;
     for (int i = 0; i < keep; ++i) {
         StatementLine& line = out.lines[i];
         const Amounts& a = amounts[size_t(i)];
         requirePlainFields(line, in, a.line, a.line);
-        for (auto [raw, text, sign] : {std::tuple{a.debit, &line.DEB, &expense}, std::tuple{a.credit, &line.KRE, &receipt}}) {
+        if (blank(a.debit) && blank(a.credit)) {
+            const QString fault = QStringLiteral("в строке документа нет суммы ни в колонке расхода %1, ни в колонке "
+                                                 "прихода %2")
+                                      .arg(s.D0)
+                                      .arg(s.K0);
+            if (in.followsStrayBreak(a.line))
+                in.refuseAt(a.line, fault);
+            out.notices << QStringLiteral("Выписка %1, строка %2: %3; строка загружена как расход. Сверьте выписку с "
+                                          "банком")
+                               .arg(in.file())
+                               .arg(in.lineInFile(a.line))
+                               .arg(fault);
+        }
+        for (auto [raw, text, sign, sum] : {std::tuple{a.debit, &line.DEB, &expense, &debited},
+                                            std::tuple{a.credit, &line.KRE, &receipt, &credited}}) {
             if (blank(raw))
                 continue;
             const std::optional<qint64> v = kopecks(raw);
             if (!v)
                 in.refuseAt(a.line, QStringLiteral("в колонке суммы нет цифр: «%1»").arg(latin(raw).trimmed()));
             *text = kopeckText(*v);
+            *sum += *v;
             if (*v > 0)
                 line.DK = *sign;
         }
     }
+    // The balances are read by their columns alone, so a balance cut or a line moved loads another amount without
+    // a fault of its own; the documents tell it.
+    const auto money = [](qint64 v) { return (v < 0 ? QStringLiteral("-") : QString()) + kopeckText(v); };
+    if (incoming + credited - debited != outgoing)
+        out.notices << QStringLiteral("Выписка %1: входящий остаток %2 (строка %3) с приходом %4 и расходом %5 по "
+                                      "строкам документов дает %6, а исходящий остаток %7 (строка %8). Сверьте "
+                                      "выписку с банком")
+                           .arg(in.file(), money(incoming))
+                           .arg(in.lineInFile(s.X0))
+                           .arg(money(credited), money(debited), money(incoming + credited - debited),
+                                money(outgoing))
+                           .arg(in.lineInFile(outgoingLine));
+    // Read so only because a stray break was taken for a line end, a statement the clerk would be warned of is no
+    // reading of the file.
+    if (!out.notices.isEmpty() && in.firstStrayLineEnd() > 0)
+        in.refuseAt(in.firstStrayLineEnd(),
+                    QStringLiteral("одиночный знак конца строки, прочитанный как конец строки, дает выписку, которая "
+                                   "не сходится (%1); исправьте концы строк в файле")
+                        .arg(out.notices.constFirst()));
     out.balance = balance;
     return out;
+}
+
+} // namespace
+
+StatementRead readPositional(const QByteArray& bytes, const StatementAccount& account,
+                             const PositionalSettings& s, const QString& file)
+{
+    checkSettings(s, account.code, file);
+    requireStatementText(bytes, text::CodePage::Cp866, file);
+    return readEitherWay(bytes, file, text::CodePage::Cp866,
+                         [&](const LineReader& in) { return positionalRead(in, account, s); });
 }
 
 } // namespace statements

@@ -43,6 +43,8 @@ struct StatementRead {
     QList<StatementLine> lines;
     QStringList notices;      // said while reading (a line feed in a purpose), shown before the closing message
     QString closingMessage;   // the count the load ends with; empty when the format has none
+
+    bool operator==(const StatementRead&) const = default;
 };
 
 // What the readers need of the account row (koracc) and the session.

@@ -7,6 +7,7 @@
 #include "statements/statement.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -235,35 +236,49 @@ bool opensKeyedLine(std::string_view line)
     return false;
 }
 
+bool opensWithEquals(std::string_view line)
+{
+    while (!line.empty() && blankByte(line.front()))
+        line.remove_prefix(1);
+    return !line.empty() && line.front() == '=';
+}
+
 LineReader::LineReader(const QByteArray& bytes, const QString& file, int cut, text::CodePage cp, StrayBreaks stray)
     : text_(bytes), file_(file), cp_(cp)
 {
     const std::vector<FileLine> inFile = fileLines(text_);
     const LineEnd own = ownLineEnd(inFile);
     // Where a line of the file is joined with the next: its line end is a stray break (one byte), a line follows,
-    // and, for a 1C text, that line opens with no key.
+    // and, for a 1C text, that line opens with no key and no "=" (a key line broken before its "=" is never glued
+    // into the value before it).
     const auto joins = [&](size_t i) {
         const LineEnd e = inFile[i].end;
-        if ((e != LineEnd::Lf && e != LineEnd::Cr) || e == own || i + 1 == inFile.size())
+        if (stray == StrayBreaks::LineEnds || (e != LineEnd::Lf && e != LineEnd::Cr) || e == own ||
+            i + 1 == inFile.size())
             return false;
         const FileLine& next = inFile[i + 1];
-        return stray == StrayBreaks::InsideValues ||
-               !opensKeyedLine(std::string_view(text_.constData() + next.from, size_t(next.size)));
+        const std::string_view line(text_.constData() + next.from, size_t(next.size));
+        return stray == StrayBreaks::InsideValues || (!opensKeyedLine(line) && !opensWithEquals(line));
     };
     struct Line {
         qsizetype from, size;
         int first;
-        bool joined;
     };
     std::vector<Line> lines;
     lines.reserve(inFile.size());
     std::vector<qsizetype> blanks;
     for (size_t i = 0; i < inFile.size(); ++i) {
-        Line l{inFile[i].from, inFile[i].size, int(i) + 1, false};
+        Line l{inFile[i].from, inFile[i].size, int(i) + 1};
+        if (stray == StrayBreaks::LineEnds && i > 0 && inFile[i - 1].end != own &&
+            (inFile[i - 1].end == LineEnd::Lf || inFile[i - 1].end == LineEnd::Cr))
+            afterStray_.push_back(int(lines.size()));
         for (; joins(i); ++i) {
-            blanks.push_back(inFile[i].from + inFile[i].size);
+            const qsizetype at = inFile[i].from + inFile[i].size;
+            if (breaks_.empty())
+                firstKind_ = inFile[i].end == LineEnd::Cr ? QStringLiteral("CR") : QStringLiteral("LF");
+            blanks.push_back(at);
+            breaks_.emplace_back(int(lines.size()), int(at - l.from));
             l.size = inFile[i + 1].from + inFile[i + 1].size - l.from;
-            l.joined = true;
         }
         lines.push_back(l);
     }
@@ -272,25 +287,67 @@ LineReader::LineReader(const QByteArray& bytes, const QString& file, int cut, te
         for (const qsizetype at : blanks)
             data[at] = ' ';
         inFile_.reserve(lines.size());
-        stray_.reserve(lines.size());
-        for (const Line& l : lines) {
+        for (const Line& l : lines)
             inFile_.push_back(l.first);
-            stray_.push_back(l.joined);
-        }
     }
     lines_.reserve(lines.size());
     for (const Line& l : lines)
         lines_.push_back(view(text_.constData(), l.from, l.size, cut));
 }
 
+namespace {
+
+// The stray breaks of line index `index`, as a range of `breaks`.
+auto breaksOf(const std::vector<std::pair<int, int>>& breaks, int index)
+{
+    const auto from = std::lower_bound(breaks.begin(), breaks.end(), std::pair{index, 0});
+    auto to = from;
+    while (to != breaks.end() && to->first == index)
+        ++to;
+    return std::pair{from, to};
+}
+
+} // namespace
+
 bool LineReader::heldStrayBreak(int number) const
 {
-    return number >= 1 && size_t(number) <= stray_.size() && stray_[size_t(number - 1)];
+    const auto [from, to] = breaksOf(breaks_, number - 1);
+    return from != to;
+}
+
+bool LineReader::strayBreakWithin(int number, int from, int to) const
+{
+    const auto [first, last] = breaksOf(breaks_, number - 1);
+    return std::any_of(first, last, [&](const std::pair<int, int>& b) { return b.second >= from && b.second < to; });
+}
+
+bool LineReader::followsStrayBreak(int number) const
+{
+    return std::binary_search(afterStray_.begin(), afterStray_.end(), number - 1);
+}
+
+bool LineReader::strayBreaksInARow() const
+{
+    return std::adjacent_find(breaks_.begin(), breaks_.end(), [](const auto& a, const auto& b) {
+               return a.first == b.first;
+           }) != breaks_.end();
+}
+
+int LineReader::firstStrayBreakLine() const
+{
+    return breaks_.empty() ? 0 : lineInFile(breaks_.front().first + 1, breaks_.front().second);
 }
 
 int LineReader::lineInFile(int number) const
 {
     return number >= 1 && size_t(number) <= inFile_.size() ? inFile_[size_t(number - 1)] : number;
+}
+
+int LineReader::lineInFile(int number, int at) const
+{
+    const auto [from, to] = breaksOf(breaks_, number - 1);
+    return lineInFile(number) +
+           int(std::count_if(from, to, [at](const std::pair<int, int>& b) { return b.second < at; }));
 }
 
 QString LineReader::next() { return text::decode(lines_[size_t(next_++)], cp_); }
@@ -355,6 +412,60 @@ void requireStatementText(const QByteArray& bytes, text::CodePage expected, cons
         refuseLine(file, 0,
                    QStringLiteral("файл не является выпиской этого формата: в нем двоичные данные, а не текст"));
     requireEncoding(bytes, expected, file);
+}
+
+QString brokenValueText(const QString& what, const QString& value)
+{
+    return QStringLiteral("значение %1 разорвано переводом строки: «%2»").arg(what, value);
+}
+
+QString valueGoesOnText(const QString& what, const QString& rest)
+{
+    return QStringLiteral("значение %1 разорвано концом строки: его продолжение «%2» стоит на отдельной строке")
+        .arg(what, rest);
+}
+
+QString keyBrokenBeforeEqualsText()
+{
+    return QStringLiteral("строка начинается со знака «=»: ключ отделен от своего значения концом строки");
+}
+
+QString dateFault(const QString& value, const QString& fault)
+{
+    const std::optional<char16_t> c = controlCharacter(value);
+    return c ? controlCharacterText(*c) + QStringLiteral(" в дате") : fault;
+}
+
+QString repeatedKeyText(const QString& key, const QString& value, int line, const QString& again)
+{
+    return QStringLiteral("ключ %1 повторяется с другим значением: «%2» в строке %3 и «%4»")
+        .arg(key, value)
+        .arg(line)
+        .arg(again);
+}
+
+void requireWholeValue(const LineReader& in, int number, int from, int to, const QString& what)
+{
+    if (!in.heldStrayBreak(number))
+        return;
+    const std::string_view raw = in.raw(number);
+    to = std::min(to, int(raw.size()));
+    while (from < to && blankByte(raw[size_t(from)]))
+        ++from;
+    while (to > from && blankByte(raw[size_t(to - 1)]))
+        --to;
+    // A break stands as a blank, so one at either end of the value was trimmed with it.
+    if (from < to && in.strayBreakWithin(number, from, to))
+        refuseLine(in.file(), in.lineInFile(number, from),
+                   brokenValueText(what, text::decode(raw.substr(size_t(from), size_t(to - from)), in.codePage())));
+}
+
+void refuseTwoReadings(const LineReader& in)
+{
+    refuseLine(in.file(), in.firstStrayBreakLine(),
+               QStringLiteral("одиночный знак конца строки (%1) можно прочесть и как конец строки, и как пробел в "
+                              "значении, и выписка тогда читается по-разному; исправьте концы строк в файле")
+                   .arg(in.firstStrayBreakKind()));
 }
 
 std::optional<char16_t> controlCharacter(const QString& value)
@@ -513,7 +624,7 @@ QStringList SectionTotals::disagreements() const
     return out;
 }
 
-QString closingNote(const LineReader& in, bool ended, int openPart, const SectionTotals& totals)
+QString closingNote(const LineReader& in, bool ended, const SectionTotals& totals)
 {
     const QStringList disagree = totals.disagreements();
     if (ended) {
@@ -523,8 +634,6 @@ QString closingNote(const LineReader& in, bool ended, int openPart, const Sectio
                               "записал банк; сверьте выписку с банком.")
             .arg(in.file(), disagree.join(QStringLiteral("; ")));
     }
-    if (openPart > 0)
-        in.refuseAt(openPart, QStringLiteral("документ обрывается: файл кончился раньше, чем он"));
     const int last = lastFilledLine(in);
     const std::string_view raw = last > 0 ? in.raw(last) : std::string_view();
     const QString line = text::decode(raw, in.codePage()).trimmed();
@@ -559,19 +668,39 @@ QString withNote(const QString& message, const QString& note)
     return message.isEmpty() ? note : message + QStringLiteral("\n\n") + note;
 }
 
+namespace {
+
+// The text with every run of blanks made one blank.
+std::string oneBlankEach(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text)
+        if (!blankByte(c) || out.empty() || out.back() != ' ')
+            out.push_back(blankByte(c) ? ' ' : c);
+    return out;
+}
+
+} // namespace
+
 bool addsTo(std::string_view value, std::string_view part)
 {
     const size_t from = part.find_first_not_of(" \t");
     if (from == std::string_view::npos)
         return false;
     part = part.substr(from, part.find_last_not_of(" \t") + 1 - from);
-    return value.find(part) == std::string_view::npos;
+    if (value.find(part) != std::string_view::npos)
+        return false;
+    // A line break read as a blank may stand beside a blank of the text.
+    return oneBlankEach(value).find(oneBlankEach(part)) == std::string::npos;
 }
 
 bool addsTo(const QString& value, const QString& part)
 {
+    static const QRegularExpression blanks(QStringLiteral("[ \t]+"));
     const QString t = part.trimmed();
-    return !t.isEmpty() && !value.contains(t);
+    const auto oneBlank = [](QString s) { return s.replace(blanks, QStringLiteral(" ")); };
+    return !t.isEmpty() && !value.contains(t) && !oneBlank(value).contains(oneBlank(t));
 }
 
 QString PayeeInns::take(const QString& value, int line)
@@ -600,11 +729,20 @@ QString piece(const QString& line, int from, int length)
     return length < 0 ? line.mid(start) : line.mid(start, length);
 }
 
+namespace {
+
+bool digits(const QString& s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+} // namespace
+
 std::optional<QString> joinDate(const QString& yy, const QString& mm, const QString& dd)
 {
-    bool a = false, b = false, c = false;
-    const int y = yy.toInt(&a), m = mm.toInt(&b), d = dd.toInt(&c);
-    if (!a || !b || !c || yy.size() != 2 || mm.size() != 2 || dd.size() != 2 || !QDate(2000 + y, m, d).isValid())
+    if (yy.size() != 2 || mm.size() != 2 || dd.size() != 2 || !digits(yy + mm + dd))
+        return std::nullopt;
+    if (!QDate(2000 + yy.toInt(), mm.toInt(), dd.toInt()).isValid())
         return std::nullopt;
     return yy + u'-' + mm + u'-' + dd;
 }
@@ -612,13 +750,14 @@ std::optional<QString> joinDate(const QString& yy, const QString& mm, const QStr
 std::optional<QString> statementDate(const QString& value)
 {
     QString v = value;
-    while (!v.isEmpty() && v.back().isSpace())
+    while (!v.isEmpty() && (v.back() == u' ' || v.back() == u'\t'))
         v.chop(1);
     if (v.isEmpty())
         return QStringLiteral("--");
-    if (v.size() == 10)
-        return joinDate(piece(v, 9, 2), piece(v, 4, 2), piece(v, 1, 2));
-    return joinDate(piece(v, 7, 2), piece(v, 4, 2), piece(v, 1, 2));
+    // "dd.mm.yyyy" or "dd.mm.yy", nothing before it and nothing after it but blanks.
+    if ((v.size() != 10 && v.size() != 8) || v[2] != u'.' || v[5] != u'.' || !digits(v.mid(6)))
+        return std::nullopt;
+    return joinDate(v.right(2), piece(v, 4, 2), piece(v, 1, 2));
 }
 
 std::optional<double> statementNumber(const QString& value)

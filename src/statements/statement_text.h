@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace statements {
@@ -24,16 +25,20 @@ QList<QByteArray> splitLines(const QByteArray& bytes, int cut = 0);
 
 // How a statement text reads a line break that is not the file's own line end. A file's own line end is the kind
 // most of its lines end with (CR LF, LF or a lone CR); CR LF always ends a line. Any other break (a bare LF in a
-// CR LF file, a lone CR in an LF or CR LF file) is one a bank's program or an editor left inside a value, as in a
-// purpose typed over two lines: it becomes one blank and the line goes on.
+// CR LF file, a lone CR in an LF or CR LF file) is a stray break: one a bank's program or an editor left inside a
+// value, as in a purpose typed over two lines, where it becomes one blank and the line goes on; or the line end of
+// a block of lines pasted from a file with other line ends.
 enum class StrayBreaks {
-    InsideValues,     // always (positional and block texts, whose lines hold no keys)
-    UnlessKeyFollows, // unless a key or a section word follows it (1C texts): then it ends its line
+    InsideValues,     // always a blank (positional and block texts, whose lines hold no keys)
+    UnlessKeyFollows, // a blank unless a key, a section word or an "=" follows it (1C texts): then it ends its line
+    LineEnds,         // never a blank: every line end ends its line (the other reading of a positional or block text)
 };
 
 // Whether a 1C text line (1251 bytes, blanks before it aside) opens with a key ("Сумма=", any word of letters and
 // digits before an "=") or a section word ("СекцияДокумент", "КонецДокумента", "КонецФайла", ...).
 bool opensKeyedLine(std::string_view line);
+// Whether a line (blanks before it aside) begins with "=": the rest of a key line broken right before its "=".
+bool opensWithEquals(std::string_view line);
 
 // The code page a text file was saved in, judged by its bytes: UTF-16 (a byte order mark, or text whose every
 // other byte is zero), pure ASCII, valid UTF-8 with Cyrillic (or other multi-byte) characters, or the
@@ -70,8 +75,23 @@ public:
     std::string_view raw(int number) const { return lines_[size_t(number - 1)]; }
     // Whether line `number` holds a stray line break, read as a blank.
     bool heldStrayBreak(int number) const;
-    // The number in the file of the line where line `number` begins.
+    // Whether line `number` holds a stray line break at a byte in [from, to).
+    bool strayBreakWithin(int number, int from, int to) const;
+    // Whether any line holds a stray line break, and the file's line where the first one ends a line, with what it
+    // is ("CR" or "LF").
+    bool anyStrayBreak() const { return !breaks_.empty(); }
+    int strayBreakCount() const { return int(breaks_.size()); }
+    // Whether a line holds more than one stray break: lines of the file in a row each ended by one.
+    bool strayBreaksInARow() const;
+    int firstStrayBreakLine() const;
+    // Whether line `number` begins right after a stray break that this reader took for a line end (LineEnds), and
+    // the line the first such break ends (0: none).
+    bool followsStrayBreak(int number) const;
+    int firstStrayLineEnd() const { return afterStray_.empty() ? 0 : afterStray_.front(); }
+    QString firstStrayBreakKind() const { return firstKind_; }
+    // The number in the file of the line where line `number` begins, or where its byte `at` stands.
     int lineInFile(int number) const;
+    int lineInFile(int number, int at) const;
     text::CodePage codePage() const { return cp_; }
     // Refuses the file naming the last line read.
     [[noreturn]] void refuse(const QString& fault) const;
@@ -81,11 +101,37 @@ private:
     QByteArray text_;                       // the file, its stray breaks made blanks
     std::vector<std::string_view> lines_;   // views into text_
     std::vector<int> inFile_;               // per line, its first line in the file; empty when they are the same
-    std::vector<bool> stray_;               // per line, whether it held a stray break; empty when none did
+    std::vector<std::pair<int, int>> breaks_; // (line index, byte of the line) of every stray break made a blank
+    std::vector<int> afterStray_;             // line indexes that begin after a stray break taken for a line end
+    QString firstKind_;
     QString file_;
     text::CodePage cp_;
     qsizetype next_ = 0;
 };
+
+// A value other than free text (a date, an amount, an account, a taxpayer number, a code, a number) stands whole on
+// its line: refuses the file when bytes [from, to) of line `number`, blanks around the value aside, hold a stray
+// line break, naming the line the value begins on. `what` names the value ("ключа Сумма=", "в колонках 11-15").
+void requireWholeValue(const LineReader& in, int number, int from, int to, const QString& what);
+// The refusal's texts for a value broken by a line end: inside its line (`value` as read, the break a blank), and
+// going on on a line of its own (`rest`, that line).
+QString brokenValueText(const QString& what, const QString& value);
+QString valueGoesOnText(const QString& what, const QString& rest);
+// The refusal's text for a date that is none: `fault`, or, when `value` holds a control character, that character.
+QString dateFault(const QString& value, const QString& fault);
+// The refusal's text for a line that begins with "=": a key line broken right before its "=".
+QString keyBrokenBeforeEqualsText();
+// The refusal's text for a key that stands again in one part of the file with another value.
+QString repeatedKeyText(const QString& key, const QString& value, int line, const QString& again);
+
+// A positional or block text read both ways its stray line breaks allow: each a blank inside a value (a lone CR
+// typed into a purpose) and each a line end (lines pasted from a file with other line ends; always so when lines
+// in a row end with one). `read` takes the LineReader of one reading and throws StatementError when that reading
+// does not hold. The reading that holds is taken; when both hold and give different statements, nothing in the
+// file tells which is meant and it is refused naming its first stray break.
+template <class Read>
+auto readEitherWay(const QByteArray& bytes, const QString& file, text::CodePage cp, const Read& read)
+    -> decltype(read(std::declval<const LineReader&>()));
 
 // The first control character of `value` (below 0x20, a tab aside), nullopt when it holds none: no table field may
 // hold one, so a reader refuses a value that would carry one into a line.
@@ -145,18 +191,17 @@ private:
 
 // The note or refusal that ends a 1C text, by whether its closing line "КонецФайла" was read.
 // With the closing line, a file read as the bank wrote it: its totals that disagree with its documents are named
-// in the note. Without it, nothing of it may be missing: a document still open refuses the file naming the line
-// where it began (`openPart`, 0 when none); a last filled line that closes no part refuses it as cut (or, when that
-// line is "КонецФайла" written in another code page, says which); and totals that disagree with the documents
-// refuse it naming them. Otherwise the note says the closing line is missing and what the documents were held
-// against.
-QString closingNote(const LineReader& in, bool ended, int openPart, const SectionTotals& totals);
+// in the note. Without it, nothing of it may be missing (a document the file ends inside was refused where it was
+// read): a last filled line that closes no part refuses it as cut (or, when that line is "КонецФайла" written in
+// another code page, says which); and totals that disagree with the documents refuse it naming them. Otherwise the
+// note says the closing line is missing and what the documents were held against.
+QString closingNote(const LineReader& in, bool ended, const SectionTotals& totals);
 // The load's closing message with `note` added after it.
 QString withNote(const QString& message, const QString& note);
 
 // Whether a continuation key's text ("Плательщик1=", "Получатель1=", "НазначениеПлатежа1=".."3") adds to what was
 // read for its key: banks often repeat the main value there, so a text already contained in it (blanks around it
-// aside) adds nothing and is not appended; a text that goes on does add.
+// aside, runs of blanks read as one) adds nothing and is not appended; a text that goes on does add.
 bool addsTo(std::string_view value, std::string_view part);
 bool addsTo(const QString& value, const QString& part);
 
@@ -175,10 +220,10 @@ private:
 // Substring by 1-based position and length as the statement layouts count them (length < 0: the rest).
 QString piece(const QString& line, int from, int length = -1);
 
-// "dd.mm.yyyy" (ten characters) -> "yy-mm-dd", any other length read as "dd.mm.yy"; an empty value gives "--".
-// Trailing blanks are ignored. nullopt when the text names no real date.
+// "dd.mm.yyyy" -> "yy-mm-dd", "dd.mm.yy" the same; an empty value gives "--". Trailing blanks are ignored; nullopt
+// for any other text (a blank or a break before or inside it, another length) and for no real date.
 std::optional<QString> statementDate(const QString& value);
-// The date of year, month and day texts as "yy-mm-dd", nullopt when they name no real date.
+// The date of year, month and day texts of two digits each as "yy-mm-dd", nullopt when they name no real date.
 std::optional<QString> joinDate(const QString& yy, const QString& mm, const QString& dd);
 
 // The number of a statement amount: its first "." read as the decimal comma; nullopt when it is no number or
@@ -191,5 +236,41 @@ std::optional<qint64> kopecks(std::string_view column);
 std::optional<double> kopecks(const QString& column);
 // Whole kopecks as statement lines keep amounts: "1234,56".
 QString kopeckText(qint64 kopecks);
+
+// The refusal of a file whose stray breaks read both as blanks and as line ends, giving different statements.
+[[noreturn]] void refuseTwoReadings(const LineReader& in);
+
+template <class Read>
+auto readEitherWay(const QByteArray& bytes, const QString& file, text::CodePage cp, const Read& read)
+    -> decltype(read(std::declval<const LineReader&>()))
+{
+    using Result = decltype(read(std::declval<const LineReader&>()));
+    const LineReader blanks(bytes, file, 0, cp, StrayBreaks::InsideValues);
+    if (!blanks.anyStrayBreak())
+        return read(blanks);
+    const LineReader ends(bytes, file, 0, cp, StrayBreaks::LineEnds);
+    if (blanks.strayBreaksInARow())
+        return read(ends);
+    std::optional<Result> asBlanks, asEnds;
+    std::optional<StatementError> blanksRefused, endsRefused;
+    try {
+        asBlanks = read(blanks);
+    } catch (const StatementError& e) {
+        blanksRefused = e;
+    }
+    try {
+        asEnds = read(ends);
+    } catch (const StatementError& e) {
+        endsRefused = e;
+    }
+    if (asBlanks && asEnds && !(*asBlanks == *asEnds))
+        refuseTwoReadings(blanks);
+    if (asBlanks)
+        return std::move(*asBlanks);
+    if (asEnds)
+        return std::move(*asEnds);
+    // Both refused: a single stray break is most likely one typed inside a value, several the ends of pasted lines.
+    throw blanks.strayBreakCount() > 1 ? *endsRefused : *blanksRefused;
+}
 
 } // namespace statements

@@ -2,92 +2,19 @@
 // cut, garbled and wrongly encoded files naming the line.
 #include "platform/text/codepage.h"
 #include "printing.h"
+#include "reader_support.h"
 #include "statements/readers.h"
 #include "statements/statement_source.h"
 #include "statements/statement_text.h"
-#include "printing.h"
 #include "support/gui_support.h"
 #include "support/temp_home.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <random>
 
 using namespace statements;
-
-namespace {
-
-const QString kReaderAcc = QStringLiteral("40702810900000000001");
-
-QByteArray fixture(const QString& name)
-{
-    QFile f(testsupport::fixturePath(QStringLiteral("statements/") + name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
-}
-
-StatementAccount account(int code)
-{
-    StatementAccount a;
-    a.acc = kReaderAcc;
-    a.name = QStringLiteral("ПАО БАНК ТЕСТ");
-    a.code = code;
-    return a;
-}
-
-// The fields that tell lines apart, joined by "|": DK DATA NUM KRE DEB dpp R2 nmpl KPP PAC POL OSN.
-QString summary(const StatementLine& l)
-{
-    return QStringList{l.DK, l.DATA, l.NUM, l.KRE, l.DEB, l.dpp, l.R2, l.nmpl, l.KPP, l.PAC, l.POL, l.OSN}.join(u'|');
-}
-
-// One line per statement line, so a failure shows which differs.
-QString summaries(const StatementRead& r)
-{
-    QStringList out;
-    for (const StatementLine& l : r.lines)
-        out << summary(l);
-    return out.join(u'\n');
-}
-
-QString balanceOf(const StatementRead& r)
-{
-    return r.balance ? QStringLiteral("%1 %2 %3").arg(r.balance->DATA).arg(r.balance->SIN).arg(r.balance->SOUT)
-                     : QStringLiteral("none");
-}
-
-QString refusal(const std::function<void()>& read)
-{
-    try {
-        read();
-    } catch (const StatementError& e) {
-        return e.message();
-    }
-    return QStringLiteral("(read)");
-}
-
-// The closing message of a code 99 load of `count` documents, up to the list of the accounts met.
-QString loaded99(int count)
-{
-    return QStringLiteral("По выбранному счету загружено %1 документов\nвключая поступления по транзитному счету.\n\n"
-                          "Всего в этом файле содержатся документы\nпо счетам :\n")
-        .arg(count);
-}
-
-// The note on a 1C file without its closing line whose documents agree with the totals, up to the totals named.
-const QString kNoClosingLine = QStringLiteral("\n\nВ файле выписки f нет последней строки КонецФайла; все документы в "
-                                              "нем закончены и сходятся с итогами файла (");
-
-PositionalSettings posSettings()
-{
-    PositionalSettings s;
-    s.X0 = 3; s.Y0 = 30; s.X1 = 0; s.Y1 = 30; s.D0 = 20; s.K0 = 40; s.KOM = 10;
-    s.DT = 1; s.LD = 8; s.LN = 60; s.STR = 1; s.B = 5; s.E = 3;
-    return s;
-}
-
-} // namespace
+using namespace readertest;
 
 TEST(StatementConversions, DatesAndAmounts)
 {
@@ -164,7 +91,7 @@ TEST(KeyReader99, OnlyDocumentsAfterTheAccountsOwnSectionAndNoBalanceWithoutOne)
     a.acc = QStringLiteral("40702810100000000002");
     const StatementRead r = read1cKeys(fixture("k99.txt"), a, QStringLiteral("k99.txt"));
     EXPECT_EQ(balanceOf(r), QStringLiteral("08-02-01 5 5"));
-    EXPECT_EQ(summaries(r), QStringLiteral("+|08-02-01|10|10,00|0|08-02-01|40702810300000000333|~ ||||"));
+    EXPECT_EQ(summaries(r), QStringLiteral("+|08-02-01|10|10,00|0|08-02-01|40702810900000000001|~ ||||"));
     a.acc = QStringLiteral("40702810700000000009");
     const StatementRead none = read1cKeys(fixture("k99.txt"), a, QStringLiteral("k99.txt"));
     EXPECT_EQ(balanceOf(none), QStringLiteral("none"));
@@ -606,25 +533,6 @@ TEST(StatementReads, EveryLineEndIsReadWhereverItStands)
     }
 }
 
-namespace {
-
-// Every field of every line, the balance row, the closing message and the notices, runs of blanks read as one.
-QString wholeRead(const StatementRead& r)
-{
-    static const QRegularExpression blanks(QStringLiteral(" {2,}"));
-    QStringList out{balanceOf(r)};
-    for (const StatementLine& l : r.lines) {
-        QStringList fields;
-        for (const LineMember& m : lineMembers())
-            fields << QString::fromLatin1(m.field) + u'=' + QString(l.*m.member).replace(blanks, QStringLiteral(" "));
-        out << fields.join(u'|');
-    }
-    out << QString(r.closingMessage).replace(blanks, QStringLiteral(" ")) << r.notices;
-    return out.join(u'\n');
-}
-
-} // namespace
-
 // A line break that is not the file's own line end, as a bank's program or a clerk's editor leaves it inside a
 // value (a bare LF in a CR LF file, a lone CR in either), and in the key formats a line without a key after a line
 // end: the value is read whole, joined with a blank, and every later field stays in its place. Each damaged file
@@ -814,8 +722,8 @@ TEST(StatementReads, EachSectionIsHeldAgainstItsOwnAccountsDocuments)
 
 // Code 99 reads the documents that follow the account's own section, whatever section comes after it: with its own
 // section before the transit account's, a bank's file loads the documents it loads with the transit section first,
-// with no disagreement, its closing line there or not. Documents before the own section are not loaded, and the
-// totals check counts them as the bank does.
+// with no disagreement, its closing line there or not. Receipts listed under the transit account's own section load
+// wherever that section stands.
 TEST(KeyReader99, TheOwnSectionBeforeTheTransitSectionLoadsItsDocuments)
 {
     const QString transitAcc = QStringLiteral("40702810000000000099");
@@ -854,8 +762,9 @@ TEST(KeyReader99, TheOwnSectionBeforeTheTransitSectionLoadsItsDocuments)
         {"own section first, no closing line", header + own + transit + all, {0, 1, 2, 3},
          loaded99(4) + u'\n' + kReaderAcc + u'\n' + transitAcc + kNoClosingLine +
              "ВсегоПоступило, ВсегоСписано, КонечныйОстаток, ВсегоПоступило транзитного счета)."},
-        {"transit receipts before the own section", header + transit + documents[2] + documents[3] + own +
-             documents[0] + documents[1] + closing, {0, 1}, loaded99(2) + u'\n' + transitAcc + u'\n' + kReaderAcc},
+        {"transit receipts under their section before the own section", header + transit + documents[2] +
+             documents[3] + own + documents[0] + documents[1] + closing, {2, 3, 0, 1},
+         loaded99(4) + u'\n' + transitAcc + u'\n' + kReaderAcc},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

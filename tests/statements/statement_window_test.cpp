@@ -194,6 +194,36 @@ TEST_F(StatementWindow, RefusedFilesAndBadAccountNumbersChangeNothing)
         EXPECT_EQ(bytes(kStatementAcc), lines) << damaged;
         EXPECT_EQ(bytes(QLatin1Char('o') + kStatementAcc), balance) << damaged;
     }
+    // The account's own number in its section broken over two lines, which would leave the file with no section of
+    // the account: refused, and the old lines and balance row stand.
+    QFile whole(testsupport::fixturePath(QStringLiteral("statements/k99.txt")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray k99 = whole.readAll();
+    const QByteArray own = text::encode(QStringLiteral("РасчСчет=") + kStatementAcc);
+    const qsizetype section = k99.indexOf(own, k99.indexOf(text::encode(u"СекцияРасчСчет")));
+    ASSERT_GT(section, 0);
+    for (const char* brk : {"\r\n", "\n", "\r"}) {
+        QByteArray broken = k99;
+        broken.insert(section + own.size() - 10, brk);   // "4070281090" + break + "0000000001"
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(broken);
+        out.close();
+        dialogs.clearShown();
+        vn->BitBtn4->click();
+        // A line end of the file's own makes a line of the rest; a stray break is read as a blank inside the value.
+        const bool ownLineEnd = qstrcmp(brk, "\r\n") == 0;
+        EXPECT_EQ(dialogs.shown(),
+                  QStringList{QStringLiteral("Выписка %1, строка %2: значение ключа РасчСчет= разорвано ")
+                                  .arg(file)
+                                  .arg(ownLineEnd ? 16 : 15) +
+                              (ownLineEnd ? QStringLiteral("концом строки: его продолжение «0000000001» стоит на "
+                                                           "отдельной строке")
+                                          : QStringLiteral("переводом строки: «4070281090 0000000001»"))})
+            << brk;
+        EXPECT_EQ(bytes(kStatementAcc), lines);
+        EXPECT_EQ(bytes(QLatin1Char('o') + kStatementAcc), balance);
+    }
     // A missing file.
     QFile::remove(file);
     vn->BitBtn4->click();
