@@ -347,7 +347,7 @@ TEST_F(DataTest, ADoubleClickOnAnUntouchedNewRowPicksNothing)
     wnd->DBNavigator1->press(ui::Navigator::Insert);
     ASSERT_EQ(source.state(), ui::EditState::Insert);
     doubleClickRow(source.currentRow());
-    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(doubleClicks, 0) << "the grid told of a double-click on a row it dropped";
     EXPECT_EQ(picked, QStringList());
     EXPECT_FALSE(source.editing());
 
