@@ -1,6 +1,7 @@
 // A clerk who types on without looking at the screen, on the demo folder: after "Новый" or "+" the keys land in the
-// new row's first editable cell, and Tab out of the last cell of a grid's last row never carries them into another
-// record. Every table is read back byte for byte.
+// new row's first editable cell, Tab out of the last cell of a grid's last row never carries them into another
+// record, nor Tab out of a refused value into the cell beside it, and Enter stores the row where the cursor stands.
+// Every table is read back byte for byte.
 #include "demo_session.h"
 #include "ui/grid.h"
 
@@ -108,6 +109,69 @@ TEST(TypingOn, TabOutOfTheLastRowKeepsTheKeysInIt)
             EXPECT_EQ(after.at(recNo), bytes) << "record " << recNo;
         }
     EXPECT_EQ(storedText(db, QStringLiteral("valdn"), last, "R3"), "91,0000");
+    EXPECT_EQ(s.clerk.shown(), QStringList{});
+}
+
+// "Поступления": "+", "32.13.2026" typed into "Дата пост", Tab: the date is refused once and the cursor stays on it,
+// so the "9" typed next goes into "Дата пост" and never replaces "Дата п.п" beside it. Esc then leaves the table as
+// it was.
+TEST(TypingOn, AKeyTypedAfterARefusalOnTabCorrectsTheRefusedCell)
+{
+    Session s(QStringLiteral("DEMO"));
+    const QString db = s.folder() + QStringLiteral("/db");
+    const std::map<qint64, QByteArray> before = liveRecords(db, QStringLiteral("docp"));
+    s.workIn({"Button18"}, QStringLiteral("wnd_pos"), [&](ui::Window& w) {
+        auto* grid = w.findChild<ui::Grid*>(QStringLiteral("DBGrid1"));
+        ASSERT_NE(grid, nullptr);
+        clickButton(Session::buttonAt(w, QStringLiteral("DBNavigator1/Insert")));
+        typeInto(*grid, QStringLiteral("D1"), QStringLiteral("32.13.2026"));
+        s.clerk.expectError(QStringLiteral("'32.13.2026' не является датой"));
+        pressOn(Qt::Key_Tab);
+        s.clerk.verifyDone();
+        const int row = grid->dataSource()->currentRow();
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(row, grid->gridModel()->columnOf(QStringLiteral("D1"))));
+        typeOn(QStringLiteral("9"));
+        ASSERT_NE(grid->openEditor(), nullptr);
+        EXPECT_EQ(grid->currentIndex().column(), grid->gridModel()->columnOf(QStringLiteral("D1")));
+        EXPECT_EQ(grid->dataSource()->value(QStringLiteral("D2")), QVariant()) << "the key went into \"Дата п.п\"";
+        pressOn(Qt::Key_Escape);
+        pressOn(Qt::Key_Escape);
+        EXPECT_FALSE(grid->dataSource()->editing());
+    });
+    EXPECT_TRUE(liveRecords(db, QStringLiteral("docp")) == before);
+    EXPECT_EQ(s.clerk.shown(), QStringList{QStringLiteral("'32.13.2026' не является датой")});
+}
+
+// "Курсы": the last row's rate typed, Tab (the cursor stays in that cell, no editor open), Enter: the row is stored.
+TEST(TypingOn, EnterAfterTabOutOfTheLastRowStoresIt)
+{
+    Session s(QStringLiteral("DEMO"));
+    const QString db = s.folder() + QStringLiteral("/db");
+    std::map<qint64, QByteArray> before;
+    qint64 last = 0;
+    s.workIn({"Button2", "wnd_z.Button13"}, QStringLiteral("wnd_valdn"), [&](ui::Window& w) {
+        auto* grid = w.findChild<ui::Grid*>(QStringLiteral("DBGrid1"));
+        ASSERT_NE(grid, nullptr);
+        before = liveRecords(db, QStringLiteral("valdn"));
+        const int row = grid->model()->rowCount() - 1;
+        const QModelIndex cell = grid->model()->index(row, grid->gridModel()->columnOf(QStringLiteral("R3")));
+        grid->scrollTo(cell);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        settle();
+        last = grid->dataSource()->cursor()->recordOf(row);
+        typeInto(*grid, QStringLiteral("R3"), QStringLiteral("91,1"));
+        pressOn(Qt::Key_Tab);
+        ASSERT_EQ(grid->openEditor(), nullptr);
+        pressOn(Qt::Key_Return);
+        EXPECT_FALSE(grid->dataSource()->editing()) << "the row stayed in edit";
+    });
+    const std::map<qint64, QByteArray> after = liveRecords(db, QStringLiteral("valdn"));
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [recNo, bytes] : before)
+        if (recNo != last) {
+            EXPECT_EQ(after.at(recNo), bytes) << "record " << recNo;
+        }
+    EXPECT_EQ(storedText(db, QStringLiteral("valdn"), last, "R3"), "91,1");
     EXPECT_EQ(s.clerk.shown(), QStringList{});
 }
 
