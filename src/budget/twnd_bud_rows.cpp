@@ -34,7 +34,9 @@ void Twnd_bud::connectRowEvents()
         };
         if (source != Qvmo1)
             events.beforePost = [this, source] {
-                if (source->value(QStringLiteral("TPB")).toString().trimmed().isEmpty()) {
+                // A row stored earlier without one stays editable, so that it can be given its code.
+                if (source->state() == ui::EditState::Insert &&
+                    source->value(QStringLiteral("TPB")).toString().trimmed().isEmpty()) {
                     dialogs().message(QString::fromUtf16(budget::kRowWithoutArticle), ui::MessageKind::Warning);
                     throw ui::Abort();
                 }
