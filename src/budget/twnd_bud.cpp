@@ -345,7 +345,13 @@ void Twnd_bud::connectHandlers()
 
     // Every other button works on the rows of the table on view or on its current row: the row being edited is left
     // first (see settleRows), so the button works on the rows as the user sees them, a row just typed included.
-    const std::pair<QPushButton*, void (Twnd_bud::*)()> overRows[] = {
+    const auto overRows = [this](QPushButton* button, std::function<void()> work) {
+        on(button, &QPushButton::clicked, [this, work = std::move(work)] {
+            settleRows();
+            work();
+        });
+    };
+    const std::pair<QPushButton*, void (Twnd_bud::*)()> handlers[] = {
         {Button4, &Twnd_bud::Button4Click},   {Button7, &Twnd_bud::Button7Click},   {Button8, &Twnd_bud::Button8Click},
         {Button9, &Twnd_bud::Button9Click},   {Button17, &Twnd_bud::Button17Click}, {Button33, &Twnd_bud::Button33Click},
         {Button45, &Twnd_bud::Button45Click}, {Button21, &Twnd_bud::Button21Click}, {Button31, &Twnd_bud::Button31Click},
@@ -359,23 +365,13 @@ void Twnd_bud::connectHandlers()
         {Button30, &Twnd_bud::Button30Click}, {Button35, &Twnd_bud::Button35Click}, {Button24, &Twnd_bud::Button24Click},
         {Button47, &Twnd_bud::Button47Click}, {Button48, &Twnd_bud::Button48Click}, {Button49, &Twnd_bud::Button49Click},
     };
-    for (const auto& [button, handler] : overRows)
-        on(button, &QPushButton::clicked, [this, handler = handler] {
-            settleRows();
-            (this->*handler)();
-        });
+    for (const auto& [button, handler] : handlers)
+        overRows(button, [this, handler = handler] { (this->*handler)(); });
     // "ВАЙН-бюд.", "ВАЙН-вд." and "Остатки" open the branch report windows (twnd_bud_reports.cpp); "Сводный отчет".
-    const std::pair<QPushButton*, std::function<void()>> reports[] = {
-        {Button37, [this] { budget::openBranchReport(ws, false); }},
-        {Button38, [this] { budget::openBranchReport(ws, true); }},
-        {Button40, [this] { budget::openIndicatorBalances(ws); }},
-        {Button36, [this] { budget::openBudgetSummary(*this, ws); }},
-    };
-    for (const auto& [button, open] : reports)
-        on(button, &QPushButton::clicked, [this, open = open] {
-            settleRows();
-            open();
-        });
+    overRows(Button37, [this] { budget::openBranchReport(ws, false); });
+    overRows(Button38, [this] { budget::openBranchReport(ws, true); });
+    overRows(Button40, [this] { budget::openIndicatorBalances(ws); });
+    overRows(Button36, [this] { budget::openBudgetSummary(*this, ws); });
     connectRowEvents();
 }
 

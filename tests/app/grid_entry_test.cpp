@@ -844,8 +844,7 @@ TEST(GridEntry, AButtonComputingOverTheRowsTakesTheTypedNewRowIn)
         ASSERT_NE(grid, nullptr);
         ui::DataSource* source = grid->dataSource();
         ASSERT_TRUE(source && source->active() && source->rowCount() > 0);
-        const QFileInfo file(tableShown(*source));
-        const QString folder = file.absolutePath(), table = file.completeBaseName();
+        const auto [folder, table] = tableFolderAndName(*source);
         // A plan in a stored row as well, typed and stored with Enter.
         typeInto(*grid, QStringLiteral("SO"), QStringLiteral("7"));
         QTest::keyClick(grid->openEditor(), Qt::Key_Return);

@@ -215,8 +215,7 @@ void pickForNewRow(Session& s, const PickForNewRow& p, Finish finish, ui::Window
     ASSERT_NE(grid, nullptr);
     ui::DataSource* source = grid->dataSource();
     ASSERT_TRUE(source && source->active() && source->rowCount() > 0);
-    const QFileInfo file(tableShown(*source));
-    const QString folder = file.absolutePath(), table = file.completeBaseName();
+    const auto [folder, table] = tableFolderAndName(*source);
     const std::map<qint64, QByteArray> before = liveRecords(folder, table);
     const std::map<QString, QByteArray> everyBefore = everyTable(s.folder());
 
