@@ -352,18 +352,24 @@ void Twnd_bud::connectHandlers()
         });
     };
     const std::pair<QPushButton*, void (Twnd_bud::*)()> handlers[] = {
-        {Button4, &Twnd_bud::Button4Click},   {Button7, &Twnd_bud::Button7Click},   {Button8, &Twnd_bud::Button8Click},
-        {Button9, &Twnd_bud::Button9Click},   {Button17, &Twnd_bud::Button17Click}, {Button33, &Twnd_bud::Button33Click},
-        {Button45, &Twnd_bud::Button45Click}, {Button21, &Twnd_bud::Button21Click}, {Button31, &Twnd_bud::Button31Click},
-        {Button32, &Twnd_bud::Button32Click}, {Button23, &Twnd_bud::Button23Click}, {Button3, &Twnd_bud::Button3Click},
-        {Button43, &Twnd_bud::Button43Click}, {Button46, &Twnd_bud::Button46Click}, {Button11, &Twnd_bud::Button11Click},
-        {Button22, &Twnd_bud::Button22Click}, {Button6, &Twnd_bud::Button6Click},   {Button25, &Twnd_bud::Button25Click},
-        {Button5, &Twnd_bud::Button5Click},   {Button2, &Twnd_bud::Button2Click},   {Button26, &Twnd_bud::Button26Click},
-        {Button42, &Twnd_bud::Button42Click}, {Button44, &Twnd_bud::Button44Click}, {Button41, &Twnd_bud::Button41Click},
-        {Button28, &Twnd_bud::Button28Click}, {Button27, &Twnd_bud::Button27Click}, {Button19, &Twnd_bud::Button19Click},
-        {Button20, &Twnd_bud::Button20Click}, {Button10, &Twnd_bud::Button10Click}, {Button29, &Twnd_bud::Button29Click},
-        {Button30, &Twnd_bud::Button30Click}, {Button35, &Twnd_bud::Button35Click}, {Button24, &Twnd_bud::Button24Click},
-        {Button47, &Twnd_bud::Button47Click}, {Button48, &Twnd_bud::Button48Click}, {Button49, &Twnd_bud::Button49Click},
+        {Button4, &Twnd_bud::Button4Click},   {Button7, &Twnd_bud::Button7Click},
+        {Button8, &Twnd_bud::Button8Click},   {Button9, &Twnd_bud::Button9Click},
+        {Button17, &Twnd_bud::Button17Click}, {Button33, &Twnd_bud::Button33Click},
+        {Button45, &Twnd_bud::Button45Click}, {Button21, &Twnd_bud::Button21Click},
+        {Button31, &Twnd_bud::Button31Click}, {Button32, &Twnd_bud::Button32Click},
+        {Button23, &Twnd_bud::Button23Click}, {Button3, &Twnd_bud::Button3Click},
+        {Button43, &Twnd_bud::Button43Click}, {Button46, &Twnd_bud::Button46Click},
+        {Button11, &Twnd_bud::Button11Click}, {Button22, &Twnd_bud::Button22Click},
+        {Button6, &Twnd_bud::Button6Click},   {Button25, &Twnd_bud::Button25Click},
+        {Button5, &Twnd_bud::Button5Click},   {Button2, &Twnd_bud::Button2Click},
+        {Button26, &Twnd_bud::Button26Click}, {Button42, &Twnd_bud::Button42Click},
+        {Button44, &Twnd_bud::Button44Click}, {Button41, &Twnd_bud::Button41Click},
+        {Button28, &Twnd_bud::Button28Click}, {Button27, &Twnd_bud::Button27Click},
+        {Button19, &Twnd_bud::Button19Click}, {Button20, &Twnd_bud::Button20Click},
+        {Button10, &Twnd_bud::Button10Click}, {Button29, &Twnd_bud::Button29Click},
+        {Button30, &Twnd_bud::Button30Click}, {Button35, &Twnd_bud::Button35Click},
+        {Button24, &Twnd_bud::Button24Click}, {Button47, &Twnd_bud::Button47Click},
+        {Button48, &Twnd_bud::Button48Click}, {Button49, &Twnd_bud::Button49Click},
     };
     for (const auto& [button, handler] : handlers)
         overRows(button, [this, handler = handler] { (this->*handler)(); });

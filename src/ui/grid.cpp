@@ -589,7 +589,8 @@ void Grid::tabOnTo(const QModelIndex& to, const QModelIndex& from)
     const QPersistentModelIndex back(from);
     setCurrentIndex(to);
     DataSource* source = model_->dataSource();
-    if (back.isValid() && source && source->active() && source->editing() && source->currentRow() != currentIndex().row()) {
+    if (back.isValid() && source && source->active() && source->editing() &&
+        source->currentRow() != currentIndex().row()) {
         const QScopedValueRollback<bool> following(following_, true);
         setCurrentIndex(back);
     }

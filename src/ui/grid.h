@@ -145,7 +145,7 @@ private:
     QModelIndex tabTo(bool forward);
     // Puts the cursor on the cell Tab goes to; where that leaves the row and the row is refused, back on `from`.
     void tabOnTo(const QModelIndex& to, const QModelIndex& from);
-    // Enter: the row is stored as leaving it stores it (DataSource::settle); refused, the cursor is on the refused cell.
+    // Enter: the row is stored as leaving it stores it (DataSource::settle); refused, the cursor goes to the cell.
     void storeRow();
     // The grid shows a row the source began on its own (a button's "Новый", the navigator's insert): the focus
     // goes to its first editable cell, so what is typed next lands in it.

@@ -838,7 +838,7 @@ TEST(GridEntry, AButtonActingOnTheCurrentRecordDropsAnUntouchedNewRowFirst)
 // computed with the others. "0 доф" of the budget rows: the quarter's plan SO is 0 in every row, the new one included.
 TEST(GridEntry, AButtonComputingOverTheRowsTakesTheTypedNewRowIn)
 {
-    Session s(QStringLiteral("DEMO2"));   // outside the central mode, where the classic view is edited
+    Session s(QStringLiteral("DEMO2")); // outside the central mode, where the classic view is edited
     s.workIn({"Button17"}, QStringLiteral("wnd_bud"), [&](ui::Window& w) {
         auto* grid = w.findChild<ui::Grid*>(QStringLiteral("DBGrid1"));
         ASSERT_NE(grid, nullptr);
@@ -858,7 +858,7 @@ TEST(GridEntry, AButtonComputingOverTheRowsTakesTheTypedNewRowIn)
         };
         ASSERT_TRUE(std::ranges::any_of(before, [&](const auto& r) { return planned(r.first); }))
             << "no row has a plan to clear";
-        QTest::mouseClick(w.findChild<QWidget*>(QStringLiteral("Panel1")), Qt::LeftButton);   // shows "0 доф"
+        QTest::mouseClick(w.findChild<QWidget*>(QStringLiteral("Panel1")), Qt::LeftButton); // shows "0 доф"
         settle();
         clickButton(Session::buttonAt(w, QStringLiteral("dbn1/Insert")));
         typeInto(*grid, QStringLiteral("TPB"), QStringLiteral("1-99-99-99-99-99-99-99-99"));

@@ -22,9 +22,9 @@ using namespace demosession;
 struct PickBook {
     const char* what;
     const char* user;
-    std::vector<const char*> path;   // as the grid entry test gives it: the last step opens the book
+    std::vector<const char*> path; // as the grid entry test gives it: the last step opens the book
     const char* window;
-    const char* newRow;              // the book's "Новый" or "+"
+    const char* newRow; // the book's "Новый" or "+"
     // What the clerk chooses in the book before the new row (a kind the new row needs).
     std::function<void(ui::Window&)> ready = {};
 };
@@ -37,8 +37,7 @@ const PickBook kPickBooks[] = {
     {"counterparties, for a request's payee", "DEMO", {"Button2", "wnd_z.payeeButton"}, "Wnd_k", "Button11"},
     {"departments, for a request", "DEMO", {"Button2", "wnd_z.departmentButton"}, "wnd_spr", "DBNavigator1/Insert"},
     {"departments, for a receipt", "DEMO", {"Button18", "wnd_pos.Button11"}, "wnd_spr", "DBNavigator1/Insert"},
-    {"currencies, for a request", "DEMO", {"Button2", "wnd_z.requestCurrencyButton"}, "wnd_spr",
-     "DBNavigator1/Insert"},
+    {"currencies, for a request", "DEMO", {"Button2", "wnd_z.requestCurrencyButton"}, "wnd_spr", "DBNavigator1/Insert"},
     {"business units, for a department",
      "DEMO",
      {"Button2", "wnd_z.departmentButton", "wnd_spr.Button3"},
@@ -47,7 +46,10 @@ const PickBook kPickBooks[] = {
     {"business units, for a request", "DEMO", {"Button2", "wnd_z.vdButton"}, "s_v", "DBNavigator1/Insert"},
     {"business units, for a budget row", "DEMO", {"Button17", "wnd_bud.Button16"}, "s_v", "DBNavigator1/Insert"},
     {"departments, for a budget row", "DEMO", {"Button17", "wnd_bud.Button15"}, "s_v", "DBNavigator1/Insert"},
-    {"issuer names, for a bill", "DEMO2", {"Button22", "wnd_vks.rg1/0", "wnd_vks.issuerButton"}, "s_v",
+    {"issuer names, for a bill",
+     "DEMO2",
+     {"Button22", "wnd_vks.rg1/0", "wnd_vks.issuerButton"},
+     "s_v",
      "DBNavigator1/Insert"},
     {"KBK, for an order",
      "DEMO",
@@ -77,7 +79,10 @@ const PickBook kPickBooks[] = {
      {"Button43", "w_mz.Button15", "w_mz.Button24"},
      "wg_s",
      "DBNavigator1/Insert"},
-    {"budget articles, for a bill", "DEMO2", {"Button22", "wnd_vks.rg1/0", "wnd_vks.articleButton"}, "wnd_bud",
+    {"budget articles, for a bill",
+     "DEMO2",
+     {"Button22", "wnd_vks.rg1/0", "wnd_vks.articleButton"},
+     "wnd_bud",
      "dbn1/Insert"},
 };
 
@@ -161,12 +166,12 @@ INSTANTIATE_TEST_SUITE_P(Books, PickBooks, ::testing::Range(std::size_t(0), std:
 // A book opened by a window's button to pick a value for the window's new row, which nobody typed into.
 struct PickForNewRow {
     const char* what;
-    std::vector<const char*> path;   // opens the window
+    std::vector<const char*> path; // opens the window
     const char* window;
-    const char* newRow;              // the window's "Новый" or "+"
-    const char* opener;              // the button opening the book
+    const char* newRow; // the window's "Новый" or "+"
+    const char* opener; // the button opening the book
     const char* book;
-    std::vector<std::pair<const char*, const char*>> fields;   // the window's field and the book's it takes
+    std::vector<std::pair<const char*, const char*>> fields; // the window's field and the book's it takes
     // The row is refused when stored (its message); the clerk then types its article and stores it with Enter, or
     // takes it back with Esc.
     const char* refusal = nullptr;
@@ -229,7 +234,8 @@ void pickForNewRow(Session& s, const PickForNewRow& p, Finish finish, ui::Window
     ui::DataSource& picked = *bookGrid->dataSource();
     std::vector<std::pair<const char*, QString>> expected;
     for (const auto& [field, from] : p.fields)
-        expected.emplace_back(field, picked.value(0, picked.requireField(QString::fromLatin1(from))).toString().trimmed());
+        expected.emplace_back(field,
+                              picked.value(0, picked.requireField(QString::fromLatin1(from))).toString().trimmed());
     doubleClick(*bookGrid, bookGrid->model()->index(0, 0));
 
     if (p.refusal) {

@@ -762,8 +762,8 @@ TEST_F(LeavingGrid, EnterInACellWithNoEditorStoresTheRow)
 struct Picking {
     const char* what;
     bool inserting;
-    const char* typedRate;   // typed into the row's rate before the double-click; null: nothing typed
-    const char* picked;      // the key of the record picked; null: no pick
+    const char* typedRate; // typed into the row's rate before the double-click; null: nothing typed
+    const char* picked;    // the key of the record picked; null: no pick
 };
 
 const Picking kPickings[] = {
@@ -782,8 +782,8 @@ TEST_F(LeavingGrid, ADoubleClickPicksOnlyAStoredRecord)
         openBooks(Order::File, Check::None, Rate::Number);
         ui::DataSource& s = *wnd->DataSource1;
         QStringList picks;
-        const QMetaObject::Connection heard = QObject::connect(
-            &grid(), &QAbstractItemView::doubleClicked, wnd, [&] { picks << s.value("KEY").toString().trimmed(); });
+        const QMetaObject::Connection heard = QObject::connect(&grid(), &QAbstractItemView::doubleClicked, wnd,
+                                                               [&] { picks << s.value("KEY").toString().trimmed(); });
         const QList<QByteArray> before = records();
         click(1, KeyColumn);
         if (p.inserting)
