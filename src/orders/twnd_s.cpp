@@ -8,8 +8,8 @@
 #include "platform/text/dates.h"
 #include "shell/startup.h"
 #include "ui/data_source.h"
-#include "ui/pick_targets.h"
 #include "ui/grid.h"
+#include "ui/pick_targets.h"
 #include "ui/table_cursor.h"
 #include "ui/workstation.h"
 
