@@ -42,6 +42,11 @@ QVariant calculatedValue(View view, const QString& name, const ViewRow& row);
 // that apply only where the field is empty.
 QList<std::pair<QString, QVariant>> newRowDefaults(View view, const std::function<QVariant(const QString&)>& current);
 
+// A budget row is found, summed and reported by its article code: a new row without one is never stored. The values
+// picked into it ("Орг", "Деп") stay in the row for the user to add the code, or to take the row back with Esc.
+inline constexpr char16_t kRowWithoutArticle[] =
+    u"Строка бюджета без кода статьи не записывается. Укажите код статьи или отмените строку (Esc)";
+
 // The classic view's check before a row is stored: a code of another length than 17 is told ("Код статьи указан
 // неверно: " + code) and stored all the same; with a code, every empty amount among the plan, prepared and paid
 // columns becomes 0. Returns the values to set.

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -37,6 +38,15 @@ QFrame* flowPanel(Twnd_bud& w, const char* name)
 }
 
 } // namespace
+
+// The row being edited in the grid, or in the central view's information edits, is left as a click elsewhere leaves
+// it: what was typed is stored, a new row nobody typed into dropped; a refusal stops the button.
+void Twnd_bud::settleRows()
+{
+    for (ui::DataSource* view : {shown_, Qvm1})
+        if (view && view->active())
+            view->settle();
+}
 
 Twnd_bud::Twnd_bud(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("wnd_bud"), QStringLiteral("Бюджет"))
 {
@@ -324,55 +334,50 @@ void Twnd_bud::connectHandlers()
         if (rg1->itemIndex() == budget::kEditableItem)
             rg1Click();
     });
-    on(Button4, &QPushButton::clicked, &Twnd_bud::Button4Click);
-    on(Button7, &QPushButton::clicked, &Twnd_bud::Button7Click);
-    on(Button8, &QPushButton::clicked, &Twnd_bud::Button8Click);
-    on(Button9, &QPushButton::clicked, &Twnd_bud::Button9Click);
-    on(Button17, &QPushButton::clicked, &Twnd_bud::Button17Click);
-    on(Button33, &QPushButton::clicked, &Twnd_bud::Button33Click);
-    on(Button45, &QPushButton::clicked, &Twnd_bud::Button45Click);
-    on(Button21, &QPushButton::clicked, &Twnd_bud::Button21Click);
     on(rb1, &ui::RadioGroup::changed, &Twnd_bud::rb1Click);
-    on(Button31, &QPushButton::clicked, &Twnd_bud::Button31Click);
-    on(Button32, &QPushButton::clicked, &Twnd_bud::Button32Click);
     for (QComboBox* box : {ed9, ed10, ed11, ed12})
         on(box, &QComboBox::activated, [this, box] { edChange(box); });
+    // "Орг" and "Деп" pick a value for the row being edited, a new one included: that row is left as it stands.
     on(Button16, &QPushButton::clicked, &Twnd_bud::Button16Click);
     on(Button15, &QPushButton::clicked, &Twnd_bud::Button15Click);
     on(Button18, &QPushButton::clicked, &Twnd_bud::Button18Click);
-    on(Button23, &QPushButton::clicked, &Twnd_bud::Button23Click);
-    on(Button3, &QPushButton::clicked, &Twnd_bud::Button3Click);
-    on(Button43, &QPushButton::clicked, &Twnd_bud::Button43Click);
-    on(Button46, &QPushButton::clicked, &Twnd_bud::Button46Click);
-    on(Button11, &QPushButton::clicked, &Twnd_bud::Button11Click);
-    on(Button22, &QPushButton::clicked, &Twnd_bud::Button22Click);
-    on(Button6, &QPushButton::clicked, &Twnd_bud::Button6Click);
-    on(Button25, &QPushButton::clicked, &Twnd_bud::Button25Click);
-    on(Button5, &QPushButton::clicked, &Twnd_bud::Button5Click);
-    on(Button2, &QPushButton::clicked, &Twnd_bud::Button2Click);
-    on(Button26, &QPushButton::clicked, &Twnd_bud::Button26Click);
-    on(Button42, &QPushButton::clicked, &Twnd_bud::Button42Click);
-    on(Button44, &QPushButton::clicked, &Twnd_bud::Button44Click);
-    // "ВАЙН-бюд.", "ВАЙН-вд." and "Остатки" open the branch report windows (twnd_bud_reports.cpp).
-    on(Button37, &QPushButton::clicked, [this] { budget::openBranchReport(ws, false); });
-    on(Button38, &QPushButton::clicked, [this] { budget::openBranchReport(ws, true); });
-    on(Button40, &QPushButton::clicked, [this] { budget::openIndicatorBalances(ws); });
-    on(Button41, &QPushButton::clicked, &Twnd_bud::Button41Click);
-    // "Сводный отчет".
-    on(Button36, &QPushButton::clicked, [this] { budget::openBudgetSummary(*this, ws); });
-    on(Button28, &QPushButton::clicked, &Twnd_bud::Button28Click);
-    on(Button27, &QPushButton::clicked, &Twnd_bud::Button27Click);
-    on(Button19, &QPushButton::clicked, &Twnd_bud::Button19Click);
-    on(Button20, &QPushButton::clicked, &Twnd_bud::Button20Click);
     on(CheckBox1, &QCheckBox::clicked, &Twnd_bud::CheckBox1Click);
-    on(Button10, &QPushButton::clicked, &Twnd_bud::Button10Click);
-    on(Button29, &QPushButton::clicked, &Twnd_bud::Button29Click);
-    on(Button30, &QPushButton::clicked, &Twnd_bud::Button30Click);
-    on(Button35, &QPushButton::clicked, &Twnd_bud::Button35Click);
-    on(Button24, &QPushButton::clicked, &Twnd_bud::Button24Click);
-    on(Button47, &QPushButton::clicked, &Twnd_bud::Button47Click);
-    on(Button48, &QPushButton::clicked, &Twnd_bud::Button48Click);
-    on(Button49, &QPushButton::clicked, &Twnd_bud::Button49Click);
+
+    // Every other button works on the rows of the table on view or on its current row: the row being edited is left
+    // first (see settleRows), so the button works on the rows as the user sees them, a row just typed included.
+    const auto overRows = [this](QPushButton* button, std::function<void()> work) {
+        on(button, &QPushButton::clicked, [this, work = std::move(work)] {
+            settleRows();
+            work();
+        });
+    };
+    const std::pair<QPushButton*, void (Twnd_bud::*)()> handlers[] = {
+        {Button4, &Twnd_bud::Button4Click},   {Button7, &Twnd_bud::Button7Click},
+        {Button8, &Twnd_bud::Button8Click},   {Button9, &Twnd_bud::Button9Click},
+        {Button17, &Twnd_bud::Button17Click}, {Button33, &Twnd_bud::Button33Click},
+        {Button45, &Twnd_bud::Button45Click}, {Button21, &Twnd_bud::Button21Click},
+        {Button31, &Twnd_bud::Button31Click}, {Button32, &Twnd_bud::Button32Click},
+        {Button23, &Twnd_bud::Button23Click}, {Button3, &Twnd_bud::Button3Click},
+        {Button43, &Twnd_bud::Button43Click}, {Button46, &Twnd_bud::Button46Click},
+        {Button11, &Twnd_bud::Button11Click}, {Button22, &Twnd_bud::Button22Click},
+        {Button6, &Twnd_bud::Button6Click},   {Button25, &Twnd_bud::Button25Click},
+        {Button5, &Twnd_bud::Button5Click},   {Button2, &Twnd_bud::Button2Click},
+        {Button26, &Twnd_bud::Button26Click}, {Button42, &Twnd_bud::Button42Click},
+        {Button44, &Twnd_bud::Button44Click}, {Button41, &Twnd_bud::Button41Click},
+        {Button28, &Twnd_bud::Button28Click}, {Button27, &Twnd_bud::Button27Click},
+        {Button19, &Twnd_bud::Button19Click}, {Button20, &Twnd_bud::Button20Click},
+        {Button10, &Twnd_bud::Button10Click}, {Button29, &Twnd_bud::Button29Click},
+        {Button30, &Twnd_bud::Button30Click}, {Button35, &Twnd_bud::Button35Click},
+        {Button24, &Twnd_bud::Button24Click}, {Button47, &Twnd_bud::Button47Click},
+        {Button48, &Twnd_bud::Button48Click}, {Button49, &Twnd_bud::Button49Click},
+    };
+    for (const auto& [button, handler] : handlers)
+        overRows(button, [this, handler = handler] { (this->*handler)(); });
+    // "ВАЙН-бюд.", "ВАЙН-вд." and "Остатки" open the branch report windows (twnd_bud_reports.cpp); "Сводный отчет".
+    overRows(Button37, [this] { budget::openBranchReport(ws, false); });
+    overRows(Button38, [this] { budget::openBranchReport(ws, true); });
+    overRows(Button40, [this] { budget::openIndicatorBalances(ws); });
+    overRows(Button36, [this] { budget::openBudgetSummary(*this, ws); });
     connectRowEvents();
 }
 

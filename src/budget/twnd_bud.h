@@ -210,6 +210,7 @@ protected:
 
 private:
     void buildLayout();
+    void settleRows();
     ui::DataSource* budgetView() const;
     budget::BudgetValues rowValues(const ui::DataSource& view, int row) const;
     budget::ExecutionRules executionRules(int type) const;

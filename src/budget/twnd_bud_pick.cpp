@@ -68,7 +68,7 @@ void Twnd_bud::Button12Click()
         return;
     }
     ui::DataSource* view = central() ? Qvmo1 : Qve2;
-    if (!view->active() || view->isEmpty())
+    if (!view->settleOnPick())
         return;
     const budget::PickedRow row = pickedRow(*view);
     st.post_article = row.tpb;

@@ -1,5 +1,5 @@
-// The rows of the budget views as they are edited: the defaults of a new row, the check before a classic row is
-// stored, "SAVE" of the central view, and the structure check of the table on view.
+// The rows of the budget views as they are edited: the defaults of a new row, the checks before a row is stored,
+// "SAVE" of the central view, and the structure check of the table on view.
 #include "budget/budget_views.h"
 #include "budget/structure_check.h"
 #include "budget/twnd_bud.h"
@@ -32,9 +32,17 @@ void Twnd_bud::connectRowEvents()
                        return source->fieldIndex(f) < 0 ? QVariant() : source->value(f);
                    }));
         };
-        if (source == Qve1)
-            events.beforePost = [this] {
-                setAll(*Qve1, budget::classicBeforePost([this](const QString& f) { return Qve1->value(f); }, dialogs()));
+        if (source != Qvmo1)
+            events.beforePost = [this, source] {
+                // A row stored earlier without one stays editable, so that it can be given its code.
+                if (source->state() == ui::EditState::Insert &&
+                    source->value(QStringLiteral("TPB")).toString().trimmed().isEmpty()) {
+                    dialogs().message(QString::fromUtf16(budget::kRowWithoutArticle), ui::MessageKind::Warning);
+                    throw ui::Abort();
+                }
+                if (source == Qve1)
+                    setAll(*Qve1,
+                           budget::classicBeforePost([this](const QString& f) { return Qve1->value(f); }, dialogs()));
             };
         if (source == Qvm1) {
             events.beforeEdit = [this] { Button18->setEnabled(true); };

@@ -270,7 +270,7 @@ void Tw_l::newMaskRow()
 
 void Tw_l::Button3Click()
 {
-    const QVariant idl = Tl->value(QStringLiteral("IDL"));
+    const QVariant idl = Tl->settleOnRecord() ? Tl->value(QStringLiteral("IDL")) : QVariant();
     openMasks(idl.isValid() ? std::optional<int>(idl.toInt()) : std::optional<int>(-1));
 }
 

@@ -190,6 +190,7 @@ void Twnd_kbk::Button3Click()
 {
     if (!DataSource1->active())
         return;
+    DataSource1->settle();
     const int r1 = DataSource1->requireField(QStringLiteral("R1"));
     QStringList values;
     for (int row = 0; row < DataSource1->rowCount(); ++row)

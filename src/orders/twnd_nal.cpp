@@ -12,6 +12,7 @@
 #include "ui/field_link.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
+#include "ui/pick_targets.h"
 #include "ui/radio_group.h"
 #include "ui/table_cursor.h"
 #include "ui/workstation.h"
@@ -314,27 +315,25 @@ void Twnd_nal::DBGrid1DblClick()
     }
     ui::DataSource& order = *orders->Tabp;
     const orders::TaxPick pick = orders::taxPickOf(cb1->isChecked(), orders->cch1->isChecked());
-    if (!order.editing())
-        order.edit();
-    try {
-        if (pick.payee) {
-            for (const QString& f : orders::kTaxTemplatePayeeFields)
-                order.setValue(f, Tabsb->value(f));
-            const QString kpp = order.value(QStringLiteral("KPPP")).toString().trimmed();
-            if (kpp.isEmpty() || kpp == u"0" || !dialogs().confirm(QString::fromUtf16(orders::kKeepPayerKppOfOrder)))
-                order.setValue(QStringLiteral("KPPP"), Tabsb->value(QStringLiteral("KPPP")));
-        }
-        if (cb1->isChecked())
-            dialogs().message(QString::fromUtf16(orders::kOnlyTaxFields));
-        if (pick.ground)
-            order.setValue(QStringLiteral("GROUND"), Tabsb->value(QStringLiteral("GROUND")));
-        if (pick.taxFields)
-            for (const QString& f : orders::kTaxTemplateTaxFields)
-                order.setValue(f, Tabsb->value(f));
-        order.post();
-    } catch (...) {
-        order.cancel();
-        throw;
-    }
+    ui::writeRecord(
+        order,
+        [&] {
+            if (pick.payee) {
+                for (const QString& f : orders::kTaxTemplatePayeeFields)
+                    order.setValue(f, Tabsb->value(f));
+                const QString kpp = order.value(QStringLiteral("KPPP")).toString().trimmed();
+                if (kpp.isEmpty() || kpp == u"0" ||
+                    !dialogs().confirm(QString::fromUtf16(orders::kKeepPayerKppOfOrder)))
+                    order.setValue(QStringLiteral("KPPP"), Tabsb->value(QStringLiteral("KPPP")));
+            }
+            if (cb1->isChecked())
+                dialogs().message(QString::fromUtf16(orders::kOnlyTaxFields));
+            if (pick.ground)
+                order.setValue(QStringLiteral("GROUND"), Tabsb->value(QStringLiteral("GROUND")));
+            if (pick.taxFields)
+                for (const QString& f : orders::kTaxTemplateTaxFields)
+                    order.setValue(f, Tabsb->value(f));
+        },
+        true);
     hide();
 }

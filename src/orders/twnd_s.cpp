@@ -9,6 +9,7 @@
 #include "shell/startup.h"
 #include "ui/data_source.h"
 #include "ui/grid.h"
+#include "ui/pick_targets.h"
 #include "ui/table_cursor.h"
 #include "ui/workstation.h"
 
@@ -272,16 +273,13 @@ void Twnd_s::pickPurpose()
         dialogs().message(QString::fromUtf16(orders::kRoubleWindowClosed), ui::MessageKind::Warning);
         throw ui::Abort();
     }
-    if (!order.editing())
-        order.edit();
-    try {
-        for (const QString& f : orders::kTemplatePurposeFields)
-            order.setValue(f, Tabs1->value(f));
-        order.post();
-    } catch (...) {
-        order.cancel();
-        throw;
-    }
+    ui::writeRecord(
+        order,
+        [&] {
+            for (const QString& f : orders::kTemplatePurposeFields)
+                order.setValue(f, Tabs1->value(f));
+        },
+        true);
 }
 
 void Twnd_s::pickWholeOrder()

@@ -282,7 +282,7 @@ void Twg_s::Edit1Change()
 
 void Twg_s::Button1Click()
 {
-    if (!DataSource1->settleOnRecord())
+    if (!DataSource1->settleOnPick())
         return;
     switch (wgs_mode) {
     case 0:

@@ -169,7 +169,7 @@ bool Twnd_z::fpri(bool show)
 // standard note.
 void Twnd_z::noteButtonClick()
 {
-    DataSource1->settle();
+    DataSource1->storeTyped();
     auto& st = ws.state;
     if (DataSource1->active() && !DataSource1->value(QStringLiteral("KPROG")).toString().trimmed().isEmpty()) {
         st.spr_kind = 0;
@@ -186,7 +186,7 @@ void Twnd_z::noteButtonClick()
 
 void Twnd_z::basisButtonClick()
 {
-    DataSource1->settle();
+    DataSource1->storeTyped();
     auto& st = ws.state;
     if (DataSource1->active() && DataSource1->value(QStringLiteral("KPROG")).toString().trimmed() == u"ЕСН") {
         st.kbk_target = 0;
@@ -202,7 +202,7 @@ void Twnd_z::basisButtonClick()
 
 void Twnd_z::contractButtonClick()
 {
-    DataSource1->settle();
+    DataSource1->storeTyped();
     if (!ws.state.dorn_mode && DataSource1->active()
         && DataSource1->value(QStringLiteral("ZR1")).toString().trimmed().isEmpty()) {
         dialogs().message(QStringLiteral("В блоке ПЕРВИЧНЫЕ ДОКУМЕНТЫ укажите ВИД ОПЛАТЫ"), ui::MessageKind::Warning);

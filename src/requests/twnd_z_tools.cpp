@@ -191,7 +191,7 @@ void Twnd_z::classificationFieldDblClick(const QString& field)
 
 void Twnd_z::Button30Click()
 {
-    if (!DataSource1->active() || DataSource1->currentRow() < 0)
+    if (!DataSource1->settleOnRecord())
         return;
     const requests::ContractCheck check = requests::checkContract(
         ws.state.db_path, DataSource1->value(QStringLiteral("KDG")).toDouble(), ws.state.dorn_mode, text::today());
@@ -202,7 +202,7 @@ void Twnd_z::Button30Click()
 
 void Twnd_z::Button37Click()
 {
-    if (!DataSource1->active() || DataSource1->currentRow() < 0)
+    if (!DataSource1->settleOnRecord())
         return;
     const auto v = [this](const char* f) { return DataSource1->value(QString::fromLatin1(f)).toString(); };
     dialogs().message(requests::controlSumRemainder(
@@ -211,9 +211,10 @@ void Twnd_z::Button37Click()
 
 void Twnd_z::Button49Click()
 {
-    const QString number = DataSource1->active() ? DataSource1->value(QStringLiteral("N")).toString() : QString();
-    const requests::ScanFile scan =
-        requests::scanFile(ws.workingFolder(), number, DataSource1->value(QStringLiteral("D1")).toDate());
+    const bool stands = DataSource1->settleOnRecord();
+    const QString number = stands ? DataSource1->value(QStringLiteral("N")).toString() : QString();
+    const QDate d1 = stands ? DataSource1->value(QStringLiteral("D1")).toDate() : QDate();
+    const requests::ScanFile scan = requests::scanFile(ws.workingFolder(), number, d1);
     if (!scan.refusal.isEmpty()) {
         dialogs().message(scan.refusal);
         return;
@@ -223,7 +224,7 @@ void Twnd_z::Button49Click()
 
 void Twnd_z::Button41Click()
 {
-    if (!DataSource1->active() || DataSource1->currentRow() < 0)
+    if (!DataSource1->settleOnRecord())
         return;
     dbf::Table docz = dbf::Table::open(ws.state.db_path, QStringLiteral("docz"));
     tables::copyRecord(table(), docz,

@@ -6,6 +6,7 @@
 #include "shell/account_key.h"
 #include "shell/inn.h"
 #include "ui/data_source.h"
+#include "ui/pick_targets.h"
 #include "ui/window.h"
 #include "ui/workstation.h"
 
@@ -27,8 +28,6 @@ constexpr Target kReconciliation{"wnd_kv", "Tabz", "документа квит�
 constexpr Target kOrder{"wnd_rpp", "Tabp", "платежного поручения"};
 constexpr Target kRequest{"wnd_z", "DataSource1", "заявки"};
 constexpr Target kCounterparty{"Wnd_k", "Tabk", "контрагента"};
-
-using Values = std::initializer_list<std::pair<const char*, QString>>;
 
 [[noreturn]] void refuse(ui::Workstation& ws, const QString& message)
 {
@@ -52,11 +51,10 @@ ui::DataSource& recordOf(ui::Workstation& ws, const Target& t)
     return *source;
 }
 
-void write(ui::DataSource& record, Values values)
+// Into the row the book was opened for, a new one included, posted; refused, an edit begun here is taken back.
+void write(ui::DataSource& record, ui::FieldValues values)
 {
-    for (const auto& [field, value] : values)
-        record.setValue(QString::fromLatin1(field), value);
-    record.post();
+    ui::writeRecord(record, values, true);
 }
 
 void showInReconciliation(ui::Workstation& ws, const Counterparty& c)

@@ -364,9 +364,9 @@ void TWnd_k::Button13Click()
     hide();
 }
 
+// "Спр.банков": the bank book writes its pick into the counterparty on view, a new one included, which stays as it is.
 void TWnd_k::Button14Click()
 {
-    Tabk->settle();
     ws.state.bank_to_cpty = true;
     if (ui::Window* banks = ws.window(u"wnd_b")) {
         banks->show();

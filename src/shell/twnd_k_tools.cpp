@@ -96,7 +96,7 @@ void TWnd_k::Button5Click()
 // "Проверка ИНН"
 void TWnd_k::Button6Click()
 {
-    if (Tabk->isEmpty())
+    if (!Tabk->settleOnRecord())
         return;
     if (shell::innAccepted(ws, currentField("INNPOL")))
         dialogs().message(QStringLiteral("ИНН корректный"));
@@ -105,7 +105,7 @@ void TWnd_k::Button6Click()
 // "ИНН по списку": from the current counterparty on, stopping when the user says so.
 void TWnd_k::Button7Click()
 {
-    if (Tabk->isEmpty())
+    if (!Tabk->settleOnRecord())
         return;
     const int inn = Tabk->requireField(QStringLiteral("INNPOL"));
     for (int row = Tabk->currentRow(); row < Tabk->rowCount(); ++row) {

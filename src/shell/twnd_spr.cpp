@@ -324,9 +324,10 @@ void Twnd_spr::Button2Click()
     dialogs().message(shell::centreImportDoneText(added));
 }
 
+// "N орг.": the shared picker writes a business unit into the department on view, a new one included.
 void Twnd_spr::Button3Click()
 {
-    settlePending();
+    Tabd->storeTyped();
     ws.state.ref_pick_mode = 22;
     if (ui::Window* picker = ws.window(u"s_v")) {
         picker->show();

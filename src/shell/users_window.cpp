@@ -150,9 +150,10 @@ void Twnd_padm::Button4Click()
         dialogs().message(refusal, ui::MessageKind::Warning);
         throw ui::Abort();
     }
-    auto* cursor = static_cast<ui::TableCursor*>(Tabuser.cursor());
-    if (!cursor || Tabuser.isEmpty())
+    // The password is the user's the card shows: a new user nobody typed into is no user to give it to.
+    if (!Tabuser.settleOnPick())
         return;
+    auto* cursor = static_cast<ui::TableCursor*>(Tabuser.cursor());
     if (!shell::passwordFieldWideEnough(cursor->table())) {
         dialogs().message(QString::fromUtf16(shell::kUserTableBusy), ui::MessageKind::Warning);
         throw ui::Abort();

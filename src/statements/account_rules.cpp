@@ -8,6 +8,7 @@
 #include "statements/statement_text.h"
 #include "ui/data_source.h"
 #include "ui/dialogs.h"
+#include "ui/pick_targets.h"
 
 #include <cmath>
 #include <fcntl.h>
@@ -89,18 +90,21 @@ PayerAccount payerAccountOf(const ui::DataSource& a)
 
 void pickPayerIntoOrder(ui::DataSource& order, const PayerAccount& a, ui::Dialogs& dialogs)
 {
-    if (!order.editing())
-        order.edit();
-    const std::pair<const char*, QString> values[] = {
-        {"BNKPL", a.NAME}, {"ACCPL", a.ACC}, {"BICBPL", a.BIC}, {"KABPL", a.KC}, {"INNPL", a.INN}, {"NMPL", a.NMPL},
-    };
-    for (const auto& [field, value] : values)
-        order.setValue(QString::fromLatin1(field), value);
-    const QString kpp = order.value(QStringLiteral("KPPP")).toString().trimmed();
-    if (kpp.isEmpty() || kpp == u"0" || !dialogs.confirm(QString::fromUtf16(kKeepOrderKpp)))
-        order.setValue(QStringLiteral("KPPP"), a.KPPP);
-    order.setValue(QStringLiteral("R2"), a.TP + QString::number(a.N));
-    order.post();
+    ui::writeRecord(
+        order,
+        [&] {
+            const std::pair<const char*, QString> values[] = {
+                {"BNKPL", a.NAME}, {"ACCPL", a.ACC}, {"BICBPL", a.BIC},
+                {"KABPL", a.KC},   {"INNPL", a.INN}, {"NMPL", a.NMPL},
+            };
+            for (const auto& [field, value] : values)
+                order.setValue(QString::fromLatin1(field), value);
+            const QString kpp = order.value(QStringLiteral("KPPP")).toString().trimmed();
+            if (kpp.isEmpty() || kpp == u"0" || !dialogs.confirm(QString::fromUtf16(kKeepOrderKpp)))
+                order.setValue(QStringLiteral("KPPP"), a.KPPP);
+            order.setValue(QStringLiteral("R2"), a.TP + QString::number(a.N));
+        },
+        true);
 }
 
 QString historyFilter(const QDate& from, const QDate& to, const QString& account)

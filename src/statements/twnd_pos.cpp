@@ -488,6 +488,11 @@ void Twnd_pos::reread(std::optional<qint64> stayOn)
     Tabpos->moveTo(std::clamp(row, 0, Tabpos->rowCount() - 1));
 }
 
+bool Twnd_pos::rowForPick() const
+{
+    return table && Tabpos->active() && Tabpos->currentRow() >= 0;
+}
+
 std::optional<qint64> Twnd_pos::currentReceipt()
 {
     if (!table || !Tabpos->settleOnRecord())

@@ -111,6 +111,8 @@ public:
     // The record the cursor stands on once the row being edited is left (what was typed posted, an untouched new
     // row dropped); nothing when no record is left.
     std::optional<qint64> currentReceipt();
+    // A row stands for a book to write its pick into: the receipt on view, or the new one being typed, left as it is.
+    bool rowForPick() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -38,7 +38,8 @@ void Twnd_pos::Button2Click()
 // "Статья бюджета": the receipts budget of the receipt's quarter in the budget window, for the pick.
 void Twnd_pos::Button3Click()
 {
-    if (!currentReceipt() || !ws.wnd_bud)
+    // The article's pick books the receipt's amount: it needs a stored receipt, never a new one nobody typed into.
+    if (!table || !Tabpos->settleOnPick() || !ws.wnd_bud)
         return;
     auto& st = ws.state;
     if (!text("NBAL").isEmpty()) {
@@ -116,18 +117,18 @@ void Twnd_pos::Button9Click()
     reread(rec);
 }
 
-// "Отправитель": the payers book writes the sender into the current receipt.
+// "Отправитель": the payers book writes the sender into the receipt on view, a new one included.
 void Twnd_pos::Button4Click()
 {
-    if (!currentReceipt())
+    if (!rowForPick())
         return;
     ui::bringUp(ws.wnd_pl);
 }
 
-// "Департамент".
+// "Департамент": the department book writes the department into the receipt on view, a new one included.
 void Twnd_pos::Button11Click()
 {
-    if (!currentReceipt())
+    if (!rowForPick())
         return;
     auto& st = ws.state;
     st.spr_kind = 0;

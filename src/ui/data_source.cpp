@@ -283,6 +283,16 @@ bool DataSource::settleOnPick()
     return settleOnRecord() && !untouchedNewRow;
 }
 
+bool DataSource::storeTyped()
+{
+    if (!active())
+        return false;
+    takeInput();
+    if (editing() && (!inserting() || modified_))
+        post();
+    return currentRow() >= 0;
+}
+
 void DataSource::cancel()
 {
     Cursor& c = need();

@@ -101,9 +101,17 @@ public:
     // untouched new row is dropped, so the button acts on the record the grid then stands on), then tells whether
     // a stored record is current. False when the source is closed or no record is left. Throws what settle() does.
     bool settleOnRecord();
-    // What a pick by double-click does first: as settleOnRecord(), but a double-click on a new row nobody typed into
-    // chose no record: the row is dropped and false is returned, so no neighbour is picked in its place.
+    // What a pick from the current record does first (a double-click, a picker's "ОК", a button booking the record):
+    // as settleOnRecord(), but a new row nobody typed into is no record to pick: it is dropped and false is
+    // returned, so no neighbour is picked in its place. The grid does it before it tells of a double-click.
+    // A button opening a picker FOR the current row does neither: the row is left as it stands, a new one included,
+    // and the pick writes into it (ui::writeRecord), its post running the table's checks.
     bool settleOnPick();
+    // What a button opening a picker FOR the row being edited does first where the row is stored before the pick:
+    // what was typed is posted (a refusal thrown, the row kept in edit), but a new row nobody typed into stays as
+    // it is, for the pick to fill, never dropped for the record behind it. True when a row stands for the pick, a
+    // new one included; false when the source is closed or holds no row.
+    bool storeTyped();
     void cancel();
     void remove();
     // Re-reads rows and position after the cursor was changed or moved behind the source's back.

@@ -8,6 +8,8 @@
 #include <QBrush>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMetaMethod>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -296,7 +298,15 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         try {
             parsed = parseFormatted(typed, source_->fields()[field], columnFormat(source_, columns_[shown_[index.column()]]));
         } catch (...) {
-            // Kept in the cell of the row being edited, for the user to correct.
+            // Kept in the cell of the row being edited, for the user to correct; a row only stood on (an editor
+            // opened by Tab) begins its edit for it, as a value taken would begin it.
+            if (!source_->editing() && index.row() == source_->currentRow() && source_->canModify()) {
+                try {
+                    source_->edit();
+                } catch (...) {
+                    // The row cannot be edited (locked, refused): only the field's refusal is told.
+                }
+            }
             if (source_->editing() && index.row() == source_->currentRow()) {
                 refused_.insert(field, {typed, std::current_exception()});
                 emit dataChanged(index, index);
@@ -541,10 +551,15 @@ void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
     if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
         // As the view does it, but the cell gone to may have left the model when the move posted the row.
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        // The field refused what was typed: the refusal is told once the commit is over, and the keys typed after
+        // it are for the refused cell, never for its neighbour.
+        if (model_->failurePending() || currentIndex().data(GridModel::RefusedRole).toBool())
+            return;
+        const QPersistentModelIndex from(currentIndex());
         const QPersistentModelIndex to(tabTo(hint == QAbstractItemDelegate::EditNextItem));
         if (!to.isValid() || to == currentIndex())
             return;
-        setCurrentIndex(to);
+        tabOnTo(to, from);
         if (to == currentIndex() && (to.flags() & Qt::ItemIsEditable))
             edit(to, AllEditTriggers, nullptr);
         return;
@@ -554,9 +569,53 @@ void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
     if (changingCurrent_ || !source || !source->active() || !source->editing())
         return;
     if (hint == QAbstractItemDelegate::SubmitModelCache)
-        runGuarded(this, [source] { source->post(); });
+        storeRow();
     else if (hint == QAbstractItemDelegate::RevertModelCache)
         runGuarded(this, [source] { source->cancel(); });
+}
+
+// What was typed is stored, a new row nobody typed into dropped; a refusal is told and the cursor goes to the
+// refused cell.
+void Grid::storeRow()
+{
+    DataSource* source = model_->dataSource();
+    runGuarded(this, [source] { source->settle(); });
+    if (source->active() && source->editing())
+        reselect();
+}
+
+void Grid::tabOnTo(const QModelIndex& to, const QModelIndex& from)
+{
+    const QPersistentModelIndex back(from);
+    setCurrentIndex(to);
+    DataSource* source = model_->dataSource();
+    if (back.isValid() && source && source->active() && source->editing() &&
+        source->currentRow() != currentIndex().row()) {
+        const QScopedValueRollback<bool> following(following_, true);
+        setCurrentIndex(back);
+    }
+}
+
+void Grid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    DataSource* source = model_->dataSource();
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!source || !source->active() || !index.isValid() ||
+        !isSignalConnected(QMetaMethod::fromSignal(&QAbstractItemView::doubleClicked))) {
+        QTableView::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The click before it could not leave the row in edit: that was told, and the cursor goes back to the row.
+    if (source->editing() && index.row() != source->currentRow())
+        return;
+    bool stored = false;
+    runGuarded(this, [source, &stored] { stored = source->settleOnPick(); });
+    if (!stored) {
+        if (source->active() && source->editing())
+            reselect();
+        return;
+    }
+    emit doubleClicked(model_->index(source->currentRow(), index.column()));
 }
 
 bool Grid::appendsHere() const
@@ -636,9 +695,18 @@ void Grid::keyPressEvent(QKeyEvent* event)
     if ((tab || (event->key() == Qt::Key_Backtab && !(event->modifiers() & ~Qt::ShiftModifier))) &&
         tabKeyNavigation() && currentIndex().isValid()) {
         // The view would go round from the last cell to the first and on to the next widget from there.
+        const QModelIndex from = currentIndex();
         const QModelIndex to = tabTo(tab);
         if (to.isValid() && to != currentIndex())
-            setCurrentIndex(to);
+            tabOnTo(to, from);
+        event->accept();
+        return;
+    }
+    // Enter in an open editor reaches the grid too, once the editor let it pass; the editor's closing stores the row.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier) && !openEditor() && source && source->active() &&
+        source->editing()) {
+        storeRow();
         event->accept();
         return;
     }

@@ -5,6 +5,8 @@
 // (another row, Enter, the navigator's post) and cancelled by Esc; no message is ever raised from inside a cell
 // editor's commit, so a refusal cannot re-enter the editor. A value the field refuses stays in its cell, marked,
 // and keeps the row from being posted until the user corrects it or cancels the edit.
+// A double-click is a pick: whoever hears `doubleClicked` hears it only on a stored record (see
+// mouseDoubleClickEvent), so no window can pick a new row nobody typed into, nor the record behind it.
 #pragma once
 
 #include "ui/grid_columns.h"
@@ -52,6 +54,8 @@ public:
     // While held, setData keeps its failure for takeFailure() rather than showing it.
     void holdFailures(bool on) { holdFailures_ = on; }
     std::exception_ptr takeFailure() { return std::exchange(failure_, nullptr); }
+    // A failure of a commit is waiting to be shown or taken.
+    bool failurePending() const { return failure_ != nullptr; }
     // Why the field refused the text left in a cell of the row being edited (the leftmost such cell); null when
     // every typed value was taken.
     std::exception_ptr refusal() const;
@@ -107,14 +111,20 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    // Esc cancels the edit of the current record, as in every data-aware widget; Down on the last row appends
-    // where the window lets it (a new row nobody typed into stays the last). Tab and Shift+Tab: see tabTo().
+    // Esc cancels the edit of the current record, as in every data-aware widget; Enter stores it wherever the cursor
+    // stands; Down on the last row appends where the window lets it (a new row nobody typed into stays the last).
+    // Tab and Shift+Tab: see tabTo().
     void keyPressEvent(QKeyEvent* event) override;
     // A key typed into a cell begins the edit of its row before the editor opens, so that a refusal is shown
     // before anything is typed.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
-    // Enter in a cell editor posts the row, Esc cancels its edit; both once the editor is gone.
+    // Enter in a cell editor stores the row, Esc cancels its edit; both once the editor is gone. Tab out of a cell
+    // whose text the field refused leaves the cursor on it, so the keys typed next correct it.
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // The row is left as for a pick first (DataSource::settleOnPick): a new row nobody typed into is dropped, a
+    // typed one stored, a refused one told and kept. Only then, and only on a stored record, the grid tells of the
+    // double-click, on the record the grid stands on; otherwise it tells nothing.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void commitData(QWidget* editor) override;
 
 private:
@@ -133,6 +143,10 @@ private:
     // row appended where the grid appends; otherwise the cursor stays where it is: it never goes round to
     // another record, where what is typed next would land.
     QModelIndex tabTo(bool forward);
+    // Puts the cursor on the cell Tab goes to; where that leaves the row and the row is refused, back on `from`.
+    void tabOnTo(const QModelIndex& to, const QModelIndex& from);
+    // Enter: the row is stored as leaving it stores it (DataSource::settle); refused, the cursor goes to the cell.
+    void storeRow();
     // The grid shows a row the source began on its own (a button's "Новый", the navigator's insert): the focus
     // goes to its first editable cell, so what is typed next lands in it.
     void takeNewRow(int row);

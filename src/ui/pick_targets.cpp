@@ -28,12 +28,22 @@ ui::DataSource& currentRecord(const ui::Workstation& ws, const QString& window, 
 
 void writeRecord(ui::DataSource& record, FieldValues values, bool post)
 {
+    writeRecord(
+        record,
+        [&record, values] {
+            for (const auto& [field, value] : values)
+                record.setValue(QString::fromLatin1(field), value);
+        },
+        post);
+}
+
+void writeRecord(ui::DataSource& record, const std::function<void()>& write, bool post)
+{
     const bool started = !record.editing();
     if (started)
         record.edit();
     try {
-        for (const auto& [field, value] : values)
-            record.setValue(QString::fromLatin1(field), value);
+        write();
         if (post)
             record.post();
     } catch (...) {

@@ -7,6 +7,7 @@
 #include "ui/window.h"
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -39,8 +40,11 @@ ui::DataSource& currentRecord(const ui::Workstation& ws, const QString& window, 
 using FieldValues = std::initializer_list<std::pair<const char*, QVariant>>;
 
 // Puts the current record in edit (when it is not already), writes the values and posts them when `post`.
-// On a failure an edit begun here is cancelled, so the record stays as it was.
+// On a failure an edit begun here is cancelled, so the record stays as it was; an edit the user had begun stays,
+// with what the pick wrote, for the user to correct or to take back with Esc.
 void writeRecord(ui::DataSource& record, FieldValues values, bool post);
+// The same where `write` sets the values (some of them after a question, or from a list of fields).
+void writeRecord(ui::DataSource& record, const std::function<void()>& write, bool post);
 
 // Shows a refusal as a warning and stops the operation (ui::Abort).
 [[noreturn]] void refuse(const ui::Workstation& ws, const QString& text);

@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -317,6 +318,13 @@ inline QString tableShown(ui::DataSource& source)
         return q->query().table().path();
     ADD_FAILURE() << "no table behind the grid";
     return {};
+}
+
+// The folder and the name of the table a data source shows.
+inline std::pair<QString, QString> tableFolderAndName(ui::DataSource& source)
+{
+    const QFileInfo file(tableShown(source));
+    return {file.absolutePath(), file.completeBaseName()};
 }
 
 // The window closed as the window manager's close button does it.

@@ -834,6 +834,49 @@ TEST(GridEntry, AButtonActingOnTheCurrentRecordDropsAnUntouchedNewRowFirst)
     }
 }
 
+// A button computing over the rows, pressed while a new row typed into stands in the grid: the row is stored first and
+// computed with the others. "0 доф" of the budget rows: the quarter's plan SO is 0 in every row, the new one included.
+TEST(GridEntry, AButtonComputingOverTheRowsTakesTheTypedNewRowIn)
+{
+    Session s(QStringLiteral("DEMO2")); // outside the central mode, where the classic view is edited
+    s.workIn({"Button17"}, QStringLiteral("wnd_bud"), [&](ui::Window& w) {
+        auto* grid = w.findChild<ui::Grid*>(QStringLiteral("DBGrid1"));
+        ASSERT_NE(grid, nullptr);
+        ui::DataSource* source = grid->dataSource();
+        ASSERT_TRUE(source && source->active() && source->rowCount() > 0);
+        const auto [folder, table] = tableFolderAndName(*source);
+        // A plan in a stored row as well, typed and stored with Enter.
+        typeInto(*grid, QStringLiteral("SO"), QStringLiteral("7"));
+        QTest::keyClick(grid->openEditor(), Qt::Key_Return);
+        settle();
+        ASSERT_FALSE(source->editing());
+        const std::map<qint64, QByteArray> before = liveRecords(folder, table);
+        dbf::Table t = dbf::Table::open(folder, table);
+        const auto planned = [&t](qint64 rec) {
+            t.go(rec);
+            return t.field("SO").asDouble() != 0;
+        };
+        ASSERT_TRUE(std::ranges::any_of(before, [&](const auto& r) { return planned(r.first); }))
+            << "no row has a plan to clear";
+        QTest::mouseClick(w.findChild<QWidget*>(QStringLiteral("Panel1")), Qt::LeftButton); // shows "0 доф"
+        settle();
+        clickButton(Session::buttonAt(w, QStringLiteral("dbn1/Insert")));
+        typeInto(*grid, QStringLiteral("TPB"), QStringLiteral("1-99-99-99-99-99-99-99-99"));
+        typeInto(*grid, QStringLiteral("SO"), QStringLiteral("5"));
+        clickButton(Session::buttonAt(w, QStringLiteral("Button42")));
+
+        EXPECT_FALSE(source->editing());
+        const std::map<qint64, QByteArray> after = liveRecords(folder, table);
+        ASSERT_EQ(after.size(), before.size() + 1) << "the typed row was not stored once";
+        EXPECT_EQ(storedText(folder, table, after.rbegin()->first, "TPB"), "19999999999999999");
+        t = dbf::Table::open(folder, table);
+        for (const auto& [rec, bytes] : after)
+            EXPECT_FALSE(planned(rec)) << "record " << rec << " keeps its plan";
+    });
+    EXPECT_EQ(s.clerk.shown(), QStringList{});
+    s.clerk.verifyDone();
+}
+
 // A button adding the row of the week the user typed beside the grid (the period books, the schedule's row of a
 // week and centre), and each way of leaving that row: the week is stored once, and the week offered next is the one
 // after it.

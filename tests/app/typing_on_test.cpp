@@ -1,11 +1,13 @@
 // A clerk who types on without looking at the screen, on the demo folder: after "Новый" or "+" the keys land in the
-// new row's first editable cell, and Tab out of the last cell of a grid's last row never carries them into another
-// record. Every table is read back byte for byte.
+// new row's first editable cell, Tab out of the last cell of a grid's last row never carries them into another
+// record, nor Tab out of a refused value into the cell beside it, and Enter stores the row where the cursor stands.
+// Every table is read back byte for byte.
 #include "demo_session.h"
 #include "ui/grid.h"
 
 #include <QFileInfo>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -75,9 +77,9 @@ TEST(TypingOn, KeysTypedAtOnceAfterANewRowLandInItsFirstCell)
     }
 }
 
-// "Ввод заявок" -> "Курсы": the last row's rate typed, Tab, and the clerk types on a date, a currency and a rate as
-// if a new row stood there. The grid adds no row past its end, so the keys land in the rate of that same row.
-TEST(TypingOn, TabOutOfTheLastRowKeepsTheKeysInIt)
+// "Ввод заявок" -> "Курсы", a click on the rate of the last row, the last cell of the grid, then what `type` does
+// there: only that record of valdn changes, its rate becoming `stored`, and nothing is told.
+void onTheLastRate(const std::function<void(ui::Grid&, const QModelIndex&)>& type, const char* stored)
 {
     Session s(QStringLiteral("DEMO"));
     const QString db = s.folder() + QStringLiteral("/db");
@@ -90,16 +92,11 @@ TEST(TypingOn, TabOutOfTheLastRowKeepsTheKeysInIt)
         const int row = grid->model()->rowCount() - 1;
         const QModelIndex cell = grid->model()->index(row, grid->model()->columnCount() - 1);
         ASSERT_EQ(grid->gridModel()->columnAt(cell.column())->field, u"R3");
+        grid->scrollTo(cell);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
         settle();
         last = grid->dataSource()->cursor()->recordOf(row);
-        typeOn(QStringLiteral("90,7600"));
-        for (const char* typed : {"26-12-18", "840", "91,0000"}) {
-            pressOn(Qt::Key_Tab);
-            EXPECT_EQ(grid->currentIndex(), cell);
-            typeOn(QString::fromLatin1(typed));
-        }
-        pressOn(Qt::Key_Return);
+        type(*grid, cell);
     });
     const std::map<qint64, QByteArray> after = liveRecords(db, QStringLiteral("valdn"));
     ASSERT_EQ(after.size(), before.size());
@@ -107,8 +104,69 @@ TEST(TypingOn, TabOutOfTheLastRowKeepsTheKeysInIt)
         if (recNo != last) {
             EXPECT_EQ(after.at(recNo), bytes) << "record " << recNo;
         }
-    EXPECT_EQ(storedText(db, QStringLiteral("valdn"), last, "R3"), "91,0000");
+    EXPECT_EQ(storedText(db, QStringLiteral("valdn"), last, "R3"), stored);
     EXPECT_EQ(s.clerk.shown(), QStringList{});
+}
+
+// The last row's rate typed, Tab, and the clerk types on a date, a currency and a rate as if a new row stood there.
+// The grid adds no row past its end, so the keys land in the rate of that same row.
+TEST(TypingOn, TabOutOfTheLastRowKeepsTheKeysInIt)
+{
+    onTheLastRate(
+        [](ui::Grid& grid, const QModelIndex& cell) {
+            typeOn(QStringLiteral("90,7600"));
+            for (const char* typed : {"26-12-18", "840", "91,0000"}) {
+                pressOn(Qt::Key_Tab);
+                EXPECT_EQ(grid.currentIndex(), cell);
+                typeOn(QString::fromLatin1(typed));
+            }
+            pressOn(Qt::Key_Return);
+        },
+        "91,0000");
+}
+
+// The last row's rate typed, Tab (the cursor stays in that cell, no editor open), Enter: the row is stored.
+TEST(TypingOn, EnterAfterTabOutOfTheLastRowStoresIt)
+{
+    onTheLastRate(
+        [](ui::Grid& grid, const QModelIndex&) {
+            typeOn(QStringLiteral("91,1"));
+            pressOn(Qt::Key_Tab);
+            ASSERT_EQ(grid.openEditor(), nullptr);
+            pressOn(Qt::Key_Return);
+            EXPECT_FALSE(grid.dataSource()->editing()) << "the row stayed in edit";
+        },
+        "91,1");
+}
+
+// "Поступления": "+", "32.13.2026" typed into "Дата пост", Tab: the date is refused once and the cursor stays on it,
+// so the "9" typed next goes into "Дата пост" and never replaces "Дата п.п" beside it. Esc then leaves the table as
+// it was.
+TEST(TypingOn, AKeyTypedAfterARefusalOnTabCorrectsTheRefusedCell)
+{
+    Session s(QStringLiteral("DEMO"));
+    const QString db = s.folder() + QStringLiteral("/db");
+    const std::map<qint64, QByteArray> before = liveRecords(db, QStringLiteral("docp"));
+    s.workIn({"Button18"}, QStringLiteral("wnd_pos"), [&](ui::Window& w) {
+        auto* grid = w.findChild<ui::Grid*>(QStringLiteral("DBGrid1"));
+        ASSERT_NE(grid, nullptr);
+        clickButton(Session::buttonAt(w, QStringLiteral("DBNavigator1/Insert")));
+        typeInto(*grid, QStringLiteral("D1"), QStringLiteral("32.13.2026"));
+        s.clerk.expectError(QStringLiteral("'32.13.2026' не является датой"));
+        pressOn(Qt::Key_Tab);
+        s.clerk.verifyDone();
+        const int row = grid->dataSource()->currentRow();
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(row, grid->gridModel()->columnOf(QStringLiteral("D1"))));
+        typeOn(QStringLiteral("9"));
+        ASSERT_NE(grid->openEditor(), nullptr);
+        EXPECT_EQ(grid->currentIndex().column(), grid->gridModel()->columnOf(QStringLiteral("D1")));
+        EXPECT_EQ(grid->dataSource()->value(QStringLiteral("D2")), QVariant()) << "the key went into \"Дата п.п\"";
+        pressOn(Qt::Key_Escape);
+        pressOn(Qt::Key_Escape);
+        EXPECT_FALSE(grid->dataSource()->editing());
+    });
+    EXPECT_TRUE(liveRecords(db, QStringLiteral("docp")) == before);
+    EXPECT_EQ(s.clerk.shown(), QStringList{QStringLiteral("'32.13.2026' не является датой")});
 }
 
 } // namespace typingon

@@ -8,6 +8,7 @@
 #include "ui/field_link.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
+#include "ui/pick_targets.h"
 #include "ui/query_cursor.h"
 #include "ui/radio_group.h"
 #include "ui/table_cursor.h"
@@ -347,7 +348,7 @@ TEST_F(DataTest, ADoubleClickOnAnUntouchedNewRowPicksNothing)
     wnd->DBNavigator1->press(ui::Navigator::Insert);
     ASSERT_EQ(source.state(), ui::EditState::Insert);
     doubleClickRow(source.currentRow());
-    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(doubleClicks, 0) << "the grid told of a double-click on a row it dropped";
     EXPECT_EQ(picked, QStringList());
     EXPECT_FALSE(source.editing());
 
@@ -361,6 +362,35 @@ TEST_F(DataTest, ADoubleClickOnAnUntouchedNewRowPicksNothing)
     EXPECT_EQ(picked.front(), stored(1, "NMPOL").toString().trimmed());
     EXPECT_EQ(dbf::Table::open(home.path(), "pay").recordCount(), records);
     EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+// A value a book picks into a record whose store is refused: an edit the pick began is taken back and the record
+// stays as it was; an edit the user had begun stays with what the user typed and what was picked, for the user to
+// correct or to take back, and nothing is written either way.
+TEST_F(DataTest, ARefusedPickTakesBackOnlyTheEditItBegan)
+{
+    ui::DataSource& source = *wnd->DataSource1;
+    source.setEvents({.beforePost = [this, &source] {
+        if (source.value("NMPOL").toString().trimmed() == u"Отказ") {
+            dialogs.message(QStringLiteral("Получатель не принят"), ui::MessageKind::Warning);
+            throw ui::Abort();
+        }
+    }});
+    source.moveTo(1);
+    const qint64 records = dbf::Table::open(home.path(), "pay").recordCount();
+    for (bool userEditing : {false, true}) {
+        SCOPED_TRACE(userEditing ? "the user's edit" : "a record browsed");
+        if (userEditing)
+            source.setValue("N", QStringLiteral("2/26-а"));
+        EXPECT_THROW(ui::writeRecord(source, {{"NMPOL", QStringLiteral("Отказ")}}, true), ui::Abort);
+        EXPECT_EQ(source.editing(), userEditing);
+        EXPECT_EQ(source.value("NMPOL").toString().trimmed(), userEditing ? "Отказ" : "ИП Петров");
+        EXPECT_EQ(source.value("N").toString().trimmed(), userEditing ? "2/26-а" : "2/26");
+        EXPECT_EQ(stored(2, "NMPOL").toString().trimmed(), "ИП Петров");
+        EXPECT_EQ(stored(2, "N").toString().trimmed(), "2/26");
+    }
+    source.cancel();
+    EXPECT_EQ(dbf::Table::open(home.path(), "pay").recordCount(), records);
 }
 
 // An edit shows its value by its display pattern and from its first character, and is wide enough for a code or

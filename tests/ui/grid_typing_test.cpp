@@ -5,7 +5,8 @@
 // nothing whichever way the row is left, the window included, and stays in its cell, the focus back in it; a new
 // row nobody typed into is dropped when it is left; moving down past the last row appends a row below it. Tab and
 // Shift+Tab at the ends of the list never carry the keys typed next into another record, and a new row a button
-// begins takes them.
+// begins takes them. After a refusal on Tab the keys go to the refused cell; Enter stores the row wherever the cursor
+// stands; a double-click picks only a stored record.
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/text/numbers.h"
@@ -678,6 +679,148 @@ TEST_F(LeavingGrid, TabNeverGoesRoundToAnotherRecord)
                 EXPECT_EQ(stored(t.row + 1, fields[t.column]), first);
             }
         }
+}
+
+// Tab or Shift+Tab out of a cell whose text the field refuses: the refusal is told once and the cursor stays on that
+// cell, as after a click, so the key typed next corrects it and never replaces its neighbour; Enter then stores the
+// row with the corrected value.
+TEST_F(LeavingGrid, KeysTypedAfterARefusalOnTabLandInTheRefusedCell)
+{
+    for (bool inserting : {false, true})
+        for (bool backwards : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(inserting ? QStringLiteral("new row") : QStringLiteral("edited row"),
+                                  backwards ? QStringLiteral("Shift+Tab") : QStringLiteral("Tab"))
+                             .toStdString());
+            openBooks(Order::File, Check::None, Rate::Number);
+            // The rate between the key and the name, so that Tab either way stays in the row.
+            grid().setColumns(ui::fieldColumns({{"KEY", "Код"}, {"RATE", "Курс"}, {"NAME", "Название"}}));
+            const QList<QByteArray> before = records();
+            click(1, 0);
+            if (inserting)
+                press(ui::Navigator::Insert);
+            typeIntoCell(1, 1, QStringLiteral("12abc"));
+            dialogs.expectError(QStringLiteral("'12abc' не является числом"));
+            QTest::keyClick(grid().openEditor(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                            backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            settle();
+            dialogs.verifyDone();
+            EXPECT_EQ(dialogs.shown().join(u'|'), QStringLiteral("'12abc' не является числом"));
+            EXPECT_EQ(grid().currentIndex(), grid().model()->index(1, 1)) << "the cursor left the refused cell";
+            typeOn(QStringLiteral("7"));
+            ASSERT_NE(grid().openEditor(), nullptr);
+            QTest::keyClick(grid().openEditor(), Qt::Key_Return);
+            settle();
+
+            EXPECT_FALSE(wnd->DataSource1->editing());
+            const QList<QByteArray> after = records();
+            const int rec = inserting ? 4 : 2;
+            ASSERT_EQ(after.size(), inserting ? 4 : 3);
+            EXPECT_EQ(after[0], before[0]);
+            EXPECT_EQ(after[2], before[2]);
+            EXPECT_EQ(stored(rec, "RATE").toDouble(), 7.0);
+            EXPECT_EQ(stored(rec, "NAME"), inserting ? QString() : QString::fromUtf8(kBooks[1].name));
+            EXPECT_EQ(stored(rec, "KEY"), inserting ? QString() : QString::fromUtf8(kBooks[1].key));
+        }
+}
+
+// Enter stores the row in edit wherever the cursor stands, also in a cell with no editor open: after a click on
+// another cell of the row, and after Tab out of the last cell of the last row, where the cursor stays.
+TEST_F(LeavingGrid, EnterInACellWithNoEditorStoresTheRow)
+{
+    for (bool tabAtTheEnd : {false, true}) {
+        SCOPED_TRACE(tabAtTheEnd ? "Tab at the end of the last row" : "a click on another cell of the row");
+        openBooks(Order::File, Check::None);
+        const QList<QByteArray> before = records();
+        const int row = tabAtTheEnd ? 2 : 1;
+        typeIntoCell(row, RateColumn, kGoodRate);
+        if (tabAtTheEnd)
+            key(Qt::Key_Tab);
+        else
+            click(row, KeyColumn);
+        ASSERT_EQ(grid().openEditor(), nullptr);
+        ASSERT_TRUE(wnd->DataSource1->editing());
+        ASSERT_EQ(records(), before);
+        QTest::keyClick(&grid(), Qt::Key_Return);
+        settle();
+        EXPECT_FALSE(wnd->DataSource1->editing());
+        const QList<QByteArray> after = records();
+        ASSERT_EQ(after.size(), 3);
+        for (int rec = 1; rec <= 3; ++rec) {
+            if (rec != row + 1) {
+                EXPECT_EQ(after[rec - 1], before[rec - 1]) << "record " << rec;
+            }
+        }
+        EXPECT_EQ(stored(row + 1, "RATE"), kGoodRate);
+        EXPECT_EQ(dialogs.shown().join(u'|'), QString());
+    }
+}
+
+// A double-click is a pick of the row it was made on, told only once that row is a stored record: a new row nobody
+// typed into is dropped and no pick is told (its neighbour is not picked in its place); a row typed into is stored
+// first and picked; a value refused is told once, the row stays in edit and nothing is picked.
+struct Picking {
+    const char* what;
+    bool inserting;
+    const char* typedRate; // typed into the row's rate before the double-click; null: nothing typed
+    const char* picked;    // the key of the record picked; null: no pick
+};
+
+const Picking kPickings[] = {
+    {"untouched new row", true, nullptr, nullptr},
+    {"new row typed into", true, "95,1234", ""},
+    {"edited row", false, "95,1234", "2"},
+    {"stored row", false, nullptr, "2"},
+    {"refused value in a new row", true, "12abc", nullptr},
+    {"refused value in an edited row", false, "12abc", nullptr},
+};
+
+TEST_F(LeavingGrid, ADoubleClickPicksOnlyAStoredRecord)
+{
+    for (const Picking& p : kPickings) {
+        SCOPED_TRACE(p.what);
+        openBooks(Order::File, Check::None, Rate::Number);
+        ui::DataSource& s = *wnd->DataSource1;
+        QStringList picks;
+        const QMetaObject::Connection heard = QObject::connect(&grid(), &QAbstractItemView::doubleClicked, wnd,
+                                                               [&] { picks << s.value("KEY").toString().trimmed(); });
+        const QList<QByteArray> before = records();
+        click(1, KeyColumn);
+        if (p.inserting)
+            press(ui::Navigator::Insert);
+        if (p.typedRate)
+            typeIntoCell(1, RateColumn, QString::fromLatin1(p.typedRate));
+        const bool refused = p.typedRate && !p.picked;
+        if (refused)
+            dialogs.expectError(QStringLiteral("'12abc' не является числом"));
+        const QPoint at = centre(1, KeyColumn);
+        QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, at);
+        settle();
+        dialogs.verifyDone();
+        QObject::disconnect(heard);
+
+        EXPECT_EQ(picks, p.picked ? QStringList{QString::fromLatin1(p.picked)} : QStringList{});
+        EXPECT_EQ(s.editing(), refused);
+        const QList<QByteArray> after = records();
+        if (p.picked && p.inserting) {
+            ASSERT_EQ(after.size(), 4);
+            EXPECT_EQ(after.mid(0, 3), before);
+            EXPECT_EQ(stored(4, "RATE"), p.typedRate);
+        } else if (p.picked && p.typedRate) {
+            EXPECT_EQ(stored(2, "RATE"), p.typedRate);
+        } else {
+            EXPECT_EQ(after, before);
+        }
+        if (refused) {
+            EXPECT_EQ(dialogs.shown().join(u'|'), QStringLiteral("'12abc' не является числом"));
+            EXPECT_EQ(grid().currentIndex(), grid().model()->index(1, RateColumn));
+            key(Qt::Key_Escape);
+        } else {
+            EXPECT_EQ(dialogs.shown().join(u'|'), QString());
+        }
+    }
 }
 
 // A new row begun by a button ("Новый", the navigator's "+") takes the focus on its first editable cell, wherever

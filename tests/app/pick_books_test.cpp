@@ -1,0 +1,291 @@
+// The books a clerk picks from, each opened as the windows open it to pick a value for their record: a new row begun
+// in the book and left untouched, then double-clicked, picks nothing and writes nothing anywhere, neither in the
+// book nor in the record the book was opened for; every table of the folder is read back byte for byte. A value
+// picked for a new row of the window goes into that row, never into the record behind it, and a row lacking what
+// its table needs is not stored for the pick.
+#include "demo_session.h"
+#include "support/case_name.h"
+#include "ui/grid.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <map>
+#include <vector>
+
+// Named, so that its helpers do not meet those of the other tests built in one unit with it.
+namespace pickbooks {
+
+using namespace demosession;
+
+struct PickBook {
+    const char* what;
+    const char* user;
+    std::vector<const char*> path; // as the grid entry test gives it: the last step opens the book
+    const char* window;
+    const char* newRow; // the book's "Новый" or "+"
+    // What the clerk chooses in the book before the new row (a kind the new row needs).
+    std::function<void(ui::Window&)> ready = {};
+};
+
+const PickBook kPickBooks[] = {
+    {"banks, for a counterparty", "DEMO", {"Button28", "Wnd_k.Button14"}, "wnd_b", "Button4"},
+    {"banks, for an order's payee", "DEMO", {"Button4", "wnd_rpp.BitBtn9"}, "wnd_b", "Button4"},
+    {"payers, for a receipt's sender", "DEMO", {"Button18", "wnd_pos.Button4"}, "wnd_pl", "DBNavigator1/Insert"},
+    {"counterparties, for an order's payee", "DEMO", {"Button4", "wnd_rpp.Button4"}, "Wnd_k", "Button11"},
+    {"counterparties, for a request's payee", "DEMO", {"Button2", "wnd_z.payeeButton"}, "Wnd_k", "Button11"},
+    {"departments, for a request", "DEMO", {"Button2", "wnd_z.departmentButton"}, "wnd_spr", "DBNavigator1/Insert"},
+    {"departments, for a receipt", "DEMO", {"Button18", "wnd_pos.Button11"}, "wnd_spr", "DBNavigator1/Insert"},
+    {"currencies, for a request", "DEMO", {"Button2", "wnd_z.requestCurrencyButton"}, "wnd_spr", "DBNavigator1/Insert"},
+    {"business units, for a department",
+     "DEMO",
+     {"Button2", "wnd_z.departmentButton", "wnd_spr.Button3"},
+     "s_v",
+     "DBNavigator1/Insert"},
+    {"business units, for a request", "DEMO", {"Button2", "wnd_z.vdButton"}, "s_v", "DBNavigator1/Insert"},
+    {"business units, for a budget row", "DEMO", {"Button17", "wnd_bud.Button16"}, "s_v", "DBNavigator1/Insert"},
+    {"departments, for a budget row", "DEMO", {"Button17", "wnd_bud.Button15"}, "s_v", "DBNavigator1/Insert"},
+    {"issuer names, for a bill",
+     "DEMO2",
+     {"Button22", "wnd_vks.rg1/0", "wnd_vks.issuerButton"},
+     "s_v",
+     "DBNavigator1/Insert"},
+    {"KBK, for an order",
+     "DEMO",
+     {"Button4", "wnd_rpp.Button17"},
+     "wnd_kbk",
+     "DBNavigator1/Insert",
+     [](ui::Window& w) {
+         clickItem(w, "rg1", 2);
+         clickItem(w, "rg2", 0);
+     }},
+    {"OKATO, for an order", "DEMO", {"Button4", "wnd_rpp.Button22"}, "wnd_kbk", "DBNavigator1/Insert"},
+    {"order templates, for an order", "DEMO", {"Button4", "wnd_rpp.Button10"}, "wnd_s", "BitBtn1"},
+    {"tax templates, for an order",
+     "DEMO",
+     {"Button4", "wnd_rpp.DBGrid1@P101", "wnd_rpp.Button11"},
+     "wnd_nal",
+     "DBNavigator1/Insert",
+     [](ui::Window& w) { clickItem(w, "rg1", 0); }},
+    {"issuers, for a deal", "DEMO", {"Button65", "w_f_s.Button9"}, "w_em", "DBNavigator1/Insert"},
+    {"employees of a department, for a plan request",
+     "DEP2",
+     {"Button43", "w_mz.Button15", "w_mz.Button2"},
+     "wg_d",
+     "DBNavigator1/Insert"},
+    {"payee templates of a department, for a plan request",
+     "DEP2",
+     {"Button43", "w_mz.Button15", "w_mz.Button24"},
+     "wg_s",
+     "DBNavigator1/Insert"},
+    {"budget articles, for a bill",
+     "DEMO2",
+     {"Button22", "wnd_vks.rg1/0", "wnd_vks.articleButton"},
+     "wnd_bud",
+     "dbn1/Insert"},
+};
+
+// Every table and memo file of the working folder, by its path there.
+std::map<QString, QByteArray> everyTable(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, {QStringLiteral("*.dbf"), QStringLiteral("*.dbt")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        files[QDir(folder).relativeFilePath(path)] = file.readAll();
+    }
+    return files;
+}
+
+// The tables whose bytes differ, or that were made or removed.
+QStringList changedTables(const std::map<QString, QByteArray>& before, const std::map<QString, QByteArray>& after)
+{
+    QStringList changed;
+    for (const auto& [path, bytes] : after)
+        if (const auto was = before.find(path); was == before.end() || was->second != bytes)
+            changed << path;
+    for (const auto& [path, bytes] : before)
+        if (!after.contains(path))
+            changed << path;
+    return changed;
+}
+
+// As the mouse makes it: press and release, then the second press comes as the double-click, and its release.
+void doubleClick(ui::Grid& grid, const QModelIndex& cell)
+{
+    const QPoint at = grid.visualRect(cell).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
+    settle();
+}
+
+void doubleClickUntouchedNewRow(Session& s, const PickBook& b, ui::Window& w)
+{
+    auto* grid = w.findChild<ui::Grid*>(QStringLiteral("DBGrid1"));
+    ASSERT_NE(grid, nullptr);
+    if (b.ready)
+        b.ready(w);
+    ui::DataSource* source = grid->dataSource();
+    ASSERT_TRUE(source && source->active() && source->rowCount() > 0);
+    const std::map<QString, QByteArray> before = everyTable(s.folder());
+    const qsizetype shownBefore = s.clerk.shown().size();
+
+    QAbstractButton* insert = Session::buttonAt(w, QString::fromLatin1(b.newRow));
+    ASSERT_TRUE(insert && insert->isVisible() && insert->isEnabled()) << b.newRow;
+    clickButton(insert);
+    ASSERT_EQ(source->state(), ui::EditState::Insert) << "no new row";
+    const QModelIndex cell = grid->model()->index(source->currentRow(), grid->currentIndex().column());
+    grid->scrollTo(cell);
+    doubleClick(*grid, cell);
+
+    EXPECT_FALSE(source->editing()) << "the untouched new row was kept";
+    EXPECT_TRUE(w.isVisible()) << "the book closed as if something was picked";
+    EXPECT_EQ(changedTables(before, everyTable(s.folder())), QStringList{});
+    EXPECT_EQ(s.clerk.shown().mid(shownBefore), QStringList{});
+}
+
+// Each book a case of its own, so that they run side by side.
+class PickBooks : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(PickBooks, ADoubleClickOnAnUntouchedNewRowPicksNothingAndWritesNothing)
+{
+    const PickBook& b = kPickBooks[GetParam()];
+    Session s(QString::fromLatin1(b.user));
+    s.workIn(b.path, QString::fromLatin1(b.window), [&](ui::Window& w) { doubleClickUntouchedNewRow(s, b, w); });
+    s.clerk.verifyDone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, PickBooks, ::testing::Range(std::size_t(0), std::size(kPickBooks)),
+                         [](const auto& info) { return testsupport::caseName(kPickBooks[info.param].what); });
+
+// A book opened by a window's button to pick a value for the window's new row, which nobody typed into.
+struct PickForNewRow {
+    const char* what;
+    std::vector<const char*> path; // opens the window
+    const char* window;
+    const char* newRow; // the window's "Новый" or "+"
+    const char* opener; // the button opening the book
+    const char* book;
+    std::vector<std::pair<const char*, const char*>> fields; // the window's field and the book's it takes
+    // The row is refused when stored (its message); the clerk then types its article and stores it with Enter, or
+    // takes it back with Esc.
+    const char* refusal = nullptr;
+};
+
+const PickForNewRow kPicksForNewRows[] = {
+    {"a bank for a new counterparty",
+     {"Button28"},
+     "Wnd_k",
+     "Button11",
+     "Button14",
+     "wnd_b",
+     {{"BICBPOL", "NEWNUM"}, {"KABP", "KSNP"}}},
+    {"a sender for a new receipt",
+     {"Button18"},
+     "wnd_pos",
+     "DBNavigator1/Insert",
+     "Button4",
+     "wnd_pl",
+     {{"INNPL", "INNPL"}, {"ACCPL", "ACCPL"}, {"NMPL", "NMPL"}}},
+    {"a business unit for a new budget row",
+     {"Button17"},
+     "wnd_bud",
+     "dbn1/Insert",
+     "Button16",
+     "s_v",
+     {{"DEP", "NUM"}},
+     "Строка бюджета без кода статьи не записывается. Укажите код статьи или отмените строку (Esc)"},
+    {"a department for a new budget row",
+     {"Button17"},
+     "wnd_bud",
+     "dbn1/Insert",
+     "Button15",
+     "s_v",
+     {{"VAYN", "ND"}},
+     "Строка бюджета без кода статьи не записывается. Укажите код статьи или отмените строку (Esc)"},
+};
+
+enum class Finish { Stored, ArticleTyped, TakenBack };
+
+// Begins the new row, opens the book, double-clicks its first stored row; then the row as the finish says. The
+// table of the window holds the new row with the picked values, or nothing new; no other record changes.
+void pickForNewRow(Session& s, const PickForNewRow& p, Finish finish, ui::Window& w)
+{
+    auto* grid = w.findChild<ui::Grid*>(QStringLiteral("DBGrid1"));
+    ASSERT_NE(grid, nullptr);
+    ui::DataSource* source = grid->dataSource();
+    ASSERT_TRUE(source && source->active() && source->rowCount() > 0);
+    const auto [folder, table] = tableFolderAndName(*source);
+    const std::map<qint64, QByteArray> before = liveRecords(folder, table);
+    const std::map<QString, QByteArray> everyBefore = everyTable(s.folder());
+
+    clickButton(Session::buttonAt(w, QString::fromLatin1(p.newRow)));
+    ASSERT_EQ(source->state(), ui::EditState::Insert);
+    s.press(QString::fromLatin1(p.window) + u'.' + QString::fromLatin1(p.opener));
+    ui::Window* book = s.ws().window(QString::fromLatin1(p.book));
+    ASSERT_TRUE(book && book->isVisible());
+    auto* bookGrid = book->findChild<ui::Grid*>(QStringLiteral("DBGrid1"));
+    ASSERT_TRUE(bookGrid && bookGrid->dataSource() && bookGrid->dataSource()->rowCount() > 0);
+    ui::DataSource& picked = *bookGrid->dataSource();
+    std::vector<std::pair<const char*, QString>> expected;
+    for (const auto& [field, from] : p.fields)
+        expected.emplace_back(field,
+                              picked.value(0, picked.requireField(QString::fromLatin1(from))).toString().trimmed());
+    doubleClick(*bookGrid, bookGrid->model()->index(0, 0));
+
+    if (p.refusal) {
+        // Told once; the row keeps what was picked, and nothing is written anywhere.
+        EXPECT_EQ(s.clerk.shown(), QStringList{QString::fromUtf8(p.refusal)});
+        ASSERT_EQ(source->state(), ui::EditState::Insert);
+        for (const auto& [field, value] : expected)
+            EXPECT_EQ(source->value(QString::fromLatin1(field)).toString().trimmed(), value) << field;
+        EXPECT_EQ(changedTables(everyBefore, everyTable(s.folder())), QStringList{});
+        clickButton(Session::buttonAt(*book, QStringLiteral("Button1")));
+        if (finish == Finish::TakenBack) {
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Escape);
+            settle();
+            EXPECT_FALSE(source->editing());
+            EXPECT_TRUE(liveRecords(folder, table) == before) << "a row taken back was written";
+            return;
+        }
+        typeInto(*grid, QStringLiteral("TPB"), QStringLiteral("1-99-99-99-99-99-99-99-99"));
+        QTest::keyClick(grid->openEditor(), Qt::Key_Return);
+        settle();
+        expected.emplace_back("TPB", QStringLiteral("19999999999999999"));
+    } else {
+        EXPECT_EQ(s.clerk.shown(), QStringList{});
+        EXPECT_FALSE(book->isVisible()) << "the book stayed after its pick";
+    }
+    EXPECT_FALSE(source->editing());
+    std::map<qint64, QByteArray> after = liveRecords(folder, table);
+    ASSERT_EQ(after.size(), before.size() + 1) << "the new row was not stored once";
+    const qint64 added = after.rbegin()->first;
+    for (const auto& [field, value] : expected)
+        EXPECT_EQ(storedText(folder, table, added, field), value.toStdString()) << field;
+    after.erase(added);
+    EXPECT_TRUE(after == before) << "the pick went into another record too";
+}
+
+TEST(PicksForANewRow, TheValueGoesIntoTheNewRowAndNoOtherRecord)
+{
+    for (const PickForNewRow& p : kPicksForNewRows)
+        for (Finish finish : {Finish::Stored, Finish::ArticleTyped, Finish::TakenBack}) {
+            if ((finish == Finish::Stored) != (p.refusal == nullptr))
+                continue;
+            SCOPED_TRACE(p.what);
+            SCOPED_TRACE(finish == Finish::Stored         ? "stored by the pick"
+                         : finish == Finish::ArticleTyped ? "its article typed, Enter"
+                                                          : "Esc");
+            Session s(QStringLiteral("DEMO"));
+            s.workIn(p.path, QString::fromLatin1(p.window), [&](ui::Window& w) { pickForNewRow(s, p, finish, w); });
+            s.clerk.verifyDone();
+        }
+}
+
+} // namespace pickbooks
