@@ -5,8 +5,9 @@
 #include "platform/dbf/error.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
-#include "platform/text/dates.h"
+#include "platform/dbf/transaction.h"
 #include "platform/files/paths.h"
+#include "platform/text/dates.h"
 #include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
 #include "tables/names.h"
@@ -40,11 +41,6 @@ void forRows(const QString& folder, const QString& table, Fn&& fn)
     scan.forEach([&](const dbf::RecordView& r) {
         fn(r, r.string(pn).trimmed(), kod >= 0 ? r.string(kod).trimmed() : QString());
     });
-}
-
-QString scheduleKey(const QString& week, const QString& centre)
-{
-    return week + u'\x1f' + centre;
 }
 
 } // namespace
@@ -142,6 +138,11 @@ std::optional<QString> weekOfRequest(const QString& folder, const QDate& date)
     return month + QString::number(week);
 }
 
+QString scheduleKey(const QString& week, const QString& centre)
+{
+    return week + u'\x1f' + centre;
+}
+
 QString periodRefusal(const QString& folder, const QString& code)
 {
     if (!parseWeekCode(code))
@@ -228,9 +229,9 @@ RowOnce addScheduleRowOnce(const QString& dbPath, const NewScheduleRow& row)
 {
     dbf::Table t = dbf::Table::open(dbPath, kScheduleTable);
     t.holdAppends();
-    const QString week = row.week.trimmed(), scheduleKey = row.key.trimmed();
+    const QString week = row.week.trimmed(), centre = row.key.trimmed();
     for (t.first(); !t.eof(); t.next())
-        if (trimmed(t, "PN") == week && trimmed(t, "KOD") == scheduleKey)
+        if (trimmed(t, "PN") == week && trimmed(t, "KOD") == centre)
             return {t.recNo(), false};
     appendRow(t, row);
     return {t.recNo(), true};
@@ -426,6 +427,9 @@ CalculationResult calculateActuals(const QString& dbPath, const Calculation& c)
 
     const char* amountField = c.receipts ? "SPO" : "SO";
     const char* stampField = c.receipts ? "R2" : "R1";
+    // The amounts cleared, the rows added and the sums written are one operation: after a stop anywhere the schedule
+    // holds the amounts before it or those after it, never the range half cleared.
+    dbf::Transaction tx;
     dbf::Table t = dbf::Table::open(dbPath, kScheduleTable);
     const auto write = [&](qint64 recNo, const std::function<void()>& fill) {
         t.go(recNo);
@@ -456,6 +460,7 @@ CalculationResult calculateActuals(const QString& dbPath, const Calculation& c)
             t.field(stampField).set(calculationStamp(c.today));
         });
     }
+    tx.commit();
     result.weeks = int(weeks.size());
     return result;
 }

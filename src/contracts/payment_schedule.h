@@ -50,6 +50,9 @@ QString acceptancePeriodsFolder(const ui::WorkingState& state);
 // has not exactly four rows. The week is the first of weeks 1 to 3 whose last day is not before the date, else 4.
 std::optional<QString> weekOfRequest(const QString& folder, const QDate& date);
 
+// One text for a schedule row's week and centre (trimmed), to find or compare rows by both.
+QString scheduleKey(const QString& week, const QString& centre);
+
 // Why week `code` cannot be added to the book in `folder` (malformed, or there already), or empty.
 QString periodRefusal(const QString& folder, const QString& code);
 // The refusals of a second row of one week in a book, and of one week and centre in the schedule.
@@ -138,7 +141,7 @@ struct CalculationResult {
 };
 // Checks every week of the range in the book (and that no week and centre with documents has two rows) before
 // anything is written; then clears the side's amounts in the range and writes the sums of the collection.
-// Throws dbf::Error when a table cannot be read or written.
+// Throws dbf::Error when a table cannot be read or written; the schedule is then as it was (one transaction).
 CalculationResult calculateActuals(const QString& dbPath, const Calculation& calculation);
 inline constexpr int kCalculationWeeks = 60;
 

@@ -75,7 +75,7 @@ std::unique_ptr<ui::Cursor> scheduleCursor(dbf::Table&& table, ui::Dialogs& dial
 {
     const auto weekAndCentre = [](const dbf::RecordView& r) {
         const QString week = trimmedField(r, u"PN");
-        return week.isEmpty() ? week : week + u'\x1f' + trimmedField(r, u"KOD");
+        return week.isEmpty() ? week : scheduleKey(week, trimmedField(r, u"KOD"));
     };
     const auto refusal = [](const dbf::RecordView& r) {
         return scheduleRowThereText(trimmedField(r, u"PN"), trimmedField(r, u"KOD"));

@@ -569,7 +569,7 @@ private:
         const bool taken = (sber_ || run_.own) ? c.any() : c.onTransit && !c.expense;
         if (!taken)
             return;
-        read_.push_back({classify(d, c, line, start), c, d.payeeInn, line.DATA.isEmpty()});
+        read_.push_back({classify(d, c, line, start), c, d.payeeInn});
         requirePlainFields(line, in_, start, in_.number());
         if (sber_ && line.DATA.trimmed().isEmpty() && out_.balance)
             line.DATA = out_.balance->DATA;
@@ -632,7 +632,7 @@ private:
             if (line.DK == u"-")
                 line.INNPOL = inns_.take(decoded(r.payeeInn.text), in_.lineInFile(r.payeeInn.line));
             // Read under the transit account's section before the account's own: the statement date came later.
-            if (r.undated && !sber_)
+            if (!sber_ && line.DATA.isEmpty())
                 line.DATA = firstStatementDate_;
         }
     }
@@ -660,7 +660,6 @@ private:
         double amount = 0;
         Concern concern;
         Value payeeInn;
-        bool undated = false;   // read before any section of the account gave the statement date
     };
 
     LineReader in_;

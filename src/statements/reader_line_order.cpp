@@ -410,8 +410,7 @@ private:
         static const QString payer = QStringLiteral("Плательщик");
         if (!key.startsWith(payer) || !key.endsWith(u'=') || key.size() < payer.size() + 2)
             return false;
-        const QStringView digits = QStringView(key).mid(payer.size(), key.size() - payer.size() - 1);
-        return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        return allDigits(QStringView(key).mid(payer.size(), key.size() - payer.size() - 1));
     }
 
     // A document's fields come from its own lines only, each by its key; one the document lacks stays empty. The
@@ -498,8 +497,7 @@ struct ImpexDocument {
 // Refuses `value` of line `line` unless it is `count` digits (an account, a BIC).
 void requireDigits(const LineReader& in, int line, const QString& what, const QString& value, int count)
 {
-    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    if (value.size() != count || !std::all_of(value.begin(), value.end(), digit))
+    if (value.size() != count || !allDigits(value))
         in.refuseAt(line, QStringLiteral("%1 «%2» не из %3 цифр").arg(what, value).arg(count));
 }
 

@@ -729,18 +729,14 @@ QString piece(const QString& line, int from, int length)
     return length < 0 ? line.mid(start) : line.mid(start, length);
 }
 
-namespace {
-
-bool digits(const QString& s)
+bool allDigits(QStringView s)
 {
     return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-} // namespace
-
 std::optional<QString> joinDate(const QString& yy, const QString& mm, const QString& dd)
 {
-    if (yy.size() != 2 || mm.size() != 2 || dd.size() != 2 || !digits(yy + mm + dd))
+    if (yy.size() != 2 || mm.size() != 2 || dd.size() != 2 || !allDigits(yy + mm + dd))
         return std::nullopt;
     if (!QDate(2000 + yy.toInt(), mm.toInt(), dd.toInt()).isValid())
         return std::nullopt;
@@ -755,7 +751,7 @@ std::optional<QString> statementDate(const QString& value)
     if (v.isEmpty())
         return QStringLiteral("--");
     // "dd.mm.yyyy" or "dd.mm.yy", nothing before it and nothing after it but blanks.
-    if ((v.size() != 10 && v.size() != 8) || v[2] != u'.' || v[5] != u'.' || !digits(v.mid(6)))
+    if ((v.size() != 10 && v.size() != 8) || v[2] != u'.' || v[5] != u'.' || !allDigits(v.mid(6)))
         return std::nullopt;
     return joinDate(v.right(2), piece(v, 4, 2), piece(v, 1, 2));
 }

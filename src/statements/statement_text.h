@@ -220,6 +220,9 @@ private:
 // Substring by 1-based position and length as the statement layouts count them (length < 0: the rest).
 QString piece(const QString& line, int from, int length = -1);
 
+// Whether every character is an ASCII digit (true for an empty text).
+bool allDigits(QStringView s);
+
 // "dd.mm.yyyy" -> "yy-mm-dd", "dd.mm.yy" the same; an empty value gives "--". Trailing blanks are ignored; nullopt
 // for any other text (a blank or a break before or inside it, another length) and for no real date.
 std::optional<QString> statementDate(const QString& value);

@@ -26,8 +26,8 @@
 #include "statements/reconciliation.h"
 #include "statements/reconciliation_rules.h"
 #include "statements/statement.h"
-#include "statements/statement_posting.h"
 #include "statements/statement_lines.h"
+#include "statements/statement_posting.h"
 #include "statements/work_tables.h"
 #include "support/case_name.h"
 #include "support/crash_points.h"
@@ -42,6 +42,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -428,6 +429,27 @@ const Operation operations[] = {
          return [line](Books& b) { statements::branch::splitLine(b.db, line, false, 250); };
      },
      true},
+    // The schedule's paid amounts of March: a week's row cleared and written, rows of weeks and centres added.
+    {"calculation of the schedule's paid amounts",
+     [](Books& b) {
+         b.add(contracts::kScheduleTable, {{"PN", "2024033"}, {"KOD", "1303"}, {"ZFO", "1303"}, {"SO", 5.0}});
+         const QString collected = b.home.file(QStringLiteral("collection"));
+         QDir().mkpath(collected);
+         tables::createTable(collected, QStringLiteral("docot"), tables::periodCollection);
+         dbf::Table docot = dbf::Table::open(collected, QStringLiteral("docot"));
+         for (const auto& [zfo, day, roubles] :
+              {std::tuple{"1302", 4, 1500.0}, {"1302", 13, 250.0}, {"1304", 20, 700.0}})
+             preptest::appendRecord(docot, {},
+                                    {{"ZFO", zfo}, {"D3", QDate(2024, 3, day)}, {"sumrur", roubles}, {"pr", "-"}});
+         return [collected](Books& b) {
+             contracts::Calculation c;
+             c.from = QStringLiteral("2024031");
+             c.to = QStringLiteral("2024034");
+             c.today = QDate(2024, 4, 2);
+             c.collect = [collected](const QDate&, const QDate&) { return collected; };
+             ASSERT_EQ(contracts::calculateActuals(b.db, c).refusal, QString());
+         };
+     }},
 };
 
 // The live records of a table as stored (without their deletion mark), sorted; the fields that read the clock as it

@@ -374,8 +374,7 @@ void rollBack(const QString& path, int fd, int waitMs)
         // Files first: one that cannot be moved at all leaves everything to a later try. One whose name another
         // program took meanwhile is kept beside it, and the user told.
         for (const OutsideFile& f : outside)
-            if (const QString kept = putBack(f.aside, f.path); !kept.isEmpty())
-                tellKeptBeside(f.path, kept);
+            putBackOrKeepBeside(f.aside, f.path);
         for (size_t i = 0; i < opened.size(); ++i)
             writeBack(opened[i], *entries[i]);
     }

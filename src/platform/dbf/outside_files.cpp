@@ -235,8 +235,11 @@ QString keptOnRefusalText(const QString& path, const QString& kept)
            keptText(path, kept) + QStringLiteral(" и повторите операцию.");
 }
 
-void tellKeptBeside(const QString& path, const QString& kept)
+void putBackOrKeepBeside(const QString& aside, const QString& path)
 {
+    const QString kept = putBack(aside, path);
+    if (kept.isEmpty())
+        return;
     const QString text = QStringLiteral("Операция с файлом %1 отменена, но прежний файл не удалось вернуть на место: "
                                         "другая программа создала там новый файл.\n")
                              .arg(path) +

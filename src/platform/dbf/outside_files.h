@@ -73,9 +73,9 @@ QString putBack(const QString& aside, const QString& path);
 // which files, and what to do.
 QString keptOnRefusalText(const QString& path, const QString& kept);
 
-// Tells the user, through what the program set (dbf::whenFileKeptBeside), of the file of `path` that an undone
-// operation kept beside it as `kept`.
-void tellKeptBeside(const QString& path, const QString& kept);
+// putBack for an undone operation: where the file was kept beside another program's file, the user is told so
+// through what the program set (dbf::whenFileKeptBeside).
+void putBackOrKeepBeside(const QString& aside, const QString& path);
 
 // Removes a scratch name, gone or not.
 void removeName(const QString& path);

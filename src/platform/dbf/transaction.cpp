@@ -217,10 +217,8 @@ bool TxState::undoFiles(size_t mark, std::vector<QString>* scratchLeft) noexcept
         TxFile& f = *files_.back();
         try {
             if (f.tookAside) {
-                const QString kept = putBack(f.aside, f.path);
+                putBackOrKeepBeside(f.aside, f.path);
                 f.tookAside = false;
-                if (!kept.isEmpty())
-                    tellKeptBeside(f.path, kept);
             }
             if (f.placing && !f.scratch.isEmpty()) {
                 if (scratchLeft)
