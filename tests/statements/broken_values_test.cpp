@@ -405,30 +405,48 @@ TEST(KeyReader99, EachLayoutOfSectionsAndDocumentsLoadsTheAccountsDocumentsOnce)
 
 // The fixture whose documents 9 and 10 stand under the account's section and another account's: the account's
 // documents 15 and 8 and the receipt 7 on its transit account, the transfer 10 under the other account's section
-// not loaded. Its own totals do not add up (1000.50 + 50.00 - 200.00 is not 900.50), which the note says; without
-// the closing line that refuses it.
+// not loaded; for the other account, document 10 alone. Its own totals do not add up (1000.50 + 50.00 - 200.00 is not
+// 900.50), which the note says; without the closing line that refuses it. The same with documents 9 and 10 between
+// other accounts (document 9 to the other account before its section, 10 from a third one).
 TEST(KeyReader99, TheFixtureWithAnotherAccountsSectionAfterTheDocuments)
 {
-    StatementAccount a = account(99);
-    a.transit = kTransitAcc;
-    QByteArray open = fixture("k99.txt");
-    open.chop(text::encode(u"КонецФайла\r\n").size());
-    const StatementRead r = read1cKeys(fixture("k99.txt"), a, QStringLiteral("f"));
-    QStringList numbers;
-    for (const StatementLine& line : r.lines)
-        numbers << line.NUM;
-    EXPECT_EQ(numbers, QStringList({"15", "7", "8"}));
-    EXPECT_EQ(read1cKeys(fixture("k99.txt"), account(99), QStringLiteral("f")).lines.size(), 2);
-    const QString disagree = QStringLiteral("КонечныйОстаток=900.50 (строка 18), а по начальному остатку и документам "
-                                            "850,50");
-    EXPECT_TRUE(r.closingMessage.endsWith(QStringLiteral("Итоги файла выписки f не сходятся с его документами: ") +
-                                          disagree +
-                                          QStringLiteral(". Файл загружен так, как его записал банк; сверьте выписку с "
-                                                         "банком.")))
-        << r.closingMessage.toStdString();
-    EXPECT_EQ(refusal([&] { read1cKeys(open, a, QStringLiteral("f")); }),
-              QStringLiteral("Выписка f: нет строки КонецФайла, и документы файла не сходятся с его итогами: ") +
-                  disagree + QStringLiteral(". Файл выписки обрезан; ничего не загружено"));
+    const QByteArray whole = fixture("k99.txt");
+    QByteArray between = whole;
+    for (const auto& [from, to] :
+         {std::pair{u"ПолучательРасчСчет=40702810500000000777\r\nКонецДокумента\r\nСекцияРасчСчет",
+                    u"ПолучательРасчСчет=40702810100000000002\r\nКонецДокумента\r\nСекцияРасчСчет"},
+          {u"ПлательщикРасчСчет=40702810900000000001\r\nПолучательРасчСчет=40702810100000000002",
+           u"ПлательщикРасчСчет=40702810300000000333\r\nПолучательРасчСчет=40702810100000000002"}}) {
+        ASSERT_EQ(between.count(text::encode(from)), 1);
+        between.replace(text::encode(from), text::encode(to));
+    }
+    for (const QByteArray& file : {whole, between}) {
+        StatementAccount a = account(99);
+        a.transit = kTransitAcc;
+        QByteArray open = file;
+        open.chop(text::encode(u"КонецФайла\r\n").size());
+        const StatementRead r = read1cKeys(file, a, QStringLiteral("f"));
+        QStringList numbers;
+        for (const StatementLine& line : r.lines)
+            numbers << line.NUM;
+        EXPECT_EQ(numbers, QStringList({"15", "7", "8"}));
+        EXPECT_EQ(read1cKeys(file, account(99), QStringLiteral("f")).lines.size(), 2);
+        const QString disagree = QStringLiteral("КонечныйОстаток=900.50 (строка 18), а по начальному остатку и "
+                                                "документам 850,50");
+        EXPECT_TRUE(r.closingMessage.endsWith(QStringLiteral("Итоги файла выписки f не сходятся с его документами: ") +
+                                              disagree +
+                                              QStringLiteral(". Файл загружен так, как его записал банк; сверьте "
+                                                             "выписку с банком.")))
+            << r.closingMessage.toStdString();
+        EXPECT_EQ(refusal([&] { read1cKeys(open, a, QStringLiteral("f")); }),
+                  QStringLiteral("Выписка f: нет строки КонецФайла, и документы файла не сходятся с его итогами: ") +
+                      disagree + QStringLiteral(". Файл выписки обрезан; ничего не загружено"));
+        StatementAccount other = account(99);
+        other.acc = QStringLiteral("40702810100000000002");
+        const StatementRead b = read1cKeys(file, other, QStringLiteral("f"));
+        ASSERT_EQ(b.lines.size(), 1);
+        EXPECT_EQ(b.lines[0].NUM, QStringLiteral("10"));
+    }
 }
 
 // Code 91: a document's fields come only from its own lines. A receipt without its "ПлательщикБИК=" line (which
