@@ -425,6 +425,14 @@ CalculationResult calculateActuals(const QString& dbPath, const Calculation& c)
         }
     }
 
+    // The names of the rows to add, asked before anything is held (naming a row may tell the user of a fault).
+    QHash<QString, QString> names;
+    for (const QString& k : order)
+        if (!rows.contains(k)) {
+            const QString centre = k.section(u'\x1f', 1);
+            names.insert(k, c.rowName ? c.rowName(centre) : centre + u' ');
+        }
+
     const char* amountField = c.receipts ? "SPO" : "SO";
     const char* stampField = c.receipts ? "R2" : "R1";
     // The amounts cleared, the rows added and the sums written are one operation: after a stop anywhere the schedule
@@ -444,22 +452,33 @@ CalculationResult calculateActuals(const QString& dbPath, const Calculation& c)
     };
     for (const qint64 recNo : inRange)
         write(recNo, [&] { t.field(amountField).setBlank(); });
+    // Rows of weeks and centres without one are added under a hold of the table's appends, the rows read again under
+    // it: a row another copy added since they were read is written, not added a second time.
+    const bool adding = !names.isEmpty();
+    if (adding) {
+        t.holdAppends();
+        const dbf::Scan scan(t);
+        const int pn = scan.fieldIndex(u"PN"), kod = scan.fieldIndex(u"KOD");
+        scan.forEach([&](const dbf::RecordView& r) {
+            const QString k = scheduleKey(r.string(pn).trimmed(), r.string(kod).trimmed());
+            if (!rows.contains(k))
+                rows[k].append(r.recNo());
+        });
+    }
     for (const QString& k : order) {
         const QString week = k.section(u'\x1f', 0, 0), centre = k.section(u'\x1f', 1);
         qint64 recNo = rows.value(k).value(0);
         if (recNo == 0) {
-            const QString name = c.rowName ? c.rowName(centre) : centre + u' ';
-            // Another copy may have added the row since the rows were read: then that one is written.
-            recNo = addScheduleRowOnce(dbPath,
-                                       {week, centre, name, c.receipts ? QStringLiteral(" д.") : QStringLiteral(" р.")})
-                        .recNo;
-            t.refresh();
+            appendRow(t, {week, centre, names.value(k), c.receipts ? QStringLiteral(" д.") : QStringLiteral(" р.")});
+            recNo = t.recNo();
         }
         write(recNo, [&] {
             t.field(amountField).set(sums.value(k) / 1000);
             t.field(stampField).set(calculationStamp(c.today));
         });
     }
+    if (adding)
+        t.releaseAppends();
     tx.commit();
     result.weeks = int(weeks.size());
     return result;

@@ -175,6 +175,9 @@ TEST_F(Schedule, ThreeMonthEntryWritesByWeekAndCentre)
 struct Calculation : Schedule {
     StandInCollection collection;
 
+    // Called when the calculation names a row it is to add, after it read the rows (another copy at work then).
+    std::function<void(const QString& centre)> naming;
+
     contracts::CalculationResult run(const char* from, const char* to, bool receipts = false)
     {
         contracts::Calculation c;
@@ -186,7 +189,9 @@ struct Calculation : Schedule {
             collection.getdoc(receipts ? 5 : 4, first, last, true);
             return collection.folder();
         };
-        c.rowName = [](const QString& centre) {
+        c.rowName = [this](const QString& centre) {
+            if (naming)
+                naming(centre);
             return centre + u' ' + (centre == u"1303" ? QStringLiteral("Ремонты") : QString());
         };
         return contracts::calculateActuals(db, c);
@@ -227,6 +232,20 @@ TEST_F(Calculation, SumsTheCollectionByWeekAndCentre)
     EXPECT_DOUBLE_EQ(value(added.first().recNo, "SO").toDouble(), 4);
     EXPECT_EQ(value(added.first().recNo, "ZFO").toString(), "1303 Ремонты");
     EXPECT_EQ(value(added.first().recNo, "R3").toString(), " р.");
+}
+
+// A row another copy adds after the calculation read the rows is the one written: the week and centre keep one row.
+TEST_F(Calculation, ARowAnotherCopyAddedMeanwhileIsWrittenNotAddedAgain)
+{
+    addWeeks(QStringLiteral("2024031"), 4);
+    paid("1303", d(2024, 3, 31), 4000);
+    qint64 theirs = 0;
+    naming = [&](const QString& centre) { theirs = addRow("2024034", centre.toLatin1().constData(), 7); };
+    EXPECT_EQ(run("2024031", "2024034").refusal, QString());
+    const auto rows = contracts::scheduleRows(db, QStringLiteral("2024034"), QStringLiteral("1303"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().recNo, theirs);
+    EXPECT_DOUBLE_EQ(value(theirs, "SO").toDouble(), 4);
 }
 
 // The range is checked whole before anything is cleared: a missing week, a week twice in the book or two rows of
