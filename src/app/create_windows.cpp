@@ -38,7 +38,6 @@
 #include "planning/twg_ac.h"
 #include "planning/twg_inplan.h"
 #include "planning/twg_plan.h"
-#include "platform/dbf/transaction.h"
 #include "orders/twnd_cpp.h"
 #include "orders/twnd_kbk.h"
 #include "orders/twnd_n.h"
@@ -99,7 +98,6 @@
 #include "statements/twnd_zz.h"
 
 #include <QObject>
-#include <QPointer>
 #include <memory>
 
 namespace app {
@@ -178,34 +176,20 @@ void rollBackInterruptedOperations(ui::Workstation& ws)
                              ui::MessageKind::Warning);
 }
 
-// A file an undone operation had taken aside and could not put back at its name (another program made a file there
-// meanwhile) is kept beside it; the user is told once which files and what to do, when the event loop next runs, never
-// from inside the undoing, whose locks other copies may be waiting for. Set before the main window is made, since its
-// first tables may be the ones whose opening undoes a stopped copy's operation; what is told goes with the main
-// window (`teller` is made its child), so nothing is told once the workstation is gone.
-std::unique_ptr<QObject> tellKeptFiles(ui::Workstation& ws)
-{
-    auto teller = std::make_unique<QObject>();
-    dbf::whenFileKeptBeside([teller = QPointer<QObject>(teller.get()), &ws](const QString& message) {
-        if (teller)
-            QMetaObject::invokeMethod(
-                teller, [&ws, message] { ws.dialogs().message(message, ui::MessageKind::Warning); },
-                Qt::QueuedConnection);
-    });
-    return teller;
-}
-
 } // namespace
 
 void createWindows(ui::Workstation& ws)
 {
-    std::unique_ptr<QObject> teller = tellKeptFiles(ws);
+    // Set before the main window is made, since its first tables may be the ones whose opening undoes a stopped
+    // copy's operation; what is told goes with the main window, so nothing is told once the workstation is gone.
+    std::unique_ptr<QObject> teller = shell::tellKeptFilesLater(ws.dialogs());
     // One line per window, in start-up order; the main window may end the program before the others exist.
     ws.create(ws.wnd_main);
     teller.release()->setParent(ws.wnd_main);
     if (ws.quitRequested())
         return;
     rollBackInterruptedOperations(ws);
+    shell::tellKeptFiles(ws.state, ws.dialogs());
     ws.create(ws.wnd_acc);
     ws.create(ws.wnd_vn);
     ws.create(ws.wnd_z).setShellLink(new RequestsShellLink(*ws.wnd_main));

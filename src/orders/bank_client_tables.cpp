@@ -1,6 +1,7 @@
 // Bank-client dBase tables: the columns of each table and the append of one order.
 #include "orders/bank_client_tables.h"
 
+#include "platform/dbf/outside_files.h"
 #include "platform/dbf/table.h"
 #include "platform/files/paths.h"
 #include "platform/message_error.h"
@@ -198,6 +199,21 @@ const TableKind* tableOf(const QString& type)
     return nullptr;
 }
 
+// The bank's table made or found at `name`. Ours is only ever placed whole (createTableOnce), so a file there that
+// holds no table was made by another program (`whileWriting`: while ours was being made): it is left as it is, and
+// the sending refused naming it.
+dbf::Table openBankTable(const QString& folder, const QString& name, bool whileWriting)
+{
+    try {
+        return dbf::Table::open(folder, name);
+    } catch (const dbf::Error&) {
+        const QString path = dbf::Table::resolve(folder, name);
+        if (!path.isEmpty() && dbf::Table::holdsNoTable(path))
+            throw files::Error(dbf::madeByAnotherProgramText(path, whileWriting));
+        throw;
+    }
+}
+
 } // namespace
 
 bool writesBankClientTable(const QString& type)
@@ -213,11 +229,12 @@ QString appendBankClientRow(const OrderValues& o, const QString& type, const QSt
     const QString name = QString::fromLatin1(kind->table);
     const QString path = files::join(folder, name + QStringLiteral(".dbf"));
     const QString templ = QString::fromLatin1(kind->templ);
-    if (!dbf::Table::exists(folder, name) && !dbf::Table::exists(dbPath, templ))
+    const bool there = dbf::Table::exists(folder, name);
+    if (!there && !dbf::Table::exists(dbPath, templ))
         throw platform::MessageError(QStringLiteral("Не найден шаблон ") + files::join(dbPath, templ + ".dbf"));
     tables::createTableOnce(folder, name,
                             [&](const QString& scratch) { dbf::Table::copy(dbPath, templ, folder, scratch); });
-    dbf::Table table = dbf::Table::open(folder, name);
+    dbf::Table table = openBankTable(folder, name, !there);
     // Every value is made and every code measured against the table as it is before the row goes in.
     const std::vector<Column> columns = kind->columns();
     std::vector<std::pair<QString, QVariant>> row;

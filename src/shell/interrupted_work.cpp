@@ -1,14 +1,17 @@
 // Start-up's pass over the shared folders for what stopped copies left.
 #include "shell/interrupted_work.h"
 
+#include "platform/dbf/kept_files.h"
 #include "platform/dbf/transaction.h"
 #include "platform/files/local_folder.h"
 #include "platform/message_error.h"
 #include "tables/bank_folders.h"
 #include "tables/table_once.h"
+#include "ui/dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace shell {
 
@@ -31,6 +34,23 @@ void addWithSubfolders(QStringList& out, const QString& root)
     for (const QFileInfo& sub : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (sub.fileName().compare(QLatin1String("journal"), Qt::CaseInsensitive) != 0)
             addFolder(out, sub.filePath());
+}
+
+// Every folder a stopped copy may have left something in.
+QStringList foldersOfStoppedWork(const ui::WorkingState& st)
+{
+    QStringList folders = sharedTableFolders(st);
+    for (const QString& folder : bankAndExportFolders(st))
+        if (!folders.contains(folder))
+            folders << folder;
+    return folders;
+}
+
+// The record goes only once the user has seen the message.
+void tellKeptFile(ui::Dialogs& dialogs, dbf::KeptFile& kept)
+{
+    dialogs.message(kept.text(), ui::MessageKind::Warning);
+    kept.told();
 }
 
 } // namespace
@@ -62,10 +82,7 @@ QStringList bankAndExportFolders(const ui::WorkingState& st)
 
 QStringList recoverInterruptedWork(const ui::WorkingState& st)
 {
-    QStringList folders = sharedTableFolders(st);
-    for (const QString& folder : bankAndExportFolders(st))
-        if (!folders.contains(folder))
-            folders << folder;
+    const QStringList folders = foldersOfStoppedWork(st);
     // Every journal first: a journal rolled back puts back what its copy took aside in any of these folders.
     QStringList failures;
     for (const QString& folder : folders) {
@@ -80,6 +97,25 @@ QStringList recoverInterruptedWork(const ui::WorkingState& st)
         dbf::removeAbandonedFiles(folder);
     }
     return failures;
+}
+
+std::unique_ptr<QObject> tellKeptFilesLater(ui::Dialogs& dialogs)
+{
+    auto teller = std::make_unique<QObject>();
+    dbf::whenFileKeptBeside([teller = QPointer<QObject>(teller.get()), &dialogs](std::shared_ptr<dbf::KeptFile> kept) {
+        // Dropped untold with the teller (the program ending first): its record stays for the next start.
+        if (teller)
+            QMetaObject::invokeMethod(
+                teller, [&dialogs, kept] { tellKeptFile(dialogs, *kept); }, Qt::QueuedConnection);
+    });
+    return teller;
+}
+
+void tellKeptFiles(const ui::WorkingState& st, ui::Dialogs& dialogs)
+{
+    for (const QString& folder : foldersOfStoppedWork(st))
+        for (const std::shared_ptr<dbf::KeptFile>& kept : dbf::keptFilesToTell(folder))
+            tellKeptFile(dialogs, *kept);
 }
 
 } // namespace shell

@@ -1,11 +1,18 @@
 // What a stopped copy left half-done, cleared at start-up before any window lists documents: the journals of its
-// operations rolled back and the scratch tables and files it was making removed.
+// operations rolled back and the scratch tables and files it was making removed; and the files of ours kept beside
+// another program's file that the user was not yet told of, told.
 #pragma once
 
 #include "ui/working_state.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+namespace ui {
+class Dialogs;
+}
 
 namespace shell {
 
@@ -24,5 +31,16 @@ QStringList bankAndExportFolders(const ui::WorkingState& state);
 // holds stays. Returns the messages of journals that cannot be rolled back now (a record held elsewhere): they
 // stay, with the scratch names they need, for the next copy that opens their tables.
 QStringList recoverInterruptedWork(const ui::WorkingState& state);
+
+// From now on, while the returned object lives, each file an operation undone in this copy keeps beside another
+// program's file (dbf::whenFileKeptBeside) is told through `dialogs` as a warning when the event loop next runs, never
+// from inside the undoing, whose locks other copies may be waiting for. Until it has been shown, the next copy to
+// start tells it instead when this one stops. The program makes it before any table is opened.
+std::unique_ptr<QObject> tellKeptFilesLater(ui::Dialogs& dialogs);
+
+// Tells through `dialogs`, as warnings, of the files kept beside another program's file in the folders
+// recoverInterruptedWork goes through whose copy stopped before its user was told (run after it): each once, however
+// many copies start at once.
+void tellKeptFiles(const ui::WorkingState& state, ui::Dialogs& dialogs);
 
 } // namespace shell

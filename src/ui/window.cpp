@@ -1,6 +1,7 @@
 // Window base: lifecycle, handler dispatch and modal runs.
 #include "ui/window.h"
 
+#include "platform/dbf/kept_files.h"
 #include "ui/data_source.h"
 #include "ui/field_link.h"
 #include "ui/grid.h"
@@ -88,18 +89,26 @@ QString currentFailure()
     }
 }
 
-void showFailure(Dialogs& dialogs, const QString& failure)
+} // namespace
+
+void showFailureBeingHandled(Dialogs& dialogs)
 {
+    const QString failure = currentFailure();
     if (failure.isEmpty())
         return;
     try {
         dialogs.message(failure, MessageKind::Error);
     } catch (...) {
-        // Nothing is left to tell the user with; the window must stay usable all the same.
+        return; // nothing is left to tell the user with; the window must stay usable all the same
+    }
+    // Shown: the file it kept beside another program's no longer waits to be told at the next start.
+    try {
+        throw;
+    } catch (const dbf::KeptBesideRefusal& refusal) {
+        refusal.told();
+    } catch (...) {
     }
 }
-
-} // namespace
 
 bool Window::dispatch(const std::function<void()>& handler)
 {
@@ -107,7 +116,7 @@ bool Window::dispatch(const std::function<void()>& handler)
         handler();
         return true;
     } catch (...) {
-        showFailure(dialogs(), currentFailure());
+        showFailureBeingHandled(dialogs());
     }
     returnToEdit();
     return false;
@@ -133,7 +142,7 @@ void Window::returnToEdit()
 
 void Window::showCurrentFailure()
 {
-    showFailure(dialogs(), currentFailure());
+    showFailureBeingHandled(dialogs());
 }
 
 void Window::create()

@@ -21,6 +21,10 @@ struct Abort : std::exception {
     const char* what() const noexcept override { return "operation aborted"; }
 };
 
+// In a catch block: shows the failure being handled as an error message, as a handler's dispatch does (nothing for
+// Abort). A refusal that kept a file beside another program's file (dbf::KeptBesideRefusal) is told by it.
+void showFailureBeingHandled(Dialogs& dialogs);
+
 class Window : public QWidget {
     Q_OBJECT
 public:

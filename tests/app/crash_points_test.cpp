@@ -37,8 +37,10 @@
 #include "ui/data_source.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/table_cursor.h"
+#include "ui/window.h"
 #include "ui/yes_dialogs.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -987,13 +989,235 @@ TEST_P(BankCrashPoints, TheOrderIsInTheBanksFileOnceAndSentOrInNoneAndNotSent)
     EXPECT_GT(stopBankStepAnywhere(step, links), 3) << step.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Every, BankCrashPoints,
-    ::testing::Combine(::testing::ValuesIn(bankSteps),
-                       ::testing::Values(testsupport::Links::Made, testsupport::Links::NotMade)),
-    [](const auto& info) {
-        return testsupport::caseName(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == testsupport::Links::Made ? "" : "_without_hard_links");
-    });
+// The name of a case of a step on a file system: the step's words, and whether that file system makes hard links.
+template <typename Info> std::string stepOnLinksName(const Info& info)
+{
+    return testsupport::caseName(std::get<0>(info.param).name) +
+           (std::get<1>(info.param) == testsupport::Links::Made ? "" : "_without_hard_links");
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, BankCrashPoints,
+                         ::testing::Combine(::testing::ValuesIn(bankSteps),
+                                            ::testing::Values(testsupport::Links::Made, testsupport::Links::NotMade)),
+                         [](const auto& info) { return stepOnLinksName(info); });
+
+} // namespace
+
+// ---- Our bank file kept beside another program's ----
+// Another program makes its own klbank.txt while order 41 is being added to ours, which holds order 40: at the moment
+// ours is to be placed (the sending is then refused), or, where the copy stopped with ours taken aside, before the
+// next start. The sending is stopped at each of its writes, and so is the start-up that undoes a sending stopped so.
+// Wherever ours ends up kept beside the other program's file (klbank.txt.1), the user is told once: by the stopped copy
+// when it got that far, otherwise by the next start; a second start tells nothing. The orders stand as before, each
+// in one file, and done as the box says, the sending goes through once.
+
+namespace {
+
+const QByteArray kOtherProgramsFile = "чужой";
+
+// The dialogs of a copy that may stop: every question answered yes, every message noted in the file `notes`, so that
+// what the copy told before it stopped can be read after.
+class NoteTaking : public ui::YesDialogs {
+public:
+    explicit NoteTaking(QString notes) : notes_(std::move(notes)) {}
+    void message(const QString& text, ui::MessageKind) override
+    {
+        QFile f(notes_);
+        if (f.open(QIODevice::Append))
+            f.write(text.toUtf8() + '\0');
+    }
+
+private:
+    QString notes_;
+};
+
+QStringList notesTaken(const QString& notes)
+{
+    QFile f(notes);
+    QStringList out;
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& note : f.readAll().split('\0'))
+            if (!note.isEmpty())
+                out << QString::fromUtf8(note);
+    return out;
+}
+
+// What a copy does at its start, as the program does it: the operations of stopped copies undone, the files kept
+// beside that stopped copies did not tell told, then, once the event loop runs, what its own undoing kept beside.
+void startCopy(const ui::WorkingState& st, ui::Dialogs& dialogs)
+{
+    {
+        const std::unique_ptr<QObject> teller = shell::tellKeptFilesLater(dialogs);
+        EXPECT_EQ(shell::recoverInterruptedWork(st), QStringList());
+        shell::tellKeptFiles(st, dialogs);
+        QCoreApplication::processEvents();
+    }
+    dbf::whenFileKeptBeside({});
+}
+
+// A start whose messages are returned.
+QStringList startTelling(const ui::WorkingState& st, const std::string& where)
+{
+    ui::ScriptedDialogs dialogs([&](const QString& what) { ADD_FAILURE() << where << ": " << what.toStdString(); });
+    startCopy(st, dialogs);
+    return dialogs.shown();
+}
+
+int numberedIn(const QString& path, const char* np)
+{
+    return int(text::decode(bankFileBytes(path))
+                   .count(QStringLiteral("\r\nНомер=") + QString::fromLatin1(np) + QStringLiteral("\r\n")));
+}
+
+// The sending of order 41 stopped once ours is taken aside (at the new file's first write).
+void stopWithOursAside(const BankSending& s, qint64 rec, const QDateTime& moment)
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        dbf::detail::ioHook = [](dbf::detail::IoStep step) {
+            if (step == dbf::detail::IoStep::FileWrite)
+                ::_exit(testsupport::kStopped);
+        };
+        text::ScopedClock clock(moment);
+        ui::YesDialogs yes;
+        s.send(rec, yes);
+        ::_exit(testsupport::kRanThrough);
+    }
+    int status = 0;
+    ASSERT_TRUE(::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == testsupport::kStopped);
+}
+
+struct KeptStep {
+    const char* name;
+    bool startUp; // the start-up after a sending stopped with ours aside and the other program's file made
+};
+
+const KeptStep keptSteps[] = {{"sending", false}, {"start-up after a stopped sending", true}};
+
+void PrintTo(const KeptStep& step, std::ostream* os)
+{
+    *os << step.name;
+}
+
+class KeptBesideCrashPoints : public ::testing::TestWithParam<std::tuple<KeptStep, testsupport::Links>> {};
+
+TEST_P(KeptBesideCrashPoints, OursKeptBesideIsToldOnceWhereverTheCopyStops)
+{
+    const auto& [step, links] = GetParam();
+    const testsupport::PlayedLinks played(links);
+    dbf::detail::syncToDisk = false;
+    const QDateTime moment(QDate(2024, 3, 20), QTime(10, 0));
+    std::unique_ptr<BankSending> s;
+    qint64 rec = 0;
+    QString file, kept, notes;
+    int keptUntold = 0, toldTwice = 0;
+    const int points = testsupport::forEachCrashPoint(
+        [&] {
+            s.reset();
+            s = std::make_unique<BankSending>("3");
+            file = s->bank + QStringLiteral("/klbank.txt");
+            kept = file + QStringLiteral(".1");
+            notes = s->home.file(QStringLiteral("told"));
+            {
+                text::ScopedClock clock(moment);
+                rec = setUpBankStep(*s, bankSteps[1]);
+            }
+            if (step.startUp) {
+                stopWithOursAside(*s, rec, moment);
+                QFile other(file);
+                ASSERT_TRUE(other.open(QIODevice::NewOnly) && other.write(kOtherProgramsFile) > 0);
+            }
+        },
+        [&] {
+            text::ScopedClock clock(moment);
+            NoteTaking dialogs(notes);
+            if (step.startUp) {
+                startCopy(s->st, dialogs);
+                return;
+            }
+            const testsupport::FileMadeAtPlacing other(file, kOtherProgramsFile);
+            try {
+                s->send(rec, dialogs);
+            } catch (...) {
+                ui::showFailureBeingHandled(dialogs); // as the send button's handler shows its failure
+            }
+        },
+        [&](int k) {
+            const std::string where = std::string(step.name) + " stopped at point " + std::to_string(k);
+            // Where the copy stopped with ours aside, the other program makes its file before the next start.
+            if (!QFile::exists(file)) {
+                QFile other(file);
+                ASSERT_TRUE(other.open(QIODevice::NewOnly) && other.write(kOtherProgramsFile) > 0) << where;
+            }
+            const QStringList toldByStopped = notesTaken(notes);
+            // Ours kept beside by the stopped copy, which stopped before the user saw it.
+            keptUntold += int(QFile::exists(kept) && toldByStopped.isEmpty());
+            const QStringList first = startTelling(s->st, where), second = startTelling(s->st, where + ", again");
+            EXPECT_EQ(second, QStringList()) << where;
+            const bool keptBeside = QFile::exists(kept);
+            if (keptBeside) {
+                const QString undone =
+                    QStringLiteral("Операция с файлом %1 отменена, но прежний файл не удалось вернуть на место: "
+                                   "другая программа создала там новый файл.\nПрежний файл сохранен рядом под именем "
+                                   "%2: документы из него банк еще не забрал. Когда новый файл klbank.txt будет "
+                                   "забран банком или убран, верните сохраненному файлу имя klbank.txt")
+                        .arg(file, kept);
+                const QString refused =
+                    QStringLiteral("Файл %1 создан другой программой во время записи. Операция отменена.\nПрежний "
+                                   "файл сохранен рядом под именем %2: документы из него банк еще не забрал. Когда "
+                                   "новый файл klbank.txt будет забран банком или убран, верните сохраненному файлу "
+                                   "имя klbank.txt и повторите операцию.")
+                        .arg(file, kept);
+                EXPECT_EQ(bankFileBytes(file), kOtherProgramsFile) << where;
+                if (toldByStopped.isEmpty()) {
+                    EXPECT_EQ(first, QStringList{undone + u'.'}) << where;
+                } else {
+                    EXPECT_EQ(toldByStopped, QStringList{step.startUp ? undone + u'.' : refused}) << where;
+                    EXPECT_LE(first.size(), 1) << where;
+                    toldTwice += int(first.size());
+                }
+            } else {
+                EXPECT_EQ(toldByStopped, QStringList()) << where;
+                EXPECT_EQ(first, QStringList()) << where;
+            }
+            // Money before: order 41 unsent and in no file, order 40 in ours once.
+            EXPECT_EQ(s->field(rec, "KVIT"), "O") << where;
+            EXPECT_EQ(s->field(rec, "ZR1"), "7") << where;
+            EXPECT_EQ(numberedIn(keptBeside ? kept : file, "40"), 1) << where;
+            EXPECT_EQ(numberedIn(file, "41") + numberedIn(kept, "41"), 0) << where;
+            for (const QString& folder : {s->bank, s->db}) {
+                EXPECT_EQ(BankSending::scratchIn(folder), QStringList()) << where;
+                EXPECT_EQ(QDir(folder + QStringLiteral("/journal")).entryList({QStringLiteral("*.kept")}),
+                          QStringList())
+                    << where;
+            }
+            // Done as the box says (the other program's file taken, ours given its name back), the sending goes
+            // through once.
+            if (keptBeside) {
+                QFile::remove(file);
+                QFile::rename(kept, file);
+            }
+            {
+                text::ScopedClock clock(moment);
+                ui::YesDialogs yes;
+                s->send(rec, yes);
+            }
+            EXPECT_EQ(s->field(rec, "KVIT"), "S") << where << ", repeated";
+            EXPECT_EQ(inExchangeFile(*s, "40"), 1) << where << ", repeated";
+            EXPECT_EQ(inExchangeFile(*s, "41"), 1) << where << ", repeated";
+        });
+    dbf::detail::syncToDisk = true;
+    std::printf("%-45s %3d points (%s), %d kept beside untold, %d told twice\n", step.name, points,
+                testsupport::linksName(links), keptUntold, toldTwice);
+    EXPECT_GT(points, 3);
+    EXPECT_GT(keptUntold, 1); // stops between keeping ours beside and telling
+    EXPECT_LE(toldTwice, 1);  // only a stop after the box was shown and before its record went
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, KeptBesideCrashPoints,
+                         ::testing::Combine(::testing::ValuesIn(keptSteps),
+                                            ::testing::Values(testsupport::Links::Made, testsupport::Links::NotMade)),
+                         [](const auto& info) { return stepOnLinksName(info); });
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -454,7 +455,8 @@ TEST_F(Sending, AFileAnotherProgramMakesAtTheExchangeFilesNameKeepsBoth)
         EXPECT_EQ(QDir(bank).entryList(QDir::Files | QDir::Hidden),
                   (QStringList{"klbank.txt", "klbank.txt.1", "work.dbf"}));
         for (const QString& folder : {db, bank}) {
-            EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk"}, QDir::Files), QStringList()) << folder;
+            EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk", "*.kept"}, QDir::Files), QStringList())
+                << folder; // the refusal shown, nothing is left to tell at the next start
             for (const QString& table : QDir(folder).entryList({"*.dbf"}, QDir::Files))
                 EXPECT_NO_THROW(dbf::Table::open(folder, table)) << table;
         }
@@ -467,6 +469,61 @@ TEST_F(Sending, AFileAnotherProgramMakesAtTheExchangeFilesNameKeepsBoth)
         EXPECT_EQ(exchangeFile().count("\r\nНомер=41\r\n"), 1);
         EXPECT_EQ(exchangeFile().count("КонецФайла"), 1);
     });
+}
+
+// Another program's file where no file or table of ours stood: made at the name while ours is being made, or, for the
+// bank's table, there before the sending. The sending is refused naming that file and when to repeat; the order stays
+// unsent, the other file as it was, and nothing else is left in the folder. Once the file is gone, the sending goes
+// through.
+TEST_F(Sending, AFileAnotherProgramMadeWhereNoneOfOursStoodIsLeftAsItIs)
+{
+    tables::createTable(db, "work", tables::bankWork);
+    struct Case {
+        const char* name;
+        const char* account;
+        const char* file;
+        bool whileWriting;
+    } const cases[] = {
+        {"the exchange file", kAcc3, "klbank.txt", true},
+        {"the bank's table", kAcc6, "work.dbf", true},
+        {"the bank's table, the file there before", kAcc6, "work.dbf", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = bank + "/" + c.file;
+        testsupport::onEachPlacingFileSystem([&] {
+            for (const char* name : {"klbank.txt", "work.dbf"})
+                QFile::remove(bank + "/" + name);
+            const qint64 rec = order({{"NP", "41"}, {"ACCPL", c.account}});
+            const QString refusal =
+                QString("Файл %1 создан другой программой%2. Операция отменена.\nКогда файл %3 будет забран банком или "
+                        "убран, повторите операцию.")
+                    .arg(file, c.whileWriting ? " во время записи" : "", c.file);
+            std::optional<testsupport::FileMadeAtPlacing> other;
+            if (c.whileWriting) {
+                other.emplace(file, "чужой");
+            } else {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("чужой") > 0);
+            }
+            press(rec, &Twnd_rpp::BitBtn5Click, {ask(kSend, ui::Answer::Yes), {Prompt::Error, refusal}});
+            other.reset();
+            EXPECT_EQ(text(rec, "KVIT"), "O");
+            EXPECT_EQ(bytesOf(file), "чужой");
+            EXPECT_EQ(QDir(bank).entryList(QDir::Files | QDir::Hidden), QStringList{c.file});
+            for (const QString& folder : {db, bank})
+                EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk", "*.kept"}, QDir::Files), QStringList())
+                    << folder;
+
+            QFile::remove(file);
+            press(rec, &Twnd_rpp::BitBtn5Click, {ask(kSend, ui::Answer::Yes)});
+            EXPECT_EQ(text(rec, "KVIT"), "S");
+            if (QString(c.file) == "work.dbf")
+                EXPECT_EQ(dbf::Table::open(bank, "work").recordCount(), 1);
+            else
+                EXPECT_EQ(exchangeFile().count("\r\nНомер=41\r\n"), 1);
+        });
+    }
 }
 
 } // namespace

@@ -183,22 +183,6 @@ bool readEntries(Reader& r, JournalContent& out)
     return r.ok();
 }
 
-QByteArray readFile(int fd)
-{
-    QByteArray out;
-    char buf[65536];
-    off_t at = 0;
-    for (;;) {
-        const ssize_t n = ::pread(fd, buf, sizeof buf, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return out;
-        out.append(buf, n);
-        at += n;
-    }
-}
-
 // A file descriptor closed when the scope ends (its locks go with it).
 class Fd {
 public:
@@ -336,6 +320,7 @@ struct OutsideFile {
     QString scratch;
     QString aside;
     bool placing;
+    int index;
 };
 
 // Rolls back the journal at `path`, whose rollback and owner locks `fd` holds, and removes it and its links. A
@@ -350,8 +335,8 @@ void rollBack(const QString& path, int fd, int waitMs)
     bool placed = false;
     for (const JournalFile& f : content.files) {
         const QString file = QDir::cleanPath(own + u'/' + f.relativePath);
-        outside.push_back(
-            {file, newContentPath(file, content.id, f.index), takenAsidePath(file, content.id, f.index), f.placing});
+        outside.push_back({file, newContentPath(file, content.id, f.index), takenAsidePath(file, content.id, f.index),
+                           f.placing, f.index});
         placed = placed || (f.placing && isPlaced(outside.back().scratch, f.renamed));
         if (!folders.contains(QFileInfo(file).absolutePath()))
             folders << QFileInfo(file).absolutePath();
@@ -374,7 +359,7 @@ void rollBack(const QString& path, int fd, int waitMs)
         // Files first: one that cannot be moved at all leaves everything to a later try. One whose name another
         // program took meanwhile is kept beside it, and the user told.
         for (const OutsideFile& f : outside)
-            putBackOrKeepBeside(f.aside, f.path);
+            putBackOrKeepBeside(f.aside, f.path, {QFileInfo(path).absolutePath(), content.id, f.index});
         for (size_t i = 0; i < opened.size(); ++i)
             writeBack(opened[i], *entries[i]);
     }
@@ -459,6 +444,22 @@ bool writeAt(int fd, const char* p, size_t n, off_t at)
         at += w;
     }
     return true;
+}
+
+QByteArray readFile(int fd)
+{
+    QByteArray out;
+    char buf[65536];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return out;
+        out.append(buf, n);
+        at += n;
+    }
 }
 
 void SegmentWriter::table(uint16_t index, const QString& relativePath)

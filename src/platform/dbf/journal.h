@@ -32,6 +32,9 @@ QString journalFolder(const QString& tableFolder);
 // Writes all `n` bytes at `at`, again after an interrupted or short write; false when the file refuses.
 bool writeAt(int fd, const char* p, size_t n, off_t at);
 
+// The whole of the open file `fd` (a journal, a link or a record beside them); what could be read when reading fails.
+QByteArray readFile(int fd);
+
 // Entries of a journal segment, in the order they are written.
 class SegmentWriter {
 public:

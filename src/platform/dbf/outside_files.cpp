@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,18 +56,6 @@ int lockFolderByte(const QString& folder, off_t at, int waitMs)
         files::LockKind::Write, waitMs);
     return fd == -1 ? -2 : fd == -2 ? -1 : fd;
 }
-
-// What to do about a file kept beside the name another program took: the two files named.
-QString keptText(const QString& path, const QString& kept)
-{
-    return QStringLiteral(
-               "Прежний файл сохранен рядом под именем %1: документы из него банк еще не забрал. Когда новый "
-               "файл %2 будет забран банком или убран, верните сохраненному файлу имя %2")
-        .arg(kept, QFileInfo(path).fileName());
-}
-
-std::mutex tellingMutex;
-std::function<void(const QString&)> telling;
 
 bool sameFile(const QByteArray& a, const QByteArray& b)
 {
@@ -188,8 +175,7 @@ bool place(const QString& scratch, const QString& path, const std::function<void
     if (err == 0)
         return renamed;
     if (err == EEXIST)
-        throw NameTaken(
-            QStringLiteral("Файл %1 создан другой программой во время записи. Повторите операцию").arg(path));
+        throw NameTaken(dbf::madeByAnotherProgramText(path));
     throw files::Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError(err)));
 }
 
@@ -204,10 +190,12 @@ bool isPlaced(const QString& scratch, bool renamed)
     return !there;
 }
 
-QString putBack(const QString& aside, const QString& path)
+std::shared_ptr<KeptFile> putBack(const QString& aside, const QString& path, const KeptRecordPlace& place)
 {
     if (!files::exists(aside))
         return {};
+    // An earlier try whose copy stopped before the move: this one finds anew where the file goes.
+    dropKeptRecord(place);
     reached(IoStep::FileRename);
     int err = files::renameToFree(aside, path);
     if (err == 0)
@@ -218,35 +206,25 @@ QString putBack(const QString& aside, const QString& path)
         return {};
     }
     // Another program made a file at the name meanwhile: both are kept, ours beside it where the user sees it, and
-    // the name is not held up (a journal waiting for it would keep every table of its folders from opening).
+    // the name is not held up (a journal waiting for it would keep every table of its folders from opening). Recorded
+    // first, so that the user is told whatever moment this copy stops at.
     for (int n = 1; err == EEXIST && n < 1000; ++n) {
         const QString kept = path + u'.' + QString::number(n);
+        if (files::exists(kept))
+            continue;
+        std::shared_ptr<KeptFile> record = recordKept(place, path, kept, aside);
         reached(IoStep::FileRename);
         err = files::renameToFree(aside, kept);
         if (err == 0)
-            return kept;
+            return record;
     }
     throw files::Error(QStringLiteral("Не удалось вернуть файл %1 на место: %2").arg(path, systemError(err)));
 }
 
-QString keptOnRefusalText(const QString& path, const QString& kept)
+void putBackOrKeepBeside(const QString& aside, const QString& path, const KeptRecordPlace& place)
 {
-    return QStringLiteral("Файл %1 создан другой программой во время записи. Операция отменена.\n").arg(path) +
-           keptText(path, kept) + QStringLiteral(" и повторите операцию.");
-}
-
-void putBackOrKeepBeside(const QString& aside, const QString& path)
-{
-    const QString kept = putBack(aside, path);
-    if (kept.isEmpty())
-        return;
-    const QString text = QStringLiteral("Операция с файлом %1 отменена, но прежний файл не удалось вернуть на место: "
-                                        "другая программа создала там новый файл.\n")
-                             .arg(path) +
-                         keptText(path, kept) + u'.';
-    const std::lock_guard hold(tellingMutex);
-    if (telling)
-        telling(text);
+    if (std::shared_ptr<KeptFile> kept = putBack(aside, path, place))
+        tellKept(std::move(kept));
 }
 
 void removeName(const QString& path)
@@ -278,10 +256,11 @@ int removeAbandonedFiles(const QString& folder)
 
 namespace dbf {
 
-void whenFileKeptBeside(std::function<void(const QString& message)> tell)
+QString madeByAnotherProgramText(const QString& path, bool whileWriting)
 {
-    const std::lock_guard hold(detail::tellingMutex);
-    detail::telling = std::move(tell);
+    return QStringLiteral("Файл %1 создан другой программой%2. Операция отменена.\nКогда файл %3 будет забран банком "
+                          "или убран, повторите операцию.")
+        .arg(path, whileWriting ? QStringLiteral(" во время записи") : QString(), QFileInfo(path).fileName());
 }
 
 int placeOnce(const QString& from, const QString& to)

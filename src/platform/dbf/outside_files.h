@@ -16,11 +16,13 @@
 // rename, then the tables, and the new content's scratch name removed only once the journal is gone.
 #pragma once
 
+#include "platform/dbf/kept_files.h"
 #include "platform/files/error.h"
 
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace dbf::detail {
@@ -63,19 +65,16 @@ bool isPlaced(const QString& scratch, bool renamed);
 
 // Puts the file taken aside back at `path` by rename, under the folder's lock or the rollback lock of the journal
 // (either keeps the copies of the program from the name, which is free while the file is aside). Nothing to do when
-// there is no file at `aside`. Returns where the file went: empty when back at `path` (or there was none); when
-// another program made a file at `path` meanwhile, the visible name beside it that the file was kept under instead
-// (`path` and the first free number: "klbank.txt.1"), so that neither file is lost and no name stays taken by a
-// scratch name. Throws files::Error when the file cannot be moved at all.
-QString putBack(const QString& aside, const QString& path);
-
-// The refusal of a placement that found the name `path` taken, what stood there before kept beside it as `kept`:
-// which files, and what to do.
-QString keptOnRefusalText(const QString& path, const QString& kept);
+// there is no file at `aside`. Returns null when the file is back at `path` (or there was none). When another program
+// made a file at `path` meanwhile, the file is kept beside it under a visible name instead (`path` and the first free
+// number: "klbank.txt.1"), so that neither file is lost and no name stays taken by a scratch name; that is recorded at
+// `place` before the move, and the record, held, is returned. Throws files::Error when the file cannot be moved at
+// all or the record cannot be written.
+std::shared_ptr<KeptFile> putBack(const QString& aside, const QString& path, const KeptRecordPlace& place);
 
 // putBack for an undone operation: where the file was kept beside another program's file, the user is told so
 // through what the program set (dbf::whenFileKeptBeside).
-void putBackOrKeepBeside(const QString& aside, const QString& path);
+void putBackOrKeepBeside(const QString& aside, const QString& path, const KeptRecordPlace& place);
 
 // Removes a scratch name, gone or not.
 void removeName(const QString& path);
@@ -87,6 +86,10 @@ int removeAbandonedFiles(const QString& folder);
 } // namespace dbf::detail
 
 namespace dbf {
+
+// The refusal of writing the file `path` where another program made a file at its name (`whileWriting`: while ours
+// was being written): which file, and to repeat only once the bank has taken it or it was moved.
+QString madeByAnotherProgramText(const QString& path, bool whileWriting = true);
 
 // Gives the finished file at `from` the name `to` in the same folder unless a file stands there (a table made once):
 // 0, or the errno (EEXIST when the name is taken). Linked where the folder's file system makes hard links (`from`

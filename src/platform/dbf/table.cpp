@@ -163,6 +163,21 @@ bool Table::exists(const QString& folder, const QString& name) { return !findTab
 
 QString Table::resolve(const QString& folder, const QString& name) { return findTable(folder, name); }
 
+bool Table::holdsNoTable(const QString& path)
+{
+    const int fd = ::open(files::nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool table = true;
+    try {
+        Layout::read(fd, path);
+    } catch (const Error&) {
+        table = false;
+    }
+    ::close(fd);
+    return !table;
+}
+
 void Table::copy(const QString& fromFolder, const QString& fromName, const QString& toFolder, const QString& toName)
 {
     const QString from = requireTable(fromFolder, fromName);

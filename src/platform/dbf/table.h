@@ -44,6 +44,9 @@ public:
     static bool exists(const QString& folder, const QString& name);
     // Full path of the existing table file, or empty.
     static QString resolve(const QString& folder, const QString& name);
+    // Whether the file at `path` is there but holds no table: its header fails the checks open makes (a file another
+    // program made at a table's name). False when there is no file or it cannot be read.
+    static bool holdsNoTable(const QString& path);
     static void copy(const QString& fromFolder, const QString& fromName, const QString& toFolder,
                      const QString& toName);
     // A new table `name` as a copy of the template table (types and widths of the template kept).

@@ -210,6 +210,11 @@ TxFile* TxState::takeUp(const QString& path, bool placing, int waitMs)
     return &f;
 }
 
+KeptRecordPlace TxState::keptPlace(const TxFile& f) const
+{
+    return {journalFolder(primaryFolder_), id_, f.index};
+}
+
 bool TxState::undoFiles(size_t mark, std::vector<QString>* scratchLeft) noexcept
 {
     bool ok = true;
@@ -217,7 +222,7 @@ bool TxState::undoFiles(size_t mark, std::vector<QString>* scratchLeft) noexcept
         TxFile& f = *files_.back();
         try {
             if (f.tookAside) {
-                putBackOrKeepBeside(f.aside, f.path);
+                putBackOrKeepBeside(f.aside, f.path, keptPlace(f));
                 f.tookAside = false;
             }
             if (f.placing && !f.scratch.isEmpty()) {
@@ -253,12 +258,13 @@ void TxState::placeFile()
             if (!f->tookAside)
                 throw;
             // What stood there cannot go back to its name either: it is put back now, or kept beside the other
-            // program's file, and the refusal says where.
-            const QString kept = putBack(f->aside, f->path);
+            // program's file, and the refusal says where (its record held until the refusal is shown).
+            std::shared_ptr<KeptFile> kept = putBack(f->aside, f->path, keptPlace(*f));
             f->tookAside = false;
-            if (kept.isEmpty())
+            if (!kept)
                 throw;
-            throw files::Error(keptOnRefusalText(f->path, kept));
+            const QString text = keptOnRefusalText(f->path, kept->kept());
+            throw KeptBesideRefusal(text, std::move(kept));
         }
         placed_ = true;
         syncFolder(f->folder);

@@ -2,6 +2,7 @@
 // machine loses power or the network share drops between two writes: a rollback journal under the tables.
 #pragma once
 
+#include "platform/dbf/kept_files.h"
 #include "platform/dbf/table.h"
 
 #include <functional>
@@ -53,8 +54,8 @@ public:
     // no hard links), and that placement is the moment the whole transaction happens. One such file per transaction.
     // Throws files::Error when the folder stays locked by another copy ("Файл ... занят другой копией программы ...")
     // or a file cannot be written or moved (the commit then with its reason, everything as it was; where another
-    // program made a file at the name meanwhile, what stood there is kept beside it and the refusal names both), Error
-    // when the journal cannot be written.
+    // program made a file at the name meanwhile, what stood there is kept beside it and the refusal, a
+    // KeptBesideRefusal, names both), Error when the journal cannot be written.
     using FileContent = std::function<void(std::optional<std::string_view> existing,
                                            const std::function<void(std::string_view)>& write)>;
     void writeFile(const QString& path, const FileContent& content, int waitMs = 10000);
@@ -103,14 +104,6 @@ void recoverJournals(const QString& folder);
 // Removes the scratch names of outside files in `folder` that transactions of stopped copies left after their
 // journal was gone (start-up does this in every folder the program writes such files into). Returns how many.
 int removeAbandonedFiles(const QString& folder);
-
-// How the program tells the user of a file an operation had taken aside that could not go back to its name when the
-// operation was undone (by its own copy, or by the next one after a stop): another program made a file there
-// meanwhile, and ours is kept beside it under a visible name (outside_files.h). `tell` gets the message naming both
-// files and what to do, once, at that moment, in the thread that undid the operation and maybe while it holds locks:
-// it must not wait for the user (it queues the message). Not set (tools, most tests): nobody is told. A commit refused
-// that way says it in its own refusal instead.
-void whenFileKeptBeside(std::function<void(const QString& message)> tell);
 
 // Whether a journal of an operation under way, or of one that could not yet be rolled back, names the table:
 // packing or replacing it would renumber or take away the records the journal names.

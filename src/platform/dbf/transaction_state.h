@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/dbf/journal.h"
+#include "platform/dbf/kept_files.h"
 #include "platform/dbf/table_impl.h"
 
 #include <QByteArray>
@@ -109,6 +110,8 @@ private:
 
     void name(TxTable& t);
     void name(TxFile& f);
+    // Where a file of the transaction kept beside another program's file is recorded: beside the journal.
+    KeptRecordPlace keptPlace(const TxFile& f) const;
     QString relativeToPrimary(const QString& path) const;
     void placeFile();
     void finishFiles() noexcept;

@@ -612,7 +612,10 @@ struct ToldOfKeptFiles {
     QStringList told;
     ToldOfKeptFiles()
     {
-        whenFileKeptBeside([this](const QString& message) { told << message; });
+        whenFileKeptBeside([this](const std::shared_ptr<KeptFile>& kept) {
+            told << kept->text();
+            kept->told();
+        });
     }
     ~ToldOfKeptFiles() { whenFileKeptBeside({}); }
 };
@@ -734,4 +737,41 @@ TEST(Transaction, AFileAnotherProgramMakesAtTheNameIsKeptBesideOurs)
         EXPECT_GT(points, 10);
         EXPECT_GE(kept, 3); // the file was aside at several points
     });
+}
+
+// Ours kept beside another program's file stays recorded until the user has been told: a refusal dropped before it
+// was shown, or a copy gone before it told, leaves it for the next copy that starts, which holds it while telling, so
+// that a copy starting meanwhile does not tell it too. Told, it is gone; a refusal shown is told by it.
+TEST(Transaction, AFileKeptBesideIsToldOnceByOneCopy)
+{
+    Folder f;
+    const QString file = f.other + QStringLiteral("/pay.txt"), kept = file + QStringLiteral(".1");
+    const auto refusal = [&] {
+        f.build();
+        QFile::remove(kept);
+        putOutside(file, "1");
+        const testsupport::FileMadeAtPlacing other(file, "чужой");
+        try {
+            recordAndFile(f, file);
+        } catch (const KeptBesideRefusal& e) {
+            return std::optional<KeptBesideRefusal>(e);
+        }
+        ADD_FAILURE() << "not refused";
+        return std::optional<KeptBesideRefusal>();
+    };
+
+    refusal(); // dropped unshown
+    std::vector<std::shared_ptr<KeptFile>> first = keptFilesToTell(f.dir);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]->text(), undoneAndKept(file, kept));
+    EXPECT_TRUE(keptFilesToTell(f.dir).empty()); // another copy starting while the first tells
+    first.clear();                               // the first gone before the user saw it
+    std::vector<std::shared_ptr<KeptFile>> again = keptFilesToTell(f.dir);
+    ASSERT_EQ(again.size(), 1u);
+    again[0]->told();
+    EXPECT_TRUE(keptFilesToTell(f.dir).empty());
+
+    refusal()->told();
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_TRUE(keptFilesToTell(f.dir).empty());
 }
