@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -137,6 +138,9 @@ void Window::returnToEdit()
         if (refused.grid)
             refused.grid->setCurrentIndex(refused.cell);
         to->setFocus(Qt::OtherFocusReason);
+        // The refused text chosen: what is typed next replaces it, as a refused cell's next key does.
+        if (auto* edit = qobject_cast<QLineEdit*>(refused.widget))
+            edit->selectAll();
         return;
     }
 }
