@@ -375,7 +375,7 @@ void Twnd_vek::Button3Click() {
 }
 
 void Twnd_vek::Button2Click() {
-  if (!Tabvek->settleOnRecord())
+  if (!hasDocument())
     return;
   securities::ActDocument doc;
   doc.recipient = text("NMPOL");
