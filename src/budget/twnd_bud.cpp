@@ -337,6 +337,10 @@ void Twnd_bud::connectHandlers()
     on(rb1, &ui::RadioGroup::changed, &Twnd_bud::rb1Click);
     for (QComboBox* box : {ed9, ed10, ed11, ed12})
         on(box, &QComboBox::activated, [this, box] { edChange(box); });
+    // "Статья" and "Заявки" work on the article of the current row: they leave their view's row themselves (a
+    // new row nobody typed into is no article: they then work on none).
+    on(Button21, &QPushButton::clicked, &Twnd_bud::Button21Click);
+    on(Button45, &QPushButton::clicked, &Twnd_bud::Button45Click);
     // "Орг" and "Деп" pick a value for the row being edited, a new one included: that row is left as it stands.
     on(Button16, &QPushButton::clicked, &Twnd_bud::Button16Click);
     on(Button15, &QPushButton::clicked, &Twnd_bud::Button15Click);
@@ -355,7 +359,6 @@ void Twnd_bud::connectHandlers()
         {Button4, &Twnd_bud::Button4Click},   {Button7, &Twnd_bud::Button7Click},
         {Button8, &Twnd_bud::Button8Click},   {Button9, &Twnd_bud::Button9Click},
         {Button17, &Twnd_bud::Button17Click}, {Button33, &Twnd_bud::Button33Click},
-        {Button45, &Twnd_bud::Button45Click}, {Button21, &Twnd_bud::Button21Click},
         {Button31, &Twnd_bud::Button31Click}, {Button32, &Twnd_bud::Button32Click},
         {Button23, &Twnd_bud::Button23Click}, {Button3, &Twnd_bud::Button3Click},
         {Button43, &Twnd_bud::Button43Click}, {Button46, &Twnd_bud::Button46Click},

@@ -105,15 +105,17 @@ void Twnd_bud::Button33Click()
 void Twnd_bud::Button45Click()
 {
     const auto& st = ws.state;
+    const QString table = periodTable();
+    const bool receiptsTable = table.startsWith(QStringLiteral("bp"), Qt::CaseInsensitive) && table.size() == 7;
+    ui::DataSource* view = receiptsTable ? Qv11 : Qve1;
+    const bool onRow = view->settleOnRecord();
+    settleRows();
+    if (!onRow)
+        return;
     TW_pb& range = ws.create(ws.W_pb);
     if (range.showModal() != ui::ModalResult::Ok)
         return;
     const int first = range.firstMonth(), last = range.lastMonth();
-    const QString table = periodTable();
-    const bool receiptsTable = table.startsWith(QStringLiteral("bp"), Qt::CaseInsensitive) && table.size() == 7;
-    ui::DataSource* view = receiptsTable ? Qv11 : Qve1;
-    if (!view->active() || view->isEmpty())
-        return;
     const QString tpb = view->value(QStringLiteral("TPB")).toString().trimmed();
     const QString nmb = view->value(QStringLiteral("NMB")).toString().trimmed();
     const QString dep = view->value(QStringLiteral("DEP")).toString().trimmed();

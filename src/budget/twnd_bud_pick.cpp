@@ -49,7 +49,7 @@ void Twnd_bud::DBGrid1DblClick()
 {
     const auto& st = ws.state;
     ui::DataSource* view = shown_;
-    if (st.bud_mode != 0 || !view || !view->settleOnPick())
+    if (st.bud_mode != 0 || !view || !view->settleOnRecord())
         return;
     const budget::PickedRow row = pickedRow(*view);
     if (st.bud_receipts)
@@ -68,7 +68,7 @@ void Twnd_bud::Button12Click()
         return;
     }
     ui::DataSource* view = central() ? Qvmo1 : Qve2;
-    if (!view->settleOnPick())
+    if (!view->settleOnRecord())
         return;
     const budget::PickedRow row = pickedRow(*view);
     st.post_article = row.tpb;

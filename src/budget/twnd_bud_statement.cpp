@@ -20,6 +20,9 @@
 void Twnd_bud::Button21Click()
 {
     const auto& st = ws.state;
+    ui::DataSource* view = budgetView();
+    const bool onRow = view->settleOnRecord();
+    settleRows();
     dts1->setDate(dts1->date().addDays(-1));
     if (central())
         rb1->setItemIndex(5);
@@ -28,8 +31,7 @@ void Twnd_bud::Button21Click()
         dialogs().message(QStringLiteral("Предварительно укажите период"));
         return;
     }
-    ui::DataSource* view = budgetView();
-    if (!view->active() || view->isEmpty())
+    if (!onRow)
         return;
     const budget::BudgetValues row = rowValues(*view, view->currentRow());
     const auto field = [&row](const char* name) {

@@ -586,7 +586,7 @@ void Twnd_dgv::toggleEditable(QLineEdit* edit)
 
 void Twnd_dgv::toggleStartStage()
 {
-    if (!qet->active() || qet->isEmpty())
+    if (!settleOnStage())
         return;
     const bool start = qet->value(QStringLiteral("VAL")).toString().trimmed() == u"9";
     ui::writeRecord(*qet, {{"VAL", start ? QStringLiteral("0") : QStringLiteral("9")}}, true);
@@ -689,6 +689,18 @@ void Twnd_dgv::settle()
 {
     qet->settle();
     Tdg->settle();
+}
+
+bool Twnd_dgv::settleOnContract()
+{
+    qet->settle();
+    return Tdg->settleOnRecord();
+}
+
+bool Twnd_dgv::settleOnStage()
+{
+    Tdg->settle();
+    return qet->settleOnRecord();
 }
 
 void Twnd_dgv::setArchiveShown(bool archive)

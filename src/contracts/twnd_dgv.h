@@ -216,6 +216,10 @@ private:
     QList<qint64> shownStages() const;
     // Leaves the stage and the contract being edited (ui::DataSource::settle): a refusal stops the operation.
     void settle();
+    // The same before a button acting on the current contract, or on its current stage: true when a stored one is
+    // current (ui::DataSource::settleOnRecord).
+    bool settleOnContract();
+    bool settleOnStage();
     void refreshHeads();
     void collect(qint64 code, qint64 stage);
     void toggleEditable(QLineEdit* edit);

@@ -44,9 +44,8 @@ void showWindow(ui::Window* w)
 
 void Twnd_dgv::Button9Click()
 {
-    if (!fullContract())
+    if (!fullContract() || !settleOnContract())
         return;
-    settle();
     QList<contracts::StageSums> stages;
     for (int row = 0; qet->active() && row < qet->rowCount(); ++row)
         stages.append({number(*qet, row, "SPLAN"), number(*qet, row, "SPOD"), number(*qet, row, "SOPL"),
@@ -75,9 +74,8 @@ void Twnd_dgv::collect(qint64 code, qint64 stage)
 
 void Twnd_dgv::Button25Click()
 {
-    if (!Tdg->active() || Tdg->isEmpty())
+    if (!settleOnContract())
         return;
-    settle();
     const qint64 code = Tdg->value(QStringLiteral("COD")).toLongLong();
     collect(code, -1);
     const contracts::ContractSums sums = contracts::sumk(collection_->folder(), code, -1);
@@ -99,9 +97,8 @@ void Twnd_dgv::Button25Click()
 
 void Twnd_dgv::Button26Click()
 {
-    if (!qet->active() || qet->isEmpty())
+    if (!settleOnStage())
         return;
-    settle();
     const qint64 code = Tdg->value(QStringLiteral("COD")).toLongLong();
     collect(code, qet->value(QStringLiteral("ET")).toLongLong());
     // docot now holds the stage's documents alone.
@@ -151,7 +148,7 @@ void Twnd_dgv::Button30Click()
 
 void Twnd_dgv::Action1Execute()
 {
-    if (!qet->active() || qet->isEmpty())
+    if (!settleOnStage())
         return;
     ui::writeRecord(*qet, {{"OZ", !qet->value(QStringLiteral("OZ")).toBool()}}, true);
 }
@@ -159,9 +156,8 @@ void Twnd_dgv::Action1Execute()
 void Twnd_dgv::Button11Click()
 {
     auto& st = ws.state;
-    if (!st.dgv_for_request || st.dgv_archive || !Tdg->active() || Tdg->isEmpty())
+    if (!st.dgv_for_request || st.dgv_archive || !settleOnContract())
         return;
-    settle();
     ui::DataSource& request = ui::currentRecord(ws, QStringLiteral("wnd_z"), QStringLiteral("DataSource1"));
 
     contracts::PickSource c;

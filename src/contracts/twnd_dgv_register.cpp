@@ -46,7 +46,8 @@ private:
 
 bool Twnd_dgv::bdc(const QString& target, int reg)
 {
-    settle();
+    if (!settleOnContract())
+        return false;
     const qint64 rec = headRec();
     if (rec == 0)
         return false;
@@ -80,9 +81,8 @@ void Twnd_dgv::Button2Click()
 
 void Twnd_dgv::Button3Click()
 {
-    if (!fullContract())
+    if (!fullContract() || !settleOnContract())
         return;
-    settle();
     contracts::appendStage(dataFolder(), headTable_, headRec(), ws.state.user_fio);
     openStages();
     qet->last();
@@ -90,9 +90,8 @@ void Twnd_dgv::Button3Click()
 
 void Twnd_dgv::Button31Click()
 {
-    if (!Tdg->active() || Tdg->isEmpty())
+    if (!settleOnContract())
         return;
-    settle();
     if (!dialogs().confirm(QStringLiteral("Создать копию карточки договора ?")))
         return;
     const bool numbered = dialogs().confirm(QStringLiteral("Присваиваем договору след.рег.номер?"));
@@ -120,7 +119,7 @@ void Twnd_dgv::Button31Click()
 
 void Twnd_dgv::Button5Click()
 {
-    if (!Tdg->active() || Tdg->isEmpty() || ws.state.dgv_archive)
+    if (ws.state.dgv_archive || !settleOnContract())
         return;
     ui::writeRecord(*Tdg, {{"OZ", !Tdg->value(QStringLiteral("OZ")).toBool()}}, true);
     headChanged();
@@ -128,7 +127,7 @@ void Twnd_dgv::Button5Click()
 
 void Twnd_dgv::Button6Click()
 {
-    if (Tdg->active() && !Tdg->isEmpty())
+    if (settleOnContract())
         ui::writeRecord(*Tdg, {{"R2", QStringLiteral("до исп.обязат.")}}, true);
 }
 
@@ -212,7 +211,7 @@ void Twnd_dgv::Button15Click()
 
 void Twnd_dgv::Button17Click()
 {
-    if (!Tdg->active() || Tdg->isEmpty())
+    if (!settleOnContract())
         ui::refuse(ws, QStringLiteral("Договор не выбран.Операция отменяется"));
     if (ws.state.dgv_archive) {
         if (!dialogs().confirm(QStringLiteral("Восстанавливаем договор из архива ?")))

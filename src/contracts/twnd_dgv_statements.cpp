@@ -112,9 +112,8 @@ contracts::StatementHead Twnd_dgv::statementHead() const
 // "Справка": the contract's requests and payments of the period by stage, with plan, fact and remainder.
 void Twnd_dgv::Button8Click()
 {
-    if (!Tdg->active() || Tdg->isEmpty())
+    if (!settleOnContract())
         return;
-    settle();
     const contracts::StatementRequest q = statementRequest();
     if (!q.simplified && std::none_of(q.stages.begin(), q.stages.end(), [](const auto& s) { return !s.excluded; }))
         ui::refuse(ws, contracts::kAllStagesExcluded);
@@ -136,9 +135,8 @@ void Twnd_dgv::Button8Click()
 // "Отчет": the contract's payments of the period from the archives, with a total per department.
 void Twnd_dgv::Button18Click()
 {
-    if (!Tdg->active() || Tdg->isEmpty())
+    if (!settleOnContract())
         return;
-    settle();
     const contracts::StatementRequest q = statementRequest();
     const QString folder = tables::workTableFolder(ws.state.local_db_dir);
     tables::makeWorkTable(folder, QStringLiteral("tmpdg"), tables::contractStatement);
@@ -189,9 +187,8 @@ void Twnd_dgv::previewList(const QString& title, const QList<contracts::ListedCo
 // "По ИНН": every contract of the current contract's counterparty over all registers.
 void Twnd_dgv::Button19Click()
 {
-    if (!Tdg->active() || Tdg->isEmpty())
+    if (!settleOnContract())
         return;
-    settle();
     const QString inn = statementFieldText(*Tdg, "R1");
     if (inn.isEmpty())
         ui::refuse(ws, QStringLiteral("У договора не указан ИНН контрагента"));

@@ -299,14 +299,14 @@ void Twnd_Cpp::Button1Click()
 
 void Twnd_Cpp::BitBtn6Click()
 {
-    if (!hasOrder())
+    if (!Tabp->settleOnRecord())
         return;
     ui::writeRecord(*Tabp, {{"PRINT", cpp_print_view ? QString() : QStringLiteral("X")}}, true);
 }
 
 void Twnd_Cpp::BitBtn11Click()
 {
-    if (!hasOrder())
+    if (!Tabp->settleOnRecord())
         return;
     ui::writeRecord(*Tabp, {{"PRINT", QString()}}, true);
 }
@@ -336,7 +336,7 @@ void Twnd_Cpp::BitBtn7Click()
 
 void Twnd_Cpp::BitBtn5Click()
 {
-    if (!hasOrder())
+    if (!Tabp->settleOnRecord())
         return;
     if (!orders::currencySendable(field("ACCPL"))) {
         dialogs().message(QStringLiteral("Укажите счет плательщика (20 знаков)"), ui::MessageKind::Warning);
@@ -347,7 +347,7 @@ void Twnd_Cpp::BitBtn5Click()
 
 void Twnd_Cpp::BitBtn12Click()
 {
-    if (!hasOrder())
+    if (!Tabp->settleOnRecord())
         return;
     // The undo is what makes a sent order editable again: the guard, left on by printing while the list is in
     // front, does not stop it.
@@ -378,8 +378,6 @@ void Twnd_Cpp::BitBtn3Click()
 // The template keeps the amount and the parties; the intermediary bank and the details of payment stay out.
 void Twnd_Cpp::BitBtn2Click()
 {
-    if (!hasOrder())
-        return;
     if (!Tabp->settleOnRecord())
         return;
     dbf::Table templates = dbf::Table::open(ws.state.db_path, QStringLiteral("sablon"));

@@ -216,7 +216,7 @@ void Twnd_kbk::afterInsert()
 
 void Twnd_kbk::DBGrid1DblClick()
 {
-    if (!DataSource1->settleOnPick())
+    if (!DataSource1->settleOnRecord())
         return;
     orders::pickKbk(ws, DataSource1->value(QStringLiteral("KBK")).toString().trimmed());
     hide();

@@ -306,7 +306,7 @@ void Twnd_nal::Button4Click()
 
 void Twnd_nal::DBGrid1DblClick()
 {
-    if (!Tabsb->settleOnPick())
+    if (!Tabsb->settleOnRecord())
         return;
     Twnd_rpp* orders = ws.wnd_rpp;
     if (!orders || !orders->Tabp->active() || orders->Tabp->isEmpty()) {

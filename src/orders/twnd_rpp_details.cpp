@@ -196,7 +196,7 @@ void Twnd_rpp::Button16Click()
 
 void Twnd_rpp::Button14Click()
 {
-    if (!hasOrder() || !orders::paperRegisterBuilt())
+    if (!orders::paperRegisterBuilt() || !Tabp->settleOnRecord())
         return;
     orders::PurchasedBill bill;
     bill.own = rv->itemIndex() == 0;

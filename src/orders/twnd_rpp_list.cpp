@@ -296,7 +296,7 @@ void Twnd_rpp::Button26Click()
 
 void Twnd_rpp::Button27Click()
 {
-    if (!hasOrder())
+    if (!Tabp->settleOnRecord())
         return;
     const QString bic = field("BICBPL");
     const QString bank = field("BNKPL");

@@ -20,8 +20,6 @@ void Twnd_rpp::writeOrder(std::initializer_list<std::pair<const char*, QVariant>
 
 void Twnd_rpp::Button2Click()
 {
-    if (!hasOrder())
-        return;
     if (!Tabp->settleOnRecord())
         return;
     orders::completeOrder(ws.state, dialogs(), *Tabp);
@@ -43,8 +41,6 @@ QString companyKpp(const QString& dbPath)
 
 bool Twnd_rpp::checkpp()
 {
-    if (!hasOrder())
-        return false;
     if (!Tabp->settleOnRecord())
         return false;
     const auto f = [this](const char* name) { return field(name); };
@@ -101,7 +97,7 @@ void Twnd_rpp::BitBtn3Click()
 
 void Twnd_rpp::Button18Click()
 {
-    if (!hasOrder())
+    if (!Tabp->settleOnRecord())
         return;
     const QString refusal = orders::blockRefusal(field("r1"), ws.state.user_fio);
     if (!refusal.isEmpty()) {
@@ -119,7 +115,7 @@ void Twnd_rpp::Button18Click()
 
 void Twnd_rpp::Button19Click()
 {
-    if (!hasOrder())
+    if (!Tabp->settleOnRecord())
         return;
     if (field("ID").trimmed() == u"V")
         writeOrder({{"ID", QString()}}, true);

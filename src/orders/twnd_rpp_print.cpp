@@ -48,7 +48,7 @@ void Twnd_rpp::BitBtn6Click()
 
 void Twnd_rpp::BitBtn11Click()
 {
-    if (!hasOrder())
+    if (!Tabp->settleOnRecord())
         return;
     writeUnguarded({{"PRINT", QString()}});
 }

@@ -43,8 +43,6 @@ void Twnd_rpp::BitBtn5Click()
 
 void Twnd_rpp::BitBtn12Click()
 {
-    if (!hasOrder())
-        return;
     if (!Tabp->settleOnRecord())
         return;
     unguarded([this] { orders::undoSending(dialogs(), *Tabp); });

@@ -16,8 +16,6 @@
 
 void Twnd_rpp::BitBtn2Click()
 {
-    if (!hasOrder())
-        return;
     if (!Tabp->settleOnRecord())
         return;
     dbf::Table templates = dbf::Table::open(ws.state.db_path, QStringLiteral("sablon"));
@@ -54,8 +52,7 @@ void Twnd_rpp::Button11Click()
     ui::Window* window = ws.window(u"wnd_nal");
     if (!window)
         return;
-    if (Tabp->active())
-        Tabp->settle();
+    Tabp->storeTyped(); // the tax templates window writes into this order, a new one included
     if (window->isVisible())
         window->hide();
     window->show();
@@ -66,8 +63,6 @@ void Twnd_rpp::Button11Click()
 // the same payee INN and KPP (when the user says so) or into a new one.
 void Twnd_rpp::Button12Click()
 {
-    if (!hasOrder())
-        return;
     if (!Tabp->settleOnRecord())
         return;
     const int kind = orders::storedTaxKind(ccb1->currentIndex());

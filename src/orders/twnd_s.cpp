@@ -257,7 +257,7 @@ void Twnd_s::DBGrid1DblClick()
         dialogs().message(QString::fromUtf16(orders::kRoubleWindowClosed), ui::MessageKind::Warning);
         return;
     }
-    if (!source.settleOnPick())
+    if (!source.settleOnRecord())
         return;
     if (purposeMode())
         pickPurpose();

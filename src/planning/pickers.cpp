@@ -179,7 +179,7 @@ void Twg_d::FormHide()
 
 void Twg_d::DBGrid1DblClick()
 {
-    if (!DataSource1->settleOnPick())
+    if (!DataSource1->settleOnRecord())
         return;
     pickedDol = valueText(DataSource1, QStringLiteral("DOL"));
     pickedFio = valueText(DataSource1, QStringLiteral("FIO"));
@@ -282,7 +282,7 @@ void Twg_s::Edit1Change()
 
 void Twg_s::Button1Click()
 {
-    if (!DataSource1->settleOnPick())
+    if (!DataSource1->settleOnRecord())
         return;
     switch (wgs_mode) {
     case 0:

@@ -118,7 +118,7 @@ void Tw_mz::storeScan(char kind) {
 }
 
 void Tw_mz::showScan(char kind) {
-  if (!DataSource1->active() || DataSource1->isEmpty())
+  if (!DataSource1->settleOnRecord())
     return;
   const auto refuse = [this](const QString &message) {
     dialogs().message(message, ui::MessageKind::Warning);

@@ -79,7 +79,7 @@ void Tw_mz::Button18Click()
 
 void Tw_mz::Button20Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
     const int shown = planning::state(current());
     if (shown == planning::AtTreasury) {

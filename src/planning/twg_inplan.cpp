@@ -477,7 +477,7 @@ void Twg_inplan::Button2Click()
 
 void Twg_inplan::Button3Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
     if (entryOrDepartmentBlocked()) {
         dialogs().message(QStringLiteral("Документ заблокирован. Изменение запрещено"), ui::MessageKind::Warning);

@@ -107,7 +107,7 @@ void Twnd_z::Button2Click()
 
 void Twnd_z::Action3Execute()
 {
-    if (!DataSource1->active() || DataSource1->currentRow() < 0)
+    if (!DataSource1->settleOnRecord())
         return;
     const std::optional<QString> mark =
         requests::toggledRegisterMark(DataSource1->value(QStringLiteral("PRINT")).toString(),
@@ -122,7 +122,7 @@ void Twnd_z::Action3Execute()
 
 void Twnd_z::Pnotp()
 {
-    if (!ws.state.right_forecast_requests || !DataSource1->active() || DataSource1->currentRow() < 0)
+    if (!ws.state.right_forecast_requests || !DataSource1->settleOnRecord())
         return;
     DataSource1->setValue(QStringLiteral("PRINT"), requests::toggledForecastMark(DataSource1->value(QStringLiteral("PRINT")).toString()));
     DataSource1->setValue(QStringLiteral("FPROG"), userFio());

@@ -93,7 +93,7 @@ void Tw_em::Edit1KeyUp()
 
 void Tw_em::DBGrid1DblClick()
 {
-    if (!DataSource1->settleOnPick())
+    if (!DataSource1->settleOnRecord())
         return;
     const QString inn = DataSource1->value(QStringLiteral("INN")).toString().trimmed();
     const QString name = DataSource1->value(QStringLiteral("NM")).toString().trimmed();

@@ -146,7 +146,7 @@ void Tw_f_d::dtp2Change()
 
 void Tw_f_d::Button7Click()
 {
-    if (!hasDeal())
+    if (!DataSource1->settleOnRecord())
         return;
     static constexpr int bases[] = {360, 365, 366};
     const int basis = drg1->itemIndex();
@@ -182,7 +182,7 @@ void Tw_f_d::Button10Click()
 
 void Tw_f_d::Button9Click()
 {
-    if (!hasDeal())
+    if (!DataSource1->settleOnRecord())
         return;
     const int stage = fieldText(QStringLiteral("S")).toInt();
     if (stage > 0)

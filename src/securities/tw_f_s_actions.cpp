@@ -182,7 +182,7 @@ bool Tw_f_s::spvek()
 
 void Tw_f_s::Button8Click()
 {
-    if (!hasDeal())
+    if (!DataSource1->settleOnRecord())
         return;
     listMode_ = ListMode::View;
     if (!spvek())

@@ -73,7 +73,7 @@ void Tw_f_v::Button4Click()
 
 void Tw_f_v::Button8Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
     const securities::StageStep step = securities::stageForward([this](const QString& f) { return fieldText(f); });
     if (!step.refusal.isEmpty()) {
@@ -86,7 +86,7 @@ void Tw_f_v::Button8Click()
 
 void Tw_f_v::Button7Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
     const int state = fieldText(QStringLiteral("T")).toInt();
     if (state > 0)
@@ -149,7 +149,7 @@ void Tw_f_v::testCurrentBill(const QDate& start, const QDate& end)
 
 void Tw_f_v::Button10Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
     const securities::DueMonth m = rusdata(true, dtp55->date());
     testCurrentBill(m.first, m.last);
@@ -157,7 +157,7 @@ void Tw_f_v::Button10Click()
 
 void Tw_f_v::Button11Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
     const securities::DueQuarter q = rusdatkv(true, dtp55->date());
     testCurrentBill(q.first, q.last);

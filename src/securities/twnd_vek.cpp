@@ -390,7 +390,7 @@ void Twnd_vek::Button2Click() {
 }
 
 void Twnd_vek::BitBtn3Click() {
-  if (!hasDocument())
+  if (!Tabvek->settleOnRecord())
     return;
   if (text("KVIT") == kIssuedMark) {
     dialogs().message(QStringLiteral(
@@ -448,7 +448,7 @@ void Twnd_vek::BitBtn1Click() {
 }
 
 void Twnd_vek::BitBtn2Click() {
-  if (!hasDocument())
+  if (!Tabvek->settleOnRecord())
     return;
   writeDocument({{"KVIT", kToPayMark}});
 }

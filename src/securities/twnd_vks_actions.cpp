@@ -327,7 +327,7 @@ void Twnd_vks::articleButtonClick()
 
 void Twnd_vks::interestButtonClick()
 {
-    if (!hasPaper() || !ws.wnd_vp)
+    if (!ws.wnd_vp || !Qvv->settleOnRecord())
         return;
     const auto number = [this](const char* f) { return Qvv->value(QString::fromLatin1(f)).toDouble(); };
     Twnd_vp& vp = *ws.wnd_vp;
@@ -344,14 +344,14 @@ void Twnd_vks::interestButtonClick()
 
 void Twnd_vks::discountButtonClick()
 {
-    if (!hasPaper())
+    if (!Qvv->settleOnRecord())
         return;
     writeAndSave(QStringLiteral("DELTA"), securities::paperDiscount(paper()));
 }
 
 void Twnd_vks::saleButtonClick()
 {
-    if (!hasPaper())
+    if (!Qvv->settleOnRecord())
         return;
     const std::optional<double> sale = securities::paperSaleSum(paper());
     if (!sale) {

@@ -120,7 +120,7 @@ void Ts_v::FormHide()
 void Ts_v::DBGrid1DblClick()
 {
     ui::DataSource* s = shown();
-    if (!s->settleOnPick())
+    if (!s->settleOnRecord())
         return;
     const auto value = [s](const char* field) {
         return s->fieldIndex(QString::fromLatin1(field)) < 0 ? QString()

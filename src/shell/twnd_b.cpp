@@ -146,7 +146,7 @@ shell::BankDetails Twnd_b::currentBank() const
 
 void Twnd_b::DBGrid1DblClick()
 {
-    if (!tbank->settleOnPick())
+    if (!tbank->settleOnRecord())
         return;
     shell::pickBank(ws, currentBank());
     hide();

@@ -292,7 +292,7 @@ void TWnd_k::FormHide()
 
 void TWnd_k::DBGrid1DblClick()
 {
-    if (!Tabk->settleOnPick())
+    if (!Tabk->settleOnRecord())
         return;
     if (currentField("N") == u"1") {
         dialogs().message(QStringLiteral("Эти реквизиты заблокированы для выбора. Операция отменяется"),

@@ -110,7 +110,7 @@ void Twnd_pl::Button2Click()
 // Into the receipts window's current receipt, posted; the book then hides.
 void Twnd_pl::DBGrid1DblClick()
 {
-    if (!Tabpl->settleOnPick())
+    if (!Tabpl->settleOnRecord())
         return;
     const auto value = [this](const char* f) { return Tabpl->value(QString::fromLatin1(f)).toString(); };
     ui::DataSource& receipt = shell::currentRecord(ws, QStringLiteral("wnd_pos"), QStringLiteral("Tabpos"));

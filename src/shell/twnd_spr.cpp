@@ -256,7 +256,7 @@ shell::PickedCurrency Twnd_spr::currentCurrency() const
 void Twnd_spr::DBGrid1DblClick()
 {
     ui::DataSource* s = showsDepartments() ? Tabd : Tabv;
-    if (!s->settleOnPick())
+    if (!s->settleOnRecord())
         return;
     const bool done = showsDepartments() ? shell::pickDepartment(ws, currentDepartment())
                                          : shell::pickCurrency(ws, currentCurrency());

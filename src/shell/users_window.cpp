@@ -151,7 +151,7 @@ void Twnd_padm::Button4Click()
         throw ui::Abort();
     }
     // The password is the user's the card shows: a new user nobody typed into is no user to give it to.
-    if (!Tabuser.settleOnPick())
+    if (!Tabuser.settleOnRecord())
         return;
     auto* cursor = static_cast<ui::TableCursor*>(Tabuser.cursor());
     if (!shell::passwordFieldWideEnough(cursor->table())) {

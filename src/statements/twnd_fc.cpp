@@ -191,7 +191,7 @@ void Twnd_fc::withTablesClosed(const std::function<void()>& work)
 
 std::optional<qint64> Twnd_fc::currentLine()
 {
-    if (!lines_ || Tabv->isEmpty() || Tabv->currentRow() < 0)
+    if (!lines_ || !Tabv->settleOnRecord())
         return std::nullopt;
     return lines_->recNo();
 }

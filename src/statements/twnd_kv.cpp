@@ -373,7 +373,7 @@ void Twnd_kv::setDocumentFilter(const QString &lineNumber) {
 }
 
 std::optional<qint64> Twnd_kv::currentLine() {
-  if (!poolTable || Tabv->isEmpty() || Tabv->currentRow() < 0)
+  if (!poolTable || !Tabv->settleOnRecord())
     return std::nullopt;
   return poolTable->recNo();
 }

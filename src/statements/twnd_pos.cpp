@@ -190,7 +190,9 @@ QWidget* Twnd_pos::buildRecordPanel()
     for (const Bound& b : bound) {
         auto* edit = make<QLineEdit>(QStringLiteral("DB") + QString::fromLatin1(b.field));
         ui::bind(edit, *Tabpos, QString::fromLatin1(b.field), b.format ? QString::fromLatin1(b.format) : QString());
-        grid->addWidget(new QLabel(QString::fromUtf8(b.caption), recordPanel), b.row, b.column);
+        auto* label = new QLabel(QString::fromUtf8(b.caption), recordPanel);
+        label->setBuddy(edit); // a refusal names the field as the label shows it
+        grid->addWidget(label, b.row, b.column);
         grid->addWidget(edit, b.row, b.column + 1);
     }
     rateEdit = make<QLineEdit>(QStringLiteral("rateEdit"));

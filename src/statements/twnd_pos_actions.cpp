@@ -39,7 +39,7 @@ void Twnd_pos::Button2Click()
 void Twnd_pos::Button3Click()
 {
     // The article's pick books the receipt's amount: it needs a stored receipt, never a new one nobody typed into.
-    if (!table || !Tabpos->settleOnPick() || !ws.wnd_bud)
+    if (!table || !Tabpos->settleOnRecord() || !ws.wnd_bud)
         return;
     auto& st = ws.state;
     if (!text("NBAL").isEmpty()) {

@@ -327,7 +327,7 @@ void Twnd_vn::storeSource()
 
 void Twnd_vn::Button3Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
     if (!NVIP && !usesVip()) {
         dialogs().message(statements::noSettingsText(account(), accountField("NAME")));
@@ -348,7 +348,7 @@ void Twnd_vn::Button4Click() { Panel4->setVisible(!Panel4->isVisible()); }
 
 void Twnd_vn::BitBtn1Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
     if (!NVIP) {
         NVIP.emplace(dbf::Table::open(ws.state.db_path, QStringLiteral("NVIP")));
@@ -388,7 +388,7 @@ std::optional<statements::FormatSettings> Twnd_vn::settings() const
 
 void Twnd_vn::BitBtn4Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
     const auto& st = ws.state;
     if (!st.user_deps.isEmpty()) {
@@ -399,7 +399,6 @@ void Twnd_vn::BitBtn4Click()
     const int code = accountCode();
     if (code != 99 && code != 90 && code != 88 && !st.user_deps.isEmpty() && st.dorn_mode)
         dialogs().message(QString::fromUtf16(statements::kCheckDatesYourself));
-    DataSource1->settle();
     statements::StatementAccount a;
     a.acc = account();
     a.name = accountField("NAME");

@@ -38,7 +38,7 @@ void Twnd_vn::editLines()
 
 void Twnd_vn::BitBtn5Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
     editLines();
     statements::StatementRead empty;
@@ -57,7 +57,7 @@ void Twnd_vn::BitBtn5Click()
 
 void Twnd_vn::BitBtn6Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
     const QString acc = account();
     const QString& db = ws.state.db_path;
@@ -91,7 +91,7 @@ void Twnd_vn::newLineValues()
 
 void Twnd_vn::BitBtn7Click()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
+    if (!DataSource1->settleOnRecord())
         return;
     for (ui::DataSource* s : {DataSource3, DataSource4})
         s->settle();

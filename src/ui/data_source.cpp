@@ -229,13 +229,18 @@ void DataSource::beginInsert(bool below, const std::function<void()>& values, Ne
 // Cell editors first: what one holds may begin the edit of its row; bound widgets hand over only into an edit.
 void DataSource::takeInput()
 {
-    for (const Input& input : std::vector<Input>(inputs_))
-        if (input.owner)
-            input.take();
-    if (!editing())
-        return;
-    for (FieldLink* link : std::vector<FieldLink*>(links_))
-        link->commit();
+    try {
+        for (const Input& input : std::vector<Input>(inputs_))
+            if (input.owner)
+                input.take();
+        if (!editing())
+            return;
+        for (FieldLink* link : std::vector<FieldLink*>(links_))
+            link->commit();
+    } catch (...) {
+        emit editRefused();
+        throw;
+    }
 }
 
 void DataSource::post()
@@ -244,12 +249,21 @@ void DataSource::post()
     takeInput();
     if (c.state() == EditState::Browse)
         return;
+    const auto refusedWhenThrows = [this](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (...) {
+            if (editing())
+                emit editRefused();
+            throw;
+        }
+    };
     if (events_.beforePost)
-        events_.beforePost();
+        refusedWhenThrows(events_.beforePost);
     const bool inserting = c.state() == EditState::Insert;
     const int rowsBefore = rowCount();
     const int rowBefore = inserting ? -2 : c.currentRow();
-    c.post();
+    refusedWhenThrows([&c] { c.post(); });
     afterWrite(rowsBefore, rowBefore);
     if (events_.afterPost)
         events_.afterPost();
@@ -270,17 +284,10 @@ bool DataSource::settleOnRecord()
 {
     if (!active())
         return false;
-    settle();
-    return rowCount() > 0 && currentRow() >= 0;
-}
-
-bool DataSource::settleOnPick()
-{
-    if (!active())
-        return false;
-    takeInput();
+    takeInput(); // a text still in a cell editor makes the new row one typed into
     const bool untouchedNewRow = inserting() && !modified_;
-    return settleOnRecord() && !untouchedNewRow;
+    settle();
+    return !untouchedNewRow && rowCount() > 0 && currentRow() >= 0;
 }
 
 bool DataSource::storeTyped()

@@ -97,16 +97,15 @@ public:
     // row nobody set a value in is dropped, any other edit is posted. Throws what refuses a typed value or the post;
     // the row then stays in edit with what was typed.
     void settle();
-    // What a button acting on the current record does first: leaves the row being edited as settle() does (an
-    // untouched new row is dropped, so the button acts on the record the grid then stands on), then tells whether
-    // a stored record is current. False when the source is closed or no record is left. Throws what settle() does.
+    // What a button acting on the current record, or picking from it, does first (a double-click, a picker's "ОК",
+    // "Копия", "В Архив", a state step): leaves the row being edited as settle() does, then tells whether a stored
+    // record is current. A new row nobody typed into is the record the user pointed at, yet no stored record: it is
+    // dropped and false is returned, so the button acts on no record at all, never on the one the grid falls back
+    // to. A new row typed into is stored and acted on. False also when the source is closed or no record is left;
+    // the button then does nothing more. Throws what settle() does (the row stays in edit with what was typed).
+    // A button opening a picker FOR the current row does not call it: the row is left as it stands, a new one
+    // included, and the pick writes into it (ui::writeRecord), its post running the table's checks.
     bool settleOnRecord();
-    // What a pick from the current record does first (a double-click, a picker's "ОК", a button booking the record):
-    // as settleOnRecord(), but a new row nobody typed into is no record to pick: it is dropped and false is
-    // returned, so no neighbour is picked in its place. The grid does it before it tells of a double-click.
-    // A button opening a picker FOR the current row does neither: the row is left as it stands, a new one included,
-    // and the pick writes into it (ui::writeRecord), its post running the table's checks.
-    bool settleOnPick();
     // What a button opening a picker FOR the row being edited does first where the row is stored before the pick:
     // what was typed is posted (a refusal thrown, the row kept in edit), but a new row nobody typed into stays as
     // it is, for the pick to fill, never dropped for the record behind it. True when a row stands for the pick, a
@@ -137,6 +136,9 @@ signals:
     // The current row's values may differ (moved, edited, posted, cancelled, reset).
     void dataChanged();
     void stateChanged(ui::EditState state);
+    // Storing the row being edited was refused: a typed value its field cannot hold, or the post (its checks, the
+    // table). The row stays in edit with what was typed; the window showing it puts the keyboard there.
+    void editRefused();
 
 private:
     struct Input {

@@ -609,7 +609,7 @@ void Grid::mouseDoubleClickEvent(QMouseEvent* event)
     if (source->editing() && index.row() != source->currentRow())
         return;
     bool stored = false;
-    runGuarded(this, [source, &stored] { stored = source->settleOnPick(); });
+    runGuarded(this, [source, &stored] { stored = source->settleOnRecord(); });
     if (!stored) {
         if (source->active() && source->editing())
             reselect();

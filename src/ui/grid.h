@@ -121,9 +121,9 @@ protected:
     // Enter in a cell editor stores the row, Esc cancels its edit; both once the editor is gone. Tab out of a cell
     // whose text the field refused leaves the cursor on it, so the keys typed next correct it.
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
-    // The row is left as for a pick first (DataSource::settleOnPick): a new row nobody typed into is dropped, a
-    // typed one stored, a refused one told and kept. Only then, and only on a stored record, the grid tells of the
-    // double-click, on the record the grid stands on; otherwise it tells nothing.
+    // The row is left first as for any button acting on the record (DataSource::settleOnRecord): a new row nobody
+    // typed into is dropped, a typed one stored, a refused one told and kept. Only then, and only on a stored
+    // record, the grid tells of the double-click, on the record the grid stands on; otherwise it tells nothing.
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void commitData(QWidget* editor) override;
 

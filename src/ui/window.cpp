@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -35,21 +36,25 @@ bool canTakeFocus(const QWidget* w)
     return w && w->isVisible() && w->isEnabled();
 }
 
-// The grid or bound widget of the window holding a text the field of `source` refused, made ready to take the focus
-// on it (the grid's current cell is the refused one); null when none does.
-QWidget* refusedInput(const QWidget& window, const DataSource& source)
+// The grid or bound widget of the window holding a text the field of `source` refused, with the grid's cell that
+// holds it; no widget when none does.
+struct RefusedInput {
+    QWidget* widget = nullptr;
+    Grid* grid = nullptr;
+    QModelIndex cell;
+};
+
+RefusedInput refusedInput(const QWidget& window, const DataSource& source)
 {
     for (Grid* grid : window.findChildren<Grid*>()) {
         const int column = grid->dataSource() == &source ? grid->gridModel()->refusedColumn() : -1;
-        if (column >= 0 && canTakeFocus(grid)) {
-            grid->setCurrentIndex(grid->model()->index(source.currentRow(), column));
-            return grid;
-        }
+        if (column >= 0 && canTakeFocus(grid))
+            return {grid, grid, grid->model()->index(source.currentRow(), column)};
     }
     for (FieldLink* link : window.findChildren<FieldLink*>())
         if (link->source() == &source && link->refused() && canTakeFocus(link->widget()))
-            return link->widget();
-    return nullptr;
+            return {link->widget(), nullptr, {}};
+    return {};
 }
 
 } // namespace
@@ -124,20 +129,37 @@ bool Window::dispatch(const std::function<void()>& handler)
 
 void Window::returnToEdit()
 {
+    if (!isVisible())
+        return;
     QWidget* focus = focusWidget();
-    if (!isVisible() || (focus && focus != this && focus->testAttribute(Qt::WA_InputMethodEnabled)))
-        return; // the user types somewhere (a cell, an edit): the focus stays there
+    const bool typing = focus && focus != this && focus->testAttribute(Qt::WA_InputMethodEnabled);
     for (DataSource* source : dataSources()) {
         if (!source->active() || !source->editing())
             continue;
-        QWidget* to = refusedInput(*this, *source);
-        if (!to && canTakeFocus(lastInput_) && dataWidget(lastInput_).second == source)
+        const RefusedInput refused = refusedInput(*this, *source);
+        if (refused.widget && focus && (focus == refused.widget || refused.widget->isAncestorOf(focus)))
+            return; // already there: a grid puts its own cursor on the refused cell
+        QWidget* to = refused.widget;
+        if (!to && !typing && canTakeFocus(lastInput_) && dataWidget(lastInput_).second == source)
             to = lastInput_;
-        if (to) {
-            to->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+        if (!to)
+            continue;
+        if (refused.grid)
+            refused.grid->setCurrentIndex(refused.cell);
+        to->setFocus(Qt::OtherFocusReason);
+        // The refused text chosen: what is typed next replaces it, as a refused cell's next key does.
+        if (auto* edit = qobject_cast<QLineEdit*>(refused.widget))
+            edit->selectAll();
+        return;
     }
+}
+
+void Window::editRefusedBehind()
+{
+    // This window's own handlers return to the row themselves, once their refusal was shown (see dispatch).
+    const QWidget* front = QApplication::activeWindow();
+    if (front && front != this)
+        returnToEdit();
 }
 
 void Window::showCurrentFailure()
@@ -269,6 +291,8 @@ void Window::setVisible(bool visible)
     if (visible && !wasVisible) {
         if (!dispatch([this] { FormShow(); }))
             return;
+        for (DataSource* source : findChildren<DataSource*>())
+            connect(source, &DataSource::editRefused, this, &Window::editRefusedBehind, Qt::UniqueConnection);
         if (isWindow()) {
             stayInFrontOfOpener();
             placeOnScreen();

@@ -46,8 +46,9 @@ public:
     Dialogs& dialogs() const;
 
     // Runs a handler: an exception is shown as an error message (Abort silently) and the window stays
-    // usable, the focus back where a row still in edit is typed into. Returns false when the handler failed. A dispatch inside another handler's dispatch reports
-    // its own failure, since an exception may not cross Qt's signal delivery.
+    // usable, the keyboard back where a row still in edit is typed into (see returnToEdit). Returns false when the
+    // handler failed. A dispatch inside another handler's dispatch reports its own failure, since an exception may
+    // not cross Qt's signal delivery.
     bool dispatch(const std::function<void()>& handler);
 
     // In a catch block: shows the failure being handled as dispatch would (nothing for Abort). A failure that
@@ -126,10 +127,14 @@ private:
     bool storeEdits();
     void cancelEdits();
     QList<DataSource*> dataSources() const;
-    // After a refusal the user corrects the row still in edit or takes it back (Esc): a focus left on a button (or
-    // nowhere) goes back to where that row is typed into, the cell or widget holding the refused text first, else
-    // the widget of that row the user was in last. A focus in a widget the user types into stays.
+    // After a refusal the user corrects the row still in edit or takes it back (Esc): the keyboard goes to the cell
+    // or bound widget holding the text a field refused, wherever it stood (a Tab had taken it on to the next field);
+    // without such a text, a focus left on a button (or nowhere) goes to the widget of that row the user was in
+    // last, and a focus in a widget the user types into stays.
     void returnToEdit();
+    // A row of this window was refused while another window is in front (a picker writing into it, a modal
+    // dialog): the keyboard is put back on the row now, so it is there when the user comes back to this window.
+    void editRefusedBehind();
 
     std::vector<QPointer<DataSource>> storedOnLeaving_;
     QPointer<QWidget> lastInput_; // the grid or bound widget of this window the user was in last

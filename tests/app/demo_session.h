@@ -51,6 +51,26 @@ inline void clickButton(QAbstractButton* b)
     settle();
 }
 
+// Keys typed where the focus stands, one by one, as the keyboard sends them: the first key into a cell opens its
+// editor, the rest go to it.
+inline void typeOn(const QString& text)
+{
+    for (QChar ch : text) {
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr) << "no widget has the focus";
+        testsupport::typeText(at, QString(ch));
+    }
+    settle();
+}
+
+inline void pressOn(Qt::Key key)
+{
+    QWidget* at = QApplication::focusWidget();
+    ASSERT_NE(at, nullptr) << "no widget has the focus";
+    QTest::keyClick(at, key);
+    settle();
+}
+
 // What the user does in a window before the new row.
 inline void clickItem(ui::Window& w, const char* group, int item)
 {

@@ -682,9 +682,9 @@ TEST_P(GridEntryTable, EveryEditableGridWritesTheRowTypedIntoAndNothingElse)
 INSTANTIATE_TEST_SUITE_P(Windows, GridEntryTable, ::testing::Range(std::size_t(0), std::size(kWindows), kWindowsPerCase),
                          [](const auto& info) { return "from_" + testsupport::caseName(kWindows[info.param].what); });
 
-// A button acting on the current record, pressed while a new row nobody typed into stands in the grid: the new row is
-// dropped and the button acts on the record the grid stood on before it. Nothing else is written: no record changes,
-// or the one copy the button makes of that record is appended.
+// A button acting on the current record, pressed while a new row nobody typed into stands in the grid: that new row
+// is the record the user pointed at, and it holds nothing. It is dropped and the button acts on no record: nothing is
+// told, no record is written (nor the one the grid stood on before the new row, where it stands again).
 struct ActingButton {
     const char* what;
     const char* user;
@@ -693,12 +693,6 @@ struct ActingButton {
     const char* grid;
     const char* newRow;              // the button starting the new row
     const char* button;              // the button acting on the current record
-    bool copies = false;
-    // The fields in which the copy differs from its record, with the text they hold ("%1": the record's own text,
-    // "%u": the user's name).
-    std::vector<std::pair<const char*, const char*>> copyDiffers = {};
-    // What the button tells on the record it acts on.
-    std::vector<const char*> told = {};
     // What the user does in the window first (a quarter opened).
     std::function<void(Session&, ui::Window&)> ready = {};
 };
@@ -710,27 +704,19 @@ const ActingButton kActingButtons[] = {
      "wnd_pos",
      "DBGrid1",
      "DBNavigator1/Insert",
-     "Button16",
-     true,
-     {{"SUMZ", "0"}}},
-    {"counterparties: \"Копия\"",
-     "DEMO",
-     {"Button28"},
-     "Wnd_k",
-     "DBGrid1",
-     "Button11",
-     "Button4",
-     true,
-     {{"COMMENT", "%1 (КОПИЯ)"}}},
-    {"bill register: \"Копия\"",
-     "DEMO2",
-     {"Button22", "wnd_vks.rg1/0"},
-     "wnd_vks",
-     "DBGrid1",
-     "newButton",
-     "copyButton",
-     true,
-     {{"FIO1", "%u"}, {"FIO2", "%u"}}},
+     "Button16"},
+    {"receipts: \"-\"", "DEMO", {"Button18", "wnd_pos.DBGrid1@NBAL"}, "wnd_pos", "DBGrid1", "DBNavigator1/Insert",
+     "Button5"},
+    {"counterparties: \"Копия\"", "DEMO", {"Button28"}, "Wnd_k", "DBGrid1", "Button11", "Button4"},
+    {"counterparties: \"В Архив\"", "DEMO", {"Button28"}, "Wnd_k", "DBGrid1", "Button11", "Button3"},
+    {"bill register: \"Копия\"", "DEMO2", {"Button22", "wnd_vks.rg1/0"}, "wnd_vks", "DBGrid1", "newButton",
+     "copyButton"},
+    {"bill register: \"Оформить\"", "DEMO2", {"Button22", "wnd_vks.rg1/0"}, "wnd_vks", "DBGrid1", "newButton",
+     "Button11"},
+    {"bill register: \"Отмена\"", "DEMO2", {"Button22", "wnd_vks.rg1/0"}, "wnd_vks", "DBGrid1", "newButton",
+     "Button14"},
+    {"bill register: \"Сумма продажи\"", "DEMO2", {"Button22", "wnd_vks.rg1/0"}, "wnd_vks", "DBGrid1", "newButton",
+     "saleButton"},
     {"budget rows: \"SAVE\"", "DEMO", {"Button17"}, "wnd_bud", "DBGrid1", "dbn1/Insert", "Button18"},
     {"priorities: the navigator's post",
      "DEMO",
@@ -747,9 +733,6 @@ const ActingButton kActingButtons[] = {
      "DBGrid1",
      "Button2",
      "Button8",
-     false,
-     {},
-     {},
      [](Session& s, ui::Window& w) {
          chooseItem(w, "cb1", (text::today().month() - 1) / 3);
          s.press(QStringLiteral("wg_inplan.Button10"));
@@ -763,16 +746,6 @@ const ActingButton kActingButtons[] = {
      "Button1"},
 };
 
-// The text a field of a record holds, trailing blanks cut.
-QString fieldText(dbf::Table& t, qint64 rec, const QString& field)
-{
-    t.go(rec);
-    QString s = t.field(field).asString();
-    while (s.endsWith(u' '))
-        s.chop(1);
-    return s.trimmed();
-}
-
 void pressActingButton(Session& s, const ActingButton& b, ui::Window& w)
 {
     auto* grid = w.findChild<ui::Grid*>(QString::fromLatin1(b.grid));
@@ -782,8 +755,7 @@ void pressActingButton(Session& s, const ActingButton& b, ui::Window& w)
         b.ready(s, w);
     ui::DataSource* source = grid->dataSource();
     ASSERT_TRUE(source && source->active() && source->rowCount() > 0);
-    const QFileInfo file(tableShown(*source));
-    const QString folder = file.absolutePath(), table = file.completeBaseName();
+    const auto [folder, table] = tableFolderAndName(*source);
     const std::map<qint64, QByteArray> before = liveRecords(folder, table);
     const qint64 stoodOn = source->cursor()->recordOf(source->currentRow());
     ASSERT_GT(stoodOn, 0);
@@ -798,33 +770,13 @@ void pressActingButton(Session& s, const ActingButton& b, ui::Window& w)
     clickButton(act);
 
     EXPECT_FALSE(source->editing()) << "the new row was kept";
-    std::map<qint64, QByteArray> after = liveRecords(folder, table);
-    if (b.copies) {
-        ASSERT_EQ(after.size(), before.size() + 1) << "not one copy";
-        const qint64 copy = after.rbegin()->first;
-        EXPECT_EQ(before.count(copy), 0u);
-        dbf::Table t = dbf::Table::open(folder, table);
-        for (const dbf::FieldDef& f : t.fields()) {
-            QString expected = fieldText(t, stoodOn, f.name);
-            for (const auto& [field, text] : b.copyDiffers)
-                if (f.name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-                    expected = QString::fromUtf8(text)
-                                   .replace(QStringLiteral("%1"), expected)
-                                   .replace(QStringLiteral("%u"), s.ws().state.user_fio)
-                                   .left(f.width)
-                                   .trimmed();
-            EXPECT_EQ(fieldText(t, copy, f.name), expected) << f.name.toStdString();
-        }
-        after.erase(copy);
-    }
-    EXPECT_TRUE(after == before) << "a record was written that the button was not to write";
-    QStringList told;
-    for (const char* t : b.told)
-        told << QString::fromUtf8(t);
-    EXPECT_EQ(s.clerk.shown().mid(shownBefore).join(u'\n').toStdString(), told.join(u'\n').toStdString());
+    EXPECT_TRUE(liveRecords(folder, table) == before) << "the button wrote a record";
+    EXPECT_EQ(s.clerk.shown().mid(shownBefore), QStringList{});
+    ASSERT_GE(source->currentRow(), 0);
+    EXPECT_EQ(source->cursor()->recordOf(source->currentRow()), stoodOn) << "the grid left the record it stood on";
 }
 
-TEST(GridEntry, AButtonActingOnTheCurrentRecordDropsAnUntouchedNewRowFirst)
+TEST(GridEntry, AButtonActingOnTheCurrentRecordActsOnNoRecordOverAnUntouchedNewRow)
 {
     for (const ActingButton& b : kActingButtons) {
         SCOPED_TRACE(b.what);
@@ -832,6 +784,36 @@ TEST(GridEntry, AButtonActingOnTheCurrentRecordDropsAnUntouchedNewRowFirst)
         s.workIn(b.path, QString::fromLatin1(b.window), [&](ui::Window& w) { pressActingButton(s, b, w); });
         s.clerk.verifyDone();
     }
+}
+
+// The same button on a new row the user typed into: the row is stored first and the button acts on it. The
+// counterparties' "Копия": the typed counterparty and its copy are added, nothing else is written.
+TEST(GridEntry, AButtonActingOnTheCurrentRecordStoresATypedNewRowAndActsOnIt)
+{
+    Session s(QStringLiteral("DEMO"));
+    s.workIn({"Button28"}, QStringLiteral("Wnd_k"), [&](ui::Window& w) {
+        auto* grid = w.findChild<ui::Grid*>(QStringLiteral("DBGrid1"));
+        ASSERT_NE(grid, nullptr);
+        ui::DataSource* source = grid->dataSource();
+        ASSERT_TRUE(source && source->active());
+        const auto [folder, table] = tableFolderAndName(*source);
+        const std::map<qint64, QByteArray> before = liveRecords(folder, table);
+        clickButton(Session::buttonAt(w, QStringLiteral("Button11")));
+        typeInto(*grid, QStringLiteral("COMMENT"), QStringLiteral("НОВЫЙ"));
+        clickButton(Session::buttonAt(w, QStringLiteral("Button4")));
+
+        EXPECT_FALSE(source->editing());
+        std::map<qint64, QByteArray> after = liveRecords(folder, table);
+        ASSERT_EQ(after.size(), before.size() + 2) << "not the typed row and its copy";
+        const qint64 copy = after.rbegin()->first, typed = std::prev(after.end(), 2)->first;
+        EXPECT_EQ(storedText(folder, table, typed, "COMMENT"), "НОВЫЙ");
+        EXPECT_EQ(storedText(folder, table, copy, "COMMENT"), "НОВЫЙ (КОПИЯ)");
+        after.erase(copy);
+        after.erase(typed);
+        EXPECT_TRUE(after == before) << "another record was written";
+    });
+    EXPECT_EQ(s.clerk.shown(), QStringList{});
+    s.clerk.verifyDone();
 }
 
 // A button computing over the rows, pressed while a new row typed into stands in the grid: the row is stored first and

@@ -229,6 +229,7 @@ void pickForNewRow(Session& s, const PickForNewRow& p, Finish finish, ui::Window
     s.press(QString::fromLatin1(p.window) + u'.' + QString::fromLatin1(p.opener));
     ui::Window* book = s.ws().window(QString::fromLatin1(p.book));
     ASSERT_TRUE(book && book->isVisible());
+    QApplication::setActiveWindow(book); // the book stands in front while the clerk picks in it
     auto* bookGrid = book->findChild<ui::Grid*>(QStringLiteral("DBGrid1"));
     ASSERT_TRUE(bookGrid && bookGrid->dataSource() && bookGrid->dataSource()->rowCount() > 0);
     ui::DataSource& picked = *bookGrid->dataSource();
@@ -245,18 +246,22 @@ void pickForNewRow(Session& s, const PickForNewRow& p, Finish finish, ui::Window
         for (const auto& [field, value] : expected)
             EXPECT_EQ(source->value(QString::fromLatin1(field)).toString().trimmed(), value) << field;
         EXPECT_EQ(changedTables(everyBefore, everyTable(s.folder())), QStringList{});
+        // The book closed, the window behind it comes to the front with the keyboard on the new row: Esc, or the
+        // article's code typed and Enter, work at once, with no click on the row first.
         clickButton(Session::buttonAt(*book, QStringLiteral("Button1")));
+        QApplication::setActiveWindow(&w);
+        settle();
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_TRUE(keys && (keys == grid || grid->isAncestorOf(keys))) << "the keyboard is not on the new row";
         if (finish == Finish::TakenBack) {
-            grid->setFocus();
-            QTest::keyClick(grid, Qt::Key_Escape);
-            settle();
+            pressOn(Qt::Key_Escape);
             EXPECT_FALSE(source->editing());
             EXPECT_TRUE(liveRecords(folder, table) == before) << "a row taken back was written";
             return;
         }
-        typeInto(*grid, QStringLiteral("TPB"), QStringLiteral("1-99-99-99-99-99-99-99-99"));
-        QTest::keyClick(grid->openEditor(), Qt::Key_Return);
-        settle();
+        ASSERT_EQ(grid->gridModel()->columnAt(grid->currentIndex().column())->field, u"TPB");
+        typeOn(QStringLiteral("1-99-99-99-99-99-99-99-99"));
+        pressOn(Qt::Key_Return);
         expected.emplace_back("TPB", QStringLiteral("19999999999999999"));
     } else {
         EXPECT_EQ(s.clerk.shown(), QStringList{});
@@ -283,6 +288,7 @@ TEST(PicksForANewRow, TheValueGoesIntoTheNewRowAndNoOtherRecord)
                          : finish == Finish::ArticleTyped ? "its article typed, Enter"
                                                           : "Esc");
             Session s(QStringLiteral("DEMO"));
+            s.clerk.setBoxesTakeFocus(true); // the refusal's box takes the keyboard, as on the screen
             s.workIn(p.path, QString::fromLatin1(p.window), [&](ui::Window& w) { pickForNewRow(s, p, finish, w); });
             s.clerk.verifyDone();
         }

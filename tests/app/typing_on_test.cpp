@@ -16,25 +16,6 @@ namespace typingon {
 
 using namespace demosession;
 
-// Keys typed where the focus stands, one by one: the first key into a cell opens its editor, the rest go to it.
-void typeOn(const QString& text)
-{
-    for (QChar ch : text) {
-        QWidget* at = QApplication::focusWidget();
-        ASSERT_NE(at, nullptr) << "no widget has the focus";
-        testsupport::typeText(at, QString(ch));
-    }
-    settle();
-}
-
-void pressOn(Qt::Key key)
-{
-    QWidget* at = QApplication::focusWidget();
-    ASSERT_NE(at, nullptr) << "no widget has the focus";
-    QTest::keyClick(at, key);
-    settle();
-}
-
 struct NewRowWindow {
     const char* what;
     std::vector<const char*> path; // as the grid entry test gives it
@@ -167,6 +148,42 @@ TEST(TypingOn, AKeyTypedAfterARefusalOnTabCorrectsTheRefusedCell)
     });
     EXPECT_TRUE(liveRecords(db, QStringLiteral("docp")) == before);
     EXPECT_EQ(s.clerk.shown(), QStringList{QStringLiteral("'32.13.2026' не является датой")});
+}
+
+// The same in the receipt's own edit "Дата пост" beside the grid: Tab out of 32.13.2026 tells it once, and once the
+// box is gone the keyboard is back in "Дата пост", its text chosen, so the date typed next replaces it and never
+// lands in "Дата п.п", where the Tab had gone. Esc then takes the new row back: the table as it was.
+TEST(TypingOn, ADateTypedAfterARefusalOnTabCorrectsTheRefusedEdit)
+{
+    Session s(QStringLiteral("DEMO"));
+    s.clerk.setBoxesTakeFocus(true);
+    const QString db = s.folder() + QStringLiteral("/db");
+    const std::map<qint64, QByteArray> before = liveRecords(db, QStringLiteral("docp"));
+    s.workIn({"Button18"}, QStringLiteral("wnd_pos"), [&](ui::Window& w) {
+        auto* received = w.findChild<QLineEdit*>(QStringLiteral("DBD1"));
+        auto* paid = w.findChild<QLineEdit*>(QStringLiteral("DBD2"));
+        ASSERT_TRUE(received && paid);
+        ui::DataSource& receipts = *w.findChild<ui::Grid*>(QStringLiteral("DBGrid1"))->dataSource();
+        clickButton(Session::buttonAt(w, QStringLiteral("DBNavigator1/Insert")));
+        QTest::mouseClick(received, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), received);
+        typeOn(QStringLiteral("32.13.2026"));
+        s.clerk.expectError(QStringLiteral("Поле \"Дата пост\": '32.13.2026' не является датой"));
+        pressOn(Qt::Key_Tab);
+        s.clerk.verifyDone();
+        EXPECT_EQ(QApplication::focusWidget(), received) << "the keyboard is not back in \"Дата пост\"";
+
+        typeOn(QStringLiteral("01.02.2026"));
+        pressOn(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), paid);
+        EXPECT_EQ(receipts.value(QStringLiteral("D1")).toDate(), QDate(2026, 2, 1));
+        EXPECT_EQ(receipts.value(QStringLiteral("D2")), QVariant()) << "a key went into \"Дата п.п\"";
+        pressOn(Qt::Key_Escape);
+        EXPECT_FALSE(receipts.editing());
+    });
+    EXPECT_TRUE(liveRecords(db, QStringLiteral("docp")) == before);
+    EXPECT_EQ(s.clerk.shown(), QStringList{QStringLiteral("Поле \"Дата пост\": '32.13.2026' не является датой")});
 }
 
 } // namespace typingon

@@ -335,7 +335,7 @@ TEST_F(DataTest, ADoubleClickOnAnUntouchedNewRowPicksNothing)
     int doubleClicks = 0;
     QObject::connect(wnd->DBGrid1, &QAbstractItemView::doubleClicked, wnd, [&] {
         ++doubleClicks;
-        if (source.settleOnPick())
+        if (source.settleOnRecord())
             picked << source.value("NMPOL").toString().trimmed();
     });
     const auto doubleClickRow = [&](int row) {
