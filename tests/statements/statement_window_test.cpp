@@ -224,6 +224,37 @@ TEST_F(StatementWindow, RefusedFilesAndBadAccountNumbersChangeNothing)
         EXPECT_EQ(bytes(kStatementAcc), lines);
         EXPECT_EQ(bytes(QLatin1Char('o') + kStatementAcc), balance);
     }
+    // The account's section word broken, and its number after a break right behind the "=", which would leave the
+    // file with no section of the account and empty the work table: refused, the old lines and balance row stand.
+    struct Broken {
+        const char16_t* at;   // "|" marks where the break goes
+        const char* brk;
+        QString message;
+    };
+    const Broken broken[] = {
+        {u"Секция|РасчСчет\r\nДатаНачала", "\r\n", "строка 11: слово СекцияРасчСчет разорвано переводом строки после «Секция»"},
+        {u"Секция|РасчСчет\r\nДатаНачала", "\n", "строка 11: слово СекцияРасчСчет разорвано переводом строки после «Секция»"},
+        {u"Расч|Счет=40702810900000000001\r\nВсего", "\r\n", "строка 15: ключ РасчСчет= разорван переводом строки после «Расч»"},
+        {u"РасчСчет=|40702810900000000001\r\nВсего", "\n",
+         "строка 15: значение ключа РасчСчет= разорвано переводом строки: «40702810900000000001»"},
+    };
+    for (const Broken& b : broken) {
+        const QString marked = QString::fromUtf16(b.at);
+        const qsizetype at = k99.indexOf(text::encode(QString(marked).remove(u'|')));
+        ASSERT_GT(at, 0) << marked.toStdString();
+        QByteArray damaged = k99;
+        damaged.insert(at + marked.indexOf(u'|'), b.brk);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(damaged);
+        out.close();
+        dialogs.clearShown();
+        vn->BitBtn4->click();
+        EXPECT_EQ(dialogs.shown(), QStringList{QStringLiteral("Выписка ") + file + QStringLiteral(", ") + b.message})
+            << marked.toStdString();
+        EXPECT_EQ(bytes(kStatementAcc), lines);
+        EXPECT_EQ(bytes(QLatin1Char('o') + kStatementAcc), balance);
+    }
     // A missing file.
     QFile::remove(file);
     vn->BitBtn4->click();
