@@ -352,7 +352,8 @@ private:
     };
 
     // The next line of the section or document that began at `start`; nullopt at its end line. A line that starts
-    // another part before it, or that begins with "=" (a key line broken right before its "="), refuses the file.
+    // another part before it, that begins with "=" (a key line broken right before its "="), or that is the head of a
+    // key or a section word broken by a line end, refuses the file.
     std::optional<PartLine> partLine(int start, bool document)
     {
         const std::string_view text = next(start);

@@ -26,7 +26,7 @@ struct BrokenFixture {
 const BrokenFixture kBrokenFixtures[] = {
     {"k99_transit.txt", 99, {{21, 114}, {131, 131}}},
     {"k88_own.txt", 88, {{12, 103}}},
-    {"l90.txt", 90, {{1, 64}, {92, 92}}},
+    {"l90.txt", 90, {{1, 64}, {95, 95}}},
     {"o91.txt", 91, {{1, 72}}},
     {"impex92.txt", 92, {{1, 28}}},
     {"pos866.txt", 10, {{1, 12}}},
@@ -120,18 +120,24 @@ int lineNamed(const QString& refused)
     return refused.mid(prefix.size()).section(u':', 0, 0).toInt();
 }
 
+// A place at an end of a line, whatever the format: nullptr for one inside it.
+const char* placeAtAnEnd(const QString& line, qsizetype at)
+{
+    if (line.trimmed().isEmpty())
+        return "empty line";
+    if (at == 0)
+        return "line start";
+    return at == line.size() ? "line end" : nullptr;
+}
+
 // The kind of a place of a 1C text line: where it stands against the key, its "=" and its value.
 const char* placeIn1c(const QString& line, qsizetype at)
 {
     static const QStringList markers{QStringLiteral("1CClientBankExchange"), QStringLiteral("СекцияРасчСчет"),
                                      QStringLiteral("КонецРасчСчет"), QStringLiteral("КонецДокумента"),
                                      QStringLiteral("КонецФайла")};
-    if (line.isEmpty())
-        return "empty line";
-    if (at == 0)
-        return "line start";
-    if (at == line.size())
-        return "line end";
+    if (const char* end = placeAtAnEnd(line, at))
+        return end;
     const qsizetype eq = line.indexOf(u'=');
     if (markers.contains(line.trimmed()) || (line.startsWith(u"СекцияДокумент") && (eq < 0 || at < eq)))
         return "section word or marker";
@@ -149,12 +155,8 @@ const char* placeIn1c(const QString& line, qsizetype at)
 // IMPEX blocks: markers, labels before the values ("Номер: "), the values, the account and BIC columns.
 const char* placeInImpex(const QString& line, qsizetype at)
 {
-    if (line.trimmed().isEmpty())
-        return "empty line";
-    if (at == 0)
-        return "line start";
-    if (at == line.size())
-        return "line end";
+    if (const char* end = placeAtAnEnd(line, at))
+        return end;
     if (!line.contains(u':') && line.startsWith(u' '))
         return "account and BIC columns";
     const qsizetype colon = line.indexOf(u':');
@@ -173,12 +175,8 @@ const char* placeInPositional(const QString& line, qsizetype at, int number, int
 {
     const PositionalSettings s = posSettings();
     const int dateLine = std::max(s.X0, s.B) + 1;
-    if (line.isEmpty())
-        return "empty line";
-    if (at == 0)
-        return "line start";
-    if (at == line.size())
-        return "line end";
+    if (const char* end = placeAtAnEnd(line, at))
+        return end;
     if (number <= dateLine)
         return number == s.X0 ? "incoming balance line" : "header line";
     if (number > lines - s.E)
@@ -197,7 +195,7 @@ const char* placeInPositional(const QString& line, qsizetype at, int number, int
 }
 
 struct PlaceTally {
-    int tried = 0, twins = 0, refused = 0, told = 0, wrong = 0;
+    int tried = 0, twins = 0, refused = 0, atTheBreak = 0, told = 0, wrong = 0;
 };
 
 // A positional line is found by its place alone: a line end of the file's own inside a line makes lines of the
@@ -253,6 +251,9 @@ TEST_P(BreaksAnywhere, ReadAsTheWholeTwinOrRefusedNamingALine)
                 if (named >= 1 && named <= lines.size() + 1) {
                     ++total.refused;
                     ++k.refused;
+                    // The line broken or the line the break begins; a file whose lines moved may be refused where
+                    // that shows.
+                    total.atTheBreak += named == n || named == n + 1;
                     continue;
                 }
                 if (f.code == 10 && toldOfALine(got, twin)) {
@@ -282,9 +283,10 @@ TEST_P(BreaksAnywhere, ReadAsTheWholeTwinOrRefusedNamingALine)
             }
         }
     }
-    std::printf("[ breaks   ] code %d, %s in %s: %d places tried, %d read as the twin, %d refused naming a line, %d "
-                "read as the Part reads them with a line told, %d wrong\n",
-                f.code, f.name, own.name, total.tried, total.twins, total.refused, total.told, total.wrong);
+    std::printf(
+        "[ breaks   ] code %d, %s in %s: %d places tried, %d read as the twin, %d refused naming a line (%d the "
+        "line of the break), %d read as the Part reads them with a line told, %d wrong\n",
+        f.code, f.name, own.name, total.tried, total.twins, total.refused, total.atTheBreak, total.told, total.wrong);
     for (const auto& [kind, t] : kinds)
         std::printf("[ breaks   ]   %s: %d tried, %d as the twin, %d refused, %d told, %d wrong\n", kind.c_str(),
                     t.tried, t.twins, t.refused, t.told, t.wrong);
