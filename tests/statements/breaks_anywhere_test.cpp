@@ -199,7 +199,7 @@ struct PlaceTally {
 };
 
 // A positional line is found by its place alone: a line end of the file's own inside a line makes lines of the
-// layout of its pieces, which no reader can tell from the bank's. The Part loads them as it reads any file (a line
+// layout of its pieces, which no reader can tell from the bank's. They load as any file of the layout loads (a line
 // without an amount as an expense), and the clerk is told of the line and of balances the documents do not meet.
 bool toldOfALine(const Outcome& got, const Outcome& twin)
 {
@@ -285,7 +285,7 @@ TEST_P(BreaksAnywhere, ReadAsTheWholeTwinOrRefusedNamingALine)
     }
     std::printf(
         "[ breaks   ] code %d, %s in %s: %d places tried, %d read as the twin, %d refused naming a line (%d the "
-        "line of the break), %d read as the Part reads them with a line told, %d wrong\n",
+        "line of the break), %d read by the layout with a line told, %d wrong\n",
         f.code, f.name, own.name, total.tried, total.twins, total.refused, total.atTheBreak, total.told, total.wrong);
     for (const auto& [kind, t] : kinds)
         std::printf("[ breaks   ]   %s: %d tried, %d as the twin, %d refused, %d told, %d wrong\n", kind.c_str(),
@@ -316,8 +316,8 @@ enum class OwnEndBeforeText {
 } // namespace
 
 // Text like "НДС=18% 100-00" inside a purpose, after a break that is not the file's own line end, goes on with the
-// purpose as in the whole file; after the file's own line end it opens a line of its own, read as the Part reads
-// such a line.
+// purpose as in the whole file; after the file's own line end it opens a line of its own, read as any such line of
+// a whole file is.
 TEST(StatementBreaks, APurposeGoingOnWithKeyLikeTextAfterAStrayBreakReadsAsItsTwin)
 {
     struct Case {
