@@ -157,36 +157,51 @@ struct Value {
 
 // A text value of a document as 1251 bytes: the key's value, the continuations "Key1=" to "Key3=" that add to it
 // (most add nothing, so the value is copied only once one does), and the lines without a key that go on with it.
+// A continuation with the lines that go on with it is one part, which adds to the value or not as a whole: a
+// repeated value broken over two lines adds nothing, an empty "Key1=" followed by its text on the next line adds.
 struct Text {
     std::string_view first;
     std::string joined;
+    std::string part;
+    bool inPart = false;
+
     void set(std::string_view v)
     {
         first = v;
         joined.clear();
+        inPart = false;
     }
-    // False when the part adds nothing.
-    bool add(std::string_view part)
+    void startPart(std::string_view v)
     {
+        settle();
+        part.assign(v);
+        inPart = true;
+    }
+    // The part read so far added to the value when it adds to it.
+    void settle()
+    {
+        if (!inPart)
+            return;
+        inPart = false;
         if (!addsTo(value(), part))
-            return false;
+            return;
         if (joined.empty())
             joined.assign(first);
         joined.append(part);
-        return true;
     }
-    // A line that goes on with the value, joined with one blank.
+    // A line that goes on with the value (or with the part being read), joined with one blank.
     void goOn(std::string_view line)
     {
         line = trimBlanks(line);
         if (line.empty())
             return;
-        if (joined.empty())
+        std::string& to = inPart ? part : joined;
+        if (!inPart && joined.empty())
             joined.assign(first);
-        joined.erase(chopBlanks(joined).size());
-        if (!joined.empty())
-            joined.push_back(' ');
-        joined.append(line);
+        to.erase(chopBlanks(to).size());
+        if (!to.empty())
+            to.push_back(' ');
+        to.append(line);
     }
     std::string_view value() const { return joined.empty() ? first : std::string_view(joined); }
     QString decode() const { return text::decode(value(), text::CodePage::Cp1251); }
@@ -286,6 +301,8 @@ public:
                     ended = true;   // the closing line stood inside it
                     break;
                 }
+            } else {
+                in_.requireNoBrokenKey(in_.number());
             }
         }
         // Code 99 loads nothing of a file without the account's own section; its totals are then no concern.
@@ -335,7 +352,8 @@ private:
     };
 
     // The next line of the section or document that began at `start`; nullopt at its end line. A line that starts
-    // another part before it, or that begins with "=" (a key line broken right before its "="), refuses the file.
+    // another part before it, that begins with "=" (a key line broken right before its "="), or that is the head of a
+    // key or a section word broken by a line end, refuses the file.
     std::optional<PartLine> partLine(int start, bool document)
     {
         const std::string_view text = next(start);
@@ -348,6 +366,7 @@ private:
             refuseUnclosed(start, document ? "КонецДокумента" : "КонецРасчСчет");
         if (opensWithEquals(text))
             in_.refuse(keyBrokenBeforeEqualsText());
+        in_.requireNoBrokenKey(in_.number());
         return l;
     }
 
@@ -466,6 +485,7 @@ private:
                 return true;
             if (startsAnotherPart(line))
                 refuseUnclosed(start, "КонецДокумента");
+            in_.requireNoBrokenKey(in_.number());
         }
     }
 
@@ -518,7 +538,11 @@ private:
             const auto& k = l->key;
             const int at = in_.number();
             if (!k || !reads(k->first)) {
-                if (k || opensKeyedLine(text)) {
+                // "НДС=18%" after a break inside a purpose goes on with it; after the file's own line end it is a
+                // key of its own, which no reader reads.
+                if (open && !k && in_.followsStrayBreak(at) && !opensFormatKey(text)) {
+                    open->goOn(text);
+                } else if (k || opensKeyedLine(text)) {
                     open = nullptr;
                     whole = {};
                 } else if (open) {
@@ -539,9 +563,9 @@ private:
             case Key::PayerInn: d.payerInn = v; break;
             case Key::PayerKpp: d.payerKpp = v.substr(0, 9); break;
             case Key::Payer: d.payer.set(v); open = &d.payer; break;
-            case Key::PayerPart: open = d.payer.add(v) ? &d.payer : nullptr; break;
+            case Key::PayerPart: d.payer.startPart(v); open = &d.payer; break;
             case Key::Payee: d.payee.set(v); open = &d.payee; break;
-            case Key::PayeePart: open = d.payee.add(v) ? &d.payee : nullptr; break;
+            case Key::PayeePart: d.payee.startPart(v); open = &d.payee; break;
             case Key::PayeeInn: d.payeeInn = {v, at}; break;
             case Key::PayeeBic: d.payeeBic = v; break;
             case Key::PayeeKs: d.payeeKs = v.substr(0, 25); break;
@@ -559,10 +583,12 @@ private:
             case Key::Purpose: d.osn.set(v.substr(0, 250)); open = &d.osn; break;
             case Key::PurposePart1:
             case Key::PurposePart2:
-            case Key::PurposePart3: open = d.osn.add(v) ? &d.osn : nullptr; break;
+            case Key::PurposePart3: d.osn.startPart(v); open = &d.osn; break;
             default: break;
             }
         }
+        for (Text* t : {&d.payer, &d.payee, &d.osn})
+            t->settle();
         const Concern c = concern(d);
         // A document under the transit account's section alone is read for its receipts on the transit account;
         // one that also concerns the account itself stands under the account's section too.

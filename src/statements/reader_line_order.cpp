@@ -69,6 +69,20 @@ struct KeyLine {
     }
 };
 
+// Names, banks and purposes: the values that may go on over several lines.
+bool isFreeTextKey(const QString& key)
+{
+    static const QStringList names{QStringLiteral("Плательщик"), QStringLiteral("Получатель"),
+                                   QStringLiteral("ПлательщикБанк"), QStringLiteral("ПолучательБанк"),
+                                   QStringLiteral("НазначениеПлатежа")};
+    if (!key.endsWith(u'='))
+        return false;
+    QStringView name = QStringView(key).chopped(1);
+    while (!name.isEmpty() && name.back().isDigit())
+        name.chop(1);
+    return names.contains(name);
+}
+
 KeyLine nextKeyLine(LineReader& in, int start)
 {
     KeyLine l;
@@ -77,11 +91,17 @@ KeyLine nextKeyLine(LineReader& in, int start)
     l.first = l.last = in.number();
     if (opensWithEquals(in.raw(l.first)))
         in.refuse(keyBrokenBeforeEqualsText());
+    in.requireNoBrokenKey(l.first);
+    // "НДС=18%" after a break inside a purpose goes on with it; after the file's own line end it is a key of its own.
+    const bool freeText = isFreeTextKey(l.key());
     while (!in.atEnd()) {
-        const std::string_view next = in.raw(in.number() + 1);
-        if (opensKeyedLine(next) || opensWithEquals(next))
+        const int n = in.number() + 1;
+        const std::string_view next = in.raw(n);
+        const bool goesOn = freeText && in.followsStrayBreak(n) && !opensFormatKey(next) && !opensWithEquals(next);
+        if (!goesOn && (opensKeyedLine(next) || opensWithEquals(next)))
             break;
         const QString more = in.next().trimmed();
+        in.requireNoBrokenKey(n);
         l.last = in.number();
         if (more.isEmpty())
             continue;
@@ -198,6 +218,8 @@ public:
                 section(in_.number());
             else if (line.left(14) == u"СекцияДокумент")
                 document(in_.number());
+            else
+                in_.requireNoBrokenKey(in_.number());
         }
         const QString note = closingNote(in_, ended, totals_);
         if (account_.ownOnly)
@@ -543,6 +565,9 @@ QList<ImpexDocument> impexDocuments(const LineReader& in)
         // account of 20 digits, which may be followed by more text.
         if (!d.corr.isEmpty())
             requireDigits(in, s + 7, QStringLiteral("корр.счет"), d.corr.left(20), 20);
+        // An empty account may be one whose line was ended right before it: its digits then open the next line.
+        if (const QString next = line(9).trimmed(); d.corr.isEmpty() && next.size() >= 20 && allDigits(next.left(20)))
+            in.refuseAt(s + 8, valueGoesOnText(QStringLiteral("корр.счета"), next));
         if (d.corr == u"30102810900000000762") {
             // The account and the BIC stand in fixed columns, which a break before them would move.
             if (in.strayBreakWithin(s + 9, 0, 63))

@@ -36,11 +36,23 @@ void checkSettings(const PositionalSettings& s, int code, const QString& file)
                                     .arg(code).arg(QLatin1String(l.name)).arg(l.value).arg(l.least));
 }
 
-qint64 balanceAt(const LineReader& in, int n, int column, const char* what)
+// The lines of the file without the blank lines at its end: a file that ends in a CR or in blank lines is the
+// same statement as the file without them, whose last line the outgoing balance and the dropped rows count from.
+int filledLines(const LineReader& in)
 {
-    if (n < 1 || n > in.count())
-        in.refuseAt(in.count(), QStringLiteral("нет строки %1 с %2: файл выписки короче, чем указано в "
-                                               "настройке").arg(n).arg(QString::fromUtf8(what)));
+    int count = in.count();
+    while (count > 0 && in.raw(count).find_first_not_of(" \t") == Line::npos)
+        --count;
+    return count;
+}
+
+qint64 balanceAt(const LineReader& in, int count, int n, int column, const char* what)
+{
+    if (n < 1 || n > count)
+        in.refuseAt(count, QStringLiteral("нет строки %1 с %2: файл выписки короче, чем указано в "
+                                          "настройке")
+                               .arg(n)
+                               .arg(QString::fromUtf8(what)));
     const Line text = columns(in.raw(n), column, 18);
     const std::optional<qint64> v = kopecks(text);
     if (!v)
@@ -76,12 +88,12 @@ void requireBreaksInFreeText(const LineReader& in, const PositionalSettings& s, 
 
 StatementRead positionalRead(const LineReader& in, const StatementAccount& account, const PositionalSettings& s)
 {
-    const int count = in.count();
+    const int count = filledLines(in);
     const bool code70 = account.code == 70;
 
     StatementRead out;
     StatementBalance balance;
-    const qint64 incoming = balanceAt(in, s.X0, s.Y0, "входящим остатком");
+    const qint64 incoming = balanceAt(in, count, s.X0, s.Y0, "входящим остатком");
     balance.SIN = double(incoming) / 100;
     const int dateLine = std::max(s.X0, s.B) + 1;
     if (dateLine > count)
@@ -131,15 +143,16 @@ StatementRead positionalRead(const LineReader& in, const StatementAccount& accou
     }
     balance.DATA = date;
     const int outgoingLine = count - (s.X1 + 1);
-    const qint64 outgoing = balanceAt(in, outgoingLine, s.Y1, "исходящим остатком");
+    const qint64 outgoing = balanceAt(in, count, outgoingLine, s.Y1, "исходящим остатком");
     balance.SOUT = double(outgoing) / 100;
     const int keep = std::max(0, int(out.lines.size()) - s.E);
     out.lines.resize(keep);
     requireBreaksInFreeText(in, s, dateLine + s.STR, keep > 0 ? amounts[size_t(keep - 1)].line : 0);
     // A column that holds only blanks stays empty; any other text must hold the amount's digits. A line with an
-    // amount in neither column is kept with the sign of an expense, as banks' files have such lines (a totals line
-    // the layout does not drop); the clerk is told, since it may as well be a purpose going on on a line of its own.
-    // Where that line only begins because a stray break was read as a line end, this reading of the file fails.
+    // amount in neither column, or with zero in each that holds one, is kept with the sign of an expense, as banks'
+    // files have such lines (a totals line the layout does not drop); the clerk is told, since it may as well be a
+    // purpose going on on a line of its own, whose words or digits stand in the columns of the values. Where that
+    // line only begins because a stray break was read as a line end, this reading of the file fails.
     const auto blank = [](Line v) { return v.find_first_not_of(' ') == Line::npos; };
     static const QString expense = QStringLiteral("-"), receipt = QStringLiteral("+");
     qint64 debited = 0, credited = 0;
@@ -147,19 +160,7 @@ StatementRead positionalRead(const LineReader& in, const StatementAccount& accou
         StatementLine& line = out.lines[i];
         const Amounts& a = amounts[size_t(i)];
         requirePlainFields(line, in, a.line, a.line);
-        if (blank(a.debit) && blank(a.credit)) {
-            const QString fault = QStringLiteral("в строке документа нет суммы ни в колонке расхода %1, ни в колонке "
-                                                 "прихода %2")
-                                      .arg(s.D0)
-                                      .arg(s.K0);
-            if (in.followsStrayBreak(a.line))
-                in.refuseAt(a.line, fault);
-            out.notices << QStringLiteral("Выписка %1, строка %2: %3; строка загружена как расход. Сверьте выписку с "
-                                          "банком")
-                               .arg(in.file())
-                               .arg(in.lineInFile(a.line))
-                               .arg(fault);
-        }
+        bool any = false;
         for (auto [raw, text, sign, sum] : {std::tuple{a.debit, &line.DEB, &expense, &debited},
                                             std::tuple{a.credit, &line.KRE, &receipt, &credited}}) {
             if (blank(raw))
@@ -169,9 +170,25 @@ StatementRead positionalRead(const LineReader& in, const StatementAccount& accou
                 in.refuseAt(a.line, QStringLiteral("в колонке суммы нет цифр: «%1»").arg(latin(raw).trimmed()));
             *text = kopeckText(*v);
             *sum += *v;
-            if (*v > 0)
+            if (*v > 0) {
                 line.DK = *sign;
+                any = true;
+            }
         }
+        if (any)
+            continue;
+        const QString fault = QStringLiteral("в строке документа нет суммы%1 ни в колонке расхода %2, ни в колонке "
+                                             "прихода %3")
+                                  .arg(blank(a.debit) && blank(a.credit) ? QString() : QStringLiteral(" больше нуля"))
+                                  .arg(s.D0)
+                                  .arg(s.K0);
+        if (in.followsStrayBreak(a.line))
+            in.refuseAt(a.line, fault);
+        out.notices << QStringLiteral("Выписка %1, строка %2: %3; строка загружена как расход. Сверьте выписку с "
+                                      "банком")
+                           .arg(in.file())
+                           .arg(in.lineInFile(a.line))
+                           .arg(fault);
     }
     // The balances are read by their columns alone, so a balance cut or a line moved loads another amount without
     // a fault of its own; the documents tell it.

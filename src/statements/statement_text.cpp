@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 
 namespace statements {
 
@@ -129,6 +131,8 @@ struct FileLine {
 std::vector<FileLine> fileLines(const QByteArray& bytes)
 {
     std::vector<FileLine> lines;
+    // Statement lines hold a few dozen bytes: room for most files at once, without growing it line by line.
+    lines.reserve(size_t(bytes.size() / 16 + 1));
     const char* const begin = bytes.constData();
     const char* const end = begin + bytes.size();
     const char* p = begin;
@@ -218,22 +222,84 @@ QList<QByteArray> splitLines(const QByteArray& bytes, int cut)
     return lines;
 }
 
-bool opensKeyedLine(std::string_view line)
+namespace {
+
+// The keys the 1C exchange text defines, file header, account sections and documents, as 1251 bytes without "=".
+const std::vector<std::string>& formatKeys()
+{
+    static const std::vector<std::string> keys = [] {
+        const char16_t* const names[] = {
+            u"ВерсияФормата", u"Кодировка", u"Отправитель", u"Получатель", u"ДатаСоздания", u"ВремяСоздания",
+            u"ДатаНачала", u"ДатаКонца", u"РасчСчет", u"Документ", u"НачальныйОстаток", u"ВсегоПоступило",
+            u"ВсегоСписано", u"КонечныйОстаток", u"Номер", u"Дата", u"Сумма", u"КвитанцияДата", u"КвитанцияВремя",
+            u"КвитанцияСодержание", u"ПлательщикСчет", u"ДатаСписано", u"Плательщик", u"ПлательщикИНН",
+            u"Плательщик1", u"Плательщик2", u"Плательщик3", u"Плательщик4", u"ПлательщикРасчСчет",
+            u"ПлательщикБанк1", u"ПлательщикБанк2", u"ПлательщикБИК", u"ПлательщикКорсчет", u"ПолучательСчет",
+            u"ДатаПоступило", u"ПолучательИНН", u"Получатель1", u"Получатель2", u"Получатель3", u"Получатель4",
+            u"ПолучательРасчСчет", u"ПолучательБанк1", u"ПолучательБанк2", u"ПолучательБИК", u"ПолучательКорсчет",
+            u"ВидПлатежа", u"ВидОплаты", u"Код", u"СтатусСоставителя", u"ПлательщикКПП", u"ПолучательКПП",
+            u"ПоказательКБК", u"ОКАТО", u"ПоказательОснования", u"ПоказательПериода", u"ПоказательНомера",
+            u"ПоказательДаты", u"ПоказательТипа", u"Очередность", u"СрокАкцепта", u"ВидАккредитива", u"СрокПлатежа",
+            u"УсловиеОплаты1", u"УсловиеОплаты2", u"УсловиеОплаты3", u"ПлатежПоПредст", u"ДополнУсловия",
+            u"НомерСчетаПоставщика", u"ДатаОтсылкиДок", u"НазначениеПлатежа", u"НазначениеПлатежа1",
+            u"НазначениеПлатежа2", u"НазначениеПлатежа3", u"НазначениеПлатежа4", u"НазначениеПлатежа5",
+            u"НазначениеПлатежа6", u"КодНазПлатежа"
+        };
+        std::vector<std::string> v;
+        for (const char16_t* n : names)
+            v.push_back(text::encode(QStringView(n)).toStdString());
+        std::sort(v.begin(), v.end());
+        return v;
+    }();
+    return keys;
+}
+
+// The word of key letters a line opens with (blanks before it aside) when an "=" follows it, else empty.
+std::string_view keyWord(std::string_view line)
 {
     while (!line.empty() && blankByte(line.front()))
         line.remove_prefix(1);
     size_t n = 0;
     while (n < line.size() && keyLetter(line[n], n == 0))
         ++n;
-    if (n > 0 && n < line.size() && line[n] == '=')
-        return true;
+    return n > 0 && n < line.size() && line[n] == '=' ? line.substr(0, n) : std::string_view();
+}
+
+// The section word a line opens with, else empty.
+std::string_view sectionWord(std::string_view line)
+{
     static const QByteArray words[] = {text::encode(u"СекцияДокумент"), text::encode(u"КонецДокумента"),
                                        text::encode(u"СекцияРасчСчет"), text::encode(u"КонецРасчСчет"),
                                        text::encode(u"КонецФайла")};
+    while (!line.empty() && blankByte(line.front()))
+        line.remove_prefix(1);
     for (const QByteArray& w : words)
         if (line.substr(0, size_t(w.size())) == std::string_view(w.constData(), size_t(w.size())))
-            return true;
-    return false;
+            return line.substr(0, size_t(w.size()));
+    return {};
+}
+
+bool isFormatKey(std::string_view word)
+{
+    return std::binary_search(formatKeys().begin(), formatKeys().end(), word, std::less<>());
+}
+
+bool blankLine(std::string_view line)
+{
+    return std::all_of(line.begin(), line.end(), blankByte);
+}
+
+} // namespace
+
+bool opensKeyedLine(std::string_view line)
+{
+    return !keyWord(line).empty() || !sectionWord(line).empty();
+}
+
+bool opensFormatKey(std::string_view line)
+{
+    const std::string_view word = keyWord(line);
+    return (!word.empty() && isFormatKey(word)) || !sectionWord(line).empty();
 }
 
 bool opensWithEquals(std::string_view line)
@@ -248,17 +314,21 @@ LineReader::LineReader(const QByteArray& bytes, const QString& file, int cut, te
 {
     const std::vector<FileLine> inFile = fileLines(text_);
     const LineEnd own = ownLineEnd(inFile);
+    const auto strayEnd = [&](size_t i) {
+        const LineEnd e = inFile[i].end;
+        return (e == LineEnd::Lf || e == LineEnd::Cr) && e != own;
+    };
     // Where a line of the file is joined with the next: its line end is a stray break (one byte), a line follows,
     // and, for a 1C text, that line opens with no key and no "=" (a key line broken before its "=" is never glued
-    // into the value before it).
+    // into the value before it) and holds more than blanks (a break before a blank line ends its line, so that a
+    // value never gains a blank at its end).
     const auto joins = [&](size_t i) {
-        const LineEnd e = inFile[i].end;
-        if (stray == StrayBreaks::LineEnds || (e != LineEnd::Lf && e != LineEnd::Cr) || e == own ||
-            i + 1 == inFile.size())
+        if (stray == StrayBreaks::LineEnds || !strayEnd(i) || i + 1 == inFile.size())
             return false;
         const FileLine& next = inFile[i + 1];
         const std::string_view line(text_.constData() + next.from, size_t(next.size));
-        return stray == StrayBreaks::InsideValues || (!opensKeyedLine(line) && !opensWithEquals(line));
+        return stray == StrayBreaks::InsideValues ||
+               (!opensKeyedLine(line) && !opensWithEquals(line) && !blankLine(line));
     };
     struct Line {
         qsizetype from, size;
@@ -269,8 +339,7 @@ LineReader::LineReader(const QByteArray& bytes, const QString& file, int cut, te
     std::vector<qsizetype> blanks;
     for (size_t i = 0; i < inFile.size(); ++i) {
         Line l{inFile[i].from, inFile[i].size, int(i) + 1};
-        if (stray == StrayBreaks::LineEnds && i > 0 && inFile[i - 1].end != own &&
-            (inFile[i - 1].end == LineEnd::Lf || inFile[i - 1].end == LineEnd::Cr))
+        if (i > 0 && strayEnd(i - 1))
             afterStray_.push_back(int(lines.size()));
         for (; joins(i); ++i) {
             const qsizetype at = inFile[i].from + inFile[i].size;
@@ -365,6 +434,52 @@ void LineReader::skip(int n, int start)
         nextOf(start);
 }
 
+void LineReader::requireNoBrokenKey(int number) const
+{
+    // The pieces of the line between its stray breaks, then the first piece of the next line.
+    const auto piecesOf = [&](size_t index) {
+        std::vector<std::string_view> pieces;
+        const std::string_view line = lines_[index];
+        size_t from = 0;
+        const auto [first, last] = breaksOf(breaks_, int(index));
+        for (auto b = first; b != last && size_t(b->second) < line.size(); ++b) {
+            pieces.push_back(line.substr(from, size_t(b->second) - from));
+            from = size_t(b->second) + 1;
+        }
+        pieces.push_back(line.substr(std::min(from, line.size())));
+        return pieces;
+    };
+    const size_t index = size_t(number - 1);
+    if (opensKeyedLine(lines_[index]) || blankLine(lines_[index]))
+        return;
+    std::vector<std::string_view> pieces = piecesOf(index);
+    const size_t own = pieces.size();
+    if (index + 1 < lines_.size())
+        pieces.push_back(piecesOf(index + 1).front());
+    for (size_t i = 0; i < own; ++i) {
+        std::string_view piece = pieces[i];
+        while (!piece.empty() && blankByte(piece.front()))
+            piece.remove_prefix(1);
+        const std::string_view next = i + 1 < pieces.size() ? pieces[i + 1] : std::string_view();
+        // Only a piece of key letters alone can be the head of a key or a section word.
+        bool letters = !piece.empty();
+        for (size_t k = 0; k < piece.size() && letters; ++k)
+            letters = keyLetter(piece[k], k == 0);
+        if (!letters || opensKeyedLine(piece) || blankLine(next) || opensWithEquals(next))
+            continue;
+        const std::string joined = std::string(piece) + std::string(next.substr(0, 64));
+        const std::string_view key = keyWord(joined), word = sectionWord(joined);
+        const int at = int(piece.data() - lines_[index].data());
+        const QString head = text::decode(piece, cp_);
+        if (!key.empty() && isFormatKey(key))
+            refuseLine(file_, lineInFile(number, at),
+                       QStringLiteral("ключ %1= разорван переводом строки после «%2»").arg(text::decode(key, cp_), head));
+        if (!word.empty())
+            refuseLine(file_, lineInFile(number, at),
+                       QStringLiteral("слово %1 разорвано переводом строки после «%2»").arg(text::decode(word, cp_), head));
+    }
+}
+
 void LineReader::refuse(const QString& fault) const { refuseAt(number(), fault); }
 void LineReader::refuseAt(int line, const QString& fault) const { refuseLine(file_, lineInFile(line), fault); }
 
@@ -449,15 +564,17 @@ void requireWholeValue(const LineReader& in, int number, int from, int to, const
     if (!in.heldStrayBreak(number))
         return;
     const std::string_view raw = in.raw(number);
-    to = std::min(to, int(raw.size()));
-    while (from < to && blankByte(raw[size_t(from)]))
+    // A break stands as a blank: one after the line's text is a blank at its end, which no value keeps.
+    int end = int(raw.size());
+    while (end > from && blankByte(raw[size_t(end - 1)]))
+        --end;
+    to = std::min(to, end);
+    while (from < to && blankByte(raw[size_t(from)]) && !in.strayBreakWithin(number, from, from + 1))
         ++from;
-    while (to > from && blankByte(raw[size_t(to - 1)]))
-        --to;
-    // A break stands as a blank, so one at either end of the value was trimmed with it.
     if (from < to && in.strayBreakWithin(number, from, to))
         refuseLine(in.file(), in.lineInFile(number, from),
-                   brokenValueText(what, text::decode(raw.substr(size_t(from), size_t(to - from)), in.codePage())));
+                   brokenValueText(what, text::decode(raw.substr(size_t(from), size_t(end - from)), in.codePage())
+                                             .trimmed()));
 }
 
 void refuseTwoReadings(const LineReader& in)
@@ -670,14 +787,14 @@ QString withNote(const QString& message, const QString& note)
 
 namespace {
 
-// The text with every run of blanks made one blank.
-std::string oneBlankEach(std::string_view text)
+// The text without its blanks.
+std::string withoutBlanks(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
     for (const char c : text)
-        if (!blankByte(c) || out.empty() || out.back() != ' ')
-            out.push_back(blankByte(c) ? ' ' : c);
+        if (!blankByte(c))
+            out.push_back(c);
     return out;
 }
 
@@ -691,16 +808,15 @@ bool addsTo(std::string_view value, std::string_view part)
     part = part.substr(from, part.find_last_not_of(" \t") + 1 - from);
     if (value.find(part) != std::string_view::npos)
         return false;
-    // A line break read as a blank may stand beside a blank of the text.
-    return oneBlankEach(value).find(oneBlankEach(part)) == std::string::npos;
+    return withoutBlanks(value).find(withoutBlanks(part)) == std::string::npos;
 }
 
 bool addsTo(const QString& value, const QString& part)
 {
     static const QRegularExpression blanks(QStringLiteral("[ \t]+"));
     const QString t = part.trimmed();
-    const auto oneBlank = [](QString s) { return s.replace(blanks, QStringLiteral(" ")); };
-    return !t.isEmpty() && !value.contains(t) && !oneBlank(value).contains(oneBlank(t));
+    const auto without = [](QString s) { return s.remove(blanks); };
+    return !t.isEmpty() && !value.contains(t) && !without(value).contains(without(t));
 }
 
 QString PayeeInns::take(const QString& value, int line)

@@ -30,13 +30,17 @@ QList<QByteArray> splitLines(const QByteArray& bytes, int cut = 0);
 // a block of lines pasted from a file with other line ends.
 enum class StrayBreaks {
     InsideValues,     // always a blank (positional and block texts, whose lines hold no keys)
-    UnlessKeyFollows, // a blank unless a key, a section word or an "=" follows it (1C texts): then it ends its line
+    UnlessKeyFollows, // a blank unless a key, a section word, an "=" or a blank line follows it (1C texts): then it
+                      // ends its line
     LineEnds,         // never a blank: every line end ends its line (the other reading of a positional or block text)
 };
 
 // Whether a 1C text line (1251 bytes, blanks before it aside) opens with a key ("Сумма=", any word of letters and
 // digits before an "=") or a section word ("СекцияДокумент", "КонецДокумента", "КонецФайла", ...).
 bool opensKeyedLine(std::string_view line);
+// Whether a 1C text line opens with a key the exchange format defines (read by a reader or not: "ВидОплаты=" as well
+// as "Сумма=") or a section word; "НДС=" or "сумма=" typed into a purpose opens none.
+bool opensFormatKey(std::string_view line);
 // Whether a line (blanks before it aside) begins with "=": the rest of a key line broken right before its "=".
 bool opensWithEquals(std::string_view line);
 
@@ -84,8 +88,8 @@ public:
     // Whether a line holds more than one stray break: lines of the file in a row each ended by one.
     bool strayBreaksInARow() const;
     int firstStrayBreakLine() const;
-    // Whether line `number` begins right after a stray break that this reader took for a line end (LineEnds), and
-    // the line the first such break ends (0: none).
+    // Whether line `number` begins right after a stray break that this reader took for a line end, and the line the
+    // first such break ends (0: none).
     bool followsStrayBreak(int number) const;
     int firstStrayLineEnd() const { return afterStray_.empty() ? 0 : afterStray_.front(); }
     QString firstStrayBreakKind() const { return firstKind_; }
@@ -93,6 +97,10 @@ public:
     int lineInFile(int number) const;
     int lineInFile(int number, int at) const;
     text::CodePage codePage() const { return cp_; }
+    // A 1C text line that opens with no key may be the first piece of a key line or a section word broken by a line
+    // end ("Ном" + "ер=412", "Конец" + "Документа"): refuses the file, naming the line of the piece, when a piece of
+    // line `number` and the piece after it make a key of the format or a section word.
+    void requireNoBrokenKey(int number) const;
     // Refuses the file naming the last line read.
     [[noreturn]] void refuse(const QString& fault) const;
     [[noreturn]] void refuseAt(int line, const QString& fault) const;
@@ -110,8 +118,10 @@ private:
 };
 
 // A value other than free text (a date, an amount, an account, a taxpayer number, a code, a number) stands whole on
-// its line: refuses the file when bytes [from, to) of line `number`, blanks around the value aside, hold a stray
-// line break, naming the line the value begins on. `what` names the value ("ключа Сумма=", "в колонках 11-15").
+// its line: refuses the file when bytes [from, to) of line `number` hold a stray line break before the end of the
+// line's text, naming the line the value begins on. Blanks the file puts before the value pass, and so does a break
+// after the line's text; a break right before the value does not, as none of these values begins with a blank.
+// `what` names the value ("ключа Сумма=", "в колонках 11-15").
 void requireWholeValue(const LineReader& in, int number, int from, int to, const QString& what);
 // The refusal's texts for a value broken by a line end: inside its line (`value` as read, the break a blank), and
 // going on on a line of its own (`rest`, that line).
@@ -200,8 +210,9 @@ QString closingNote(const LineReader& in, bool ended, const SectionTotals& total
 QString withNote(const QString& message, const QString& note);
 
 // Whether a continuation key's text ("Плательщик1=", "Получатель1=", "НазначениеПлатежа1=".."3") adds to what was
-// read for its key: banks often repeat the main value there, so a text already contained in it (blanks around it
-// aside, runs of blanks read as one) adds nothing and is not appended; a text that goes on does add.
+// read for its key: banks often repeat the main value there, so a text already contained in it (its blanks aside,
+// as a line break read as a blank may stand anywhere in either) adds nothing and is not appended; a text that goes
+// on does add.
 bool addsTo(std::string_view value, std::string_view part);
 bool addsTo(const QString& value, const QString& part);
 

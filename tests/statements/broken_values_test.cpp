@@ -550,20 +550,24 @@ TEST(StatementReads, ABlockOfCrEndedLinesInAnLfFileReadsAsItsLfTwin)
     }
 }
 
-// A positional document line with an amount in neither column (a totals line the layout keeps, a purpose going on
-// on a line of its own) is loaded with the sign of an expense and no amount, and the clerk is told which line;
-// balances the documents do not meet are told as well. The same line begun by a lone CR inside an LF file is no
-// reading of the file: it is read as a blank, or the file is refused.
+// A positional document line with an amount in neither column, or zero in each that holds one (a totals line the
+// layout keeps, a purpose going on on a line of its own, its words or digits in the columns of the values), is
+// loaded with the sign of an expense and that amount, and the clerk is told which line; balances the documents do
+// not meet are told as well. The same line begun by a lone CR inside an LF file is no reading of the file: it is
+// read as a blank, or the file is refused.
 TEST(StatementReads, APositionalLineWithoutAnAmountIsKeptAndTold)
 {
     const QList<QByteArray> lines = splitLines(fixture(QStringLiteral("pos866.txt")));
     ASSERT_GT(lines.size(), 9);
-    QByteArray kept, unbalanced;
+    QByteArray kept, zero, unbalanced;
     for (qsizetype k = 0; k < lines.size(); ++k) {
         kept += lines[k] + "\r\n";
+        zero += lines[k] + "\r\n";
         unbalanced += (k == 2 ? QByteArray(lines[k]).replace("1 000,00", "  900,00") : lines[k]) + "\r\n";
-        if (k == 7)
+        if (k == 7) {
             kept += QByteArray(59, ' ') + text::encode(QStringLiteral("по счету 12"), text::CodePage::Cp866) + "\r\n";
+            zero += text::encode(QStringLiteral("Оплата по договору 0"), text::CodePage::Cp866) + "\r\n";
+        }
     }
     const QString read = readAs(kept, 10);
     ASSERT_TRUE(read.startsWith(QStringLiteral("(read)\n"))) << read.toStdString();
@@ -572,6 +576,12 @@ TEST(StatementReads, APositionalLineWithoutAnAmountIsKeptAndTold)
                                              "расхода 20, ни в колонке прихода 40; строка загружена как расход. "
                                              "Сверьте выписку с банком")))
         << read.toStdString();
+    const QString zeroRead = readAs(zero, 10);
+    EXPECT_TRUE(zeroRead.contains(QStringLiteral("|KRE=|DEB=0,00|OSN=|"))) << zeroRead.toStdString();
+    EXPECT_TRUE(zeroRead.endsWith(QStringLiteral("\nВыписка f, строка 9: в строке документа нет суммы больше нуля ни в "
+                                                 "колонке расхода 20, ни в колонке прихода 40; строка загружена как "
+                                                 "расход. Сверьте выписку с банком")))
+        << zeroRead.toStdString();
 
     EXPECT_TRUE(readAs(unbalanced, 10).endsWith(
         QStringLiteral("\nВыписка f: входящий остаток 900,00 (строка 3) с приходом 500,00 и расходом 1246,90 по "

@@ -624,13 +624,11 @@ TEST(StatementReads, ALineBreakInsideAValueNeitherCutsItNorMovesTheFieldsAfterIt
     EXPECT_EQ(r.lines.value(0).OSN, QStringLiteral("Оплата услуг связи"));
 }
 
-// A CR-only file keeps the blank lines at its end, as its CR LF twin does.
+// A CR-only file keeps the blank lines at its end, as its CR LF twin does; a positional file, whose outgoing balance
+// and dropped rows count from its last line, reads in both as the same file without them.
 TEST(StatementReads, ACrOnlyFileKeepsItsBlankLinesAtTheEnd)
 {
-    // Three blank lines after the outgoing balance and three more trailing rows to drop.
-    PositionalSettings settings = posSettings();
-    settings.X1 = 3;
-    settings.E = 6;
+    const PositionalSettings settings = posSettings();
     for (const auto& [name, code] : {std::pair{"pos866.txt", 10}, {"impex92.txt", 92}, {"k99_bank.txt", 99},
                                      {"l90.txt", 90}, {"o91.txt", 91}}) {
         const QList<QByteArray> lines = splitLines(fixture(QString::fromLatin1(name)));

@@ -194,33 +194,49 @@ TEST_F(StatementWindow, RefusedFilesAndBadAccountNumbersChangeNothing)
         EXPECT_EQ(bytes(kStatementAcc), lines) << damaged;
         EXPECT_EQ(bytes(QLatin1Char('o') + kStatementAcc), balance) << damaged;
     }
-    // The account's own number in its section broken over two lines, which would leave the file with no section of
-    // the account: refused, and the old lines and balance row stand.
+    // The account's own number in its section broken over two lines, its section word broken, and its number after
+    // a break right behind the "=", each of which would leave the file with no section of the account and empty the
+    // work table: refused, and the old lines and balance row stand. A line end of the file's own makes a line of the
+    // rest of a value; a stray break is read as a blank inside it.
     QFile whole(testsupport::fixturePath(QStringLiteral("statements/k99.txt")));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray k99 = whole.readAll();
-    const QByteArray own = text::encode(QStringLiteral("РасчСчет=") + kStatementAcc);
-    const qsizetype section = k99.indexOf(own, k99.indexOf(text::encode(u"СекцияРасчСчет")));
-    ASSERT_GT(section, 0);
-    for (const char* brk : {"\r\n", "\n", "\r"}) {
-        QByteArray broken = k99;
-        broken.insert(section + own.size() - 10, brk);   // "4070281090" + break + "0000000001"
+    const QString brokenOwn = QStringLiteral("строка 15: значение ключа РасчСчет= разорвано переводом строки: "
+                                             "«4070281090 0000000001»"),
+                  brokenWord = QStringLiteral("строка 11: слово СекцияРасчСчет разорвано переводом строки после "
+                                              "«Секция»");
+    struct Broken {
+        const char16_t* at; // "|" marks where the break goes
+        const char* brk;
+        QString message;
+    };
+    const Broken broken[] = {
+        {u"4070281090|0000000001\r\nВсего", "\r\n",
+         "строка 16: значение ключа РасчСчет= разорвано концом строки: его продолжение «0000000001» стоит на "
+         "отдельной строке"},
+        {u"4070281090|0000000001\r\nВсего", "\n", brokenOwn},
+        {u"4070281090|0000000001\r\nВсего", "\r", brokenOwn},
+        {u"Секция|РасчСчет\r\nДатаНачала", "\r\n", brokenWord},
+        {u"Секция|РасчСчет\r\nДатаНачала", "\n", brokenWord},
+        {u"Расч|Счет=40702810900000000001\r\nВсего", "\r\n",
+         "строка 15: ключ РасчСчет= разорван переводом строки после «Расч»"},
+        {u"РасчСчет=|40702810900000000001\r\nВсего", "\n",
+         "строка 15: значение ключа РасчСчет= разорвано переводом строки: «40702810900000000001»"},
+    };
+    for (const Broken& b : broken) {
+        const QString marked = QString::fromUtf16(b.at);
+        const qsizetype at = k99.indexOf(text::encode(QString(marked).remove(u'|')));
+        ASSERT_GT(at, 0) << marked.toStdString();
+        QByteArray damaged = k99;
+        damaged.insert(at + marked.indexOf(u'|'), b.brk);
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(broken);
+        out.write(damaged);
         out.close();
         dialogs.clearShown();
         vn->BitBtn4->click();
-        // A line end of the file's own makes a line of the rest; a stray break is read as a blank inside the value.
-        const bool ownLineEnd = qstrcmp(brk, "\r\n") == 0;
-        EXPECT_EQ(dialogs.shown(),
-                  QStringList{QStringLiteral("Выписка %1, строка %2: значение ключа РасчСчет= разорвано ")
-                                  .arg(file)
-                                  .arg(ownLineEnd ? 16 : 15) +
-                              (ownLineEnd ? QStringLiteral("концом строки: его продолжение «0000000001» стоит на "
-                                                           "отдельной строке")
-                                          : QStringLiteral("переводом строки: «4070281090 0000000001»"))})
-            << brk;
+        EXPECT_EQ(dialogs.shown(), QStringList{QStringLiteral("Выписка ") + file + QStringLiteral(", ") + b.message})
+            << marked.toStdString() << " " << int(b.brk[0]);
         EXPECT_EQ(bytes(kStatementAcc), lines);
         EXPECT_EQ(bytes(QLatin1Char('o') + kStatementAcc), balance);
     }

@@ -1,0 +1,366 @@
+// Statement files broken by one line break (LF, CR or CR LF) at every place between two characters of their lines,
+// in the file saved with CR LF, LF and CR line ends: key names, "=", section words, markers, values, blanks, line
+// starts and ends. Each damaged file reads as its whole twin (free text differing in blanks only) or is refused
+// naming a line of the file; a positional file, whose lines are known by their places alone, may also read as any
+// such file reads, the clerk told of the line. The outcome is printed by the kind of place broken.
+#include "reader_support.h"
+#include "statements/statement_source.h"
+#include "support/case_name.h"
+
+#include <cstdio>
+#include <map>
+
+using namespace statements;
+using namespace readertest;
+
+namespace {
+
+// A fixture and the lines of it that are broken (1-based, both ends included): one account section and one
+// document of each kind are enough, for every place of a line of them.
+struct BrokenFixture {
+    const char* name;
+    int code;
+    std::vector<std::pair<int, int>> lines;
+};
+
+const BrokenFixture kBrokenFixtures[] = {
+    {"k99_transit.txt", 99, {{21, 114}, {131, 131}}},
+    {"k88_own.txt", 88, {{12, 103}}},
+    {"l90.txt", 90, {{1, 64}, {95, 95}}},
+    {"o91.txt", 91, {{1, 72}}},
+    {"impex92.txt", 92, {{1, 28}}},
+    {"pos866.txt", 10, {{1, 12}}},
+};
+
+struct OwnLineEnd {
+    const char* name;
+    const char* bytes;
+};
+const OwnLineEnd kOwnLineEnds[] = {{"CRLF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+const OwnLineEnd kBreaks[] = {{"LF", "\n"}, {"CR", "\r"}, {"CR LF", "\r\n"}};
+
+const QString kBrokenTransit = QStringLiteral("40702810000000000099");
+
+// Free text compared with its blanks left out.
+QString withoutBlanks(QString s)
+{
+    s.remove(u' ');
+    s.remove(u'\t');
+    return s;
+}
+
+// What a damaged file's read must share with its twin's: every field as the table keeps it (trailing blanks
+// dropped), free text (purpose, names, bank) without its blanks, and every message.
+QString twinForm(const StatementRead& r)
+{
+    QStringList out{balanceOf(r)};
+    for (const StatementLine& l : r.lines) {
+        QStringList fields;
+        for (const LineMember& m : lineMembers()) {
+            QString v = l.*m.member;
+            while (v.endsWith(u' '))
+                v.chop(1);
+            const QByteArray name(m.field);
+            if (name == "OSN" || name == "POL" || name == "PBN") {
+                v = withoutBlanks(v);
+            } else if (name == "nmpl") {
+                // "~" + the payer's taxpayer number, a blank and the name: the number compared as it is.
+                const qsizetype blank = v.startsWith(u'~') ? v.indexOf(u' ') : 0;
+                v = blank < 0 ? v : v.left(blank) + u'|' + withoutBlanks(v.mid(blank));
+            }
+            fields << QString::fromLatin1(m.field) + u'=' + v;
+        }
+        out << fields.join(u'|');
+    }
+    // A note naming a line names it in the file read, where a line end more moves it.
+    static const QRegularExpression lineNumbers(QStringLiteral("(строк[аи]) \\d+"));
+    out << QString(r.closingMessage).replace(lineNumbers, QStringLiteral("\\1 N"))
+        << r.notices.join(u'\n').replace(lineNumbers, QStringLiteral("\\1 N"));
+    return out.join(u'\n');
+}
+
+struct Outcome {
+    bool read = false;
+    StatementRead statement;
+    QString refused;
+    mutable QString form;
+
+    const QString& text() const
+    {
+        if (form.isNull())
+            form = read ? twinForm(statement) : refused;
+        return form;
+    }
+    // Whether it reads as `twin` does: the same statement, or one whose free text differs in blanks only.
+    bool sameAs(const Outcome& twin) const
+    {
+        return read && twin.read && (statement == twin.statement || text() == twin.text());
+    }
+};
+
+Outcome readBroken(const QByteArray& bytes, int code)
+{
+    StatementAccount a = account(code);
+    a.transit = kBrokenTransit;
+    Outcome o;
+    o.refused = refusal([&] {
+        o.statement =
+            readStatementBytes(bytes, a, posSettings(), QStringLiteral("f"), [](const QString&) { return true; });
+    });
+    o.read = o.refused == u"(read)";
+    return o;
+}
+
+// The line a refusal names, 0 when it names none.
+int lineNamed(const QString& refused)
+{
+    static const QString prefix = QStringLiteral("Выписка f, строка ");
+    if (!refused.startsWith(prefix))
+        return 0;
+    return refused.mid(prefix.size()).section(u':', 0, 0).toInt();
+}
+
+// A place at an end of a line, whatever the format: nullptr for one inside it.
+const char* placeAtAnEnd(const QString& line, qsizetype at)
+{
+    if (line.trimmed().isEmpty())
+        return "empty line";
+    if (at == 0)
+        return "line start";
+    return at == line.size() ? "line end" : nullptr;
+}
+
+// The kind of a place of a 1C text line: where it stands against the key, its "=" and its value.
+const char* placeIn1c(const QString& line, qsizetype at)
+{
+    static const QStringList markers{QStringLiteral("1CClientBankExchange"), QStringLiteral("СекцияРасчСчет"),
+                                     QStringLiteral("КонецРасчСчет"), QStringLiteral("КонецДокумента"),
+                                     QStringLiteral("КонецФайла")};
+    if (const char* end = placeAtAnEnd(line, at))
+        return end;
+    const qsizetype eq = line.indexOf(u'=');
+    if (markers.contains(line.trimmed()) || (line.startsWith(u"СекцияДокумент") && (eq < 0 || at < eq)))
+        return "section word or marker";
+    if (eq < 0)
+        return "line without a key";
+    if (at < eq)
+        return "key name";
+    if (at == eq)
+        return "right before \"=\"";
+    if (at == eq + 1)
+        return "right after \"=\"";
+    return line[at - 1] == u' ' || line[at] == u' ' ? "value, beside a blank" : "value";
+}
+
+// IMPEX blocks: markers, labels before the values ("Номер: "), the values, the account and BIC columns.
+const char* placeInImpex(const QString& line, qsizetype at)
+{
+    if (const char* end = placeAtAnEnd(line, at))
+        return end;
+    if (!line.contains(u':') && line.startsWith(u' '))
+        return "account and BIC columns";
+    const qsizetype colon = line.indexOf(u':');
+    if (colon < 0)
+        return "section word or marker";
+    qsizetype value = colon + 1;
+    while (value < line.size() && line[value] == u' ')
+        ++value;
+    if (at <= colon)
+        return "label";
+    return at < value ? "blanks before the value" : "value";
+}
+
+// Positional lines: the header and trailer, and in a document line the columns of its values.
+const char* placeInPositional(const QString& line, qsizetype at, int number, int lines)
+{
+    const PositionalSettings s = posSettings();
+    const int dateLine = std::max(s.X0, s.B) + 1;
+    if (const char* end = placeAtAnEnd(line, at))
+        return end;
+    if (number <= dateLine)
+        return number == s.X0 ? "incoming balance line" : "header line";
+    if (number > lines - s.E)
+        return number == lines - s.X1 - 1 ? "outgoing balance line" : "trailing line";
+    const int column = int(at) + 1; // the character after the break
+    const auto within = [&](int from, int length) { return column > from && column < from + length; };
+    if (within(s.DT, s.LD))
+        return "date column";
+    if (within(s.KOM + 1, 5))
+        return "number column";
+    if (within(s.D0, 18) || within(s.K0, 18))
+        return "amount column";
+    if (column > s.LN)
+        return "purpose column";
+    return "blank columns";
+}
+
+struct PlaceTally {
+    int tried = 0, twins = 0, refused = 0, atTheBreak = 0, told = 0, wrong = 0;
+};
+
+// A positional line is found by its place alone: a line end of the file's own inside a line makes lines of the
+// layout of its pieces, which no reader can tell from the bank's. They load as any file of the layout loads (a line
+// without an amount as an expense), and the clerk is told of the line and of balances the documents do not meet.
+bool toldOfALine(const Outcome& got, const Outcome& twin)
+{
+    const QStringList& notices = got.statement.notices;
+    return got.read && std::any_of(notices.begin(), notices.end(), [&](const QString& n) {
+               return !twin.statement.notices.contains(n) && n.contains(QStringLiteral("строк")) &&
+                      n.endsWith(QStringLiteral("Сверьте выписку с банком"));
+           });
+}
+
+class BreaksAnywhere : public ::testing::TestWithParam<std::size_t> {};
+
+// Every place of the fixture's chosen lines, broken by an LF, a CR and a CR LF, in the file saved with one line end.
+TEST_P(BreaksAnywhere, ReadAsTheWholeTwinOrRefusedNamingALine)
+{
+    const BrokenFixture& f = kBrokenFixtures[GetParam() / std::size(kOwnLineEnds)];
+    const OwnLineEnd& own = kOwnLineEnds[GetParam() % std::size(kOwnLineEnds)];
+    const text::CodePage cp = f.code == 10 ? text::CodePage::Cp866 : text::CodePage::Cp1251;
+    const QList<QByteArray> lines = splitLines(fixture(QString::fromLatin1(f.name)));
+    const QByteArray whole = lines.join(own.bytes) + own.bytes;
+    const Outcome twin = readBroken(whole, f.code);
+    ASSERT_TRUE(twin.read) << twin.refused.toStdString();
+    PlaceTally total;
+    std::map<std::string, PlaceTally> kinds;
+    std::map<std::string, QStringList> wrongs;
+    qsizetype offset = 0;
+    for (int n = 1; n <= lines.size(); offset += lines[n - 1].size() + qsizetype(qstrlen(own.bytes)), ++n) {
+        if (std::none_of(f.lines.begin(), f.lines.end(), [n](const auto& r) { return n >= r.first && n <= r.second; }))
+            continue;
+        const QString line = text::decode(lines[n - 1], cp);
+        for (qsizetype at = 0; at <= lines[n - 1].size(); ++at) {
+            const std::string kind = f.code == 10   ? placeInPositional(line, at, n, int(lines.size()))
+                                     : f.code == 92 ? placeInImpex(line, at)
+                                                    : placeIn1c(line, at);
+            for (const OwnLineEnd& brk : kBreaks) {
+                QByteArray damaged = whole;
+                damaged.insert(offset + at, brk.bytes);
+                const Outcome got = readBroken(damaged, f.code);
+                PlaceTally& k = kinds[kind];
+                ++total.tried;
+                ++k.tried;
+                if (got.sameAs(twin)) {
+                    ++total.twins;
+                    ++k.twins;
+                    continue;
+                }
+                // One break makes at most one line more.
+                const int named = got.read ? 0 : lineNamed(got.refused);
+                if (named >= 1 && named <= lines.size() + 1) {
+                    ++total.refused;
+                    ++k.refused;
+                    // The line broken or the line the break begins; a file whose lines moved may be refused where
+                    // that shows.
+                    total.atTheBreak += named == n || named == n + 1;
+                    continue;
+                }
+                if (f.code == 10 && toldOfALine(got, twin)) {
+                    ++total.told;
+                    ++k.told;
+                    continue;
+                }
+                ++total.wrong;
+                ++k.wrong;
+                QStringList& examples = wrongs[kind];
+                if (examples.size() < 12) {
+                    QString diff = got.text();
+                    if (got.read) {
+                        const QStringList a = got.text().split(u'\n'), b = twin.text().split(u'\n');
+                        for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+                            if (a.value(i) != b.value(i)) {
+                                diff = QStringLiteral("read\n      %1\n  twin %2").arg(a.value(i), b.value(i));
+                                break;
+                            }
+                    }
+                    examples << QStringLiteral("line %1, %2 at %3: «%4|%5»: %6")
+                                    .arg(n)
+                                    .arg(QString::fromLatin1(brk.name))
+                                    .arg(at)
+                                    .arg(line.left(at), line.mid(at), diff);
+                }
+            }
+        }
+    }
+    std::printf(
+        "[ breaks   ] code %d, %s in %s: %d places tried, %d read as the twin, %d refused naming a line (%d the "
+        "line of the break), %d read by the layout with a line told, %d wrong\n",
+        f.code, f.name, own.name, total.tried, total.twins, total.refused, total.atTheBreak, total.told, total.wrong);
+    for (const auto& [kind, t] : kinds)
+        std::printf("[ breaks   ]   %s: %d tried, %d as the twin, %d refused, %d told, %d wrong\n", kind.c_str(),
+                    t.tried, t.twins, t.refused, t.told, t.wrong);
+    for (const auto& [kind, examples] : wrongs)
+        ADD_FAILURE() << kinds[kind].wrong << " wrong loads at " << kind << ":\n" << examples.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, BreaksAnywhere,
+                         ::testing::Range(std::size_t(0), std::size(kBrokenFixtures) * std::size(kOwnLineEnds)),
+                         [](const auto& info) {
+                             const std::size_t n = std::size(kOwnLineEnds);
+                             return testsupport::caseName(kBrokenFixtures[info.param / n].name) + "_" +
+                                    kOwnLineEnds[info.param % n].name;
+                         });
+
+} // namespace
+
+namespace {
+
+// What a purpose that goes on with "word=" text reads as when the file's own line end stands before that text.
+enum class OwnEndBeforeText {
+    KeyOfItsOwn,   // a key no reader reads: the purpose without the text
+    LayoutShifted, // code 90: a key line out of its place in the fixed order, refused
+    PurposeGoesOn, // code 91: the purpose takes every line up to the document's end
+};
+
+} // namespace
+
+// Text like "НДС=18% 100-00" inside a purpose, after a break that is not the file's own line end, goes on with the
+// purpose as in the whole file; after the file's own line end it opens a line of its own, read as any such line of
+// a whole file is.
+TEST(StatementBreaks, APurposeGoingOnWithKeyLikeTextAfterAStrayBreakReadsAsItsTwin)
+{
+    struct Case {
+        const char* fixture;
+        int code;
+        const char16_t* purpose;
+        OwnEndBeforeText ownEnd;
+    };
+    const Case cases[] = {
+        {"k99_transit.txt", 99, u"Оплата по договору 7 через платежного агента", OwnEndBeforeText::KeyOfItsOwn},
+        {"k88_own.txt", 88, u"Перевод собственных средств", OwnEndBeforeText::KeyOfItsOwn},
+        {"l90.txt", 90, u"Оплата услуг связи", OwnEndBeforeText::LayoutShifted},
+        {"o91.txt", 91, u"Оплата по договору 7", OwnEndBeforeText::PurposeGoesOn},
+    };
+    for (const Case& c : cases) {
+        for (const char16_t* text : {u"НДС=18% 100-00", u"сумма=100 руб", u"ИНН=6164000001"}) {
+            for (const OwnLineEnd& own : {kOwnLineEnds[0], kOwnLineEnds[1]}) {
+                const QByteArray fixed =
+                    splitLines(fixture(QString::fromLatin1(c.fixture))).join(own.bytes) + own.bytes;
+                const QByteArray purpose = text::encode(QStringView(c.purpose)) + ' ',
+                                 goesOn = text::encode(QStringView(text));
+                QByteArray whole = fixed;
+                whole.replace(purpose.chopped(1), purpose + goesOn);
+                const Outcome twin = readBroken(whole, c.code);
+                ASSERT_TRUE(twin.read) << c.fixture << ": " << twin.refused.toStdString();
+                for (const OwnLineEnd& brk : kBreaks) {
+                    SCOPED_TRACE(std::string(c.fixture) + " in " + own.name + ", " + brk.name + " before " +
+                                 QString::fromUtf16(text).toStdString());
+                    QByteArray damaged = whole;
+                    damaged.replace(purpose + goesOn, purpose + brk.bytes + goesOn);
+                    const Outcome got = readBroken(damaged, c.code);
+                    if (qstrcmp(brk.bytes, own.bytes) != 0 && qstrcmp(brk.bytes, "\r\n") != 0) {
+                        EXPECT_EQ(got.text(), twin.text());
+                    } else if (c.ownEnd == OwnEndBeforeText::KeyOfItsOwn) {
+                        EXPECT_EQ(got.text(), readBroken(fixed, c.code).text());
+                    } else if (c.ownEnd == OwnEndBeforeText::PurposeGoesOn) {
+                        EXPECT_EQ(got.text(), twin.text());
+                    } else {
+                        EXPECT_TRUE(got.refused.contains(QStringLiteral("строки документа сдвинуты")))
+                            << got.text().toStdString();
+                    }
+                }
+            }
+        }
+    }
+}
