@@ -37,6 +37,7 @@ void Twnd_bud::connectRowEvents()
                 // A row stored earlier without one stays editable, so that it can be given its code.
                 if (source->state() == ui::EditState::Insert &&
                     source->value(QStringLiteral("TPB")).toString().trimmed().isEmpty()) {
+                    source->markRefusedField(QStringLiteral("TPB"));
                     dialogs().message(QString::fromUtf16(budget::kRowWithoutArticle), ui::MessageKind::Warning);
                     throw ui::Abort();
                 }

@@ -246,6 +246,7 @@ void DataSource::takeInput()
 void DataSource::post()
 {
     Cursor& c = need();
+    refusedField_.clear();
     takeInput();
     if (c.state() == EditState::Browse)
         return;

@@ -111,6 +111,10 @@ public:
     // it is, for the pick to fill, never dropped for the record behind it. True when a row stands for the pick, a
     // new one included; false when the source is closed or holds no row.
     bool storeTyped();
+    // A check refusing the row because of one field (a code the row cannot be stored without) names that field
+    // before it throws, so that the window showing the row puts the keyboard on it. Each post forgets the last one.
+    void markRefusedField(const QString& field) { refusedField_ = field; }
+    const QString& refusedField() const { return refusedField_; }
     void cancel();
     void remove();
     // Re-reads rows and position after the cursor was changed or moved behind the source's back.
@@ -161,6 +165,7 @@ private:
     std::vector<Input> inputs_;
     bool readOnly_ = false;
     bool modified_ = false;
+    QString refusedField_;
     bool appending_ = false;         // the row being inserted stands below the last row
     bool settingDefaults_ = false;   // newRecord runs: its values leave the row unmodified
     DataEvents events_;

@@ -57,6 +57,36 @@ RefusedInput refusedInput(const QWidget& window, const DataSource& source)
     return {};
 }
 
+// The grid cell or bound widget of the window where the field `field` of the row of `source` is typed; no widget
+// when the window shows that field nowhere.
+RefusedInput fieldInput(const QWidget& window, const DataSource& source, const QString& field)
+{
+    for (Grid* grid : window.findChildren<Grid*>()) {
+        const int column = grid->dataSource() == &source ? grid->gridModel()->columnOf(field) : -1;
+        if (column >= 0 && canTakeFocus(grid))
+            return {grid, grid, grid->model()->index(source.currentRow(), column)};
+    }
+    for (FieldLink* link : window.findChildren<FieldLink*>())
+        if (link->source() == &source && link->field().compare(field, Qt::CaseInsensitive) == 0 &&
+            canTakeFocus(link->widget()))
+            return {link->widget(), nullptr, {}};
+    return {};
+}
+
+// Where the row of `source` is typed when nothing tells which field: the grid showing it, on the row, else the
+// first of its bound widgets that takes the keyboard.
+RefusedInput rowInput(const QWidget& window, const DataSource& source)
+{
+    for (Grid* grid : window.findChildren<Grid*>())
+        if (grid->dataSource() == &source && canTakeFocus(grid) && grid->model()->columnCount() > 0)
+            return {grid, grid,
+                    grid->model()->index(source.currentRow(), std::max(0, grid->currentIndex().column()))};
+    for (FieldLink* link : window.findChildren<FieldLink*>())
+        if (link->source() == &source && canTakeFocus(link->widget()))
+            return {link->widget(), nullptr, {}};
+    return {};
+}
+
 } // namespace
 
 Window::Window(Workstation& workstation, const QString& name, const QString& caption)
@@ -136,15 +166,24 @@ void Window::returnToEdit()
     for (DataSource* source : dataSources()) {
         if (!source->active() || !source->editing())
             continue;
-        const RefusedInput refused = refusedInput(*this, *source);
+        RefusedInput refused = refusedInput(*this, *source);
         if (refused.widget && focus && (focus == refused.widget || refused.widget->isAncestorOf(focus)))
             return; // already there: a grid puts its own cursor on the refused cell
+        // A check that refused the row named the field it lacks: the keyboard goes there, wherever it stood.
+        if (!refused.widget && !source->refusedField().isEmpty())
+            refused = fieldInput(*this, *source, source->refusedField());
         QWidget* to = refused.widget;
         if (!to && !typing && canTakeFocus(lastInput_) && dataWidget(lastInput_).second == source)
             to = lastInput_;
+        // The keyboard on a button or nowhere (the row was begun by a button, filled by a picker): to the row.
+        if (!to && !typing) {
+            refused = rowInput(*this, *source);
+            to = refused.widget;
+            refused.widget = nullptr; // no text of it was refused: it stays as it is
+        }
         if (!to)
             continue;
-        if (refused.grid)
+        if (refused.grid && refused.cell.isValid())
             refused.grid->setCurrentIndex(refused.cell);
         to->setFocus(Qt::OtherFocusReason);
         // The refused text chosen: what is typed next replaces it, as a refused cell's next key does.
@@ -157,8 +196,9 @@ void Window::returnToEdit()
 void Window::editRefusedBehind()
 {
     // This window's own handlers return to the row themselves, once their refusal was shown (see dispatch).
-    const QWidget* front = QApplication::activeWindow();
-    if (front && front != this)
+    // Another window in front, or none for the moment (a box just closed, the window manager yet to activate the
+    // next one): the keyboard is put on the row now, to be there when this window is active again.
+    if (QApplication::activeWindow() != this)
         returnToEdit();
 }
 

@@ -128,9 +128,10 @@ private:
     void cancelEdits();
     QList<DataSource*> dataSources() const;
     // After a refusal the user corrects the row still in edit or takes it back (Esc): the keyboard goes to the cell
-    // or bound widget holding the text a field refused, wherever it stood (a Tab had taken it on to the next field);
-    // without such a text, a focus left on a button (or nowhere) goes to the widget of that row the user was in
-    // last, and a focus in a widget the user types into stays.
+    // or bound widget holding the text a field refused, or to the field a check named (DataSource::
+    // markRefusedField), wherever it stood (a Tab had taken it on to the next field); otherwise a focus left on a
+    // button (or nowhere) goes to the widget of that row the user was in last, else to the grid showing the row,
+    // and a focus in a widget the user types into stays.
     void returnToEdit();
     // A row of this window was refused while another window is in front (a picker writing into it, a modal
     // dialog): the keyboard is put back on the row now, so it is there when the user comes back to this window.

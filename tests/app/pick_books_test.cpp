@@ -224,6 +224,7 @@ void pickForNewRow(Session& s, const PickForNewRow& p, Finish finish, ui::Window
     const std::map<qint64, QByteArray> before = liveRecords(folder, table);
     const std::map<QString, QByteArray> everyBefore = everyTable(s.folder());
 
+    QApplication::setActiveWindow(&w); // the clicks below take the keyboard to their buttons, as on the screen
     clickButton(Session::buttonAt(w, QString::fromLatin1(p.newRow)));
     ASSERT_EQ(source->state(), ui::EditState::Insert);
     s.press(QString::fromLatin1(p.window) + u'.' + QString::fromLatin1(p.opener));

@@ -35,8 +35,13 @@ void TestDialogs::message(const QString& text, ui::MessageKind kind)
         box.accept();
     });
     box.exec();
-    if (active && active->isVisible())
-        QApplication::setActiveWindow(active);
+    // A window manager makes the window that was active active again only after the box is gone: what closing the
+    // box set off runs with no window active.
+    QApplication::setActiveWindow(nullptr);
+    QTimer::singleShot(0, qApp, [active] {
+        if (active && active->isVisible())
+            QApplication::setActiveWindow(active);
+    });
 }
 
 bool saveWindowPng(QWidget& widget, const QString& path)

@@ -31,7 +31,7 @@ public:
 
     // Each message also opens a modal box that takes the focus until it is closed, as a message box on the screen
     // does: what the window does when its focus leaves for the box runs as it runs for the user. Once the box is
-    // closed, the window that was active is again.
+    // closed, the window that was active is again, as soon as the events waiting then have run.
     void setBoxesTakeFocus(bool on) { boxesTakeFocus_ = on; }
     void message(const QString& text, ui::MessageKind kind) override;
 
