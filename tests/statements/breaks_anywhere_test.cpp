@@ -15,21 +15,15 @@ using namespace readertest;
 
 namespace {
 
-// A fixture and the lines of it that are broken (1-based, both ends included): one account section and one
-// document of each kind are enough, for every place of a line of them.
+// A fixture, every place of every line of which is broken, and the format code it is read with.
 struct BrokenFixture {
     const char* name;
     int code;
-    std::vector<std::pair<int, int>> lines;
 };
 
 const BrokenFixture kBrokenFixtures[] = {
-    {"k99_transit.txt", 99, {{21, 114}, {131, 131}}},
-    {"k88_own.txt", 88, {{12, 103}}},
-    {"l90.txt", 90, {{1, 64}, {95, 95}}},
-    {"o91.txt", 91, {{1, 72}}},
-    {"impex92.txt", 92, {{1, 28}}},
-    {"pos866.txt", 10, {{1, 12}}},
+    {"k99_transit.txt", 99}, {"k99.txt", 99}, {"k88_own.txt", 88}, {"k88.txt", 88},
+    {"l90.txt", 90},         {"o91.txt", 91}, {"impex92.txt", 92}, {"pos866.txt", 10},
 };
 
 struct OwnLineEnd {
@@ -227,8 +221,6 @@ TEST_P(BreaksAnywhere, ReadAsTheWholeTwinOrRefusedNamingALine)
     std::map<std::string, QStringList> wrongs;
     qsizetype offset = 0;
     for (int n = 1; n <= lines.size(); offset += lines[n - 1].size() + qsizetype(qstrlen(own.bytes)), ++n) {
-        if (std::none_of(f.lines.begin(), f.lines.end(), [n](const auto& r) { return n >= r.first && n <= r.second; }))
-            continue;
         const QString line = text::decode(lines[n - 1], cp);
         for (qsizetype at = 0; at <= lines[n - 1].size(); ++at) {
             const std::string kind = f.code == 10   ? placeInPositional(line, at, n, int(lines.size()))
