@@ -133,8 +133,9 @@ private:
     // button (or nowhere) goes to the widget of that row the user was in last, else to the grid showing the row,
     // and a focus in a widget the user types into stays.
     void returnToEdit();
-    // A row of this window was refused while another window is in front (a picker writing into it, a modal
-    // dialog): the keyboard is put back on the row now, so it is there when the user comes back to this window.
+    // A row of this window was refused while this window is not the active one (a picker in front writing into it,
+    // or no window active for the moment after a box): the keyboard is put back on the row now, so it is there when
+    // the user comes back to this window.
     void editRefusedBehind();
 
     std::vector<QPointer<DataSource>> storedOnLeaving_;
