@@ -1072,20 +1072,13 @@ int numberedIn(const QString& path, const char* np)
 // The sending of order 41 stopped once ours is taken aside (at the new file's first write).
 void stopWithOursAside(const BankSending& s, qint64 rec, const QDateTime& moment)
 {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        dbf::detail::ioHook = [](dbf::detail::IoStep step) {
-            if (step == dbf::detail::IoStep::FileWrite)
-                ::_exit(testsupport::kStopped);
-        };
+    const auto firstWrite = [](dbf::detail::IoStep step) { return step == dbf::detail::IoStep::FileWrite; };
+    const auto send = [&] {
         text::ScopedClock clock(moment);
         ui::YesDialogs yes;
         s.send(rec, yes);
-        ::_exit(testsupport::kRanThrough);
-    }
-    int status = 0;
-    ASSERT_TRUE(::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == testsupport::kStopped);
+    };
+    ASSERT_EQ(testsupport::runStoppedWhere(firstWrite, send), testsupport::kStopped);
 }
 
 struct KeptStep {

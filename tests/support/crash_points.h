@@ -18,16 +18,15 @@ namespace testsupport {
 inline constexpr int kStopped = 77;
 inline constexpr int kRanThrough = 0;
 
-// Runs `step` in a child stopped before its k-th write or sync (1-based); returns the child's exit code, or -1
-// when it did not exit (a signal). An exception in the step is printed and gives exit code 1.
-inline int runStoppedAt(int k, const std::function<void()>& step)
+// Runs `step` in a child stopped before the first write or sync that `stopHere` picks; returns the child's exit code,
+// or -1 when it did not exit (a signal). An exception in the step is printed and gives exit code 1.
+inline int runStoppedWhere(const std::function<bool(dbf::detail::IoStep)>& stopHere, const std::function<void()>& step)
 {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        int seen = 0;
-        dbf::detail::ioHook = [&](dbf::detail::IoStep) {
-            if (++seen == k)
+        dbf::detail::ioHook = [&](dbf::detail::IoStep s) {
+            if (stopHere(s))
                 ::_exit(kStopped);
         };
         try {
@@ -44,6 +43,13 @@ inline int runStoppedAt(int k, const std::function<void()>& step)
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// Runs `step` in a child stopped before its k-th write or sync (1-based), as runStoppedWhere.
+inline int runStoppedAt(int k, const std::function<void()>& step)
+{
+    int seen = 0;
+    return runStoppedWhere([&](dbf::detail::IoStep) { return ++seen == k; }, step);
 }
 
 // For k = 1, 2, ...: `prepare()` builds the folder anew, `step` runs in a child stopped at its k-th write or

@@ -357,13 +357,14 @@ void rollBack(const QString& path, int fd, int waitMs)
     }
     if (!placed) {
         // Files first: one that cannot be moved at all leaves everything to a later try. One whose name another
-        // program took meanwhile is kept beside it, and the user told.
+        // program took meanwhile is kept beside it, and the user told. Each move is synced in its folder (wherever
+        // that lies) before the journal goes.
         for (const OutsideFile& f : outside)
             putBackOrKeepBeside(f.aside, f.path, {QFileInfo(path).absolutePath(), content.id, f.index});
         for (size_t i = 0; i < opened.size(); ++i)
             writeBack(opened[i], *entries[i]);
     }
-    reached(IoStep::JournalRemove);
+    reached(IoStep::JournalRemove, path);
     if (::unlink(files::nativePath(path).constData()) != 0 && errno != ENOENT)
         throw Error(QStringLiteral("Не удалось удалить журнал операции"), path);
     syncFolder(QFileInfo(path).absolutePath());
@@ -646,7 +647,7 @@ bool namedByJournal(const QString& tablePath)
 void syncFolder(const QString& folder)
 {
     const Fd dir(::open(files::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0 && !syncData(dir.get(), IoStep::FolderSync))
+    if (dir.get() >= 0 && !syncData(dir.get(), IoStep::FolderSync, folder))
         throw Error(QStringLiteral("Не удалось записать папку на диск"), folder);
 }
 

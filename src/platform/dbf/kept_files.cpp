@@ -98,7 +98,7 @@ void KeptFile::told()
     if (fd_ < 0)
         return;
     // Removed before the lock goes: another copy that opened it meanwhile finds its name gone once it has the lock.
-    detail::reached(detail::IoStep::JournalRemove);
+    detail::reached(detail::IoStep::JournalRemove, record_);
     ::unlink(files::nativePath(record_).constData());
     ::close(std::exchange(fd_, -1));
 }

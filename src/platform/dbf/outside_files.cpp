@@ -89,7 +89,7 @@ int lockFolder(const QString& folder, int waitMs)
 
 bool takeAside(const QString& path, const QString& aside)
 {
-    reached(IoStep::FileRename);
+    reached(IoStep::FileRename, aside);
     if (::rename(files::nativePath(path).constData(), files::nativePath(aside).constData()) == 0)
         return true;
     if (errno == ENOENT)
@@ -164,12 +164,12 @@ void writeWhole(const QString& path, const Pieces& fill)
 
 bool place(const QString& scratch, const QString& path, const std::function<void()>& renaming)
 {
-    reached(IoStep::FileRename);
+    reached(IoStep::FileRename, path);
     int err = files::linkName(scratch, path);
     const bool renamed = files::noHardLinks(err);
     if (renamed) {
         renaming();
-        reached(IoStep::FileRename);
+        reached(IoStep::FileRename, path);
         err = files::renameToFree(scratch, path);
     }
     if (err == 0)
@@ -196,10 +196,15 @@ std::shared_ptr<KeptFile> putBack(const QString& aside, const QString& path, con
         return {};
     // An earlier try whose copy stopped before the move: this one finds anew where the file goes.
     dropKeptRecord(place);
-    reached(IoStep::FileRename);
+    // The journal that would repeat the move may go as soon as this returns: the move is on disk first, or a power cut
+    // could leave the file under its scratch name with no journal naming it, removed at the next start as abandoned.
+    const QString folder = QFileInfo(path).absolutePath();
+    reached(IoStep::FileRename, path);
     int err = files::renameToFree(aside, path);
-    if (err == 0)
+    if (err == 0) {
+        syncFolder(folder);
         return {};
+    }
     // A copy of an earlier version may have linked it back already: the name then leads to this very file.
     if (err == EEXIST && sameFile(files::nativePath(aside), files::nativePath(path))) {
         removeName(aside);
@@ -213,10 +218,12 @@ std::shared_ptr<KeptFile> putBack(const QString& aside, const QString& path, con
         if (files::exists(kept))
             continue;
         std::shared_ptr<KeptFile> record = recordKept(place, path, kept, aside);
-        reached(IoStep::FileRename);
+        reached(IoStep::FileRename, kept);
         err = files::renameToFree(aside, kept);
-        if (err == 0)
+        if (err == 0) {
+            syncFolder(folder);
             return record;
+        }
     }
     throw files::Error(QStringLiteral("Не удалось вернуть файл %1 на место: %2").arg(path, systemError(err)));
 }
@@ -229,7 +236,7 @@ void putBackOrKeepBeside(const QString& aside, const QString& path, const KeptRe
 
 void removeName(const QString& path)
 {
-    reached(IoStep::FileRename);
+    reached(IoStep::FileRename, path);
     ::unlink(files::nativePath(path).constData());
 }
 
@@ -265,11 +272,11 @@ QString madeByAnotherProgramText(const QString& path, bool whileWriting)
 
 int placeOnce(const QString& from, const QString& to)
 {
-    detail::reached(detail::IoStep::FileRename);
+    detail::reached(detail::IoStep::FileRename, to);
     const int err = files::linkName(from, to);
     if (!files::noHardLinks(err))
         return err;
-    detail::reached(detail::IoStep::FileRename);
+    detail::reached(detail::IoStep::FileRename, to);
     int lock = -1;
     const int renamed = files::renameToFree(from, to, [&] {
         lock = detail::lockFolderByte(QFileInfo(to).absolutePath(), detail::newNamesByte, 10000);

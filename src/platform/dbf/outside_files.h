@@ -68,8 +68,9 @@ bool isPlaced(const QString& scratch, bool renamed);
 // there is no file at `aside`. Returns null when the file is back at `path` (or there was none). When another program
 // made a file at `path` meanwhile, the file is kept beside it under a visible name instead (`path` and the first free
 // number: "klbank.txt.1"), so that neither file is lost and no name stays taken by a scratch name; that is recorded at
-// `place` before the move, and the record, held, is returned. Throws files::Error when the file cannot be moved at
-// all or the record cannot be written.
+// `place` before the move, and the record, held, is returned. Either move is synced in the folder of `path` before
+// this returns, so that the journal that would repeat it may go. Throws files::Error when the file cannot be moved at
+// all or the record cannot be written, Error when the folder cannot be synced.
 std::shared_ptr<KeptFile> putBack(const QString& aside, const QString& path, const KeptRecordPlace& place);
 
 // putBack for an undone operation: where the file was kept beside another program's file, the user is told so

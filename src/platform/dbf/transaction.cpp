@@ -22,18 +22,18 @@ namespace dbf {
 
 namespace detail {
 
-std::function<void(IoStep)> ioHook;
+std::function<void(const IoPoint&)> ioHook;
 bool syncToDisk = true;
 
-void reached(IoStep step)
+void reached(IoStep step, const QString& path)
 {
     if (ioHook)
-        ioHook(step);
+        ioHook({step, path});
 }
 
-bool syncData(int fd, IoStep step)
+bool syncData(int fd, IoStep step, const QString& path)
 {
-    reached(step);
+    reached(step, path);
     if (!syncToDisk)
         return true;
     return (step == IoStep::FolderSync ? ::fsync(fd) : ::fdatasync(fd)) == 0;
@@ -258,7 +258,8 @@ void TxState::placeFile()
             if (!f->tookAside)
                 throw;
             // What stood there cannot go back to its name either: it is put back now, or kept beside the other
-            // program's file, and the refusal says where (its record held until the refusal is shown).
+            // program's file, and the refusal says where (its record held until the refusal is shown). Either move
+            // is on disk before the rollback that follows removes the journal.
             std::shared_ptr<KeptFile> kept = putBack(f->aside, f->path, keptPlace(*f));
             f->tookAside = false;
             if (!kept)
@@ -388,7 +389,7 @@ void TxState::removeEditor(Table::Impl* d)
 // Once the journal is gone the transaction has happened: a folder sync that fails then only delays that.
 void TxState::removeJournal()
 {
-    reached(IoStep::JournalRemove);
+    reached(IoStep::JournalRemove, journalPath_);
     if (::unlink(files::nativePath(journalPath_).constData()) != 0 && errno != ENOENT)
         throw Error(QStringLiteral("Не удалось удалить журнал операции"), journalPath_);
     ::close(std::exchange(journalFd_, -1));

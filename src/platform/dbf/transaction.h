@@ -121,14 +121,22 @@ enum class IoStep {
     FileSync,
     FileRename
 };
+// A step reached, with what it is about where that is named: the folder a FolderSync syncs, the name a FileRename
+// makes or removes, the file a JournalRemove removes. It stands for its kind, so a hook may take either.
+struct IoPoint {
+    IoStep step;
+    QString path;
+    operator IoStep() const { return step; }
+};
 // Called before every write and sync of tables, journals and outside files (FileRename: each rename, link and
-// removal of a name) when set: tests end the process there (never set in the program itself).
-extern std::function<void(IoStep)> ioHook;
+// removal of a name) when set: tests end the process there, or note the order of the steps (never set in the program
+// itself).
+extern std::function<void(const IoPoint&)> ioHook;
 // Tests that end processes (not machines) may skip waiting for the disk; the program never does.
 extern bool syncToDisk;
-void reached(IoStep step);
+void reached(IoStep step, const QString& path = {});
 // fdatasync (or fsync for a folder) unless syncToDisk is off; false when the disk refuses.
-bool syncData(int fd, IoStep step = IoStep::TableSync);
+bool syncData(int fd, IoStep step = IoStep::TableSync, const QString& path = {});
 } // namespace detail
 
 } // namespace dbf

@@ -92,7 +92,8 @@ public:
     TxFile* takeUp(const QString& path, bool placing, int waitMs);
     // Puts back what the files from `mark` on took away and removes their new content, or hands the new content's
     // scratch names to `scratchLeft` to be removed once the journal is gone; false when one could not be moved. One
-    // whose name another program took meanwhile is kept beside it, and the user told (putBackOrKeepBeside).
+    // whose name another program took meanwhile is kept beside it, and the user told (putBackOrKeepBeside). A file
+    // moved back is on disk (its folder synced) before this returns, ahead of the journal's removal.
     bool undoFiles(size_t mark, std::vector<QString>* scratchLeft = nullptr) noexcept;
     const std::vector<std::unique_ptr<TxTable>>& tables() const { return tables_; }
     void commit();

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
@@ -774,4 +776,112 @@ TEST(Transaction, AFileKeptBesideIsToldOnceByOneCopy)
     refusal()->told();
     EXPECT_TRUE(QFile::exists(kept));
     EXPECT_TRUE(keptFilesToTell(f.dir).empty());
+}
+
+namespace {
+
+// The steps reached while it lives, in their order, with what each was about.
+struct StepsNoted {
+    std::vector<detail::IoPoint> seen;
+    StepsNoted()
+    {
+        detail::ioHook = [this](const detail::IoPoint& point) { seen.push_back(point); };
+    }
+    ~StepsNoted() { detail::ioHook = nullptr; }
+    StepsNoted(const StepsNoted&) = delete;
+    StepsNoted& operator=(const StepsNoted&) = delete;
+};
+
+// Empty when the last move onto `name` is followed by a sync of its folder before a journal of the operation goes;
+// otherwise the steps from that move on, for the failure message.
+std::string syncedBeforeTheJournalGoes(const std::vector<detail::IoPoint>& seen, const QString& name)
+{
+    using detail::IoStep;
+    const QString folder = QFileInfo(name).absolutePath();
+    const auto moved = std::find_if(seen.rbegin(), seen.rend(), [&](const detail::IoPoint& p) {
+                           return p.step == IoStep::FileRename && p.path == name;
+                       }).base();
+    if (moved == seen.begin())
+        return "no move onto the name";
+    std::string after;
+    bool synced = false;
+    for (auto p = std::prev(moved); p != seen.end(); ++p) {
+        static const char* const kinds[] = {"journal write",   "journal sync", "folder sync",
+                                            "journal removal", "table write",  "table sync",
+                                            "file write",      "file sync",    "rename"};
+        after += kinds[int(p->step)] + (p->path.isEmpty() ? std::string() : " " + p->path.toStdString()) + "; ";
+        if (p->step == IoStep::FolderSync && p->path == folder)
+            synced = true;
+        if (p->step == IoStep::JournalRemove && p->path.endsWith(QLatin1String(".jnl")))
+            return synced ? std::string() : after;
+    }
+    return "the journal never went: " + after;
+}
+
+} // namespace
+
+// A file an undoing moves back to its name, or keeps beside another program's file there, is on disk before the
+// journal that would repeat the move goes: its folder (the bank's, outside the tables' folder) is synced between the
+// two. Otherwise a power cut could leave it under its scratch name with no journal, removed at the next start as
+// abandoned. So in the transaction's own undo (its commit refused, or an error) and in the rollback by the next copy.
+TEST(Transaction, AFileMovedBackIsOnDiskBeforeItsJournalGoes)
+{
+    Folder f;
+    const QTemporaryDir bankFolder;
+    const QString bank = bankFolder.path(), file = bank + QStringLiteral("/pay.txt"),
+                  kept = file + QStringLiteral(".1");
+    const auto recordAndFileUndone = [&](bool otherProgram) {
+        Transaction tx;
+        Table a = Table::open(f.dir, "a");
+        raise(a, 1, 10);
+        tx.writeFile(file, [](std::optional<std::string_view>, const auto& write) { write("2"); });
+        if (otherProgram)
+            putOutside(file, "чужой");
+        throw std::runtime_error("refused");
+    };
+    struct Case {
+        const char* name;
+        bool startUp;      // rolled back by the next copy after a stop with ours taken aside
+        bool otherProgram; // another program's file at the name meanwhile: ours kept beside it
+        bool atPlacing;    // made as ours is placed: the commit refused
+    };
+    const Case cases[] = {
+        {"the commit refused, ours kept beside", false, true, true},
+        {"undone by an error, ours put back", false, false, false},
+        {"undone by an error, ours kept beside", false, true, false},
+        {"rolled back at start-up, ours put back", true, false, false},
+        {"rolled back at start-up, ours kept beside", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.build();
+        QDir(bank).removeRecursively();
+        QDir().mkpath(bank);
+        putOutside(file, "1");
+        const QString movedTo = c.otherProgram ? kept : file;
+        std::vector<detail::IoPoint> seen;
+        if (c.startUp) {
+            const auto firstWrite = [](detail::IoStep s) { return s == detail::IoStep::FileWrite; };
+            ASSERT_EQ(testsupport::runStoppedWhere(firstWrite, [&] { recordAndFile(f, file); }), testsupport::kStopped);
+            if (c.otherProgram)
+                putOutside(file, "чужой");
+            const StepsNoted steps;
+            recoverJournals(f.dir);
+            seen = steps.seen;
+        } else if (c.atPlacing) {
+            const testsupport::FileMadeAtPlacing other(file, "чужой");
+            const StepsNoted steps;
+            EXPECT_THROW(recordAndFile(f, file), KeptBesideRefusal);
+            seen = steps.seen;
+        } else {
+            const StepsNoted steps;
+            EXPECT_THROW(recordAndFileUndone(c.otherProgram), std::runtime_error);
+            seen = steps.seen;
+        }
+        EXPECT_EQ(outsideBytes(movedTo), "1");
+        EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"1", "2"}));
+        EXPECT_EQ(syncedBeforeTheJournalGoes(seen, movedTo), "");
+        EXPECT_EQ(scratchLeftIn(bank), QStringList());
+        EXPECT_EQ(scratchLeftIn(f.dir), QStringList());
+    }
 }
