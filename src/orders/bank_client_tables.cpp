@@ -6,9 +6,12 @@
 #include "platform/files/paths.h"
 #include "platform/message_error.h"
 #include "platform/text/dates.h"
+#include "tables/bank_client_layouts.h"
 #include "tables/table_once.h"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace orders {
@@ -183,12 +186,13 @@ struct TableKind {
     const char* table;
     const char* templ;
     std::vector<Column> (*columns)();
+    const tables::Layout& layout; // ours: the template's, and the table made from it
 };
 
 const TableKind kTables[] = {
-    {"2", "dbfnotes", "dbfnotes", dbfnotesColumns},
-    {"5", "sber", "ettab3", sberColumns},
-    {"6", "work", "work", workColumns},
+    {"2", "dbfnotes", "dbfnotes", dbfnotesColumns, tables::bankNotes},
+    {"5", "sber", "ettab3", sberColumns, tables::bankSber},
+    {"6", "work", "work", workColumns, tables::bankWork},
 };
 
 const TableKind* tableOf(const QString& type)
@@ -199,19 +203,44 @@ const TableKind* tableOf(const QString& type)
     return nullptr;
 }
 
-// The bank's table made or found at `name`. Ours is only ever placed whole (createTableOnce), so a file there that
-// holds no table was made by another program (`whileWriting`: while ours was being made): it is left as it is, and
-// the sending refused naming it.
-dbf::Table openBankTable(const QString& folder, const QString& name, bool whileWriting)
+// Whether the table's field of the name of our field `ours` takes our values as ours does: there, of the same type,
+// and, for an amount, keeping its kopecks. Widths may differ (a table made from an older template): text is cut to the
+// field as the table engine does, and a code too long for it is refused by the sending.
+bool takesOurValues(const dbf::Table& table, const tables::Field& ours)
 {
+    constexpr int kopeckDecimals = 2;
+    const int at = table.fieldIndex(QString::fromLatin1(ours.name.data(), qsizetype(ours.name.size())));
+    if (at < 0)
+        return false;
+    const dbf::FieldInfo& there = table.layout().field(at);
+    const tables::Physical wanted = tables::physicalOf(ours);
+    if (wanted.type == 'N' || wanted.type == 'F')
+        return (there.type == 'N' || there.type == 'F') && there.decimals >= std::min(wanted.decimals, kopeckDecimals);
+    return there.type == wanted.type;
+}
+
+// The bank's table made or found in `folder`. Ours is only ever placed whole (createTableOnce) and of our layout, so a
+// file there that holds no table, or a table missing a field we write or holding it in another type, was made by
+// another program (`whileWriting`: while ours was being made): it is left as it is, and the sending refused naming it.
+dbf::Table openBankTable(const TableKind& kind, const std::vector<Column>& columns, const QString& folder,
+                         bool whileWriting)
+{
+    const QString name = QString::fromLatin1(kind.table);
+    std::optional<dbf::Table> table;
     try {
-        return dbf::Table::open(folder, name);
+        table.emplace(dbf::Table::open(folder, name));
     } catch (const dbf::Error&) {
         const QString path = dbf::Table::resolve(folder, name);
         if (!path.isEmpty() && dbf::Table::holdsNoTable(path))
             throw files::Error(dbf::madeByAnotherProgramText(path, whileWriting));
         throw;
     }
+    for (const Column& c : columns) {
+        const int at = kind.layout.indexOf(c.field);
+        if (at < 0 || !takesOurValues(*table, kind.layout.fields[size_t(at)]))
+            throw files::Error(dbf::madeByAnotherProgramText(table->path(), whileWriting));
+    }
+    return std::move(*table);
 }
 
 } // namespace
@@ -234,9 +263,9 @@ QString appendBankClientRow(const OrderValues& o, const QString& type, const QSt
         throw platform::MessageError(QStringLiteral("Не найден шаблон ") + files::join(dbPath, templ + ".dbf"));
     tables::createTableOnce(folder, name,
                             [&](const QString& scratch) { dbf::Table::copy(dbPath, templ, folder, scratch); });
-    dbf::Table table = openBankTable(folder, name, !there);
-    // Every value is made and every code measured against the table as it is before the row goes in.
     const std::vector<Column> columns = kind->columns();
+    dbf::Table table = openBankTable(*kind, columns, folder, !there);
+    // Every value is made and every code measured against the table as it is before the row goes in.
     std::vector<std::pair<QString, QVariant>> row;
     for (const Column& c : columns) {
         const QString field = QString::fromLatin1(c.field);

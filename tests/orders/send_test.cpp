@@ -526,4 +526,83 @@ TEST_F(Sending, AFileAnotherProgramMadeWhereNoneOfOursStoodIsLeftAsItIs)
     }
 }
 
+// A dBase table of another layout at the name of a bank's table: a field the order goes into missing, or of another
+// type, or an amount field that would drop the kopecks. It was made by another program (there before the sending, or
+// made while ours was): the sending is refused naming it as such, the file is left byte for byte, the order stays
+// unsent and nothing else is left in the folders. A table of ours whose amount field is of another number form, or
+// whose text fields are of other widths, is written to.
+TEST_F(Sending, ABankTableOfAnotherLayoutIsLeftAsItIs)
+{
+    const char* const acc2 = "40702810000000000006"; // type "2": dbfnotes.dbf
+    const char* const acc5 = "40702810000000000007"; // type "5": sber.dbf
+    add("koracc", {{"ACC", acc2}, {"TP", "2"}, {"PATH", bank}});
+    add("koracc", {{"ACC", acc5}, {"TP", "5"}, {"PATH", bank}});
+    tables::createTable(db, "work", tables::bankWork);
+    struct Case {
+        const char* name;
+        const char* account;
+        const char* table;
+        const tables::Layout& layout;
+        const char* field;
+        std::optional<dbf::FieldDef> as; // none: the field is missing
+        bool whileWriting = false;       // made while ours was being made, none there before
+        bool ours = false;
+    };
+    const Case cases[] = {
+        {"work.dbf without ACCPAYER", kAcc6, "work", tables::bankWork, "ACCPAYER", {}},
+        {"work.dbf with SUMMA as text", kAcc6, "work", tables::bankWork, "SUMMA", dbf::types::text("SUMMA", 20)},
+        {"work.dbf with DATEDOC as a number", kAcc6, "work", tables::bankWork, "DATEDOC",
+         dbf::types::numeric("DATEDOC", 8, 0)},
+        {"work.dbf with SUMMA in whole roubles", kAcc6, "work", tables::bankWork, "SUMMA",
+         dbf::types::numeric("SUMMA", 15, 0)},
+        {"work.dbf without ACCPAYER, made while ours was", kAcc6, "work", tables::bankWork, "ACCPAYER", {}, true},
+        {"dbfnotes.dbf without TEXT70", acc2, "dbfnotes", tables::bankNotes, "TEXT70", {}},
+        {"sber.dbf with D4 as text", acc5, "sber", tables::bankSber, "D4", dbf::types::text("D4", 10)},
+        {"work.dbf with SUMMA as N(15,2), ours", kAcc6, "work", tables::bankWork, "SUMMA",
+         dbf::types::numeric("SUMMA", 15, 2), false, true},
+        {"work.dbf with PAYER of 40 characters, ours", kAcc6, "work", tables::bankWork, "PAYER",
+         dbf::types::text("PAYER", 40), false, true},
+    };
+    const QString made = home.file("made");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(bank).removeRecursively();
+        QDir(made).removeRecursively();
+        QDir().mkpath(bank);
+        QDir().mkpath(made);
+        dbf::FieldList fields;
+        for (const dbf::FieldDef& f : tables::fieldList(c.layout))
+            if (f.name != QLatin1String(c.field))
+                fields << f;
+            else if (c.as)
+                fields << *c.as;
+        dbf::Table::create(made, c.table, fields);
+        const QString file = bank + "/" + c.table + ".dbf";
+        const QByteArray other = bytesOf(made + "/" + c.table + ".dbf");
+        std::optional<testsupport::FileMadeAtPlacing> making;
+        if (c.whileWriting)
+            making.emplace(file, other);
+        else
+            ASSERT_TRUE(QFile::copy(made + "/" + c.table + ".dbf", file));
+        const qint64 rec = order({{"NP", "41"}, {"ACCPL", c.account}});
+        if (c.ours) {
+            press(rec, &Twnd_rpp::BitBtn5Click, {ask(kSend, ui::Answer::Yes)});
+            EXPECT_EQ(text(rec, "KVIT"), "S");
+            EXPECT_EQ(dbf::Table::open(bank, c.table).recordCount(), 1);
+            continue;
+        }
+        const QString refusal = QString("Файл %1 создан другой программой%2. Операция отменена.\nКогда файл %3.dbf "
+                                        "будет забран банком или убран, повторите операцию.")
+                                    .arg(file, c.whileWriting ? " во время записи" : "", c.table);
+        press(rec, &Twnd_rpp::BitBtn5Click, {ask(kSend, ui::Answer::Yes), {Prompt::Error, refusal}});
+        making.reset();
+        EXPECT_EQ(text(rec, "KVIT"), "O");
+        EXPECT_EQ(bytesOf(file), other);
+        EXPECT_EQ(QDir(bank).entryList(QDir::Files | QDir::Hidden), QStringList{QString(c.table) + ".dbf"});
+        for (const QString& folder : {db, bank})
+            EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk", "*.kept"}, QDir::Files), QStringList())
+                << folder;
+    }
+}
+
 } // namespace
