@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace ui {
 
@@ -35,6 +37,47 @@ std::optional<QString> runFileDialog(QFileDialog& dialog, const QString& acceptT
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
+
+// The suffix of the files a name filter shows when it shows one kind alone ("Документ PDF (*.pdf)": "pdf"); empty for
+// several kinds or any file.
+QString soleSuffix(const QString& nameFilter)
+{
+    static const QRegularExpression sole(QStringLiteral("\\(\\*\\.([^*?\\[\\] ()]+)\\)$"));
+    const QRegularExpressionMatch m = sole.match(nameFilter.trimmed());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// A save dialog that gives a name typed without the suffix of the kind of file chosen that suffix ("order902" and
+// "x.2024" become "order902.pdf" and "x.2024.pdf"; "x.PDF" stays as typed), so the desktop opens the file by its kind;
+// before it replaces a file of the name so made it asks as Qt asks of a typed one.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    // The name to save under, once accepted.
+    QString chosen() const { return suffixed_.isEmpty() ? selectedFiles().value(0) : suffixed_; }
+
+    void accept() override
+    {
+        const QStringList typed = selectedFiles();
+        const QString suffix = soleSuffix(selectedNameFilter());
+        if (typed.size() != 1 || suffix.isEmpty() || QFileInfo(typed[0]).isDir() ||
+            typed[0].endsWith(u'.' + suffix, Qt::CaseInsensitive))
+            return QFileDialog::accept();
+        const QString suffixed = typed[0] + u'.' + suffix;
+        if (QFileInfo::exists(suffixed) &&
+            QMessageBox::warning(
+                this, windowTitle(),
+                QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(suffixed).fileName()),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return;
+        suffixed_ = suffixed;
+        QDialog::accept();
+    }
+
+private:
+    QString suffixed_;
+};
 
 } // namespace
 
@@ -92,10 +135,12 @@ std::optional<QString> QtDialogs::openFile(const QString& caption, const QString
 
 std::optional<QString> QtDialogs::saveFile(const QString& caption, const QString& filter, const QString& folder)
 {
-    QFileDialog dialog(activeParent(), caption, folder, filter);
+    SaveDialog dialog(activeParent(), caption, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    return runFileDialog(dialog, QStringLiteral("Сохранить"));
+    if (!runFileDialog(dialog, QStringLiteral("Сохранить")))
+        return std::nullopt;
+    return dialog.chosen();
 }
 
 std::optional<QString> QtDialogs::pickFolder(const QString& caption, const QString& folder)
@@ -123,7 +168,12 @@ ModalResult QtDialogs::runModal(Window& window)
 
 void QtDialogs::preview(const report::Document& document)
 {
-    report::showPreview(document, QApplication::activeWindow());
+    report::PreviewHooks hooks;
+    hooks.askPdfPath = [this](QWidget*) {
+        return saveFile(QStringLiteral("Сохранить отчет"), QStringLiteral("Документ PDF (*.pdf)"), QString())
+            .value_or(QString());
+    };
+    report::showPreview(document, QApplication::activeWindow(), std::move(hooks));
 }
 
 void QtDialogs::showFile(const QString& path, const QString& unopened)

@@ -1,15 +1,20 @@
 // The program's dialogs: Russian buttons, and each way out of a dialog gives the answer it should.
+#include "platform/report/document.h"
 #include "support/gui_support.h"
+#include "support/temp_home.h"
 #include "ui/qt_dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageSize>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +101,84 @@ TEST(QtDialogs, MessageAndInput)
 
     whenShown([](QWidget* dialog) { clickButton(dialog, "Отмена"); });
     EXPECT_EQ(dialogs.input("Курс", "Введите курс", "1"), std::nullopt);
+}
+
+// Types `name` into the file dialog and presses "Сохранить"; a dialog still open after that (a replacement refused)
+// is cancelled.
+void saveAs(QWidget* dialog, const QString& name)
+{
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (edit) {
+        edit->setText(name);
+        clickButton(dialog, "Сохранить");
+    } else {
+        ADD_FAILURE() << "no file name to type";
+    }
+    if (dialog->isVisible())
+        static_cast<QDialog*>(dialog)->reject();
+}
+
+// The save dialog gives a name typed without the suffix of the kind of file chosen that suffix, so the desktop opens
+// the file by its kind, and keeps one typed with it in any letter case. Before it replaces a file of the name so made,
+// it asks; No keeps the dialog open.
+TEST(QtDialogs, ASavedFileGetsTheSuffixOfItsKind)
+{
+    testsupport::TempHome home;
+    QFile taken(home.file("old.pdf"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    ui::QtDialogs dialogs("ZELTO - Казначейство");
+    struct Case {
+        const char* typed;
+        const char* saved; // nullptr: cancelled
+        QMessageBox::StandardButton replace = QMessageBox::NoButton;
+    };
+    const Case cases[] = {
+        {"order902", "order902.pdf"},
+        {"x.PDF", "x.PDF"},
+        {"отчет.2024", "отчет.2024.pdf"},
+        {"old", "old.pdf", QMessageBox::Yes},
+        {"old", nullptr, QMessageBox::No},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QString asked;
+        whenShown([&](QWidget* dialog) {
+            if (c.replace != QMessageBox::NoButton)
+                whenShown([&](QWidget* box) {
+                    asked = static_cast<QMessageBox*>(box)->text();
+                    static_cast<QMessageBox*>(box)->button(c.replace)->click();
+                });
+            saveAs(dialog, QString::fromUtf8(c.typed));
+        });
+        const QString saved =
+            dialogs.saveFile("Сохранить отчет", "Документ PDF (*.pdf)", home.path()).value_or("(cancelled)");
+        EXPECT_EQ(saved.toStdString(),
+                  (c.saved ? home.file(QString::fromUtf8(c.saved)) : QString("(cancelled)")).toStdString());
+        EXPECT_EQ(asked.contains("old.pdf"), c.replace != QMessageBox::NoButton) << asked.toStdString();
+    }
+}
+
+// "Сохранить PDF" of a report's preview asks for the name through that dialog: a printed order saved as "order902" is
+// the PDF file order902.pdf.
+TEST(QtDialogs, APreviewSavesItsPdfUnderTheSuffix)
+{
+    testsupport::TempHome home;
+    ui::QtDialogs dialogs("ZELTO - Казначейство");
+    report::Document document;
+    document.title = "Платежное поручение";
+    document.pageLayout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    document.pages.resize(1);
+    whenShown([&](QWidget* preview) {
+        whenShown([&](QWidget* dialog) { saveAs(dialog, home.file("order902")); });
+        preview->findChild<QToolButton*>("savePdf")->click();
+        preview->findChild<QToolButton*>("close")->click();
+    });
+    dialogs.preview(document);
+    QFile pdf(home.file("order902.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_FALSE(QFile::exists(home.file("order902")));
 }
 
 } // namespace

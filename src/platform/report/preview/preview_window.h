@@ -16,8 +16,9 @@ class QToolButton;
 
 namespace report {
 
-// How the preview talks to the user. The program keeps the defaults (Qt's file and print dialogs, a message
-// box); the window layer may route them through its own dialogs, and tests give scripted answers.
+// How the preview talks to the user. The defaults are Qt's file and print dialogs and a message box; the program's
+// window layer asks for the PDF file's name through its own save dialog (which adds a missing ".pdf"), and tests give
+// scripted answers.
 struct PreviewHooks {
     std::function<QString(QWidget* parent)> askPdfPath;            // empty: cancelled
     std::function<bool(QPrinter& printer, QWidget* parent)> askPrinter; // false: cancelled
