@@ -40,6 +40,8 @@ public:
     // Filters are Qt's form: "Таблицы (*.dbf);;Все файлы (*)". Nothing when cancelled.
     virtual std::optional<QString> openFile(const QString& caption, const QString& filter,
                                             const QString& folder) = 0;
+    // A name typed without the suffix of the chosen filter's one kind of file gets it ("Документ PDF (*.pdf)":
+    // "order902" is saved as "order902.pdf").
     virtual std::optional<QString> saveFile(const QString& caption, const QString& filter,
                                             const QString& folder) = 0;
     virtual std::optional<QString> pickFolder(const QString& caption, const QString& folder) = 0;
