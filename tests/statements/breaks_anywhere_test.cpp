@@ -356,3 +356,48 @@ TEST(StatementBreaks, APurposeGoingOnWithKeyLikeTextAfterAStrayBreakReadsAsItsTw
         }
     }
 }
+
+// A positional layout counts the outgoing balance (X1) and the dropped rows (E) back from the file's last line: a
+// site whose settings count over the blank lines its bank's files end in reads them as it always has, and the usual
+// settings, which would put the outgoing balance on a blank line or on the closing line before one, count from the
+// last line that is not blank. Settings made for blank lines that the file lacks read the file as they say, and the
+// clerk is told that its balances do not meet.
+TEST(PositionalReader, TheOutgoingBalanceAndTheDroppedRowsCountFromTheLastLineAsTheLayoutSays)
+{
+    struct Case {
+        const char* what;
+        const char* own;
+        const char* ending;   // after the last line's line end
+        int blanks;           // the settings count over this many blank lines
+    };
+    const Case cases[] = {
+        {"the file alone", "\r\n", "", 0},
+        {"three blank lines, the usual settings", "\r\n", "\r\n\r\n\r\n", 0},
+        {"three blank lines, settings over them", "\r\n", "\r\n\r\n\r\n", 3},
+        {"one blank line, the usual settings", "\r\n", "\r\n", 0},
+        {"one blank line, settings over it", "\n", "\n", 1},
+        {"a CR at the end, the usual settings", "\r\n", "\r", 0},
+        {"a CR at the end, settings over it", "\r\n", "\r", 1},
+        {"a CR file with three blank lines, the usual settings", "\r", "\r\r\r", 0},
+        {"a CR file with three blank lines, settings over them", "\r", "\r\r\r", 3},
+        {"blank lines with blanks in them, the usual settings", "\n", "   \n\t\n", 0},
+    };
+    const QList<QByteArray> lines = splitLines(fixture("pos866.txt"));
+    const auto read = [](const QByteArray& bytes, int blanks) {
+        PositionalSettings s = posSettings();
+        s.X1 += blanks;
+        s.E += blanks;
+        StatementRead r;
+        const QString refused = refusal([&] { r = readPositional(bytes, account(10), s, QStringLiteral("f")); });
+        return refused == u"(read)" ? wholeRead(r) : refused;
+    };
+    const QString twin = read(lines.join("\r\n") + "\r\n", 0);
+    ASSERT_TRUE(twin.startsWith(QStringLiteral("08-02-01 1000 253.1\n"))) << twin.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(read(lines.join(c.own) + c.own + c.ending, c.blanks), twin) << c.what;
+    // Settings over three blank lines on the file without them: the outgoing balance from line 8, every row dropped.
+    const QString without = read(lines.join("\r\n") + "\r\n", 3);
+    EXPECT_TRUE(without.startsWith(QStringLiteral("08-02-01 1000 5\n"))) << without.toStdString();
+    EXPECT_TRUE(without.endsWith(QStringLiteral("а исходящий остаток 5,00 (строка 8). Сверьте выписку с банком")))
+        << without.toStdString();
+}
