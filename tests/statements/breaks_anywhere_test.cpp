@@ -357,6 +357,36 @@ TEST(StatementBreaks, APurposeGoingOnWithKeyLikeTextAfterAStrayBreakReadsAsItsTw
     }
 }
 
+// A continuation key whose text stands on a line of its own joins the purpose with one blank; one that repeats the
+// purpose and goes on there adds what goes on, once.
+TEST(StatementReads, AContinuationOnALineOfItsOwnJoinsThePurposeWithOneBlankAndNeverTwice)
+{
+    struct Case {
+        const char16_t* continuation; // in place of "НазначениеПлатежа1= за январь"
+        const char* own;
+    };
+    const Case cases[] = {
+        {u"НазначениеПлатежа1=\r\nза январь", "\r\n"},
+        {u"НазначениеПлатежа1=\nза январь", "\n"},
+        {u"НазначениеПлатежа1=\nза январь", "\r\n"},
+        {u"НазначениеПлатежа1=Оплата по договору 12\r\nза январь", "\r\n"},
+        {u"НазначениеПлатежа1=Оплата по договору 12\rза январь", "\r"},
+        {u"НазначениеПлатежа1=Оплата по договору 12 за январь", "\r\n"},
+        {u"НазначениеПлатежа1=Оплата по\r\nдоговору 12 за январь", "\r\n"},
+        {u"НазначениеПлатежа1=\r\nОплата по договору 12\r\nза январь", "\r\n"},
+    };
+    for (const Case& c : cases) {
+        QByteArray file = splitLines(fixture("k99.txt")).join(c.own) + c.own;
+        file.replace(text::encode(u"НазначениеПлатежа1= за январь"),
+                     text::encode(QString::fromUtf16(c.continuation)).replace("\r\n", c.own));
+        const Outcome got = readBroken(file, 99);
+        ASSERT_TRUE(got.read) << got.refused.toStdString();
+        EXPECT_EQ(got.statement.lines.value(0).OSN, QStringLiteral("Оплата по договору 12 за январь"))
+            << QString::fromUtf16(c.continuation).toStdString();
+    }
+}
+
+
 // A positional layout counts the outgoing balance (X1) and the dropped rows (E) back from the file's last line: a
 // site whose settings count over the blank lines its bank's files end in reads them as it always has, and the usual
 // settings, which would put the outgoing balance on a blank line or on the closing line before one, count from the
