@@ -21,11 +21,30 @@ namespace {
 // Beyond this an amount no longer keeps its kopecks in 15 significant digits.
 constexpr double kLargestAmount = 1e13;
 
-bool validUtf8(const QByteArray& b, bool* multiByte)
+// What a scan of the bytes as UTF-8 found: its characters of more than one byte, and the bytes that belong to no
+// character (a lead byte without its continuation bytes, a continuation byte without its lead, a byte no UTF-8
+// text holds), with the first of them.
+struct Utf8Scan {
+    qsizetype multiByte = 0, bad = 0, firstBad = -1;
+
+    // Bytes that are UTF-8 but for a few places (a byte put inside a character, a byte lost): a damaged UTF-8 text,
+    // told by its characters of several bytes outnumbering its bad bytes. A text in a single-byte code page puts
+    // its Russian letters into such characters only now and then and leaves most of them bad.
+    bool damaged() const { return bad > 0 && multiByte >= 4 * bad; }
+};
+
+Utf8Scan scanUtf8(const QByteArray& b)
 {
-    *multiByte = false;
+    Utf8Scan scan;
     const auto* p = reinterpret_cast<const unsigned char*>(b.constData());
     const qsizetype n = b.size();
+    // A text in a single-byte code page shows itself within its first few dozen bad bytes: the rest need no scan.
+    constexpr qsizetype kTelling = 64;
+    const auto badByte = [&](qsizetype at) {
+        if (scan.firstBad < 0)
+            scan.firstBad = at;
+        return ++scan.bad >= kTelling && !scan.damaged();
+    };
     for (qsizetype i = 0; i < n;) {
         // Runs of ASCII are passed eight bytes at a time.
         if (i + 8 <= n) {
@@ -48,17 +67,23 @@ bool validUtf8(const QByteArray& b, bool* multiByte)
         } else if (c >= 0xF0 && c <= 0xF4) {
             extra = 3;
         } else {
-            return false;
+            if (badByte(i++))
+                return scan;
+            continue;
         }
-        if (i + extra >= n)
-            return false;
-        for (int k = 1; k <= extra; ++k)
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-        *multiByte = true;
+        int k = 1;
+        while (k <= extra && i + k < n && (p[i + k] & 0xC0) == 0x80)
+            ++k;
+        if (k <= extra) {
+            // The lead byte stands without its character's continuation; what follows is read on its own.
+            if (badByte(i++))
+                return scan;
+            continue;
+        }
+        ++scan.multiByte;
         i += extra + 1;
     }
-    return true;
+    return scan;
 }
 
 // 1-based number of the first line holding a byte above ASCII, its lines ended as the readers end them.
@@ -73,21 +98,54 @@ int firstNonAsciiLine(const QByteArray& bytes)
     return 0;
 }
 
+// Whether a byte may be the high byte of a UTF-16 character of Latin (0x00) or Cyrillic (0x04) letters.
+bool utf16High(char c)
+{
+    return c == 0 || c == 4;
+}
+
+// Bytes [from, to) of a text read as UTF-16 whose pairs of bytes may stand shifted by one from some byte on (a byte
+// put in or lost there). `unshifted` counts the high bytes of Latin or Cyrillic letters that the better order of
+// bytes finds in its pairs, `highs` those of the best reading with a shift or without one, `shiftAt` the byte where
+// its shift begins (-1: none), and `little` whether the pairs before it are little-endian.
+struct Utf16Reading {
+    qsizetype unshifted = 0, highs = 0, shiftAt = -1;
+    bool little = true;
+};
+
+Utf16Reading readUtf16(const QByteArray& bytes, qsizetype from, qsizetype to)
+{
+    qsizetype odd = 0, even = 0;   // high bytes at odd and at even offsets from `from`
+    for (qsizetype i = from; i < to; ++i)
+        ((i - from) % 2 ? odd : even) += utf16High(bytes[i]);
+    Utf16Reading r{std::max(odd, even), std::max(odd, even), -1, odd >= even};
+    // A shift at byte s reads the pairs before s in one order and those after it in the other.
+    qsizetype oddBefore = 0, evenBefore = 0;
+    for (qsizetype s = from; s < to; ++s) {
+        const qsizetype little = oddBefore + even - evenBefore, big = evenBefore + odd - oddBefore;
+        if (std::max(little, big) > r.highs)
+            r = {r.unshifted, std::max(little, big), s, little >= big};
+        ((s - from) % 2 ? oddBefore : evenBefore) += utf16High(bytes[s]);
+    }
+    return r;
+}
+
+bool utf16Mark(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
 // A byte order mark, or a start in which the high byte of nearly every pair is that of Latin (0x00) or Cyrillic
-// (0x04) letters: a text saved as UTF-16, whose Russian letters are bytes below 0x80 that no other test sees.
+// (0x04) letters: a text saved as UTF-16, whose Russian letters are bytes below 0x80 that no other test sees. Pairs
+// shifted from some byte on by a byte put in or lost are read as such.
 bool looksUtf16(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+    if (utf16Mark(bytes))
         return true;
     const qsizetype n = std::min<qsizetype>(bytes.size(), 1024) / 2;
-    qsizetype little = 0, big = 0, zeros = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char lo = bytes[2 * i], hi = bytes[2 * i + 1];
-        little += hi == 0 || hi == 4;
-        big += lo == 0 || lo == 4;
-        zeros += (lo == 0) + (hi == 0);
-    }
-    return zeros > 0 && std::max(little, big) * 4 >= n * 3;
+    if (std::none_of(bytes.begin(), bytes.begin() + 2 * n, [](char c) { return c == 0; }))
+        return false;
+    return readUtf16(bytes, 0, 2 * n).highs * 4 >= n * 3;
 }
 
 // Control bytes that no text holds (tab, line ends, form feed and the DOS end-of-file mark aside) in more than one
@@ -184,6 +242,41 @@ LineEnd ownLineEnd(const std::vector<FileLine>& lines)
     if (crLf >= lf && crLf >= cr)
         return LineEnd::CrLf;
     return lf >= cr ? LineEnd::Lf : LineEnd::Cr;
+}
+
+// The 1-based line of a UTF-16 text where byte `at` stands, its line ends counted as lineViews counts them.
+int utf16LineOf(const QByteArray& bytes, qsizetype at, bool little)
+{
+    QString text;
+    for (qsizetype i = utf16Mark(bytes) ? 2 : 0; i + 1 < at; i += 2) {
+        const auto lo = static_cast<unsigned char>(bytes[little ? i : i + 1]);
+        const auto hi = static_cast<unsigned char>(bytes[little ? i + 1 : i]);
+        text += QChar(char16_t(hi << 8 | lo));
+    }
+    const std::vector<FileLine> lines = fileLines(text.toUtf8());
+    return 1 + int(std::count_if(lines.begin(), lines.end(), [](const FileLine& l) { return l.end != LineEnd::None; }));
+}
+
+// Where a UTF-16 text is damaged, as the line of its first byte that stands out of its place: where its pairs of
+// bytes begin to stand shifted by one, or its last byte when it has an odd number of bytes and no shift shows; 0
+// when it is whole. A whole text has almost no high bytes of letters in the other place of its pairs, so a shift
+// that finds a few more is real.
+int utf16DamagedLine(const QByteArray& bytes)
+{
+    const qsizetype from = utf16Mark(bytes) ? 2 : 0;
+    const Utf16Reading r = readUtf16(bytes, from, bytes.size());
+    if (r.shiftAt >= 0 && r.highs >= r.unshifted + 4)
+        return utf16LineOf(bytes, r.shiftAt, r.little);
+    return (bytes.size() - from) % 2 ? utf16LineOf(bytes, bytes.size() - 1, r.little) : 0;
+}
+
+// The 1-based line where byte `at` of the file stands, every line end counted.
+int lineOfByte(const QByteArray& bytes, qsizetype at)
+{
+    const std::vector<FileLine> lines = fileLines(bytes);
+    const auto after = std::upper_bound(lines.begin(), lines.end(), at,
+                                        [](qsizetype offset, const FileLine& l) { return offset < l.from; });
+    return std::max(1, int(after - lines.begin()));
 }
 
 std::string_view view(const char* data, qsizetype from, qsizetype size, int cut)
@@ -487,9 +580,12 @@ Encoding detectEncoding(const QByteArray& bytes)
 {
     if (looksUtf16(bytes))
         return Encoding::Utf16;
-    bool multiByte = false;
-    if (validUtf8(bytes, &multiByte))
-        return multiByte ? Encoding::Utf8 : Encoding::Ascii;
+    const Utf8Scan utf8 = scanUtf8(bytes);
+    if (utf8.bad == 0)
+        return utf8.multiByte > 0 ? Encoding::Utf8 : Encoding::Ascii;
+    // A damaged UTF-8 text is still UTF-8: read in a single-byte code page it would give other letters and digits.
+    if (utf8.damaged())
+        return Encoding::Utf8;
     // Russian text in 866 is full of а..п (0xA0-0xAF), in 1251 of т..я (0xF2-0xFF but for 0xFC, № in 866);
     // each range is rare in the other code page.
     // The first hundred thousand letters decide; a statement does not change its code page halfway.
@@ -506,13 +602,33 @@ Encoding detectEncoding(const QByteArray& bytes)
     return windows > dos ? Encoding::Cp1251 : Encoding::Cp866;
 }
 
+namespace {
+
+// The line of the first byte out of place in a damaged UTF-8 or UTF-16 text, 0 when the text is whole.
+int damagedLine(const QByteArray& bytes, Encoding e)
+{
+    if (e == Encoding::Utf16)
+        return utf16DamagedLine(bytes);
+    if (e != Encoding::Utf8)
+        return 0;
+    const qsizetype at = scanUtf8(bytes).firstBad;
+    return at < 0 ? 0 : lineOfByte(bytes, at);
+}
+
+} // namespace
+
 void requireEncoding(const QByteArray& bytes, text::CodePage expected, const QString& file)
 {
     const Encoding found = detectEncoding(bytes);
     const Encoding wanted = encodingOf(expected);
     if (found == Encoding::Ascii || found == wanted)
         return;
-    // Line ends of a UTF-16 text are not single bytes, so no line beyond the first can be named.
+    if (const int damaged = damagedLine(bytes, found); damaged > 0)
+        refuseLine(file, damaged,
+                   QStringLiteral("текст записан в кодировке %1 и испорчен в этой строке (байт не на своем месте), а "
+                                  "выписка этого формата читается в кодировке %2")
+                       .arg(encodingName(found), encodingName(wanted)));
+    // A whole UTF-16 text is in another code from its first byte on.
     refuseLine(file, found == Encoding::Utf16 ? 1 : firstNonAsciiLine(bytes),
                QStringLiteral("текст записан в кодировке %1, а выписка этого формата читается в кодировке %2")
                    .arg(encodingName(found), encodingName(wanted)));

@@ -386,6 +386,71 @@ TEST(StatementReads, AContinuationOnALineOfItsOwnJoinsThePurposeWithOneBlankAndN
     }
 }
 
+// Every fixture saved in UTF-8 (with a byte order mark and without one) and in UTF-16 (the same), whole and with a
+// byte (LF, CR, a blank, a lead byte of UTF-8) put inside each character of one of its lines: whole, it is refused as
+// written in that code; damaged, it is refused naming that line as a text in that code that is damaged, never read
+// in a code page of one byte.
+TEST(StatementRefusals, ADamagedUtf8OrUtf16TextIsRefusedNamingTheLineOfItsFirstBadByte)
+{
+    struct Saved {
+        const char* name;
+        QByteArray (*bytes)(const QString&);
+        int units;   // bytes of a character of one unit
+    };
+    const Saved saves[] = {
+        {"UTF-8", [](const QString& t) { return t.toUtf8(); }, 1},
+        {"UTF-8", [](const QString& t) { return QByteArray("\xEF\xBB\xBF") + t.toUtf8(); }, 1},
+        {"UTF-16", [](const QString& t) {
+             return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+         }, 2},
+        {"UTF-16", [](const QString& t) {
+             return QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+         }, 2},
+    };
+    const char kInserted[] = {'\n', '\r', ' ', '\xD0'};
+    int tried = 0;
+    for (const BrokenFixture& f : kBrokenFixtures) {
+        const text::CodePage cp = f.code == 10 ? text::CodePage::Cp866 : text::CodePage::Cp1251;
+        const QString wanted = f.code == 10 ? QStringLiteral("DOS (866)") : QStringLiteral("Windows (1251)");
+        const QList<QByteArray> lines = splitLines(fixture(QString::fromLatin1(f.name)));
+        QStringList texts;
+        for (const QByteArray& l : lines)
+            texts << text::decode(l, cp);
+        // The first line from the middle on that holds a Cyrillic letter.
+        int chosen = int(lines.size()) / 2;
+        while (chosen < texts.size() && !texts[chosen].contains(QRegularExpression(QStringLiteral("[А-Яа-я]"))))
+            ++chosen;
+        ASSERT_LT(chosen, texts.size()) << f.name;
+        for (const Saved& save : saves) {
+            const QString before = texts.mid(0, chosen).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+            const QByteArray whole = save.bytes(texts.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+            const Outcome read = readBroken(whole, f.code);
+            EXPECT_TRUE(read.refused.contains(QStringLiteral(": текст записан в кодировке %1, а выписка этого формата "
+                                                             "читается в кодировке %2")
+                                                  .arg(QString::fromLatin1(save.name), wanted)))
+                << f.name << " " << save.name << ": " << read.text().toStdString();
+            const qsizetype lineStart = save.bytes(before).size();
+            const QString& line = texts[chosen];
+            qsizetype at = lineStart;
+            for (qsizetype c = 0; c < line.size(); ++c) {
+                const qsizetype size = save.units == 2 ? 2 : QString(line[c]).toUtf8().size();
+                if (size > 1) {
+                    QByteArray damaged = whole;
+                    damaged.insert(at + 1, kInserted[tried++ % std::size(kInserted)]);
+                    EXPECT_EQ(readBroken(damaged, f.code).text(),
+                              QStringLiteral("Выписка f, строка %1: текст записан в кодировке %2 и испорчен в этой "
+                                             "строке (байт не на своем месте), а выписка этого формата читается в "
+                                             "кодировке %3")
+                                  .arg(chosen + 1)
+                                  .arg(QString::fromLatin1(save.name), wanted))
+                        << f.name << " " << save.name << " inside character " << c << " of line " << chosen + 1;
+                }
+                at += size;
+            }
+        }
+    }
+    std::printf("[ damaged  ] %d UTF-8 and UTF-16 texts with a byte put inside a character\n", tried);
+}
 
 // A positional layout counts the outgoing balance (X1) and the dropped rows (E) back from the file's last line: a
 // site whose settings count over the blank lines its bank's files end in reads them as it always has, and the usual
