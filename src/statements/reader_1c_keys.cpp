@@ -165,7 +165,7 @@ struct Text {
     std::string joined;
     std::string part;
     bool inPart = false;
-    bool ownLine = false;   // the part's text began on a line of its own
+    bool ownLine = false; // the part's text began on a line of its own
 
     void set(std::string_view v)
     {

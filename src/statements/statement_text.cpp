@@ -115,7 +115,7 @@ struct Utf16Reading {
 
 Utf16Reading readUtf16(const QByteArray& bytes, qsizetype from, qsizetype to)
 {
-    qsizetype odd = 0, even = 0;   // high bytes at odd and at even offsets from `from`
+    qsizetype odd = 0, even = 0; // high bytes at odd and at even offsets from `from`
     for (qsizetype i = from; i < to; ++i)
         ((i - from) % 2 ? odd : even) += utf16High(bytes[i]);
     Utf16Reading r{std::max(odd, even), std::max(odd, even), -1, odd >= even};
@@ -382,6 +382,87 @@ bool blankLine(std::string_view line)
     return std::all_of(line.begin(), line.end(), blankByte);
 }
 
+// Pieces of more bytes together are no head of a key: the longest name the format defines has 20 letters.
+constexpr size_t kLongestHead = 40;
+
+// Whether a line of the file, blanks before it aside, may be a piece of the head of a key or a section word broken
+// by line ends: key letters alone, and no section word of its own.
+bool headPiece(std::string_view line)
+{
+    // Nearly every line holds a key's "=" or more than a key's letters, and is told at once.
+    if (line.size() > kLongestHead || std::memchr(line.data(), '=', line.size()))
+        return false;
+    while (!line.empty() && blankByte(line.front()))
+        line.remove_prefix(1);
+    if (line.empty())
+        return false;
+    for (size_t k = 0; k < line.size(); ++k)
+        if (!keyLetter(line[k], k == 0))
+            return false;
+    return sectionWord(line).empty();
+}
+
+// A key of the format or a section word found broken by line ends: the file's lines (0-based) of its first piece
+// and of the line its name ends on, and what the refusal says.
+struct BrokenKeyAt {
+    size_t head, last;
+    QString fault;
+};
+
+// Every key of the format and section word broken by one line end or more, judged once over the lines of the file
+// (every line end counted): the lines of key letters alone before a line (blank lines between them aside) whose
+// pieces joined with that line's start make one. A key's name begins its line, so each piece of the name before the
+// last stands alone on a line, however many line ends break it.
+std::vector<BrokenKeyAt> brokenKeys(const char* data, const std::vector<FileLine>& lines, text::CodePage cp)
+{
+    std::vector<BrokenKeyAt> found;
+    std::vector<std::pair<size_t, std::string_view>> run; // the pieces before the line, each with its line
+    size_t runBytes = 0;
+    for (size_t t = 0; t < lines.size(); ++t) {
+        const std::string_view line(data + lines[t].from, size_t(lines[t].size));
+        if (line.empty() || (blankByte(line.front()) && blankLine(line)))
+            continue;
+        if (!run.empty() && !opensWithEquals(line)) {
+            // The pieces from each one on, the first without the blanks before it, joined with the line's start.
+            std::string tail(line.substr(0, 64));
+            std::optional<BrokenKeyAt> broken;
+            for (size_t i = run.size(); i-- > 0;) {
+                std::string_view head = run[i].second;
+                while (blankByte(head.front()))
+                    head.remove_prefix(1);
+                const std::string joined = std::string(head) + tail;
+                const std::string_view key = keyWord(joined), word = sectionWord(joined);
+                if (!key.empty() && isFormatKey(key))
+                    broken = BrokenKeyAt{run[i].first, t,
+                                         QStringLiteral("ключ %1= разорван переводом строки после «%2»")
+                                             .arg(text::decode(key, cp), text::decode(head, cp))};
+                else if (!word.empty())
+                    broken = BrokenKeyAt{run[i].first, t,
+                                         QStringLiteral("слово %1 разорвано переводом строки после «%2»")
+                                             .arg(text::decode(word, cp), text::decode(head, cp))};
+                tail.insert(0, run[i].second);
+            }
+            if (broken) {
+                found.push_back(std::move(*broken));
+                run.clear();
+                runBytes = 0;
+            }
+        }
+        if (headPiece(line)) {
+            run.emplace_back(t, line);
+            runBytes += line.size();
+            while (runBytes > kLongestHead && !run.empty()) {
+                runBytes -= run.front().second.size();
+                run.erase(run.begin());
+            }
+        } else if (!run.empty()) {
+            run.clear();
+            runBytes = 0;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 bool opensKeyedLine(std::string_view line)
@@ -455,6 +536,24 @@ LineReader::LineReader(const QByteArray& bytes, const QString& file, int cut, te
     lines_.reserve(lines.size());
     for (const Line& l : lines)
         lines_.push_back(view(text_.constData(), l.from, l.size, cut));
+    if (stray != StrayBreaks::UnlessKeyFollows)
+        return;
+    // Every line judged once, before any value is read: a refusal is kept with each line that holds a piece of the
+    // broken key, so the reader that comes to any of them refuses the file naming the key's first piece.
+    std::vector<BrokenKeyAt> broken = brokenKeys(text_.constData(), inFile, cp_);
+    if (broken.empty())
+        return;
+    std::vector<int> readerLine(inFile.size());
+    for (size_t k = 0; k < lines.size(); ++k)
+        for (size_t i = size_t(lines[k].first - 1);
+             i < (k + 1 < lines.size() ? size_t(lines[k + 1].first - 1) : inFile.size()); ++i)
+            readerLine[i] = int(k);
+    brokenAt_.assign(lines.size(), 0);
+    for (size_t b = broken.size(); b-- > 0;) {
+        brokenKeys_.push_back({int(broken[b].head) + 1, std::move(broken[b].fault)});
+        for (int k = readerLine[broken[b].head]; k <= readerLine[broken[b].last]; ++k)
+            brokenAt_[size_t(k)] = int(brokenKeys_.size());
+    }
 }
 
 namespace {
@@ -529,48 +628,10 @@ void LineReader::skip(int n, int start)
 
 void LineReader::requireNoBrokenKey(int number) const
 {
-    // The pieces of the line between its stray breaks, then the first piece of the next line.
-    const auto piecesOf = [&](size_t index) {
-        std::vector<std::string_view> pieces;
-        const std::string_view line = lines_[index];
-        size_t from = 0;
-        const auto [first, last] = breaksOf(breaks_, int(index));
-        for (auto b = first; b != last && size_t(b->second) < line.size(); ++b) {
-            pieces.push_back(line.substr(from, size_t(b->second) - from));
-            from = size_t(b->second) + 1;
-        }
-        pieces.push_back(line.substr(std::min(from, line.size())));
-        return pieces;
-    };
-    const size_t index = size_t(number - 1);
-    if (opensKeyedLine(lines_[index]) || blankLine(lines_[index]))
+    if (brokenAt_.empty() || brokenAt_[size_t(number - 1)] == 0)
         return;
-    std::vector<std::string_view> pieces = piecesOf(index);
-    const size_t own = pieces.size();
-    if (index + 1 < lines_.size())
-        pieces.push_back(piecesOf(index + 1).front());
-    for (size_t i = 0; i < own; ++i) {
-        std::string_view piece = pieces[i];
-        while (!piece.empty() && blankByte(piece.front()))
-            piece.remove_prefix(1);
-        const std::string_view next = i + 1 < pieces.size() ? pieces[i + 1] : std::string_view();
-        // Only a piece of key letters alone can be the head of a key or a section word.
-        bool letters = !piece.empty();
-        for (size_t k = 0; k < piece.size() && letters; ++k)
-            letters = keyLetter(piece[k], k == 0);
-        if (!letters || opensKeyedLine(piece) || blankLine(next) || opensWithEquals(next))
-            continue;
-        const std::string joined = std::string(piece) + std::string(next.substr(0, 64));
-        const std::string_view key = keyWord(joined), word = sectionWord(joined);
-        const int at = int(piece.data() - lines_[index].data());
-        const QString head = text::decode(piece, cp_);
-        if (!key.empty() && isFormatKey(key))
-            refuseLine(file_, lineInFile(number, at),
-                       QStringLiteral("ключ %1= разорван переводом строки после «%2»").arg(text::decode(key, cp_), head));
-        if (!word.empty())
-            refuseLine(file_, lineInFile(number, at),
-                       QStringLiteral("слово %1 разорвано переводом строки после «%2»").arg(text::decode(word, cp_), head));
-    }
+    const BrokenKey& k = brokenKeys_[size_t(brokenAt_[size_t(number - 1)] - 1)];
+    refuseLine(file_, k.line, k.fault);
 }
 
 void LineReader::refuse(const QString& fault) const { refuseAt(number(), fault); }
