@@ -36,11 +36,6 @@ void checkSettings(const PositionalSettings& s, int code, const QString& file)
                                     .arg(code).arg(QLatin1String(l.name)).arg(l.value).arg(l.least));
 }
 
-bool blankLine(Line line)
-{
-    return line.find_first_not_of(" \t") == Line::npos;
-}
-
 // The line the outgoing balance and the dropped rows count back from: the file's last line, as the settings count
 // them, so that a layout set up for files that end in blank lines reads them as it always has. Only where that puts
 // the outgoing balance on a line with no amount in its column while the file ends in blank lines (the usual settings
@@ -48,9 +43,7 @@ bool blankLine(Line line)
 // last line that is not blank: the file is the same statement as the file without them.
 int countedLines(const LineReader& in, const PositionalSettings& s)
 {
-    int filled = in.count();
-    while (filled > 0 && blankLine(in.raw(filled)))
-        --filled;
+    const int filled = in.lastFilledLine();
     const auto holdsBalance = [&](int n) { return n >= 1 && kopecks(columns(in.raw(n), s.Y1, 18)).has_value(); };
     if (filled == in.count() || holdsBalance(in.count() - (s.X1 + 1)) || !holdsBalance(filled - (s.X1 + 1)))
         return in.count();

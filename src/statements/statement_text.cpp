@@ -634,6 +634,14 @@ void LineReader::requireNoBrokenKey(int number) const
     refuseLine(file_, k.line, k.fault);
 }
 
+int LineReader::lastFilledLine() const
+{
+    int last = count();
+    while (last > 0 && blankLine(raw(last)))
+        --last;
+    return last;
+}
+
 void LineReader::refuse(const QString& fault) const { refuseAt(number(), fault); }
 void LineReader::refuseAt(int line, const QString& fault) const { refuseLine(file_, lineInFile(line), fault); }
 
@@ -817,15 +825,6 @@ qint64 statedKopecks(const LineReader& in, const SectionTotals::Stated& v, const
     return text::kopecks(*n);
 }
 
-// The last line that holds more than blanks, 0 when none.
-int lastFilledLine(const LineReader& in)
-{
-    int last = in.count();
-    while (last > 0 && in.raw(last).find_first_not_of(" \t") == std::string_view::npos)
-        --last;
-    return last;
-}
-
 // A closing line written in a code page other than the file's own: the name of that code page, else empty.
 QString closingLineWrittenIn(std::string_view raw, text::CodePage own)
 {
@@ -928,7 +927,7 @@ QString closingNote(const LineReader& in, bool ended, const SectionTotals& total
                               "записал банк; сверьте выписку с банком.")
             .arg(in.file(), disagree.join(QStringLiteral("; ")));
     }
-    const int last = lastFilledLine(in);
+    const int last = in.lastFilledLine();
     const std::string_view raw = last > 0 ? in.raw(last) : std::string_view();
     const QString line = text::decode(raw, in.codePage()).trimmed();
     if (!line.startsWith(u"КонецДокумента") && line != u"КонецРасчСчет") {

@@ -77,6 +77,8 @@ public:
     std::string_view nextRaw() { return lines_[size_t(next_++)]; }
     // The raw bytes of line `number` (1-based), read or not.
     std::string_view raw(int number) const { return lines_[size_t(number - 1)]; }
+    // The last line that holds more than blanks, 0 when none.
+    int lastFilledLine() const;
     // Whether line `number` holds a stray line break, read as a blank.
     bool heldStrayBreak(int number) const;
     // Whether line `number` holds a stray line break at a byte in [from, to).
