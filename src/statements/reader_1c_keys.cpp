@@ -159,11 +159,13 @@ struct Value {
 // (most add nothing, so the value is copied only once one does), and the lines without a key that go on with it.
 // A continuation with the lines that go on with it is one part, which adds to the value or not as a whole: a
 // repeated value broken over two lines adds nothing, an empty "Key1=" followed by its text on the next line adds.
+// A part adds only what is not in the value already: one that repeats the value and goes on adds what goes on.
 struct Text {
     std::string_view first;
     std::string joined;
     std::string part;
     bool inPart = false;
+    bool ownLine = false; // the part's text began on a line of its own
 
     void set(std::string_view v)
     {
@@ -176,8 +178,10 @@ struct Text {
         settle();
         part.assign(v);
         inPart = true;
+        ownLine = false;
     }
-    // The part read so far added to the value when it adds to it.
+    // The part read so far added to the value when it adds to it. Text on the key's own line is appended as the
+    // bank wrote it; text from a line of its own, as every line that goes on, after one blank.
     void settle()
     {
         if (!inPart)
@@ -185,9 +189,13 @@ struct Text {
         inPart = false;
         if (!addsTo(value(), part))
             return;
+        const std::string_view rest = beyond(value(), part);
         if (joined.empty())
             joined.assign(first);
-        joined.append(part);
+        if (ownLine || (rest.size() < part.size() && blankByte(rest.front())))
+            join(joined, rest);
+        else
+            joined.append(rest);
     }
     // A line that goes on with the value (or with the part being read), joined with one blank.
     void goOn(std::string_view line)
@@ -195,16 +203,39 @@ struct Text {
         line = trimBlanks(line);
         if (line.empty())
             return;
-        std::string& to = inPart ? part : joined;
+        if (inPart && trimBlanks(part).empty())
+            ownLine = true;
         if (!inPart && joined.empty())
             joined.assign(first);
-        to.erase(chopBlanks(to).size());
-        if (!to.empty())
-            to.push_back(' ');
-        to.append(line);
+        join(inPart ? part : joined, line);
     }
     std::string_view value() const { return joined.empty() ? first : std::string_view(joined); }
     QString decode() const { return text::decode(value(), text::CodePage::Cp1251); }
+
+private:
+    static void join(std::string& to, std::string_view more)
+    {
+        more = trimBlanks(more);
+        to.erase(chopBlanks(to).size());
+        if (!to.empty())
+            to.push_back(' ');
+        to.append(more);
+    }
+    // What `part` holds beyond `value` when it begins with the whole value (blanks aside), else the whole part.
+    static std::string_view beyond(std::string_view value, std::string_view part)
+    {
+        size_t p = 0;
+        for (const char c : value) {
+            if (blankByte(c))
+                continue;
+            while (p < part.size() && blankByte(part[p]))
+                ++p;
+            if (p == part.size() || part[p] != c)
+                return part;
+            ++p;
+        }
+        return part.substr(p);
+    }
 };
 
 // What one document said, kept as bytes until it is classified; only the kept document's values are decoded.

@@ -565,9 +565,16 @@ QList<ImpexDocument> impexDocuments(const LineReader& in)
         // account of 20 digits, which may be followed by more text.
         if (!d.corr.isEmpty())
             requireDigits(in, s + 7, QStringLiteral("корр.счет"), d.corr.left(20), 20);
-        // An empty account may be one whose line was ended right before it: its digits then open the next line.
-        if (const QString next = line(9).trimmed(); d.corr.isEmpty() && next.size() >= 20 && allDigits(next.left(20)))
-            in.refuseAt(s + 8, valueGoesOnText(QStringLiteral("корр.счета"), next));
+        // An empty account may be one whose line was ended right before it, or broken again: its digits then open
+        // the next line of the block that is not blank.
+        for (int k = 9; d.corr.isEmpty() && k <= 14; ++k) {
+            const QString next = line(k).trimmed();
+            if (next.isEmpty())
+                continue;
+            if (next.front().isDigit())
+                in.refuseAt(s + k - 1, valueGoesOnText(QStringLiteral("корр.счета"), next));
+            break;
+        }
         if (d.corr == u"30102810900000000762") {
             // The account and the BIC stand in fixed columns, which a break before them would move.
             if (in.strayBreakWithin(s + 9, 0, 63))

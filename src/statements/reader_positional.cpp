@@ -36,14 +36,18 @@ void checkSettings(const PositionalSettings& s, int code, const QString& file)
                                     .arg(code).arg(QLatin1String(l.name)).arg(l.value).arg(l.least));
 }
 
-// The lines of the file without the blank lines at its end: a file that ends in a CR or in blank lines is the
-// same statement as the file without them, whose last line the outgoing balance and the dropped rows count from.
-int filledLines(const LineReader& in)
+// The line the outgoing balance and the dropped rows count back from: the file's last line, as the settings count
+// them, so that a layout set up for files that end in blank lines reads them as it always has. Only where that puts
+// the outgoing balance on a line with no amount in its column while the file ends in blank lines (the usual settings
+// on a file that ends in blank lines or in a CR: a blank line, or the closing line before a single blank one), the
+// last line that is not blank: the file is the same statement as the file without them.
+int countedLines(const LineReader& in, const PositionalSettings& s)
 {
-    int count = in.count();
-    while (count > 0 && in.raw(count).find_first_not_of(" \t") == Line::npos)
-        --count;
-    return count;
+    const int filled = in.lastFilledLine();
+    const auto holdsBalance = [&](int n) { return n >= 1 && kopecks(columns(in.raw(n), s.Y1, 18)).has_value(); };
+    if (filled == in.count() || holdsBalance(in.count() - (s.X1 + 1)) || !holdsBalance(filled - (s.X1 + 1)))
+        return in.count();
+    return filled;
 }
 
 qint64 balanceAt(const LineReader& in, int count, int n, int column, const char* what)
@@ -88,7 +92,7 @@ void requireBreaksInFreeText(const LineReader& in, const PositionalSettings& s, 
 
 StatementRead positionalRead(const LineReader& in, const StatementAccount& account, const PositionalSettings& s)
 {
-    const int count = filledLines(in);
+    const int count = countedLines(in, s);
     const bool code70 = account.code == 70;
 
     StatementRead out;

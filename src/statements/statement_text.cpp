@@ -21,11 +21,30 @@ namespace {
 // Beyond this an amount no longer keeps its kopecks in 15 significant digits.
 constexpr double kLargestAmount = 1e13;
 
-bool validUtf8(const QByteArray& b, bool* multiByte)
+// What a scan of the bytes as UTF-8 found: its characters of more than one byte, and the bytes that belong to no
+// character (a lead byte without its continuation bytes, a continuation byte without its lead, a byte no UTF-8
+// text holds), with the first of them.
+struct Utf8Scan {
+    qsizetype multiByte = 0, bad = 0, firstBad = -1;
+
+    // Bytes that are UTF-8 but for a few places (a byte put inside a character, a byte lost): a damaged UTF-8 text,
+    // told by its characters of several bytes outnumbering its bad bytes. A text in a single-byte code page puts
+    // its Russian letters into such characters only now and then and leaves most of them bad.
+    bool damaged() const { return bad > 0 && multiByte >= 4 * bad; }
+};
+
+Utf8Scan scanUtf8(const QByteArray& b)
 {
-    *multiByte = false;
+    Utf8Scan scan;
     const auto* p = reinterpret_cast<const unsigned char*>(b.constData());
     const qsizetype n = b.size();
+    // A text in a single-byte code page shows itself within its first few dozen bad bytes: the rest need no scan.
+    constexpr qsizetype kTelling = 64;
+    const auto badByte = [&](qsizetype at) {
+        if (scan.firstBad < 0)
+            scan.firstBad = at;
+        return ++scan.bad >= kTelling && !scan.damaged();
+    };
     for (qsizetype i = 0; i < n;) {
         // Runs of ASCII are passed eight bytes at a time.
         if (i + 8 <= n) {
@@ -48,17 +67,23 @@ bool validUtf8(const QByteArray& b, bool* multiByte)
         } else if (c >= 0xF0 && c <= 0xF4) {
             extra = 3;
         } else {
-            return false;
+            if (badByte(i++))
+                return scan;
+            continue;
         }
-        if (i + extra >= n)
-            return false;
-        for (int k = 1; k <= extra; ++k)
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-        *multiByte = true;
+        int k = 1;
+        while (k <= extra && i + k < n && (p[i + k] & 0xC0) == 0x80)
+            ++k;
+        if (k <= extra) {
+            // The lead byte stands without its character's continuation; what follows is read on its own.
+            if (badByte(i++))
+                return scan;
+            continue;
+        }
+        ++scan.multiByte;
         i += extra + 1;
     }
-    return true;
+    return scan;
 }
 
 // 1-based number of the first line holding a byte above ASCII, its lines ended as the readers end them.
@@ -73,21 +98,54 @@ int firstNonAsciiLine(const QByteArray& bytes)
     return 0;
 }
 
+// Whether a byte may be the high byte of a UTF-16 character of Latin (0x00) or Cyrillic (0x04) letters.
+bool utf16High(char c)
+{
+    return c == 0 || c == 4;
+}
+
+// Bytes [from, to) of a text read as UTF-16 whose pairs of bytes may stand shifted by one from some byte on (a byte
+// put in or lost there). `unshifted` counts the high bytes of Latin or Cyrillic letters that the better order of
+// bytes finds in its pairs, `highs` those of the best reading with a shift or without one, `shiftAt` the byte where
+// its shift begins (-1: none), and `little` whether the pairs before it are little-endian.
+struct Utf16Reading {
+    qsizetype unshifted = 0, highs = 0, shiftAt = -1;
+    bool little = true;
+};
+
+Utf16Reading readUtf16(const QByteArray& bytes, qsizetype from, qsizetype to)
+{
+    qsizetype odd = 0, even = 0; // high bytes at odd and at even offsets from `from`
+    for (qsizetype i = from; i < to; ++i)
+        ((i - from) % 2 ? odd : even) += utf16High(bytes[i]);
+    Utf16Reading r{std::max(odd, even), std::max(odd, even), -1, odd >= even};
+    // A shift at byte s reads the pairs before s in one order and those after it in the other.
+    qsizetype oddBefore = 0, evenBefore = 0;
+    for (qsizetype s = from; s < to; ++s) {
+        const qsizetype little = oddBefore + even - evenBefore, big = evenBefore + odd - oddBefore;
+        if (std::max(little, big) > r.highs)
+            r = {r.unshifted, std::max(little, big), s, little >= big};
+        ((s - from) % 2 ? oddBefore : evenBefore) += utf16High(bytes[s]);
+    }
+    return r;
+}
+
+bool utf16Mark(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
 // A byte order mark, or a start in which the high byte of nearly every pair is that of Latin (0x00) or Cyrillic
-// (0x04) letters: a text saved as UTF-16, whose Russian letters are bytes below 0x80 that no other test sees.
+// (0x04) letters: a text saved as UTF-16, whose Russian letters are bytes below 0x80 that no other test sees. Pairs
+// shifted from some byte on by a byte put in or lost are read as such.
 bool looksUtf16(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+    if (utf16Mark(bytes))
         return true;
     const qsizetype n = std::min<qsizetype>(bytes.size(), 1024) / 2;
-    qsizetype little = 0, big = 0, zeros = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char lo = bytes[2 * i], hi = bytes[2 * i + 1];
-        little += hi == 0 || hi == 4;
-        big += lo == 0 || lo == 4;
-        zeros += (lo == 0) + (hi == 0);
-    }
-    return zeros > 0 && std::max(little, big) * 4 >= n * 3;
+    if (std::none_of(bytes.begin(), bytes.begin() + 2 * n, [](char c) { return c == 0; }))
+        return false;
+    return readUtf16(bytes, 0, 2 * n).highs * 4 >= n * 3;
 }
 
 // Control bytes that no text holds (tab, line ends, form feed and the DOS end-of-file mark aside) in more than one
@@ -184,6 +242,41 @@ LineEnd ownLineEnd(const std::vector<FileLine>& lines)
     if (crLf >= lf && crLf >= cr)
         return LineEnd::CrLf;
     return lf >= cr ? LineEnd::Lf : LineEnd::Cr;
+}
+
+// The 1-based line of a UTF-16 text where byte `at` stands, its line ends counted as lineViews counts them.
+int utf16LineOf(const QByteArray& bytes, qsizetype at, bool little)
+{
+    QString text;
+    for (qsizetype i = utf16Mark(bytes) ? 2 : 0; i + 1 < at; i += 2) {
+        const auto lo = static_cast<unsigned char>(bytes[little ? i : i + 1]);
+        const auto hi = static_cast<unsigned char>(bytes[little ? i + 1 : i]);
+        text += QChar(char16_t(hi << 8 | lo));
+    }
+    const std::vector<FileLine> lines = fileLines(text.toUtf8());
+    return 1 + int(std::count_if(lines.begin(), lines.end(), [](const FileLine& l) { return l.end != LineEnd::None; }));
+}
+
+// Where a UTF-16 text is damaged, as the line of its first byte that stands out of its place: where its pairs of
+// bytes begin to stand shifted by one, or its last byte when it has an odd number of bytes and no shift shows; 0
+// when it is whole. A whole text has almost no high bytes of letters in the other place of its pairs, so a shift
+// that finds a few more is real.
+int utf16DamagedLine(const QByteArray& bytes)
+{
+    const qsizetype from = utf16Mark(bytes) ? 2 : 0;
+    const Utf16Reading r = readUtf16(bytes, from, bytes.size());
+    if (r.shiftAt >= 0 && r.highs >= r.unshifted + 4)
+        return utf16LineOf(bytes, r.shiftAt, r.little);
+    return (bytes.size() - from) % 2 ? utf16LineOf(bytes, bytes.size() - 1, r.little) : 0;
+}
+
+// The 1-based line where byte `at` of the file stands, every line end counted.
+int lineOfByte(const QByteArray& bytes, qsizetype at)
+{
+    const std::vector<FileLine> lines = fileLines(bytes);
+    const auto after = std::upper_bound(lines.begin(), lines.end(), at,
+                                        [](qsizetype offset, const FileLine& l) { return offset < l.from; });
+    return std::max(1, int(after - lines.begin()));
 }
 
 std::string_view view(const char* data, qsizetype from, qsizetype size, int cut)
@@ -289,6 +382,87 @@ bool blankLine(std::string_view line)
     return std::all_of(line.begin(), line.end(), blankByte);
 }
 
+// Pieces of more bytes together are no head of a key: the longest name the format defines has 20 letters.
+constexpr size_t kLongestHead = 40;
+
+// Whether a line of the file, blanks before it aside, may be a piece of the head of a key or a section word broken
+// by line ends: key letters alone, and no section word of its own.
+bool headPiece(std::string_view line)
+{
+    // Nearly every line holds a key's "=" or more than a key's letters, and is told at once.
+    if (line.size() > kLongestHead || std::memchr(line.data(), '=', line.size()))
+        return false;
+    while (!line.empty() && blankByte(line.front()))
+        line.remove_prefix(1);
+    if (line.empty())
+        return false;
+    for (size_t k = 0; k < line.size(); ++k)
+        if (!keyLetter(line[k], k == 0))
+            return false;
+    return sectionWord(line).empty();
+}
+
+// A key of the format or a section word found broken by line ends: the file's lines (0-based) of its first piece
+// and of the line its name ends on, and what the refusal says.
+struct BrokenKeyAt {
+    size_t head, last;
+    QString fault;
+};
+
+// Every key of the format and section word broken by one line end or more, judged once over the lines of the file
+// (every line end counted): the lines of key letters alone before a line (blank lines between them aside) whose
+// pieces joined with that line's start make one. A key's name begins its line, so each piece of the name before the
+// last stands alone on a line, however many line ends break it.
+std::vector<BrokenKeyAt> brokenKeys(const char* data, const std::vector<FileLine>& lines, text::CodePage cp)
+{
+    std::vector<BrokenKeyAt> found;
+    std::vector<std::pair<size_t, std::string_view>> run; // the pieces before the line, each with its line
+    size_t runBytes = 0;
+    for (size_t t = 0; t < lines.size(); ++t) {
+        const std::string_view line(data + lines[t].from, size_t(lines[t].size));
+        if (line.empty() || (blankByte(line.front()) && blankLine(line)))
+            continue;
+        if (!run.empty() && !opensWithEquals(line)) {
+            // The pieces from each one on, the first without the blanks before it, joined with the line's start.
+            std::string tail(line.substr(0, 64));
+            std::optional<BrokenKeyAt> broken;
+            for (size_t i = run.size(); i-- > 0;) {
+                std::string_view head = run[i].second;
+                while (blankByte(head.front()))
+                    head.remove_prefix(1);
+                const std::string joined = std::string(head) + tail;
+                const std::string_view key = keyWord(joined), word = sectionWord(joined);
+                if (!key.empty() && isFormatKey(key))
+                    broken = BrokenKeyAt{run[i].first, t,
+                                         QStringLiteral("ключ %1= разорван переводом строки после «%2»")
+                                             .arg(text::decode(key, cp), text::decode(head, cp))};
+                else if (!word.empty())
+                    broken = BrokenKeyAt{run[i].first, t,
+                                         QStringLiteral("слово %1 разорвано переводом строки после «%2»")
+                                             .arg(text::decode(word, cp), text::decode(head, cp))};
+                tail.insert(0, run[i].second);
+            }
+            if (broken) {
+                found.push_back(std::move(*broken));
+                run.clear();
+                runBytes = 0;
+            }
+        }
+        if (headPiece(line)) {
+            run.emplace_back(t, line);
+            runBytes += line.size();
+            while (runBytes > kLongestHead && !run.empty()) {
+                runBytes -= run.front().second.size();
+                run.erase(run.begin());
+            }
+        } else if (!run.empty()) {
+            run.clear();
+            runBytes = 0;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 bool opensKeyedLine(std::string_view line)
@@ -362,6 +536,24 @@ LineReader::LineReader(const QByteArray& bytes, const QString& file, int cut, te
     lines_.reserve(lines.size());
     for (const Line& l : lines)
         lines_.push_back(view(text_.constData(), l.from, l.size, cut));
+    if (stray != StrayBreaks::UnlessKeyFollows)
+        return;
+    // Every line judged once, before any value is read: a refusal is kept with each line that holds a piece of the
+    // broken key, so the reader that comes to any of them refuses the file naming the key's first piece.
+    std::vector<BrokenKeyAt> broken = brokenKeys(text_.constData(), inFile, cp_);
+    if (broken.empty())
+        return;
+    std::vector<int> readerLine(inFile.size());
+    for (size_t k = 0; k < lines.size(); ++k)
+        for (size_t i = size_t(lines[k].first - 1);
+             i < (k + 1 < lines.size() ? size_t(lines[k + 1].first - 1) : inFile.size()); ++i)
+            readerLine[i] = int(k);
+    brokenAt_.assign(lines.size(), 0);
+    for (size_t b = broken.size(); b-- > 0;) {
+        brokenKeys_.push_back({int(broken[b].head) + 1, std::move(broken[b].fault)});
+        for (int k = readerLine[broken[b].head]; k <= readerLine[broken[b].last]; ++k)
+            brokenAt_[size_t(k)] = int(brokenKeys_.size());
+    }
 }
 
 namespace {
@@ -436,48 +628,18 @@ void LineReader::skip(int n, int start)
 
 void LineReader::requireNoBrokenKey(int number) const
 {
-    // The pieces of the line between its stray breaks, then the first piece of the next line.
-    const auto piecesOf = [&](size_t index) {
-        std::vector<std::string_view> pieces;
-        const std::string_view line = lines_[index];
-        size_t from = 0;
-        const auto [first, last] = breaksOf(breaks_, int(index));
-        for (auto b = first; b != last && size_t(b->second) < line.size(); ++b) {
-            pieces.push_back(line.substr(from, size_t(b->second) - from));
-            from = size_t(b->second) + 1;
-        }
-        pieces.push_back(line.substr(std::min(from, line.size())));
-        return pieces;
-    };
-    const size_t index = size_t(number - 1);
-    if (opensKeyedLine(lines_[index]) || blankLine(lines_[index]))
+    if (brokenAt_.empty() || brokenAt_[size_t(number - 1)] == 0)
         return;
-    std::vector<std::string_view> pieces = piecesOf(index);
-    const size_t own = pieces.size();
-    if (index + 1 < lines_.size())
-        pieces.push_back(piecesOf(index + 1).front());
-    for (size_t i = 0; i < own; ++i) {
-        std::string_view piece = pieces[i];
-        while (!piece.empty() && blankByte(piece.front()))
-            piece.remove_prefix(1);
-        const std::string_view next = i + 1 < pieces.size() ? pieces[i + 1] : std::string_view();
-        // Only a piece of key letters alone can be the head of a key or a section word.
-        bool letters = !piece.empty();
-        for (size_t k = 0; k < piece.size() && letters; ++k)
-            letters = keyLetter(piece[k], k == 0);
-        if (!letters || opensKeyedLine(piece) || blankLine(next) || opensWithEquals(next))
-            continue;
-        const std::string joined = std::string(piece) + std::string(next.substr(0, 64));
-        const std::string_view key = keyWord(joined), word = sectionWord(joined);
-        const int at = int(piece.data() - lines_[index].data());
-        const QString head = text::decode(piece, cp_);
-        if (!key.empty() && isFormatKey(key))
-            refuseLine(file_, lineInFile(number, at),
-                       QStringLiteral("ключ %1= разорван переводом строки после «%2»").arg(text::decode(key, cp_), head));
-        if (!word.empty())
-            refuseLine(file_, lineInFile(number, at),
-                       QStringLiteral("слово %1 разорвано переводом строки после «%2»").arg(text::decode(word, cp_), head));
-    }
+    const BrokenKey& k = brokenKeys_[size_t(brokenAt_[size_t(number - 1)] - 1)];
+    refuseLine(file_, k.line, k.fault);
+}
+
+int LineReader::lastFilledLine() const
+{
+    int last = count();
+    while (last > 0 && blankLine(raw(last)))
+        --last;
+    return last;
 }
 
 void LineReader::refuse(const QString& fault) const { refuseAt(number(), fault); }
@@ -487,9 +649,12 @@ Encoding detectEncoding(const QByteArray& bytes)
 {
     if (looksUtf16(bytes))
         return Encoding::Utf16;
-    bool multiByte = false;
-    if (validUtf8(bytes, &multiByte))
-        return multiByte ? Encoding::Utf8 : Encoding::Ascii;
+    const Utf8Scan utf8 = scanUtf8(bytes);
+    if (utf8.bad == 0)
+        return utf8.multiByte > 0 ? Encoding::Utf8 : Encoding::Ascii;
+    // A damaged UTF-8 text is still UTF-8: read in a single-byte code page it would give other letters and digits.
+    if (utf8.damaged())
+        return Encoding::Utf8;
     // Russian text in 866 is full of а..п (0xA0-0xAF), in 1251 of т..я (0xF2-0xFF but for 0xFC, № in 866);
     // each range is rare in the other code page.
     // The first hundred thousand letters decide; a statement does not change its code page halfway.
@@ -506,13 +671,33 @@ Encoding detectEncoding(const QByteArray& bytes)
     return windows > dos ? Encoding::Cp1251 : Encoding::Cp866;
 }
 
+namespace {
+
+// The line of the first byte out of place in a damaged UTF-8 or UTF-16 text, 0 when the text is whole.
+int damagedLine(const QByteArray& bytes, Encoding e)
+{
+    if (e == Encoding::Utf16)
+        return utf16DamagedLine(bytes);
+    if (e != Encoding::Utf8)
+        return 0;
+    const qsizetype at = scanUtf8(bytes).firstBad;
+    return at < 0 ? 0 : lineOfByte(bytes, at);
+}
+
+} // namespace
+
 void requireEncoding(const QByteArray& bytes, text::CodePage expected, const QString& file)
 {
     const Encoding found = detectEncoding(bytes);
     const Encoding wanted = encodingOf(expected);
     if (found == Encoding::Ascii || found == wanted)
         return;
-    // Line ends of a UTF-16 text are not single bytes, so no line beyond the first can be named.
+    if (const int damaged = damagedLine(bytes, found); damaged > 0)
+        refuseLine(file, damaged,
+                   QStringLiteral("текст записан в кодировке %1 и испорчен в этой строке (байт не на своем месте), а "
+                                  "выписка этого формата читается в кодировке %2")
+                       .arg(encodingName(found), encodingName(wanted)));
+    // A whole UTF-16 text is in another code from its first byte on.
     refuseLine(file, found == Encoding::Utf16 ? 1 : firstNonAsciiLine(bytes),
                QStringLiteral("текст записан в кодировке %1, а выписка этого формата читается в кодировке %2")
                    .arg(encodingName(found), encodingName(wanted)));
@@ -640,15 +825,6 @@ qint64 statedKopecks(const LineReader& in, const SectionTotals::Stated& v, const
     return text::kopecks(*n);
 }
 
-// The last line that holds more than blanks, 0 when none.
-int lastFilledLine(const LineReader& in)
-{
-    int last = in.count();
-    while (last > 0 && in.raw(last).find_first_not_of(" \t") == std::string_view::npos)
-        --last;
-    return last;
-}
-
 // A closing line written in a code page other than the file's own: the name of that code page, else empty.
 QString closingLineWrittenIn(std::string_view raw, text::CodePage own)
 {
@@ -751,7 +927,7 @@ QString closingNote(const LineReader& in, bool ended, const SectionTotals& total
                               "записал банк; сверьте выписку с банком.")
             .arg(in.file(), disagree.join(QStringLiteral("; ")));
     }
-    const int last = lastFilledLine(in);
+    const int last = in.lastFilledLine();
     const std::string_view raw = last > 0 ? in.raw(last) : std::string_view();
     const QString line = text::decode(raw, in.codePage()).trimmed();
     if (!line.startsWith(u"КонецДокумента") && line != u"КонецРасчСчет") {

@@ -77,6 +77,8 @@ public:
     std::string_view nextRaw() { return lines_[size_t(next_++)]; }
     // The raw bytes of line `number` (1-based), read or not.
     std::string_view raw(int number) const { return lines_[size_t(number - 1)]; }
+    // The last line that holds more than blanks, 0 when none.
+    int lastFilledLine() const;
     // Whether line `number` holds a stray line break, read as a blank.
     bool heldStrayBreak(int number) const;
     // Whether line `number` holds a stray line break at a byte in [from, to).
@@ -97,9 +99,10 @@ public:
     int lineInFile(int number) const;
     int lineInFile(int number, int at) const;
     text::CodePage codePage() const { return cp_; }
-    // A 1C text line that opens with no key may be the first piece of a key line or a section word broken by a line
-    // end ("Ном" + "ер=412", "Конец" + "Документа"): refuses the file, naming the line of the piece, when a piece of
-    // line `number` and the piece after it make a key of the format or a section word.
+    // A 1C text line may hold a piece of a key line or a section word broken by line ends ("Ном" + "ер=412",
+    // "Плат" + "ельщи" + "кИНН=", "Конец" + blank lines + "Документа"): refuses the file, naming the line of the
+    // first piece, when line `number` holds a piece of a key of the format or a section word broken so. A text read
+    // with StrayBreaks::UnlessKeyFollows judges every line of the file so when it is made; others are never refused.
     void requireNoBrokenKey(int number) const;
     // Refuses the file naming the last line read.
     [[noreturn]] void refuse(const QString& fault) const;
@@ -112,6 +115,12 @@ private:
     std::vector<std::pair<int, int>> breaks_; // (line index, byte of the line) of every stray break made a blank
     std::vector<int> afterStray_;             // line indexes that begin after a stray break taken for a line end
     QString firstKind_;
+    struct BrokenKey {
+        int line; // in the file
+        QString fault;
+    };
+    std::vector<BrokenKey> brokenKeys_;
+    std::vector<int> brokenAt_; // per line, 1 + the index of a broken key it holds a piece of, or 0; empty: none
     QString file_;
     text::CodePage cp_;
     qsizetype next_ = 0;

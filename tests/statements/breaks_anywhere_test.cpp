@@ -1,12 +1,15 @@
 // Statement files broken by one line break (LF, CR or CR LF) at every place between two characters of their lines,
 // in the file saved with CR LF, LF and CR line ends: key names, "=", section words, markers, values, blanks, line
-// starts and ends. Each damaged file reads as its whole twin (free text differing in blanks only) or is refused
-// naming a line of the file; a positional file, whose lines are known by their places alone, may also read as any
-// such file reads, the clerk told of the line. The outcome is printed by the kind of place broken.
+// starts and ends; and broken twice inside their names and values. Each damaged file reads as its whole twin (free
+// text differing in blanks only) or is refused naming a line of the file; a positional file, whose lines are known by
+// their places alone, may also read as any such file reads, the clerk told of the line. The outcome is printed by the
+// kind of place broken. Then the cases met one by one, texts in UTF-8 and UTF-16 with a byte out of place, and the
+// positional layouts over files that end in blank lines.
 #include "reader_support.h"
 #include "statements/statement_source.h"
 #include "support/case_name.h"
 
+#include <QSet>
 #include <cstdio>
 #include <map>
 
@@ -298,6 +301,165 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BreaksAnywhere,
 
 namespace {
 
+// The parts of a fixture broken twice: one section (or header) and one document of each kind, and the closing line,
+// as ranges of its lines (1-based, inclusive).
+struct TwiceBroken {
+    const char* name;
+    int code;
+    std::vector<std::pair<int, int>> parts;
+};
+
+const TwiceBroken kTwiceBroken[] = {
+    {"k99_transit.txt", 99, {{1, 1}, {21, 29}, {30, 69}, {70, 98}, {99, 114}, {131, 131}}},
+    {"k99.txt", 99, {{1, 1}, {11, 19}, {20, 39}, {40, 53}, {54, 63}, {84, 84}}},
+    {"k88_own.txt", 88, {{1, 1}, {12, 20}, {21, 60}, {61, 89}, {90, 102}, {103, 103}}},
+    {"k88.txt", 88, {{1, 1}, {11, 16}, {17, 27}, {34, 44}, {51, 51}}},
+    {"l90.txt", 90, {{1, 9}, {10, 37}, {38, 66}, {95, 95}}},
+    {"o91.txt", 91, {{1, 15}, {16, 43}, {44, 72}}},
+    {"impex92.txt", 92, {{1, 28}}},
+    {"pos866.txt", 10, {{1, 12}}},
+};
+
+// Breaks of two characters, each put at one place.
+const OwnLineEnd kDoubleBreaks[] = {
+    {"LF CR", "\n\r"}, {"CR CR", "\r\r"}, {"LF LF", "\n\n"}, {"CR LF CR LF", "\r\n\r\n"}};
+
+// The name a line of a fixture opens with, as bytes [0, size): a key before its "=", a section word or marker, an
+// IMPEX label before its ":", the words a positional header or closing line opens with (up to 16 letters); 0 for
+// a line that opens with a value.
+qsizetype nameSize(const QString& line, int code)
+{
+    if (line.trimmed().isEmpty() || line.startsWith(u' '))
+        return 0;
+    if (code == 10) {
+        qsizetype n = 0;
+        while (n < line.size() && n < 16 && !line[n].isDigit())
+            ++n;
+        return n > 1 && !line[0].isDigit() ? QStringView(line).left(n).trimmed().size() : 0;
+    }
+    const qsizetype mark = line.indexOf(code == 92 ? u':' : u'=');
+    return mark < 0 ? QStringView(line).trimmed().size() : mark;
+}
+
+// Pairs of places (byte offsets of the line, first < second) a value of `size` bytes at `from` is broken at: a
+// sample, at its ends and its thirds.
+std::vector<std::pair<qsizetype, qsizetype>> valuePairs(qsizetype from, qsizetype size)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> pairs;
+    for (const auto& [a, b] : {std::pair{qsizetype(1), size - 1}, {size / 3, 2 * size / 3}, {1, 2}})
+        if (a > 0 && a < b && b < size &&
+            std::find(pairs.begin(), pairs.end(), std::pair{from + a, from + b}) == pairs.end())
+            pairs.emplace_back(from + a, from + b);
+    return pairs;
+}
+
+// The outcome of the damaged files of one fixture and line end.
+struct TwiceTally {
+    std::map<std::string, PlaceTally> kinds;
+    PlaceTally total;
+    QStringList wrongs;
+};
+
+// Breaks `f`, saved with `own` line ends, at two places inside each name of its chosen parts (every name once, where
+// it first stands: the same name elsewhere is judged alike), at one place by a break of two characters, and at a
+// sample of pairs of places inside each value; `turn` picks the kinds of breaks in turn.
+TwiceTally breakTwice(const TwiceBroken& f, const OwnLineEnd& own, std::size_t turn)
+{
+    const text::CodePage cp = f.code == 10 ? text::CodePage::Cp866 : text::CodePage::Cp1251;
+    const QList<QByteArray> lines = splitLines(fixture(QString::fromLatin1(f.name)));
+    const QByteArray whole = lines.join(own.bytes) + own.bytes;
+    const Outcome twin = readBroken(whole, f.code);
+    EXPECT_TRUE(twin.read) << twin.refused.toStdString();
+    TwiceTally tally;
+    const auto tryBreaks = [&](const char* kind, int n, qsizetype offset, const std::vector<qsizetype>& at,
+                               const std::vector<const char*>& breaks) {
+        QByteArray damaged = whole;
+        for (std::size_t k = at.size(); k-- > 0;)
+            damaged.insert(offset + at[k], breaks[k]);
+        const Outcome got = readBroken(damaged, f.code);
+        PlaceTally& t = tally.kinds[kind];
+        ++t.tried;
+        ++tally.total.tried;
+        if (got.sameAs(twin)) {
+            ++t.twins;
+            ++tally.total.twins;
+            return;
+        }
+        const int named = got.read ? 0 : lineNamed(got.refused);
+        if (named >= 1 && named <= splitLines(damaged).size()) {
+            ++t.refused;
+            ++tally.total.refused;
+            return;
+        }
+        if (f.code == 10 && toldOfALine(got, twin)) {
+            ++t.told;
+            ++tally.total.told;
+            return;
+        }
+        ++t.wrong;
+        ++tally.total.wrong;
+        if (tally.wrongs.size() < 20) {
+            QString where = text::decode(lines[n - 1], cp);
+            for (std::size_t k = at.size(); k-- > 0;)
+                where.insert(at[k], u'|');
+            tally.wrongs << QStringLiteral("%1 in %2, line %3 «%4» (%5): %6")
+                                .arg(QString::fromLatin1(f.name), QString::fromLatin1(own.name))
+                                .arg(n)
+                                .arg(where, QString::fromLatin1(kind), got.text().left(400));
+        }
+    };
+    QSet<QString> names;
+    qsizetype offset = 0;
+    for (int n = 1; n <= lines.size(); offset += lines[n - 1].size() + qsizetype(qstrlen(own.bytes)), ++n) {
+        if (std::none_of(f.parts.begin(), f.parts.end(), [n](const auto& p) { return n >= p.first && n <= p.second; }))
+            continue;
+        const QString line = text::decode(lines[n - 1], cp);
+        const qsizetype name = nameSize(line, f.code);
+        const bool first = !names.contains(line.left(name));
+        names.insert(line.left(name));
+        for (qsizetype a = 1; first && a < name; ++a) {
+            for (qsizetype b = a + 1; b < name; ++b, ++turn)
+                tryBreaks("two in a name", n, offset, {a, b}, {kBreaks[turn % 9 / 3].bytes, kBreaks[turn % 3].bytes});
+            tryBreaks("two characters in a name", n, offset, {a}, {kDoubleBreaks[turn++ % 4].bytes});
+        }
+        // The value after the name and its "=" or ":", or the whole line of a value.
+        const qsizetype value = name > 0 ? std::min<qsizetype>(name + 1, line.size()) : 0;
+        for (const auto& [a, b] : valuePairs(value, line.size() - value))
+            tryBreaks("two in a value", n, offset, {a, b}, {kBreaks[turn % 9 / 3].bytes, kBreaks[turn++ % 3].bytes});
+    }
+    std::printf("[ 2 breaks ] code %d, %s in %s: %d tried, %d read as the twin, %d refused naming a line, %d read by "
+                "the layout with a line told, %d wrong\n",
+                f.code, f.name, own.name, tally.total.tried, tally.total.twins, tally.total.refused, tally.total.told,
+                tally.total.wrong);
+    for (const auto& [kind, t] : tally.kinds)
+        std::printf("[ 2 breaks ]   %s: %d tried, %d as the twin, %d refused, %d told, %d wrong\n", kind.c_str(),
+                    t.tried, t.twins, t.refused, t.told, t.wrong);
+    return tally;
+}
+
+class TwoBreaks : public ::testing::TestWithParam<std::size_t> {};
+
+// Two breaks at every pair of places inside each key name, section word and marker of the fixture's chosen parts
+// (each pair with one of the nine pairs of LF, CR and CR LF in turn, another one in each of the file's three line
+// ends), a break of two characters at every place inside them (one of the four in turn), and a sample of pairs inside
+// the values: each read as the whole twin or refused naming a line of the file broken. One test per fixture, its
+// three line ends in it: a run of the test program costs more than most of a fixture's reads under the sanitizers.
+TEST_P(TwoBreaks, ReadAsTheWholeTwinOrRefusedNamingALine)
+{
+    const TwiceBroken& f = kTwiceBroken[GetParam()];
+    for (std::size_t own = 0; own < std::size(kOwnLineEnds); ++own) {
+        const TwiceTally t = breakTwice(f, kOwnLineEnds[own], own * 3);
+        EXPECT_EQ(t.total.wrong, 0) << t.wrongs.join(u'\n').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, TwoBreaks, ::testing::Range(std::size_t(0), std::size(kTwiceBroken)),
+                         [](const auto& info) { return testsupport::caseName(kTwiceBroken[info.param].name); });
+
+} // namespace
+
+namespace {
+
 // What a purpose that goes on with "word=" text reads as when the file's own line end stands before that text.
 enum class OwnEndBeforeText {
     KeyOfItsOwn,   // a key no reader reads: the purpose without the text
@@ -355,4 +517,218 @@ TEST(StatementBreaks, APurposeGoingOnWithKeyLikeTextAfterAStrayBreakReadsAsItsTw
             }
         }
     }
+}
+
+namespace {
+
+// A fixture saved with `own` line ends, a text of it (its `nth` occurrence, 0 the first) broken where `marked` has
+// "|", each by the break of `breaks` in turn.
+QByteArray brokenAt(const char* name, const char* own, const char16_t* marked, int nth,
+                    const std::vector<const char*>& breaks)
+{
+    const QByteArray whole = splitLines(fixture(QString::fromLatin1(name))).join(own) + own;
+    const QString text = QString::fromUtf16(marked);
+    const QByteArray plain = text::encode(QString(text).remove(u'|'));
+    qsizetype at = whole.indexOf(plain);
+    for (int k = 0; k < nth && at >= 0; ++k)
+        at = whole.indexOf(plain, at + 1);
+    EXPECT_GE(at, 0) << text.toStdString();
+    QByteArray damaged = whole.left(at);
+    const QStringList pieces = text.split(u'|');
+    for (qsizetype k = 0; k < pieces.size(); ++k)
+        damaged += text::encode(pieces[k]) + (k + 1 < pieces.size() ? QByteArray(breaks[size_t(k)]) : QByteArray());
+    return damaged + whole.mid(at + plain.size());
+}
+
+} // namespace
+
+// Key names and section words broken twice, by line ends of the file's own or stray ones, or by a break of two
+// characters that leaves a blank line between the pieces: each file is refused naming the line of the first piece,
+// as a name broken once is, and never loads with the value lost or glued into the text before it.
+TEST(StatementBreaks, AKeyOrSectionWordBrokenMoreThanOnceIsRefusedNamingItsFirstPiece)
+{
+    struct Case {
+        const char* fixture;
+        int code;
+        const char* own;
+        const char16_t* marked;
+        int nth;
+        const char* first;  // the break at the first "|"
+        const char* second; // and at the second
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"k99_transit.txt", 99, "\r\n", u"Плат|ельщи|кИНН=6166000003", 0, "\n", "\n",
+         "строка 77: ключ ПлательщикИНН= разорван переводом строки после «Плат»"},
+        {"k99_transit.txt", 99, "\r\n", u"С|е|кцияРасчСчет", 1, "\n", "\n",
+         "строка 21: слово СекцияРасчСчет разорвано переводом строки после «С»"},
+        {"k88_own.txt", 88, "\r\n", u"С|е|кцияРасчСчет", 0, "\n", "\n",
+         "строка 12: слово СекцияРасчСчет разорвано переводом строки после «С»"},
+        {"k99_transit.txt", 99, "\r\n", u"Дата|Нача|ла=01.02.2024", 2, "\r", "\r",
+         "строка 22: ключ ДатаНачала= разорван переводом строки после «Дата»"},
+        {"k99_transit.txt", 99, "\r\n", u"Дата|Спис|ано=31.01.2024", 0, "\r\n", "\r\n",
+         "строка 75: ключ ДатаСписано= разорван переводом строки после «Дата»"},
+        {"k99_transit.txt", 99, "\n", u"Полу|ча|тельБИК=046015001", 0, "\n", "\n",
+         "строка 52: ключ ПолучательБИК= разорван переводом строки после «Полу»"},
+        {"k99_transit.txt", 99, "\r\n", u"Назна|чениеПла|тежа=Оплата за", 0, "\r\n", "\n",
+         "строка 96: ключ НазначениеПлатежа= разорван переводом строки после «Назна»"},
+        {"k88_own.txt", 88, "\r\n", u"Плат|ельщик|Счет=40702810300000000333", 0, "\n", "\r",
+         "строка 65: ключ ПлательщикСчет= разорван переводом строки после «Плат»"},
+        {"l90.txt", 90, "\r\n", u"По|казательКБ|К=", 0, "\n", "\n",
+         "строка 53: ключ ПоказательКБК= разорван переводом строки после «По»"},
+        {"l90.txt", 90, "\r", u"Конец|Докум|ента", 0, "\r", "\n",
+         "строка 37: слово КонецДокумента разорвано переводом строки после «Конец»"},
+        // Breaks of two characters: the pieces stand around a blank line.
+        {"k99_transit.txt", 99, "\r\n", u"Сум|ма=48000.00", 0, "\n\r", nullptr,
+         "строка 73: ключ Сумма= разорван переводом строки после «Сум»"},
+        {"k88_own.txt", 88, "\n", u"Сум|ма=48000.00", 0, "\r\r", nullptr,
+         "строка 64: ключ Сумма= разорван переводом строки после «Сум»"},
+        {"l90.txt", 90, "\r\n", u"Сум|ма=-1250.00", 0, "\n\n", nullptr,
+         "строка 13: ключ Сумма= разорван переводом строки после «Сум»"},
+        {"o91.txt", 91, "\n", u"Сум|ма=300.00", 0, "\r\n\r\n", nullptr,
+         "строка 47: ключ Сумма= разорван переводом строки после «Сум»"},
+        {"k99_transit.txt", 99, "\r\n", u"Секция|Документ=", 1, "\r\n\r\n", nullptr,
+         "строка 70: слово СекцияДокумент разорвано переводом строки после «Секция»"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + ": " + QString::fromUtf16(c.marked).toStdString());
+        const Outcome got = readBroken(brokenAt(c.fixture, c.own, c.marked, c.nth, {c.first, c.second}), c.code);
+        EXPECT_EQ(got.text(), QStringLiteral("Выписка f, ") + QString::fromUtf8(c.refused));
+    }
+}
+
+// A continuation key whose text stands on a line of its own joins the purpose with one blank; one that repeats the
+// purpose and goes on there adds what goes on, once.
+TEST(StatementReads, AContinuationOnALineOfItsOwnJoinsThePurposeWithOneBlankAndNeverTwice)
+{
+    struct Case {
+        const char16_t* continuation; // in place of "НазначениеПлатежа1= за январь"
+        const char* own;
+    };
+    const Case cases[] = {
+        {u"НазначениеПлатежа1=\r\nза январь", "\r\n"},
+        {u"НазначениеПлатежа1=\nза январь", "\n"},
+        {u"НазначениеПлатежа1=\nза январь", "\r\n"},
+        {u"НазначениеПлатежа1=Оплата по договору 12\r\nза январь", "\r\n"},
+        {u"НазначениеПлатежа1=Оплата по договору 12\rза январь", "\r"},
+        {u"НазначениеПлатежа1=Оплата по договору 12 за январь", "\r\n"},
+        {u"НазначениеПлатежа1=Оплата по\r\nдоговору 12 за январь", "\r\n"},
+        {u"НазначениеПлатежа1=\r\nОплата по договору 12\r\nза январь", "\r\n"},
+    };
+    for (const Case& c : cases) {
+        QByteArray file = splitLines(fixture("k99.txt")).join(c.own) + c.own;
+        file.replace(text::encode(u"НазначениеПлатежа1= за январь"),
+                     text::encode(QString::fromUtf16(c.continuation)).replace("\r\n", c.own));
+        const Outcome got = readBroken(file, 99);
+        ASSERT_TRUE(got.read) << got.refused.toStdString();
+        EXPECT_EQ(got.statement.lines.value(0).OSN, QStringLiteral("Оплата по договору 12 за январь"))
+            << QString::fromUtf16(c.continuation).toStdString();
+    }
+}
+
+// Every fixture saved in UTF-8 (with a byte order mark and without one) and in UTF-16 (the same), whole and with a
+// byte (LF, CR, a blank, a lead byte of UTF-8) put inside each character of one of its lines: whole, it is refused as
+// written in that code; damaged, it is refused naming that line as a text in that code that is damaged, never read
+// in a code page of one byte.
+TEST(StatementRefusals, ADamagedUtf8OrUtf16TextIsRefusedNamingTheLineOfItsFirstBadByte)
+{
+    struct Saved {
+        const char* name;
+        const char* mark; // the byte order mark, or none
+        bool wide;        // UTF-16, little-endian
+    };
+    const Saved saves[] = {
+        {"UTF-8", "", false}, {"UTF-8", "\xEF\xBB\xBF", false}, {"UTF-16", "\xFF\xFE", true}, {"UTF-16", "", true}};
+    const auto bytesOf = [](const Saved& save, const QString& t) {
+        return QByteArray(save.mark) +
+               (save.wide ? QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2) : t.toUtf8());
+    };
+    const char kInserted[] = {'\n', '\r', ' ', '\xD0'};
+    int tried = 0;
+    for (const BrokenFixture& f : kBrokenFixtures) {
+        const text::CodePage cp = f.code == 10 ? text::CodePage::Cp866 : text::CodePage::Cp1251;
+        const QString wanted = f.code == 10 ? QStringLiteral("DOS (866)") : QStringLiteral("Windows (1251)");
+        const QList<QByteArray> lines = splitLines(fixture(QString::fromLatin1(f.name)));
+        QStringList texts;
+        for (const QByteArray& l : lines)
+            texts << text::decode(l, cp);
+        // The first line from the middle on that holds a Cyrillic letter.
+        int chosen = int(lines.size()) / 2;
+        while (chosen < texts.size() && !texts[chosen].contains(QRegularExpression(QStringLiteral("[А-Яа-я]"))))
+            ++chosen;
+        ASSERT_LT(chosen, texts.size()) << f.name;
+        for (const Saved& save : saves) {
+            const QString before = texts.mid(0, chosen).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+            const QByteArray whole = bytesOf(save, texts.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+            const Outcome read = readBroken(whole, f.code);
+            EXPECT_TRUE(read.refused.contains(QStringLiteral(": текст записан в кодировке %1, а выписка этого формата "
+                                                             "читается в кодировке %2")
+                                                  .arg(QString::fromLatin1(save.name), wanted)))
+                << f.name << " " << save.name << ": " << read.text().toStdString();
+            const qsizetype lineStart = bytesOf(save, before).size();
+            const QString& line = texts[chosen];
+            qsizetype at = lineStart;
+            for (qsizetype c = 0; c < line.size(); ++c) {
+                const qsizetype size = save.wide ? 2 : QString(line[c]).toUtf8().size();
+                if (size > 1) {
+                    QByteArray damaged = whole;
+                    damaged.insert(at + 1, kInserted[tried++ % std::size(kInserted)]);
+                    EXPECT_EQ(readBroken(damaged, f.code).text(),
+                              QStringLiteral("Выписка f, строка %1: текст записан в кодировке %2 и испорчен в этой "
+                                             "строке (байт не на своем месте), а выписка этого формата читается в "
+                                             "кодировке %3")
+                                  .arg(chosen + 1)
+                                  .arg(QString::fromLatin1(save.name), wanted))
+                        << f.name << " " << save.name << " inside character " << c << " of line " << chosen + 1;
+                }
+                at += size;
+            }
+        }
+    }
+    std::printf("[ damaged  ] %d UTF-8 and UTF-16 texts with a byte put inside a character\n", tried);
+}
+
+// A positional layout counts the outgoing balance (X1) and the dropped rows (E) back from the file's last line: a
+// site whose settings count over the blank lines its bank's files end in reads them as it always has, and the usual
+// settings, which would put the outgoing balance on a blank line or on the closing line before one, count from the
+// last line that is not blank. Settings made for blank lines that the file lacks read the file as they say, and the
+// clerk is told that its balances do not meet.
+TEST(PositionalReader, TheOutgoingBalanceAndTheDroppedRowsCountFromTheLastLineAsTheLayoutSays)
+{
+    struct Case {
+        const char* what;
+        const char* own;
+        const char* ending; // after the last line's line end
+        int blanks;         // the settings count over this many blank lines
+    };
+    const Case cases[] = {
+        {"the file alone", "\r\n", "", 0},
+        {"three blank lines, the usual settings", "\r\n", "\r\n\r\n\r\n", 0},
+        {"three blank lines, settings over them", "\r\n", "\r\n\r\n\r\n", 3},
+        {"one blank line, the usual settings", "\r\n", "\r\n", 0},
+        {"one blank line, settings over it", "\n", "\n", 1},
+        {"a CR at the end, the usual settings", "\r\n", "\r", 0},
+        {"a CR at the end, settings over it", "\r\n", "\r", 1},
+        {"a CR file with three blank lines, the usual settings", "\r", "\r\r\r", 0},
+        {"a CR file with three blank lines, settings over them", "\r", "\r\r\r", 3},
+        {"blank lines with blanks in them, the usual settings", "\n", "   \n\t\n", 0},
+    };
+    const QList<QByteArray> lines = splitLines(fixture("pos866.txt"));
+    const auto read = [](const QByteArray& bytes, int blanks) {
+        PositionalSettings s = posSettings();
+        s.X1 += blanks;
+        s.E += blanks;
+        StatementRead r;
+        const QString refused = refusal([&] { r = readPositional(bytes, account(10), s, QStringLiteral("f")); });
+        return refused == u"(read)" ? wholeRead(r) : refused;
+    };
+    const QString twin = read(lines.join("\r\n") + "\r\n", 0);
+    ASSERT_TRUE(twin.startsWith(QStringLiteral("08-02-01 1000 253.1\n"))) << twin.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(read(lines.join(c.own) + c.own + c.ending, c.blanks), twin) << c.what;
+    // Settings over three blank lines on the file without them: the outgoing balance from line 8, every row dropped.
+    const QString without = read(lines.join("\r\n") + "\r\n", 3);
+    EXPECT_TRUE(without.startsWith(QStringLiteral("08-02-01 1000 5\n"))) << without.toStdString();
+    EXPECT_TRUE(without.endsWith(QStringLiteral("а исходящий остаток 5,00 (строка 8). Сверьте выписку с банком")))
+        << without.toStdString();
 }

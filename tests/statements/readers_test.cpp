@@ -625,27 +625,35 @@ TEST(StatementReads, ALineBreakInsideAValueNeitherCutsItNorMovesTheFieldsAfterIt
 }
 
 // A CR-only file keeps the blank lines at its end, as its CR LF twin does; a positional file, whose outgoing balance
-// and dropped rows count from its last line, reads in both as the same file without them.
+// and dropped rows count from its last line, reads in both as the same file without them, whether its layout counts
+// over the blank lines (the outgoing balance three lines further from the end, three more rows dropped, as a site
+// sets it up for its bank's files) or not.
 TEST(StatementReads, ACrOnlyFileKeepsItsBlankLinesAtTheEnd)
 {
-    const PositionalSettings settings = posSettings();
+    PositionalSettings overBlanks = posSettings();
+    overBlanks.X1 += 3;
+    overBlanks.E += 3;
     for (const auto& [name, code] : {std::pair{"pos866.txt", 10}, {"impex92.txt", 92}, {"k99_bank.txt", 99},
                                      {"l90.txt", 90}, {"o91.txt", 91}}) {
         const QList<QByteArray> lines = splitLines(fixture(QString::fromLatin1(name)));
-        const auto read = [&, code = code](const char* end) {
-            StatementRead r;
-            const QString refused = refusal([&] {
-                r = readStatementBytes((lines + QList<QByteArray>{"", "", ""}).join(end) + end, account(code),
-                                       settings, QStringLiteral("f"), [](const QString&) { return false; });
-            });
-            return refused + u'\n' + summaries(r) + u'\n' + balanceOf(r) + u'\n' + r.closingMessage;
-        };
-        const QString crLf = read("\r\n");
-        EXPECT_TRUE(crLf.startsWith(QStringLiteral("(read)\n"))) << name << crLf.toStdString();
-        EXPECT_EQ(read("\r"), crLf) << name;
-        if (code == 10) {
-            EXPECT_TRUE(crLf.endsWith(QStringLiteral("\n08-02-01 1000 253.1\n"))) << crLf.toStdString();
-            EXPECT_EQ(crLf.count(QStringLiteral("|08-02-01|")), 3);
+        for (const PositionalSettings& settings : {posSettings(), overBlanks}) {
+            if (code != 10 && settings.X1 != posSettings().X1)
+                continue;
+            const auto read = [&, code = code](const char* end) {
+                StatementRead r;
+                const QString refused = refusal([&] {
+                    r = readStatementBytes((lines + QList<QByteArray>{"", "", ""}).join(end) + end, account(code),
+                                           settings, QStringLiteral("f"), [](const QString&) { return false; });
+                });
+                return refused + u'\n' + summaries(r) + u'\n' + balanceOf(r) + u'\n' + r.closingMessage;
+            };
+            const QString crLf = read("\r\n");
+            EXPECT_TRUE(crLf.startsWith(QStringLiteral("(read)\n"))) << name << crLf.toStdString();
+            EXPECT_EQ(read("\r"), crLf) << name;
+            if (code == 10) {
+                EXPECT_TRUE(crLf.endsWith(QStringLiteral("\n08-02-01 1000 253.1\n"))) << crLf.toStdString();
+                EXPECT_EQ(crLf.count(QStringLiteral("|08-02-01|")), 3);
+            }
         }
     }
 }
