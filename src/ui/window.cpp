@@ -11,9 +11,11 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -147,15 +149,33 @@ void showFailureBeingHandled(Dialogs& dialogs)
 
 bool Window::dispatch(const std::function<void()>& handler)
 {
+    const QScopedValueRollback<Window*> running(ws.runningHandler_, this);
+    const QScopedValueRollback<int> depth(handlerDepth_, handlerDepth_ + 1);
+    bool done = true;
     try {
         handler();
-        return true;
     } catch (...) {
         showFailureBeingHandled(dialogs());
+        done = false;
     }
-    returnToEdit();
-    return false;
+    if (!done)
+        returnToEdit();
+    if (handlerDepth_ == 1)
+        if (const QPointer<Window> owner = std::exchange(refusedRowOwner_, nullptr))
+            handOverTo(*owner);
+    return done;
 }
+
+namespace {
+
+// A refused text in a line edit is chosen, so that what is typed next replaces it, as a refused cell's next key does.
+void chooseRefusedText(QWidget* refused)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(refused))
+        edit->selectAll();
+}
+
+} // namespace
 
 void Window::returnToEdit()
 {
@@ -167,8 +187,11 @@ void Window::returnToEdit()
         if (!source->active() || !source->editing())
             continue;
         RefusedInput refused = refusedInput(*this, *source);
-        if (refused.widget && focus && (focus == refused.widget || refused.widget->isAncestorOf(focus)))
-            return; // already there: a grid puts its own cursor on the refused cell
+        if (refused.widget && focus && (focus == refused.widget || refused.widget->isAncestorOf(focus))) {
+            // Already there (Enter, the window's close button): a grid puts its own cursor on the refused cell.
+            chooseRefusedText(refused.widget);
+            return;
+        }
         // A check that refused the row named the field it lacks: the keyboard goes there, wherever it stood.
         if (!refused.widget && !source->refusedField().isEmpty())
             refused = fieldInput(*this, *source, source->refusedField());
@@ -186,9 +209,7 @@ void Window::returnToEdit()
         if (refused.grid && refused.cell.isValid())
             refused.grid->setCurrentIndex(refused.cell);
         to->setFocus(Qt::OtherFocusReason);
-        // The refused text chosen: what is typed next replaces it, as a refused cell's next key does.
-        if (auto* edit = qobject_cast<QLineEdit*>(refused.widget))
-            edit->selectAll();
+        chooseRefusedText(refused.widget);
         return;
     }
 }
@@ -200,6 +221,27 @@ void Window::editRefusedBehind()
     // next one): the keyboard is put on the row now, to be there when this window is active again.
     if (QApplication::activeWindow() != this)
         returnToEdit();
+}
+
+void Window::pickRefused(const DataSource& record)
+{
+    Window* owner = nullptr;
+    for (QObject* o = record.parent(); o && !owner; o = o->parent())
+        owner = qobject_cast<Window*>(o);
+    Window* picker = owner ? owner->ws.runningHandler_ : nullptr;
+    if (picker && picker != owner && owner->isVisible())
+        picker->refusedRowOwner_ = owner;
+}
+
+void Window::handOverTo(Window& owner)
+{
+    if (!owner.isVisible())
+        return;
+    if (this != ws.mainWindow())
+        hide(); // a modal run ends with it, as "Выход" ends it
+    owner.raise();
+    owner.activateWindow();
+    owner.returnToEdit();
 }
 
 void Window::showCurrentFailure()
