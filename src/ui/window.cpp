@@ -59,20 +59,21 @@ RefusedInput refusedInput(const QWidget& window, const DataSource& source)
     return {};
 }
 
-// The grid cell or bound widget of the window where the field `field` of the row of `source` is typed; no widget
-// when the window shows that field nowhere.
-RefusedInput fieldInput(const QWidget& window, const DataSource& source, const QString& field)
+// The grid cell or bound widget of the window where the field `field` of the row of `source` is typed, the one the
+// user was in last (`last`) where several show it; no widget when the window shows that field nowhere.
+RefusedInput fieldInput(const QWidget& window, const DataSource& source, const QString& field, const QWidget* last)
 {
+    RefusedInput found;
     for (Grid* grid : window.findChildren<Grid*>()) {
         const int column = grid->dataSource() == &source ? grid->gridModel()->columnOf(field) : -1;
-        if (column >= 0 && canTakeFocus(grid))
-            return {grid, grid, grid->model()->index(source.currentRow(), column)};
+        if (column >= 0 && canTakeFocus(grid) && (!found.widget || grid == last))
+            found = {grid, grid, grid->model()->index(source.currentRow(), column)};
     }
     for (FieldLink* link : window.findChildren<FieldLink*>())
         if (link->source() == &source && link->field().compare(field, Qt::CaseInsensitive) == 0 &&
-            canTakeFocus(link->widget()))
-            return {link->widget(), nullptr, {}};
-    return {};
+            canTakeFocus(link->widget()) && (!found.widget || link->widget() == last))
+            found = {link->widget(), nullptr, {}};
+    return found;
 }
 
 // Where the row of `source` is typed when nothing tells which field: the grid showing it, on the row, else the
@@ -194,7 +195,7 @@ void Window::returnToEdit()
         }
         // A check that refused the row named the field it lacks: the keyboard goes there, wherever it stood.
         if (!refused.widget && !source->refusedField().isEmpty())
-            refused = fieldInput(*this, *source, source->refusedField());
+            refused = fieldInput(*this, *source, source->refusedField(), lastInput_);
         QWidget* to = refused.widget;
         if (!to && !typing && canTakeFocus(lastInput_) && dataWidget(lastInput_).second == source)
             to = lastInput_;

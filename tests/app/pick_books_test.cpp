@@ -180,6 +180,11 @@ struct PickForNewRow {
     const char* typedBefore = nullptr;
     const char* correction = nullptr;
     const char* stored = nullptr; // the field as stored once corrected
+    // The field refused the text typed into it (told as an error, first when the clerk left it for the opener).
+    bool typedRefused = false;
+    // The window's own edit of the field the clerk typed into (else the grid's cell); the row is then stored with the
+    // navigator's "✓".
+    const char* typedIn = nullptr;
 };
 
 const char* const kNoArticle =
@@ -236,7 +241,20 @@ const PickForNewRow kPicksForNewRows[] = {
      "abc",
      "1",
      "1"},
-    {"a department for a new receipt whose rate is no number",
+    {"a sender for a new receipt whose amount was refused",
+     {"Button18"},
+     "wnd_pos",
+     "DBNavigator1/Insert",
+     "Button4",
+     "wnd_pl",
+     {{"INNPL", "INNPL"}, {"ACCPL", "ACCPL"}, {"NMPL", "NMPL"}},
+     "'12abc' не является числом",
+     "SUMZ",
+     "12abc",
+     "5",
+     "5",
+     true},
+    {"a department for a new receipt whose rate typed into its edit is no number",
      {"Button18"},
      "wnd_pos",
      "DBNavigator1/Insert",
@@ -247,19 +265,28 @@ const PickForNewRow kPicksForNewRows[] = {
      "KURS",
      "abc",
      "1",
-     "1"},
+     "1",
+     false,
+     "rateEdit"},
 };
 
 enum class Finish { Stored, Corrected, ClosedThenCorrected, TakenBack };
 
-// The window is in front with the keyboard on the cell of `field` in the row being edited.
-void expectKeyboardOn(ui::Window& w, ui::Grid& grid, const char* field)
+// The window is in front with the keyboard where the refusal points: the edit the clerk typed into, its text chosen,
+// or the field's cell in the row being edited.
+void expectKeyboardOn(ui::Window& w, ui::Grid& grid, const PickForNewRow& p)
 {
     EXPECT_EQ(QApplication::activeWindow(), &w) << "the window of the row is not in front";
+    if (p.typedIn) {
+        auto* edit = w.findChild<QLineEdit*>(QString::fromLatin1(p.typedIn));
+        ASSERT_EQ(QApplication::focusWidget(), edit) << "the keyboard is not in " << p.typedIn;
+        EXPECT_EQ(edit->selectedText(), edit->text()) << "the refused text is not chosen";
+        return;
+    }
     QWidget* keys = QApplication::focusWidget();
     ASSERT_TRUE(keys && (keys == &grid || grid.isAncestorOf(keys))) << "the keyboard is not on the row";
     EXPECT_EQ(grid.currentIndex().row(), grid.dataSource()->currentRow());
-    EXPECT_EQ(grid.gridModel()->columnAt(grid.currentIndex().column())->field, QString::fromLatin1(field));
+    EXPECT_EQ(grid.gridModel()->columnAt(grid.currentIndex().column())->field, QString::fromLatin1(p.refusedField));
 }
 
 // Begins the new row, opens the book, double-clicks its first stored row; then the row as the finish says. The
@@ -279,12 +306,24 @@ void pickForNewRow(Session& s, const PickForNewRow& p, Finish finish, ui::Window
     QApplication::setActiveWindow(&w); // the clicks below take the keyboard to their buttons, as on the screen
     clickButton(Session::buttonAt(w, QString::fromLatin1(p.newRow)));
     ASSERT_EQ(source->state(), ui::EditState::Insert);
-    if (p.typedBefore)
+    const QStringList told{QString::fromUtf8(p.refusal)};
+    const auto expectTold = [&] {
+        if (p.typedRefused)
+            s.clerk.expectError(told.front());
+    };
+    if (p.typedIn) {
+        typeLine(w, p.typedIn, p.typedBefore);
+    } else if (p.typedBefore) {
         typeInto(*grid, QString::fromLatin1(p.refusedField), QString::fromUtf8(p.typedBefore));
+        expectTold(); // the cell is left for the opener
+    }
     s.press(QString::fromLatin1(p.window) + u'.' + QString::fromLatin1(p.opener));
     ui::Window* book = s.ws().window(QString::fromLatin1(p.book));
     ASSERT_TRUE(book && book->isVisible());
     QApplication::setActiveWindow(book); // the book stands in front while the clerk picks in it
+    s.clerk.verifyDone();
+    s.clerk.clearShown();
+    expectTold();
     auto* bookGrid = book->findChild<ui::Grid*>(QStringLiteral("DBGrid1"));
     ASSERT_TRUE(bookGrid && bookGrid->dataSource() && bookGrid->dataSource()->rowCount() > 0);
     ui::DataSource& picked = *bookGrid->dataSource();
@@ -295,7 +334,7 @@ void pickForNewRow(Session& s, const PickForNewRow& p, Finish finish, ui::Window
     doubleClick(*bookGrid, bookGrid->model()->index(0, 0));
 
     if (p.refusal) {
-        const QStringList told{QString::fromUtf8(p.refusal)};
+        s.clerk.verifyDone();
         // Told once; the row keeps what was picked, and nothing is written anywhere.
         EXPECT_EQ(s.clerk.shown(), told);
         ASSERT_EQ(source->state(), ui::EditState::Insert);
@@ -305,7 +344,7 @@ void pickForNewRow(Session& s, const PickForNewRow& p, Finish finish, ui::Window
         // The pick is over: the book is gone and the window behind it is in front with the keyboard on the field the
         // refusal points at, so what the clerk types next goes there and never into the book.
         EXPECT_FALSE(book->isVisible()) << "the book stayed after its pick was refused";
-        expectKeyboardOn(w, *grid, p.refusedField);
+        expectKeyboardOn(w, *grid, p);
         if (finish == Finish::TakenBack) {
             pressOn(Qt::Key_Escape);
             EXPECT_FALSE(source->editing());
@@ -316,14 +355,19 @@ void pickForNewRow(Session& s, const PickForNewRow& p, Finish finish, ui::Window
         if (finish == Finish::ClosedThenCorrected) {
             // Closed by its close button, the window tells the refusal again and stays, the keyboard on the field.
             s.clerk.clearShown();
+            expectTold();
             closeByTitleBar(w);
+            s.clerk.verifyDone();
             EXPECT_EQ(s.clerk.shown(), told);
             EXPECT_TRUE(w.isVisible());
             EXPECT_FALSE(book->isVisible());
-            expectKeyboardOn(w, *grid, p.refusedField);
+            expectKeyboardOn(w, *grid, p);
         }
         typeOn(QString::fromUtf8(p.correction));
-        pressOn(Qt::Key_Return);
+        if (p.typedIn)
+            clickButton(Session::buttonAt(w, QStringLiteral("DBNavigator1/Post")));
+        else
+            pressOn(Qt::Key_Return);
         expected.emplace_back(p.refusedField, QString::fromUtf8(p.stored));
     } else {
         EXPECT_EQ(s.clerk.shown(), QStringList{});
