@@ -197,27 +197,26 @@ void Twnd_dgv::Button11Click()
     if (!dialogs().confirm(contracts::pickQuestion(c)))
         return;
     const contracts::PickResult p = contracts::pickIntoRequest(c, r, st.dorn_mode);
-    try {
-        request.setValue(QStringLiteral("KDG"), p.kdg);
-        request.setValue(QStringLiteral("EDG"), p.edg);
-        request.setValue(QStringLiteral("VDG"), p.vdg);
-        if (p.nmpol) {
-            request.setValue(QStringLiteral("NMPOL"), *p.nmpol);
-            request.setValue(QStringLiteral("INNPOL"), *p.innpol);
-        }
-        request.setValue(QStringLiteral("KKDG"), p.kkdg);
-        if (p.osn)
-            request.setValue(QStringLiteral("OSN"), *p.osn);
-    } catch (...) {
-        request.cancel();
-        throw;
-    }
-    if (!p.nmpol && !st.right_simple_control)
-        dialogs().message(QStringLiteral("Реквизиты получателя средств не "
-                                         "изменились - они были указаны ранее "));
-    if (!p.overflowWarning.isEmpty())
-        dialogs().message(p.overflowWarning, ui::MessageKind::Warning);
-    request.post();
+    ui::writeRecord(
+        request,
+        [&] {
+            request.setValue(QStringLiteral("KDG"), p.kdg);
+            request.setValue(QStringLiteral("EDG"), p.edg);
+            request.setValue(QStringLiteral("VDG"), p.vdg);
+            if (p.nmpol) {
+                request.setValue(QStringLiteral("NMPOL"), *p.nmpol);
+                request.setValue(QStringLiteral("INNPOL"), *p.innpol);
+            }
+            request.setValue(QStringLiteral("KKDG"), p.kkdg);
+            if (p.osn)
+                request.setValue(QStringLiteral("OSN"), *p.osn);
+            if (!p.nmpol && !st.right_simple_control)
+                dialogs().message(QStringLiteral("Реквизиты получателя средств не "
+                                                 "изменились - они были указаны ранее "));
+            if (!p.overflowWarning.isEmpty())
+                dialogs().message(p.overflowWarning, ui::MessageKind::Warning);
+        },
+        true);
     ui::writeRecord(*Tdg, {{"DOP2", text::formatDate(text::today())}}, true);
     hide();
 }

@@ -285,7 +285,13 @@ void Twnd_s::pickPurpose()
 void Twnd_s::pickWholeOrder()
 {
     ui::DataSource& order = *ws.wnd_rpp->Tabp;
-    order.insert();
+    try {
+        order.insert(); // the order being edited is stored first
+    } catch (...) {
+        if (order.editing())
+            ui::Window::pickRefused(order);
+        throw;
+    }
     try {
         const auto& st = ws.state;
         order.setValue(QStringLiteral("KVIT"), QStringLiteral("O"));

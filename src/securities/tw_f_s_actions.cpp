@@ -10,6 +10,7 @@
 #include "shell/settings_record.h"
 #include "ui/data_source.h"
 #include "ui/grid.h"
+#include "ui/pick_targets.h"
 #include "ui/radio_group.h"
 #include "ui/workstation.h"
 
@@ -119,9 +120,7 @@ void Tw_f_s::setCounterparty(const QString& inn, const QString& name)
 {
     if (!hasDeal())
         return;
-    DataSource1->setValue(QStringLiteral("INN"), inn);
-    DataSource1->setValue(QStringLiteral("NM"), name);
-    DataSource1->post();
+    ui::writeRecord(*DataSource1, {{"INN", inn}, {"NM", name}}, true);
 }
 
 void Tw_f_s::runStep(const std::function<QString(qint64)>& step)

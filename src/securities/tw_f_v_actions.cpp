@@ -7,10 +7,12 @@
 #include "platform/files/local_folder.h"
 #include "securities/appendices.h"
 #include "securities/bill_register.h"
+#include "securities/form_parts.h"
 #include "securities/tw_em.h"
 #include "securities/tw_f_o.h"
 #include "shell/settings_record.h"
 #include "ui/data_source.h"
+#include "ui/pick_targets.h"
 #include "ui/radio_group.h"
 #include "ui/workstation.h"
 
@@ -183,7 +185,8 @@ void Tw_f_v::dt3Change()
 
 void Tw_f_v::setIssuer(const QString& issuer)
 {
-    writeField(QStringLiteral("EMIT"), issuer);
+    if (securities::hasCurrentRecord(*DataSource1))
+        ui::writeRecord(*DataSource1, {{"EMIT", issuer}}, true);
 }
 
 void Tw_f_v::Button2Click()

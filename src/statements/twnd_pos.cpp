@@ -110,6 +110,7 @@ Twnd_pos::Twnd_pos(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_pos"), 
     events.beforePost = [this] {
         const QString rate = Tabpos->value(QStringLiteral("KURS")).toString().trimmed();
         if (!rate.isEmpty() && !text::parseNumber(rate)) {
+            Tabpos->markRefusedField(QStringLiteral("KURS"));
             dialogs().message(QStringLiteral("Курс '%1' не является числом").arg(rate), ui::MessageKind::Warning);
             throw ui::Abort();
         }

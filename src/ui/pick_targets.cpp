@@ -42,11 +42,16 @@ void writeRecord(ui::DataSource& record, const std::function<void()>& write, boo
     const bool started = !record.editing();
     if (started)
         record.edit();
+    bool written = false;
     try {
         write();
+        written = true;
         if (post)
             record.post();
     } catch (...) {
+        // Still in edit after the values were written: storing the row refused them.
+        if (written && record.editing())
+            ui::Window::pickRefused(record);
         // An edit this pick began is taken back, so the record stays as it was; an edit of the caller's stays.
         if (started && record.editing())
             record.cancel();

@@ -41,7 +41,8 @@ using FieldValues = std::initializer_list<std::pair<const char*, QVariant>>;
 
 // Puts the current record in edit (when it is not already), writes the values and posts them when `post`.
 // On a failure an edit begun here is cancelled, so the record stays as it was; an edit the user had begun stays,
-// with what the pick wrote, for the user to correct or to take back with Esc.
+// with what the pick wrote, for the user to correct or to take back with Esc. A post refused in a window other than
+// the picker's hands that window the keyboard once the pick is over (ui::Window::pickRefused).
 void writeRecord(ui::DataSource& record, FieldValues values, bool post);
 // The same where `write` sets the values (some of them after a question, or from a list of fields).
 void writeRecord(ui::DataSource& record, const std::function<void()>& write, bool post);

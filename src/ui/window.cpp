@@ -11,9 +11,11 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -57,20 +59,21 @@ RefusedInput refusedInput(const QWidget& window, const DataSource& source)
     return {};
 }
 
-// The grid cell or bound widget of the window where the field `field` of the row of `source` is typed; no widget
-// when the window shows that field nowhere.
-RefusedInput fieldInput(const QWidget& window, const DataSource& source, const QString& field)
+// The grid cell or bound widget of the window where the field `field` of the row of `source` is typed, the one the
+// user was in last (`last`) where several show it; no widget when the window shows that field nowhere.
+RefusedInput fieldInput(const QWidget& window, const DataSource& source, const QString& field, const QWidget* last)
 {
+    RefusedInput found;
     for (Grid* grid : window.findChildren<Grid*>()) {
         const int column = grid->dataSource() == &source ? grid->gridModel()->columnOf(field) : -1;
-        if (column >= 0 && canTakeFocus(grid))
-            return {grid, grid, grid->model()->index(source.currentRow(), column)};
+        if (column >= 0 && canTakeFocus(grid) && (!found.widget || grid == last))
+            found = {grid, grid, grid->model()->index(source.currentRow(), column)};
     }
     for (FieldLink* link : window.findChildren<FieldLink*>())
         if (link->source() == &source && link->field().compare(field, Qt::CaseInsensitive) == 0 &&
-            canTakeFocus(link->widget()))
-            return {link->widget(), nullptr, {}};
-    return {};
+            canTakeFocus(link->widget()) && (!found.widget || link->widget() == last))
+            found = {link->widget(), nullptr, {}};
+    return found;
 }
 
 // Where the row of `source` is typed when nothing tells which field: the grid showing it, on the row, else the
@@ -147,15 +150,33 @@ void showFailureBeingHandled(Dialogs& dialogs)
 
 bool Window::dispatch(const std::function<void()>& handler)
 {
+    const QScopedValueRollback<Window*> running(ws.runningHandler_, this);
+    const QScopedValueRollback<int> depth(handlerDepth_, handlerDepth_ + 1);
+    bool done = true;
     try {
         handler();
-        return true;
     } catch (...) {
         showFailureBeingHandled(dialogs());
+        done = false;
     }
-    returnToEdit();
-    return false;
+    if (!done)
+        returnToEdit();
+    if (handlerDepth_ == 1)
+        if (const QPointer<Window> owner = std::exchange(refusedRowOwner_, nullptr))
+            handOverTo(*owner);
+    return done;
 }
+
+namespace {
+
+// A refused text in a line edit is chosen, so that what is typed next replaces it, as a refused cell's next key does.
+void chooseRefusedText(QWidget* refused)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(refused))
+        edit->selectAll();
+}
+
+} // namespace
 
 void Window::returnToEdit()
 {
@@ -167,11 +188,14 @@ void Window::returnToEdit()
         if (!source->active() || !source->editing())
             continue;
         RefusedInput refused = refusedInput(*this, *source);
-        if (refused.widget && focus && (focus == refused.widget || refused.widget->isAncestorOf(focus)))
-            return; // already there: a grid puts its own cursor on the refused cell
+        if (refused.widget && focus && (focus == refused.widget || refused.widget->isAncestorOf(focus))) {
+            // Already there (Enter, the window's close button): a grid puts its own cursor on the refused cell.
+            chooseRefusedText(refused.widget);
+            return;
+        }
         // A check that refused the row named the field it lacks: the keyboard goes there, wherever it stood.
         if (!refused.widget && !source->refusedField().isEmpty())
-            refused = fieldInput(*this, *source, source->refusedField());
+            refused = fieldInput(*this, *source, source->refusedField(), lastInput_);
         QWidget* to = refused.widget;
         if (!to && !typing && canTakeFocus(lastInput_) && dataWidget(lastInput_).second == source)
             to = lastInput_;
@@ -186,9 +210,7 @@ void Window::returnToEdit()
         if (refused.grid && refused.cell.isValid())
             refused.grid->setCurrentIndex(refused.cell);
         to->setFocus(Qt::OtherFocusReason);
-        // The refused text chosen: what is typed next replaces it, as a refused cell's next key does.
-        if (auto* edit = qobject_cast<QLineEdit*>(refused.widget))
-            edit->selectAll();
+        chooseRefusedText(refused.widget);
         return;
     }
 }
@@ -200,6 +222,27 @@ void Window::editRefusedBehind()
     // next one): the keyboard is put on the row now, to be there when this window is active again.
     if (QApplication::activeWindow() != this)
         returnToEdit();
+}
+
+void Window::pickRefused(const DataSource& record)
+{
+    Window* owner = nullptr;
+    for (QObject* o = record.parent(); o && !owner; o = o->parent())
+        owner = qobject_cast<Window*>(o);
+    Window* picker = owner ? owner->ws.runningHandler_ : nullptr;
+    if (picker && picker != owner && owner->isVisible())
+        picker->refusedRowOwner_ = owner;
+}
+
+void Window::handOverTo(Window& owner)
+{
+    if (!owner.isVisible())
+        return;
+    if (this != ws.mainWindow())
+        hide(); // a modal run ends with it, as "Выход" ends it
+    owner.raise();
+    owner.activateWindow();
+    owner.returnToEdit();
 }
 
 void Window::showCurrentFailure()

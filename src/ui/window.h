@@ -48,8 +48,16 @@ public:
     // Runs a handler: an exception is shown as an error message (Abort silently) and the window stays
     // usable, the keyboard back where a row still in edit is typed into (see returnToEdit). Returns false when the
     // handler failed. A dispatch inside another handler's dispatch reports its own failure, since an exception may
-    // not cross Qt's signal delivery.
+    // not cross Qt's signal delivery. A pick of the handler refused by another window's row (pickRefused) hands the
+    // keyboard to that window once the outermost handler of this window is over.
     bool dispatch(const std::function<void()>& handler);
+
+    // A picker's handler wrote a picked value into `record`, a data source of another window, and storing its row was
+    // refused (a check, a value typed into it, the table). Once the picker's handler is over, the picker hides and
+    // that window comes in front with the keyboard where the refusal points (the field a check named, the text
+    // refused), so no key the user types after the refusal's box reaches the picker, whose own records stay as they
+    // are. Called by ui::writeRecord; nothing when no other window's handler runs.
+    static void pickRefused(const DataSource& record);
 
     // In a catch block: shows the failure being handled as dispatch would (nothing for Abort). A failure that
     // ends the program is shown so before ws.quit: once the program is asked to end, every dialog opened
@@ -128,7 +136,8 @@ private:
     void cancelEdits();
     QList<DataSource*> dataSources() const;
     // After a refusal the user corrects the row still in edit or takes it back (Esc): the keyboard goes to the cell
-    // or bound widget holding the text a field refused, or to the field a check named (DataSource::
+    // or bound widget holding the text a field refused, the text of an edit chosen however the refusal came (Tab,
+    // Enter, the window's close button), so the next key replaces it; or to the field a check named (DataSource::
     // markRefusedField), wherever it stood (a Tab had taken it on to the next field); otherwise a focus left on a
     // button (or nowhere) goes to the widget of that row the user was in last, else to the grid showing the row,
     // and a focus in a widget the user types into stays.
@@ -137,9 +146,15 @@ private:
     // or no window active for the moment after a box): the keyboard is put back on the row now, so it is there when
     // the user comes back to this window.
     void editRefusedBehind();
+    // A pick of this window was refused by the row of `owner` it was written into (see pickRefused), now that the
+    // pick's handler is over: the pick is over too, so this window hides (a modal run of it ends; the main window
+    // stays) and `owner` comes in front with the keyboard where the refusal points.
+    void handOverTo(Window& owner);
 
     std::vector<QPointer<DataSource>> storedOnLeaving_;
-    QPointer<QWidget> lastInput_; // the grid or bound widget of this window the user was in last
+    QPointer<QWidget> lastInput_;      // the grid or bound widget of this window the user was in last
+    QPointer<Window> refusedRowOwner_; // a window whose row refused a pick of a handler of this one still running
+    int handlerDepth_ = 0;             // handlers of this window running, one inside another
     bool closeOnEscape_ = false;
     bool shownBefore_ = false;
     QPoint placedAt_;             // where placeOnScreen put the window last

@@ -156,6 +156,10 @@ public:
     const QString& workingFolder() const { return workingFolder_; }
     Dialogs& dialogs() const { return dialogs_; }
 
+    // The window whose handler runs now (the innermost one when a handler runs another window's), null between
+    // handlers; kept by Window::dispatch.
+    Window* runningHandler() const { return runningHandler_; }
+
     // Creates a window into its member and runs its FormCreate; a window is created only once.
     //   ws.create(ws.wnd_z);
     template <class W>
@@ -179,9 +183,12 @@ public:
     void setQuitsApplication(bool on) { quitsApplication_ = on; }
 
 private:
+    friend class Window;
+
     QString workingFolder_;
     Dialogs& dialogs_;
     std::vector<std::unique_ptr<Window>> windows_;
+    Window* runningHandler_ = nullptr;
     bool quitRequested_ = false;
     bool quitsApplication_ = false;
     int exitCode_ = 0;

@@ -172,10 +172,23 @@ struct PickForNewRow {
     const char* opener; // the button opening the book
     const char* book;
     std::vector<std::pair<const char*, const char*>> fields; // the window's field and the book's it takes
-    // The row is refused when stored (its message); the clerk then types its article and stores it with Enter, or
-    // takes it back with Esc.
+    // The row is refused when the pick stores it (its message), for want of the field named or for what the clerk
+    // typed into it before opening the book; the clerk then types the correction there and stores the row with
+    // Enter, or takes it back with Esc.
     const char* refusal = nullptr;
+    const char* refusedField = nullptr;
+    const char* typedBefore = nullptr;
+    const char* correction = nullptr;
+    const char* stored = nullptr; // the field as stored once corrected
+    // The field refused the text typed into it (told as an error, first when the clerk left it for the opener).
+    bool typedRefused = false;
+    // The window's own edit of the field the clerk typed into (else the grid's cell); the row is then stored with the
+    // navigator's "✓".
+    const char* typedIn = nullptr;
 };
+
+const char* const kNoArticle =
+    "Строка бюджета без кода статьи не записывается. Укажите код статьи или отмените строку (Esc)";
 
 const PickForNewRow kPicksForNewRows[] = {
     {"a bank for a new counterparty",
@@ -199,7 +212,11 @@ const PickForNewRow kPicksForNewRows[] = {
      "Button16",
      "s_v",
      {{"DEP", "NUM"}},
-     "Строка бюджета без кода статьи не записывается. Укажите код статьи или отмените строку (Esc)"},
+     kNoArticle,
+     "TPB",
+     nullptr,
+     "1-99-99-99-99-99-99-99-99",
+     "19999999999999999"},
     {"a department for a new budget row",
      {"Button17"},
      "wnd_bud",
@@ -207,13 +224,74 @@ const PickForNewRow kPicksForNewRows[] = {
      "Button15",
      "s_v",
      {{"VAYN", "ND"}},
-     "Строка бюджета без кода статьи не записывается. Укажите код статьи или отмените строку (Esc)"},
+     kNoArticle,
+     "TPB",
+     nullptr,
+     "1-99-99-99-99-99-99-99-99",
+     "19999999999999999"},
+    {"a sender for a new receipt whose rate is no number",
+     {"Button18"},
+     "wnd_pos",
+     "DBNavigator1/Insert",
+     "Button4",
+     "wnd_pl",
+     {{"INNPL", "INNPL"}, {"ACCPL", "ACCPL"}, {"NMPL", "NMPL"}},
+     "Курс 'abc' не является числом",
+     "KURS",
+     "abc",
+     "1",
+     "1"},
+    {"a sender for a new receipt whose amount was refused",
+     {"Button18"},
+     "wnd_pos",
+     "DBNavigator1/Insert",
+     "Button4",
+     "wnd_pl",
+     {{"INNPL", "INNPL"}, {"ACCPL", "ACCPL"}, {"NMPL", "NMPL"}},
+     "'12abc' не является числом",
+     "SUMZ",
+     "12abc",
+     "5",
+     "5",
+     true},
+    {"a department for a new receipt whose rate typed into its edit is no number",
+     {"Button18"},
+     "wnd_pos",
+     "DBNavigator1/Insert",
+     "Button11",
+     "wnd_spr",
+     {{"FIOZ", "DEP"}},
+     "Курс 'abc' не является числом",
+     "KURS",
+     "abc",
+     "1",
+     "1",
+     false,
+     "rateEdit"},
 };
 
-enum class Finish { Stored, ArticleTyped, TakenBack };
+enum class Finish { Stored, Corrected, ClosedThenCorrected, TakenBack };
+
+// The window is in front with the keyboard where the refusal points: the edit the clerk typed into, its text chosen,
+// or the field's cell in the row being edited.
+void expectKeyboardOn(ui::Window& w, ui::Grid& grid, const PickForNewRow& p)
+{
+    EXPECT_EQ(QApplication::activeWindow(), &w) << "the window of the row is not in front";
+    if (p.typedIn) {
+        auto* edit = w.findChild<QLineEdit*>(QString::fromLatin1(p.typedIn));
+        ASSERT_EQ(QApplication::focusWidget(), edit) << "the keyboard is not in " << p.typedIn;
+        EXPECT_EQ(edit->selectedText(), edit->text()) << "the refused text is not chosen";
+        return;
+    }
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_TRUE(keys && (keys == &grid || grid.isAncestorOf(keys))) << "the keyboard is not on the row";
+    EXPECT_EQ(grid.currentIndex().row(), grid.dataSource()->currentRow());
+    EXPECT_EQ(grid.gridModel()->columnAt(grid.currentIndex().column())->field, QString::fromLatin1(p.refusedField));
+}
 
 // Begins the new row, opens the book, double-clicks its first stored row; then the row as the finish says. The
-// table of the window holds the new row with the picked values, or nothing new; no other record changes.
+// table of the window holds the new row with the picked values, or nothing new; no other record of it changes, and
+// no other table of the folder (the book's among them) changes at all.
 void pickForNewRow(Session& s, const PickForNewRow& p, Finish finish, ui::Window& w)
 {
     auto* grid = w.findChild<ui::Grid*>(QStringLiteral("DBGrid1"));
@@ -221,16 +299,31 @@ void pickForNewRow(Session& s, const PickForNewRow& p, Finish finish, ui::Window
     ui::DataSource* source = grid->dataSource();
     ASSERT_TRUE(source && source->active() && source->rowCount() > 0);
     const auto [folder, table] = tableFolderAndName(*source);
+    const QString tablePath = QDir(s.folder()).relativeFilePath(tableShown(*source));
     const std::map<qint64, QByteArray> before = liveRecords(folder, table);
     const std::map<QString, QByteArray> everyBefore = everyTable(s.folder());
 
     QApplication::setActiveWindow(&w); // the clicks below take the keyboard to their buttons, as on the screen
     clickButton(Session::buttonAt(w, QString::fromLatin1(p.newRow)));
     ASSERT_EQ(source->state(), ui::EditState::Insert);
+    const QStringList told{QString::fromUtf8(p.refusal)};
+    const auto expectTold = [&] {
+        if (p.typedRefused)
+            s.clerk.expectError(told.front());
+    };
+    if (p.typedIn) {
+        typeLine(w, p.typedIn, p.typedBefore);
+    } else if (p.typedBefore) {
+        typeInto(*grid, QString::fromLatin1(p.refusedField), QString::fromUtf8(p.typedBefore));
+        expectTold(); // the cell is left for the opener
+    }
     s.press(QString::fromLatin1(p.window) + u'.' + QString::fromLatin1(p.opener));
     ui::Window* book = s.ws().window(QString::fromLatin1(p.book));
     ASSERT_TRUE(book && book->isVisible());
     QApplication::setActiveWindow(book); // the book stands in front while the clerk picks in it
+    s.clerk.verifyDone();
+    s.clerk.clearShown();
+    expectTold();
     auto* bookGrid = book->findChild<ui::Grid*>(QStringLiteral("DBGrid1"));
     ASSERT_TRUE(bookGrid && bookGrid->dataSource() && bookGrid->dataSource()->rowCount() > 0);
     ui::DataSource& picked = *bookGrid->dataSource();
@@ -241,34 +334,47 @@ void pickForNewRow(Session& s, const PickForNewRow& p, Finish finish, ui::Window
     doubleClick(*bookGrid, bookGrid->model()->index(0, 0));
 
     if (p.refusal) {
+        s.clerk.verifyDone();
         // Told once; the row keeps what was picked, and nothing is written anywhere.
-        EXPECT_EQ(s.clerk.shown(), QStringList{QString::fromUtf8(p.refusal)});
+        EXPECT_EQ(s.clerk.shown(), told);
         ASSERT_EQ(source->state(), ui::EditState::Insert);
         for (const auto& [field, value] : expected)
             EXPECT_EQ(source->value(QString::fromLatin1(field)).toString().trimmed(), value) << field;
         EXPECT_EQ(changedTables(everyBefore, everyTable(s.folder())), QStringList{});
-        // The book closed, the window behind it comes to the front with the keyboard on the new row: Esc, or the
-        // article's code typed and Enter, work at once, with no click on the row first.
-        clickButton(Session::buttonAt(*book, QStringLiteral("Button1")));
-        QApplication::setActiveWindow(&w);
-        settle();
-        QWidget* keys = QApplication::focusWidget();
-        ASSERT_TRUE(keys && (keys == grid || grid->isAncestorOf(keys))) << "the keyboard is not on the new row";
+        // The pick is over: the book is gone and the window behind it is in front with the keyboard on the field the
+        // refusal points at, so what the clerk types next goes there and never into the book.
+        EXPECT_FALSE(book->isVisible()) << "the book stayed after its pick was refused";
+        expectKeyboardOn(w, *grid, p);
         if (finish == Finish::TakenBack) {
             pressOn(Qt::Key_Escape);
             EXPECT_FALSE(source->editing());
-            EXPECT_TRUE(liveRecords(folder, table) == before) << "a row taken back was written";
+            EXPECT_EQ(changedTables(everyBefore, everyTable(s.folder())), QStringList{})
+                << "a row taken back was written";
             return;
         }
-        ASSERT_EQ(grid->gridModel()->columnAt(grid->currentIndex().column())->field, u"TPB");
-        typeOn(QStringLiteral("1-99-99-99-99-99-99-99-99"));
-        pressOn(Qt::Key_Return);
-        expected.emplace_back("TPB", QStringLiteral("19999999999999999"));
+        if (finish == Finish::ClosedThenCorrected) {
+            // Closed by its close button, the window tells the refusal again and stays, the keyboard on the field.
+            s.clerk.clearShown();
+            expectTold();
+            closeByTitleBar(w);
+            s.clerk.verifyDone();
+            EXPECT_EQ(s.clerk.shown(), told);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_FALSE(book->isVisible());
+            expectKeyboardOn(w, *grid, p);
+        }
+        typeOn(QString::fromUtf8(p.correction));
+        if (p.typedIn)
+            clickButton(Session::buttonAt(w, QStringLiteral("DBNavigator1/Post")));
+        else
+            pressOn(Qt::Key_Return);
+        expected.emplace_back(p.refusedField, QString::fromUtf8(p.stored));
     } else {
         EXPECT_EQ(s.clerk.shown(), QStringList{});
         EXPECT_FALSE(book->isVisible()) << "the book stayed after its pick";
     }
     EXPECT_FALSE(source->editing());
+    EXPECT_EQ(changedTables(everyBefore, everyTable(s.folder())), QStringList{tablePath});
     std::map<qint64, QByteArray> after = liveRecords(folder, table);
     ASSERT_EQ(after.size(), before.size() + 1) << "the new row was not stored once";
     const qint64 added = after.rbegin()->first;
@@ -281,13 +387,14 @@ void pickForNewRow(Session& s, const PickForNewRow& p, Finish finish, ui::Window
 TEST(PicksForANewRow, TheValueGoesIntoTheNewRowAndNoOtherRecord)
 {
     for (const PickForNewRow& p : kPicksForNewRows)
-        for (Finish finish : {Finish::Stored, Finish::ArticleTyped, Finish::TakenBack}) {
+        for (Finish finish : {Finish::Stored, Finish::Corrected, Finish::ClosedThenCorrected, Finish::TakenBack}) {
             if ((finish == Finish::Stored) != (p.refusal == nullptr))
                 continue;
             SCOPED_TRACE(p.what);
-            SCOPED_TRACE(finish == Finish::Stored         ? "stored by the pick"
-                         : finish == Finish::ArticleTyped ? "its article typed, Enter"
-                                                          : "Esc");
+            SCOPED_TRACE(finish == Finish::Stored                ? "stored by the pick"
+                         : finish == Finish::Corrected           ? "corrected, Enter"
+                         : finish == Finish::ClosedThenCorrected ? "the close button, then corrected, Enter"
+                                                                 : "Esc");
             Session s(QStringLiteral("DEMO"));
             s.clerk.setBoxesTakeFocus(true); // the refusal's box takes the keyboard, as on the screen
             s.workIn(p.path, QString::fromLatin1(p.window), [&](ui::Window& w) { pickForNewRow(s, p, finish, w); });

@@ -186,4 +186,57 @@ TEST(TypingOn, ADateTypedAfterARefusalOnTabCorrectsTheRefusedEdit)
     EXPECT_EQ(s.clerk.shown(), QStringList{QStringLiteral("Поле \"Дата пост\": '32.13.2026' не является датой")});
 }
 
+// "Поступления": "+", a text the receipt's own edit refuses typed into it, then Enter or the window's close button:
+// told once, and once the box is gone the keyboard is in that edit with its text chosen, as after Tab, so the key
+// typed next replaces the refused text and is never added to it ("32.13.20267"). Esc then leaves the table as it was.
+struct RefusedEdit {
+    const char* edit;
+    const char* typed;
+    const char* refusal;
+    const char* next;
+};
+
+const RefusedEdit kRefusedEdits[] = {
+    {"DBD1", "32.13.2026", "Поле \"Дата пост\": '32.13.2026' не является датой", "0"},
+    {"DBSUMZ", "12abc", "Поле \"Сумма\": '12abc' не является числом", "1"},
+};
+
+TEST(TypingOn, AKeyTypedAfterARefusalOnEnterOrTheCloseButtonReplacesTheRefusedText)
+{
+    for (const RefusedEdit& r : kRefusedEdits)
+        for (const bool byClose : {false, true}) {
+            SCOPED_TRACE(r.edit);
+            SCOPED_TRACE(byClose ? "the close button" : "Enter");
+            Session s(QStringLiteral("DEMO"));
+            s.clerk.setBoxesTakeFocus(true);
+            const QString db = s.folder() + QStringLiteral("/db");
+            const std::map<qint64, QByteArray> before = liveRecords(db, QStringLiteral("docp"));
+            const QString refusal = QString::fromUtf8(r.refusal);
+            s.workIn({"Button18"}, QStringLiteral("wnd_pos"), [&](ui::Window& w) {
+                auto* edit = w.findChild<QLineEdit*>(QString::fromLatin1(r.edit));
+                ASSERT_NE(edit, nullptr);
+                ui::DataSource& receipts = *w.findChild<ui::Grid*>(QStringLiteral("DBGrid1"))->dataSource();
+                clickButton(Session::buttonAt(w, QStringLiteral("DBNavigator1/Insert")));
+                QTest::mouseClick(edit, Qt::LeftButton);
+                settle();
+                ASSERT_EQ(QApplication::focusWidget(), edit);
+                typeOn(QString::fromUtf8(r.typed));
+                s.clerk.expectError(refusal);
+                if (byClose)
+                    closeByTitleBar(w);
+                else
+                    pressOn(Qt::Key_Return);
+                s.clerk.verifyDone();
+                EXPECT_TRUE(w.isVisible());
+                EXPECT_EQ(QApplication::focusWidget(), edit) << "the keyboard is not back in the refused edit";
+                typeOn(QString::fromLatin1(r.next));
+                EXPECT_EQ(edit->text(), QString::fromLatin1(r.next)) << "the key did not replace the refused text";
+                pressOn(Qt::Key_Escape);
+                EXPECT_FALSE(receipts.editing());
+            });
+            EXPECT_TRUE(liveRecords(db, QStringLiteral("docp")) == before);
+            EXPECT_EQ(s.clerk.shown(), QStringList{refusal});
+        }
+}
+
 } // namespace typingon

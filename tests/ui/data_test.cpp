@@ -15,6 +15,7 @@
 #include "ui/window.h"
 #include "ui/workstation.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -391,6 +393,83 @@ TEST_F(DataTest, ARefusedPickTakesBackOnlyTheEditItBegan)
     }
     source.cancel();
     EXPECT_EQ(dbf::Table::open(home.path(), "pay").recordCount(), records);
+}
+
+// A book whose button picks a payee into the current record of the requests window and stores it there.
+class Twnd_book : public ui::Window {
+public:
+    Twnd_book(ui::Workstation& ws, ui::DataSource& target) : Window(ws, "wnd_book", "Справочник"), target_(target)
+    {
+        auto* layout = new QVBoxLayout(this);
+        Button1 = make<QPushButton>("Button1", "Выбрать");
+        layout->addWidget(Button1);
+        on(Button1, &QPushButton::clicked, [this] { ui::writeRecord(target_, {{"NMPOL", picked}}, true); });
+    }
+
+    QPushButton* Button1;
+    QString picked;
+
+private:
+    ui::DataSource& target_;
+};
+
+// A book's pick refused when the record it went into is stored: once the pick is over the book is gone (a modal run
+// of it ended) and the window of the record is in front, the keyboard in the edit of the field the refusal names,
+// its text chosen, the record still in the user's edit. A pick stored leaves the book to itself.
+TEST_F(DataTest, APickRefusedByItsRecordHandsTheKeyboardToTheRecordsWindow)
+{
+    ui::DataSource& source = *wnd->DataSource1;
+    source.setEvents({.beforePost = [this, &source] {
+        if (source.value("NMPOL").toString().trimmed() == u"Отказ") {
+            source.markRefusedField("SUMZ");
+            dialogs.message(QStringLiteral("Сумма не подходит получателю"), ui::MessageKind::Warning);
+            throw ui::Abort();
+        }
+    }});
+    Twnd_book book(ws, source);
+    dialogs.setBoxesTakeFocus(true); // the refusal's box takes the keyboard, as on the screen
+    source.moveTo(1);
+    for (const bool modal : {false, true})
+        for (const char* payee : {"ООО Дельта", "Отказ"}) {
+            SCOPED_TRACE(modal ? "a modal book" : "a book");
+            SCOPED_TRACE(payee);
+            const bool refused = QString::fromUtf8(payee) == u"Отказ";
+            // The user types an amount, then opens the book, which picks the payee.
+            QApplication::setActiveWindow(wnd);
+            QTest::mouseClick(wnd->DBEdit2, Qt::LeftButton);
+            wnd->DBEdit2->selectAll();
+            testsupport::typeText(wnd->DBEdit2, QStringLiteral("2000"));
+            book.picked = QString::fromUtf8(payee);
+            const auto pick = [&] {
+                QApplication::setActiveWindow(&book);
+                QTest::mouseClick(book.Button1, Qt::LeftButton);
+            };
+            if (modal) {
+                dialogs.expectModal("wnd_book", [&](ui::Window&) {
+                    pick();
+                    EXPECT_EQ(book.isVisible(), !refused);
+                    if (book.isVisible())
+                        book.setModalResult(ui::ModalResult::Ok);
+                });
+                EXPECT_EQ(book.showModal(), refused ? ui::ModalResult::Cancel : ui::ModalResult::Ok);
+            } else {
+                book.show();
+                pick();
+                EXPECT_EQ(book.isVisible(), !refused);
+            }
+            for (int i = 0; i < 4; ++i)
+                QApplication::processEvents();
+            EXPECT_EQ(stored(2, "NMPOL").toString().trimmed(), "ООО Дельта"); // a refused pick writes nothing
+            if (!refused)
+                continue;
+            EXPECT_TRUE(source.editing());
+            EXPECT_EQ(QApplication::activeWindow(), wnd);
+            EXPECT_EQ(QApplication::focusWidget(), wnd->DBEdit2);
+            EXPECT_EQ(wnd->DBEdit2->selectedText(), wnd->DBEdit2->text());
+            source.cancel();
+        }
+    book.hide();
+    EXPECT_EQ(stored(2, "SUMZ").toDouble(), 2000);
 }
 
 // An edit shows its value by its display pattern and from its first character, and is wide enough for a code or
