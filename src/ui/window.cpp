@@ -229,7 +229,7 @@ void Window::pickRefused(const DataSource& record)
     Window* owner = nullptr;
     for (QObject* o = record.parent(); o && !owner; o = o->parent())
         owner = qobject_cast<Window*>(o);
-    Window* picker = owner ? owner->ws.runningHandler_ : nullptr;
+    Window* picker = owner ? owner->ws.runningHandler() : nullptr;
     if (picker && picker != owner && owner->isVisible())
         picker->refusedRowOwner_ = owner;
 }
