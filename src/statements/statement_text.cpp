@@ -385,15 +385,25 @@ bool blankLine(std::string_view line)
 // Pieces of more bytes together are no head of a key: the longest name the format defines has 20 letters.
 constexpr size_t kLongestHead = 40;
 
-// Whether a line of the file, blanks before it aside, may be a piece of the head of a key or a section word broken
-// by line ends: key letters alone, and no section word of its own.
+// The line without the blanks and tabs on either side of it.
+std::string_view withoutOuterBlanks(std::string_view line)
+{
+    while (!line.empty() && blankByte(line.front()))
+        line.remove_prefix(1);
+    while (!line.empty() && blankByte(line.back()))
+        line.remove_suffix(1);
+    return line;
+}
+
+// Whether a line of the file, blanks and tabs on either side of it aside, may be a piece of the head of a key or a
+// section word broken by line ends: key letters alone, and no section word of its own. A program or an editor that
+// breaks a line may leave blanks before the break or put some after it, so they are no part of the piece.
 bool headPiece(std::string_view line)
 {
     // Nearly every line holds a key's "=" or more than a key's letters, and is told at once.
     if (line.size() > kLongestHead || std::memchr(line.data(), '=', line.size()))
         return false;
-    while (!line.empty() && blankByte(line.front()))
-        line.remove_prefix(1);
+    line = withoutOuterBlanks(line);
     if (line.empty())
         return false;
     for (size_t k = 0; k < line.size(); ++k)
@@ -411,8 +421,9 @@ struct BrokenKeyAt {
 
 // Every key of the format and section word broken by one line end or more, judged once over the lines of the file
 // (every line end counted): the lines of key letters alone before a line (blank lines between them aside) whose
-// pieces joined with that line's start make one. A key's name begins its line, so each piece of the name before the
-// last stands alone on a line, however many line ends break it.
+// pieces joined with that line's start make one, the blanks and tabs beside each line end left out. A key's name
+// begins its line, so each piece of the name before the last stands alone on a line, however many line ends break
+// it.
 std::vector<BrokenKeyAt> brokenKeys(const char* data, const std::vector<FileLine>& lines, text::CodePage cp)
 {
     std::vector<BrokenKeyAt> found;
@@ -423,13 +434,11 @@ std::vector<BrokenKeyAt> brokenKeys(const char* data, const std::vector<FileLine
         if (line.empty() || (blankByte(line.front()) && blankLine(line)))
             continue;
         if (!run.empty() && !opensWithEquals(line)) {
-            // The pieces from each one on, the first without the blanks before it, joined with the line's start.
-            std::string tail(line.substr(0, 64));
+            // The pieces from each one on joined with the line's start, each without the blanks beside it.
+            std::string tail(withoutOuterBlanks(line.substr(0, 64)));
             std::optional<BrokenKeyAt> broken;
             for (size_t i = run.size(); i-- > 0;) {
-                std::string_view head = run[i].second;
-                while (blankByte(head.front()))
-                    head.remove_prefix(1);
+                const std::string_view head = withoutOuterBlanks(run[i].second);
                 const std::string joined = std::string(head) + tail;
                 const std::string_view key = keyWord(joined), word = sectionWord(joined);
                 if (!key.empty() && isFormatKey(key))
@@ -440,7 +449,7 @@ std::vector<BrokenKeyAt> brokenKeys(const char* data, const std::vector<FileLine
                     broken = BrokenKeyAt{run[i].first, t,
                                          QStringLiteral("слово %1 разорвано переводом строки после «%2»")
                                              .arg(text::decode(word, cp), text::decode(head, cp))};
-                tail.insert(0, run[i].second);
+                tail.insert(0, head);
             }
             if (broken) {
                 found.push_back(std::move(*broken));

@@ -324,6 +324,9 @@ const TwiceBroken kTwiceBroken[] = {
 const OwnLineEnd kDoubleBreaks[] = {
     {"LF CR", "\n\r"}, {"CR CR", "\r\r"}, {"LF LF", "\n\n"}, {"CR LF CR LF", "\r\n\r\n"}};
 
+// What a program or an editor that breaks a line may leave beside the break.
+const char* const kBlanksBeside[] = {" ", "  ", "\t"};
+
 // The name a line of a fixture opens with, as bytes [0, size): a key before its "=", a section word or marker, an
 // IMPEX label before its ":", the words a positional header or closing line opens with (up to 16 letters); 0 for
 // a line that opens with a value.
@@ -361,8 +364,9 @@ struct TwiceTally {
 };
 
 // Breaks `f`, saved with `own` line ends, at two places inside each name of its chosen parts (every name once, where
-// it first stands: the same name elsewhere is judged alike), at one place by a break of two characters, and at a
-// sample of pairs of places inside each value; `turn` picks the kinds of breaks in turn.
+// it first stands: the same name elsewhere is judged alike), at one place by a break of two characters, at one place
+// by a break with a blank, two blanks or a tab after it and again before it, and at a sample of pairs of places
+// inside each value; `turn` picks the kinds of breaks in turn.
 TwiceTally breakTwice(const TwiceBroken& f, const OwnLineEnd& own, std::size_t turn)
 {
     const text::CodePage cp = f.code == 10 ? text::CodePage::Cp866 : text::CodePage::Cp1251;
@@ -409,6 +413,8 @@ TwiceTally breakTwice(const TwiceBroken& f, const OwnLineEnd& own, std::size_t t
         }
     };
     QSet<QString> names;
+    // The breaks with blanks beside them take their kinds in a turn of their own, the other cases theirs as before.
+    std::size_t besideTurn = turn;
     qsizetype offset = 0;
     for (int n = 1; n <= lines.size(); offset += lines[n - 1].size() + qsizetype(qstrlen(own.bytes)), ++n) {
         if (std::none_of(f.parts.begin(), f.parts.end(), [n](const auto& p) { return n >= p.first && n <= p.second; }))
@@ -421,6 +427,10 @@ TwiceTally breakTwice(const TwiceBroken& f, const OwnLineEnd& own, std::size_t t
             for (qsizetype b = a + 1; b < name; ++b, ++turn)
                 tryBreaks("two in a name", n, offset, {a, b}, {kBreaks[turn % 9 / 3].bytes, kBreaks[turn % 3].bytes});
             tryBreaks("two characters in a name", n, offset, {a}, {kDoubleBreaks[turn++ % 4].bytes});
+            const std::string brk = kBreaks[besideTurn % 3].bytes, blanks = kBlanksBeside[besideTurn / 3 % 3];
+            ++besideTurn;
+            tryBreaks("blanks after a break in a name", n, offset, {a}, {(brk + blanks).c_str()});
+            tryBreaks("blanks before a break in a name", n, offset, {a}, {(blanks + brk).c_str()});
         }
         // The value after the name and its "=" or ":", or the whole line of a value.
         const qsizetype value = name > 0 ? std::min<qsizetype>(name + 1, line.size()) : 0;
@@ -441,8 +451,9 @@ class TwoBreaks : public ::testing::TestWithParam<std::size_t> {};
 
 // Two breaks at every pair of places inside each key name, section word and marker of the fixture's chosen parts
 // (each pair with one of the nine pairs of LF, CR and CR LF in turn, another one in each of the file's three line
-// ends), a break of two characters at every place inside them (one of the four in turn), and a sample of pairs inside
-// the values: each read as the whole twin or refused naming a line of the file broken. One test per fixture, its
+// ends), a break of two characters at every place inside them (one of the four in turn), a break with blanks or a tab
+// after it and one with them before it at every place inside them, and a sample of pairs inside the values: each
+// read as the whole twin or refused naming a line of the file broken. One test per fixture, its
 // three line ends in it: a run of the test program costs more than most of a fixture's reads under the sanitizers.
 TEST_P(TwoBreaks, ReadAsTheWholeTwinOrRefusedNamingALine)
 {
@@ -594,6 +605,57 @@ TEST(StatementBreaks, AKeyOrSectionWordBrokenMoreThanOnceIsRefusedNamingItsFirst
         SCOPED_TRACE(std::string(c.fixture) + ": " + QString::fromUtf16(c.marked).toStdString());
         const Outcome got = readBroken(brokenAt(c.fixture, c.own, c.marked, c.nth, {c.first, c.second}), c.code);
         EXPECT_EQ(got.text(), QStringLiteral("Выписка f, ") + QString::fromUtf8(c.refused));
+    }
+}
+
+// Blanks or a tab that a program or an editor leaves before a break inside a name, or puts after it at the start of
+// the next line, change nothing: the file is refused naming the line of the first piece with the same words as when
+// the break stands alone, and never loads with the key lost, its value glued into the text before it, or a section
+// or a document passed over.
+TEST(StatementBreaks, BlanksOrATabBesideABreakInsideANameChangeNothing)
+{
+    struct Case {
+        const char* fixture;
+        int code;
+        const char* own;
+        const char16_t* marked; // the name with its break at "|"
+        int nth;
+        const char* alone;      // the break
+        const char* beside;     // the same break with blanks or a tab beside it
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"k99_transit.txt", 99, "\r\n", u"Полу|чательБИК=046015001", 0, "\r\n", "\r\n  ",
+         "строка 52: ключ ПолучательБИК= разорван переводом строки после «Полу»"},
+        {"k88_own.txt", 88, "\r\n", u"Полу|чательБИК=", 0, "\r\n", "\r\n  ",
+         "строка 43: ключ ПолучательБИК= разорван переводом строки после «Полу»"},
+        {"k99_transit.txt", 99, "\r\n", u"СекцияРасч|Счет", 1, "\n", "\n ",
+         "строка 21: слово СекцияРасчСчет разорвано переводом строки после «СекцияРасч»"},
+        {"k88_own.txt", 88, "\r\n", u"СекцияРасч|Счет", 0, "\n", "\n ",
+         "строка 12: слово СекцияРасчСчет разорвано переводом строки после «СекцияРасч»"},
+        {"k99_transit.txt", 99, "\r\n", u"Секция|Документ=", 1, "\r\n", "\r\n ",
+         "строка 70: слово СекцияДокумент разорвано переводом строки после «Секция»"},
+        {"l90.txt", 90, "\n", u"Секция|Документ=", 0, "\n", " \n",
+         "строка 10: слово СекцияДокумент разорвано переводом строки после «Секция»"},
+        {"k99_transit.txt", 99, "\n", u"Ном|ер=87", 0, "\n", "\t\n",
+         "строка 71: ключ Номер= разорван переводом строки после «Ном»"},
+        {"k99_transit.txt", 99, "\r", u"Дата|Списано=31.01.2024", 0, "\r", "  \r\t",
+         "строка 75: ключ ДатаСписано= разорван переводом строки после «Дата»"},
+        {"k88_own.txt", 88, "\r\n", u"Назначение|Платежа=", 0, "\r", "\r\t",
+         "строка 58: ключ НазначениеПлатежа= разорван переводом строки после «Назначение»"},
+        {"k99_transit.txt", 99, "\r\n", u"Дата|Начала=01.02.2024", 2, "\r\n", "\t\r\n",
+         "строка 22: ключ ДатаНачала= разорван переводом строки после «Дата»"},
+        {"l90.txt", 90, "\r\n", u"Показатель|КБК=", 0, "\n", "\n\t",
+         "строка 53: ключ ПоказательКБК= разорван переводом строки после «Показатель»"},
+        {"o91.txt", 91, "\n", u"Конец|Документа", 0, "\n", "  \n  ",
+         "строка 43: слово КонецДокумента разорвано переводом строки после «Конец»"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + ": " + QString::fromUtf16(c.marked).toStdString() + " with «" +
+                     c.beside + "»");
+        const QString refused = QStringLiteral("Выписка f, ") + QString::fromUtf8(c.refused);
+        EXPECT_EQ(readBroken(brokenAt(c.fixture, c.own, c.marked, c.nth, {c.alone}), c.code).text(), refused);
+        EXPECT_EQ(readBroken(brokenAt(c.fixture, c.own, c.marked, c.nth, {c.beside}), c.code).text(), refused);
     }
 }
 
