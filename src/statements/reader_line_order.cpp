@@ -523,33 +523,78 @@ void requireDigits(const LineReader& in, int line, const QString& what, const QS
         in.refuseAt(line, QStringLiteral("%1 «%2» не из %3 цифр").arg(what, value).arg(count));
 }
 
+// The lines of an IMPEX block that hold a value, and the character the value starts at.
+constexpr std::pair<int, int> kImpexValueLines[] = {{3, 8}, {4, 13}, {5, 12}, {8, 15}};
+constexpr int kImpexBlock = 14;
+
+// The texts before the values (the labels) of the block that begins at line `s`.
+QStringList impexLabels(const LineReader& in, int s)
+{
+    QStringList labels;
+    for (const auto& [k, from] : kImpexValueLines)
+        labels << chopLineBlanks(piece(text::decode(in.raw(s + k - 1), in.codePage()), 1, from - 1));
+    return labels;
+}
+
+// Whether the lines from `from` on are blank ones alone (none included).
+bool onlyBlankLinesFrom(const LineReader& in, int from)
+{
+    for (int n = from; n <= in.count(); ++n)
+        if (!text::decode(in.raw(n), in.codePage()).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+// A block whose correspondent account is empty keeps its layout, and its lines 9 to 14 hold whatever the bank put
+// there (a date, a taxpayer number, an amount, an account with a BIC), unless the file reads as well with the
+// account's line ended right before its digits, or broken again inside them: the lines that would carry the digits
+// (from line 9 on) make an account of 20 digits, and the file has the lines the block then grows by, followed by the
+// next block in its place or by nothing but blank lines. Then the account is empty or that one, nothing in the file
+// tells which, and the file is refused naming the first line that would carry it.
+void refuseCarriedAccount(const LineReader& in, int s, const QStringList& labels)
+{
+    QString carried = piece(text::decode(in.raw(s + 7), in.codePage()), 15);
+    int first = 0;
+    for (int more = 1; more <= kImpexBlock - 8; ++more) {
+        const int n = s + 7 + more;
+        const QString line = text::decode(in.raw(n), in.codePage());
+        carried += line;
+        if (!first && !line.trimmed().isEmpty())
+            first = n;
+        const QString account = carried.trimmed();
+        if (account.size() < 20 || !allDigits(QStringView(account).left(20)))
+            continue;
+        const int next = s + kImpexBlock + more;
+        if (next - 1 > in.count())
+            return;
+        if (onlyBlankLinesFrom(in, next) || (next + kImpexBlock - 1 <= in.count() && impexLabels(in, next) == labels))
+            in.refuseAt(first, valueGoesOnText(QStringLiteral("корр.счета"),
+                                               text::decode(in.raw(first), in.codePage()).trimmed()));
+    }
+}
+
 // The documents of an IMPEX text, every block of 14 lines one document. A value stands whole on its line, and the
 // text before each value (its label) is the same in every block: a block whose lines moved is refused.
 QList<ImpexDocument> impexDocuments(const LineReader& in)
 {
-    // The lines of a block that hold a value, and the character the value starts at.
-    constexpr std::pair<int, int> valueLines[] = {{3, 8}, {4, 13}, {5, 12}, {8, 15}};
     QList<ImpexDocument> docs;
     QStringList labels;
-    for (int s = 1; s <= in.count(); s += 14) {
+    for (int s = 1; s <= in.count(); s += kImpexBlock) {
         const auto line = [&](int k) { return text::decode(in.raw(s + k - 1), in.codePage()); };
-        if (s + 13 > in.count()) {
-            for (int n = s; n <= in.count(); ++n)
-                if (!line(n - s + 1).trimmed().isEmpty())
-                    in.refuseAt(s, QStringLiteral("документ обрывается: файл кончился раньше, чем он"));
+        if (s + kImpexBlock - 1 > in.count()) {
+            if (!onlyBlankLinesFrom(in, s))
+                in.refuseAt(s, QStringLiteral("документ обрывается: файл кончился раньше, чем он"));
             break;
         }
-        QStringList these;
-        for (const auto& [k, from] : valueLines)
-            these << chopLineBlanks(piece(line(k), 1, from - 1));
+        const QStringList these = impexLabels(in, s);
         if (labels.isEmpty())
             labels = these;
         for (qsizetype i = 0; i < these.size(); ++i)
             if (these[i] != labels[i])
-                in.refuseAt(s + valueLines[i].first - 1,
+                in.refuseAt(s + kImpexValueLines[i].first - 1,
                             QStringLiteral("в строке %1 документа стоит «%2», а в первом документе «%3»: строки "
                                            "документа сдвинуты")
-                                .arg(valueLines[i].first)
+                                .arg(kImpexValueLines[i].first)
                                 .arg(these[i], labels[i]));
         ImpexDocument d;
         requireWholeValue(in, s + 2, 7, 57, QStringLiteral("номера документа"));
@@ -565,16 +610,8 @@ QList<ImpexDocument> impexDocuments(const LineReader& in)
         // account of 20 digits, which may be followed by more text.
         if (!d.corr.isEmpty())
             requireDigits(in, s + 7, QStringLiteral("корр.счет"), d.corr.left(20), 20);
-        // An empty account may be one whose line was ended right before it, or broken again: its digits then open
-        // the next line of the block that is not blank.
-        for (int k = 9; d.corr.isEmpty() && k <= 14; ++k) {
-            const QString next = line(k).trimmed();
-            if (next.isEmpty())
-                continue;
-            if (next.front().isDigit())
-                in.refuseAt(s + k - 1, valueGoesOnText(QStringLiteral("корр.счета"), next));
-            break;
-        }
+        if (d.corr.isEmpty())
+            refuseCarriedAccount(in, s, labels);
         if (d.corr == u"30102810900000000762") {
             // The account and the BIC stand in fixed columns, which a break before them would move.
             if (in.strayBreakWithin(s + 9, 0, 63))

@@ -513,6 +513,93 @@ TEST(StatementRefusals, ADateWithAControlCharacterOrABlankIsRefused)
     }
 }
 
+// An IMPEX block keeps its layout of 14 lines, and the lines the reader passes over (9 to 14; line 10 is read only
+// for the bank's correspondent account 30102810900000000762) hold what the bank put there: a block whose
+// "Корр.счет:" is empty loads whatever they hold, as the same block with them blank does. Its account carried by line
+// ends onto lines of its own, the block longer than its layout by as many lines, is refused naming the first of them,
+// whatever the lines passed over hold.
+TEST(StatementReads, AnImpexBlockLoadsWhateverItsPassedOverLinesHoldButNotItsAccountCarriedOntoThem)
+{
+    struct Held {
+        int line; // of the block
+        const char16_t* text;
+    };
+    const Held held[] = {
+        {9, u"6164000001"},
+        {9, u"40702810300000000333"},
+        {10, u"                               40702810300000000333   044525225"},
+        {11, u"01.02.2008"},
+        {12, u"616400000123"},
+        {13, u"1 234,56 руб."},
+        {14, u"2"},
+        {14, u"30102810900000000762"},
+    };
+    // How the account is carried from its line: the lines that then stand in place of line 8, "%1" the account.
+    const std::vector<const char16_t*> carried[] = {
+        {u"Корр.счет:    ", u"%1"},
+        {u"Корр.счет:  ", u"  %1"},
+        {u"Корр.счет:    ", u"%1\t"},
+        {u"Корр.счет:", u"", u"%1"},
+        {u"Корр.счет:    ", u"%2", u"%3"},
+    };
+    const QList<QByteArray> lines = splitLines(fixture(QStringLiteral("impex92.txt")));
+    ASSERT_EQ(lines.size(), 28);
+    for (const int block : {0, 14}) {
+        const QString corr = text::decode(lines[block + 7]);
+        ASSERT_TRUE(corr.startsWith(QStringLiteral("Корр.счет:    "))) << corr.toStdString();
+        const QString account = corr.mid(14);
+        for (const char* own : {"\r\n", "\n"}) {
+            // The block with its account emptied and the lines it passes over blank.
+            QList<QByteArray> blank = lines;
+            blank[block + 7] = text::encode(u"Корр.счет:");
+            for (int k = 8; k < 14; ++k)
+                blank[block + k].clear();
+            const QString twin = readAs(blank.join(own) + own, 92);
+            ASSERT_TRUE(twin.startsWith(QStringLiteral("(read)\n"))) << twin.toStdString();
+            for (const Held& h : held) {
+                SCOPED_TRACE(QStringLiteral("block %1, line %2 «%3»").arg(block / 14 + 1).arg(h.line)
+                                 .arg(QString::fromUtf16(h.text)).toStdString());
+                QList<QByteArray> filled = blank;
+                filled[block + h.line - 1] = text::encode(QString::fromUtf16(h.text));
+                EXPECT_EQ(readAs(filled.join(own) + own, 92), twin);
+                for (const auto& ways : carried) {
+                    QList<QByteArray> broken = lines;
+                    broken[block + h.line - 1] = filled[block + h.line - 1];
+                    broken.removeAt(block + 7);
+                    int first = 0;
+                    QString firstText;
+                    for (qsizetype k = 0; k < qsizetype(ways.size()); ++k) {
+                        const QString l = QString::fromUtf16(ways[size_t(k)])
+                                              .replace(QStringLiteral("%1"), account)
+                                              .replace(QStringLiteral("%2"), account.left(7))
+                                              .replace(QStringLiteral("%3"), account.mid(7));
+                        broken.insert(block + 7 + k, text::encode(l));
+                        if (k > 0 && !first && !l.trimmed().isEmpty()) {
+                            first = block + 8 + int(k);
+                            firstText = l.trimmed();
+                        }
+                    }
+                    EXPECT_EQ(readAs(broken.join(own) + own, 92),
+                              QStringLiteral("Выписка f, строка %1: значение корр.счета разорвано концом строки: его "
+                                             "продолжение «%2» стоит на отдельной строке")
+                                  .arg(first)
+                                  .arg(firstText))
+                        << QString::fromUtf16(ways[1]).toStdString();
+                }
+            }
+        }
+    }
+    // An account on the last block's line 9 with a blank line after the block: the file reads as well with the account
+    // carried onto line 9 by a line end, and which of the two the bank meant nothing tells.
+    QList<QByteArray> ambiguous = lines;
+    ambiguous[21] = text::encode(u"Корр.счет:");
+    ambiguous[22] = text::encode(u"40702810500000000777");
+    EXPECT_TRUE(readAs(ambiguous.join("\r\n") + "\r\n", 92).startsWith(QStringLiteral("(read)\n")));
+    EXPECT_EQ(readAs(ambiguous.join("\r\n") + "\r\n\r\n", 92),
+              QStringLiteral("Выписка f, строка 23: значение корр.счета разорвано концом строки: его продолжение "
+                             "«40702810500000000777» стоит на отдельной строке"));
+}
+
 // Lines pasted with other line ends: a block of CR-ended lines inside an LF file reads as its LF twin (IMPEX,
 // positional). A single CR-ended line may end its line or stand inside a purpose: where only one reading holds it
 // is taken, and where both hold and the statements differ the file is refused naming the line.
