@@ -4,6 +4,7 @@
 #include "statements/statement_text.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace statements {
@@ -36,18 +37,10 @@ void checkSettings(const PositionalSettings& s, int code, const QString& file)
                                     .arg(code).arg(QLatin1String(l.name)).arg(l.value).arg(l.least));
 }
 
-// The line the outgoing balance and the dropped rows count back from: the file's last line, as the settings count
-// them, so that a layout set up for files that end in blank lines reads them as it always has. Only where that puts
-// the outgoing balance on a line with no amount in its column while the file ends in blank lines (the usual settings
-// on a file that ends in blank lines or in a CR: a blank line, or the closing line before a single blank one), the
-// last line that is not blank: the file is the same statement as the file without them.
-int countedLines(const LineReader& in, const PositionalSettings& s)
+// Whether line `n` holds an amount in column `column`.
+bool holdsAmount(const LineReader& in, int n, int column)
 {
-    const int filled = in.lastFilledLine();
-    const auto holdsBalance = [&](int n) { return n >= 1 && kopecks(columns(in.raw(n), s.Y1, 18)).has_value(); };
-    if (filled == in.count() || holdsBalance(in.count() - (s.X1 + 1)) || !holdsBalance(filled - (s.X1 + 1)))
-        return in.count();
-    return filled;
+    return n >= 1 && n <= in.count() && kopecks(columns(in.raw(n), column, 18)).has_value();
 }
 
 qint64 balanceAt(const LineReader& in, int count, int n, int column, const char* what)
@@ -90,9 +83,17 @@ void requireBreaksInFreeText(const LineReader& in, const PositionalSettings& s, 
     }
 }
 
-StatementRead positionalRead(const LineReader& in, const StatementAccount& account, const PositionalSettings& s)
+QString money(qint64 v) { return (v < 0 ? QStringLiteral("-") : QString()) + kopeckText(v); }
+
+// A reading of the file, the outgoing balance and the dropped rows counted back from line `count`, and what its
+// balances say when the documents do not move the incoming one to the outgoing one (empty when they do).
+struct Counted {
+    StatementRead read;
+    QString disagreement;
+};
+
+Counted readCounted(const LineReader& in, const StatementAccount& account, const PositionalSettings& s, int count)
 {
-    const int count = countedLines(in, s);
     const bool code70 = account.code == 70;
 
     StatementRead out;
@@ -196,16 +197,17 @@ StatementRead positionalRead(const LineReader& in, const StatementAccount& accou
     }
     // The balances are read by their columns alone, so a balance cut or a line moved loads another amount without
     // a fault of its own; the documents tell it.
-    const auto money = [](qint64 v) { return (v < 0 ? QStringLiteral("-") : QString()) + kopeckText(v); };
-    if (incoming + credited - debited != outgoing)
-        out.notices << QStringLiteral("Выписка %1: входящий остаток %2 (строка %3) с приходом %4 и расходом %5 по "
-                                      "строкам документов дает %6, а исходящий остаток %7 (строка %8). Сверьте "
-                                      "выписку с банком")
-                           .arg(in.file(), money(incoming))
+    QString disagreement;
+    if (incoming + credited - debited != outgoing) {
+        disagreement = QStringLiteral("входящий остаток %1 (строка %2) с приходом %3 и расходом %4 по строкам "
+                                      "документов дает %5, а исходящий остаток %6 (строка %7)")
+                           .arg(money(incoming))
                            .arg(in.lineInFile(s.X0))
                            .arg(money(credited), money(debited), money(incoming + credited - debited),
                                 money(outgoing))
                            .arg(in.lineInFile(outgoingLine));
+        out.notices << QStringLiteral("Выписка %1: %2. Сверьте выписку с банком").arg(in.file(), disagreement);
+    }
     // Read so only because a stray break was taken for a line end, a statement the clerk would be warned of is no
     // reading of the file.
     if (!out.notices.isEmpty() && in.firstStrayLineEnd() > 0)
@@ -214,7 +216,39 @@ StatementRead positionalRead(const LineReader& in, const StatementAccount& accou
                                    "не сходится (%1); исправьте концы строк в файле")
                         .arg(out.notices.constFirst()));
     out.balance = balance;
-    return out;
+    return {std::move(out), disagreement};
+}
+
+// The layout counts the outgoing balance (X1) and the dropped rows (E) back from the file's last line, so that a
+// layout set up for files that end in blank lines reads them as it always has. A file that ends in blank lines while
+// that count puts the outgoing balance on a line with no amount (the usual settings on a file ending in blank lines
+// or in a CR: a blank line, or the closing line before a single blank one) is counted from its last line that is not
+// blank, as the same statement without them, but only where that reading's balances agree: a layout counted over
+// another number of blank lines than the file ends in reads another line as the outgoing balance and drops other
+// rows, and the file is then refused where the layout's count landed.
+StatementRead positionalRead(const LineReader& in, const StatementAccount& account, const PositionalSettings& s)
+{
+    const int landed = in.count() - (s.X1 + 1);
+    const int filled = in.lastFilledLine();
+    if (filled < in.count() && !holdsAmount(in, landed, s.Y1)) {
+        std::optional<Counted> fromFilled;
+        try {
+            fromFilled = readCounted(in, account, s, filled);
+        } catch (const StatementError&) {
+            // The file is refused as the layout counts it.
+        }
+        if (fromFilled && fromFilled->disagreement.isEmpty())
+            return std::move(fromFilled->read);
+        if (fromFilled && landed >= 1)
+            in.refuseAt(landed, QStringLiteral("в колонке %1 нет суммы (исходящим остатком): «%2»; считая от "
+                                               "последней непустой строки %3, выписка не сходится: %4. Проверьте X1 "
+                                               "и E в строке настройки формата (таблица NVIP)")
+                                    .arg(s.Y1)
+                                    .arg(dos(columns(in.raw(landed), s.Y1, 18)).trimmed())
+                                    .arg(in.lineInFile(filled))
+                                    .arg(fromFilled->disagreement));
+    }
+    return readCounted(in, account, s, in.count()).read;
 }
 
 } // namespace

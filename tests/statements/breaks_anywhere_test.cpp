@@ -794,3 +794,65 @@ TEST(PositionalReader, TheOutgoingBalanceAndTheDroppedRowsCountFromTheLastLineAs
     EXPECT_TRUE(without.endsWith(QStringLiteral("а исходящий остаток 5,00 (строка 8). Сверьте выписку с банком")))
         << without.toStdString();
 }
+
+// The positional fixture ending in 0 to 4 blank lines, read with layouts counted over 0 to 4 of them: each reads as
+// the layout counts it (the file without its blank lines read with the layout less them), as the file without its
+// blank lines (the usual settings), or is refused naming the line the layout's count lands on; never otherwise. The
+// count from the last line that is not blank is taken only where the balances of its reading agree.
+TEST(PositionalReader, ALayoutOverAnotherNumberOfBlankLinesReadsAsItCountsOrIsRefusedWhereItLands)
+{
+    // Row: blank lines in the file; column: blank lines the layout counts over. T: as the file without its blank
+    // lines with the usual settings; P: as the layout counts; R: refused naming the line the count lands on.
+    const char* const outcomes[] = {"TPRPR", "TTPRP", "TRTPR", "TRRTP", "TRRRT"};
+    const QList<QByteArray> lines = splitLines(fixture("pos866.txt"));
+    const auto read = [](const QByteArray& bytes, int over) {
+        PositionalSettings s = posSettings();
+        s.X1 += over;
+        s.E += over;
+        StatementRead r;
+        const QString refused = refusal([&] { r = readPositional(bytes, account(10), s, QStringLiteral("f")); });
+        return refused == u"(read)" ? wholeRead(r) : refused;
+    };
+    for (const char* own : {"\r\n", "\r"}) {
+        const QByteArray alone = lines.join(own) + own;
+        const QString twin = read(alone, 0);
+        ASSERT_TRUE(twin.startsWith(QStringLiteral("08-02-01 1000 253.1\n"))) << twin.toStdString();
+        for (int blanks = 0; blanks < 5; ++blanks) {
+            QByteArray file = alone;
+            for (int k = 0; k < blanks; ++k)
+                file += QByteArray(k % 2 ? "  " : "") + own;
+            for (int over = 0; over < 5; ++over) {
+                SCOPED_TRACE(QStringLiteral("%1 blank lines, the layout over %2").arg(blanks).arg(over).toStdString());
+                const QString got = read(file, over);
+                switch (outcomes[blanks][over]) {
+                case 'T':
+                    EXPECT_EQ(got, twin);
+                    break;
+                case 'P': {
+                    const QString counted = read(alone, over - blanks);
+                    ASSERT_TRUE(counted.startsWith(QStringLiteral("08-02-01 1000 5\n"))) << counted.toStdString();
+                    EXPECT_EQ(got, counted);
+                    break;
+                }
+                default:
+                    EXPECT_TRUE(got.startsWith(
+                        QStringLiteral("Выписка f, строка %1: в колонке 30 нет суммы").arg(lines.size() - 1 + blanks - over)))
+                        << got.toStdString();
+                }
+            }
+        }
+    }
+    // The site's layout over three blank lines on a file ending in one: counted from the last line that is not blank
+    // it would drop every row and take 5,00 for the outgoing balance.
+    EXPECT_EQ(read(lines.join("\r\n") + "\r\n\r\n", 3),
+              QStringLiteral("Выписка f, строка 9: в колонке 30 нет суммы (исходящим остатком): «»; считая от последней "
+                             "непустой строки 12, выписка не сходится: входящий остаток 1000,00 (строка 3) с приходом "
+                             "0,00 и расходом 0,00 по строкам документов дает 1000,00, а исходящий остаток 5,00 (строка "
+                             "8). Проверьте X1 и E в строке настройки формата (таблица NVIP)"));
+    // A layout over one blank line on a file ending in three: the commission of 12,34 would be dropped.
+    EXPECT_EQ(read(lines.join("\r\n") + "\r\n\r\n\r\n\r\n", 1),
+              QStringLiteral("Выписка f, строка 13: в колонке 30 нет суммы (исходящим остатком): «»; считая от "
+                             "последней непустой строки 12, выписка не сходится: входящий остаток 1000,00 (строка 3) с "
+                             "приходом 500,00 и расходом 1234,56 по строкам документов дает 265,44, а исходящий остаток "
+                             "5,00 (строка 10). Проверьте X1 и E в строке настройки формата (таблица NVIP)"));
+}
