@@ -763,6 +763,10 @@ void requireWholeValue(const LineReader& in, int number, int from, int to, const
     while (end > from && blankByte(raw[size_t(end - 1)]))
         --end;
     to = std::min(to, end);
+    // Blanks left before a break may push it, and the rest of the value after it, past the value's place: text
+    // after them on the line is the value's still.
+    while (to < end && blankByte(raw[size_t(to)]))
+        ++to;
     while (from < to && blankByte(raw[size_t(from)]) && !in.strayBreakWithin(number, from, from + 1))
         ++from;
     if (from < to && in.strayBreakWithin(number, from, to))

@@ -63,6 +63,17 @@ const char* kindName(Kind k)
     return "";
 }
 
+// A line break put into a value: alone, or with the blanks a program or an editor leaves before or after it, which
+// may push the rest of the value past the place the layout reads it from.
+struct Break {
+    const char* name;
+    const char* bytes;
+    const char* end; // the line break itself
+};
+const Break kValueBreaks[] = {{"LF", "\n", "\n"},           {"CR", "\r", "\r"},
+                              {"CR LF", "\r\n", "\r\n"},     {"two blanks and LF", "  \n", "\n"},
+                              {"a blank and CR LF", " \r\n", "\r\n"}, {"CR and a blank", "\r ", "\r"}};
+
 // A value of a fixture and where in it a line break goes ("|").
 struct Place {
     Kind kind;
@@ -72,8 +83,8 @@ struct Place {
 
 } // namespace
 
-// One table over every text format and every kind of value: a break inserted into the value, with the file's
-// lines ending in CR LF and in LF. Free text reads as its twin (positional text aside when the break is the file's
+// One table over every text format and every kind of value: a break inserted into the value, alone or with blanks
+// beside it, with the file's lines ending in CR LF and in LF. Free text reads as its twin (positional text aside when the break is the file's
 // own line end: no key tells such a line from a line of the layout, so it is read as one, kept with the sign of an
 // expense when it holds no amount, and the clerk is told which line; or the file is refused); every other value
 // reads as its twin or the file is refused naming a line (or, in a positional text broken by its own line end, is
@@ -141,7 +152,10 @@ TEST(StatementDamage, EveryValueBrokenByALineEndReadsAsItsTwinOrIsRefused)
           {Kind::Code, u"ПлательщикКПП=7703|01001"},
           {Kind::Code, u"ПолучательБИК=0445|25225"},
           {Kind::Number, u"Номер=1|01"},
-          {Kind::Number, u"Номер=10|2"}}},
+          {Kind::Number, u"Номер=10|2"},
+          // Two blanks before a break here fill the value's place of 10 characters.
+          {Kind::Date, u"ДатаКонца=01.02.20|08"},
+          {Kind::Date, u"ДатаСписано=04.02.20|08"}}},
         {"o91.txt", 91,
          {{Kind::FreeText, u"Оплата| по счету 5"},
           {Kind::FreeText, u"Оплата| по договору 7"},
@@ -156,7 +170,10 @@ TEST(StatementDamage, EveryValueBrokenByALineEndReadsAsItsTwinOrIsRefused)
           {Kind::Account, u"ПлательщикСчет=4070281090|0000000001"},
           {Kind::Account, u"ПлательщикСчет=4070281030|0000000333"},
           {Kind::Number, u"Номер=3|1"},
-          {Kind::Number, u"Номер=3|2"}},
+          {Kind::Number, u"Номер=3|2"},
+          // Two blanks before a break here fill the account's place of 20 characters.
+          {Kind::Account, u"ПлательщикСчет=407028109000000000|01"},
+          {Kind::Date, u"Дата=31.01.20|08"}},
          u"Плательщик2=Покупатель", u"Плательщик2=Покупатель Север"},
         {"impex92.txt", 92,
          {{Kind::Date, u"Дата докум: 01.02|.2008"},
@@ -202,12 +219,12 @@ TEST(StatementDamage, EveryValueBrokenByALineEndReadsAsItsTwinOrIsRefused)
                 const qsizetype at = occurrence(whole, text, place.nth);
                 ASSERT_GE(at, 0) << source.name << " " << marked.toStdString();
                 const qsizetype offset = at + text::encode(marked.left(marked.indexOf(u'|')), cp).size();
-                for (const char* brk : {"\n", "\r", "\r\n"}) {
-                    const bool ownLineEnd = qstrcmp(brk, own) == 0 || qstrcmp(brk, "\r\n") == 0;
-                    SCOPED_TRACE(std::string(source.name) + (own[0] == '\r' ? " in CR LF, " : " in LF, ") +
-                                 (brk[0] == '\n' ? "LF" : brk[1] ? "CR LF" : "CR") + " in " + marked.toStdString());
+                for (const Break& brk : kValueBreaks) {
+                    const bool ownLineEnd = qstrcmp(brk.end, own) == 0 || qstrcmp(brk.end, "\r\n") == 0;
+                    SCOPED_TRACE(std::string(source.name) + (own[0] == '\r' ? " in CR LF, " : " in LF, ") + brk.name +
+                                 " in " + marked.toStdString());
                     QByteArray damaged = whole;
-                    damaged.insert(offset, brk);
+                    damaged.insert(offset, brk.bytes);
                     const QString got = readAs(damaged, source.code);
                     Tally& t = tally[source.code];
                     Tally& k = kinds[place.kind];
