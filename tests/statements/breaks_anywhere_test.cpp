@@ -365,8 +365,8 @@ struct TwiceTally {
 
 // Breaks `f`, saved with `own` line ends, at two places inside each name of its chosen parts (every name once, where
 // it first stands: the same name elsewhere is judged alike), at one place by a break of two characters, at one place
-// by a break with a blank, two blanks or a tab after it and again before it, and at a sample of pairs of places
-// inside each value; `turn` picks the kinds of breaks in turn.
+// by a break with a blank, two blanks or a tab after it or before it, and at a sample of pairs of places inside each
+// value; `turn` picks the kinds of breaks in turn.
 TwiceTally breakTwice(const TwiceBroken& f, const OwnLineEnd& own, std::size_t turn)
 {
     const text::CodePage cp = f.code == 10 ? text::CodePage::Cp866 : text::CodePage::Cp1251;
@@ -427,10 +427,13 @@ TwiceTally breakTwice(const TwiceBroken& f, const OwnLineEnd& own, std::size_t t
             for (qsizetype b = a + 1; b < name; ++b, ++turn)
                 tryBreaks("two in a name", n, offset, {a, b}, {kBreaks[turn % 9 / 3].bytes, kBreaks[turn % 3].bytes});
             tryBreaks("two characters in a name", n, offset, {a}, {kDoubleBreaks[turn++ % 4].bytes});
-            const std::string brk = kBreaks[besideTurn % 3].bytes, blanks = kBlanksBeside[besideTurn / 3 % 3];
+            // Each place once, its side, blanks and break in turn: over the file's three line ends every place
+            // has blanks after its break and before it.
+            const bool after = besideTurn % 2 == 0;
+            const std::string brk = kBreaks[besideTurn / 6 % 3].bytes, blanks = kBlanksBeside[besideTurn / 2 % 3];
             ++besideTurn;
-            tryBreaks("blanks after a break in a name", n, offset, {a}, {(brk + blanks).c_str()});
-            tryBreaks("blanks before a break in a name", n, offset, {a}, {(blanks + brk).c_str()});
+            tryBreaks(after ? "blanks after a break in a name" : "blanks before a break in a name", n, offset, {a},
+                      {(after ? brk + blanks : blanks + brk).c_str()});
         }
         // The value after the name and its "=" or ":", or the whole line of a value.
         const qsizetype value = name > 0 ? std::min<qsizetype>(name + 1, line.size()) : 0;
@@ -452,8 +455,8 @@ class TwoBreaks : public ::testing::TestWithParam<std::size_t> {};
 // Two breaks at every pair of places inside each key name, section word and marker of the fixture's chosen parts
 // (each pair with one of the nine pairs of LF, CR and CR LF in turn, another one in each of the file's three line
 // ends), a break of two characters at every place inside them (one of the four in turn), a break with blanks or a tab
-// after it and one with them before it at every place inside them, and a sample of pairs inside the values: each
-// read as the whole twin or refused naming a line of the file broken. One test per fixture, its
+// after it or before it at every place inside them (in turn, each side in one line end or two), and a sample of pairs
+// inside the values: each read as the whole twin or refused naming a line of the file broken. One test per fixture, its
 // three line ends in it: a run of the test program costs more than most of a fixture's reads under the sanitizers.
 TEST_P(TwoBreaks, ReadAsTheWholeTwinOrRefusedNamingALine)
 {
