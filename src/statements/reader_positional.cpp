@@ -83,7 +83,10 @@ void requireBreaksInFreeText(const LineReader& in, const PositionalSettings& s, 
     }
 }
 
-QString money(qint64 v) { return (v < 0 ? QStringLiteral("-") : QString()) + kopeckText(v); }
+QString money(qint64 v)
+{
+    return (v < 0 ? QStringLiteral("-") : QString()) + kopeckText(v);
+}
 
 // A reading of the file, the outgoing balance and the dropped rows counted back from line `count`, and what its
 // balances say when the documents do not move the incoming one to the outgoing one (empty when they do).
@@ -203,8 +206,7 @@ Counted readCounted(const LineReader& in, const StatementAccount& account, const
                                       "документов дает %5, а исходящий остаток %6 (строка %7)")
                            .arg(money(incoming))
                            .arg(in.lineInFile(s.X0))
-                           .arg(money(credited), money(debited), money(incoming + credited - debited),
-                                money(outgoing))
+                           .arg(money(credited), money(debited), money(incoming + credited - debited), money(outgoing))
                            .arg(in.lineInFile(outgoingLine));
         out.notices << QStringLiteral("Выписка %1: %2. Сверьте выписку с банком").arg(in.file(), disagreement);
     }

@@ -127,9 +127,10 @@ private:
 };
 
 // A value other than free text (a date, an amount, an account, a taxpayer number, a code, a number) stands whole on
-// its line: refuses the file when bytes [from, to) of line `number` hold a stray line break before the end of the
-// line's text, naming the line the value begins on. Blanks the file puts before the value pass, and so does a break
-// after the line's text; a break right before the value does not, as none of these values begins with a blank.
+// its line: refuses the file when bytes [from, to) of line `number`, or blanks right after them, hold a stray line
+// break before the end of the line's text, naming the line the value begins on. Blanks the file puts before the value
+// pass, and so does a break after the line's text; a break right before the value does not, as none of these values
+// begins with a blank.
 // `what` names the value ("ключа Сумма=", "в колонках 11-15").
 void requireWholeValue(const LineReader& in, int number, int from, int to, const QString& what);
 // The refusal's texts for a value broken by a line end: inside its line (`value` as read, the break a blank), and

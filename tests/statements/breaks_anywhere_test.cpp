@@ -623,8 +623,8 @@ TEST(StatementBreaks, BlanksOrATabBesideABreakInsideANameChangeNothing)
         const char* own;
         const char16_t* marked; // the name with its break at "|"
         int nth;
-        const char* alone;      // the break
-        const char* beside;     // the same break with blanks or a tab beside it
+        const char* alone;  // the break
+        const char* beside; // the same break with blanks or a tab beside it
         const char* refused;
     };
     const Case cases[] = {
@@ -654,8 +654,8 @@ TEST(StatementBreaks, BlanksOrATabBesideABreakInsideANameChangeNothing)
          "строка 43: слово КонецДокумента разорвано переводом строки после «Конец»"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.fixture) + ": " + QString::fromUtf16(c.marked).toStdString() + " with «" +
-                     c.beside + "»");
+        SCOPED_TRACE(std::string(c.fixture) + ": " + QString::fromUtf16(c.marked).toStdString() + " with «" + c.beside +
+                     "»");
         const QString refused = QStringLiteral("Выписка f, ") + QString::fromUtf8(c.refused);
         EXPECT_EQ(readBroken(brokenAt(c.fixture, c.own, c.marked, c.nth, {c.alone}), c.code).text(), refused);
         EXPECT_EQ(readBroken(brokenAt(c.fixture, c.own, c.marked, c.nth, {c.beside}), c.code).text(), refused);
@@ -838,8 +838,8 @@ TEST(PositionalReader, ALayoutOverAnotherNumberOfBlankLinesReadsAsItCountsOrIsRe
                     break;
                 }
                 default:
-                    EXPECT_TRUE(got.startsWith(
-                        QStringLiteral("Выписка f, строка %1: в колонке 30 нет суммы").arg(lines.size() - 1 + blanks - over)))
+                    EXPECT_TRUE(got.startsWith(QStringLiteral("Выписка f, строка %1: в колонке 30 нет суммы")
+                                                   .arg(lines.size() - 1 + blanks - over)))
                         << got.toStdString();
                 }
             }
@@ -847,15 +847,17 @@ TEST(PositionalReader, ALayoutOverAnotherNumberOfBlankLinesReadsAsItCountsOrIsRe
     }
     // The site's layout over three blank lines on a file ending in one: counted from the last line that is not blank
     // it would drop every row and take 5,00 for the outgoing balance.
-    EXPECT_EQ(read(lines.join("\r\n") + "\r\n\r\n", 3),
-              QStringLiteral("Выписка f, строка 9: в колонке 30 нет суммы (исходящим остатком): «»; считая от последней "
-                             "непустой строки 12, выписка не сходится: входящий остаток 1000,00 (строка 3) с приходом "
-                             "0,00 и расходом 0,00 по строкам документов дает 1000,00, а исходящий остаток 5,00 (строка "
-                             "8). Проверьте X1 и E в строке настройки формата (таблица NVIP)"));
+    EXPECT_EQ(
+        read(lines.join("\r\n") + "\r\n\r\n", 3),
+        QStringLiteral("Выписка f, строка 9: в колонке 30 нет суммы (исходящим остатком): «»; считая от последней "
+                       "непустой строки 12, выписка не сходится: входящий остаток 1000,00 (строка 3) с приходом "
+                       "0,00 и расходом 0,00 по строкам документов дает 1000,00, а исходящий остаток 5,00 (строка "
+                       "8). Проверьте X1 и E в строке настройки формата (таблица NVIP)"));
     // A layout over one blank line on a file ending in three: the commission of 12,34 would be dropped.
-    EXPECT_EQ(read(lines.join("\r\n") + "\r\n\r\n\r\n\r\n", 1),
-              QStringLiteral("Выписка f, строка 13: в колонке 30 нет суммы (исходящим остатком): «»; считая от "
-                             "последней непустой строки 12, выписка не сходится: входящий остаток 1000,00 (строка 3) с "
-                             "приходом 500,00 и расходом 1234,56 по строкам документов дает 265,44, а исходящий остаток "
-                             "5,00 (строка 10). Проверьте X1 и E в строке настройки формата (таблица NVIP)"));
+    EXPECT_EQ(
+        read(lines.join("\r\n") + "\r\n\r\n\r\n\r\n", 1),
+        QStringLiteral("Выписка f, строка 13: в колонке 30 нет суммы (исходящим остатком): «»; считая от "
+                       "последней непустой строки 12, выписка не сходится: входящий остаток 1000,00 (строка 3) с "
+                       "приходом 500,00 и расходом 1234,56 по строкам документов дает 265,44, а исходящий остаток "
+                       "5,00 (строка 10). Проверьте X1 и E в строке настройки формата (таблица NVIP)"));
 }

@@ -70,9 +70,12 @@ struct Break {
     const char* bytes;
     const char* end; // the line break itself
 };
-const Break kValueBreaks[] = {{"LF", "\n", "\n"},           {"CR", "\r", "\r"},
-                              {"CR LF", "\r\n", "\r\n"},     {"two blanks and LF", "  \n", "\n"},
-                              {"a blank and CR LF", " \r\n", "\r\n"}, {"CR and a blank", "\r ", "\r"}};
+const Break kValueBreaks[] = {{"LF", "\n", "\n"},
+                              {"CR", "\r", "\r"},
+                              {"CR LF", "\r\n", "\r\n"},
+                              {"two blanks and LF", "  \n", "\n"},
+                              {"a blank and CR LF", " \r\n", "\r\n"},
+                              {"CR and a blank", "\r ", "\r"}};
 
 // A value of a fixture and where in it a line break goes ("|").
 struct Place {
@@ -84,12 +87,13 @@ struct Place {
 } // namespace
 
 // One table over every text format and every kind of value: a break inserted into the value, alone or with blanks
-// beside it, with the file's lines ending in CR LF and in LF. Free text reads as its twin (positional text aside when the break is the file's
-// own line end: no key tells such a line from a line of the layout, so it is read as one, kept with the sign of an
-// expense when it holds no amount, and the clerk is told which line; or the file is refused); every other value
-// reads as its twin or the file is refused naming a line (or, in a positional text broken by its own line end, is
-// read by its columns and the clerk told of the line without an amount and of balances the documents do not meet). The test prints how many of each format read as their
-// twins, how many were refused and how many were read with a line told.
+// beside it, with the file's lines ending in CR LF and in LF. Free text reads as its twin (positional text aside when
+// the break is the file's own line end: no key tells such a line from a line of the layout, so it is read as one, kept
+// with the sign of an expense when it holds no amount, and the clerk is told which line; or the file is refused);
+// every other value reads as its twin or the file is refused naming a line (or, in a positional text broken by its own
+// line end, is read by its columns and the clerk told of the line without an amount and of balances the documents do
+// not meet). The test prints how many of each format read as their twins, how many were refused and how many were
+// read with a line told.
 TEST(StatementDamage, EveryValueBrokenByALineEndReadsAsItsTwinOrIsRefused)
 {
     struct Source {

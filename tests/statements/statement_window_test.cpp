@@ -194,9 +194,9 @@ TEST_F(StatementWindow, RefusedFilesAndBadAccountNumbersChangeNothing)
         EXPECT_EQ(bytes(kStatementAcc), lines) << damaged;
         EXPECT_EQ(bytes(QLatin1Char('o') + kStatementAcc), balance) << damaged;
     }
-    // The account's own number in its section broken over two lines, its section word broken, and its number after
-    // a break right behind the "=", each of which would leave the file with no section of the account and empty the
-    // work table: refused, and the old lines and balance row stand. A line end of the file's own makes a line of the
+    // The account's own number in its section broken over two lines, its section word or key broken (with blanks
+    // beside the break or without), and its number after a break right behind the "=", each of which would leave the
+    // file with no section of the account and empty the work table: refused, and the old lines and balance row stand. A line end of the file's own makes a line of the
     // rest of a value; a stray break is read as a blank inside it.
     QFile whole(testsupport::fixturePath(QStringLiteral("statements/k99.txt")));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
@@ -222,6 +222,11 @@ TEST_F(StatementWindow, RefusedFilesAndBadAccountNumbersChangeNothing)
          "строка 15: ключ РасчСчет= разорван переводом строки после «Расч»"},
         {u"РасчСчет=|40702810900000000001\r\nВсего", "\n",
          "строка 15: значение ключа РасчСчет= разорвано переводом строки: «40702810900000000001»"},
+        // Blanks beside the break change nothing.
+        {u"СекцияРасч|Счет\r\nДатаНачала", "\n ",
+         "строка 11: слово СекцияРасчСчет разорвано переводом строки после «СекцияРасч»"},
+        {u"Расч|Счет=40702810900000000001\r\nВсего", "\t\r\n  ",
+         "строка 15: ключ РасчСчет= разорван переводом строки после «Расч»"},
     };
     for (const Broken& b : broken) {
         const QString marked = QString::fromUtf16(b.at);
