@@ -225,9 +225,9 @@ Counted readCounted(const LineReader& in, const StatementAccount& account, const
 // layout set up for files that end in blank lines reads them as it always has. A file that ends in blank lines while
 // that count puts the outgoing balance on a line with no amount (the usual settings on a file ending in blank lines
 // or in a CR: a blank line, or the closing line before a single blank one) is counted from its last line that is not
-// blank, as the same statement without them, but only where that reading's balances agree: a layout counted over
-// another number of blank lines than the file ends in reads another line as the outgoing balance and drops other
-// rows, and the file is then refused where the layout's count landed.
+// blank, as the same statement without them; for a layout counted over blank lines, only where that reading's
+// balances agree: one counted over another number of blank lines than the file ends in reads another line as the
+// outgoing balance and drops other rows, and the file is then refused where the layout's count landed.
 StatementRead positionalRead(const LineReader& in, const StatementAccount& account, const PositionalSettings& s)
 {
     const int landed = in.count() - (s.X1 + 1);
@@ -239,7 +239,9 @@ StatementRead positionalRead(const LineReader& in, const StatementAccount& accou
         } catch (const StatementError&) {
             // The file is refused as the layout counts it.
         }
-        if (fromFilled && fromFilled->disagreement.isEmpty())
+        // A layout that counts the balance from the very last line (X1 0) is set up for files without blank lines
+        // at their end, and the file without them is what it reads, its balance notice included.
+        if (fromFilled && (fromFilled->disagreement.isEmpty() || s.X1 == 0))
             return std::move(fromFilled->read);
         if (fromFilled && landed >= 1)
             in.refuseAt(landed, QStringLiteral("в колонке %1 нет суммы (исходящим остатком): «%2»; считая от "

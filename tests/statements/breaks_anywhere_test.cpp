@@ -796,6 +796,15 @@ TEST(PositionalReader, TheOutgoingBalanceAndTheDroppedRowsCountFromTheLastLineAs
     EXPECT_TRUE(without.startsWith(QStringLiteral("08-02-01 1000 5\n"))) << without.toStdString();
     EXPECT_TRUE(without.endsWith(QStringLiteral("а исходящий остаток 5,00 (строка 8). Сверьте выписку с банком")))
         << without.toStdString();
+    // A statement whose own balances do not meet reads with the usual settings as the same file without its blank
+    // lines, the clerk told of the balances, however many blank lines it ends in.
+    QList<QByteArray> off = lines;
+    off[10].replace("253,10", "253,00");
+    const QString offTwin = read(off.join("\r\n") + "\r\n", 0);
+    ASSERT_TRUE(offTwin.endsWith(QStringLiteral("а исходящий остаток 253,00 (строка 11). Сверьте выписку с банком")))
+        << offTwin.toStdString();
+    for (const char* ending : {"\r\n", "\r\n\r\n\r\n", "\r"})
+        EXPECT_EQ(read(off.join("\r\n") + "\r\n" + ending, 0), offTwin) << QByteArray(ending).toHex().constData();
 }
 
 // The positional fixture ending in 0 to 4 blank lines, read with layouts counted over 0 to 4 of them: each reads as
