@@ -178,6 +178,23 @@ bool Table::holdsNoTable(const QString& path)
     return !table;
 }
 
+bool Table::lacksItsMemoFile(const QString& path)
+{
+    const int fd = ::open(files::nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool lacks = false;
+    try {
+        const Layout layout = Layout::read(fd, path);
+        if (layout.hasMemo())
+            const Memo memo(path, layout.dbase3Memo(), false);
+    } catch (const Error& e) {
+        lacks = e.file() == Memo::pathFor(path);
+    }
+    ::close(fd);
+    return lacks;
+}
+
 void Table::copy(const QString& fromFolder, const QString& fromName, const QString& toFolder, const QString& toName)
 {
     const QString from = requireTable(fromFolder, fromName);

@@ -134,8 +134,10 @@ struct IoPoint {
 extern std::function<void(const IoPoint&)> ioHook;
 // Tests that end processes (not machines) may skip waiting for the disk; the program never does.
 extern bool syncToDisk;
+// Tests play a disk that refuses the syncs this picks (as with EIO) while it is set; the program never sets it.
+extern std::function<bool(const IoPoint&)> syncRefused;
 void reached(IoStep step, const QString& path = {});
-// fdatasync (or fsync for a folder) unless syncToDisk is off; false when the disk refuses.
+// fdatasync (or fsync for a folder) unless syncToDisk is off; false when the disk refuses (errno tells why).
 bool syncData(int fd, IoStep step = IoStep::TableSync, const QString& path = {});
 } // namespace detail
 
