@@ -5,7 +5,9 @@
 #include "order_fixture.h"
 #include "orders/order_sending.h"
 #include "platform/text/codepage.h"
+#include "shell/interrupted_work.h"
 #include "support/played_links.h"
+#include "support/recorded_steps.h"
 #include "tables/bank_client_layouts.h"
 #include "ui/table_cursor.h"
 
@@ -24,6 +26,8 @@ const char* const kAcc0 = "40702810000000000002";    // type "0": only marked se
 const char* const kAccX = "40702810000000000003";    // a type no writer knows
 const char* const kAcc6 = "40702810000000000004";    // type "6": work.dbf, its KBK field too narrow
 const char* const kAccGone = "40702810000000000005"; // a folder that is not there
+const char* const kAcc2 = "40702810000000000006";    // type "2": dbfnotes.dbf
+const char* const kAcc5 = "40702810000000000007";    // type "5": sber.dbf
 
 const QString kSend = "Отправляем документ в систему Клиент-Банк ?";
 
@@ -75,6 +79,8 @@ struct Sending : OrderWindow, ::testing::Test {
         add("koracc", {{"ACC", kAccX}, {"TP", "x"}, {"PATH", bank}});
         add("koracc", {{"ACC", kAcc6}, {"TP", "6"}, {"PATH", bank}});
         add("koracc", {{"ACC", kAccGone}, {"TP", "1"}, {"PATH", home.file("gone")}});
+        add("koracc", {{"ACC", kAcc2}, {"TP", "2"}, {"PATH", bank}});
+        add("koracc", {{"ACC", kAcc5}, {"TP", "5"}, {"PATH", bank}});
         tables::createTable(db, "bc", tables::banksOnControl);
         add("bc", {{"BIC", "044525999"}, {"NMS", "НАДЕЖНЫЙ"}, {"COMM", "отозвана лицензия"}});
         dbf::FieldList narrow = tables::fieldList(tables::bankWork);
@@ -106,6 +112,22 @@ struct Sending : OrderWindow, ::testing::Test {
                 dialogs.expectError(p.text);
         }
         run([&] { (w->*handler)(); });
+        EXPECT_EQ(dialogs.shown(), texts);
+        dialogs.verifyDone();
+    }
+    // Clicks the button on the order as a user does, with the prompts expected, in their order.
+    void click(qint64 rec, QAbstractButton* button, const std::vector<Prompt>& prompts)
+    {
+        listed(rec);
+        QStringList texts;
+        for (const Prompt& p : prompts) {
+            texts << p.text;
+            if (p.kind == Prompt::Ask)
+                dialogs.expectAsk(p.text, p.answer);
+            else if (p.kind == Prompt::Error)
+                dialogs.expectError(p.text);
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(dialogs.shown(), texts);
         dialogs.verifyDone();
     }
@@ -533,10 +555,6 @@ TEST_F(Sending, AFileAnotherProgramMadeWhereNoneOfOursStoodIsLeftAsItIs)
 // whose text fields are of other widths, is written to.
 TEST_F(Sending, ABankTableOfAnotherLayoutIsLeftAsItIs)
 {
-    const char* const acc2 = "40702810000000000006"; // type "2": dbfnotes.dbf
-    const char* const acc5 = "40702810000000000007"; // type "5": sber.dbf
-    add("koracc", {{"ACC", acc2}, {"TP", "2"}, {"PATH", bank}});
-    add("koracc", {{"ACC", acc5}, {"TP", "5"}, {"PATH", bank}});
     tables::createTable(db, "work", tables::bankWork);
     struct Case {
         const char* name;
@@ -556,8 +574,10 @@ TEST_F(Sending, ABankTableOfAnotherLayoutIsLeftAsItIs)
         {"work.dbf with SUMMA in whole roubles", kAcc6, "work", tables::bankWork, "SUMMA",
          dbf::types::numeric("SUMMA", 15, 0)},
         {"work.dbf without ACCPAYER, made while ours was", kAcc6, "work", tables::bankWork, "ACCPAYER", {}, true},
-        {"dbfnotes.dbf without TEXT70", acc2, "dbfnotes", tables::bankNotes, "TEXT70", {}},
-        {"sber.dbf with D4 as text", acc5, "sber", tables::bankSber, "D4", dbf::types::text("D4", 10)},
+        {"dbfnotes.dbf without TEXT70", kAcc2, "dbfnotes", tables::bankNotes, "TEXT70", {}},
+        {"sber.dbf with D4 as text", kAcc5, "sber", tables::bankSber, "D4", dbf::types::text("D4", 10)},
+        {"work.dbf with a memo field and no memo file beside it", kAcc6, "work", tables::bankWork, "SUBBANK",
+         dbf::types::memo("SUBBANK")},
         {"work.dbf with SUMMA as N(15,2), ours", kAcc6, "work", tables::bankWork, "SUMMA",
          dbf::types::numeric("SUMMA", 15, 2), false, true},
         {"work.dbf with PAYER of 40 characters, ours", kAcc6, "work", tables::bankWork, "PAYER",
@@ -603,6 +623,150 @@ TEST_F(Sending, ABankTableOfAnotherLayoutIsLeftAsItIs)
             EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk", "*.kept"}, QDir::Files), QStringList())
                 << folder;
     }
+}
+
+// The database folder's template of a bank's table that cannot take the order (a field it goes into missing or of
+// another type, an amount without kopecks, a memo field without its memo file, no table at all), with no table in the
+// bank's folder yet: the sending through its button is refused naming the template in the database folder and all it
+// lacks, before anything is made in the bank's folder, which stays empty; the order stays unsent, the template as it
+// was. A template of other widths, or of another number form, makes the table: the order is sent, and the new table
+// is on disk (its folder synced) before the sending's journal goes. On every file system a bank's folder may be on.
+TEST_F(Sending, ATemplateThatCannotTakeTheOrderIsRefusedAsTheDatabaseFoldersOwn)
+{
+    using Change = std::pair<const char*, std::optional<dbf::FieldDef>>; // a field of ours, and what stands instead
+    enum class Extra { None, MemoFileGone, NoTable };
+    struct Case {
+        const char* name;
+        const char* account;
+        const char* templ;
+        const char* table;
+        const tables::Layout& layout;
+        std::vector<Change> changes;
+        Extra extra;
+        const char* lacks; // empty: the template takes the order
+    };
+    const Case cases[] = {
+        {"work without ACCPAYER", kAcc6, "work", "work", tables::bankWork, {{"ACCPAYER", {}}}, Extra::None,
+         "нет поля ACCPAYER"},
+        {"work with SUMMA in whole roubles", kAcc6, "work", "work", tables::bankWork,
+         {{"SUMMA", dbf::types::numeric("SUMMA", 15, 0)}}, Extra::None,
+         "поле SUMMA без 2 знаков после запятой (копеек)"},
+        {"work with DATEDOC a number and without ACCPAYER", kAcc6, "work", "work", tables::bankWork,
+         {{"ACCPAYER", {}}, {"DATEDOC", dbf::types::numeric("DATEDOC", 8, 0)}}, Extra::None,
+         "поле DATEDOC: число вместо даты; нет поля ACCPAYER"},
+        {"work with a memo field whose memo file is gone", kAcc6, "work", "work", tables::bankWork,
+         {{"SUBBANK", dbf::types::memo("SUBBANK")}}, Extra::MemoFileGone, "нет файла примечаний work.dbt"},
+        {"work that is no table", kAcc6, "work", "work", tables::bankWork, {}, Extra::NoTable,
+         "файл не является таблицей dBase"},
+        {"dbfnotes with TEXT70 a date", kAcc2, "dbfnotes", "dbfnotes", tables::bankNotes,
+         {{"TEXT70", dbf::types::date("TEXT70")}}, Extra::None, "поле TEXT70: дата вместо текста"},
+        {"ettab3 without KVIT", kAcc5, "ettab3", "sber", tables::bankSber, {{"KVIT", {}}}, Extra::None,
+         "нет поля KVIT"},
+        {"work with SUMMA as N(15,2) and PAYER of 40 characters", kAcc6, "work", "work", tables::bankWork,
+         {{"SUMMA", dbf::types::numeric("SUMMA", 15, 2)}, {"PAYER", dbf::types::text("PAYER", 40)}}, Extra::None, ""},
+        {"ettab3 as ours", kAcc5, "ettab3", "sber", tables::bankSber, {}, Extra::None, ""},
+    };
+    testsupport::onEachPlacingFileSystem([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QDir(bank).removeRecursively();
+            QDir().mkpath(bank);
+            dbf::FieldList fields;
+            for (const dbf::FieldDef& f : tables::fieldList(c.layout)) {
+                const auto change = std::find_if(c.changes.begin(), c.changes.end(),
+                                                 [&](const Change& ch) { return f.name == QLatin1String(ch.first); });
+                if (change == c.changes.end())
+                    fields << f;
+                else if (change->second)
+                    fields << *change->second;
+            }
+            const QString templ = db + "/" + c.templ + ".dbf";
+            dbf::Table::create(db, c.templ, fields);
+            if (c.extra == Extra::MemoFileGone) {
+                ASSERT_TRUE(QFile::remove(db + "/" + c.templ + ".dbt"));
+            }
+            if (c.extra == Extra::NoTable) {
+                QFile f(templ);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("Шаблон") > 0);
+            }
+            const QByteArray before = bytesOf(templ);
+            const qint64 rec = order({{"NP", "41"}, {"ACCPL", c.account}});
+            if (QString(c.lacks).isEmpty()) {
+                std::vector<dbf::detail::IoPoint> seen;
+                {
+                    const testsupport::StepsNoted steps;
+                    click(rec, w->BitBtn5, {ask(kSend, ui::Answer::Yes)});
+                    seen = steps.seen;
+                }
+                EXPECT_EQ(text(rec, "KVIT"), "S");
+                EXPECT_EQ(dbf::Table::open(bank, c.table).recordCount(), 1);
+                EXPECT_EQ(testsupport::syncedBeforeTheJournalGoes(seen, bank + "/" + c.table + ".dbf"), "");
+            } else {
+                const QString refusal = QString("Шаблон %1 в папке базы данных не подходит для таблицы клиент-банка "
+                                                "%2.dbf: %3. Операция отменена.\nКогда шаблон будет исправлен, "
+                                                "повторите операцию.")
+                                            .arg(templ, c.table, c.lacks);
+                click(rec, w->BitBtn5, {ask(kSend, ui::Answer::Yes), {Prompt::Error, refusal}});
+                EXPECT_EQ(text(rec, "KVIT"), "O");
+                EXPECT_EQ(QDir(bank).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                          QStringList());
+            }
+            EXPECT_EQ(bytesOf(templ), before);
+            EXPECT_EQ(QDir(db + "/journal").entryList({"*.jnl", "*.lnk", "*.kept"}, QDir::Files), QStringList());
+            dbf::Table::remove(db, c.templ);
+        }
+    });
+}
+
+// Another program makes its own klbank.txt while the order is being added to ours, and the disk refuses the sync of
+// the bank's folder once ours is kept beside it: the sending through its button is refused naming that folder as a
+// folder, the order stays unsent, and the journal of the sending stays, for ours may not yet be on disk under its new
+// name. The next start (or the first copy to open a table there) finishes it: the folder synced before the journal
+// goes, the user told once which files and what to do, nothing left in the folders. On every file system a bank's
+// folder may be on.
+TEST_F(Sending, ARefusalWhoseFolderSyncFailsLeavesItsJournalToTheNextStart)
+{
+    const QString file = bank + "/klbank.txt", kept = file + ".1";
+    testsupport::onEachPlacingFileSystem([&] {
+        for (const QString& name : {file, kept})
+            QFile::remove(name);
+        click(order({{"NP", "40"}}), w->BitBtn5, {ask(kSend, ui::Answer::Yes)});
+        const QByteArray ours = bytesOf(file);
+        const qint64 rec = order({});
+        {
+            const testsupport::FileMadeAtPlacing other(file, "чужой");
+            const testsupport::FolderSyncRefused failing(bank);
+            click(rec, w->BitBtn5,
+                  {ask(kSend, ui::Answer::Yes), {Prompt::Error, QString("Не удалось записать папку %1 на диск").arg(bank)}});
+        }
+        // Looked at before any table is opened: the first copy to open one finishes the journal.
+        EXPECT_EQ(QDir(db + "/journal").entryList({"*.jnl"}, QDir::Files).size(), 1);
+        EXPECT_EQ(bytesOf(file), "чужой");
+        EXPECT_EQ(bytesOf(kept), ours);
+
+        std::vector<dbf::detail::IoPoint> seen;
+        {
+            const testsupport::StepsNoted steps;
+            EXPECT_EQ(shell::recoverInterruptedWork(ws.state), QStringList());
+            seen = steps.seen;
+        }
+        EXPECT_EQ(testsupport::syncedBeforeTheJournalGoes(seen, bank, {}), "");
+        dialogs.clearShown();
+        shell::tellKeptFiles(ws.state, dialogs);
+        shell::tellKeptFiles(ws.state, dialogs);
+        EXPECT_EQ(dialogs.shown(),
+                  QStringList{QString("Операция с файлом %1 отменена, но прежний файл не удалось вернуть на место: "
+                                      "другая программа создала там новый файл.\nПрежний файл сохранен рядом под "
+                                      "именем %2: документы из него банк еще не забрал. Когда новый файл klbank.txt "
+                                      "будет забран банком или убран, верните сохраненному файлу имя klbank.txt.")
+                                  .arg(file, kept)});
+        EXPECT_EQ(text(rec, "KVIT"), "O");
+        EXPECT_EQ(bytesOf(kept), ours);
+        EXPECT_EQ(QDir(bank).entryList(QDir::Files | QDir::Hidden), (QStringList{"klbank.txt", "klbank.txt.1", "work.dbf"}));
+        for (const QString& folder : {db, bank})
+            EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk", "*.kept"}, QDir::Files), QStringList())
+                << folder;
+    });
 }
 
 } // namespace
