@@ -208,13 +208,19 @@ const TableKind* tableOf(const QString& type)
 QString heldAs(char type, bool instead)
 {
     switch (type) {
-    case 'C': return instead ? QStringLiteral("текста") : QStringLiteral("текст");
+    case 'C':
+        return instead ? QStringLiteral("текста") : QStringLiteral("текст");
     case 'N':
-    case 'F': return instead ? QStringLiteral("числа") : QStringLiteral("число");
-    case 'D': return instead ? QStringLiteral("даты") : QStringLiteral("дата");
-    case 'L': return instead ? QStringLiteral("логического значения") : QStringLiteral("логическое значение");
-    case 'M': return instead ? QStringLiteral("примечания") : QStringLiteral("примечание");
-    default: return (instead ? QStringLiteral("типа %1") : QStringLiteral("тип %1")).arg(QLatin1Char(type));
+    case 'F':
+        return instead ? QStringLiteral("числа") : QStringLiteral("число");
+    case 'D':
+        return instead ? QStringLiteral("даты") : QStringLiteral("дата");
+    case 'L':
+        return instead ? QStringLiteral("логического значения") : QStringLiteral("логическое значение");
+    case 'M':
+        return instead ? QStringLiteral("примечания") : QStringLiteral("примечание");
+    default:
+        return (instead ? QStringLiteral("типа %1") : QStringLiteral("тип %1")).arg(QLatin1Char(type));
     }
 }
 
@@ -270,10 +276,11 @@ void requireTemplateTakesTheOrder(const TableKind& kind, const std::vector<Colum
     else
         lacks = lacksOf(dbf::Table::open(dbPath, name), kind, columns);
     if (!lacks.isEmpty())
-        throw platform::MessageError(QStringLiteral("Шаблон %1 в папке базы данных не подходит для таблицы клиент-банка "
-                                                    "%2.dbf: %3. Операция отменена.\nКогда шаблон будет исправлен, "
-                                                    "повторите операцию.")
-                                         .arg(path, QString::fromLatin1(kind.table), lacks.join(QStringLiteral("; "))));
+        throw platform::MessageError(
+            QStringLiteral("Шаблон %1 в папке базы данных не подходит для таблицы клиент-банка "
+                           "%2.dbf: %3. Операция отменена.\nКогда шаблон будет исправлен, "
+                           "повторите операцию.")
+                .arg(path, QString::fromLatin1(kind.table), lacks.join(QStringLiteral("; "))));
 }
 
 // The bank's table made or found in `folder`. Ours is only ever placed whole (createTableOnce) and of our layout, so a

@@ -6,6 +6,7 @@
 #include "platform/files/error.h"
 #include "platform/files/local_folder.h"
 #include "shell/interrupted_work.h"
+#include "support/played_links.h"
 #include "support/recorded_steps.h"
 
 #include <QFile>
@@ -192,55 +193,57 @@ TEST_F(Currency, AFileTakenBackIsGoneOnDiskBeforeTheJournalGoes)
         const char* np;
         bool syncRefused;
     } const cases[] = {{"15", false}, {"16", true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.np);
-        const qint64 rec = addCurrency({{"NP", c.np}, {"R2", "1"}, {"KVIT", "S"}});
-        const QString file = folder + "/" + c.np + ".txt";
-        {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("платеж") > 0);
-        }
-        const QString refusal = QString("Не удалось записать папку %1 на диск").arg(folder);
-        open();
-        select(rec);
-        dialogs.clearShown();
-        if (c.syncRefused)
-            dialogs.expectError(refusal);
-        std::vector<dbf::detail::IoPoint> seen;
-        {
-            std::optional<testsupport::FolderSyncRefused> failing;
+    testsupport::onEachPlacingFileSystem([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.np);
+            const qint64 rec = addCurrency({{"NP", c.np}, {"R2", "1"}, {"KVIT", "S"}});
+            const QString file = folder + "/" + c.np + ".txt";
+            {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("платеж") > 0);
+            }
+            const QString refusal = QString("Не удалось записать папку %1 на диск").arg(folder);
+            open();
+            select(rec);
+            dialogs.clearShown();
             if (c.syncRefused)
-                failing.emplace(folder);
-            const testsupport::StepsNoted steps;
-            QTest::mouseClick(w->BitBtn12, Qt::LeftButton);
-            seen = steps.seen;
+                dialogs.expectError(refusal);
+            std::vector<dbf::detail::IoPoint> seen;
+            {
+                std::optional<testsupport::FolderSyncRefused> failing;
+                if (c.syncRefused)
+                    failing.emplace(folder);
+                const testsupport::StepsNoted steps;
+                QTest::mouseClick(w->BitBtn12, Qt::LeftButton);
+                seen = steps.seen;
+            }
+            dialogs.verifyDone();
+            // Looked at before any table is opened: the first copy to open one finishes the journal.
+            const QStringList journals = QDir(folder + "/journal").entryList({"*.jnl"}, QDir::Files);
+            EXPECT_EQ(dialogs.shown(), c.syncRefused ? QStringList{refusal} : QStringList());
+            EXPECT_EQ(QFile::exists(file), c.syncRefused);
+            if (!c.syncRefused) {
+                const QRegularExpression aside(QString("^%1/\\.%2\\.txt\\.~[0-9a-f]{16}-\\d+\\.old$")
+                                                   .arg(QRegularExpression::escape(folder), c.np));
+                EXPECT_EQ(testsupport::syncedBeforeTheJournalGoes(
+                              seen, folder, [&](const QString& name) { return aside.match(name).hasMatch(); }),
+                          "");
+                EXPECT_EQ(journals, QStringList());
+                EXPECT_EQ(text(rec, "KVIT"), "O");
+                continue;
+            }
+            EXPECT_EQ(journals.size(), 1);
+            {
+                const testsupport::StepsNoted steps;
+                EXPECT_EQ(shell::recoverInterruptedWork(ws.state), QStringList());
+                seen = steps.seen;
+            }
+            EXPECT_EQ(testsupport::syncedBeforeTheJournalGoes(seen, folder, {}), "");
+            EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk"}, QDir::Files), QStringList());
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QString(c.np) + ".txt"});
+            EXPECT_EQ(text(rec, "KVIT"), "S");
         }
-        dialogs.verifyDone();
-        // Looked at before any table is opened: the first copy to open one finishes the journal.
-        const QStringList journals = QDir(folder + "/journal").entryList({"*.jnl"}, QDir::Files);
-        EXPECT_EQ(dialogs.shown(), c.syncRefused ? QStringList{refusal} : QStringList());
-        EXPECT_EQ(QFile::exists(file), c.syncRefused);
-        if (!c.syncRefused) {
-            const QRegularExpression aside(QString("^%1/\\.%2\\.txt\\.~[0-9a-f]{16}-\\d+\\.old$")
-                                               .arg(QRegularExpression::escape(folder), c.np));
-            EXPECT_EQ(testsupport::syncedBeforeTheJournalGoes(
-                          seen, folder, [&](const QString& name) { return aside.match(name).hasMatch(); }),
-                      "");
-            EXPECT_EQ(journals, QStringList());
-            EXPECT_EQ(text(rec, "KVIT"), "O");
-            continue;
-        }
-        EXPECT_EQ(journals.size(), 1);
-        {
-            const testsupport::StepsNoted steps;
-            EXPECT_EQ(shell::recoverInterruptedWork(ws.state), QStringList());
-            seen = steps.seen;
-        }
-        EXPECT_EQ(testsupport::syncedBeforeTheJournalGoes(seen, folder, {}), "");
-        EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk"}, QDir::Files), QStringList());
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QString(c.np) + ".txt"});
-        EXPECT_EQ(text(rec, "KVIT"), "S");
-    }
+    });
 }
 
 TEST_F(Currency, DeletingAndTemplate)

@@ -584,45 +584,47 @@ TEST_F(Sending, ABankTableOfAnotherLayoutIsLeftAsItIs)
          dbf::types::text("PAYER", 40), false, true},
     };
     const QString made = home.file("made");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QDir(bank).removeRecursively();
-        QDir(made).removeRecursively();
-        QDir().mkpath(bank);
-        QDir().mkpath(made);
-        dbf::FieldList fields;
-        for (const dbf::FieldDef& f : tables::fieldList(c.layout))
-            if (f.name != QLatin1String(c.field))
-                fields << f;
-            else if (c.as)
-                fields << *c.as;
-        dbf::Table::create(made, c.table, fields);
-        const QString file = bank + "/" + c.table + ".dbf";
-        const QByteArray other = bytesOf(made + "/" + c.table + ".dbf");
-        std::optional<testsupport::FileMadeAtPlacing> making;
-        if (c.whileWriting)
-            making.emplace(file, other);
-        else
-            ASSERT_TRUE(QFile::copy(made + "/" + c.table + ".dbf", file));
-        const qint64 rec = order({{"NP", "41"}, {"ACCPL", c.account}});
-        if (c.ours) {
-            press(rec, &Twnd_rpp::BitBtn5Click, {ask(kSend, ui::Answer::Yes)});
-            EXPECT_EQ(text(rec, "KVIT"), "S");
-            EXPECT_EQ(dbf::Table::open(bank, c.table).recordCount(), 1);
-            continue;
+    testsupport::onEachPlacingFileSystem([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QDir(bank).removeRecursively();
+            QDir(made).removeRecursively();
+            QDir().mkpath(bank);
+            QDir().mkpath(made);
+            dbf::FieldList fields;
+            for (const dbf::FieldDef& f : tables::fieldList(c.layout))
+                if (f.name != QLatin1String(c.field))
+                    fields << f;
+                else if (c.as)
+                    fields << *c.as;
+            dbf::Table::create(made, c.table, fields);
+            const QString file = bank + "/" + c.table + ".dbf";
+            const QByteArray other = bytesOf(made + "/" + c.table + ".dbf");
+            std::optional<testsupport::FileMadeAtPlacing> making;
+            if (c.whileWriting)
+                making.emplace(file, other);
+            else
+                ASSERT_TRUE(QFile::copy(made + "/" + c.table + ".dbf", file));
+            const qint64 rec = order({{"NP", "41"}, {"ACCPL", c.account}});
+            if (c.ours) {
+                press(rec, &Twnd_rpp::BitBtn5Click, {ask(kSend, ui::Answer::Yes)});
+                EXPECT_EQ(text(rec, "KVIT"), "S");
+                EXPECT_EQ(dbf::Table::open(bank, c.table).recordCount(), 1);
+                continue;
+            }
+            const QString refusal = QString("Файл %1 создан другой программой%2. Операция отменена.\nКогда файл %3.dbf "
+                                            "будет забран банком или убран, повторите операцию.")
+                                        .arg(file, c.whileWriting ? " во время записи" : "", c.table);
+            press(rec, &Twnd_rpp::BitBtn5Click, {ask(kSend, ui::Answer::Yes), {Prompt::Error, refusal}});
+            making.reset();
+            EXPECT_EQ(text(rec, "KVIT"), "O");
+            EXPECT_EQ(bytesOf(file), other);
+            EXPECT_EQ(QDir(bank).entryList(QDir::Files | QDir::Hidden), QStringList{QString(c.table) + ".dbf"});
+            for (const QString& folder : {db, bank})
+                EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk", "*.kept"}, QDir::Files), QStringList())
+                    << folder;
         }
-        const QString refusal = QString("Файл %1 создан другой программой%2. Операция отменена.\nКогда файл %3.dbf "
-                                        "будет забран банком или убран, повторите операцию.")
-                                    .arg(file, c.whileWriting ? " во время записи" : "", c.table);
-        press(rec, &Twnd_rpp::BitBtn5Click, {ask(kSend, ui::Answer::Yes), {Prompt::Error, refusal}});
-        making.reset();
-        EXPECT_EQ(text(rec, "KVIT"), "O");
-        EXPECT_EQ(bytesOf(file), other);
-        EXPECT_EQ(QDir(bank).entryList(QDir::Files | QDir::Hidden), QStringList{QString(c.table) + ".dbf"});
-        for (const QString& folder : {db, bank})
-            EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk", "*.kept"}, QDir::Files), QStringList())
-                << folder;
-    }
+    });
 }
 
 // The database folder's template of a bank's table that cannot take the order (a field it goes into missing or of
@@ -633,7 +635,12 @@ TEST_F(Sending, ABankTableOfAnotherLayoutIsLeftAsItIs)
 // is on disk (its folder synced) before the sending's journal goes. On every file system a bank's folder may be on.
 TEST_F(Sending, ATemplateThatCannotTakeTheOrderIsRefusedAsTheDatabaseFoldersOwn)
 {
-    using Change = std::pair<const char*, std::optional<dbf::FieldDef>>; // a field of ours, and what stands instead
+    struct Change {
+        QString field;                   // a field of ours
+        std::optional<dbf::FieldDef> as; // what stands instead; none: the field is missing
+    };
+    const auto missing = [](const char* field) { return Change{field, {}}; };
+    const auto as = [](const dbf::FieldDef& def) { return Change{def.name, def}; };
     enum class Extra { None, MemoFileGone, NoTable };
     struct Case {
         const char* name;
@@ -641,30 +648,30 @@ TEST_F(Sending, ATemplateThatCannotTakeTheOrderIsRefusedAsTheDatabaseFoldersOwn)
         const char* templ;
         const char* table;
         const tables::Layout& layout;
-        std::vector<Change> changes;
-        Extra extra;
         const char* lacks; // empty: the template takes the order
+        Extra extra = Extra::None;
+        Change first = {};
+        Change second = {};
     };
     const Case cases[] = {
-        {"work without ACCPAYER", kAcc6, "work", "work", tables::bankWork, {{"ACCPAYER", {}}}, Extra::None,
-         "нет поля ACCPAYER"},
+        {"work without ACCPAYER", kAcc6, "work", "work", tables::bankWork, "нет поля ACCPAYER", Extra::None,
+         missing("ACCPAYER")},
         {"work with SUMMA in whole roubles", kAcc6, "work", "work", tables::bankWork,
-         {{"SUMMA", dbf::types::numeric("SUMMA", 15, 0)}}, Extra::None,
-         "поле SUMMA без 2 знаков после запятой (копеек)"},
+         "поле SUMMA без 2 знаков после запятой (копеек)", Extra::None, as(dbf::types::numeric("SUMMA", 15, 0))},
         {"work with DATEDOC a number and without ACCPAYER", kAcc6, "work", "work", tables::bankWork,
-         {{"ACCPAYER", {}}, {"DATEDOC", dbf::types::numeric("DATEDOC", 8, 0)}}, Extra::None,
-         "поле DATEDOC: число вместо даты; нет поля ACCPAYER"},
+         "поле DATEDOC: число вместо даты; нет поля ACCPAYER", Extra::None, missing("ACCPAYER"),
+         as(dbf::types::numeric("DATEDOC", 8, 0))},
         {"work with a memo field whose memo file is gone", kAcc6, "work", "work", tables::bankWork,
-         {{"SUBBANK", dbf::types::memo("SUBBANK")}}, Extra::MemoFileGone, "нет файла примечаний work.dbt"},
-        {"work that is no table", kAcc6, "work", "work", tables::bankWork, {}, Extra::NoTable,
-         "файл не является таблицей dBase"},
+         "нет файла примечаний work.dbt", Extra::MemoFileGone, as(dbf::types::memo("SUBBANK"))},
+        {"work that is no table", kAcc6, "work", "work", tables::bankWork, "файл не является таблицей dBase",
+         Extra::NoTable},
         {"dbfnotes with TEXT70 a date", kAcc2, "dbfnotes", "dbfnotes", tables::bankNotes,
-         {{"TEXT70", dbf::types::date("TEXT70")}}, Extra::None, "поле TEXT70: дата вместо текста"},
-        {"ettab3 without KVIT", kAcc5, "ettab3", "sber", tables::bankSber, {{"KVIT", {}}}, Extra::None,
-         "нет поля KVIT"},
-        {"work with SUMMA as N(15,2) and PAYER of 40 characters", kAcc6, "work", "work", tables::bankWork,
-         {{"SUMMA", dbf::types::numeric("SUMMA", 15, 2)}, {"PAYER", dbf::types::text("PAYER", 40)}}, Extra::None, ""},
-        {"ettab3 as ours", kAcc5, "ettab3", "sber", tables::bankSber, {}, Extra::None, ""},
+         "поле TEXT70: дата вместо текста", Extra::None, as(dbf::types::date("TEXT70"))},
+        {"ettab3 without KVIT", kAcc5, "ettab3", "sber", tables::bankSber, "нет поля KVIT", Extra::None,
+         missing("KVIT")},
+        {"work with SUMMA as N(15,2) and PAYER of 40 characters", kAcc6, "work", "work", tables::bankWork, "",
+         Extra::None, as(dbf::types::numeric("SUMMA", 15, 2)), as(dbf::types::text("PAYER", 40))},
+        {"ettab3 as ours", kAcc5, "ettab3", "sber", tables::bankSber, ""},
     };
     testsupport::onEachPlacingFileSystem([&] {
         for (const Case& c : cases) {
@@ -673,12 +680,14 @@ TEST_F(Sending, ATemplateThatCannotTakeTheOrderIsRefusedAsTheDatabaseFoldersOwn)
             QDir().mkpath(bank);
             dbf::FieldList fields;
             for (const dbf::FieldDef& f : tables::fieldList(c.layout)) {
-                const auto change = std::find_if(c.changes.begin(), c.changes.end(),
-                                                 [&](const Change& ch) { return f.name == QLatin1String(ch.first); });
-                if (change == c.changes.end())
+                const Change* change = nullptr;
+                for (const Change* ch : {&c.first, &c.second})
+                    if (f.name == ch->field)
+                        change = ch;
+                if (!change)
                     fields << f;
-                else if (change->second)
-                    fields << *change->second;
+                else if (change->as)
+                    fields << *change->as;
             }
             const QString templ = db + "/" + c.templ + ".dbf";
             dbf::Table::create(db, c.templ, fields);
@@ -708,8 +717,7 @@ TEST_F(Sending, ATemplateThatCannotTakeTheOrderIsRefusedAsTheDatabaseFoldersOwn)
                                             .arg(templ, c.table, c.lacks);
                 click(rec, w->BitBtn5, {ask(kSend, ui::Answer::Yes), {Prompt::Error, refusal}});
                 EXPECT_EQ(text(rec, "KVIT"), "O");
-                EXPECT_EQ(QDir(bank).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                          QStringList());
+                EXPECT_EQ(QDir(bank).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
             }
             EXPECT_EQ(bytesOf(templ), before);
             EXPECT_EQ(QDir(db + "/journal").entryList({"*.jnl", "*.lnk", "*.kept"}, QDir::Files), QStringList());
@@ -737,7 +745,8 @@ TEST_F(Sending, ARefusalWhoseFolderSyncFailsLeavesItsJournalToTheNextStart)
             const testsupport::FileMadeAtPlacing other(file, "чужой");
             const testsupport::FolderSyncRefused failing(bank);
             click(rec, w->BitBtn5,
-                  {ask(kSend, ui::Answer::Yes), {Prompt::Error, QString("Не удалось записать папку %1 на диск").arg(bank)}});
+                  {ask(kSend, ui::Answer::Yes),
+                   {Prompt::Error, QString("Не удалось записать папку %1 на диск").arg(bank)}});
         }
         // Looked at before any table is opened: the first copy to open one finishes the journal.
         EXPECT_EQ(QDir(db + "/journal").entryList({"*.jnl"}, QDir::Files).size(), 1);
@@ -762,7 +771,8 @@ TEST_F(Sending, ARefusalWhoseFolderSyncFailsLeavesItsJournalToTheNextStart)
                                   .arg(file, kept)});
         EXPECT_EQ(text(rec, "KVIT"), "O");
         EXPECT_EQ(bytesOf(kept), ours);
-        EXPECT_EQ(QDir(bank).entryList(QDir::Files | QDir::Hidden), (QStringList{"klbank.txt", "klbank.txt.1", "work.dbf"}));
+        EXPECT_EQ(QDir(bank).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"klbank.txt", "klbank.txt.1", "work.dbf"}));
         for (const QString& folder : {db, bank})
             EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk", "*.kept"}, QDir::Files), QStringList())
                 << folder;

@@ -37,16 +37,16 @@ inline std::string syncedBeforeTheJournalGoes(const std::vector<dbf::detail::IoP
     });
     auto from = seen.begin();
     if (moved) {
-        const auto last = std::find_if(std::make_reverse_iterator(journalGoes), seen.rend(),
-                                       [&](const dbf::detail::IoPoint& p) {
-                                           return p.step == IoStep::FileRename && moved(p.path);
-                                       });
+        const auto last =
+            std::find_if(std::make_reverse_iterator(journalGoes), seen.rend(),
+                         [&](const dbf::detail::IoPoint& p) { return p.step == IoStep::FileRename && moved(p.path); });
         if (last == seen.rend())
             return "no move onto the name before the journal went";
         from = std::prev(last.base());
     }
-    static const char* const kinds[] = {"journal write", "journal sync", "folder sync", "journal removal", "table write",
-                                        "table sync",    "file write",   "file sync",   "rename"};
+    static const char* const kinds[] = {"journal write",   "journal sync", "folder sync",
+                                        "journal removal", "table write",  "table sync",
+                                        "file write",      "file sync",    "rename"};
     std::string steps;
     bool synced = false;
     for (auto p = from; p != seen.end() && p <= journalGoes; ++p) {

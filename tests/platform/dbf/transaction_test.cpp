@@ -814,38 +814,41 @@ TEST(Transaction, AFileMovedBackIsOnDiskBeforeItsJournalGoes)
         {"rolled back at start-up, ours put back", true, false, false},
         {"rolled back at start-up, ours kept beside", true, true, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        f.build();
-        QDir(bank).removeRecursively();
-        QDir().mkpath(bank);
-        putOutside(file, "1");
-        const QString movedTo = c.otherProgram ? kept : file;
-        std::vector<detail::IoPoint> seen;
-        if (c.startUp) {
-            const auto firstWrite = [](detail::IoStep s) { return s == detail::IoStep::FileWrite; };
-            ASSERT_EQ(testsupport::runStoppedWhere(firstWrite, [&] { recordAndFile(f, file); }), testsupport::kStopped);
-            if (c.otherProgram)
-                putOutside(file, "чужой");
-            const StepsNoted steps;
-            recoverJournals(f.dir);
-            seen = steps.seen;
-        } else if (c.atPlacing) {
-            const testsupport::FileMadeAtPlacing other(file, "чужой");
-            const StepsNoted steps;
-            EXPECT_THROW(recordAndFile(f, file), KeptBesideRefusal);
-            seen = steps.seen;
-        } else {
-            const StepsNoted steps;
-            EXPECT_THROW(recordAndFileUndone(c.otherProgram), std::runtime_error);
-            seen = steps.seen;
+    testsupport::onEachPlacingFileSystem([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            f.build();
+            QDir(bank).removeRecursively();
+            QDir().mkpath(bank);
+            putOutside(file, "1");
+            const QString movedTo = c.otherProgram ? kept : file;
+            std::vector<detail::IoPoint> seen;
+            if (c.startUp) {
+                const auto firstWrite = [](detail::IoStep s) { return s == detail::IoStep::FileWrite; };
+                ASSERT_EQ(testsupport::runStoppedWhere(firstWrite, [&] { recordAndFile(f, file); }),
+                          testsupport::kStopped);
+                if (c.otherProgram)
+                    putOutside(file, "чужой");
+                const StepsNoted steps;
+                recoverJournals(f.dir);
+                seen = steps.seen;
+            } else if (c.atPlacing) {
+                const testsupport::FileMadeAtPlacing other(file, "чужой");
+                const StepsNoted steps;
+                EXPECT_THROW(recordAndFile(f, file), KeptBesideRefusal);
+                seen = steps.seen;
+            } else {
+                const StepsNoted steps;
+                EXPECT_THROW(recordAndFileUndone(c.otherProgram), std::runtime_error);
+                seen = steps.seen;
+            }
+            EXPECT_EQ(outsideBytes(movedTo), "1");
+            EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"1", "2"}));
+            EXPECT_EQ(syncedBeforeTheJournalGoes(seen, movedTo), "");
+            EXPECT_EQ(scratchLeftIn(bank), QStringList());
+            EXPECT_EQ(scratchLeftIn(f.dir), QStringList());
         }
-        EXPECT_EQ(outsideBytes(movedTo), "1");
-        EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"1", "2"}));
-        EXPECT_EQ(syncedBeforeTheJournalGoes(seen, movedTo), "");
-        EXPECT_EQ(scratchLeftIn(bank), QStringList());
-        EXPECT_EQ(scratchLeftIn(f.dir), QStringList());
-    }
+    });
 }
 
 namespace {
@@ -955,35 +958,33 @@ TEST(Transaction, EveryFolderWhoseNamesAnOperationsEndChangesIsSyncedBeforeItsJo
     struct Case {
         const char* name;
         bool fileBefore;
-        std::function<void()> stopped;                   // what a stopped copy left before, if anything
-        std::function<void()> ending;                    // the ending whose steps are looked at
-        std::function<bool(const QString& name)> moved;  // the move it makes; none: what the stopped copy moved
-        QStringList a;
-        QByteArray file;
+        std::function<void()> stopped;                  // what a stopped copy left before, if anything
+        std::function<void()> ending;                   // the ending whose steps are looked at
+        std::function<bool(const QString& name)> moved; // the move it makes; none: what the stopped copy moved
+        const char* file;                               // then
+        const char* a;                                  // the values of table a then
     };
+    const auto fileAndRecord = [&] { recordAndFile(f, bank.file); };
+    const auto removal = [&] { recordAndRemoval(f, bank.file); };
+    const auto next = [&] { nextCopy(f, bank); };
     const Case cases[] = {
-        {"a commit placing the new file over what stood there", true, {}, [&] { recordAndFile(f, bank.file); },
-         onTheName, {"11", "2"}, "1+2"},
-        {"a commit placing the new file where none stood", false, {}, [&] { recordAndFile(f, bank.file); },
-         onTheName, {"11", "2"}, "(none)+2"},
-        {"a commit taking a file away", true, {}, [&] { recordAndRemoval(f, bank.file); }, aside, {"11", "2"},
-         "(none)"},
-        {"a savepoint's undo putting the file back, then the commit", true, {},
-         [&] { recordAfterAnUndoneRemoval(f, bank.file); }, onTheName, {"11", "2"}, "1"},
+        {"a commit placing the new file over what stood there", true, nullptr, fileAndRecord, onTheName, "1+2", "11 2"},
+        {"a commit placing the new file where none stood", false, nullptr, fileAndRecord, onTheName, "(none)+2",
+         "11 2"},
+        {"a commit taking a file away", true, nullptr, removal, aside, "(none)", "11 2"},
+        {"a savepoint's undo putting the file back, then the commit", true, nullptr,
+         [&] { recordAfterAnUndoneRemoval(f, bank.file); }, onTheName, "1", "11 2"},
         {"the next copy keeping a commit stopped between placing and its sync", true,
-         [&] { stoppedBeforeTheBankSync([&] { recordAndFile(f, bank.file); }); }, [&] { nextCopy(f, bank); }, {},
-         {"11", "2"}, "1+2"},
+         [&] { stoppedBeforeTheBankSync(fileAndRecord); }, next, nullptr, "1+2", "11 2"},
         {"the next copy rolling back a commit stopped between taking a file away and its sync", true,
-         [&] { stoppedBeforeTheBankSync([&] { recordAndRemoval(f, bank.file); }); }, [&] { nextCopy(f, bank); },
-         onTheName, {"1", "2"}, "1"},
+         [&] { stoppedBeforeTheBankSync(removal); }, next, onTheName, "1", "1 2"},
         {"the next copy rolling back a rollback stopped between putting the file back and its sync", true,
          [&] {
-             ASSERT_EQ(testsupport::runStoppedWhere(firstFileWrite, [&] { recordAndFile(f, bank.file); }),
-                       testsupport::kStopped);
-             stoppedBeforeTheBankSync([&] { nextCopy(f, bank); });
+             ASSERT_EQ(testsupport::runStoppedWhere(firstFileWrite, fileAndRecord), testsupport::kStopped);
+             stoppedBeforeTheBankSync(next);
              ASSERT_EQ(outsideBytes(bank.file), "1"); // back at its name, not yet on disk
          },
-         [&] { nextCopy(f, bank); }, {}, {"1", "2"}, "1"},
+         next, nullptr, "1", "1 2"},
     };
     testsupport::onEachPlacingFileSystem([&] {
         for (const Case& c : cases) {
@@ -1002,7 +1003,7 @@ TEST(Transaction, EveryFolderWhoseNamesAnOperationsEndChangesIsSyncedBeforeItsJo
             }
             EXPECT_EQ(syncedBeforeTheJournalGoes(seen, bank.path, c.moved), "");
             nextCopy(f, bank);
-            EXPECT_EQ(f.values(f.dir, "a"), c.a);
+            EXPECT_EQ(f.values(f.dir, "a").join(u' '), c.a);
             EXPECT_EQ(outsideBytes(bank.file), c.file);
             EXPECT_FALSE(f.journalsLeft());
             EXPECT_EQ(scratchLeftIn(bank.path), QStringList());
@@ -1027,24 +1028,25 @@ TEST(Transaction, AFolderSyncRefusedKeepsTheJournalForTheNextCopy)
         const char* name;
         std::function<void()> operation;
         QString refusal;
-        QStringList a;
-        QByteArray file;
-        QByteArray kept = "(none)";
+        const char* file; // once the next copy has finished it
+        const char* kept; // beside it
+        const char* a;    // the values of table a
     };
+    const char* const none = "(none)";
     const Case cases[] = {
         {"the commit refused, another program's file at the name",
          [&] {
              const testsupport::FileMadeAtPlacing other(bank.file, "чужой");
              recordAndFile(f, bank.file);
          },
-         refusedSync, {"1", "2"}, "чужой", "1"},
-        {"undone by an error, ours put back", [&] { recordAndFileUndone(f, bank.file, false); }, "refused", {"1", "2"},
-         "1"},
-        {"undone by an error, ours kept beside", [&] { recordAndFileUndone(f, bank.file, true); }, "refused",
-         {"1", "2"}, "чужой", "1"},
+         refusedSync, "чужой", "1", "1 2"},
+        {"undone by an error, ours put back", [&] { recordAndFileUndone(f, bank.file, false); }, "refused", "1", none,
+         "1 2"},
+        {"undone by an error, ours kept beside", [&] { recordAndFileUndone(f, bank.file, true); }, "refused", "чужой",
+         "1", "1 2"},
         {"a savepoint's undo, the transaction then committed", [&] { recordAfterAnUndoneRemoval(f, bank.file); },
-         refusedSync, {"1", "2"}, "1"},
-        {"a commit taking a file away", [&] { recordAndRemoval(f, bank.file); }, refusedSync, {"1", "2"}, "1"},
+         refusedSync, "1", none, "1 2"},
+        {"a commit taking a file away", [&] { recordAndRemoval(f, bank.file); }, refusedSync, "1", none, "1 2"},
         {"the next copy's rollback",
          [&] {
              const auto firstFileWrite = [](detail::IoStep s) { return s == detail::IoStep::FileWrite; };
@@ -1052,9 +1054,8 @@ TEST(Transaction, AFolderSyncRefusedKeepsTheJournalForTheNextCopy)
                        testsupport::kStopped);
              nextCopy(f, bank);
          },
-         refusedSync, {"1", "2"}, "1"},
-        {"a commit whose new file was placed", [&] { recordAndFile(f, bank.file); }, "(no error)", {"11", "2"},
-         "1+2"},
+         refusedSync, "1", none, "1 2"},
+        {"a commit whose new file was placed", [&] { recordAndFile(f, bank.file); }, "(no error)", "1+2", none, "11 2"},
     };
     testsupport::onEachPlacingFileSystem([&] {
         for (const Case& c : cases) {
@@ -1074,11 +1075,11 @@ TEST(Transaction, AFolderSyncRefusedKeepsTheJournalForTheNextCopy)
                 seen = steps.seen;
             }
             EXPECT_EQ(syncedBeforeTheJournalGoes(seen, bank.path, {}), "");
-            EXPECT_EQ(f.values(f.dir, "a"), c.a);
+            EXPECT_EQ(f.values(f.dir, "a").join(u' '), c.a);
             EXPECT_EQ(outsideBytes(bank.file), c.file);
             EXPECT_EQ(outsideBytes(bank.kept), c.kept);
             std::vector<std::shared_ptr<KeptFile>> toTell = keptFilesToTell(f.dir);
-            ASSERT_EQ(toTell.size(), c.kept == "(none)" ? 0u : 1u);
+            ASSERT_EQ(toTell.size(), QByteArray(c.kept) == none ? 0u : 1u);
             for (const auto& kept : toTell) {
                 EXPECT_EQ(kept->text(), undoneAndKept(bank.file, bank.kept));
                 kept->told();
