@@ -186,8 +186,9 @@ bool Table::lacksItsMemoFile(const QString& path)
     bool lacks = false;
     try {
         const Layout layout = Layout::read(fd, path);
-        if (layout.hasMemo())
-            const Memo memo(path, layout.dbase3Memo(), false);
+        if (layout.hasMemo()) {
+            const Memo memo(path, layout.dbase3Memo(), false); // only whether it opens counts
+        }
     } catch (const Error& e) {
         lacks = e.file() == Memo::pathFor(path);
     }

@@ -60,7 +60,8 @@ public:
                                            const std::function<void(std::string_view)>& write)>;
     void writeFile(const QString& path, const FileContent& content, int waitMs = 10000);
 
-    // The file at `path` taken away now and gone for good at commit; put back when the transaction ends otherwise.
+    // The file at `path` taken away now and gone for good at commit (its folder synced before the commit is done);
+    // put back when the transaction ends otherwise.
     // False when there is no file, its folder stays locked by another copy, or it cannot be moved. Throws Error
     // when the journal cannot be written.
     bool removeFile(const QString& path, int waitMs = 10000);
