@@ -102,21 +102,14 @@ struct Sending : OrderWindow, ::testing::Test {
     // Runs a handler on the order with the prompts expected, in their order.
     void press(qint64 rec, void (Twnd_rpp::*handler)(), const std::vector<Prompt>& prompts)
     {
-        listed(rec);
-        QStringList texts;
-        for (const Prompt& p : prompts) {
-            texts << p.text;
-            if (p.kind == Prompt::Ask)
-                dialogs.expectAsk(p.text, p.answer);
-            else if (p.kind == Prompt::Error)
-                dialogs.expectError(p.text);
-        }
-        run([&] { (w->*handler)(); });
-        EXPECT_EQ(dialogs.shown(), texts);
-        dialogs.verifyDone();
+        prompted(rec, prompts, [&] { run([&] { (w->*handler)(); }); });
     }
     // Clicks the button on the order as a user does, with the prompts expected, in their order.
     void click(qint64 rec, QAbstractButton* button, const std::vector<Prompt>& prompts)
+    {
+        prompted(rec, prompts, [&] { QTest::mouseClick(button, Qt::LeftButton); });
+    }
+    void prompted(qint64 rec, const std::vector<Prompt>& prompts, const std::function<void()>& act)
     {
         listed(rec);
         QStringList texts;
@@ -127,7 +120,7 @@ struct Sending : OrderWindow, ::testing::Test {
             else if (p.kind == Prompt::Error)
                 dialogs.expectError(p.text);
         }
-        QTest::mouseClick(button, Qt::LeftButton);
+        act();
         EXPECT_EQ(dialogs.shown(), texts);
         dialogs.verifyDone();
     }

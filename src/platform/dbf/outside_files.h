@@ -15,8 +15,8 @@
 // names removed, the tables left as they were written); any other is rolled back: what was taken aside put back by
 // rename, then the tables, and the new content's scratch name removed only once the journal is gone.
 // Every folder whose names the end of a transaction changes (a file placed, put back, kept beside, or taken away for
-// good) is synced before the journal that would repeat or undo that goes, by whoever ends it: a power cut then finds the
-// names as the journal's end says. Where the disk refuses that sync, the journal stays for the next copy.
+// good) is synced before the journal that would repeat or undo that goes, by whoever ends it: a power cut then finds
+// the names as the journal's end says. Where the disk refuses that sync, the journal stays for the next copy.
 #pragma once
 
 #include "platform/dbf/kept_files.h"

@@ -782,25 +782,34 @@ TEST(Transaction, AFileKeptBesideIsToldOnceByOneCopy)
 using testsupport::StepsNoted;
 using testsupport::syncedBeforeTheJournalGoes;
 
+namespace {
+
+// Raises a:1 and writes the file anew, then is undone by an error; `otherProgram` makes its own file at the name
+// meanwhile.
+void recordAndFileUndone(const Folder& f, const QString& file, bool otherProgram)
+{
+    Transaction tx;
+    Table a = Table::open(f.dir, "a");
+    raise(a, 1, 10);
+    tx.writeFile(file, [](std::optional<std::string_view>, const auto& write) { write("2"); });
+    if (otherProgram)
+        putOutside(file, "чужой");
+    throw std::runtime_error("refused");
+}
+
+} // namespace
+
 // A file an undoing moves back to its name, or keeps beside another program's file there, is on disk before the
 // journal that would repeat the move goes: its folder (the bank's, outside the tables' folder) is synced between the
 // two. Otherwise a power cut could leave it under its scratch name with no journal, removed at the next start as
-// abandoned. So in the transaction's own undo (its commit refused, or an error) and in the rollback by the next copy.
+// abandoned. So in the transaction's own undo (its commit refused, or an error) and in the rollback by the next copy,
+// on every file system a bank's folder may be on.
 TEST(Transaction, AFileMovedBackIsOnDiskBeforeItsJournalGoes)
 {
     Folder f;
     const QTemporaryDir bankFolder;
     const QString bank = bankFolder.path(), file = bank + QStringLiteral("/pay.txt"),
                   kept = file + QStringLiteral(".1");
-    const auto recordAndFileUndone = [&](bool otherProgram) {
-        Transaction tx;
-        Table a = Table::open(f.dir, "a");
-        raise(a, 1, 10);
-        tx.writeFile(file, [](std::optional<std::string_view>, const auto& write) { write("2"); });
-        if (otherProgram)
-            putOutside(file, "чужой");
-        throw std::runtime_error("refused");
-    };
     struct Case {
         const char* name;
         bool startUp;      // rolled back by the next copy after a stop with ours taken aside
@@ -839,7 +848,7 @@ TEST(Transaction, AFileMovedBackIsOnDiskBeforeItsJournalGoes)
                 seen = steps.seen;
             } else {
                 const StepsNoted steps;
-                EXPECT_THROW(recordAndFileUndone(c.otherProgram), std::runtime_error);
+                EXPECT_THROW(recordAndFileUndone(f, file, c.otherProgram), std::runtime_error);
                 seen = steps.seen;
             }
             EXPECT_EQ(outsideBytes(movedTo), "1");
@@ -895,19 +904,6 @@ void recordAfterAnUndoneRemoval(const Folder& f, const QString& file)
     } catch (const std::runtime_error&) {
     }
     tx.commit();
-}
-
-// Raises a:1 and writes the file anew, then is undone by an error; `otherProgram` makes its own file at the name
-// meanwhile.
-void recordAndFileUndone(const Folder& f, const QString& file, bool otherProgram)
-{
-    Transaction tx;
-    Table a = Table::open(f.dir, "a");
-    raise(a, 1, 10);
-    tx.writeFile(file, [](std::optional<std::string_view>, const auto& write) { write("2"); });
-    if (otherProgram)
-        putOutside(file, "чужой");
-    throw std::runtime_error("refused");
 }
 
 // The text of what the call throws, or "(no error)".
