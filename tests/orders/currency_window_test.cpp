@@ -8,6 +8,7 @@
 #include "shell/interrupted_work.h"
 #include "support/played_links.h"
 #include "support/recorded_steps.h"
+#include "ui/grid.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -269,6 +270,57 @@ TEST_F(Currency, DeletingAndTemplate)
     click(w->BitBtn3);
     EXPECT_EQ(dialogs.lastShown(), "Корректировку выполнения статей бюджета проведите вручную");
     EXPECT_EQ(listed(), QStringList({"1", "2"}));
+}
+
+// Taking back the sending of a currency order, refused through its button because the disk refuses the sync of the
+// file's folder, the clerk on an order in the middle of the list: of every order, where the undoing marked it back as
+// it stood, or of the sent ones, which it left when marked back and rejoined when the refusal undid that. The list
+// stays on that order, shown as stored (sent), not on the first one nor as the undoing had marked it. Once the
+// undoing's journal is finished, the same button clicked again takes back that very order with its file; the other
+// orders stay sent with theirs.
+TEST_F(Currency, ARefusedUndoingLeavesTheListOnTheOrderChosen)
+{
+    const QString folder = files::localFolder() + "/1";
+    const QString refusal = QString("Не удалось записать папку %1 на диск").arg(folder);
+    const std::pair<const char*, CurrencyList> lists[] = {{"every order", CurrencyList::All},
+                                                          {"the sent orders", CurrencyList::Sent}};
+    for (const auto& [name, list] : lists) {
+        SCOPED_TRACE(name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        changeOrders({{"KVIT", "X"}}); // the orders of the lists before out of every list
+        std::vector<qint64> recs;
+        for (const char* np : {"61", "62", "63"}) {
+            QFile f(folder + "/" + np + ".txt");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(np) > 0);
+            recs.push_back(addCurrency({{"NP", np}, {"KVIT", "S"}}));
+        }
+        const qint64 chosen = recs[1];
+        open();
+        w->rg1->setItemIndex(int(list));
+        select(chosen);
+        dialogs.clearShown();
+        dialogs.expectError(refusal);
+        {
+            const testsupport::FolderSyncRefused failing(folder);
+            QTest::mouseClick(w->BitBtn12, Qt::LeftButton);
+        }
+        dialogs.verifyDone();
+        EXPECT_EQ(dialogs.shown(), QStringList{refusal});
+        EXPECT_EQ(w->doc->recNo(), chosen);
+        EXPECT_EQ(w->Tabp->rowCount(), 3);
+        EXPECT_EQ(w->DBGrid1->currentIndex().row(), w->Tabp->currentRow());
+        EXPECT_EQ(w->Tabp->value("NP").toString(), "62");
+        EXPECT_EQ(w->Tabp->value("KVIT").toString(), "S");
+
+        EXPECT_EQ(shell::recoverInterruptedWork(ws.state), QStringList());
+        dialogs.clearShown();
+        QTest::mouseClick(w->BitBtn12, Qt::LeftButton);
+        EXPECT_EQ(dialogs.shown(), QStringList());
+        for (const qint64 rec : recs)
+            EXPECT_EQ(text(rec, "KVIT"), rec == chosen ? "O" : "S") << rec;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"61.txt", "63.txt"}));
+    }
 }
 
 } // namespace

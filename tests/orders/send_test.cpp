@@ -112,6 +112,12 @@ struct Sending : OrderWindow, ::testing::Test {
     void prompted(qint64 rec, const std::vector<Prompt>& prompts, const std::function<void()>& act)
     {
         listed(rec);
+        expecting(prompts, act);
+    }
+    // Acts on whatever order is current, with the prompts expected, in their order, nothing shown before.
+    void expecting(const std::vector<Prompt>& prompts, const std::function<void()>& act)
+    {
+        dialogs.clearShown();
         QStringList texts;
         for (const Prompt& p : prompts) {
             texts << p.text;
@@ -770,6 +776,115 @@ TEST_F(Sending, ARefusalWhoseFolderSyncFailsLeavesItsJournalToTheNextStart)
             EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk", "*.kept"}, QDir::Files), QStringList())
                 << folder;
     });
+}
+
+// A sending or its undoing refused through its button, the clerk on an order in the middle of the window's own list
+// (the new orders for a sending, the sent ones for an undoing): the order goes out of that list when it is marked and
+// comes back when the refusal undoes the mark. The list stays on that order, shown as stored, not on the first one;
+// once the cause is gone, the same button clicked again acts on that very order: it is the one in the bank's table or
+// file, and no other order is marked.
+TEST_F(Sending, ARefusalLeavesTheListOnTheOrderChosen)
+{
+    const QString made = home.file("made"), table = bank + "/work.dbf", templ = db + "/work.dbf";
+    const auto makeTemplate = [&](const char* without) {
+        dbf::FieldList fields;
+        for (const dbf::FieldDef& f : tables::fieldList(tables::bankWork))
+            if (f.name != QLatin1String(without))
+                fields << f;
+        dbf::Table::remove(db, "work");
+        dbf::Table::create(db, "work", fields);
+    };
+    const auto numbersInTable = [&] {
+        QStringList numbers;
+        dbf::Table work = dbf::Table::open(bank, "work");
+        for (work.first(); !work.eof(); work.next())
+            numbers << work.field("NDOC").asString().trimmed();
+        return numbers;
+    };
+    const auto numbersInFile = [&] {
+        QStringList numbers;
+        for (const QString& line : exchangeFile().split("\r\n"))
+            if (line.startsWith("Номер="))
+                numbers << line.mid(6);
+        return numbers;
+    };
+    qint64 chosen = 0;
+    std::optional<testsupport::FileMadeAtPlacing> making;
+    struct Case {
+        const char* name;
+        const char* account;
+        bool undo;
+        std::function<void()> cause;
+        Prompt refusal;
+        std::function<void()> mend;
+        std::function<QStringList()> inBank; // the numbers of the orders the bank is given; none for an undoing
+    };
+    const Case cases[] = {
+        {"another program's table at the bank's table's name", kAcc6, false,
+         [&] {
+             QDir().mkpath(made);
+             dbf::Table::create(made, "work", {dbf::types::text("X", 5)});
+             ASSERT_TRUE(QFile::copy(made + "/work.dbf", table));
+         },
+         {Prompt::Error, QString("Файл %1 создан другой программой. Операция отменена.\nКогда файл work.dbf будет "
+                                 "забран банком или убран, повторите операцию.")
+                             .arg(table)},
+         [&] { QFile::remove(table); }, numbersInTable},
+        {"a template that cannot take the order", kAcc6, false, [&] { makeTemplate("ACCPAYER"); },
+         {Prompt::Error, QString("Шаблон %1 в папке базы данных не подходит для таблицы клиент-банка work.dbf: нет "
+                                 "поля ACCPAYER. Операция отменена.\nКогда шаблон будет исправлен, повторите операцию.")
+                             .arg(templ)},
+         [&] { makeTemplate(""); }, numbersInTable},
+        {"another program's exchange file made while ours is placed", kAcc3, false,
+         [&] { making.emplace(bank + "/klbank.txt", "чужой"); },
+         {Prompt::Error, QString("Файл %1/klbank.txt создан другой программой во время записи. Операция отменена.\n"
+                                 "Когда файл klbank.txt будет забран банком или убран, повторите операцию.")
+                             .arg(bank)},
+         [&] { QFile::remove(bank + "/klbank.txt"); }, numbersInFile},
+        {"an undoing of an order reconciled by a statement", kAcc3, true,
+         [&] { changeOrders({{"KL", "В123"}}, {chosen}); },
+         tell("Отмена запрещена - этот документ сквитован по выписке.\nоперация отменяется"),
+         [&] { changeOrders({{"KL", ""}}, {chosen}); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(bank).removeRecursively();
+        QDir().mkpath(bank);
+        makeTemplate("");
+        changeOrders({{"KVIT", "X"}}); // the orders of the cases before out of every list
+        const char* const before = c.undo ? "S" : "O";
+        const char* const after = c.undo ? "O" : "S";
+        std::vector<qint64> recs;
+        for (const char* np : {"61", "62", "63"})
+            recs.push_back(order({{"NP", np}, {"ACCPL", c.account}, {"KVIT", before}}));
+        chosen = recs[1];
+        open();
+        w->rg1->setItemIndex(int(c.undo ? orders::OrderList::Sent : orders::OrderList::New));
+        w->ff14();
+        select(chosen);
+        QAbstractButton* const button = c.undo ? w->BitBtn12 : w->BitBtn5;
+        c.cause();
+        std::vector<Prompt> prompts{c.refusal};
+        if (!c.undo)
+            prompts.insert(prompts.begin(), ask(kSend, ui::Answer::Yes));
+        expecting(prompts, [&] { QTest::mouseClick(button, Qt::LeftButton); });
+        making.reset();
+        EXPECT_EQ(w->doc->recNo(), chosen);
+        EXPECT_EQ(w->Tabp->rowCount(), 3);
+        EXPECT_EQ(w->DBGrid1->currentIndex().row(), w->Tabp->currentRow());
+        EXPECT_EQ(w->Tabp->value("NP").toString(), "62");
+        EXPECT_EQ(w->Tabp->value("KVIT").toString(), before);
+
+        c.mend();
+        expecting({c.undo ? tell("Отправка п.п. отменена , не забудьте удалить его в системе КЛИЕНТ-БАНК ")
+                          : ask(kSend, ui::Answer::Yes)},
+                  [&] { QTest::mouseClick(button, Qt::LeftButton); });
+        for (const qint64 rec : recs)
+            EXPECT_EQ(text(rec, "KVIT"), rec == chosen ? after : before) << rec;
+        if (c.inBank) {
+            EXPECT_EQ(c.inBank(), QStringList{"62"});
+        }
+    }
 }
 
 } // namespace
