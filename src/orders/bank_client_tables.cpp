@@ -9,6 +9,7 @@
 #include "tables/bank_client_layouts.h"
 #include "tables/table_once.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -203,25 +204,89 @@ const TableKind* tableOf(const QString& type)
     return nullptr;
 }
 
-// Whether the table's field of the name of our field `ours` takes our values as ours does: there, of the same type,
-// and, for an amount, keeping its kopecks. Widths may differ (a table made from an older template): text is cut to the
-// field as the table engine does, and a code too long for it is refused by the sending.
-bool takesOurValues(const dbf::Table& table, const tables::Field& ours)
+// A field type as the refusal names it: what the field holds, and "вместо" that.
+QString heldAs(char type, bool instead)
+{
+    switch (type) {
+    case 'C':
+        return instead ? QStringLiteral("текста") : QStringLiteral("текст");
+    case 'N':
+    case 'F':
+        return instead ? QStringLiteral("числа") : QStringLiteral("число");
+    case 'D':
+        return instead ? QStringLiteral("даты") : QStringLiteral("дата");
+    case 'L':
+        return instead ? QStringLiteral("логического значения") : QStringLiteral("логическое значение");
+    case 'M':
+        return instead ? QStringLiteral("примечания") : QStringLiteral("примечание");
+    default:
+        return (instead ? QStringLiteral("типа %1") : QStringLiteral("тип %1")).arg(QLatin1Char(type));
+    }
+}
+
+// What the table's field of the name of our field `ours` lacks to take our values as ours does (empty: nothing): to be
+// there, of the same type, and, for an amount, to keep its kopecks. Widths may differ (a table made from an older
+// template): text is cut to the field as the table engine does, and a code too long for it is refused by the sending.
+QString lackOf(const dbf::Table& table, const tables::Field& ours)
 {
     constexpr int kopeckDecimals = 2;
-    const int at = table.fieldIndex(QString::fromLatin1(ours.name.data(), qsizetype(ours.name.size())));
+    const QString name = QString::fromLatin1(ours.name.data(), qsizetype(ours.name.size()));
+    const int at = table.fieldIndex(name);
     if (at < 0)
-        return false;
+        return QStringLiteral("нет поля %1").arg(name);
     const dbf::FieldInfo& there = table.layout().field(at);
     const tables::Physical wanted = tables::physicalOf(ours);
-    if (wanted.type == 'N' || wanted.type == 'F')
-        return (there.type == 'N' || there.type == 'F') && there.decimals >= std::min(wanted.decimals, kopeckDecimals);
-    return there.type == wanted.type;
+    const auto isNumber = [](char type) { return type == 'N' || type == 'F'; };
+    if (isNumber(wanted.type) ? !isNumber(there.type) : there.type != wanted.type)
+        return QStringLiteral("поле %1: %2 вместо %3").arg(name, heldAs(there.type, false), heldAs(wanted.type, true));
+    const int decimals = std::min(wanted.decimals, kopeckDecimals);
+    if (isNumber(wanted.type) && there.decimals < decimals)
+        return QStringLiteral("поле %1 без %2 знаков после запятой (копеек)").arg(name).arg(decimals);
+    return {};
+}
+
+// What the table lacks to take the order as ours does, for each field the order goes into; empty when nothing.
+QStringList lacksOf(const dbf::Table& table, const TableKind& kind, const std::vector<Column>& columns)
+{
+    QStringList lacks;
+    for (const Column& c : columns) {
+        const int at = kind.layout.indexOf(c.field);
+        if (at < 0)
+            lacks << QStringLiteral("нет поля %1").arg(QString::fromLatin1(c.field));
+        else if (const QString lack = lackOf(table, kind.layout.fields[size_t(at)]); !lack.isEmpty())
+            lacks << lack;
+    }
+    return lacks;
+}
+
+// The template the bank's table is made from when the bank folder has none, checked before anything is made there: a
+// template that cannot take the order is the site's fault, never another program's, and a table made from it would be
+// refused as another program's at every sending. Refused naming the template and what it lacks.
+void requireTemplateTakesTheOrder(const TableKind& kind, const std::vector<Column>& columns, const QString& dbPath)
+{
+    const QString name = QString::fromLatin1(kind.templ);
+    const QString path = dbf::Table::resolve(dbPath, name);
+    if (path.isEmpty())
+        throw platform::MessageError(QStringLiteral("Не найден шаблон ") + files::join(dbPath, name + ".dbf"));
+    QStringList lacks;
+    if (dbf::Table::holdsNoTable(path))
+        lacks << QStringLiteral("файл не является таблицей dBase");
+    else if (dbf::Table::lacksItsMemoFile(path))
+        lacks << QStringLiteral("нет файла примечаний %1.dbt").arg(QFileInfo(path).completeBaseName());
+    else
+        lacks = lacksOf(dbf::Table::open(dbPath, name), kind, columns);
+    if (!lacks.isEmpty())
+        throw platform::MessageError(
+            QStringLiteral("Шаблон %1 в папке базы данных не подходит для таблицы клиент-банка "
+                           "%2.dbf: %3. Операция отменена.\nКогда шаблон будет исправлен, "
+                           "повторите операцию.")
+                .arg(path, QString::fromLatin1(kind.table), lacks.join(QStringLiteral("; "))));
 }
 
 // The bank's table made or found in `folder`. Ours is only ever placed whole (createTableOnce) and of our layout, so a
-// file there that holds no table, or a table missing a field we write or holding it in another type, was made by
-// another program (`whileWriting`: while ours was being made): it is left as it is, and the sending refused naming it.
+// file there that holds no table, a table whose memo file is not beside it, or a table missing a field we write or
+// holding it in another type, was made by another program (`whileWriting`: while ours was being made): it is left as it
+// is, and the sending refused naming it.
 dbf::Table openBankTable(const TableKind& kind, const std::vector<Column>& columns, const QString& folder,
                          bool whileWriting)
 {
@@ -231,15 +296,12 @@ dbf::Table openBankTable(const TableKind& kind, const std::vector<Column>& colum
         table.emplace(dbf::Table::open(folder, name));
     } catch (const dbf::Error&) {
         const QString path = dbf::Table::resolve(folder, name);
-        if (!path.isEmpty() && dbf::Table::holdsNoTable(path))
+        if (!path.isEmpty() && (dbf::Table::holdsNoTable(path) || dbf::Table::lacksItsMemoFile(path)))
             throw files::Error(dbf::madeByAnotherProgramText(path, whileWriting));
         throw;
     }
-    for (const Column& c : columns) {
-        const int at = kind.layout.indexOf(c.field);
-        if (at < 0 || !takesOurValues(*table, kind.layout.fields[size_t(at)]))
-            throw files::Error(dbf::madeByAnotherProgramText(table->path(), whileWriting));
-    }
+    if (!lacksOf(*table, kind, columns).isEmpty())
+        throw files::Error(dbf::madeByAnotherProgramText(table->path(), whileWriting));
     return std::move(*table);
 }
 
@@ -258,12 +320,12 @@ QString appendBankClientRow(const OrderValues& o, const QString& type, const QSt
     const QString name = QString::fromLatin1(kind->table);
     const QString path = files::join(folder, name + QStringLiteral(".dbf"));
     const QString templ = QString::fromLatin1(kind->templ);
+    const std::vector<Column> columns = kind->columns();
     const bool there = dbf::Table::exists(folder, name);
-    if (!there && !dbf::Table::exists(dbPath, templ))
-        throw platform::MessageError(QStringLiteral("Не найден шаблон ") + files::join(dbPath, templ + ".dbf"));
+    if (!there)
+        requireTemplateTakesTheOrder(*kind, columns, dbPath);
     tables::createTableOnce(folder, name,
                             [&](const QString& scratch) { dbf::Table::copy(dbPath, templ, folder, scratch); });
-    const std::vector<Column> columns = kind->columns();
     dbf::Table table = openBankTable(*kind, columns, folder, !there);
     // Every value is made and every code measured against the table as it is before the row goes in.
     std::vector<std::pair<QString, QVariant>> row;

@@ -46,10 +46,14 @@ bool undoCurrencySending(ui::DataSource& order, const QString& localFolder)
         return true;
     const std::optional<QString> file = currencyClientBankFile(
         localFolder, order.value(QStringLiteral("R2")).toString(), order.value(QStringLiteral("NP")).toString());
-    dbf::Transaction tx;
-    const bool removed = !file || tx.removeFile(*file);
-    ui::writeRecord(order, {{"KVIT", QStringLiteral("O")}}, true);
-    tx.commit();
+    // Refused, the order is shown as stored again, and the list stays on it though the undo took it out.
+    bool removed = false;
+    order.writeKeepingRecord([&] {
+        dbf::Transaction tx;
+        removed = !file || tx.removeFile(*file);
+        ui::writeRecord(order, {{"KVIT", QStringLiteral("O")}}, true);
+        tx.commit();
+    });
     return removed;
 }
 

@@ -28,7 +28,7 @@ std::optional<QString> currencyClientBankFile(const QString& localFolder, const 
 // Undoes the sending of the current order of `order`: its client-bank file (above) taken away and the order back
 // to 'O', one transaction; an order not sent (KVIT other than 'S') is left alone. False when there was a file to
 // take away that could not be (missing or held by another copy): the order is back to 'O' all the same, and the
-// user is to be told.
+// user is to be told. Refused, the order stays as stored and the current order of `order`, shown as stored.
 bool undoCurrencySending(ui::DataSource& order, const QString& localFolder);
 
 } // namespace orders

@@ -286,7 +286,8 @@ bool sendOrder(const ui::WorkingState& state, ui::Dialogs& dialogs, ui::DataSour
     // One step: the order in the bank's file (or table) once and marked sent, or in none and not marked, whatever
     // stops the program on the way.
     // The order first: the bank's folder is held only once the order is, never the other way round.
-    try {
+    // Refused, the order is shown as stored again, and the list stays on it though marking it sent took it out.
+    order.writeKeepingRecord([&] {
         dbf::Transaction tx;
         for (const char* f : {"KBK", "VPL"})
             if (value(o, f) != order.value(QString::fromLatin1(f)).toString().trimmed())
@@ -301,16 +302,7 @@ bool sendOrder(const ui::WorkingState& state, ui::Dialogs& dialogs, ui::DataSour
         else if (!tableFolder.isEmpty())
             appendBankClientRow(o, type, tableFolder, state.db_path);
         tx.commit();
-    } catch (...) {
-        // Rolled back: the order shown as stored again, not as it was posted.
-        if (!order.editing()) {
-            try {
-                order.refresh();
-            } catch (...) {
-            }
-        }
-        throw;
-    }
+    });
     return true;
 }
 

@@ -60,8 +60,8 @@ bool passesSendingChecks(const ui::WorkingState& state, ui::Dialogs& dialogs, co
 // and then finds it sent; every question is asked then, before anything is written. The file (or the bank's table
 // row), the "SV" mark's removal, VPL, ZR1 and KVIT are then written as one transaction: whatever stops the program,
 // the order is in the bank's file once and marked sent, or in none and not marked. Any refusal or failure leaves the
-// order as it was stored; a failure throws (the engine's or the writer's message). Returns true when the order
-// was marked sent.
+// order as it was stored and the current order of `order`, shown as stored; a failure throws (the engine's or the
+// writer's message). Returns true when the order was marked sent.
 bool sendOrder(const ui::WorkingState& state, ui::Dialogs& dialogs, ui::DataSource& order, const SendOptions& options);
 
 // "Отменить отправку": a sent order goes back to 'O' after the refusals (and the user is told so after); its

@@ -86,6 +86,10 @@ bool createTableOnce(const QString& folder, const QString& name,
         throw dbf::Error(QStringLiteral("Не удалось создать таблицу %1: %2")
                              .arg(name, QString::fromLocal8Bit(std::strerror(linkError))),
                          files::join(folder, name + QStringLiteral(".dbf")));
+    // On disk before anything is written into it: an operation that appends to it and ends (its journal gone) must
+    // not find the table gone after a power cut, with what it wrote.
+    if (linked)
+        dbf::syncNamesIn(folder);
     return linked;
 }
 

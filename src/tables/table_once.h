@@ -10,8 +10,8 @@ namespace tables {
 // files) under the scratch name it is given, and the finished table is linked into place, or renamed where the
 // folder's file system makes no hard links. Neither replaces an existing name, so a table another copy made meanwhile
 // (and may already have written to) stays as it is.
-// Returns true when this call made the table. Throws dbf::Error when the table cannot be made; whatever
-// `make` throws passes through.
+// Returns true when this call made the table, its folder synced: on disk before anything is written into it. Throws
+// dbf::Error when the table cannot be made or its folder synced; whatever `make` throws passes through.
 // While the scratch names exist their maker holds the lock of an owner file beside them, so that a copy finding them
 // after a stop (the maker killed between making and linking, or before it removed them) knows they are abandoned.
 bool createTableOnce(const QString& folder, const QString& name,

@@ -333,9 +333,35 @@ void DataSource::remove()
 
 void DataSource::refresh()
 {
-    Cursor& c = need();
+    need();
     settle();
+    reread(0);
+}
+
+void DataSource::writeKeepingRecord(const std::function<void()>& write)
+{
+    const qint64 record = cursor_ ? cursor_->recordOf(cursor_->currentRow()) : 0;
+    try {
+        write();
+    } catch (...) {
+        if (active() && !editing()) {
+            try {
+                reread(record);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+// The cursor keeps its current record when it finds it again; `record`, when listed, is made current instead.
+void DataSource::reread(qint64 record)
+{
+    Cursor& c = need();
     c.reload();
+    const int row = record > 0 ? c.rowOfRecord(record) : -1;
+    if (row >= 0)
+        c.setCurrentRow(row);
     afterWrite(-1, -2);
 }
 

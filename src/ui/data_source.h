@@ -119,6 +119,12 @@ public:
     void remove();
     // Re-reads rows and position after the cursor was changed or moved behind the source's back.
     void refresh();
+    // Runs `write`, which stores the current record within a transaction of its own. When it throws, that transaction
+    // was rolled back, the record written back behind the source's back, and the post may have moved the rows off it
+    // (the record left the filter or moved in the order): the rows are read again as stored and the record current
+    // before is current again while it is listed, so that what the user does next concerns the record they chose.
+    // A row `write` left in edit stays so. What `write` threw goes on; a failure of the re-reading gives way to it.
+    void writeKeepingRecord(const std::function<void()>& write);
 
     // Bound widgets register so that post() takes what they hold; done by the bind() functions.
     void addLink(FieldLink* link);
@@ -157,6 +163,7 @@ private:
     void takeInput();
     void beginInsert(bool below, const std::function<void()>& values, NewValues whose);
     void afterWrite(int rowsBefore, int rowBefore);
+    void reread(qint64 record);
 
     std::unique_ptr<Cursor> cursor_;
     QList<CursorField> fields_;

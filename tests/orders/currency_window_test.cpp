@@ -5,9 +5,16 @@
 #include "orders/twnd_cpp.h"
 #include "platform/files/error.h"
 #include "platform/files/local_folder.h"
+#include "shell/interrupted_work.h"
+#include "support/played_links.h"
+#include "support/recorded_steps.h"
+#include "ui/grid.h"
 
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <optional>
 
 using namespace ordertest;
 
@@ -173,6 +180,73 @@ TEST_F(Currency, UndoingASending)
     }
 }
 
+// Taking back the sending of a currency order whose bank file waits in the local folder, through its button: the file
+// is gone from its name on disk (its folder synced) before the journal of the undoing goes, or a power cut could leave
+// it for the bank program with the order unsent, and a second sending would give the bank the order twice. Where the
+// disk refuses that sync, the undoing is refused naming the folder as a folder, the order stays sent with its file at
+// its name, and the journal stays: the next start (or the first copy to open a table there) finishes it, the folder
+// synced before the journal goes.
+TEST_F(Currency, AFileTakenBackIsGoneOnDiskBeforeTheJournalGoes)
+{
+    const QString folder = files::localFolder() + "/1";
+    QDir().mkpath(folder);
+    struct Case {
+        const char* np;
+        bool syncRefused;
+    } const cases[] = {{"15", false}, {"16", true}};
+    testsupport::onEachPlacingFileSystem([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.np);
+            const qint64 rec = addCurrency({{"NP", c.np}, {"R2", "1"}, {"KVIT", "S"}});
+            const QString file = folder + "/" + c.np + ".txt";
+            {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("платеж") > 0);
+            }
+            const QString refusal = QString("Не удалось записать папку %1 на диск").arg(folder);
+            open();
+            select(rec);
+            dialogs.clearShown();
+            if (c.syncRefused)
+                dialogs.expectError(refusal);
+            std::vector<dbf::detail::IoPoint> seen;
+            {
+                std::optional<testsupport::FolderSyncRefused> failing;
+                if (c.syncRefused)
+                    failing.emplace(folder);
+                const testsupport::StepsNoted steps;
+                QTest::mouseClick(w->BitBtn12, Qt::LeftButton);
+                seen = steps.seen;
+            }
+            dialogs.verifyDone();
+            // Looked at before any table is opened: the first copy to open one finishes the journal.
+            const QStringList journals = QDir(folder + "/journal").entryList({"*.jnl"}, QDir::Files);
+            EXPECT_EQ(dialogs.shown(), c.syncRefused ? QStringList{refusal} : QStringList());
+            EXPECT_EQ(QFile::exists(file), c.syncRefused);
+            if (!c.syncRefused) {
+                const QRegularExpression aside(QString("^%1/\\.%2\\.txt\\.~[0-9a-f]{16}-\\d+\\.old$")
+                                                   .arg(QRegularExpression::escape(folder), c.np));
+                EXPECT_EQ(testsupport::syncedBeforeTheJournalGoes(
+                              seen, folder, [&](const QString& name) { return aside.match(name).hasMatch(); }),
+                          "");
+                EXPECT_EQ(journals, QStringList());
+                EXPECT_EQ(text(rec, "KVIT"), "O");
+                continue;
+            }
+            EXPECT_EQ(journals.size(), 1);
+            {
+                const testsupport::StepsNoted steps;
+                EXPECT_EQ(shell::recoverInterruptedWork(ws.state), QStringList());
+                seen = steps.seen;
+            }
+            EXPECT_EQ(testsupport::syncedBeforeTheJournalGoes(seen, folder, {}), "");
+            EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk"}, QDir::Files), QStringList());
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QString(c.np) + ".txt"});
+            EXPECT_EQ(text(rec, "KVIT"), "S");
+        }
+    });
+}
+
 TEST_F(Currency, DeletingAndTemplate)
 {
     const qint64 sent = addCurrency({{"N", "1"}, {"KVIT", "S"}});
@@ -196,6 +270,57 @@ TEST_F(Currency, DeletingAndTemplate)
     click(w->BitBtn3);
     EXPECT_EQ(dialogs.lastShown(), "Корректировку выполнения статей бюджета проведите вручную");
     EXPECT_EQ(listed(), QStringList({"1", "2"}));
+}
+
+// Taking back the sending of a currency order, refused through its button because the disk refuses the sync of the
+// file's folder, the clerk on an order in the middle of the list: of every order, where the undoing marked it back as
+// it stood, or of the sent ones, which it left when marked back and rejoined when the refusal undid that. The list
+// stays on that order, shown as stored (sent), not on the first one nor as the undoing had marked it. Once the
+// undoing's journal is finished, the same button clicked again takes back that very order with its file; the other
+// orders stay sent with theirs.
+TEST_F(Currency, ARefusedUndoingLeavesTheListOnTheOrderChosen)
+{
+    const QString folder = files::localFolder() + "/1";
+    const QString refusal = QString("Не удалось записать папку %1 на диск").arg(folder);
+    const std::pair<const char*, CurrencyList> lists[] = {{"every order", CurrencyList::All},
+                                                          {"the sent orders", CurrencyList::Sent}};
+    for (const auto& [name, list] : lists) {
+        SCOPED_TRACE(name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        changeOrders({{"KVIT", "X"}}); // the orders of the lists before out of every list
+        std::vector<qint64> recs;
+        for (const char* np : {"61", "62", "63"}) {
+            QFile f(folder + "/" + np + ".txt");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(np) > 0);
+            recs.push_back(addCurrency({{"NP", np}, {"KVIT", "S"}}));
+        }
+        const qint64 chosen = recs[1];
+        open();
+        w->rg1->setItemIndex(int(list));
+        select(chosen);
+        dialogs.clearShown();
+        dialogs.expectError(refusal);
+        {
+            const testsupport::FolderSyncRefused failing(folder);
+            QTest::mouseClick(w->BitBtn12, Qt::LeftButton);
+        }
+        dialogs.verifyDone();
+        EXPECT_EQ(dialogs.shown(), QStringList{refusal});
+        EXPECT_EQ(w->doc->recNo(), chosen);
+        EXPECT_EQ(w->Tabp->rowCount(), 3);
+        EXPECT_EQ(w->DBGrid1->currentIndex().row(), w->Tabp->currentRow());
+        EXPECT_EQ(w->Tabp->value("NP").toString(), "62");
+        EXPECT_EQ(w->Tabp->value("KVIT").toString(), "S");
+
+        EXPECT_EQ(shell::recoverInterruptedWork(ws.state), QStringList());
+        dialogs.clearShown();
+        QTest::mouseClick(w->BitBtn12, Qt::LeftButton);
+        EXPECT_EQ(dialogs.shown(), QStringList());
+        for (const qint64 rec : recs)
+            EXPECT_EQ(text(rec, "KVIT"), rec == chosen ? "O" : "S") << rec;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"61.txt", "63.txt"}));
+    }
 }
 
 } // namespace

@@ -84,6 +84,22 @@ struct OrderFolder {
         return t.field(field).value();
     }
     QString text(qint64 rec, const char* field) const { return value("doc", rec, field).toString(); }
+    // Writes `values` into the orders `recs` of doc, or into every order when none are named, as another copy would.
+    void changeOrders(const Values& values, const std::vector<qint64>& recs = {}) const
+    {
+        dbf::Table t = dbf::Table::open(db, "doc");
+        std::vector<qint64> all = recs;
+        if (all.empty())
+            for (t.first(); !t.eof(); t.next())
+                all.push_back(t.recNo());
+        for (const qint64 rec : all) {
+            t.go(rec);
+            t.edit();
+            for (const auto& [field, value] : values)
+                t.field(QString::fromLatin1(field)).set(value);
+            t.post();
+        }
+    }
     qint64 counter() const { return value("data", 1, "NUMPP2").toLongLong(); }
     void setCounter(qint64 v) const
     {

@@ -5,7 +5,9 @@
 #include "order_fixture.h"
 #include "orders/order_sending.h"
 #include "platform/text/codepage.h"
+#include "shell/interrupted_work.h"
 #include "support/played_links.h"
+#include "support/recorded_steps.h"
 #include "tables/bank_client_layouts.h"
 #include "ui/table_cursor.h"
 
@@ -24,6 +26,8 @@ const char* const kAcc0 = "40702810000000000002";    // type "0": only marked se
 const char* const kAccX = "40702810000000000003";    // a type no writer knows
 const char* const kAcc6 = "40702810000000000004";    // type "6": work.dbf, its KBK field too narrow
 const char* const kAccGone = "40702810000000000005"; // a folder that is not there
+const char* const kAcc2 = "40702810000000000006";    // type "2": dbfnotes.dbf
+const char* const kAcc5 = "40702810000000000007";    // type "5": sber.dbf
 
 const QString kSend = "Отправляем документ в систему Клиент-Банк ?";
 
@@ -75,6 +79,8 @@ struct Sending : OrderWindow, ::testing::Test {
         add("koracc", {{"ACC", kAccX}, {"TP", "x"}, {"PATH", bank}});
         add("koracc", {{"ACC", kAcc6}, {"TP", "6"}, {"PATH", bank}});
         add("koracc", {{"ACC", kAccGone}, {"TP", "1"}, {"PATH", home.file("gone")}});
+        add("koracc", {{"ACC", kAcc2}, {"TP", "2"}, {"PATH", bank}});
+        add("koracc", {{"ACC", kAcc5}, {"TP", "5"}, {"PATH", bank}});
         tables::createTable(db, "bc", tables::banksOnControl);
         add("bc", {{"BIC", "044525999"}, {"NMS", "НАДЕЖНЫЙ"}, {"COMM", "отозвана лицензия"}});
         dbf::FieldList narrow = tables::fieldList(tables::bankWork);
@@ -96,7 +102,22 @@ struct Sending : OrderWindow, ::testing::Test {
     // Runs a handler on the order with the prompts expected, in their order.
     void press(qint64 rec, void (Twnd_rpp::*handler)(), const std::vector<Prompt>& prompts)
     {
+        prompted(rec, prompts, [&] { run([&] { (w->*handler)(); }); });
+    }
+    // Clicks the button on the order as a user does, with the prompts expected, in their order.
+    void click(qint64 rec, QAbstractButton* button, const std::vector<Prompt>& prompts)
+    {
+        prompted(rec, prompts, [&] { QTest::mouseClick(button, Qt::LeftButton); });
+    }
+    void prompted(qint64 rec, const std::vector<Prompt>& prompts, const std::function<void()>& act)
+    {
         listed(rec);
+        expecting(prompts, act);
+    }
+    // Acts on whatever order is current, with the prompts expected, in their order, nothing shown before.
+    void expecting(const std::vector<Prompt>& prompts, const std::function<void()>& act)
+    {
+        dialogs.clearShown();
         QStringList texts;
         for (const Prompt& p : prompts) {
             texts << p.text;
@@ -105,7 +126,7 @@ struct Sending : OrderWindow, ::testing::Test {
             else if (p.kind == Prompt::Error)
                 dialogs.expectError(p.text);
         }
-        run([&] { (w->*handler)(); });
+        act();
         EXPECT_EQ(dialogs.shown(), texts);
         dialogs.verifyDone();
     }
@@ -533,10 +554,6 @@ TEST_F(Sending, AFileAnotherProgramMadeWhereNoneOfOursStoodIsLeftAsItIs)
 // whose text fields are of other widths, is written to.
 TEST_F(Sending, ABankTableOfAnotherLayoutIsLeftAsItIs)
 {
-    const char* const acc2 = "40702810000000000006"; // type "2": dbfnotes.dbf
-    const char* const acc5 = "40702810000000000007"; // type "5": sber.dbf
-    add("koracc", {{"ACC", acc2}, {"TP", "2"}, {"PATH", bank}});
-    add("koracc", {{"ACC", acc5}, {"TP", "5"}, {"PATH", bank}});
     tables::createTable(db, "work", tables::bankWork);
     struct Case {
         const char* name;
@@ -556,52 +573,317 @@ TEST_F(Sending, ABankTableOfAnotherLayoutIsLeftAsItIs)
         {"work.dbf with SUMMA in whole roubles", kAcc6, "work", tables::bankWork, "SUMMA",
          dbf::types::numeric("SUMMA", 15, 0)},
         {"work.dbf without ACCPAYER, made while ours was", kAcc6, "work", tables::bankWork, "ACCPAYER", {}, true},
-        {"dbfnotes.dbf without TEXT70", acc2, "dbfnotes", tables::bankNotes, "TEXT70", {}},
-        {"sber.dbf with D4 as text", acc5, "sber", tables::bankSber, "D4", dbf::types::text("D4", 10)},
+        {"dbfnotes.dbf without TEXT70", kAcc2, "dbfnotes", tables::bankNotes, "TEXT70", {}},
+        {"sber.dbf with D4 as text", kAcc5, "sber", tables::bankSber, "D4", dbf::types::text("D4", 10)},
+        {"work.dbf with a memo field and no memo file beside it", kAcc6, "work", tables::bankWork, "SUBBANK",
+         dbf::types::memo("SUBBANK")},
         {"work.dbf with SUMMA as N(15,2), ours", kAcc6, "work", tables::bankWork, "SUMMA",
          dbf::types::numeric("SUMMA", 15, 2), false, true},
         {"work.dbf with PAYER of 40 characters, ours", kAcc6, "work", tables::bankWork, "PAYER",
          dbf::types::text("PAYER", 40), false, true},
     };
     const QString made = home.file("made");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QDir(bank).removeRecursively();
-        QDir(made).removeRecursively();
-        QDir().mkpath(bank);
-        QDir().mkpath(made);
-        dbf::FieldList fields;
-        for (const dbf::FieldDef& f : tables::fieldList(c.layout))
-            if (f.name != QLatin1String(c.field))
-                fields << f;
-            else if (c.as)
-                fields << *c.as;
-        dbf::Table::create(made, c.table, fields);
-        const QString file = bank + "/" + c.table + ".dbf";
-        const QByteArray other = bytesOf(made + "/" + c.table + ".dbf");
-        std::optional<testsupport::FileMadeAtPlacing> making;
-        if (c.whileWriting)
-            making.emplace(file, other);
-        else
-            ASSERT_TRUE(QFile::copy(made + "/" + c.table + ".dbf", file));
-        const qint64 rec = order({{"NP", "41"}, {"ACCPL", c.account}});
-        if (c.ours) {
-            press(rec, &Twnd_rpp::BitBtn5Click, {ask(kSend, ui::Answer::Yes)});
-            EXPECT_EQ(text(rec, "KVIT"), "S");
-            EXPECT_EQ(dbf::Table::open(bank, c.table).recordCount(), 1);
-            continue;
+    testsupport::onEachPlacingFileSystem([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QDir(bank).removeRecursively();
+            QDir(made).removeRecursively();
+            QDir().mkpath(bank);
+            QDir().mkpath(made);
+            dbf::FieldList fields;
+            for (const dbf::FieldDef& f : tables::fieldList(c.layout))
+                if (f.name != QLatin1String(c.field))
+                    fields << f;
+                else if (c.as)
+                    fields << *c.as;
+            dbf::Table::create(made, c.table, fields);
+            const QString file = bank + "/" + c.table + ".dbf";
+            const QByteArray other = bytesOf(made + "/" + c.table + ".dbf");
+            std::optional<testsupport::FileMadeAtPlacing> making;
+            if (c.whileWriting)
+                making.emplace(file, other);
+            else
+                ASSERT_TRUE(QFile::copy(made + "/" + c.table + ".dbf", file));
+            const qint64 rec = order({{"NP", "41"}, {"ACCPL", c.account}});
+            if (c.ours) {
+                press(rec, &Twnd_rpp::BitBtn5Click, {ask(kSend, ui::Answer::Yes)});
+                EXPECT_EQ(text(rec, "KVIT"), "S");
+                EXPECT_EQ(dbf::Table::open(bank, c.table).recordCount(), 1);
+                continue;
+            }
+            const QString refusal = QString("Файл %1 создан другой программой%2. Операция отменена.\nКогда файл %3.dbf "
+                                            "будет забран банком или убран, повторите операцию.")
+                                        .arg(file, c.whileWriting ? " во время записи" : "", c.table);
+            press(rec, &Twnd_rpp::BitBtn5Click, {ask(kSend, ui::Answer::Yes), {Prompt::Error, refusal}});
+            making.reset();
+            EXPECT_EQ(text(rec, "KVIT"), "O");
+            EXPECT_EQ(bytesOf(file), other);
+            EXPECT_EQ(QDir(bank).entryList(QDir::Files | QDir::Hidden), QStringList{QString(c.table) + ".dbf"});
+            for (const QString& folder : {db, bank})
+                EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk", "*.kept"}, QDir::Files), QStringList())
+                    << folder;
         }
-        const QString refusal = QString("Файл %1 создан другой программой%2. Операция отменена.\nКогда файл %3.dbf "
-                                        "будет забран банком или убран, повторите операцию.")
-                                    .arg(file, c.whileWriting ? " во время записи" : "", c.table);
-        press(rec, &Twnd_rpp::BitBtn5Click, {ask(kSend, ui::Answer::Yes), {Prompt::Error, refusal}});
-        making.reset();
+    });
+}
+
+// The database folder's template of a bank's table that cannot take the order (a field it goes into missing or of
+// another type, an amount without kopecks, a memo field without its memo file, no table at all), with no table in the
+// bank's folder yet: the sending through its button is refused naming the template in the database folder and all it
+// lacks, before anything is made in the bank's folder, which stays empty; the order stays unsent, the template as it
+// was. A template of other widths, or of another number form, makes the table: the order is sent, and the new table
+// is on disk (its folder synced) before the sending's journal goes. On every file system a bank's folder may be on.
+TEST_F(Sending, ATemplateThatCannotTakeTheOrderIsRefusedAsTheDatabaseFoldersOwn)
+{
+    struct Change {
+        QString field;                   // a field of ours
+        std::optional<dbf::FieldDef> as; // what stands instead; none: the field is missing
+    };
+    const auto missing = [](const char* field) { return Change{field, {}}; };
+    const auto as = [](const dbf::FieldDef& def) { return Change{def.name, def}; };
+    enum class Extra { None, MemoFileGone, NoTable };
+    struct Case {
+        const char* name;
+        const char* account;
+        const char* templ;
+        const char* table;
+        const tables::Layout& layout;
+        const char* lacks; // empty: the template takes the order
+        Extra extra = Extra::None;
+        Change first = {};
+        Change second = {};
+    };
+    const Case cases[] = {
+        {"work without ACCPAYER", kAcc6, "work", "work", tables::bankWork, "нет поля ACCPAYER", Extra::None,
+         missing("ACCPAYER")},
+        {"work with SUMMA in whole roubles", kAcc6, "work", "work", tables::bankWork,
+         "поле SUMMA без 2 знаков после запятой (копеек)", Extra::None, as(dbf::types::numeric("SUMMA", 15, 0))},
+        {"work with DATEDOC a number and without ACCPAYER", kAcc6, "work", "work", tables::bankWork,
+         "поле DATEDOC: число вместо даты; нет поля ACCPAYER", Extra::None, missing("ACCPAYER"),
+         as(dbf::types::numeric("DATEDOC", 8, 0))},
+        {"work with a memo field whose memo file is gone", kAcc6, "work", "work", tables::bankWork,
+         "нет файла примечаний work.dbt", Extra::MemoFileGone, as(dbf::types::memo("SUBBANK"))},
+        {"work that is no table", kAcc6, "work", "work", tables::bankWork, "файл не является таблицей dBase",
+         Extra::NoTable},
+        {"dbfnotes with TEXT70 a date", kAcc2, "dbfnotes", "dbfnotes", tables::bankNotes,
+         "поле TEXT70: дата вместо текста", Extra::None, as(dbf::types::date("TEXT70"))},
+        {"ettab3 without KVIT", kAcc5, "ettab3", "sber", tables::bankSber, "нет поля KVIT", Extra::None,
+         missing("KVIT")},
+        {"work with SUMMA as N(15,2) and PAYER of 40 characters", kAcc6, "work", "work", tables::bankWork, "",
+         Extra::None, as(dbf::types::numeric("SUMMA", 15, 2)), as(dbf::types::text("PAYER", 40))},
+        {"ettab3 as ours", kAcc5, "ettab3", "sber", tables::bankSber, ""},
+    };
+    testsupport::onEachPlacingFileSystem([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QDir(bank).removeRecursively();
+            QDir().mkpath(bank);
+            dbf::FieldList fields;
+            for (const dbf::FieldDef& f : tables::fieldList(c.layout)) {
+                const Change* change = nullptr;
+                for (const Change* ch : {&c.first, &c.second})
+                    if (f.name == ch->field)
+                        change = ch;
+                if (!change)
+                    fields << f;
+                else if (change->as)
+                    fields << *change->as;
+            }
+            const QString templ = db + "/" + c.templ + ".dbf";
+            dbf::Table::create(db, c.templ, fields);
+            if (c.extra == Extra::MemoFileGone) {
+                ASSERT_TRUE(QFile::remove(db + "/" + c.templ + ".dbt"));
+            }
+            if (c.extra == Extra::NoTable) {
+                QFile f(templ);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("Шаблон") > 0);
+            }
+            const QByteArray before = bytesOf(templ);
+            const qint64 rec = order({{"NP", "41"}, {"ACCPL", c.account}});
+            if (QString(c.lacks).isEmpty()) {
+                std::vector<dbf::detail::IoPoint> seen;
+                {
+                    const testsupport::StepsNoted steps;
+                    click(rec, w->BitBtn5, {ask(kSend, ui::Answer::Yes)});
+                    seen = steps.seen;
+                }
+                EXPECT_EQ(text(rec, "KVIT"), "S");
+                EXPECT_EQ(dbf::Table::open(bank, c.table).recordCount(), 1);
+                EXPECT_EQ(testsupport::syncedBeforeTheJournalGoes(seen, bank + "/" + c.table + ".dbf"), "");
+            } else {
+                const QString refusal = QString("Шаблон %1 в папке базы данных не подходит для таблицы клиент-банка "
+                                                "%2.dbf: %3. Операция отменена.\nКогда шаблон будет исправлен, "
+                                                "повторите операцию.")
+                                            .arg(templ, c.table, c.lacks);
+                click(rec, w->BitBtn5, {ask(kSend, ui::Answer::Yes), {Prompt::Error, refusal}});
+                EXPECT_EQ(text(rec, "KVIT"), "O");
+                EXPECT_EQ(QDir(bank).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+            }
+            EXPECT_EQ(bytesOf(templ), before);
+            EXPECT_EQ(QDir(db + "/journal").entryList({"*.jnl", "*.lnk", "*.kept"}, QDir::Files), QStringList());
+            dbf::Table::remove(db, c.templ);
+        }
+    });
+}
+
+// Another program makes its own klbank.txt while the order is being added to ours, and the disk refuses the sync of
+// the bank's folder once ours is kept beside it: the sending through its button is refused naming that folder as a
+// folder, the order stays unsent, and the journal of the sending stays, for ours may not yet be on disk under its new
+// name. The next start (or the first copy to open a table there) finishes it: the folder synced before the journal
+// goes, the user told once which files and what to do, nothing left in the folders. On every file system a bank's
+// folder may be on.
+TEST_F(Sending, ARefusalWhoseFolderSyncFailsLeavesItsJournalToTheNextStart)
+{
+    const QString file = bank + "/klbank.txt", kept = file + ".1";
+    testsupport::onEachPlacingFileSystem([&] {
+        for (const QString& name : {file, kept})
+            QFile::remove(name);
+        click(order({{"NP", "40"}}), w->BitBtn5, {ask(kSend, ui::Answer::Yes)});
+        const QByteArray ours = bytesOf(file);
+        const qint64 rec = order({});
+        {
+            const testsupport::FileMadeAtPlacing other(file, "чужой");
+            const testsupport::FolderSyncRefused failing(bank);
+            click(rec, w->BitBtn5,
+                  {ask(kSend, ui::Answer::Yes),
+                   {Prompt::Error, QString("Не удалось записать папку %1 на диск").arg(bank)}});
+        }
+        // Looked at before any table is opened: the first copy to open one finishes the journal.
+        EXPECT_EQ(QDir(db + "/journal").entryList({"*.jnl"}, QDir::Files).size(), 1);
+        EXPECT_EQ(bytesOf(file), "чужой");
+        EXPECT_EQ(bytesOf(kept), ours);
+
+        std::vector<dbf::detail::IoPoint> seen;
+        {
+            const testsupport::StepsNoted steps;
+            EXPECT_EQ(shell::recoverInterruptedWork(ws.state), QStringList());
+            seen = steps.seen;
+        }
+        EXPECT_EQ(testsupport::syncedBeforeTheJournalGoes(seen, bank, {}), "");
+        dialogs.clearShown();
+        shell::tellKeptFiles(ws.state, dialogs);
+        shell::tellKeptFiles(ws.state, dialogs);
+        EXPECT_EQ(dialogs.shown(),
+                  QStringList{QString("Операция с файлом %1 отменена, но прежний файл не удалось вернуть на место: "
+                                      "другая программа создала там новый файл.\nПрежний файл сохранен рядом под "
+                                      "именем %2: документы из него банк еще не забрал. Когда новый файл klbank.txt "
+                                      "будет забран банком или убран, верните сохраненному файлу имя klbank.txt.")
+                                  .arg(file, kept)});
         EXPECT_EQ(text(rec, "KVIT"), "O");
-        EXPECT_EQ(bytesOf(file), other);
-        EXPECT_EQ(QDir(bank).entryList(QDir::Files | QDir::Hidden), QStringList{QString(c.table) + ".dbf"});
+        EXPECT_EQ(bytesOf(kept), ours);
+        EXPECT_EQ(QDir(bank).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"klbank.txt", "klbank.txt.1", "work.dbf"}));
         for (const QString& folder : {db, bank})
             EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk", "*.kept"}, QDir::Files), QStringList())
                 << folder;
+    });
+}
+
+// A sending or its undoing refused through its button, the clerk on an order in the middle of the window's own list
+// (the new orders for a sending, the sent ones for an undoing): the order goes out of that list when it is marked and
+// comes back when the refusal undoes the mark. The list stays on that order, shown as stored, not on the first one;
+// once the cause is gone, the same button clicked again acts on that very order: it is the one in the bank's table or
+// file, and no other order is marked.
+TEST_F(Sending, ARefusalLeavesTheListOnTheOrderChosen)
+{
+    const QString made = home.file("made"), table = bank + "/work.dbf", templ = db + "/work.dbf";
+    const auto makeTemplate = [&](const char* without) {
+        dbf::FieldList fields;
+        for (const dbf::FieldDef& f : tables::fieldList(tables::bankWork))
+            if (f.name != QLatin1String(without))
+                fields << f;
+        dbf::Table::remove(db, "work");
+        dbf::Table::create(db, "work", fields);
+    };
+    const auto numbersInTable = [&] {
+        QStringList numbers;
+        dbf::Table work = dbf::Table::open(bank, "work");
+        for (work.first(); !work.eof(); work.next())
+            numbers << work.field("NDOC").asString().trimmed();
+        return numbers;
+    };
+    const auto numbersInFile = [&] {
+        QStringList numbers;
+        for (const QString& line : exchangeFile().split("\r\n"))
+            if (line.startsWith("Номер="))
+                numbers << line.mid(6);
+        return numbers;
+    };
+    qint64 chosen = 0;
+    std::optional<testsupport::FileMadeAtPlacing> making;
+    struct Case {
+        const char* name;
+        const char* account;
+        bool undo;
+        std::function<void()> cause;
+        Prompt refusal;
+        std::function<void()> mend;
+        std::function<QStringList()> inBank; // the numbers of the orders the bank is given; none for an undoing
+    };
+    const Case cases[] = {
+        {"another program's table at the bank's table's name", kAcc6, false,
+         [&] {
+             QDir().mkpath(made);
+             dbf::Table::create(made, "work", {dbf::types::text("X", 5)});
+             ASSERT_TRUE(QFile::copy(made + "/work.dbf", table));
+         },
+         {Prompt::Error, QString("Файл %1 создан другой программой. Операция отменена.\nКогда файл work.dbf будет "
+                                 "забран банком или убран, повторите операцию.")
+                             .arg(table)},
+         [&] { QFile::remove(table); }, numbersInTable},
+        {"a template that cannot take the order", kAcc6, false, [&] { makeTemplate("ACCPAYER"); },
+         {Prompt::Error, QString("Шаблон %1 в папке базы данных не подходит для таблицы клиент-банка work.dbf: нет "
+                                 "поля ACCPAYER. Операция отменена.\nКогда шаблон будет исправлен, повторите операцию.")
+                             .arg(templ)},
+         [&] { makeTemplate(""); }, numbersInTable},
+        {"another program's exchange file made while ours is placed", kAcc3, false,
+         [&] { making.emplace(bank + "/klbank.txt", "чужой"); },
+         {Prompt::Error, QString("Файл %1/klbank.txt создан другой программой во время записи. Операция отменена.\n"
+                                 "Когда файл klbank.txt будет забран банком или убран, повторите операцию.")
+                             .arg(bank)},
+         [&] { QFile::remove(bank + "/klbank.txt"); }, numbersInFile},
+        {"an undoing of an order reconciled by a statement", kAcc3, true,
+         [&] { changeOrders({{"KL", "В123"}}, {chosen}); },
+         tell("Отмена запрещена - этот документ сквитован по выписке.\nоперация отменяется"),
+         [&] { changeOrders({{"KL", ""}}, {chosen}); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(bank).removeRecursively();
+        QDir().mkpath(bank);
+        makeTemplate("");
+        changeOrders({{"KVIT", "X"}}); // the orders of the cases before out of every list
+        const char* const before = c.undo ? "S" : "O";
+        const char* const after = c.undo ? "O" : "S";
+        std::vector<qint64> recs;
+        for (const char* np : {"61", "62", "63"})
+            recs.push_back(order({{"NP", np}, {"ACCPL", c.account}, {"KVIT", before}}));
+        chosen = recs[1];
+        open();
+        w->rg1->setItemIndex(int(c.undo ? orders::OrderList::Sent : orders::OrderList::New));
+        w->ff14();
+        select(chosen);
+        QAbstractButton* const button = c.undo ? w->BitBtn12 : w->BitBtn5;
+        c.cause();
+        std::vector<Prompt> prompts{c.refusal};
+        if (!c.undo)
+            prompts.insert(prompts.begin(), ask(kSend, ui::Answer::Yes));
+        expecting(prompts, [&] { QTest::mouseClick(button, Qt::LeftButton); });
+        making.reset();
+        EXPECT_EQ(w->doc->recNo(), chosen);
+        EXPECT_EQ(w->Tabp->rowCount(), 3);
+        EXPECT_EQ(w->DBGrid1->currentIndex().row(), w->Tabp->currentRow());
+        EXPECT_EQ(w->Tabp->value("NP").toString(), "62");
+        EXPECT_EQ(w->Tabp->value("KVIT").toString(), before);
+
+        c.mend();
+        expecting({c.undo ? tell("Отправка п.п. отменена , не забудьте удалить его в системе КЛИЕНТ-БАНК ")
+                          : ask(kSend, ui::Answer::Yes)},
+                  [&] { QTest::mouseClick(button, Qt::LeftButton); });
+        for (const qint64 rec : recs)
+            EXPECT_EQ(text(rec, "KVIT"), rec == chosen ? after : before) << rec;
+        if (c.inBank) {
+            EXPECT_EQ(c.inBank(), QStringList{"62"});
+        }
     }
 }
 

@@ -18,14 +18,16 @@ namespace testsupport {
 inline constexpr int kStopped = 77;
 inline constexpr int kRanThrough = 0;
 
-// Runs `step` in a child stopped before the first write or sync that `stopHere` picks; returns the child's exit code,
-// or -1 when it did not exit (a signal). An exception in the step is printed and gives exit code 1.
-inline int runStoppedWhere(const std::function<bool(dbf::detail::IoStep)>& stopHere, const std::function<void()>& step)
+// Runs `step` in a child stopped before the first write or sync that `stopHere` picks (by its kind, or by its kind and
+// what it is about); returns the child's exit code, or -1 when it did not exit (a signal). An exception in the step is
+// printed and gives exit code 1.
+inline int runStoppedWhere(const std::function<bool(const dbf::detail::IoPoint&)>& stopHere,
+                           const std::function<void()>& step)
 {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        dbf::detail::ioHook = [&](dbf::detail::IoStep s) {
+        dbf::detail::ioHook = [&](const dbf::detail::IoPoint& s) {
             if (stopHere(s))
                 ::_exit(kStopped);
         };

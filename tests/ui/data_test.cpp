@@ -3,6 +3,8 @@
 // again, and a large table or live query opens without its rows being read.
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
+#include "platform/sql/filter.h"
 #include "support/gui_support.h"
 #include "support/temp_home.h"
 #include "ui/field_link.h"
@@ -726,6 +728,46 @@ TEST_F(DataTest, LiveQueryWithAliasesShowsEveryRowAndRunsAgainOnRefresh)
     EXPECT_EQ(cell(1, 0), "ЗАО Дельта");
     EXPECT_EQ(grid.currentIndex().row(), 2);
     EXPECT_EQ(wnd->DataSource1->value("PAYEE"), "ИП Петров");
+}
+
+// A write of the current record undone behind the source's back (its transaction rolled back), over a filtered table
+// and over live queries with and without an order: the write's post took the record out of the rows, which moved the
+// source off it, and the rollback put it back. The source is on that record again, its values as stored, the grid on
+// its row; what the write threw goes on.
+TEST_F(DataTest, AWriteUndoneLeavesTheSourceOnItsRecordAsStored)
+{
+    const QString query = "select n, val from pay where val='RUR'";
+    const std::pair<const char*, std::function<std::unique_ptr<ui::Cursor>()>> cursors[] = {
+        {"a filtered table",
+         [&] {
+             sql::setFilter(*table, "val='RUR'");
+             return std::make_unique<ui::TableCursor>(*table);
+         }},
+        {"a live query", [&] { return std::make_unique<ui::QueryCursor>(sql::Query(home.path(), query)); }},
+        {"a live query in an order",
+         [&] { return std::make_unique<ui::QueryCursor>(sql::Query(home.path(), query + " order by n")); }},
+    };
+    ui::DataSource& source = *wnd->DataSource1;
+    for (const auto& [name, cursor] : cursors) {
+        SCOPED_TRACE(name);
+        source.open(cursor());
+        source.moveTo(1);
+        ASSERT_EQ(source.value("N"), "2/26");
+        EXPECT_THROW(source.writeKeepingRecord([&] {
+            dbf::Transaction tx;
+            ui::writeRecord(source, {{"VAL", "USD"}}, true);
+            throw std::runtime_error("refused");
+        }),
+                     std::runtime_error);
+        EXPECT_EQ(stored(2, "VAL"), "RUR");
+        EXPECT_EQ(source.rowCount(), 3);
+        EXPECT_EQ(source.currentRow(), 1);
+        EXPECT_EQ(wnd->DBGrid1->currentIndex().row(), 1);
+        EXPECT_EQ(source.value("N"), "2/26");
+        EXPECT_EQ(source.value("VAL"), "RUR");
+        source.close();
+        table->clearFilter();
+    }
 }
 
 // Counts the rows whose fields were read.

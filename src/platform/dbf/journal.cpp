@@ -363,6 +363,16 @@ void rollBack(const QString& path, int fd, int waitMs)
             putBackOrKeepBeside(f.aside, f.path, {QFileInfo(path).absolutePath(), content.id, f.index});
         for (size_t i = 0; i < opened.size(); ++i)
             writeBack(opened[i], *entries[i]);
+    } else {
+        // Kept: what its copy moved (the new file placed, what stood there or was taken away moved aside) is on disk
+        // before the journal goes, for that copy may have stopped before its own syncs.
+        QStringList synced;
+        for (const OutsideFile& f : outside) {
+            const QString folder = QFileInfo(f.path).absolutePath();
+            if (!synced.contains(folder))
+                syncFolder(folder);
+            synced << folder;
+        }
     }
     reached(IoStep::JournalRemove, path);
     if (::unlink(files::nativePath(path).constData()) != 0 && errno != ENOENT)
@@ -648,7 +658,7 @@ void syncFolder(const QString& folder)
 {
     const Fd dir(::open(files::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0 && !syncData(dir.get(), IoStep::FolderSync, folder))
-        throw Error(QStringLiteral("Не удалось записать папку на диск"), folder);
+        throw Error(QStringLiteral("Не удалось записать папку %1 на диск").arg(folder));
 }
 
 } // namespace dbf::detail

@@ -97,7 +97,8 @@ void recoverFolder(const QString& tableFolder, int waitMs);
 // table file at `tablePath`.
 bool namedByJournal(const QString& tablePath);
 
-// Syncs a folder, so that the files made, renamed or removed in it stay so after a power cut.
+// Syncs a folder, so that the files made, renamed or removed in it stay so after a power cut. Throws Error naming the
+// folder as a folder when the disk refuses.
 void syncFolder(const QString& folder);
 
 } // namespace dbf::detail

@@ -190,21 +190,19 @@ bool isPlaced(const QString& scratch, bool renamed)
     return !there;
 }
 
-std::shared_ptr<KeptFile> putBack(const QString& aside, const QString& path, const KeptRecordPlace& place)
+namespace {
+
+// The move of putBack, not yet synced.
+std::shared_ptr<KeptFile> moveBack(const QString& aside, const QString& path, const KeptRecordPlace& place)
 {
     if (!files::exists(aside))
         return {};
     // An earlier try whose copy stopped before the move: this one finds anew where the file goes.
     dropKeptRecord(place);
-    // The journal that would repeat the move may go as soon as this returns: the move is on disk first, or a power cut
-    // could leave the file under its scratch name with no journal naming it, removed at the next start as abandoned.
-    const QString folder = QFileInfo(path).absolutePath();
     reached(IoStep::FileRename, path);
     int err = files::renameToFree(aside, path);
-    if (err == 0) {
-        syncFolder(folder);
+    if (err == 0)
         return {};
-    }
     // A copy of an earlier version may have linked it back already: the name then leads to this very file.
     if (err == EEXIST && sameFile(files::nativePath(aside), files::nativePath(path))) {
         removeName(aside);
@@ -220,12 +218,23 @@ std::shared_ptr<KeptFile> putBack(const QString& aside, const QString& path, con
         std::shared_ptr<KeptFile> record = recordKept(place, path, kept, aside);
         reached(IoStep::FileRename, kept);
         err = files::renameToFree(aside, kept);
-        if (err == 0) {
-            syncFolder(folder);
+        if (err == 0)
             return record;
-        }
     }
     throw files::Error(QStringLiteral("Не удалось вернуть файл %1 на место: %2").arg(path, systemError(err)));
+}
+
+} // namespace
+
+std::shared_ptr<KeptFile> putBack(const QString& aside, const QString& path, const KeptRecordPlace& place)
+{
+    std::shared_ptr<KeptFile> kept = moveBack(aside, path, place);
+    // The journal that would repeat the move may go as soon as this returns: the move is on disk first, or a power cut
+    // could leave the file under its scratch name with no journal naming it, removed at the next start as abandoned.
+    // So also when there is nothing left to move: an earlier try may have moved it and stopped, or found the sync
+    // refused, before the move was on disk. Refused now, the record of a file kept beside stays for the next start.
+    syncFolder(QFileInfo(path).absolutePath());
+    return kept;
 }
 
 void putBackOrKeepBeside(const QString& aside, const QString& path, const KeptRecordPlace& place)
@@ -285,6 +294,11 @@ int placeOnce(const QString& from, const QString& to)
     if (lock >= 0)
         ::close(lock);
     return renamed;
+}
+
+void syncNamesIn(const QString& folder)
+{
+    detail::syncFolder(folder);
 }
 
 } // namespace dbf

@@ -14,6 +14,9 @@
 // name; renamed: the journal says so and its scratch name is gone) is carried forward by whoever finds it (the scratch
 // names removed, the tables left as they were written); any other is rolled back: what was taken aside put back by
 // rename, then the tables, and the new content's scratch name removed only once the journal is gone.
+// Every folder whose names the end of a transaction changes (a file placed, put back, kept beside, or taken away for
+// good) is synced before the journal that would repeat or undo that goes, by whoever ends it: a power cut then finds
+// the names as the journal's end says. Where the disk refuses that sync, the journal stays for the next copy.
 #pragma once
 
 #include "platform/dbf/kept_files.h"
@@ -68,9 +71,10 @@ bool isPlaced(const QString& scratch, bool renamed);
 // there is no file at `aside`. Returns null when the file is back at `path` (or there was none). When another program
 // made a file at `path` meanwhile, the file is kept beside it under a visible name instead (`path` and the first free
 // number: "klbank.txt.1"), so that neither file is lost and no name stays taken by a scratch name; that is recorded at
-// `place` before the move, and the record, held, is returned. Either move is synced in the folder of `path` before
-// this returns, so that the journal that would repeat it may go. Throws files::Error when the file cannot be moved at
-// all or the record cannot be written, Error when the folder cannot be synced.
+// `place` before the move, and the record, held, is returned. The folder of `path` is synced before this returns,
+// whatever was found (nothing aside: an earlier try may have moved it without its sync), so that the journal that
+// would repeat the move may go. Throws files::Error when the file cannot be moved at all or the record cannot be
+// written, Error when the folder cannot be synced (the journal must then stay: the next copy's rollback finishes it).
 std::shared_ptr<KeptFile> putBack(const QString& aside, const QString& path, const KeptRecordPlace& place);
 
 // putBack for an undone operation: where the file was kept beside another program's file, the user is told so
@@ -97,5 +101,10 @@ QString madeByAnotherProgramText(const QString& path, bool whileWriting = true);
 // keeps its name too); otherwise renamed, and where even the rename cannot refuse a taken name, under the lock of the
 // folder's new names (a file of its journals folder).
 int placeOnce(const QString& from, const QString& to);
+
+// Syncs `folder`, so that the names given in it (a table made once, with its companions) stay after a power cut: a
+// transaction that writes into a table just made relies on the table being there. Throws Error naming the folder when
+// the disk refuses.
+void syncNamesIn(const QString& folder);
 
 } // namespace dbf

@@ -9,8 +9,10 @@
 #include "platform/files/paths.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +73,17 @@ QString companionTarget(const QString& companion, const QString& toDbf)
 {
     const QFileInfo t(toDbf);
     return files::join(t.path(), t.completeBaseName() + QLatin1Char('.') + QFileInfo(companion).suffix());
+}
+
+// The header of the file at `path`, checked as open checks it: nothing when there is no file or it cannot be read.
+// Throws Error when it holds no table.
+std::optional<Layout> checkedHeader(const QString& path)
+{
+    const int fd = ::open(files::nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const auto close = qScopeGuard([fd] { ::close(fd); });
+    return Layout::read(fd, path);
 }
 
 void removeFiles(const QStringList& files)
@@ -165,17 +178,25 @@ QString Table::resolve(const QString& folder, const QString& name) { return find
 
 bool Table::holdsNoTable(const QString& path)
 {
-    const int fd = ::open(files::nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool table = true;
     try {
-        Layout::read(fd, path);
+        checkedHeader(path);
     } catch (const Error&) {
-        table = false;
+        return true;
     }
-    ::close(fd);
-    return !table;
+    return false;
+}
+
+bool Table::lacksItsMemoFile(const QString& path)
+{
+    try {
+        const std::optional<Layout> layout = checkedHeader(path);
+        if (layout && layout->hasMemo()) {
+            const Memo memo(path, layout->dbase3Memo(), false); // only whether it opens counts
+        }
+    } catch (const Error& e) {
+        return e.file() == Memo::pathFor(path);
+    }
+    return false;
 }
 
 void Table::copy(const QString& fromFolder, const QString& fromName, const QString& toFolder, const QString& toName)

@@ -47,6 +47,9 @@ public:
     // Whether the file at `path` is there but holds no table: its header fails the checks open makes (a file another
     // program made at a table's name). False when there is no file or it cannot be read.
     static bool holdsNoTable(const QString& path);
+    // Whether the file at `path` is a table with memo fields whose memo file (.dbt) is not beside it, or is too short
+    // to be one: open would fail for want of it. False when there is no file, it holds no table or has no memo field.
+    static bool lacksItsMemoFile(const QString& path);
     static void copy(const QString& fromFolder, const QString& fromName, const QString& toFolder,
                      const QString& toName);
     // A new table `name` as a copy of the template table (types and widths of the template kept).

@@ -24,6 +24,7 @@ namespace detail {
 
 std::function<void(const IoPoint&)> ioHook;
 bool syncToDisk = true;
+std::function<bool(const IoPoint&)> syncRefused;
 
 void reached(IoStep step, const QString& path)
 {
@@ -34,6 +35,10 @@ void reached(IoStep step, const QString& path)
 bool syncData(int fd, IoStep step, const QString& path)
 {
     reached(step, path);
+    if (syncRefused && syncRefused({step, path})) {
+        errno = EIO;
+        return false;
+    }
     if (!syncToDisk)
         return true;
     return (step == IoStep::FolderSync ? ::fsync(fd) : ::fdatasync(fd)) == 0;
@@ -232,7 +237,11 @@ bool TxState::undoFiles(size_t mark, std::vector<QString>* scratchLeft) noexcept
                     removeName(f.scratch);
             }
         } catch (...) {
-            ok = false; // left aside, named by the journal that stays: the next copy puts it back
+            // Left aside, or moved back but not sure on disk: named by the journal that stays, the next copy puts it
+            // back and syncs its folder.
+            ok = false;
+            if (!unsettled_)
+                unsettled_ = std::current_exception();
         }
         if (f.lockFd >= 0)
             ::close(f.lockFd);
@@ -259,8 +268,15 @@ void TxState::placeFile()
                 throw;
             // What stood there cannot go back to its name either: it is put back now, or kept beside the other
             // program's file, and the refusal says where (its record held until the refusal is shown). Either move
-            // is on disk before the rollback that follows removes the journal.
-            std::shared_ptr<KeptFile> kept = putBack(f->aside, f->path, keptPlace(*f));
+            // is on disk before the rollback that follows removes the journal; when that cannot be made sure, the
+            // refusal is the folder's and the journal stays for the next copy, which tells of the file kept beside.
+            std::shared_ptr<KeptFile> kept;
+            try {
+                kept = putBack(f->aside, f->path, keptPlace(*f));
+            } catch (...) {
+                unsettled_ = std::current_exception();
+                throw;
+            }
             f->tookAside = false;
             if (!kept)
                 throw;
@@ -269,6 +285,20 @@ void TxState::placeFile()
         }
         placed_ = true;
         syncFolder(f->folder);
+    }
+}
+
+// A file taken away for good is moved aside in its folder: that move is on disk before the transaction happens (its
+// file placed, or its journal removed), or a power cut could bring the file back at its name with the transaction kept:
+// a bank's file whose sending was taken back left for the bank to take.
+void TxState::syncTakenAway()
+{
+    std::vector<QString> synced;
+    for (const auto& f : files_) {
+        if (f->placing || !f->tookAside || std::find(synced.begin(), synced.end(), f->folder) != synced.end())
+            continue;
+        syncFolder(f->folder);
+        synced.push_back(f->folder);
     }
 }
 
@@ -407,6 +437,8 @@ void TxState::removeJournal()
 
 void TxState::commit()
 {
+    if (unsettled_)
+        std::rethrow_exception(unsettled_);
     if (!editors_.empty())
         throw Error(QStringLiteral("Запись осталась в правке при завершении операции"), editors_.front()->path,
                     editors_.front()->rec);
@@ -424,6 +456,7 @@ void TxState::commit()
             }
         }
         try {
+            syncTakenAway();
             placeFile();
             removeJournal();
         } catch (const platform::MessageError&) {
@@ -482,6 +515,7 @@ void TxState::rollBack() noexcept
     std::vector<QString> scratch;
     bool ok = undoFiles(0, &scratch);
     ok = undoTo(0) && ok;
+    ok = ok && !unsettled_;
     if (journalFd_ >= 0 && ok) {
         for (const auto& t : tables_)
             ok = ok && (!t->written || syncData(t->fd));

@@ -60,7 +60,8 @@ public:
                                            const std::function<void(std::string_view)>& write)>;
     void writeFile(const QString& path, const FileContent& content, int waitMs = 10000);
 
-    // The file at `path` taken away now and gone for good at commit; put back when the transaction ends otherwise.
+    // The file at `path` taken away now and gone for good at commit (its folder synced before the commit is done);
+    // put back when the transaction ends otherwise.
     // False when there is no file, its folder stays locked by another copy, or it cannot be moved. Throws Error
     // when the journal cannot be written.
     bool removeFile(const QString& path, int waitMs = 10000);
@@ -134,8 +135,10 @@ struct IoPoint {
 extern std::function<void(const IoPoint&)> ioHook;
 // Tests that end processes (not machines) may skip waiting for the disk; the program never does.
 extern bool syncToDisk;
+// Tests play a disk that refuses the syncs this picks (as with EIO) while it is set; the program never sets it.
+extern std::function<bool(const IoPoint&)> syncRefused;
 void reached(IoStep step, const QString& path = {});
-// fdatasync (or fsync for a folder) unless syncToDisk is off; false when the disk refuses.
+// fdatasync (or fsync for a folder) unless syncToDisk is off; false when the disk refuses (errno tells why).
 bool syncData(int fd, IoStep step = IoStep::TableSync, const QString& path = {});
 } // namespace detail
 

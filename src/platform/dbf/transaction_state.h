@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -93,7 +94,8 @@ public:
     // Puts back what the files from `mark` on took away and removes their new content, or hands the new content's
     // scratch names to `scratchLeft` to be removed once the journal is gone; false when one could not be moved. One
     // whose name another program took meanwhile is kept beside it, and the user told (putBackOrKeepBeside). A file
-    // moved back is on disk (its folder synced) before this returns, ahead of the journal's removal.
+    // moved back is on disk (its folder synced) before this returns, ahead of the journal's removal; one that could not
+    // be made so keeps the journal to the end of the transaction, whatever ends it (a savepoint's undo included).
     bool undoFiles(size_t mark, std::vector<QString>* scratchLeft = nullptr) noexcept;
     const std::vector<std::unique_ptr<TxTable>>& tables() const { return tables_; }
     void commit();
@@ -114,6 +116,7 @@ private:
     // Where a file of the transaction kept beside another program's file is recorded: beside the journal.
     KeptRecordPlace keptPlace(const TxFile& f) const;
     QString relativeToPrimary(const QString& path) const;
+    void syncTakenAway();
     void placeFile();
     void finishFiles() noexcept;
     void flush();
@@ -135,6 +138,9 @@ private:
     std::vector<std::unique_ptr<TxFile>> files_;
     int filesNamed_ = 0;
     bool placed_ = false; // the new file is in place: the transaction has happened
+    // Why a file of the transaction, moved back, is not sure to be on disk (its folder's sync refused): the journal,
+    // which repeats the move, then stays for the next copy, and a commit is refused with this.
+    std::exception_ptr unsettled_;
 };
 
 } // namespace dbf::detail

@@ -9,6 +9,7 @@
 #include "support/crash_points.h"
 #include "support/message_of.h"
 #include "support/played_links.h"
+#include "support/recorded_steps.h"
 
 #include <QDir>
 #include <QFile>
@@ -778,44 +779,22 @@ TEST(Transaction, AFileKeptBesideIsToldOnceByOneCopy)
     EXPECT_TRUE(keptFilesToTell(f.dir).empty());
 }
 
+using testsupport::StepsNoted;
+using testsupport::syncedBeforeTheJournalGoes;
+
 namespace {
 
-// The steps reached while it lives, in their order, with what each was about.
-struct StepsNoted {
-    std::vector<detail::IoPoint> seen;
-    StepsNoted()
-    {
-        detail::ioHook = [this](const detail::IoPoint& point) { seen.push_back(point); };
-    }
-    ~StepsNoted() { detail::ioHook = nullptr; }
-    StepsNoted(const StepsNoted&) = delete;
-    StepsNoted& operator=(const StepsNoted&) = delete;
-};
-
-// Empty when the last move onto `name` is followed by a sync of its folder before a journal of the operation goes;
-// otherwise the steps from that move on, for the failure message.
-std::string syncedBeforeTheJournalGoes(const std::vector<detail::IoPoint>& seen, const QString& name)
+// Raises a:1 and writes the file anew, then is undone by an error; `otherProgram` makes its own file at the name
+// meanwhile.
+void recordAndFileUndone(const Folder& f, const QString& file, bool otherProgram)
 {
-    using detail::IoStep;
-    const QString folder = QFileInfo(name).absolutePath();
-    const auto moved = std::find_if(seen.rbegin(), seen.rend(), [&](const detail::IoPoint& p) {
-                           return p.step == IoStep::FileRename && p.path == name;
-                       }).base();
-    if (moved == seen.begin())
-        return "no move onto the name";
-    std::string after;
-    bool synced = false;
-    for (auto p = std::prev(moved); p != seen.end(); ++p) {
-        static const char* const kinds[] = {"journal write",   "journal sync", "folder sync",
-                                            "journal removal", "table write",  "table sync",
-                                            "file write",      "file sync",    "rename"};
-        after += kinds[int(p->step)] + (p->path.isEmpty() ? std::string() : " " + p->path.toStdString()) + "; ";
-        if (p->step == IoStep::FolderSync && p->path == folder)
-            synced = true;
-        if (p->step == IoStep::JournalRemove && p->path.endsWith(QLatin1String(".jnl")))
-            return synced ? std::string() : after;
-    }
-    return "the journal never went: " + after;
+    Transaction tx;
+    Table a = Table::open(f.dir, "a");
+    raise(a, 1, 10);
+    tx.writeFile(file, [](std::optional<std::string_view>, const auto& write) { write("2"); });
+    if (otherProgram)
+        putOutside(file, "чужой");
+    throw std::runtime_error("refused");
 }
 
 } // namespace
@@ -823,22 +802,14 @@ std::string syncedBeforeTheJournalGoes(const std::vector<detail::IoPoint>& seen,
 // A file an undoing moves back to its name, or keeps beside another program's file there, is on disk before the
 // journal that would repeat the move goes: its folder (the bank's, outside the tables' folder) is synced between the
 // two. Otherwise a power cut could leave it under its scratch name with no journal, removed at the next start as
-// abandoned. So in the transaction's own undo (its commit refused, or an error) and in the rollback by the next copy.
+// abandoned. So in the transaction's own undo (its commit refused, or an error) and in the rollback by the next copy,
+// on every file system a bank's folder may be on.
 TEST(Transaction, AFileMovedBackIsOnDiskBeforeItsJournalGoes)
 {
     Folder f;
     const QTemporaryDir bankFolder;
     const QString bank = bankFolder.path(), file = bank + QStringLiteral("/pay.txt"),
                   kept = file + QStringLiteral(".1");
-    const auto recordAndFileUndone = [&](bool otherProgram) {
-        Transaction tx;
-        Table a = Table::open(f.dir, "a");
-        raise(a, 1, 10);
-        tx.writeFile(file, [](std::optional<std::string_view>, const auto& write) { write("2"); });
-        if (otherProgram)
-            putOutside(file, "чужой");
-        throw std::runtime_error("refused");
-    };
     struct Case {
         const char* name;
         bool startUp;      // rolled back by the next copy after a stop with ours taken aside
@@ -852,36 +823,265 @@ TEST(Transaction, AFileMovedBackIsOnDiskBeforeItsJournalGoes)
         {"rolled back at start-up, ours put back", true, false, false},
         {"rolled back at start-up, ours kept beside", true, true, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        f.build();
-        QDir(bank).removeRecursively();
-        QDir().mkpath(bank);
-        putOutside(file, "1");
-        const QString movedTo = c.otherProgram ? kept : file;
-        std::vector<detail::IoPoint> seen;
-        if (c.startUp) {
-            const auto firstWrite = [](detail::IoStep s) { return s == detail::IoStep::FileWrite; };
-            ASSERT_EQ(testsupport::runStoppedWhere(firstWrite, [&] { recordAndFile(f, file); }), testsupport::kStopped);
-            if (c.otherProgram)
-                putOutside(file, "чужой");
-            const StepsNoted steps;
-            recoverJournals(f.dir);
-            seen = steps.seen;
-        } else if (c.atPlacing) {
-            const testsupport::FileMadeAtPlacing other(file, "чужой");
-            const StepsNoted steps;
-            EXPECT_THROW(recordAndFile(f, file), KeptBesideRefusal);
-            seen = steps.seen;
-        } else {
-            const StepsNoted steps;
-            EXPECT_THROW(recordAndFileUndone(c.otherProgram), std::runtime_error);
-            seen = steps.seen;
+    testsupport::onEachPlacingFileSystem([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            f.build();
+            QDir(bank).removeRecursively();
+            QDir().mkpath(bank);
+            putOutside(file, "1");
+            const QString movedTo = c.otherProgram ? kept : file;
+            std::vector<detail::IoPoint> seen;
+            if (c.startUp) {
+                const auto firstWrite = [](detail::IoStep s) { return s == detail::IoStep::FileWrite; };
+                ASSERT_EQ(testsupport::runStoppedWhere(firstWrite, [&] { recordAndFile(f, file); }),
+                          testsupport::kStopped);
+                if (c.otherProgram)
+                    putOutside(file, "чужой");
+                const StepsNoted steps;
+                recoverJournals(f.dir);
+                seen = steps.seen;
+            } else if (c.atPlacing) {
+                const testsupport::FileMadeAtPlacing other(file, "чужой");
+                const StepsNoted steps;
+                EXPECT_THROW(recordAndFile(f, file), KeptBesideRefusal);
+                seen = steps.seen;
+            } else {
+                const StepsNoted steps;
+                EXPECT_THROW(recordAndFileUndone(f, file, c.otherProgram), std::runtime_error);
+                seen = steps.seen;
+            }
+            EXPECT_EQ(outsideBytes(movedTo), "1");
+            EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"1", "2"}));
+            EXPECT_EQ(syncedBeforeTheJournalGoes(seen, movedTo), "");
+            EXPECT_EQ(scratchLeftIn(bank), QStringList());
+            EXPECT_EQ(scratchLeftIn(f.dir), QStringList());
         }
-        EXPECT_EQ(outsideBytes(movedTo), "1");
-        EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"1", "2"}));
-        EXPECT_EQ(syncedBeforeTheJournalGoes(seen, movedTo), "");
-        EXPECT_EQ(scratchLeftIn(bank), QStringList());
-        EXPECT_EQ(scratchLeftIn(f.dir), QStringList());
+    });
+}
+
+namespace {
+
+// The bank's folder of the tests below, outside the tables' folder, with its file and another one an operation takes
+// away.
+struct BankFolder {
+    QTemporaryDir dir;
+    QString path = dir.path(), file = path + QStringLiteral("/pay.txt"), kept = file + QStringLiteral(".1");
+
+    void empty() const
+    {
+        QDir(path).removeRecursively();
+        QDir().mkpath(path);
     }
+    // The scratch name the file is taken aside under.
+    bool isAside(const QString& name) const
+    {
+        static const QRegularExpression aside("/\\.pay\\.txt\\.~[0-9a-f]{16}-\\d+\\.old$");
+        return name.startsWith(path) && aside.match(name).hasMatch();
+    }
+};
+
+// Raises a:1 and takes the file away for good.
+void recordAndRemoval(const Folder& f, const QString& file)
+{
+    Transaction tx;
+    Table a = Table::open(f.dir, "a");
+    raise(a, 1, 10);
+    EXPECT_TRUE(tx.removeFile(file));
+    tx.commit();
+}
+
+// Raises a:1 and commits, after a savepoint that took the file away was undone.
+void recordAfterAnUndoneRemoval(const Folder& f, const QString& file)
+{
+    Transaction tx;
+    Table a = Table::open(f.dir, "a");
+    raise(a, 1, 10);
+    try {
+        Transaction inner;
+        EXPECT_TRUE(inner.removeFile(file));
+        throw std::runtime_error("refused");
+    } catch (const std::runtime_error&) {
+    }
+    tx.commit();
+}
+
+// The text of what the call throws, or "(no error)".
+QString refusalOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const platform::MessageError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("(no error)");
+}
+
+// The recovery of the journals the tests' operations leave (their first table is in the tables' folder), as the next
+// copy to open a table makes it; the scratch names stopped copies left removed, as start-up does.
+void nextCopy(const Folder& f, const BankFolder& bank)
+{
+    recoverJournals(f.dir);
+    removeAbandonedFiles(bank.path);
+}
+
+const QString kNoFile = QStringLiteral("(none)");
+
+} // namespace
+
+// Every place where ending an operation renames or removes a name of a file outside the tables (its commit placing a
+// new file, and moving aside what stood there or a file taken away for good; its undoing, a savepoint's included,
+// moving a file back; the next copy keeping or rolling back a stopped one, wherever that stopped) syncs that folder
+// before the journal that would repeat or undo the move goes. Otherwise a power cut could bring back, with the
+// operation done, a bank file whose sending was taken back, or lose one whose sending stands. On every file system a
+// bank's folder may be on; the bank's folder lies outside the tables' folder.
+TEST(Transaction, EveryFolderWhoseNamesAnOperationsEndChangesIsSyncedBeforeItsJournalGoes)
+{
+    Folder f;
+    const BankFolder bank;
+    // A copy stopped at the first sync of the bank's folder, before that sync: what it moved there is not yet on disk.
+    const auto stoppedBeforeTheBankSync = [&](const std::function<void()>& step) {
+        const auto bankSync = [&](const detail::IoPoint& p) {
+            return p.step == detail::IoStep::FolderSync && p.path == bank.path;
+        };
+        ASSERT_EQ(testsupport::runStoppedWhere(bankSync, step), testsupport::kStopped);
+    };
+    const auto firstFileWrite = [](detail::IoStep s) { return s == detail::IoStep::FileWrite; };
+    const auto onTheName = [&](const QString& name) { return name == bank.file; };
+    const auto aside = [&](const QString& name) { return bank.isAside(name); };
+    struct Case {
+        const char* name;
+        bool fileBefore;
+        std::function<void()> stopped;                  // what a stopped copy left before, if anything
+        std::function<void()> ending;                   // the ending whose steps are looked at
+        std::function<bool(const QString& name)> moved; // the move it makes; none: what the stopped copy moved
+        const char* file;                               // then
+        const char* a;                                  // the values of table a then
+    };
+    const auto fileAndRecord = [&] { recordAndFile(f, bank.file); };
+    const auto removal = [&] { recordAndRemoval(f, bank.file); };
+    const auto next = [&] { nextCopy(f, bank); };
+    const Case cases[] = {
+        {"a commit placing the new file over what stood there", true, nullptr, fileAndRecord, onTheName, "1+2", "11 2"},
+        {"a commit placing the new file where none stood", false, nullptr, fileAndRecord, onTheName, "(none)+2",
+         "11 2"},
+        {"a commit taking a file away", true, nullptr, removal, aside, "(none)", "11 2"},
+        {"a savepoint's undo putting the file back, then the commit", true, nullptr,
+         [&] { recordAfterAnUndoneRemoval(f, bank.file); }, onTheName, "1", "11 2"},
+        {"the next copy keeping a commit stopped between placing and its sync", true,
+         [&] { stoppedBeforeTheBankSync(fileAndRecord); }, next, nullptr, "1+2", "11 2"},
+        {"the next copy rolling back a commit stopped between taking a file away and its sync", true,
+         [&] { stoppedBeforeTheBankSync(removal); }, next, onTheName, "1", "1 2"},
+        {"the next copy rolling back a rollback stopped between putting the file back and its sync", true,
+         [&] {
+             ASSERT_EQ(testsupport::runStoppedWhere(firstFileWrite, fileAndRecord), testsupport::kStopped);
+             stoppedBeforeTheBankSync(next);
+             ASSERT_EQ(outsideBytes(bank.file), "1"); // back at its name, not yet on disk
+         },
+         next, nullptr, "1", "1 2"},
+    };
+    testsupport::onEachPlacingFileSystem([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            f.build();
+            bank.empty();
+            if (c.fileBefore)
+                putOutside(bank.file, "1");
+            if (c.stopped)
+                c.stopped();
+            std::vector<detail::IoPoint> seen;
+            {
+                const StepsNoted steps;
+                c.ending();
+                seen = steps.seen;
+            }
+            EXPECT_EQ(syncedBeforeTheJournalGoes(seen, bank.path, c.moved), "");
+            nextCopy(f, bank);
+            EXPECT_EQ(f.values(f.dir, "a").join(u' '), c.a);
+            EXPECT_EQ(outsideBytes(bank.file), c.file);
+            EXPECT_FALSE(f.journalsLeft());
+            EXPECT_EQ(scratchLeftIn(bank.path), QStringList());
+            EXPECT_EQ(scratchLeftIn(f.dir), QStringList());
+        }
+    });
+}
+
+// A sync of the bank's folder that the disk refuses (EIO) after a file was moved back or kept beside, or taken away,
+// leaves the journal whatever undoes the operation: the commit's refusal when another program took the name, an error,
+// a savepoint's undo the transaction then commits over, the commit of a file taken away, the next copy's rollback.
+// The refusal names the folder as a folder. The next copy, the disk well again, finishes it: the folder synced before
+// the journal goes, the records and files as before the operation (or, once the new file was placed, as after), and a
+// file kept beside told once. A commit whose file was placed has happened: it is not refused, and the next copy keeps
+// it.
+TEST(Transaction, AFolderSyncRefusedKeepsTheJournalForTheNextCopy)
+{
+    Folder f;
+    const BankFolder bank;
+    const QString refusedSync = QStringLiteral("Не удалось записать папку %1 на диск").arg(bank.path);
+    struct Case {
+        const char* name;
+        std::function<void()> operation;
+        QString refusal;
+        const char* file; // once the next copy has finished it
+        const char* kept; // beside it
+        const char* a;    // the values of table a
+    };
+    const char* const none = "(none)";
+    const Case cases[] = {
+        {"the commit refused, another program's file at the name",
+         [&] {
+             const testsupport::FileMadeAtPlacing other(bank.file, "чужой");
+             recordAndFile(f, bank.file);
+         },
+         refusedSync, "чужой", "1", "1 2"},
+        {"undone by an error, ours put back", [&] { recordAndFileUndone(f, bank.file, false); }, "refused", "1", none,
+         "1 2"},
+        {"undone by an error, ours kept beside", [&] { recordAndFileUndone(f, bank.file, true); }, "refused", "чужой",
+         "1", "1 2"},
+        {"a savepoint's undo, the transaction then committed", [&] { recordAfterAnUndoneRemoval(f, bank.file); },
+         refusedSync, "1", none, "1 2"},
+        {"a commit taking a file away", [&] { recordAndRemoval(f, bank.file); }, refusedSync, "1", none, "1 2"},
+        {"the next copy's rollback",
+         [&] {
+             const auto firstFileWrite = [](detail::IoStep s) { return s == detail::IoStep::FileWrite; };
+             ASSERT_EQ(testsupport::runStoppedWhere(firstFileWrite, [&] { recordAndFile(f, bank.file); }),
+                       testsupport::kStopped);
+             nextCopy(f, bank);
+         },
+         refusedSync, "1", none, "1 2"},
+        {"a commit whose new file was placed", [&] { recordAndFile(f, bank.file); }, "(no error)", "1+2", none, "11 2"},
+    };
+    testsupport::onEachPlacingFileSystem([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            f.build();
+            bank.empty();
+            putOutside(bank.file, "1");
+            {
+                const testsupport::FolderSyncRefused failing(bank.path);
+                EXPECT_EQ(refusalOf(c.operation), c.refusal);
+            }
+            EXPECT_EQ(QDir(f.dir + QStringLiteral("/journal")).entryList({QStringLiteral("*.jnl")}).size(), 1);
+            std::vector<detail::IoPoint> seen;
+            {
+                const StepsNoted steps;
+                nextCopy(f, bank);
+                seen = steps.seen;
+            }
+            EXPECT_EQ(syncedBeforeTheJournalGoes(seen, bank.path, {}), "");
+            EXPECT_EQ(f.values(f.dir, "a").join(u' '), c.a);
+            EXPECT_EQ(outsideBytes(bank.file), c.file);
+            EXPECT_EQ(outsideBytes(bank.kept), c.kept);
+            std::vector<std::shared_ptr<KeptFile>> toTell = keptFilesToTell(f.dir);
+            ASSERT_EQ(toTell.size(), QByteArray(c.kept) == none ? 0u : 1u);
+            for (const auto& kept : toTell) {
+                EXPECT_EQ(kept->text(), undoneAndKept(bank.file, bank.kept));
+                kept->told();
+            }
+            EXPECT_EQ(scratchLeftIn(bank.path), QStringList());
+            EXPECT_EQ(scratchLeftIn(f.dir), QStringList());
+        }
+    });
 }

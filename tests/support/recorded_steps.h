@@ -1,0 +1,86 @@
+// The writes, syncs, renames and removals of the table engine as an operation makes them, noted in their order with
+// what each is about; and a disk that refuses the syncs of one folder, as a failing disk does (EIO).
+#pragma once
+
+#include "platform/dbf/transaction.h"
+
+#include <QFileInfo>
+#include <QString>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The steps reached while it lives, in their order, with what each was about.
+struct StepsNoted {
+    std::vector<dbf::detail::IoPoint> seen;
+    StepsNoted()
+    {
+        dbf::detail::ioHook = [this](const dbf::detail::IoPoint& point) { seen.push_back(point); };
+    }
+    ~StepsNoted() { dbf::detail::ioHook = nullptr; }
+    StepsNoted(const StepsNoted&) = delete;
+    StepsNoted& operator=(const StepsNoted&) = delete;
+};
+
+// Empty when, before the first journal of an operation goes, `folder` is synced after the last rename or removal of a
+// name that `moved` picks (when `moved` is empty: anywhere before, for what an earlier copy moved); otherwise what
+// happened from there on, for the failure message.
+inline std::string syncedBeforeTheJournalGoes(const std::vector<dbf::detail::IoPoint>& seen, const QString& folder,
+                                              const std::function<bool(const QString& name)>& moved)
+{
+    using dbf::detail::IoStep;
+    const auto journalGoes = std::find_if(seen.begin(), seen.end(), [](const dbf::detail::IoPoint& p) {
+        return p.step == IoStep::JournalRemove && p.path.endsWith(QLatin1String(".jnl"));
+    });
+    auto from = seen.begin();
+    if (moved) {
+        const auto last =
+            std::find_if(std::make_reverse_iterator(journalGoes), seen.rend(),
+                         [&](const dbf::detail::IoPoint& p) { return p.step == IoStep::FileRename && moved(p.path); });
+        if (last == seen.rend())
+            return "no move onto the name before the journal went";
+        from = std::prev(last.base());
+    }
+    static const char* const kinds[] = {"journal write",   "journal sync", "folder sync",
+                                        "journal removal", "table write",  "table sync",
+                                        "file write",      "file sync",    "rename"};
+    std::string steps;
+    bool synced = false;
+    for (auto p = from; p != seen.end() && p <= journalGoes; ++p) {
+        steps += kinds[int(p->step)] + (p->path.isEmpty() ? std::string() : " " + p->path.toStdString()) + "; ";
+        synced = synced || (p->step == IoStep::FolderSync && p->path == folder);
+    }
+    if (journalGoes == seen.end())
+        return "the journal never went: " + steps;
+    return synced ? std::string() : steps;
+}
+
+// The same for the last move onto the name `name`, synced in its own folder.
+inline std::string syncedBeforeTheJournalGoes(const std::vector<dbf::detail::IoPoint>& seen, const QString& name)
+{
+    return syncedBeforeTheJournalGoes(seen, QFileInfo(name).absolutePath(),
+                                      [&](const QString& path) { return path == name; });
+}
+
+// While it lives, every sync of `folder` is refused as a failing disk refuses it (EIO), here and in the children forked
+// meanwhile.
+class FolderSyncRefused {
+public:
+    explicit FolderSyncRefused(QString folder) : folder_(std::move(folder))
+    {
+        dbf::detail::syncRefused = [this](const dbf::detail::IoPoint& p) {
+            return p.step == dbf::detail::IoStep::FolderSync && p.path == folder_;
+        };
+    }
+    ~FolderSyncRefused() { dbf::detail::syncRefused = nullptr; }
+    FolderSyncRefused(const FolderSyncRefused&) = delete;
+    FolderSyncRefused& operator=(const FolderSyncRefused&) = delete;
+
+private:
+    QString folder_;
+};
+
+} // namespace testsupport
