@@ -356,6 +356,8 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)), d
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        if (pressing_)
+            rowsReadUnderPress_ = true;
         applyWidths();
         followSource();
     });
@@ -483,11 +485,18 @@ void Grid::followSource()
     if (row < 0 || model_->columnCount() == 0) {
         setCurrentIndex({});
     } else if (currentIndex().row() != row || !currentIndex().isValid()) {
-        const QModelIndex index = model_->index(row, std::max(currentIndex().column(), 0));
+        const QModelIndex index = model_->index(row, cursorColumn());
         setCurrentIndex(index);
         scrollTo(index);
     }
     following_ = false;
+}
+
+int Grid::cursorColumn() const
+{
+    if (currentIndex().isValid())
+        return currentIndex().column();
+    return std::clamp(column_, 0, std::max(model_->columnCount() - 1, 0));
 }
 
 // Selects the source's current row anew, after a click that the move put elsewhere (a refused post, a row
@@ -500,7 +509,7 @@ void Grid::reselect()
         return;
     const QScopedValueRollback<bool> following(following_, true);
     const int refused = model_->refusedColumn();
-    const QModelIndex index = model_->index(row, refused >= 0 ? refused : std::max(currentIndex().column(), 0));
+    const QModelIndex index = model_->index(row, refused >= 0 ? refused : cursorColumn());
     setCurrentIndex(index);
     scrollTo(index);
 }
@@ -512,6 +521,8 @@ void Grid::currentChanged(const QModelIndex& current, const QModelIndex& previou
         const QScopedValueRollback<bool> changing(changingCurrent_, true);
         QTableView::currentChanged(current, previous);
     }
+    if (current.isValid())
+        column_ = current.column();
     DataSource* source = model_->dataSource();
     if (following_ || !source || !current.isValid() || current.row() == source->currentRow())
         return;
@@ -617,6 +628,35 @@ void Grid::mouseDoubleClickEvent(QMouseEvent* event)
     }
     emit doubleClicked(model_->index(source->currentRow(), index.column()));
 }
+
+void Grid::mousePressEvent(QMouseEvent* event)
+{
+    rowsReadUnderPress_ = false;
+    {
+        const QScopedValueRollback<bool> pressing(pressing_, true);
+        QTableView::mousePressEvent(event);
+    }
+    // The view selected the cell now under the mouse, which after the rows moved shows another record.
+    if (rowsReadUnderPress_)
+        QMetaObject::invokeMethod(this, &Grid::reselect, Qt::QueuedConnection);
+}
+
+void Grid::mouseMoveEvent(QMouseEvent* event)
+{
+    if (rowsReadUnderPress_ && event->buttons() != Qt::NoButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void Grid::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    rowsReadUnderPress_ = false;
+}
+
+void Grid::keyboardSearch(const QString&) {}
 
 bool Grid::appendsHere() const
 {

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -847,6 +848,158 @@ TEST_F(LeavingGrid, KeysTypedAtOnceAfterANewRowLandInIt)
         EXPECT_EQ(after.mid(0, 3), before);
         EXPECT_EQ(stored(4, "KEY"), QStringLiteral("К7"));
         EXPECT_EQ(dialogs.shown().join(u'|'), QString());
+    }
+}
+
+// A new row nobody typed into, begun by "Новый" or the navigator's "+", is dropped when the user goes to another row:
+// by a click on any cell of a row above or below it, by Up or Down, or from a new row Down appended below the last.
+// The cursor then stands on the cell gone to, in the row the record has once the new row is gone, in the column
+// clicked (or stood in): it is the cell drawn as chosen, and the key typed next, with Enter, goes into that field of
+// that record. No other field or record changes.
+struct DropLeaving {
+    const char* what;
+    bool appended;     // the new row appended by Down on the last row, else inserted where row 1 stood
+    const char* way;   // "click", "Up", "Down", or "moving click" (the mouse moved a little while pressed)
+    int row, column;   // the cell clicked; for Up and Down the cell of the new row stood in first
+    int landRow;       // the row the keys land in, once the new row is gone (the rows as before it began)
+};
+
+const DropLeaving kDropLeavings[] = {
+    {"a click on a row above", false, "click", 0, NameColumn, 0},
+    {"a click on the row below", false, "click", 2, RateColumn, 1},
+    {"a click on the last row", false, "click", 3, NameColumn, 2},
+    {"a moving click on the row below", false, "moving click", 2, NameColumn, 1},
+    {"Up", false, "Up", 1, NameColumn, 0},
+    {"Down", false, "Down", 1, RateColumn, 1},
+    {"a click above a row appended", true, "click", 1, NameColumn, 1},
+    {"Up from a row appended", true, "Up", 3, RateColumn, 2},
+};
+
+std::pair<int, int> cellOf(const QModelIndex& index)
+{
+    return {index.row(), index.column()};
+}
+
+TEST_F(LeavingGrid, KeysTypedAfterANewRowIsDroppedLandInTheCellGoneTo)
+{
+    const char* const fields[] = {"KEY", "NAME", "RATE"};
+    const QString typed = QStringLiteral("Ш");
+    for (const DropLeaving& d : kDropLeavings)
+        for (Order order : {Order::File, Order::Sorted})
+            for (bool navigator : {false, true}) {
+                if (d.appended && !navigator)
+                    continue; // Down begins the appended row, not a button
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                                 .arg(QLatin1String(d.what), QLatin1String(kOrderNames[int(order)]),
+                                      navigator ? QStringLiteral("navigator's insert") : QStringLiteral("\"Новый\""))
+                                 .toStdString());
+                openBooks(order, Check::None);
+                grid().setAppendsPastEnd(d.appended);
+                ui::DataSource& s = *wnd->DataSource1;
+                const QList<QByteArray> before = records();
+                const int landed = cell(d.landRow, KeyColumn).toInt(); // keys follow the file order
+                if (d.appended) {
+                    click(2, KeyColumn);
+                    key(Qt::Key_Down);
+                } else {
+                    click(1, KeyColumn);
+                    if (navigator)
+                        press(ui::Navigator::Insert);
+                    else
+                        QTest::mouseClick(wnd->Button1, Qt::LeftButton);
+                    settle();
+                }
+                ASSERT_EQ(s.state(), ui::EditState::Insert);
+                ASSERT_EQ(grid().model()->rowCount(), 4);
+                const QLatin1String way(d.way);
+                if (way == QLatin1String("moving click")) {
+                    const QPoint at = centre(d.row, d.column);
+                    QTest::mousePress(grid().viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseMove(grid().viewport(), at + QPoint(2, 1));
+                    QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, at + QPoint(2, 1));
+                    settle();
+                } else {
+                    click(d.row, d.column);
+                }
+                if (way == QLatin1String("Up") || way == QLatin1String("Down"))
+                    key(way == QLatin1String("Up") ? Qt::Key_Up : Qt::Key_Down);
+                ASSERT_FALSE(s.editing()) << "the new row was kept";
+                ASSERT_EQ(grid().model()->rowCount(), 3);
+
+                const std::pair goneTo(d.landRow, d.column);
+                EXPECT_EQ(s.currentRow(), d.landRow);
+                EXPECT_EQ(cellOf(grid().currentIndex()), goneTo);
+                const QModelIndexList chosen = grid().selectionModel()->selectedIndexes();
+                ASSERT_EQ(chosen.size(), 1);
+                EXPECT_EQ(cellOf(chosen[0]), goneTo) << "another cell is drawn as chosen";
+                typeOn(typed);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                settle();
+
+                EXPECT_FALSE(s.editing());
+                EXPECT_EQ(dialogs.shown().join(u'|'), QString());
+                const QList<QByteArray> after = records();
+                ASSERT_EQ(after.size(), 3);
+                for (int rec = 1; rec <= 3; ++rec) {
+                    if (rec != landed) {
+                        EXPECT_EQ(after[rec - 1], before[rec - 1]) << "record " << rec;
+                    }
+                }
+                const Book& book = kBooks[landed - 1];
+                const char* const kept[] = {book.key, book.name, book.rate};
+                for (int f = KeyColumn; f <= RateColumn; ++f)
+                    EXPECT_EQ(stored(landed, fields[f]), f == d.column ? typed : QString::fromUtf8(kept[f]))
+                        << fields[f];
+            }
+}
+
+// Keys typed into a grid that takes no typing, or into a column that takes none, change nothing: no editor opens,
+// nothing is written, and the cursor stays on the cell the user clicked; it never jumps to a row whose value begins
+// with what was typed.
+struct UntypableCell {
+    const char* what;
+    std::function<void(Twnd_books&)> make;
+    int column;
+    const char* typed;
+};
+
+const UntypableCell kUntypableCells[] = {
+    {"grid read-only, a key column", [](Twnd_books& w) { w.DBGrid1->setReadOnly(true); }, KeyColumn, "2abc"},
+    {"grid read-only, a name column", [](Twnd_books& w) { w.DBGrid1->setReadOnly(true); }, NameColumn, "Гамма"},
+    {"source read-only", [](Twnd_books& w) { w.DataSource1->setReadOnly(true); }, NameColumn, "Гам"},
+    {"a calculated column",
+     [](Twnd_books& w) {
+         QList<ui::Column> columns = ui::fieldColumns({{"KEY", "Код"}, {"NAME", "Название"}});
+         columns << ui::Column::calculated(QStringLiteral("Курс"), [](const ui::RowValues& r) {
+             return QVariant(QStringLiteral("к") + r[QStringLiteral("KEY")].toString().trimmed());
+         });
+         w.DBGrid1->setColumns(columns);
+     },
+     RateColumn,
+     "к3"},
+};
+
+TEST_F(LeavingGrid, KeysTypedWhereNoTypingIsTakenChangeNothing)
+{
+    for (const UntypableCell& u : kUntypableCells) {
+        SCOPED_TRACE(u.what);
+        openBooks(Order::File, Check::None);
+        u.make(*wnd);
+        const QList<QByteArray> before = records();
+        click(0, u.column);
+        const QModelIndex clicked = grid().model()->index(0, u.column);
+        ASSERT_EQ(grid().currentIndex(), clicked);
+        typeOn(QString::fromUtf8(u.typed));
+
+        EXPECT_EQ(grid().openEditor(), nullptr);
+        EXPECT_FALSE(wnd->DataSource1->editing());
+        EXPECT_EQ(cellOf(grid().currentIndex()), cellOf(clicked)) << "the keys moved the cursor";
+        EXPECT_EQ(wnd->DataSource1->currentRow(), 0);
+        EXPECT_EQ(records(), before);
+        EXPECT_EQ(dialogs.shown().join(u'|'), QString());
+        grid().setReadOnly(false);
+        wnd->DataSource1->setReadOnly(false);
+        grid().setColumns({});
     }
 }
 
