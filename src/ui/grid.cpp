@@ -357,7 +357,7 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)), d
     horizontalHeader()->setHighlightSections(false);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         if (pressing_)
-            rowsReadUnderPress_ = true;
+            rowsReadByPress_ = true;
         applyWidths();
         followSource();
     });
@@ -613,7 +613,11 @@ void Grid::mouseDoubleClickEvent(QMouseEvent* event)
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!source || !source->active() || !index.isValid() ||
         !isSignalConnected(QMetaMethod::fromSignal(&QAbstractItemView::doubleClicked))) {
-        QTableView::mouseDoubleClickEvent(event);
+        // The view would take the second click for a press on the record now under the mouse.
+        if (rowsReadByPress_)
+            event->accept();
+        else
+            QTableView::mouseDoubleClickEvent(event);
         return;
     }
     // The click before it could not leave the row in edit: that was told, and the cursor goes back to the row.
@@ -631,29 +635,23 @@ void Grid::mouseDoubleClickEvent(QMouseEvent* event)
 
 void Grid::mousePressEvent(QMouseEvent* event)
 {
-    rowsReadUnderPress_ = false;
+    rowsReadByPress_ = false;
     {
         const QScopedValueRollback<bool> pressing(pressing_, true);
         QTableView::mousePressEvent(event);
     }
     // The view selected the cell now under the mouse, which after the rows moved shows another record.
-    if (rowsReadUnderPress_)
+    if (rowsReadByPress_)
         QMetaObject::invokeMethod(this, &Grid::reselect, Qt::QueuedConnection);
 }
 
 void Grid::mouseMoveEvent(QMouseEvent* event)
 {
-    if (rowsReadUnderPress_ && event->buttons() != Qt::NoButton) {
+    if (rowsReadByPress_ && event->buttons() != Qt::NoButton) {
         event->accept();
         return;
     }
     QTableView::mouseMoveEvent(event);
-}
-
-void Grid::mouseReleaseEvent(QMouseEvent* event)
-{
-    QTableView::mouseReleaseEvent(event);
-    rowsReadUnderPress_ = false;
 }
 
 void Grid::keyboardSearch(const QString&) {}

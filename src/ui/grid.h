@@ -127,14 +127,15 @@ protected:
     // The row is left first as for any button acting on the record (DataSource::settleOnRecord): a new row nobody
     // typed into is dropped, a typed one stored, a refused one told and kept. Only then, and only on a stored
     // record, the grid tells of the double-click, on the record the grid stands on; otherwise it tells nothing.
+    // Where no one hears it, the second click of a double-click whose first click dropped a new row stays on the
+    // record the first one went to, whatever record the rows moved under the mouse.
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void commitData(QWidget* editor) override;
     // A press whose move re-read the rows (a new row nobody typed into dropped, the rows below it one up) has put the
     // cursor on the record clicked; dragging on from there would take it to the record that now stands under the
-    // mouse, another one, so the press selects nothing more until the button is let go.
+    // mouse, another one, so the press selects nothing more.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     // Keys typed where no typing is taken (a read-only grid or column) do nothing: the view would go to the next row
     // whose value begins with them, and a button acting on the current record would act on a record the user never
     // chose.
@@ -178,7 +179,7 @@ private:
     bool appending_ = false;   // the grid itself is appending a row
     int column_ = 0;           // the column of the cell the cursor went to last
     bool pressing_ = false;    // a mouse press is being handled
-    bool rowsReadUnderPress_ = false; // the press's move re-read the rows; the button is still down
+    bool rowsReadByPress_ = false; // the last press's move re-read the rows: other records are under the mouse now
 };
 
 } // namespace ui

@@ -759,12 +759,14 @@ TEST_F(LeavingGrid, EnterInACellWithNoEditorStoresTheRow)
 
 // A double-click is a pick of the row it was made on, told only once that row is a stored record: a new row nobody
 // typed into is dropped and no pick is told (its neighbour is not picked in its place); a row typed into is stored
-// first and picked; a value refused is told once, the row stays in edit and nothing is picked.
+// first and picked; a value refused is told once, the row stays in edit and nothing is picked. A double-click on a
+// stored row beside an untouched new row picks the record clicked, wherever dropping the new row moved it.
 struct Picking {
     const char* what;
     bool inserting;
     const char* typedRate; // typed into the row's rate before the double-click; null: nothing typed
     const char* picked;    // the key of the record picked; null: no pick
+    int row = 1;           // the row double-clicked (the new row stands at row 1)
 };
 
 const Picking kPickings[] = {
@@ -774,6 +776,7 @@ const Picking kPickings[] = {
     {"stored row", false, nullptr, "2"},
     {"refused value in a new row", true, "12abc", nullptr},
     {"refused value in an edited row", false, "12abc", nullptr},
+    {"the row below an untouched new row", true, nullptr, "2", 2},
 };
 
 TEST_F(LeavingGrid, ADoubleClickPicksOnlyAStoredRecord)
@@ -794,7 +797,7 @@ TEST_F(LeavingGrid, ADoubleClickPicksOnlyAStoredRecord)
         const bool refused = p.typedRate && !p.picked;
         if (refused)
             dialogs.expectError(QStringLiteral("'12abc' не является числом"));
-        const QPoint at = centre(1, KeyColumn);
+        const QPoint at = centre(p.row, KeyColumn);
         QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, at);
@@ -805,7 +808,7 @@ TEST_F(LeavingGrid, ADoubleClickPicksOnlyAStoredRecord)
         EXPECT_EQ(picks, p.picked ? QStringList{QString::fromLatin1(p.picked)} : QStringList{});
         EXPECT_EQ(s.editing(), refused);
         const QList<QByteArray> after = records();
-        if (p.picked && p.inserting) {
+        if (p.picked && p.inserting && p.typedRate) {
             ASSERT_EQ(after.size(), 4);
             EXPECT_EQ(after.mid(0, 3), before);
             EXPECT_EQ(stored(4, "RATE"), p.typedRate);
@@ -859,7 +862,8 @@ TEST_F(LeavingGrid, KeysTypedAtOnceAfterANewRowLandInIt)
 struct DropLeaving {
     const char* what;
     bool appended;     // the new row appended by Down on the last row, else inserted where row 1 stood
-    const char* way;   // "click", "Up", "Down", or "moving click" (the mouse moved a little while pressed)
+    // "click", "Up", "Down", "moving click" (the mouse moved a little while pressed) or "double click"
+    const char* way;
     int row, column;   // the cell clicked; for Up and Down the cell of the new row stood in first
     int landRow;       // the row the keys land in, once the new row is gone (the rows as before it began)
 };
@@ -869,6 +873,7 @@ const DropLeaving kDropLeavings[] = {
     {"a click on the row below", false, "click", 2, RateColumn, 1},
     {"a click on the last row", false, "click", 3, NameColumn, 2},
     {"a moving click on the row below", false, "moving click", 2, NameColumn, 1},
+    {"a double click on the row below", false, "double click", 2, RateColumn, 1},
     {"Up", false, "Up", 1, NameColumn, 0},
     {"Down", false, "Down", 1, RateColumn, 1},
     {"a click above a row appended", true, "click", 1, NameColumn, 1},
@@ -917,6 +922,12 @@ TEST_F(LeavingGrid, KeysTypedAfterANewRowIsDroppedLandInTheCellGoneTo)
                     QTest::mousePress(grid().viewport(), Qt::LeftButton, {}, at);
                     QTest::mouseMove(grid().viewport(), at + QPoint(2, 1));
                     QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, at + QPoint(2, 1));
+                    settle();
+                } else if (way == QLatin1String("double click")) {
+                    const QPoint at = centre(d.row, d.column);
+                    QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, at);
                     settle();
                 } else {
                     click(d.row, d.column);
