@@ -420,13 +420,16 @@ void Grid::commitData(QWidget* editor)
     QTableView::commitData(editor);
 }
 
+// Other columns: the column kept across a re-reading of the rows would be another one now.
 void Grid::setColumns(const QList<Column>& columns)
 {
+    column_ = 0;
     model_->setColumns(columns);
 }
 
 void Grid::setColumnVisible(const QString& field, bool visible)
 {
+    column_ = 0;
     model_->setColumnVisible(field, visible);
 }
 

@@ -8,8 +8,8 @@
 // A double-click is a pick: whoever hears `doubleClicked` hears it only on a stored record (see
 // mouseDoubleClickEvent), so no window can pick a new row nobody typed into, nor the record behind it.
 // The cell the cursor stands on is where the keys go: a click that drops a new row nobody typed into (the rows below
-// it move up) leaves the cursor on the cell clicked, its record and its column, and keys a cell takes no typing in
-// change nothing at all, the current row included.
+// it move up) leaves the cursor on the cell clicked, its record and its column; keys typed where no typing is taken
+// change nothing, the current row included.
 #pragma once
 
 #include "ui/grid_columns.h"
