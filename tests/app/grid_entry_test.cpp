@@ -727,6 +727,19 @@ QByteArray apartFrom(const QByteArray& record, const dbf::Layout& layout, const 
     return rest;
 }
 
+// The records after are those before, byte for byte, but for the fields named of one record.
+void expectChangedOnly(const std::map<qint64, QByteArray>& before, std::map<qint64, QByteArray> after, qint64 record,
+                       const dbf::Layout& layout, const QStringList& fields)
+{
+    ASSERT_EQ(after.size(), before.size()) << "a record was added or removed";
+    EXPECT_EQ(apartFrom(after.at(record), layout, fields), apartFrom(before.at(record), layout, fields))
+        << "another field of record " << record << " changed";
+    after.erase(record);
+    std::map<qint64, QByteArray> others = before;
+    others.erase(record);
+    EXPECT_TRUE(after == others) << "a record other than " << record << " changed";
+}
+
 // A new row nobody typed into, begun as the user begins it, then a click on the cell of `d.field` in the stored row
 // above it, and in the one below it where there is one: the new row is dropped, the cursor stands on the cell clicked,
 // in the record clicked, and the key typed next with Enter goes into that field of that record (where the grid takes
@@ -740,7 +753,6 @@ void typeAfterADrop(Session& s, ui::Window& w, ui::Grid& grid, const char* how, 
     ASSERT_GT(column, 0) << d.field << " is no column after the first";
     const QString folder = file.absolutePath(), table = file.completeBaseName();
     const dbf::Layout layout = dbf::Scan(folder, table).layout();
-    const QStringList typedInto{QString::fromLatin1(d.field)};
     const qsizetype shownBefore = s.clerk.shown().size();
     int clicked = 0;
     for (bool above : {true, false}) {
@@ -772,16 +784,10 @@ void typeAfterADrop(Session& s, ui::Window& w, ui::Grid& grid, const char* how, 
         ++clicked;
 
         EXPECT_FALSE(source->editing());
-        std::map<qint64, QByteArray> after = liveRecords(folder, table);
-        ASSERT_EQ(after.size(), before.size()) << "a record was added or removed";
+        const std::map<qint64, QByteArray> after = liveRecords(folder, table);
         if (d.stored) {
             EXPECT_EQ(storedText(folder, table, record, d.field), d.stored) << "the key did not go into the cell clicked";
-            EXPECT_EQ(apartFrom(after.at(record), layout, typedInto), apartFrom(before.at(record), layout, typedInto))
-                << "another field of the record clicked changed";
-            after.erase(record);
-            std::map<qint64, QByteArray> others = before;
-            others.erase(record);
-            EXPECT_TRUE(after == others) << "another record changed";
+            expectChangedOnly(before, after, record, layout, {QString::fromLatin1(d.field)});
         } else {
             EXPECT_TRUE(after == before) << "the keys wrote a record";
             EXPECT_EQ(source->cursor()->recordOf(source->currentRow()), record) << "the keys moved the cursor";
@@ -1036,15 +1042,7 @@ TEST(GridEntry, APayeePickedAfterKeysTypedOnTheRequestsGridGoesIntoTheRequestCli
         for (size_t i = 0; i < std::size(fromCounterparty); ++i)
             EXPECT_EQ(storedText(folder, table, clicked, fromCounterparty[i].first), payeeValues[i])
                 << fromCounterparty[i].first;
-        std::map<qint64, QByteArray> after = liveRecords(folder, table);
-        ASSERT_EQ(after.size(), before.size());
-        const dbf::Layout layout = dbf::Scan(folder, table).layout();
-        EXPECT_EQ(apartFrom(after.at(clicked), layout, picked), apartFrom(before.at(clicked), layout, picked))
-            << "another field of the request clicked changed";
-        after.erase(clicked);
-        std::map<qint64, QByteArray> others = before;
-        others.erase(clicked);
-        EXPECT_TRUE(after == others) << "the payee went into another request";
+        expectChangedOnly(before, liveRecords(folder, table), clicked, dbf::Scan(folder, table).layout(), picked);
     });
     EXPECT_EQ(s.clerk.shown(), QStringList{});
     s.clerk.verifyDone();
