@@ -6,7 +6,8 @@
 // row nobody typed into is dropped when it is left; moving down past the last row appends a row below it. Tab and
 // Shift+Tab at the ends of the list never carry the keys typed next into another record, and a new row a button
 // begins takes them. After a refusal on Tab the keys go to the refused cell; Enter stores the row wherever the cursor
-// stands; a double-click picks only a stored record.
+// stands; a double-click picks only a stored record. A new row dropped when the user goes to another row leaves the
+// keys to the cell gone to; keys typed where no typing is taken change nothing.
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/text/numbers.h"
@@ -859,25 +860,27 @@ TEST_F(LeavingGrid, KeysTypedAtOnceAfterANewRowLandInIt)
 // The cursor then stands on the cell gone to, in the row the record has once the new row is gone, in the column
 // clicked (or stood in): it is the cell drawn as chosen, and the key typed next, with Enter, goes into that field of
 // that record. No other field or record changes.
+// How the user goes to the other row; a moving click is one during which the mouse moved a little.
+enum class GoTo { Click, MovingClick, DoubleClick, Up, Down };
+
 struct DropLeaving {
     const char* what;
     bool appended;     // the new row appended by Down on the last row, else inserted where row 1 stood
-    // "click", "Up", "Down", "moving click" (the mouse moved a little while pressed) or "double click"
-    const char* way;
+    GoTo way;
     int row, column;   // the cell clicked; for Up and Down the cell of the new row stood in first
     int landRow;       // the row the keys land in, once the new row is gone (the rows as before it began)
 };
 
 const DropLeaving kDropLeavings[] = {
-    {"a click on a row above", false, "click", 0, NameColumn, 0},
-    {"a click on the row below", false, "click", 2, RateColumn, 1},
-    {"a click on the last row", false, "click", 3, NameColumn, 2},
-    {"a moving click on the row below", false, "moving click", 2, NameColumn, 1},
-    {"a double click on the row below", false, "double click", 2, RateColumn, 1},
-    {"Up", false, "Up", 1, NameColumn, 0},
-    {"Down", false, "Down", 1, RateColumn, 1},
-    {"a click above a row appended", true, "click", 1, NameColumn, 1},
-    {"Up from a row appended", true, "Up", 3, RateColumn, 2},
+    {"a click on a row above", false, GoTo::Click, 0, NameColumn, 0},
+    {"a click on the row below", false, GoTo::Click, 2, RateColumn, 1},
+    {"a click on the last row", false, GoTo::Click, 3, NameColumn, 2},
+    {"a moving click on the row below", false, GoTo::MovingClick, 2, NameColumn, 1},
+    {"a double click on the row below", false, GoTo::DoubleClick, 2, RateColumn, 1},
+    {"Up", false, GoTo::Up, 1, NameColumn, 0},
+    {"Down", false, GoTo::Down, 1, RateColumn, 1},
+    {"a click above a row appended", true, GoTo::Click, 1, NameColumn, 1},
+    {"Up from a row appended", true, GoTo::Up, 3, RateColumn, 2},
 };
 
 std::pair<int, int> cellOf(const QModelIndex& index)
@@ -916,24 +919,28 @@ TEST_F(LeavingGrid, KeysTypedAfterANewRowIsDroppedLandInTheCellGoneTo)
                 }
                 ASSERT_EQ(s.state(), ui::EditState::Insert);
                 ASSERT_EQ(grid().model()->rowCount(), 4);
-                const QLatin1String way(d.way);
-                if (way == QLatin1String("moving click")) {
-                    const QPoint at = centre(d.row, d.column);
+                const QPoint at = centre(d.row, d.column);
+                switch (d.way) {
+                case GoTo::MovingClick:
                     QTest::mousePress(grid().viewport(), Qt::LeftButton, {}, at);
                     QTest::mouseMove(grid().viewport(), at + QPoint(2, 1));
                     QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, at + QPoint(2, 1));
                     settle();
-                } else if (way == QLatin1String("double click")) {
-                    const QPoint at = centre(d.row, d.column);
+                    break;
+                case GoTo::DoubleClick:
                     QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, at);
                     QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, at);
                     QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, at);
                     settle();
-                } else {
+                    break;
+                case GoTo::Click:
+                case GoTo::Up:
+                case GoTo::Down:
                     click(d.row, d.column);
+                    if (d.way != GoTo::Click)
+                        key(d.way == GoTo::Up ? Qt::Key_Up : Qt::Key_Down);
+                    break;
                 }
-                if (way == QLatin1String("Up") || way == QLatin1String("Down"))
-                    key(way == QLatin1String("Up") ? Qt::Key_Up : Qt::Key_Down);
                 ASSERT_FALSE(s.editing()) << "the new row was kept";
                 ASSERT_EQ(grid().model()->rowCount(), 3);
 
