@@ -3,9 +3,10 @@
 // back from its table; that row corrected, then deleted where the window lets the user; no other record changes.
 // Then a new row nobody typed into, and one holding a value refused, left by a click on another row, the navigator's
 // post and closing the window: no record is added, and the refused one keeps the row and the window until the user
-// cancels it. Buttons acting on the current record with such a new row standing act on the record the grid stood
-// on; a week a button adds for the user is stored once however it is left. A click on a cell of another row drops such
-// a new row and the key typed next goes into that cell; keys typed into a grid taking no typing change nothing.
+// cancels it. Buttons acting on the current record with such a new row standing act on no record, the grid back on
+// the one it stood on; a week a button adds for the user is stored once however it is left. A click on a cell of
+// another row drops such a new row and the key typed next goes into that cell; keys typed into a grid taking no typing
+// change nothing.
 #include "demo_session.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
