@@ -356,6 +356,8 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)), d
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        if (pressing_)
+            rowsReadByPress_ = true;
         applyWidths();
         followSource();
     });
@@ -418,13 +420,16 @@ void Grid::commitData(QWidget* editor)
     QTableView::commitData(editor);
 }
 
+// Other columns: the column kept across a re-reading of the rows would be another one now.
 void Grid::setColumns(const QList<Column>& columns)
 {
+    column_ = 0;
     model_->setColumns(columns);
 }
 
 void Grid::setColumnVisible(const QString& field, bool visible)
 {
+    column_ = 0;
     model_->setColumnVisible(field, visible);
 }
 
@@ -483,11 +488,18 @@ void Grid::followSource()
     if (row < 0 || model_->columnCount() == 0) {
         setCurrentIndex({});
     } else if (currentIndex().row() != row || !currentIndex().isValid()) {
-        const QModelIndex index = model_->index(row, std::max(currentIndex().column(), 0));
+        const QModelIndex index = model_->index(row, cursorColumn());
         setCurrentIndex(index);
         scrollTo(index);
     }
     following_ = false;
+}
+
+int Grid::cursorColumn() const
+{
+    if (currentIndex().isValid())
+        return currentIndex().column();
+    return std::clamp(column_, 0, std::max(model_->columnCount() - 1, 0));
 }
 
 // Selects the source's current row anew, after a click that the move put elsewhere (a refused post, a row
@@ -500,7 +512,7 @@ void Grid::reselect()
         return;
     const QScopedValueRollback<bool> following(following_, true);
     const int refused = model_->refusedColumn();
-    const QModelIndex index = model_->index(row, refused >= 0 ? refused : std::max(currentIndex().column(), 0));
+    const QModelIndex index = model_->index(row, refused >= 0 ? refused : cursorColumn());
     setCurrentIndex(index);
     scrollTo(index);
 }
@@ -512,6 +524,8 @@ void Grid::currentChanged(const QModelIndex& current, const QModelIndex& previou
         const QScopedValueRollback<bool> changing(changingCurrent_, true);
         QTableView::currentChanged(current, previous);
     }
+    if (current.isValid())
+        column_ = current.column();
     DataSource* source = model_->dataSource();
     if (following_ || !source || !current.isValid() || current.row() == source->currentRow())
         return;
@@ -602,7 +616,11 @@ void Grid::mouseDoubleClickEvent(QMouseEvent* event)
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!source || !source->active() || !index.isValid() ||
         !isSignalConnected(QMetaMethod::fromSignal(&QAbstractItemView::doubleClicked))) {
-        QTableView::mouseDoubleClickEvent(event);
+        // The view would take the second click for a press on the record now under the mouse.
+        if (rowsReadByPress_)
+            event->accept();
+        else
+            QTableView::mouseDoubleClickEvent(event);
         return;
     }
     // The click before it could not leave the row in edit: that was told, and the cursor goes back to the row.
@@ -617,6 +635,29 @@ void Grid::mouseDoubleClickEvent(QMouseEvent* event)
     }
     emit doubleClicked(model_->index(source->currentRow(), index.column()));
 }
+
+void Grid::mousePressEvent(QMouseEvent* event)
+{
+    rowsReadByPress_ = false;
+    {
+        const QScopedValueRollback<bool> pressing(pressing_, true);
+        QTableView::mousePressEvent(event);
+    }
+    // The view selected the cell now under the mouse, which after the rows moved shows another record.
+    if (rowsReadByPress_)
+        QMetaObject::invokeMethod(this, &Grid::reselect, Qt::QueuedConnection);
+}
+
+void Grid::mouseMoveEvent(QMouseEvent* event)
+{
+    if (rowsReadByPress_ && event->buttons() != Qt::NoButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void Grid::keyboardSearch(const QString&) {}
 
 bool Grid::appendsHere() const
 {

@@ -7,6 +7,9 @@
 // and keeps the row from being posted until the user corrects it or cancels the edit.
 // A double-click is a pick: whoever hears `doubleClicked` hears it only on a stored record (see
 // mouseDoubleClickEvent), so no window can pick a new row nobody typed into, nor the record behind it.
+// The cell the cursor stands on is where the keys go: a click that drops a new row nobody typed into (the rows below
+// it move up) leaves the cursor on the cell clicked, its record and its column; keys typed where no typing is taken
+// change nothing, the current row included.
 #pragma once
 
 #include "ui/grid_columns.h"
@@ -124,12 +127,26 @@ protected:
     // The row is left first as for any button acting on the record (DataSource::settleOnRecord): a new row nobody
     // typed into is dropped, a typed one stored, a refused one told and kept. Only then, and only on a stored
     // record, the grid tells of the double-click, on the record the grid stands on; otherwise it tells nothing.
+    // Where no one hears it, the second click of a double-click whose first click dropped a new row stays on the
+    // record the first one went to, whatever record the rows moved under the mouse.
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void commitData(QWidget* editor) override;
+    // A press whose move re-read the rows (a new row nobody typed into dropped, the rows below it one up) has put the
+    // cursor on the record clicked; dragging on from there would take it to the record that now stands under the
+    // mouse, another one, so the press selects nothing more.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // Keys typed where no typing is taken (a read-only grid or column) do nothing: the view would go to the next row
+    // whose value begins with them, and a button acting on the current record would act on a record the user never
+    // chose.
+    void keyboardSearch(const QString& search) override;
 
 private:
     void followSource();
     void reselect();
+    // The column the cursor stands in; the one it stood in last while the rows are read anew, so that a move that
+    // re-reads them (a new row dropped, a row stored and put in its place in the order) keeps the column gone to.
+    int cursorColumn() const;
     void applyWidths();
     // Hands the open editor's text to the row and closes the editor; throws what the field refused, now or before.
     void takeInput();
@@ -160,6 +177,9 @@ private:
     bool committing_ = false;
     bool appendsPastEnd_ = false;
     bool appending_ = false;   // the grid itself is appending a row
+    int column_ = 0;           // the column of the cell the cursor went to last
+    bool pressing_ = false;    // a mouse press is being handled
+    bool rowsReadByPress_ = false; // the last press's move re-read the rows: other records are under the mouse now
 };
 
 } // namespace ui

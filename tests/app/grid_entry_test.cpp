@@ -3,8 +3,10 @@
 // back from its table; that row corrected, then deleted where the window lets the user; no other record changes.
 // Then a new row nobody typed into, and one holding a value refused, left by a click on another row, the navigator's
 // post and closing the window: no record is added, and the refused one keeps the row and the window until the user
-// cancels it. Buttons acting on the current record with such a new row standing act on the record the grid stood
-// on; a week a button adds for the user is stored once however it is left.
+// cancels it. Buttons acting on the current record with such a new row standing act on no record, the grid back on
+// the one it stood on; a week a button adds for the user is stored once however it is left. A click on a cell of
+// another row drops such a new row and the key typed next goes into that cell; keys typed into a grid taking no typing
+// change nothing.
 #include "demo_session.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
@@ -18,6 +20,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <string>
 #include <vector>
 
 // Named, so that its helpers do not meet those of the other tests built in one unit with it.
@@ -432,6 +435,54 @@ const Refusal* refusalOf(const GridWindow& g)
     return nullptr;
 }
 
+// A cell of a stored row clicked while a new row nobody typed into stands in the grid: a text column after the first,
+// the key typed into it, and the text the field then holds (null where the grid takes no typing).
+struct DropClick {
+    const char* what;
+    const char* field;
+    const char* typed;
+    const char* stored;
+};
+
+const DropClick kDropClicks[] = {
+    {"departments", "DEP", "Ш", "Ш"},
+    {"currencies", "NVAL", "Ш", "Ш"},
+    {"daily rates", "R3", "9", "9"},
+    {"priorities", "COMM", "Ш", "Ш"},
+    {"payers", "NMPL", "Ш", "Ш"},
+    {"counterparties", "NMPOL", "Ш", "Ш"},
+    {"banks", "NAMEP", "Ш", "Ш"},
+    {"banks on control", "NMS", "Ш", "Ш"},
+    {"taxpayers on control", "NM", "Ш", "Ш"},
+    {"business units", "NAME", "Ш", "Ш"},
+    {"order templates", "GROUND", "Ш", "Ш"},
+    {"KBK directory", "KOMMENT", "Ш", "Ш"},
+    {"OKATO directory", "KOMMENT", "Ш", "Ш"},
+    {"tax templates", "COMMENT", "Ш", "Ш"},
+    {"schedule weeks", "R1", "Ш", "Ш"},
+    {"investment links of limits", "R1", "Ш", "Ш"},
+    {"issuers and deal counterparties", "NM", "Ш", "Ш"},
+    {"bills of the act", "SER", "Ш", "Ш"},
+    {"article recoding", "NMB", "Ш", "Ш"},
+    {"receipts", "GROUND", "Ш", "Ш"},
+    {"accounts", "NDOG", "Ш", "Ш"},
+    {"account history", "VAL", "Ш", "Ш"},
+    {"indicator balances", "R1", "Ш", "Ш"},
+    {"budget load correspondence", "NMB", "Ш", "Ш"},
+    {"employees of a department", "DOL", "Ш", "Ш"},
+    {"budget rows", "NMB", "Ш", "Ш"},
+    {"issuer names of the bill register", "NAME", "Ш", "Ш"},
+    {"payee templates of a department", "POL", "Ш", "Ш"},
+};
+
+const DropClick* dropClickOf(const GridWindow& g)
+{
+    for (const DropClick& d : kDropClicks)
+        if (QLatin1String(d.what) == QLatin1String(g.what))
+            return &d;
+    return nullptr;
+}
+
 // How the user starts a new row where the table test leaves it: the window's insert, or Down on the last row of the
 // accounts, which have no other. Windows whose insert writes its row at once, as their Parts give (a schedule row of
 // the week and centre, the settings row of the account), and those without one are left out.
@@ -654,12 +705,113 @@ void leaveWithoutWriting(Session& s, const GridWindow& g, ui::Window& w)
     EXPECT_EQ(s.clerk.shown().mid(shownBefore).join(u'\n').toStdString(), told.join(u'\n').toStdString());
 }
 
+// Clicks a cell as the user does: scrolled into view, on the part of it the grid shows.
+void clickCell(ui::Grid& grid, const QModelIndex& cell)
+{
+    grid.scrollTo(cell);
+    const QRect shown = grid.visualRect(cell) & grid.viewport()->rect();
+    ASSERT_FALSE(shown.isEmpty()) << "the cell is out of view";
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, shown.center());
+    settle();
+}
+
+// A record's bytes with those of the fields named blanked out, to compare the rest.
+QByteArray apartFrom(const QByteArray& record, const dbf::Layout& layout, const QStringList& fields)
+{
+    QByteArray rest = record;
+    for (const QString& name : fields) {
+        const int index = layout.indexOf(name);
+        EXPECT_GE(index, 0) << name;
+        if (index >= 0)
+            rest.replace(layout.field(index).offset, layout.field(index).width, QByteArray(layout.field(index).width, 0));
+    }
+    return rest;
+}
+
+// The records after are those before, byte for byte, but for the fields named of one record.
+void expectChangedOnly(const std::map<qint64, QByteArray>& before, std::map<qint64, QByteArray> after, qint64 record,
+                       const dbf::Layout& layout, const QStringList& fields)
+{
+    ASSERT_EQ(after.size(), before.size()) << "a record was added or removed";
+    EXPECT_EQ(apartFrom(after.at(record), layout, fields), apartFrom(before.at(record), layout, fields))
+        << "another field of record " << record << " changed";
+    after.erase(record);
+    std::map<qint64, QByteArray> others = before;
+    others.erase(record);
+    EXPECT_TRUE(after == others) << "a record other than " << record << " changed";
+}
+
+// A new row nobody typed into, begun as the user begins it, then a click on the cell of `d.field` in the stored row
+// above it, and in the one below it where there is one: the new row is dropped, the cursor stands on the cell clicked,
+// in the record clicked, and the key typed next with Enter goes into that field of that record (where the grid takes
+// no typing, nowhere: nothing changes and the cursor stays). No other field, no other record changes; nothing is told.
+void typeAfterADrop(Session& s, ui::Window& w, ui::Grid& grid, const char* how, const QFileInfo& file,
+                    const DropClick& d)
+{
+    ui::DataSource* source = grid.dataSource();
+    ASSERT_TRUE(source && source->active());
+    const int column = grid.gridModel()->columnOf(QString::fromLatin1(d.field));
+    ASSERT_GT(column, 0) << d.field << " is no column after the first";
+    const QString folder = file.absolutePath(), table = file.completeBaseName();
+    const dbf::Layout layout = dbf::Scan(folder, table).layout();
+    const qsizetype shownBefore = s.clerk.shown().size();
+    int clicked = 0;
+    for (bool above : {true, false}) {
+        SCOPED_TRACE(above ? "a row above the new one" : "a row below the new one");
+        ASSERT_GT(grid.model()->rowCount(), 0) << "no stored row to click";
+        // The second row stood on, so that one stands above the new row and one below it.
+        clickCell(grid, grid.model()->index(std::min(1, grid.model()->rowCount() - 1), 0));
+        const std::map<qint64, QByteArray> before = liveRecords(folder, table);
+        startNewRow(w, grid, how);
+        ASSERT_EQ(source->state(), ui::EditState::Insert);
+        const int newRow = source->currentRow();
+        const int row = above ? newRow - 1 : newRow + 1;
+        if (row < 0 || row >= grid.model()->rowCount()) {
+            QTest::keyClick(&grid, Qt::Key_Escape); // no stored row on that side: the new row taken back
+            settle();
+            continue;
+        }
+        // The record shown there: below the new row stand the records one row further down.
+        const qint64 record = source->cursor()->recordOf(row < newRow ? row : row - 1);
+        ASSERT_GT(record, 0);
+        clickCell(grid, grid.model()->index(row, column));
+        ASSERT_FALSE(source->editing()) << "the new row was kept";
+        EXPECT_EQ(source->cursor()->recordOf(source->currentRow()), record) << "another record is current";
+        EXPECT_EQ(std::pair(grid.currentIndex().row(), grid.currentIndex().column()),
+                  std::pair(source->currentRow(), column))
+            << "another cell is current";
+        typeOn(QString::fromUtf8(d.typed));
+        pressOn(Qt::Key_Return);
+        ++clicked;
+
+        EXPECT_FALSE(source->editing());
+        const std::map<qint64, QByteArray> after = liveRecords(folder, table);
+        if (d.stored) {
+            EXPECT_EQ(storedText(folder, table, record, d.field), d.stored) << "the key did not go into the cell clicked";
+            expectChangedOnly(before, after, record, layout, {QString::fromLatin1(d.field)});
+        } else {
+            EXPECT_TRUE(after == before) << "the keys wrote a record";
+            EXPECT_EQ(source->cursor()->recordOf(source->currentRow()), record) << "the keys moved the cursor";
+            EXPECT_EQ(grid.currentIndex().column(), column) << "the keys moved the cursor";
+        }
+    }
+    EXPECT_GT(clicked, 0) << "no stored row beside the new one";
+    EXPECT_EQ(s.clerk.shown().mid(shownBefore), QStringList{});
+}
+
 // Opens the window as the user does and works in its grid.
 void enterThrough(const GridWindow& g)
 {
     Session s(QString::fromLatin1(g.user));
     s.workIn(g.path, QString::fromLatin1(g.window), [&](ui::Window& w) {
         enterCorrectAndRemove(s, g, w);
+        const DropClick* d = dropClickOf(g);
+        const char* how = newRowBy(g);
+        if (d && how && !addsUsersRow(g)) {
+            auto* grid = w.findChild<ui::Grid*>(QString::fromLatin1(g.grid));
+            ASSERT_NE(grid, nullptr);
+            typeAfterADrop(s, w, *grid, how, tableOf(s, g, *grid->dataSource()), *d);
+        }
         leaveWithoutWriting(s, g, w);
     });
     s.clerk.verifyDone();
@@ -784,6 +936,117 @@ TEST(GridEntry, AButtonActingOnTheCurrentRecordActsOnNoRecordOverAnUntouchedNewR
         s.workIn(b.path, QString::fromLatin1(b.window), [&](ui::Window& w) { pressActingButton(s, b, w); });
         s.clerk.verifyDone();
     }
+}
+
+// Windows whose grid takes no typing, beside which "Новый" begins a new row edited in the window's own edits: a click
+// on a cell of another row drops the untouched new row and stands on the record clicked; keys typed into the grid,
+// which begin another row's value in that column, and Enter change nothing and leave the cursor where it is.
+struct NewBesideGrid {
+    const char* what;
+    const char* user;
+    std::vector<const char*> path;
+    const char* window;
+    const char* grid;
+    const char* newRow;
+    const char* field;
+    const char* typed;
+    std::function<void(Session&, ui::Window&)> ready = {};
+};
+
+const NewBesideGrid kNewBesideGrids[] = {
+    {"bill register", "DEMO2", {"Button22", "wnd_vks.rg1/0"}, "wnd_vks", "DBGrid1", "newButton", "NUMV", "1002"},
+    {"users", "DEMO", {"Button10"}, "wnd_padm", "DBGrid1", "Button2", "FIO", "К"},
+    {"plan input",
+     "DEP2",
+     {"Button35", "wg_plan.Button1"},
+     "wg_inplan",
+     "DBGrid1",
+     "Button2",
+     "NMBAL",
+     "П",
+     [](Session& s, ui::Window& w) {
+         chooseItem(w, "cb1", (text::today().month() - 1) / 3);
+         s.press(QStringLiteral("wg_inplan.Button10"));
+     }},
+};
+
+TEST(GridEntry, KeysTypedIntoAGridTakingNoTypingAfterANewRowIsDroppedChangeNothing)
+{
+    for (const NewBesideGrid& n : kNewBesideGrids) {
+        SCOPED_TRACE(n.what);
+        Session s(QString::fromLatin1(n.user));
+        s.workIn(n.path, QString::fromLatin1(n.window), [&](ui::Window& w) {
+            if (n.ready)
+                n.ready(s, w);
+            auto* grid = w.findChild<ui::Grid*>(QString::fromLatin1(n.grid));
+            ASSERT_NE(grid, nullptr);
+            Session::turnTo(grid);
+            typeAfterADrop(s, w, *grid, n.newRow, QFileInfo(tableShown(*grid->dataSource())),
+                           {n.what, n.field, n.typed, nullptr});
+        });
+        s.clerk.verifyDone();
+    }
+}
+
+// The requests grid takes no typing: keys typed on the amount of the last request, the first of which begins the
+// first request's amount, move nothing; the payee then picked ("Получатель", a counterparty double-clicked in the book)
+// goes into the request clicked, and no other request changes.
+TEST(GridEntry, APayeePickedAfterKeysTypedOnTheRequestsGridGoesIntoTheRequestClicked)
+{
+    Session s(QStringLiteral("DEMO"));
+    s.workIn({"Button2"}, QStringLiteral("wnd_z"), [&](ui::Window& w) {
+        auto* grid = w.findChild<ui::Grid*>(QStringLiteral("DBGrid2"));
+        ASSERT_NE(grid, nullptr);
+        ui::DataSource* source = grid->dataSource();
+        ASSERT_TRUE(source && source->active() && source->rowCount() > 1);
+        const auto [folder, table] = tableFolderAndName(*source);
+        const std::map<qint64, QByteArray> before = liveRecords(folder, table);
+        const int row = source->rowCount() - 1;
+        const int amount = grid->gridModel()->columnOf(QStringLiteral("SUMZ"));
+        ASSERT_GT(amount, 0);
+        ASSERT_TRUE(grid->model()->index(0, amount).data().toString().startsWith(u'1'));
+        clickCell(*grid, grid->model()->index(row, amount));
+        const qint64 clicked = source->cursor()->recordOf(row);
+        ASSERT_EQ(source->currentRow(), row);
+        typeOn(QStringLiteral("12abc"));
+        EXPECT_EQ(source->currentRow(), row) << "the keys moved the cursor";
+        EXPECT_EQ(std::pair(grid->currentIndex().row(), grid->currentIndex().column()), std::pair(row, amount));
+        EXPECT_FALSE(source->editing());
+        EXPECT_TRUE(liveRecords(folder, table) == before) << "the keys wrote a request";
+
+        // The request's fields the pick fills, each from its field of the counterparty; the user who chose it too.
+        const QString payee = QStringLiteral("ИТ-СЕРВИС");
+        const std::pair<const char*, const char*> fromCounterparty[] = {
+            {"NMPOL", "NMPOL"},   {"INNPOL", "INNPOL"},   {"KPPL", "R2"}, {"ACCPOL", "ACCPOL"},
+            {"BNKPOL", "BNKPOL"}, {"BICBPOL", "BICBPOL"}, {"KABP", "KABP"}};
+        QStringList picked{QStringLiteral("FIOKV")};
+        std::vector<std::string> payeeValues;
+        dbf::Table counterparties = dbf::Table::open(s.folder() + QStringLiteral("/db"), QStringLiteral("kl"));
+        for (counterparties.first(); !counterparties.eof(); counterparties.next())
+            if (counterparties.field("COMMENT").asString().trimmed() == payee)
+                break;
+        ASSERT_FALSE(counterparties.eof()) << "no counterparty " << payee.toStdString();
+        for (const auto& [field, from] : fromCounterparty) {
+            picked << QString::fromLatin1(field);
+            payeeValues.push_back(counterparties.field(from).asString().trimmed().toStdString());
+        }
+        ASSERT_NE(storedText(folder, table, clicked, "INNPOL"), payeeValues[1]) << "the request has that payee already";
+
+        s.press(QStringLiteral("wnd_z.payeeButton"));
+        ui::Window* book = s.ws().window(QStringLiteral("Wnd_k"));
+        ASSERT_TRUE(book && book->isVisible());
+        QApplication::setActiveWindow(book); // the book stands in front while the clerk picks in it
+        s.press(QStringLiteral("Wnd_k.DBGrid1@@COMMENT=") + payee);
+        EXPECT_FALSE(book->isVisible()) << "the book stayed after its pick";
+
+        EXPECT_FALSE(source->editing());
+        for (size_t i = 0; i < std::size(fromCounterparty); ++i)
+            EXPECT_EQ(storedText(folder, table, clicked, fromCounterparty[i].first), payeeValues[i])
+                << fromCounterparty[i].first;
+        expectChangedOnly(before, liveRecords(folder, table), clicked, dbf::Scan(folder, table).layout(), picked);
+    });
+    EXPECT_EQ(s.clerk.shown(), QStringList{});
+    s.clerk.verifyDone();
 }
 
 // The same button on a new row the user typed into: the row is stored first and the button acts on it. The

@@ -6,7 +6,8 @@
 // row nobody typed into is dropped when it is left; moving down past the last row appends a row below it. Tab and
 // Shift+Tab at the ends of the list never carry the keys typed next into another record, and a new row a button
 // begins takes them. After a refusal on Tab the keys go to the refused cell; Enter stores the row wherever the cursor
-// stands; a double-click picks only a stored record.
+// stands; a double-click picks only a stored record. A new row dropped when the user goes to another row leaves the
+// keys to the cell gone to; keys typed where no typing is taken change nothing.
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/text/numbers.h"
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -758,12 +760,14 @@ TEST_F(LeavingGrid, EnterInACellWithNoEditorStoresTheRow)
 
 // A double-click is a pick of the row it was made on, told only once that row is a stored record: a new row nobody
 // typed into is dropped and no pick is told (its neighbour is not picked in its place); a row typed into is stored
-// first and picked; a value refused is told once, the row stays in edit and nothing is picked.
+// first and picked; a value refused is told once, the row stays in edit and nothing is picked. A double-click on a
+// stored row beside an untouched new row picks the record clicked, wherever dropping the new row moved it.
 struct Picking {
     const char* what;
     bool inserting;
     const char* typedRate; // typed into the row's rate before the double-click; null: nothing typed
     const char* picked;    // the key of the record picked; null: no pick
+    int row = 1;           // the row double-clicked (the new row stands at row 1)
 };
 
 const Picking kPickings[] = {
@@ -773,6 +777,7 @@ const Picking kPickings[] = {
     {"stored row", false, nullptr, "2"},
     {"refused value in a new row", true, "12abc", nullptr},
     {"refused value in an edited row", false, "12abc", nullptr},
+    {"the row below an untouched new row", true, nullptr, "2", 2},
 };
 
 TEST_F(LeavingGrid, ADoubleClickPicksOnlyAStoredRecord)
@@ -793,7 +798,7 @@ TEST_F(LeavingGrid, ADoubleClickPicksOnlyAStoredRecord)
         const bool refused = p.typedRate && !p.picked;
         if (refused)
             dialogs.expectError(QStringLiteral("'12abc' не является числом"));
-        const QPoint at = centre(1, KeyColumn);
+        const QPoint at = centre(p.row, KeyColumn);
         QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, at);
@@ -804,7 +809,7 @@ TEST_F(LeavingGrid, ADoubleClickPicksOnlyAStoredRecord)
         EXPECT_EQ(picks, p.picked ? QStringList{QString::fromLatin1(p.picked)} : QStringList{});
         EXPECT_EQ(s.editing(), refused);
         const QList<QByteArray> after = records();
-        if (p.picked && p.inserting) {
+        if (p.picked && p.inserting && p.typedRate) {
             ASSERT_EQ(after.size(), 4);
             EXPECT_EQ(after.mid(0, 3), before);
             EXPECT_EQ(stored(4, "RATE"), p.typedRate);
@@ -847,6 +852,172 @@ TEST_F(LeavingGrid, KeysTypedAtOnceAfterANewRowLandInIt)
         EXPECT_EQ(after.mid(0, 3), before);
         EXPECT_EQ(stored(4, "KEY"), QStringLiteral("К7"));
         EXPECT_EQ(dialogs.shown().join(u'|'), QString());
+    }
+}
+
+// A new row nobody typed into, begun by "Новый" or the navigator's "+", is dropped when the user goes to another row:
+// by a click on any cell of a row above or below it, by Up or Down, or from a new row Down appended below the last.
+// The cursor then stands on the cell gone to, in the row the record has once the new row is gone, in the column
+// clicked (or stood in): it is the cell drawn as chosen, and the key typed next, with Enter, goes into that field of
+// that record. No other field or record changes.
+// How the user goes to the other row; a moving click is one during which the mouse moved a little.
+enum class GoTo { Click, MovingClick, DoubleClick, Up, Down };
+
+struct DropLeaving {
+    const char* what;
+    bool appended;     // the new row appended by Down on the last row, else inserted where row 1 stood
+    GoTo way;
+    int row, column;   // the cell clicked; for Up and Down the cell of the new row stood in first
+    int landRow;       // the row the keys land in, once the new row is gone (the rows as before it began)
+};
+
+const DropLeaving kDropLeavings[] = {
+    {"a click on a row above", false, GoTo::Click, 0, NameColumn, 0},
+    {"a click on the row below", false, GoTo::Click, 2, RateColumn, 1},
+    {"a click on the last row", false, GoTo::Click, 3, NameColumn, 2},
+    {"a moving click on the row below", false, GoTo::MovingClick, 2, NameColumn, 1},
+    {"a double click on the row below", false, GoTo::DoubleClick, 2, RateColumn, 1},
+    {"Up", false, GoTo::Up, 1, NameColumn, 0},
+    {"Down", false, GoTo::Down, 1, RateColumn, 1},
+    {"a click above a row appended", true, GoTo::Click, 1, NameColumn, 1},
+    {"Up from a row appended", true, GoTo::Up, 3, RateColumn, 2},
+};
+
+std::pair<int, int> cellOf(const QModelIndex& index)
+{
+    return {index.row(), index.column()};
+}
+
+TEST_F(LeavingGrid, KeysTypedAfterANewRowIsDroppedLandInTheCellGoneTo)
+{
+    const char* const fields[] = {"KEY", "NAME", "RATE"};
+    const QString typed = QStringLiteral("Ш");
+    for (const DropLeaving& d : kDropLeavings)
+        for (Order order : {Order::File, Order::Sorted})
+            for (bool navigator : {false, true}) {
+                if (d.appended && !navigator)
+                    continue; // Down begins the appended row, not a button
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                                 .arg(QLatin1String(d.what), QLatin1String(kOrderNames[int(order)]),
+                                      navigator ? QStringLiteral("navigator's insert") : QStringLiteral("\"Новый\""))
+                                 .toStdString());
+                openBooks(order, Check::None);
+                grid().setAppendsPastEnd(d.appended);
+                ui::DataSource& s = *wnd->DataSource1;
+                const QList<QByteArray> before = records();
+                const int landed = cell(d.landRow, KeyColumn).toInt(); // keys follow the file order
+                if (d.appended) {
+                    click(2, KeyColumn);
+                    key(Qt::Key_Down);
+                } else {
+                    click(1, KeyColumn);
+                    if (navigator)
+                        press(ui::Navigator::Insert);
+                    else
+                        QTest::mouseClick(wnd->Button1, Qt::LeftButton);
+                    settle();
+                }
+                ASSERT_EQ(s.state(), ui::EditState::Insert);
+                ASSERT_EQ(grid().model()->rowCount(), 4);
+                const QPoint at = centre(d.row, d.column);
+                switch (d.way) {
+                case GoTo::MovingClick:
+                    QTest::mousePress(grid().viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseMove(grid().viewport(), at + QPoint(2, 1));
+                    QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, at + QPoint(2, 1));
+                    settle();
+                    break;
+                case GoTo::DoubleClick:
+                    QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, at);
+                    settle();
+                    break;
+                case GoTo::Click:
+                case GoTo::Up:
+                case GoTo::Down:
+                    click(d.row, d.column);
+                    if (d.way != GoTo::Click)
+                        key(d.way == GoTo::Up ? Qt::Key_Up : Qt::Key_Down);
+                    break;
+                }
+                ASSERT_FALSE(s.editing()) << "the new row was kept";
+                ASSERT_EQ(grid().model()->rowCount(), 3);
+
+                const std::pair goneTo(d.landRow, d.column);
+                EXPECT_EQ(s.currentRow(), d.landRow);
+                EXPECT_EQ(cellOf(grid().currentIndex()), goneTo);
+                const QModelIndexList chosen = grid().selectionModel()->selectedIndexes();
+                ASSERT_EQ(chosen.size(), 1);
+                EXPECT_EQ(cellOf(chosen[0]), goneTo) << "another cell is drawn as chosen";
+                typeOn(typed);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                settle();
+
+                EXPECT_FALSE(s.editing());
+                EXPECT_EQ(dialogs.shown().join(u'|'), QString());
+                const QList<QByteArray> after = records();
+                ASSERT_EQ(after.size(), 3);
+                for (int rec = 1; rec <= 3; ++rec) {
+                    if (rec != landed) {
+                        EXPECT_EQ(after[rec - 1], before[rec - 1]) << "record " << rec;
+                    }
+                }
+                const Book& book = kBooks[landed - 1];
+                const char* const kept[] = {book.key, book.name, book.rate};
+                for (int f = KeyColumn; f <= RateColumn; ++f)
+                    EXPECT_EQ(stored(landed, fields[f]), f == d.column ? typed : QString::fromUtf8(kept[f]))
+                        << fields[f];
+            }
+}
+
+// Keys typed into a grid that takes no typing, or into a column that takes none, change nothing: no editor opens,
+// nothing is written, and the cursor stays on the cell the user clicked; it never jumps to a row whose value begins
+// with what was typed.
+struct UntypableCell {
+    const char* what;
+    std::function<void(Twnd_books&)> make;
+    int column;
+    const char* typed;
+};
+
+const UntypableCell kUntypableCells[] = {
+    {"grid read-only, a key column", [](Twnd_books& w) { w.DBGrid1->setReadOnly(true); }, KeyColumn, "2abc"},
+    {"grid read-only, a name column", [](Twnd_books& w) { w.DBGrid1->setReadOnly(true); }, NameColumn, "Гамма"},
+    {"source read-only", [](Twnd_books& w) { w.DataSource1->setReadOnly(true); }, NameColumn, "Гам"},
+    {"a calculated column",
+     [](Twnd_books& w) {
+         QList<ui::Column> columns = ui::fieldColumns({{"KEY", "Код"}, {"NAME", "Название"}});
+         columns << ui::Column::calculated(QStringLiteral("Курс"), [](const ui::RowValues& r) {
+             return QVariant(QStringLiteral("к") + r[QStringLiteral("KEY")].toString().trimmed());
+         });
+         w.DBGrid1->setColumns(columns);
+     },
+     RateColumn,
+     "к3"},
+};
+
+TEST_F(LeavingGrid, KeysTypedWhereNoTypingIsTakenChangeNothing)
+{
+    for (const UntypableCell& u : kUntypableCells) {
+        SCOPED_TRACE(u.what);
+        openBooks(Order::File, Check::None);
+        u.make(*wnd);
+        const QList<QByteArray> before = records();
+        click(0, u.column);
+        const QModelIndex clicked = grid().model()->index(0, u.column);
+        ASSERT_EQ(grid().currentIndex(), clicked);
+        typeOn(QString::fromUtf8(u.typed));
+
+        EXPECT_EQ(grid().openEditor(), nullptr);
+        EXPECT_FALSE(wnd->DataSource1->editing());
+        EXPECT_EQ(cellOf(grid().currentIndex()), cellOf(clicked)) << "the keys moved the cursor";
+        EXPECT_EQ(wnd->DataSource1->currentRow(), 0);
+        EXPECT_EQ(records(), before);
+        EXPECT_EQ(dialogs.shown().join(u'|'), QString());
+        grid().setReadOnly(false);
+        wnd->DataSource1->setReadOnly(false);
+        grid().setColumns({});
     }
 }
 
