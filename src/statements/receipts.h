@@ -2,6 +2,8 @@
 // repeated or taken back out of the receipts budget, and the move of classified receipts into the monthly archives.
 #pragma once
 
+#include "budget/budget_picks.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -104,7 +106,7 @@ QString hiddenFilter(const QString& current, const QString& proekt, const QStrin
                      const QString& article);
 
 // Refusals and messages of the receipts window.
-inline constexpr char16_t kExcludeFirst[] = u"Сначала исключите этот платеж из бюджета кнопкой \"-\" ";
+using budget::kExcludeFirst; // the pick refuses a receipt classified meanwhile with it
 inline constexpr char16_t kRateFirst[] = u"Сначала укажите курс валюты документа";
 inline constexpr char16_t kNoZfo[] = u"Не указан параметр ЦФО.Выбор статьи бюджета отменяется";
 inline constexpr char16_t kNoDefault[] = u"Нельзя сквитовать по-умолчанию - не указана статья бюджета";

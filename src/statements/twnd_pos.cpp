@@ -105,13 +105,16 @@ Twnd_pos::Twnd_pos(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_pos"), 
     // Each dimension list shows the receipt's code and writes the code of the item the user picks.
     for (auto [box, field] : {std::pair{cb1, "ZFO"}, {cb2, "PROEKT"}, {cb3, "VIDDT"}, {cb4, "VAYN"}})
         ui::bindChoice(box, *Tabpos, QString::fromLatin1(field), ui::ItemValue::Code);
-    // A typed rate must read as a number, or the rouble equivalent and the budget would take nothing.
+    // A typed rate must read as a number, or the rouble equivalent and the budget would take nothing. Stored by a
+    // pick that books the receipt's amount, the receipt is checked inside the pick's transaction: the refusal is
+    // told once its locks are let go.
     ui::DataEvents events;
     events.beforePost = [this] {
         const QString rate = Tabpos->value(QStringLiteral("KURS")).toString().trimmed();
         if (!rate.isEmpty() && !text::parseNumber(rate)) {
             Tabpos->markRefusedField(QStringLiteral("KURS"));
-            dialogs().message(QStringLiteral("Курс '%1' не является числом").arg(rate), ui::MessageKind::Warning);
+            dialogs().messageAfterLocks(QStringLiteral("Курс '%1' не является числом").arg(rate),
+                                        ui::MessageKind::Warning);
             throw ui::Abort();
         }
     };

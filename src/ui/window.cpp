@@ -163,7 +163,7 @@ bool Window::dispatch(const std::function<void()>& handler)
         returnToEdit();
     if (handlerDepth_ == 1)
         if (const QPointer<Window> owner = std::exchange(refusedRowOwner_, nullptr))
-            handOverTo(*owner);
+            handOverTo(*owner, std::exchange(refusedRecord_, nullptr));
     return done;
 }
 
@@ -230,11 +230,13 @@ void Window::pickRefused(const DataSource& record)
     for (QObject* o = record.parent(); o && !owner; o = o->parent())
         owner = qobject_cast<Window*>(o);
     Window* picker = owner ? owner->ws.runningHandler() : nullptr;
-    if (picker && picker != owner && owner->isVisible())
+    if (picker && picker != owner && owner->isVisible()) {
         picker->refusedRowOwner_ = owner;
+        picker->refusedRecord_ = const_cast<DataSource*>(&record);
+    }
 }
 
-void Window::handOverTo(Window& owner)
+void Window::handOverTo(Window& owner, DataSource* record)
 {
     if (!owner.isVisible())
         return;
@@ -243,6 +245,17 @@ void Window::handOverTo(Window& owner)
     owner.raise();
     owner.activateWindow();
     owner.returnToEdit();
+    // Refused before anything was written (a lock another copy holds, a record it changed or removed): no edit to
+    // return to, the keyboard goes to the record's row.
+    if (!record || !record->active() || record->editing())
+        return;
+    const RefusedInput row = rowInput(owner, *record);
+    QWidget* focus = owner.focusWidget();
+    if (!row.widget || focus == row.widget || row.widget->isAncestorOf(focus))
+        return;
+    if (row.grid && row.cell.isValid())
+        row.grid->setCurrentIndex(row.cell);
+    row.widget->setFocus(Qt::OtherFocusReason);
 }
 
 void Window::showCurrentFailure()
@@ -359,6 +372,13 @@ void bringUp(Window* w)
 {
     if (!w)
         return;
+    // Opened from a handler of another window (a book for its row): what was typed there goes into the rows first,
+    // so a text refused is told and nothing opens, rather than the window opening while the refusal's box takes
+    // the other one to the front.
+    if (Window* opener = w->ws.runningHandler(); opener && opener != w)
+        for (DataSource* source : opener->findChildren<DataSource*>())
+            if (source->active())
+                source->takeTyped();
     if (w->isVisible())
         w->hide();
     w->show();

@@ -52,11 +52,12 @@ public:
     // keyboard to that window once the outermost handler of this window is over.
     bool dispatch(const std::function<void()>& handler);
 
-    // A picker's handler wrote a picked value into `record`, a data source of another window, and storing its row was
-    // refused (a check, a value typed into it, the table). Once the picker's handler is over, the picker hides and
-    // that window comes in front with the keyboard where the refusal points (the field a check named, the text
-    // refused), so no key the user types after the refusal's box reaches the picker, whose own records stay as they
-    // are. Called by ui::writeRecord; nothing when no other window's handler runs.
+    // A picker's handler wrote, or went to write, a picked value into `record`, a data source of another window, and
+    // that was refused (a check, a value typed into the row, a lock another copy holds, a record it changed or
+    // removed, the table). Once the picker's handler is over, the picker hides and that window comes in front with
+    // the keyboard where the refusal points (the field a check named, the text refused, else the record's row), so no
+    // key the user types after the refusal's box reaches the picker, whose own records stay as they are. Called by
+    // ui::writeRecord and ui::writeBooked; nothing when no other window's handler runs.
     static void pickRefused(const DataSource& record);
 
     // In a catch block: shows the failure being handled as dispatch would (nothing for Abort). A failure that
@@ -149,11 +150,12 @@ private:
     // A pick of this window was refused by the row of `owner` it was written into (see pickRefused), now that the
     // pick's handler is over: the pick is over too, so this window hides (a modal run of it ends; the main window
     // stays) and `owner` comes in front with the keyboard where the refusal points.
-    void handOverTo(Window& owner);
+    void handOverTo(Window& owner, DataSource* record);
 
     std::vector<QPointer<DataSource>> storedOnLeaving_;
     QPointer<QWidget> lastInput_;      // the grid or bound widget of this window the user was in last
     QPointer<Window> refusedRowOwner_; // a window whose row refused a pick of a handler of this one still running
+    QPointer<DataSource> refusedRecord_; // that row's data source
     int handlerDepth_ = 0;             // handlers of this window running, one inside another
     bool closeOnEscape_ = false;
     bool shownBefore_ = false;
@@ -165,7 +167,9 @@ private:
 };
 
 // Shows a window anew in front of the others: hidden first when it is on view, so its FormShow takes the modes
-// the caller has just set. Nothing for a null window (one this installation does not create).
+// the caller has just set. Nothing for a null window (one this installation does not create). Called by a handler
+// of another window, it first hands what was typed into that window's rows over to them (DataSource::takeTyped):
+// a text refused there is thrown, and nothing opens.
 void bringUp(Window* w);
 
 } // namespace ui
