@@ -111,7 +111,7 @@ public:
     // it is, for the pick to fill, never dropped for the record behind it. True when a row stands for the pick, a
     // new one included; false when the source is closed or holds no row.
     bool storeTyped();
-    // What a window opening another one from a handler does first (ui::bringUp): what bound widgets and cell
+    // What a window opened by a handler of another does first (Window::setVisible): what bound widgets and cell
     // editors hold is handed to the row, nothing posted, so a text the row refuses is told before anything opens.
     // Throws what refuses a typed text; the row then stays in edit with it.
     void takeTyped() { takeInput(); }

@@ -372,18 +372,23 @@ void bringUp(Window* w)
 {
     if (!w)
         return;
-    // Opened from a handler of another window (a book for its row): what was typed there goes into the rows first,
-    // so a text refused is told and nothing opens, rather than the window opening while the refusal's box takes
-    // the other one to the front.
-    if (Window* opener = w->ws.runningHandler(); opener && opener != w)
-        for (DataSource* source : opener->findChildren<DataSource*>())
-            if (source->active())
-                source->takeTyped();
     if (w->isVisible())
         w->hide();
     w->show();
     w->raise();
     w->activateWindow();
+}
+
+bool Window::openerTookTyped()
+{
+    Window* opener = ws.runningHandler();
+    if (!opener || opener == this || !opener->isVisible())
+        return true;
+    return opener->dispatch([opener] {
+        for (DataSource* source : opener->findChildren<DataSource*>())
+            if (source->active())
+                source->takeTyped();
+    });
 }
 
 void Window::setVisible(bool visible)
@@ -392,6 +397,8 @@ void Window::setVisible(bool visible)
     if (!visible && wasVisible && !storeEdits())
         return; // the refusal was shown; the window stays with the row in edit
     if (visible && !wasVisible) {
+        if (!openerTookTyped())
+            return; // the refusal was shown; the keyboard is back on the text refused
         if (!dispatch([this] { FormShow(); }))
             return;
         for (DataSource* source : findChildren<DataSource*>())

@@ -116,7 +116,10 @@ public:
     // user worked in (or the screen) and kept on the screen, unless it was moved since; it first gets the size
     // its layout asks for, at most the screen's. A window maximised before it is first shown takes the whole
     // screen, also where no window manager maximises it. A window opened from a dialog (one in a modal run, or
-    // one kept on top) comes up in front of that dialog and can be worked in while the dialog waits.
+    // one kept on top) comes up in front of that dialog and can be worked in while the dialog waits. A window
+    // opened by a handler of another (a book opened by a button for the row being typed) first has what was typed
+    // into that window's rows handed over (DataSource::takeTyped): a text refused there is told as that handler's
+    // failure, the keyboard back on it, and the window does not open, so it never stands behind the refusal.
     void setVisible(bool visible) override;
 
 signals:
@@ -151,6 +154,8 @@ private:
     // pick's handler is over: the pick is over too, so this window hides (a modal run of it ends; the main window
     // stays) and `owner` comes in front with the keyboard where the refusal points.
     void handOverTo(Window& owner, DataSource* record);
+    // False when what was typed into the rows of the window whose handler opens this one was refused (told there).
+    bool openerTookTyped();
 
     std::vector<QPointer<DataSource>> storedOnLeaving_;
     QPointer<QWidget> lastInput_;      // the grid or bound widget of this window the user was in last
@@ -167,9 +172,7 @@ private:
 };
 
 // Shows a window anew in front of the others: hidden first when it is on view, so its FormShow takes the modes
-// the caller has just set. Nothing for a null window (one this installation does not create). Called by a handler
-// of another window, it first hands what was typed into that window's rows over to them (DataSource::takeTyped):
-// a text refused there is thrown, and nothing opens.
+// the caller has just set. Nothing for a null window (one this installation does not create).
 void bringUp(Window* w);
 
 } // namespace ui

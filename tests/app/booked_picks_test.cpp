@@ -393,6 +393,8 @@ const RefusedOpener kRefusedOpeners[] = {
      "Поле \"Сумма заявки\": '12abc' не является числом", "payeeButton", "Wnd_k"},
     {"the issuer of a bill", "DEMO2", {"Button22", "wnd_vks.rg1/0"}, "wnd_vks", "NOMIN", "DBEditNOMIN", "12abc",
      "Поле \"Номинал\": '12abc' не является числом", "issuerButton", "s_v"},
+    {"the department of a budget row", "DEMO", {"Button17"}, "wnd_bud", "SO", nullptr, "12abc",
+     "'12abc' не является числом", "Button15", "s_v"},
 };
 
 TEST(RefusedOpeners, ABookForARowWhoseTypedTextIsRefusedDoesNotOpen)
