@@ -224,7 +224,7 @@ void Window::editRefusedBehind()
         returnToEdit();
 }
 
-void Window::pickRefused(const DataSource& record)
+void Window::pickRefused(DataSource& record)
 {
     Window* owner = nullptr;
     for (QObject* o = record.parent(); o && !owner; o = o->parent())
@@ -232,7 +232,7 @@ void Window::pickRefused(const DataSource& record)
     Window* picker = owner ? owner->ws.runningHandler() : nullptr;
     if (picker && picker != owner && owner->isVisible()) {
         picker->refusedRowOwner_ = owner;
-        picker->refusedRecord_ = const_cast<DataSource*>(&record);
+        picker->refusedRecord_ = &record;
     }
 }
 

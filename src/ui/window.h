@@ -58,7 +58,7 @@ public:
     // the keyboard where the refusal points (the field a check named, the text refused, else the record's row), so no
     // key the user types after the refusal's box reaches the picker, whose own records stay as they are. Called by
     // ui::writeRecord and ui::writeBooked; nothing when no other window's handler runs.
-    static void pickRefused(const DataSource& record);
+    static void pickRefused(DataSource& record);
 
     // In a catch block: shows the failure being handled as dispatch would (nothing for Abort). A failure that
     // ends the program is shown so before ws.quit: once the program is asked to end, every dialog opened

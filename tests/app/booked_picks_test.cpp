@@ -6,6 +6,7 @@
 // table, whatever keys the clerk types after its box. A button that opens a book for a row whose typed text is refused
 // opens nothing.
 #include "demo_session.h"
+#include "statements/receipts.h"
 #include "support/case_name.h"
 #include "ui/grid.h"
 
@@ -424,6 +425,51 @@ TEST(RefusedOpeners, ABookForARowWhoseTypedTextIsRefusedDoesNotOpen)
                 EXPECT_EQ(w.findChild<QLineEdit*>(QString::fromLatin1(r.edit))->text(), QStringLiteral("5"));
             }
             pressOn(Qt::Key_Escape);
+        });
+        EXPECT_EQ(changedTables(before, everyTable(s.folder())), QStringList{});
+        s.clerk.verifyDone();
+    }
+}
+
+
+// ---- What a receipt booked is not typed over ----
+
+// A value typed into the receipts grid over what a receipt's booking stands on, stored with Enter.
+struct TypedOverBooking {
+    const char* what;
+    const char* receipt; // the row, as Session::press finds it
+    const char* field;
+    const char* typed;
+    const char16_t* told;
+};
+
+const TypedOverBooking kTypedOverBookings[] = {
+    {"the rate of a classified receipt", "NP=301", "KURS", "2", statements::kExcludeFirst},
+    {"the amount of a classified receipt", "NP=301", "SUMZ", "5", statements::kExcludeFirst},
+    {"the date of a classified receipt", "NP=301", "D1", "01.01.2020", statements::kExcludeFirst},
+    {"an article typed into a receipt", "NP=123", "NBAL", "20101000000000000", statements::kArticleTyped},
+};
+
+// "-" takes back what the receipt's booking added, so neither its amount and rate nor the row it stands in change by
+// typing; nor does a receipt take an article without its booking.
+TEST(TypedOverBookings, AReceiptsBookingIsNotTypedOver)
+{
+    for (const TypedOverBooking& t : kTypedOverBookings) {
+        SCOPED_TRACE(t.what);
+        Session s(QStringLiteral("DEMO"));
+        s.clerk.setBoxesTakeFocus(true);
+        const std::map<QString, QByteArray> before = everyTable(s.folder());
+        s.workIn({"Button18"}, QStringLiteral("wnd_pos"), [&](ui::Window& w) {
+            QApplication::setActiveWindow(&w);
+            s.press(QStringLiteral("wnd_pos.DBGrid1@") + QString::fromLatin1(t.receipt));
+            ui::Grid& grid = gridOf(w);
+            typeInto(grid, QString::fromLatin1(t.field), QString::fromUtf8(t.typed));
+            pressOn(Qt::Key_Return);
+            EXPECT_EQ(s.clerk.shown(), QStringList{QString::fromUtf16(t.told)});
+            EXPECT_TRUE(grid.dataSource()->editing());
+            expectKeyboardOn(w, nullptr, t.field);
+            pressOn(Qt::Key_Escape);
+            EXPECT_FALSE(grid.dataSource()->editing());
         });
         EXPECT_EQ(changedTables(before, everyTable(s.folder())), QStringList{});
         s.clerk.verifyDone();
