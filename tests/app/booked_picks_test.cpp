@@ -342,6 +342,7 @@ TEST_P(LockedPicks, APickIntoARecordAnotherCopyHoldsChangesNoTableWhateverIsType
         const std::map<QString, QByteArray> before = everyTable(s.folder());
 
         s.clerk.clearShown();
+        const size_t boxes = s.clerk.boxes.size();
         const QString locked = QStringLiteral("Запись заблокирована другим пользователем (таблица %1, запись %2)")
                                    .arg(QFileInfo(other.path()).fileName())
                                    .arg(rec);
@@ -363,6 +364,7 @@ TEST_P(LockedPicks, APickIntoARecordAnotherCopyHoldsChangesNoTableWhateverIsType
         pressOn(Qt::Key_Escape);
         EXPECT_FALSE(book->isVisible());
         EXPECT_EQ(changedTables(before, everyTable(s.folder())), QStringList{});
+        expectNoLockWhileTold(s.clerk, boxes);
         other.cancel();
     });
     EXPECT_EQ(s.clerk.shown().size(), p.typingRefusedToo ? 2 : 1);
