@@ -7,14 +7,13 @@
 // opens nothing.
 #include "demo_session.h"
 #include "statements/receipts.h"
-#include "support/case_name.h"
 #include "ui/grid.h"
 
 #include <QFileInfo>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <optional>
+#include <memory>
 #include <vector>
 
 // Named, so that its helpers do not meet those of the other tests built in one unit with it.
@@ -87,6 +86,33 @@ void expectKeyboardOn(ui::Window& w, const char* edit, const char* field)
     EXPECT_EQ(grid.currentIndex().row(), grid.dataSource()->currentRow());
     EXPECT_EQ(grid.gridModel()->columnAt(grid.currentIndex().column())->field, QString::fromLatin1(field));
 }
+
+// One session for cases that follow each other with the same key (the user, the window): each case leaves the books
+// as it found them, so they follow each other as a clerk's steps do, and the demo is copied and logged into once.
+class SharedSession {
+public:
+    Session& of(const QString& user, const QString& key)
+    {
+        if (!session_ || key != key_) {
+            finish();
+            session_ = std::make_unique<Session>(user);
+            session_->clerk.setBoxesTakeFocus(true); // the refusal's box takes the keyboard, as on the screen
+            key_ = key;
+        }
+        return *session_;
+    }
+    ~SharedSession() { finish(); }
+
+private:
+    void finish()
+    {
+        if (session_)
+            session_->clerk.verifyDone();
+        session_.reset();
+    }
+    std::unique_ptr<Session> session_;
+    QString key_;
+};
 
 // ---- Booking picks: the article and the amount together or neither ----
 
@@ -260,12 +286,10 @@ void walkRefusedPath(Session& s, const RefusedPath& p)
 
 TEST(BookedPicks, TheDocumentHoldsTheArticleExactlyWhenTheBudgetRowHoldsItsAmount)
 {
+    SharedSession sessions;
     for (const RefusedPath& p : kRefusedPaths) {
         SCOPED_TRACE(p.what);
-        Session s(QStringLiteral("DEMO"));
-        s.clerk.setBoxesTakeFocus(true); // the refusal's box takes the keyboard, as on the screen
-        walkRefusedPath(s, p);
-        s.clerk.verifyDone();
+        walkRefusedPath(sessions.of(QStringLiteral("DEMO"), QString::fromLatin1(p.document->window)), p);
     }
 }
 
@@ -316,14 +340,8 @@ int rowPicked(ui::Window& book, ui::Grid& grid)
     return book.objectName() == u"wnd_bud" ? firstLeaf(grid) : 0;
 }
 
-// Each case a ctest test of its own: each waits for the lock it is refused, so they run side by side.
-class LockedPicks : public ::testing::TestWithParam<std::size_t> {};
-
-TEST_P(LockedPicks, APickIntoARecordAnotherCopyHoldsChangesNoTableWhateverIsTypedAfter)
+void pickIntoHeldRecord(Session& s, const LockedPick& p)
 {
-    const LockedPick& p = kLockedPicks[GetParam()];
-    Session s(QStringLiteral("DEMO"));
-    s.clerk.setBoxesTakeFocus(true);
     s.workIn(p.path, QString::fromLatin1(p.window), [&](ui::Window& w) {
         ui::Grid& grid = gridOf(w);
         QApplication::setActiveWindow(&w);
@@ -371,8 +389,22 @@ TEST_P(LockedPicks, APickIntoARecordAnotherCopyHoldsChangesNoTableWhateverIsType
     s.clerk.verifyDone();
 }
 
-INSTANTIATE_TEST_SUITE_P(Picks, LockedPicks, ::testing::Range(std::size_t(0), std::size(kLockedPicks)),
-                         [](const auto& info) { return testsupport::caseName(kLockedPicks[info.param].what); });
+// The picks of each window a ctest test of its own: each waits for the locks it is refused, so they run side by side.
+class LockedPicks : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LockedPicks, APickIntoARecordAnotherCopyHoldsChangesNoTableWhateverIsTypedAfter)
+{
+    SharedSession sessions;
+    for (const LockedPick& p : kLockedPicks) {
+        if (QString::fromLatin1(p.window) != QString::fromLatin1(GetParam()))
+            continue;
+        SCOPED_TRACE(p.what);
+        pickIntoHeldRecord(sessions.of(QStringLiteral("DEMO"), QString()), p);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LockedPicks, ::testing::Values("wnd_bud", "wnd_pos", "wnd_zz"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // ---- A book opened for a row whose typed text is refused ----
 
@@ -394,18 +426,19 @@ const RefusedOpener kRefusedOpeners[] = {
      "'12abc' не является числом", "Button4", "wnd_pl"},
     {"the payee of a request", "DEMO", {"Button2"}, "wnd_z", "SUMZ", "editSUMZ", "12abc",
      "Поле \"Сумма заявки\": '12abc' не является числом", "payeeButton", "Wnd_k"},
-    {"the issuer of a bill", "DEMO2", {"Button22", "wnd_vks.rg1/0"}, "wnd_vks", "NOMIN", "DBEditNOMIN", "12abc",
-     "Поле \"Номинал\": '12abc' не является числом", "issuerButton", "s_v"},
     {"the department of a budget row", "DEMO", {"Button17"}, "wnd_bud", "SO", nullptr, "12abc",
      "'12abc' не является числом", "Button15", "s_v"},
+    {"the issuer of a bill", "DEMO2", {"Button22", "wnd_vks.rg1/0"}, "wnd_vks", "NOMIN", "DBEditNOMIN", "12abc",
+     "Поле \"Номинал\": '12abc' не является числом", "issuerButton", "s_v"},
 };
 
 TEST(RefusedOpeners, ABookForARowWhoseTypedTextIsRefusedDoesNotOpen)
 {
+    SharedSession sessions;
     for (const RefusedOpener& r : kRefusedOpeners) {
         SCOPED_TRACE(r.what);
-        Session s(QString::fromLatin1(r.user));
-        s.clerk.setBoxesTakeFocus(true);
+        Session& s = sessions.of(QString::fromLatin1(r.user), QString::fromLatin1(r.user));
+        s.clerk.clearShown();
         const std::map<QString, QByteArray> before = everyTable(s.folder());
         s.workIn(r.path, QString::fromLatin1(r.window), [&](ui::Window& w) {
             QApplication::setActiveWindow(&w);
@@ -433,7 +466,6 @@ TEST(RefusedOpeners, ABookForARowWhoseTypedTextIsRefusedDoesNotOpen)
     }
 }
 
-
 // ---- What a receipt booked is not typed over ----
 
 // A value typed into the receipts grid over what a receipt's booking stands on, stored with Enter.
@@ -456,10 +488,11 @@ const TypedOverBooking kTypedOverBookings[] = {
 // typing; nor does a receipt take an article without its booking.
 TEST(TypedOverBookings, AReceiptsBookingIsNotTypedOver)
 {
+    SharedSession sessions;
     for (const TypedOverBooking& t : kTypedOverBookings) {
         SCOPED_TRACE(t.what);
-        Session s(QStringLiteral("DEMO"));
-        s.clerk.setBoxesTakeFocus(true);
+        Session& s = sessions.of(QStringLiteral("DEMO"), QString());
+        s.clerk.clearShown();
         const std::map<QString, QByteArray> before = everyTable(s.folder());
         s.workIn({"Button18"}, QStringLiteral("wnd_pos"), [&](ui::Window& w) {
             QApplication::setActiveWindow(&w);
