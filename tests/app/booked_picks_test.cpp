@@ -118,31 +118,31 @@ private:
 
 // A document whose article is picked in the budget window, and the money the pick books for it.
 struct BookedDocument {
-    const char* openedBy;    // the main window's button
+    const char* openedBy; // the main window's button
     const char* window;
-    const char* row;         // the document, as Session::press finds it
-    const char* article;     // the field the picked article goes into
-    const char* column;      // the budget row's column the amount goes to
-    const char* amount;      // the document's amount (roubles)
-    const char* opener;      // "Статья бюджета", "Бюджет по доходам": stores what was typed, then opens the book
-    const char* store;       // the button that stores a corrected row (none: the opener stores it)
-    const char* takeBack;    // "-", "---"
-    bool heldAtStart;        // the demo's document holds its article: taken back before the path
+    const char* row;     // the document, as Session::press finds it
+    const char* article; // the field the picked article goes into
+    const char* column;  // the budget row's column the amount goes to
+    const char* amount;  // the document's amount (roubles)
+    const char* opener; // "Статья бюджета", "Бюджет по доходам": stores what was typed, then opens the book
+    const char* store;    // the button that stores a corrected row (none: the opener stores it)
+    const char* takeBack; // "-", "---"
+    bool heldAtStart;     // the demo's document holds its article: taken back before the path
 };
 
-const BookedDocument kReceipt{"Button18", "wnd_pos", "DBGrid1@NP=123",    "NBAL",    "S2TR", "SUMZ",
-                              "Button3",  nullptr,   "Button5",           false};
-const BookedDocument kReceiptStoredByPost{"Button18", "wnd_pos", "DBGrid1@NP=123", "NBAL", "S2TR", "SUMZ",
-                                          "Button3",  "DBNavigator1/Post", "Button5", false};
-const BookedDocument kOffset{"Button20", "wnd_zz", "DBGrid1@N", "KABP", "S2ZV", "SUM",
-                             "Button1",  nullptr,  "Button4",   true};
+const BookedDocument kReceipt{"Button18", "wnd_pos", "DBGrid1@NP=123", "NBAL",    "S2TR",
+                              "SUMZ",     "Button3", nullptr,          "Button5", false};
+const BookedDocument kReceiptStoredByPost{"Button18", "wnd_pos", "DBGrid1@NP=123",    "NBAL",    "S2TR",
+                                          "SUMZ",     "Button3", "DBNavigator1/Post", "Button5", false};
+const BookedDocument kOffset{"Button20", "wnd_zz",  "DBGrid1@N", "KABP",    "S2ZV",
+                             "SUM",      "Button1", nullptr,     "Button4", true};
 
 // What the clerk types into the document before the pick, and how the pick is refused for it.
 struct RefusedPath {
     const char* what;
     const BookedDocument* document;
-    const char* field;      // the field typed into
-    const char* edit;       // its edit in the window; its cell in the grid when none
+    const char* field; // the field typed into
+    const char* edit;  // its edit in the window; its cell in the grid when none
     const char* typed;
     const char* told;       // the refusal
     bool error;             // told as an error (a typed text the field refuses), not as a check's warning
@@ -311,13 +311,7 @@ const LockedPick kLockedPicks[] = {
     {"a department for a budget row", {"Button17"}, "wnd_bud", "Button15", "s_v", false, true},
     {"a business unit for a budget row", {"Button17"}, "wnd_bud", "Button16", "s_v", false, true},
     {"a sender for a receipt", {"Button18", "wnd_pos.DBGrid1@NP=123"}, "wnd_pos", "Button4", "wnd_pl", false, true},
-    {"an article for a receipt",
-     {"Button18", "wnd_pos.DBGrid1@NP=123"},
-     "wnd_pos",
-     "Button3",
-     "wnd_bud",
-     false,
-     true},
+    {"an article for a receipt", {"Button18", "wnd_pos.DBGrid1@NP=123"}, "wnd_pos", "Button3", "wnd_bud", false, true},
     {"an article for a receipt, its budget row held",
      {"Button18", "wnd_pos.DBGrid1@NP=123"},
      "wnd_pos",
@@ -422,14 +416,46 @@ struct RefusedOpener {
 };
 
 const RefusedOpener kRefusedOpeners[] = {
-    {"the sender of a receipt", "DEMO", {"Button18", "wnd_pos.DBGrid1@NP=123"}, "wnd_pos", "SUMZ", nullptr, "12abc",
-     "'12abc' не является числом", "Button4", "wnd_pl"},
-    {"the payee of a request", "DEMO", {"Button2"}, "wnd_z", "SUMZ", "editSUMZ", "12abc",
-     "Поле \"Сумма заявки\": '12abc' не является числом", "payeeButton", "Wnd_k"},
-    {"the department of a budget row", "DEMO", {"Button17"}, "wnd_bud", "SO", nullptr, "12abc",
-     "'12abc' не является числом", "Button15", "s_v"},
-    {"the issuer of a bill", "DEMO2", {"Button22", "wnd_vks.rg1/0"}, "wnd_vks", "NOMIN", "DBEditNOMIN", "12abc",
-     "Поле \"Номинал\": '12abc' не является числом", "issuerButton", "s_v"},
+    {"the sender of a receipt",
+     "DEMO",
+     {"Button18", "wnd_pos.DBGrid1@NP=123"},
+     "wnd_pos",
+     "SUMZ",
+     nullptr,
+     "12abc",
+     "'12abc' не является числом",
+     "Button4",
+     "wnd_pl"},
+    {"the payee of a request",
+     "DEMO",
+     {"Button2"},
+     "wnd_z",
+     "SUMZ",
+     "editSUMZ",
+     "12abc",
+     "Поле \"Сумма заявки\": '12abc' не является числом",
+     "payeeButton",
+     "Wnd_k"},
+    {"the department of a budget row",
+     "DEMO",
+     {"Button17"},
+     "wnd_bud",
+     "SO",
+     nullptr,
+     "12abc",
+     "'12abc' не является числом",
+     "Button15",
+     "s_v"},
+    {"the issuer of a bill",
+     "DEMO2",
+     {"Button22", "wnd_vks.rg1/0"},
+     "wnd_vks",
+     "NOMIN",
+     "DBEditNOMIN",
+     "12abc",
+     "Поле \"Номинал\": '12abc' не является числом",
+     "issuerButton",
+     "s_v"},
 };
 
 TEST(RefusedOpeners, ABookForARowWhoseTypedTextIsRefusedDoesNotOpen)
