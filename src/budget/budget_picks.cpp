@@ -10,8 +10,6 @@
 
 #include <QLineEdit>
 #include <QVariant>
-#include <optional>
-#include <vector>
 
 namespace budget {
 
@@ -30,49 +28,40 @@ void setEdit(ui::Window& w, const char* name, const QString& value)
     ui::component<QLineEdit>(w, QString::fromLatin1(name)).setText(value);
 }
 
-// The picked row locked for an addition into one of its columns, with the limits the amount consumes (the central
-// mode's receipts), in a transaction that the document joins; written together by post(), let go unwritten
-// otherwise.
-class RowAddition {
-public:
-    RowAddition(const PickedRow& row, const char* column, double amount)
-        : table_(dbf::Table::open(row.folder, row.table))
-    {
-        table_.go(row.rec);
-        table_.edit();
-        if (table_.field("TPB").asString() != row.tpb.trimmed())
-            throw dbf::Error(QStringLiteral("Статья %1 изменена другим пользователем. Повторите выбор").arg(row.tpb),
-                             table_.path(), row.rec);
-        dbf::Field f = table_.field(column);
-        f.set(f.asDouble() + amount);
-    }
-    void consumeLimits(const QString& dbPath, const PickedRow& row, double amount)
-    {
-        limits_.emplace(contracts::LimitConsumption::find(dbPath, {row.tpb, row.zfo, row.proekt, row.viddt}));
-        limits_->lock();
-        warnings_ = limits_->apply(amount);
-    }
-    void post()
-    {
-        table_.post();
-        if (limits_)
-            limits_->post();
-        tx_.commit();
-    }
-    const QStringList& warnings() const { return warnings_; }
-
-private:
-    dbf::Transaction tx_;   // first: the row is locked inside it
-    dbf::Table table_;
-    std::optional<contracts::LimitConsumption> limits_;
-    QStringList warnings_;
-};
-
-// Writes the document and the addition into the budget row together, in the addition's transaction.
-void postWithAddition(ui::DataSource& document, ui::FieldValues values, RowAddition& addition)
+// Inside the pick's transaction (ui::writeBooked): `amount` added into `column` of the picked row, the row locked and
+// read again first, and, for the central mode's receipts, the limits the amount consumes; their warnings wait for the
+// commit. Throws dbf::Error when a record is held by another copy past the wait or the row is no longer the article.
+void addIntoRow(ui::Workstation& ws, const PickedRow& row, const char* column, double amount, bool consumeLimits)
 {
-    ui::writeRecord(document, values, true);
-    addition.post();
+    dbf::Table table = dbf::Table::open(row.folder, row.table);
+    table.go(row.rec);
+    table.edit();
+    if (table.field("TPB").asString().trimmed() != row.tpb.trimmed())
+        throw dbf::Error(QStringLiteral("Статья %1 изменена другим пользователем. Повторите выбор").arg(row.tpb),
+                         table.path(), row.rec);
+    dbf::Field f = table.field(column);
+    f.set(f.asDouble() + amount);
+    table.post();
+    if (!consumeLimits)
+        return;
+    contracts::LimitConsumption limits =
+        contracts::LimitConsumption::find(ws.state.db_path, {row.tpb, row.zfo, row.proekt, row.viddt});
+    limits.lock();
+    const QStringList warnings = limits.apply(amount);
+    limits.post();
+    dbf::Transaction::whenDone([&dialogs = ws.dialogs(), warnings] {
+        for (const QString& warning : warnings)
+            dialogs.message(warning, ui::MessageKind::Warning);
+    });
+}
+
+// A document that holds an article already (another copy picked one for it meanwhile) books nothing more.
+void refuseBookedAlready(ui::Workstation& ws, const ui::DataSource& document, const char* field, const char16_t* text)
+{
+    if (document.value(QString::fromLatin1(field)).toString().trimmed().isEmpty())
+        return;
+    ws.dialogs().messageAfterLocks(QString::fromUtf16(text), ui::MessageKind::Warning);
+    throw ui::Abort();
 }
 
 // The rouble equivalent of a receipt: its amount to kopecks times its rate to four decimals, to kopecks; nothing
@@ -143,44 +132,48 @@ void pickIntoBill(ui::Workstation& ws, const PickedRow& row)
 void pickIntoOffset(ui::Workstation& ws, const PickedRow& row)
 {
     ui::DataSource& offset = ui::currentRecord(ws, kOffsets, QStringLiteral("qz"));
-    RowAddition addition(row, "S2ZV", offset.value(QStringLiteral("SUM")).toDouble());
-    postWithAddition(offset, {{"BICBPOL", row.kv}, {"KABP", row.tpb}, {"BNKPOL", row.nmb}}, addition);
+    ui::writeBooked(offset, {{"BICBPOL", row.kv}, {"KABP", row.tpb}, {"BNKPOL", row.nmb}}, [&] {
+        refuseBookedAlready(ws, offset, "KABP", kOffsetBookedAlready);
+        addIntoRow(ws, row, "S2ZV", offset.value(QStringLiteral("SUM")).toDouble(), false);
+    });
 }
 
 void pickIntoReceipt(ui::Workstation& ws, const PickedRow& row)
 {
     ui::DataSource& receipt = ui::currentRecord(ws, kReceipts, QStringLiteral("Tabpos"));
+    const bool central = ws.state.dorn_mode;
+    // The amount as the receipt holds it under its lock, with what the clerk typed into it.
+    const auto book = [&] {
+        refuseBookedAlready(ws, receipt, "NBAL", kExcludeFirst);
+        addIntoRow(ws, row, central ? "S2TR" : receiptColumn(receipt), receiptRoubles(receipt), central);
+    };
+    if (central)
+        ui::writeBooked(receipt,
+                        {{"NBAL", row.tpb},
+                         {"NMBAL", row.nmb},
+                         {"FIOZ", row.departmentName},
+                         {"ZFO", row.zfo},
+                         {"PROEKT", row.proekt},
+                         {"VIDDT", row.viddt},
+                         {"TIPP", row.tipp},
+                         {"VAYN", row.dep}},
+                        book);
+    else
+        ui::writeBooked(receipt,
+                        {{"NBAL", row.tpb}, {"VAYN", row.dep}, {"NMBAL", row.nmb}, {"FIOZ", row.departmentName}},
+                        book);
+    // The last pick, for "По умолчанию", once it is stored.
     ui::Window& pos = ui::targetWindow(ws, kReceipts);
-    const double amount = receiptRoubles(receipt);
     setEdit(pos, "ee4", row.tpb);
     setEdit(pos, "ee5", row.nmb);
     setEdit(pos, "Edit3", row.departmentName);
-    if (!ws.state.dorn_mode) {
-        RowAddition addition(row, receiptColumn(receipt), amount);
-        postWithAddition(receipt,
-                         {{"NBAL", row.tpb}, {"VAYN", row.dep}, {"NMBAL", row.nmb}, {"FIOZ", row.departmentName}},
-                         addition);
+    if (!central)
         return;
-    }
     setEdit(pos, "Edit4", row.zfo);
     setEdit(pos, "Edit6", row.proekt);
     setEdit(pos, "Edit5", row.viddt);
     setEdit(pos, "Edit7", row.tipp);
     setEdit(pos, "Edit8", row.dep);
-    RowAddition addition(row, "S2TR", amount);
-    addition.consumeLimits(ws.state.db_path, row, amount);
-    postWithAddition(receipt,
-                     {{"NBAL", row.tpb},
-                      {"NMBAL", row.nmb},
-                      {"FIOZ", row.departmentName},
-                      {"ZFO", row.zfo},
-                      {"PROEKT", row.proekt},
-                      {"VIDDT", row.viddt},
-                      {"TIPP", row.tipp},
-                      {"VAYN", row.dep}},
-                     addition);
-    for (const QString& warning : addition.warnings())
-        ws.dialogs().message(warning, ui::MessageKind::Warning);
 }
 
 void pickExpenseArticle(ui::Workstation& ws, const PickedRow& row)

@@ -26,6 +26,10 @@ struct PickedRow {
 inline constexpr char16_t kTotalRefused[] = u"На эту статью нельзя относить документы , она итоговая (тип д.б. 0 или 9)";
 inline constexpr char16_t kTotalRefusedCentral[] = u"На эту статью нельзя относить документы , она итоговая";
 inline constexpr char16_t kOutsideRefused[] = u"На эту статью нельзя относить документы , она исключена из расчета";
+// A receipt or an offset that holds its article already: it is taken out first ("-", "---").
+inline constexpr char16_t kExcludeFirst[] = u"Сначала исключите этот платеж из бюджета кнопкой \"-\" ";
+inline constexpr char16_t kOffsetBookedAlready[] =
+    u"Сначала исключите этот зачет из бюджета доходов кнопкой \"---\" ";
 inline constexpr char16_t kNoUnitCode[] =
     u"Операция отменяется. Предварительно укажите в бюджете КОД ОРГАНИЗАЦИИ , к которой относится эта статья ";
 
@@ -38,7 +42,9 @@ void pickExpenseArticle(ui::Workstation& ws, const PickedRow& row);
 // The pick of the receipts budget (mode 0): refuses a total (and outside the central mode a type-9 row of section
 // 1) with its message (ui::Abort: the window stays). Otherwise writes into the offset (while the offsets window's
 // list is open), the receipt (pick_caller 0) or the bill, and adds the document's amount into the row where the
-// caller books one: the row and the document are written together or not at all.
+// caller books one: the document stored with the article and the amount added are one transaction, or neither is
+// written (ui::writeBooked); a document holding an article already is refused (kExcludeFirst,
+// kOffsetBookedAlready), so nothing is booked twice.
 void pickReceiptArticle(ui::Workstation& ws, const PickedRow& row);
 
 // One routing per caller.

@@ -345,6 +345,18 @@ bool takeOutOfBudget(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 re
     return true;
 }
 
+QStringList bookingFields(const ui::WorkingState& st)
+{
+    QStringList fields{QStringLiteral("NBAL"), QStringLiteral("SUMZ"), QStringLiteral("KURS"), QStringLiteral("D1"),
+                       QStringLiteral("KV")};
+    if (!st.dorn_mode)
+        return fields << QStringLiteral("TO") << QStringLiteral("VAYN");
+    fields << QStringLiteral("ZFO") << QStringLiteral("PROEKT") << QStringLiteral("VIDDT");
+    if (st.vayn_mode)
+        fields << QStringLiteral("VAYN");
+    return fields;
+}
+
 bool archivable(dbf::Table& receipt, bool central)
 {
     for (const char* field : {"NBAL", "NMPL"})

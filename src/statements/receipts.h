@@ -2,6 +2,8 @@
 // repeated or taken back out of the receipts budget, and the move of classified receipts into the monthly archives.
 #pragma once
 
+#include "budget/budget_picks.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -84,6 +86,16 @@ bool classifyByDefault(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 
 // loses its article (outside the regional branch also its dimensions). False after a message.
 bool takeOutOfBudget(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec);
 
+// The fields by which "-" finds what a classified receipt booked and how much: the article, the amount and the rate,
+// the quarter table (D1, KV) and, by the mode, the column and the row's key (outside the central mode the form of
+// receipt TO and the business unit VAYN; in it the ЦФО, project and activity kind, in the regional branch the
+// business unit too).
+QStringList bookingFields(const ui::WorkingState& st);
+
+// A receipt's article is written only with its booking ("Статья бюджета", "По умолчанию"), never typed in.
+inline constexpr char16_t kArticleTyped[] =
+    u"Статья бюджета указывается кнопкой \"Статья бюджета\" или \"По умолчанию\"";
+
 // Whether "В АРХИВ" takes the receipt: classified, with a sender (outside the central mode also with a business
 // unit and a department).
 bool archivable(dbf::Table& receipt, bool central);
@@ -104,7 +116,7 @@ QString hiddenFilter(const QString& current, const QString& proekt, const QStrin
                      const QString& article);
 
 // Refusals and messages of the receipts window.
-inline constexpr char16_t kExcludeFirst[] = u"Сначала исключите этот платеж из бюджета кнопкой \"-\" ";
+using budget::kExcludeFirst; // the pick refuses a receipt classified meanwhile with it
 inline constexpr char16_t kRateFirst[] = u"Сначала укажите курс валюты документа";
 inline constexpr char16_t kNoZfo[] = u"Не указан параметр ЦФО.Выбор статьи бюджета отменяется";
 inline constexpr char16_t kNoDefault[] = u"Нельзя сквитовать по-умолчанию - не указана статья бюджета";

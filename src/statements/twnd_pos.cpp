@@ -3,6 +3,7 @@
 #include "statements/twnd_pos.h"
 
 #include "platform/dbf/scan.h"
+#include "platform/dbf/transaction.h"
 #include "platform/files/paths.h"
 #include "platform/sql/filter.h"
 #include "platform/sql/quote.h"
@@ -105,17 +106,47 @@ Twnd_pos::Twnd_pos(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_pos"), 
     // Each dimension list shows the receipt's code and writes the code of the item the user picks.
     for (auto [box, field] : {std::pair{cb1, "ZFO"}, {cb2, "PROEKT"}, {cb3, "VIDDT"}, {cb4, "VAYN"}})
         ui::bindChoice(box, *Tabpos, QString::fromLatin1(field), ui::ItemValue::Code);
-    // A typed rate must read as a number, or the rouble equivalent and the budget would take nothing.
+    // A typed rate must read as a number, or the rouble equivalent and the budget would take nothing. Stored by a
+    // pick that books the receipt's amount, the receipt is checked inside the pick's transaction: the refusal is
+    // told once its locks are let go.
     ui::DataEvents events;
     events.beforePost = [this] {
         const QString rate = Tabpos->value(QStringLiteral("KURS")).toString().trimmed();
-        if (!rate.isEmpty() && !text::parseNumber(rate)) {
-            Tabpos->markRefusedField(QStringLiteral("KURS"));
-            dialogs().message(QStringLiteral("Курс '%1' не является числом").arg(rate), ui::MessageKind::Warning);
-            throw ui::Abort();
-        }
+        if (!rate.isEmpty() && !text::parseNumber(rate))
+            refuseStoring("KURS", QStringLiteral("Курс '%1' не является числом").arg(rate));
+        refuseBookingTyped();
     };
     Tabpos->setEvents(events);
+}
+
+void Twnd_pos::refuseStoring(const QString& field, const QString& text)
+{
+    Tabpos->markRefusedField(field);
+    dialogs().messageAfterLocks(text, ui::MessageKind::Warning);
+    throw ui::Abort();
+}
+
+// A classified receipt's amount stands in its budget row as its amount at its rate, in the row of its article in its
+// quarter: typed over, "-" would take back another amount than was added, or from another row. And an article typed
+// in would stand in no row at all. So these change only by the buttons that book ("Статья бюджета", whose pick
+// stores the receipt inside its transaction, "По умолчанию", "-").
+void Twnd_pos::refuseBookingTyped()
+{
+    if (archive_ || dbf::Transaction::active())
+        return;
+    const bool inserting = Tabpos->state() == ui::EditState::Insert;
+    const auto stored = [&](const QString& field) {
+        return inserting ? QString()
+                         : Tabpos->value(Tabpos->currentRow(), Tabpos->requireField(field)).toString().trimmed();
+    };
+    const bool classified = !stored(QStringLiteral("NBAL")).isEmpty();
+    for (const QString& field : statements::bookingFields(ws.state)) {
+        if (!classified && field != u"NBAL")
+            continue;
+        if (Tabpos->value(field).toString().trimmed() != stored(field))
+            refuseStoring(field, QString::fromUtf16(classified ? statements::kExcludeFirst
+                                                               : statements::kArticleTyped));
+    }
 }
 
 Twnd_pos::~Twnd_pos()

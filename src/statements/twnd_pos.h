@@ -124,6 +124,9 @@ private:
     void applyVisibility();
     void setColumns(int dictionaryYear);
     void recordChanged();
+    // Refuses to store the receipt, naming `field` (the keyboard goes there), once the locks are let go.
+    [[noreturn]] void refuseStoring(const QString& field, const QString& text);
+    void refuseBookingTyped();
     void reread(std::optional<qint64> stayOn = {});
     QString text(const char* field) const;
 

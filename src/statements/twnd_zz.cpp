@@ -2,6 +2,7 @@
 // receipt article picked in the budget window or taken back, and the execution.
 #include "statements/twnd_zz.h"
 
+#include "budget/budget_picks.h"
 #include "budget/posting.h"
 #include "budget/twnd_bud.h"
 #include "platform/sql/filter.h"
@@ -109,7 +110,10 @@ void Twnd_zz::buildLayout() {
   request->addRow(QStringLiteral("Заявка"), DBEdit1);
   auto *number = new QHBoxLayout;
   number->addWidget(DBEdit2);
-  number->addWidget(new QLabel(QStringLiteral("от"), this));
+  // A refusal names the field as its label shows it.
+  auto *dated = new QLabel(QStringLiteral("от"), this);
+  dated->setBuddy(DBEdit3);
+  number->addWidget(dated);
   number->addWidget(DBEdit3);
   number->addWidget(new QLabel(QStringLiteral("за"), this));
   number->addWidget(DBEdit4);
@@ -200,6 +204,13 @@ void Twnd_zz::reread() {
 void Twnd_zz::Button1Click() {
   if (!currentOffset() || !ws.wnd_bud)
     return;
+  // Its amount stands in the row of the article it holds: a second article
+  // would book it twice.
+  if (!docTable->field("KABP").asString().trimmed().isEmpty()) {
+    dialogs().message(QString::fromUtf16(budget::kOffsetBookedAlready),
+                      ui::MessageKind::Warning);
+    return;
+  }
   auto &st = ws.state;
   const QString table = statements::offsetReceiptsTable(
       docTable->field("D1").asDate(), docTable->field("KV").asString());

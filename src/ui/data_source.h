@@ -111,6 +111,10 @@ public:
     // it is, for the pick to fill, never dropped for the record behind it. True when a row stands for the pick, a
     // new one included; false when the source is closed or holds no row.
     bool storeTyped();
+    // What a window opened by a handler of another does first (Window::setVisible): what bound widgets and cell
+    // editors hold is handed to the row, nothing posted, so a text the row refuses is told before anything opens.
+    // Throws what refuses a typed text; the row then stays in edit with it.
+    void takeTyped() { takeInput(); }
     // A check refusing the row because of one field (a code the row cannot be stored without) names that field
     // before it throws, so that the window showing the row puts the keyboard on it. Each post forgets the last one.
     void markRefusedField(const QString& field) { refusedField_ = field; }

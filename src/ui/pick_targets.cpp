@@ -1,7 +1,11 @@
 // Targets of the pickers, found by instance name and component name.
 #include "ui/pick_targets.h"
 
+#include "platform/dbf/transaction.h"
 #include "ui/workstation.h"
+
+#include <optional>
+#include <vector>
 
 namespace ui {
 
@@ -40,21 +44,97 @@ void writeRecord(ui::DataSource& record, FieldValues values, bool post)
 void writeRecord(ui::DataSource& record, const std::function<void()>& write, bool post)
 {
     const bool started = !record.editing();
-    if (started)
-        record.edit();
-    bool written = false;
     try {
+        if (started)
+            record.edit();
         write();
-        written = true;
         if (post)
             record.post();
     } catch (...) {
-        // Still in edit after the values were written: storing the row refused them.
-        if (written && record.editing())
-            ui::Window::pickRefused(record);
+        ui::Window::pickRefused(record);
         // An edit this pick began is taken back, so the record stays as it was; an edit of the caller's stays.
         if (started && record.editing())
             record.cancel();
+        throw;
+    }
+}
+
+namespace {
+
+// Every value of the current row as it stands, an edit's typed values included.
+std::vector<QVariant> rowValues(const ui::DataSource& record)
+{
+    std::vector<QVariant> values;
+    for (int field = 0; field < record.fields().size(); ++field)
+        values.push_back(record.value(field));
+    return values;
+}
+
+// The user's edit holding `typed` again, in the row it stood in: begun anew (a new row inserted anew) when the
+// transaction that stored it was rolled back.
+void putBackTyped(ui::DataSource& record, EditState before, const std::vector<QVariant>& typed)
+{
+    const auto differing = [&] {
+        for (int field = 0; field < int(typed.size()); ++field)
+            if (record.value(field) != typed[size_t(field)])
+                record.setValue(field, typed[size_t(field)]);
+    };
+    if (record.editing()) {
+        differing();
+        return;
+    }
+    if (before == EditState::Insert)
+        record.insert(differing, NewValues::Users);
+    else if (record.currentRow() >= 0)
+        writeRecord(record, differing, false);
+}
+
+} // namespace
+
+void writeBooked(ui::DataSource& record, FieldValues values, const std::function<void()>& book)
+{
+    EditState before = EditState::Browse;
+    std::vector<QVariant> typed;
+    std::optional<dbf::Transaction> tx;
+    bool begun = false, stored = false;
+    try {
+        record.takeTyped();
+        before = record.state();
+        if (before != EditState::Browse)
+            typed = rowValues(record);
+        tx.emplace();
+        if (before == EditState::Browse) {
+            record.edit();
+            begun = true;
+        }
+        book();
+        for (const auto& [field, value] : values)
+            record.setValue(QString::fromLatin1(field), value);
+        record.post();
+        stored = true;
+        tx->commit();
+    } catch (...) {
+        ui::Window::pickRefused(record);
+        try {
+            if (record.editing() && !stored) {
+                if (begun)
+                    record.cancel();
+                else if (!typed.empty())
+                    putBackTyped(record, before, typed);
+            }
+        } catch (...) {
+            // the refusal below is the one to tell
+        }
+        tx.reset(); // rolled back, with what its checks told
+        if (stored) {
+            // Written and then undone (the disk refused the commit): the row is read again, the user's edit with it.
+            try {
+                record.refresh();
+                if (!typed.empty())
+                    putBackTyped(record, before, typed);
+            } catch (...) {
+            }
+        }
         throw;
     }
 }

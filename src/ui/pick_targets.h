@@ -41,11 +41,23 @@ using FieldValues = std::initializer_list<std::pair<const char*, QVariant>>;
 
 // Puts the current record in edit (when it is not already), writes the values and posts them when `post`.
 // On a failure an edit begun here is cancelled, so the record stays as it was; an edit the user had begun stays,
-// with what the pick wrote, for the user to correct or to take back with Esc. A post refused in a window other than
-// the picker's hands that window the keyboard once the pick is over (ui::Window::pickRefused).
+// with what the pick wrote, for the user to correct or to take back with Esc. A write refused in a window other than
+// the picker's (its edit, as a lock another copy holds refuses it, or its post) hands that window the keyboard once
+// the pick is over (ui::Window::pickRefused).
 void writeRecord(ui::DataSource& record, FieldValues values, bool post);
 // The same where `write` sets the values (some of them after a question, or from a list of fields).
 void writeRecord(ui::DataSource& record, const std::function<void()>& write, bool post);
+
+// A pick that books money along with the record it writes (a receipt's or an offset's article, and its amount added
+// into a budget row). In one dbf::Transaction: the record's edit (locked), then `book`, which checks the record as it
+// stands under its lock and locks and writes the other records (refusing by throwing: its message with
+// Dialogs::messageAfterLocks, then ui::Abort), then the values written into the record and its post; the transaction
+// then commits. All of it or nothing: refused anywhere (a check, a text typed into the row, a lock another copy
+// holds, a record it changed or removed), no record changes and the record's edit is as it was before the pick, one
+// the pick began taken back, the user's holding again what was typed and none of the values picked. What a check
+// tells waits for the transaction's end, so no box stands while a lock is held; the refusal then hands the record's
+// window the keyboard (Window::pickRefused).
+void writeBooked(ui::DataSource& record, FieldValues values, const std::function<void()>& book);
 
 // Shows a refusal as a warning and stops the operation (ui::Abort).
 [[noreturn]] void refuse(const ui::Workstation& ws, const QString& text);

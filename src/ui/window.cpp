@@ -163,7 +163,7 @@ bool Window::dispatch(const std::function<void()>& handler)
         returnToEdit();
     if (handlerDepth_ == 1)
         if (const QPointer<Window> owner = std::exchange(refusedRowOwner_, nullptr))
-            handOverTo(*owner);
+            handOverTo(*owner, std::exchange(refusedRecord_, nullptr));
     return done;
 }
 
@@ -224,17 +224,19 @@ void Window::editRefusedBehind()
         returnToEdit();
 }
 
-void Window::pickRefused(const DataSource& record)
+void Window::pickRefused(DataSource& record)
 {
     Window* owner = nullptr;
     for (QObject* o = record.parent(); o && !owner; o = o->parent())
         owner = qobject_cast<Window*>(o);
     Window* picker = owner ? owner->ws.runningHandler() : nullptr;
-    if (picker && picker != owner && owner->isVisible())
+    if (picker && picker != owner && owner->isVisible()) {
         picker->refusedRowOwner_ = owner;
+        picker->refusedRecord_ = &record;
+    }
 }
 
-void Window::handOverTo(Window& owner)
+void Window::handOverTo(Window& owner, DataSource* record)
 {
     if (!owner.isVisible())
         return;
@@ -243,6 +245,17 @@ void Window::handOverTo(Window& owner)
     owner.raise();
     owner.activateWindow();
     owner.returnToEdit();
+    // Refused before anything was written (a lock another copy holds, a record it changed or removed): no edit to
+    // return to, the keyboard goes to the record's row.
+    if (!record || !record->active() || record->editing())
+        return;
+    const RefusedInput row = rowInput(owner, *record);
+    QWidget* focus = owner.focusWidget();
+    if (!row.widget || focus == row.widget || row.widget->isAncestorOf(focus))
+        return;
+    if (row.grid && row.cell.isValid())
+        row.grid->setCurrentIndex(row.cell);
+    row.widget->setFocus(Qt::OtherFocusReason);
 }
 
 void Window::showCurrentFailure()
@@ -366,12 +379,26 @@ void bringUp(Window* w)
     w->activateWindow();
 }
 
+bool Window::openerTookTyped()
+{
+    Window* opener = ws.runningHandler();
+    if (!opener || opener == this || !opener->isVisible())
+        return true;
+    return opener->dispatch([opener] {
+        for (DataSource* source : opener->findChildren<DataSource*>())
+            if (source->active())
+                source->takeTyped();
+    });
+}
+
 void Window::setVisible(bool visible)
 {
     const bool wasVisible = isVisible();
     if (!visible && wasVisible && !storeEdits())
         return; // the refusal was shown; the window stays with the row in edit
     if (visible && !wasVisible) {
+        if (!openerTookTyped())
+            return; // the refusal was shown; the keyboard is back on the text refused
         if (!dispatch([this] { FormShow(); }))
             return;
         for (DataSource* source : findChildren<DataSource*>())

@@ -52,12 +52,13 @@ public:
     // keyboard to that window once the outermost handler of this window is over.
     bool dispatch(const std::function<void()>& handler);
 
-    // A picker's handler wrote a picked value into `record`, a data source of another window, and storing its row was
-    // refused (a check, a value typed into it, the table). Once the picker's handler is over, the picker hides and
-    // that window comes in front with the keyboard where the refusal points (the field a check named, the text
-    // refused), so no key the user types after the refusal's box reaches the picker, whose own records stay as they
-    // are. Called by ui::writeRecord; nothing when no other window's handler runs.
-    static void pickRefused(const DataSource& record);
+    // A picker's handler wrote, or went to write, a picked value into `record`, a data source of another window, and
+    // that was refused (a check, a value typed into the row, a lock another copy holds, a record it changed or
+    // removed, the table). Once the picker's handler is over, the picker hides and that window comes in front with
+    // the keyboard where the refusal points (the field a check named, the text refused, else the record's row), so no
+    // key the user types after the refusal's box reaches the picker, whose own records stay as they are. Called by
+    // ui::writeRecord and ui::writeBooked; nothing when no other window's handler runs.
+    static void pickRefused(DataSource& record);
 
     // In a catch block: shows the failure being handled as dispatch would (nothing for Abort). A failure that
     // ends the program is shown so before ws.quit: once the program is asked to end, every dialog opened
@@ -115,7 +116,10 @@ public:
     // user worked in (or the screen) and kept on the screen, unless it was moved since; it first gets the size
     // its layout asks for, at most the screen's. A window maximised before it is first shown takes the whole
     // screen, also where no window manager maximises it. A window opened from a dialog (one in a modal run, or
-    // one kept on top) comes up in front of that dialog and can be worked in while the dialog waits.
+    // one kept on top) comes up in front of that dialog and can be worked in while the dialog waits. A window
+    // opened by a handler of another (a book opened by a button for the row being typed) first has what was typed
+    // into that window's rows handed over (DataSource::takeTyped): a text refused there is told as that handler's
+    // failure, the keyboard back on it, and the window does not open, so it never stands behind the refusal.
     void setVisible(bool visible) override;
 
 signals:
@@ -149,11 +153,14 @@ private:
     // A pick of this window was refused by the row of `owner` it was written into (see pickRefused), now that the
     // pick's handler is over: the pick is over too, so this window hides (a modal run of it ends; the main window
     // stays) and `owner` comes in front with the keyboard where the refusal points.
-    void handOverTo(Window& owner);
+    void handOverTo(Window& owner, DataSource* record);
+    // False when what was typed into the rows of the window whose handler opens this one was refused (told there).
+    bool openerTookTyped();
 
     std::vector<QPointer<DataSource>> storedOnLeaving_;
     QPointer<QWidget> lastInput_;      // the grid or bound widget of this window the user was in last
     QPointer<Window> refusedRowOwner_; // a window whose row refused a pick of a handler of this one still running
+    QPointer<DataSource> refusedRecord_; // that row's data source
     int handlerDepth_ = 0;             // handlers of this window running, one inside another
     bool closeOnEscape_ = false;
     bool shownBefore_ = false;

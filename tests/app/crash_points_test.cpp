@@ -3,6 +3,7 @@
 // the operation leaves them, never between; repeating the user's step then ends as one run does; no journal is
 // left; the budget, the limits and the schedule agree with the documents; the counters are beyond every number used.
 // Sending an order to the bank leaves it in the bank's file once and sent, or in none and not sent.
+#include "budget/budget_picks.h"
 #include "budget/posting.h"
 #include "contracts/payment_schedule.h"
 #include "orders/currency_orders.h"
@@ -20,6 +21,7 @@
 #include "requests/request_preparation.h"
 #include "requests/request_return.h"
 #include "shell/interrupted_work.h"
+#include "shell/pick_fixture.h"
 #include "statements/branch_processing.h"
 #include "statements/consolidation.h"
 #include "statements/receipts.h"
@@ -204,6 +206,55 @@ struct Books : preptest::PrepFolder {
         return {st, dialogs, [this](const budget::Posting& p) { return budget::addbddg(st, dialogs, p); }};
     }
 };
+
+// The budget window's pick of the receipts article `row` of bp20241 into the document `rec` of `table`, made in a
+// window standing in for the one the clerk picks for (the receipts window, or the offsets window with its list open),
+// its data source on the document. Repeated by the user once it was done, the pick is refused: the document holds
+// its article.
+void pickReceiptsArticle(Books& b, const QString& window, const QString& source, const QString& table, qint64 rec,
+                         qint64 row)
+{
+    ui::Workstation ws(b.home.path(), b.dialogs);
+    ws.state = b.st;
+    picktest::Caller* slot = nullptr;
+    picktest::Caller& caller = ws.create(slot);
+    caller.setObjectName(window);
+    for (const char* edit : {"ee4", "ee5", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8"})
+        caller.make<QLineEdit>(QString::fromLatin1(edit));
+    auto* document = new ui::DataSource(&caller);
+    document->setObjectName(source);
+    document->open(std::make_unique<ui::TableCursor>(dbf::Table::open(b.db, table)));
+    document->moveTo(document->cursor()->rowOfRecord(rec));
+    dbf::Table budget = dbf::Table::open(b.db, QStringLiteral("bp20241"));
+    budget.go(row);
+    const auto text = [&budget](const char* field) { return budget.field(field).asString().trimmed(); };
+    const budget::PickedRow picked{text("t"),      text("KV"),     text("TPB"),  text("NMB"),
+                                   text("DEP"),    text("VAYN"),   text("ZFO"),  text("PROEKT"),
+                                   text("VIDDT"),  text("TIPP"),   QStringLiteral("Казначейство"),
+                                   QString(),      b.db,           QStringLiteral("bp20241"), row};
+    try {
+        budget::pickReceiptArticle(ws, picked);
+    } catch (const ui::Abort&) {
+    }
+}
+
+// A leaf of the receipts budget of the quarter, with a limit of its own that receipts of it raise.
+qint64 receiptsArticle(Books& b)
+{
+    b.add(QStringLiteral("limst"), {{"IDL", 2}, {"TPB", "201"}});
+    b.add(QStringLiteral("limit"), {{"IDL", 2}, {"NML", "Поступления"}, {"STEK", 1000.0}});
+    return b.add(QStringLiteral("bp20241"), {{"t", 0},
+                                             {"KV", "1"},
+                                             {"TPB", "20101000000000000"},
+                                             {"NMB", "Поступления от абонентов"},
+                                             {"S2TR", 5000.0},
+                                             {"S2ZV", 700.0},
+                                             {"DEP", "1"},
+                                             {"VAYN", "2"},
+                                             {"ZFO", "1302"},
+                                             {"PROEKT", "0102000000"},
+                                             {"VIDDT", "05"}});
+}
 
 // One operation of the table: the rows it works on, and the user's step (repeated after a stop).
 struct Operation {
@@ -424,6 +475,29 @@ const Operation operations[] = {
                                             {"NMPL", "ЗАО Отправитель"},
                                             {"ZFO", "1302"}});
          return [](Books& b) { statements::archiveReceipts(b.st); };
+     }},
+    {"article pick into a receipt",
+     [](Books& b) {
+         const qint64 row = receiptsArticle(b);
+         const qint64 rec = b.add(QStringLiteral("docp"), {{"NP", "41"},
+                                                           {"D1", QDate(2024, 3, 15)},
+                                                           {"KV", "1"},
+                                                           {"SUMZ", 400.0},
+                                                           {"VALZ", "RUR"},
+                                                           {"KURS", "1"},
+                                                           {"NMPL", "ЗАО Отправитель"}});
+         return [rec, row](Books& b) {
+             pickReceiptsArticle(b, QStringLiteral("wnd_pos"), QStringLiteral("Tabpos"), QStringLiteral("docp"), rec,
+                                 row);
+         };
+     }},
+    {"receipts article pick into an offset",
+     [](Books& b) {
+         const qint64 row = receiptsArticle(b);
+         const qint64 rec = b.paidDocument("15", 500.0, {{"KVIT", "X"}, {"D1", QDate(2024, 3, 10)}, {"KV", "1"}});
+         return [rec, row](Books& b) {
+             pickReceiptsArticle(b, QStringLiteral("wnd_zz"), QStringLiteral("qz"), QStringLiteral("doc"), rec, row);
+         };
      }},
     {"split of a statement line",
      [](Books& b) {

@@ -5,6 +5,7 @@
 #include "app/create_windows.h"
 #include "demo.h"
 #include "installation.h"
+#include "platform/dbf/held_locks.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/text/clock.h"
@@ -24,6 +25,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -121,6 +123,19 @@ class Clerk : public testsupport::TestDialogs {
 public:
     // Works in a window run modally, but for the login, which the script answers.
     std::function<void(ui::Window&)> onModal;
+
+    // Each box as it was shown, with the locks the copy held then that other copies would wait for.
+    struct Box {
+        QString text;
+        std::vector<dbf::LockHeld> locks;
+    };
+    std::vector<Box> boxes;
+
+    void message(const QString& text, ui::MessageKind kind) override
+    {
+        boxes.push_back({text, dbf::heldLocks()});
+        TestDialogs::message(text, kind);
+    }
 
     ui::ModalResult runModal(ui::Window& window) override
     {
@@ -345,6 +360,45 @@ inline std::pair<QString, QString> tableFolderAndName(ui::DataSource& source)
 {
     const QFileInfo file(tableShown(source));
     return {file.absolutePath(), file.completeBaseName()};
+}
+
+// Every table and memo file of the working folder, by its path there.
+inline std::map<QString, QByteArray> everyTable(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, {QStringLiteral("*.dbf"), QStringLiteral("*.dbt")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        files[QDir(folder).relativeFilePath(path)] = file.readAll();
+    }
+    return files;
+}
+
+// The tables whose bytes differ, or that were made or removed.
+inline QStringList changedTables(const std::map<QString, QByteArray>& before,
+                                 const std::map<QString, QByteArray>& after)
+{
+    QStringList changed;
+    for (const auto& [path, bytes] : after)
+        if (const auto was = before.find(path); was == before.end() || was->second != bytes)
+            changed << path;
+    for (const auto& [path, bytes] : before)
+        if (!after.contains(path))
+            changed << path;
+    return changed;
+}
+
+// As the mouse makes it: press and release, then the second press comes as the double-click, and its release.
+inline void doubleClick(ui::Grid& grid, const QModelIndex& cell)
+{
+    const QPoint at = grid.visualRect(cell).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
+    settle();
 }
 
 // The window closed as the window manager's close button does it.

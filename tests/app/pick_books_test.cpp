@@ -86,44 +86,6 @@ const PickBook kPickBooks[] = {
      "dbn1/Insert"},
 };
 
-// Every table and memo file of the working folder, by its path there.
-std::map<QString, QByteArray> everyTable(const QString& folder)
-{
-    std::map<QString, QByteArray> files;
-    QDirIterator it(folder, {QStringLiteral("*.dbf"), QStringLiteral("*.dbt")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        files[QDir(folder).relativeFilePath(path)] = file.readAll();
-    }
-    return files;
-}
-
-// The tables whose bytes differ, or that were made or removed.
-QStringList changedTables(const std::map<QString, QByteArray>& before, const std::map<QString, QByteArray>& after)
-{
-    QStringList changed;
-    for (const auto& [path, bytes] : after)
-        if (const auto was = before.find(path); was == before.end() || was->second != bytes)
-            changed << path;
-    for (const auto& [path, bytes] : before)
-        if (!after.contains(path))
-            changed << path;
-    return changed;
-}
-
-// As the mouse makes it: press and release, then the second press comes as the double-click, and its release.
-void doubleClick(ui::Grid& grid, const QModelIndex& cell)
-{
-    const QPoint at = grid.visualRect(cell).center();
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
-    settle();
-}
-
 void doubleClickUntouchedNewRow(Session& s, const PickBook& b, ui::Window& w)
 {
     auto* grid = w.findChild<ui::Grid*>(QStringLiteral("DBGrid1"));
@@ -311,16 +273,26 @@ void pickForNewRow(Session& s, const PickForNewRow& p, Finish finish, ui::Window
         if (p.typedRefused)
             s.clerk.expectError(told.front());
     };
-    if (p.typedIn) {
-        typeLine(w, p.typedIn, p.typedBefore);
-    } else if (p.typedBefore) {
-        typeInto(*grid, QString::fromLatin1(p.refusedField), QString::fromUtf8(p.typedBefore));
-        expectTold(); // the cell is left for the opener
-    }
+    const auto typeBefore = [&] {
+        if (p.typedIn) {
+            typeLine(w, p.typedIn, p.typedBefore);
+        } else if (p.typedBefore) {
+            typeInto(*grid, QString::fromLatin1(p.refusedField), QString::fromUtf8(p.typedBefore));
+            expectTold(); // the cell is left for the book
+        }
+    };
+    // A text the field refuses keeps the book from opening: the clerk types it once the book is open.
+    if (!p.typedRefused)
+        typeBefore();
     s.press(QString::fromLatin1(p.window) + u'.' + QString::fromLatin1(p.opener));
     ui::Window* book = s.ws().window(QString::fromLatin1(p.book));
     ASSERT_TRUE(book && book->isVisible());
+    if (p.typedRefused) {
+        QApplication::setActiveWindow(&w);
+        typeBefore();
+    }
     QApplication::setActiveWindow(book); // the book stands in front while the clerk picks in it
+    settle();
     s.clerk.verifyDone();
     s.clerk.clearShown();
     expectTold();

@@ -397,6 +397,63 @@ TEST_F(DataTest, ARefusedPickTakesBackOnlyTheEditItBegan)
     EXPECT_EQ(dbf::Table::open(home.path(), "pay").recordCount(), records);
 }
 
+// A pick that books money with the record it writes (here a unit into another record): refused by the record's
+// check, or written and then undone because the disk refused to keep it, it changes no record, the booking's
+// included, and tells its check with no lock held; the record's edit is as before the pick: the user's holds again
+// what was typed and nothing picked, one the pick began is taken back.
+TEST_F(DataTest, ABookedPickRefusedOrUndoneLeavesTheRecordsAndTheEditAsTheyWere)
+{
+    ui::DataSource& source = *wnd->DataSource1;
+    source.setEvents({.beforePost = [this, &source] {
+        if (source.value("NMPOL").toString().trimmed() == u"Отказ") {
+            dialogs.messageAfterLocks(QStringLiteral("Получатель не принят"), ui::MessageKind::Warning);
+            throw ui::Abort();
+        }
+    }});
+    struct Case {
+        const char* what;
+        bool userEditing;
+        const char* payee;
+        bool diskRefuses;
+    };
+    const Case cases[] = {
+        {"refused by its check, the user's edit", true, "Отказ", false},
+        {"refused by its check, an edit the pick began", false, "Отказ", false},
+        {"undone by the disk, the user's edit", true, "ООО Дельта", true},
+        {"undone by the disk, an edit the pick began", false, "ООО Дельта", true},
+    };
+    const auto book = [this] {
+        dbf::Table money = dbf::Table::open(home.path(), "pay");
+        money.go(3);
+        money.edit();
+        money.field("SUMZ").set(money.field("SUMZ").asDouble() + 1);
+        money.post();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clearShown();
+        source.moveTo(1);
+        if (c.userEditing)
+            source.setValue("SUMZ", 2500.0);
+        // The disk refuses the first sync of the commit; the rollback after it goes through.
+        bool refused = !c.diskRefuses;
+        dbf::detail::ioHook = [&refused](dbf::detail::IoStep s) {
+            if (s == dbf::detail::IoStep::TableSync && !std::exchange(refused, true))
+                throw dbf::Error("диск переполнен");
+        };
+        EXPECT_ANY_THROW(ui::writeBooked(source, {{"NMPOL", QString::fromUtf8(c.payee)}}, book));
+        dbf::detail::ioHook = nullptr;
+        EXPECT_EQ(dialogs.shown(), c.diskRefuses ? QStringList() : QStringList{"Получатель не принят"});
+        EXPECT_EQ(stored(2, "NMPOL").toString().trimmed(), "ИП Петров");
+        EXPECT_EQ(stored(2, "SUMZ").toDouble(), 2000);
+        EXPECT_EQ(stored(3, "SUMZ").toDouble(), kRows[2].sum) << "the booking stayed";
+        ASSERT_EQ(source.editing(), c.userEditing);
+        EXPECT_EQ(source.value("NMPOL").toString().trimmed(), "ИП Петров");
+        EXPECT_EQ(source.value("SUMZ").toDouble(), c.userEditing ? 2500 : 2000);
+        source.cancel();
+    }
+}
+
 // A book whose button picks a payee into the current record of the requests window and stores it there.
 class Twnd_book : public ui::Window {
 public:
