@@ -25,7 +25,9 @@ bool startsWithDigit(const QString& s)
 
 void setEdit(ui::Window& w, const char* name, const QString& value)
 {
-    ui::component<QLineEdit>(w, QString::fromLatin1(name)).setText(value);
+    auto& edit = ui::component<QLineEdit>(w, QString::fromLatin1(name));
+    edit.setText(value);
+    edit.setCursorPosition(0); // a code longer than its box shows its beginning, as the grid shows it
 }
 
 // Inside the pick's transaction (ui::writeBooked): `amount` added into `column` of the picked row, the row locked and

@@ -269,7 +269,7 @@ QWidget* Twnd_pos::buildRecordPanel()
     for (const auto& [edit, name] : lastPick) {
         *edit = make<QLineEdit>(QString::fromLatin1(name));
         (*edit)->setPlaceholderText(QString::fromUtf8(hints[i++]));
-        last->addWidget(*edit, *edit == ee5 || *edit == Edit3 ? 2 : 1);
+        last->addWidget(*edit, *edit == ee4 || *edit == ee5 || *edit == Edit3 ? 2 : 1);
     }
     Button9 = make<QPushButton>(QStringLiteral("Button9"), QStringLiteral("По умолчанию"));
     last->addWidget(Button9);
