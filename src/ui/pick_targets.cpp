@@ -95,43 +95,48 @@ void writeBooked(ui::DataSource& record, FieldValues values, const std::function
 {
     EditState before = EditState::Browse;
     std::vector<QVariant> typed;
-    std::optional<dbf::Transaction> tx;
-    bool begun = false, stored = false;
+    bool stored = false;
     try {
-        record.takeTyped();
-        before = record.state();
-        if (before != EditState::Browse)
-            typed = rowValues(record);
-        tx.emplace();
-        if (before == EditState::Browse) {
-            record.edit();
-            begun = true;
-        }
-        book();
-        for (const auto& [field, value] : values)
-            record.setValue(QString::fromLatin1(field), value);
-        record.post();
-        stored = true;
-        tx->commit();
-    } catch (...) {
-        ui::Window::pickRefused(record);
-        try {
-            if (record.editing() && !stored) {
-                if (begun)
-                    record.cancel();
-                else if (!typed.empty())
-                    putBackTyped(record, before, typed);
-            }
-        } catch (...) {
-            // the refusal below is the one to tell
-        }
-        tx.reset(); // rolled back, with what its checks told
-        if (stored) {
-            // Written and then undone (the disk refused the commit): the row is read again, the user's edit with it.
+        // Undone after the post (the disk refused the commit), the rows are read again as stored, on this record.
+        record.writeKeepingRecord([&] {
+            bool begun = false;
+            std::optional<dbf::Transaction> tx;
             try {
-                record.refresh();
-                if (!typed.empty())
-                    putBackTyped(record, before, typed);
+                record.takeTyped();
+                before = record.state();
+                if (before != EditState::Browse)
+                    typed = rowValues(record);
+                tx.emplace();
+                if (before == EditState::Browse) {
+                    record.edit();
+                    begun = true;
+                }
+                book();
+                for (const auto& [field, value] : values)
+                    record.setValue(QString::fromLatin1(field), value);
+                record.post();
+                stored = true;
+                tx->commit();
+            } catch (...) {
+                ui::Window::pickRefused(record);
+                try {
+                    if (record.editing() && !stored) {
+                        if (begun)
+                            record.cancel();
+                        else if (!typed.empty())
+                            putBackTyped(record, before, typed);
+                    }
+                } catch (...) {
+                    // the refusal is the one to tell
+                }
+                throw; // the transaction rolled back, with what its checks told
+            }
+        });
+    } catch (...) {
+        // The user's edit, stored and undone with the transaction, holds what was typed again.
+        if (stored && !typed.empty()) {
+            try {
+                putBackTyped(record, before, typed);
             } catch (...) {
             }
         }
