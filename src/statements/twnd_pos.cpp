@@ -261,15 +261,23 @@ QWidget* Twnd_pos::buildRecordPanel()
     Panel5 = make<QFrame>(QStringLiteral("Panel5"));
     Panel5->setFrameShape(QFrame::StyledPanel);
     auto* last = new QHBoxLayout(Panel5);
-    const std::pair<QLineEdit**, const char*> lastPick[] = {{&ee4, "ee4"},     {&ee5, "ee5"},     {&Edit3, "Edit3"},
-                                                            {&Edit4, "Edit4"}, {&Edit6, "Edit6"}, {&Edit5, "Edit5"},
-                                                            {&Edit7, "Edit7"}, {&Edit8, "Edit8"}};
-    const char* hints[] = {"Статья", "Наименование статьи", "Департамент", "ЦФО", "Проект", "Вид", "Тип", "ОРГ"};
-    int i = 0;
-    for (const auto& [edit, name] : lastPick) {
-        *edit = make<QLineEdit>(QString::fromLatin1(name));
-        (*edit)->setPlaceholderText(QString::fromUtf8(hints[i++]));
-        last->addWidget(*edit, *edit == ee4 || *edit == ee5 || *edit == Edit3 ? 2 : 1);
+    // Each box as wide as what it shows: the article and the names widest, the codes of a few digits narrow.
+    struct LastPick {
+        QLineEdit** edit;
+        const char* name;
+        const char* hint;
+        int stretch; // 0: a code of a few characters, a box of its own width
+    };
+    const LastPick lastPick[] = {{&ee4, "ee4", "Статья", 2},          {&ee5, "ee5", "Наименование статьи", 2},
+                                 {&Edit3, "Edit3", "Департамент", 2}, {&Edit4, "Edit4", "ЦФО", 1},
+                                 {&Edit6, "Edit6", "Проект", 1},      {&Edit5, "Edit5", "Вид", 0},
+                                 {&Edit7, "Edit7", "Тип", 0},         {&Edit8, "Edit8", "ОРГ", 0}};
+    for (const LastPick& p : lastPick) {
+        *p.edit = make<QLineEdit>(QString::fromLatin1(p.name));
+        (*p.edit)->setPlaceholderText(QString::fromUtf8(p.hint));
+        if (p.stretch == 0)
+            (*p.edit)->setFixedWidth((*p.edit)->fontMetrics().horizontalAdvance(QStringLiteral("Вид00")) + 16);
+        last->addWidget(*p.edit, p.stretch);
     }
     Button9 = make<QPushButton>(QStringLiteral("Button9"), QStringLiteral("По умолчанию"));
     last->addWidget(Button9);
