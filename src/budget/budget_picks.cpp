@@ -1,10 +1,7 @@
 // The routings of the budget window's pick, one per caller, and the checks before them.
 #include "budget/budget_picks.h"
 
-#include "contracts/limits.h"
-#include "platform/dbf/transaction.h"
-#include "platform/dbf/table.h"
-#include "platform/text/numbers.h"
+#include "budget/document_booking.h"
 #include "ui/pick_targets.h"
 #include "ui/workstation.h"
 
@@ -30,33 +27,6 @@ void setEdit(ui::Window& w, const char* name, const QString& value)
     edit.setCursorPosition(0); // a code longer than its box shows its beginning, as the grid shows it
 }
 
-// Inside the pick's transaction (ui::writeBooked): `amount` added into `column` of the picked row, the row locked and
-// read again first, and, for the central mode's receipts, the limits the amount consumes; their warnings wait for the
-// commit. Throws dbf::Error when a record is held by another copy past the wait or the row is no longer the article.
-void addIntoRow(ui::Workstation& ws, const PickedRow& row, const char* column, double amount, bool consumeLimits)
-{
-    dbf::Table table = dbf::Table::open(row.folder, row.table);
-    table.go(row.rec);
-    table.edit();
-    if (table.field("TPB").asString().trimmed() != row.tpb.trimmed())
-        throw dbf::Error(QStringLiteral("Статья %1 изменена другим пользователем. Повторите выбор").arg(row.tpb),
-                         table.path(), row.rec);
-    dbf::Field f = table.field(column);
-    f.set(f.asDouble() + amount);
-    table.post();
-    if (!consumeLimits)
-        return;
-    contracts::LimitConsumption limits =
-        contracts::LimitConsumption::find(ws.state.db_path, {row.tpb, row.zfo, row.proekt, row.viddt});
-    limits.lock();
-    const QStringList warnings = limits.apply(amount);
-    limits.post();
-    dbf::Transaction::whenDone([&dialogs = ws.dialogs(), warnings] {
-        for (const QString& warning : warnings)
-            dialogs.message(warning, ui::MessageKind::Warning);
-    });
-}
-
 // A document that holds an article already (another copy picked one for it meanwhile) books nothing more.
 void refuseBookedAlready(ui::Workstation& ws, const ui::DataSource& document, const char* field, const char16_t* text)
 {
@@ -64,27 +34,6 @@ void refuseBookedAlready(ui::Workstation& ws, const ui::DataSource& document, co
         return;
     ws.dialogs().messageAfterLocks(QString::fromUtf16(text), ui::MessageKind::Warning);
     throw ui::Abort();
-}
-
-// The rouble equivalent of a receipt: its amount to kopecks times its rate to four decimals, to kopecks; nothing
-// when either is empty.
-double receiptRoubles(const ui::DataSource& receipt)
-{
-    const QVariant sum = receipt.value(QStringLiteral("SUMZ"));
-    const auto rate = text::parseNumber(receipt.value(QStringLiteral("KURS")).toString());
-    if (!sum.isValid() || !rate)
-        return 0;
-    return text::roundHalfAway(text::roundHalfAway(sum.toDouble(), 2) * text::roundHalfAway(*rate, 4), 2);
-}
-
-// The column a receipt's amount goes to outside the central mode, by its form of money TO.
-const char* receiptColumn(const ui::DataSource& receipt)
-{
-    switch (receipt.value(QStringLiteral("TO")).toInt()) {
-    case 1: return "S2DV";
-    case 2: return "S2ZV";
-    default: return "S2DR";
-    }
 }
 
 bool offsetsListOpen(const ui::Workstation& ws)
@@ -134,20 +83,22 @@ void pickIntoBill(ui::Workstation& ws, const PickedRow& row)
 void pickIntoOffset(ui::Workstation& ws, const PickedRow& row)
 {
     ui::DataSource& offset = ui::currentRecord(ws, kOffsets, QStringLiteral("qz"));
-    ui::writeBooked(offset, {{"BICBPOL", row.kv}, {"KABP", row.tpb}, {"BNKPOL", row.nmb}}, [&] {
-        refuseBookedAlready(ws, offset, "KABP", kOffsetBookedAlready);
-        addIntoRow(ws, row, "S2ZV", offset.value(QStringLiteral("SUM")).toDouble(), false);
-    });
+    ui::writeBooked(
+        offset, {{"BICBPOL", row.kv}, {"KABP", row.tpb}, {"BNKPOL", row.nmb}},
+        [&] { refuseBookedAlready(ws, offset, "KABP", kOffsetBookedAlready); },
+        [&](const ui::StoredFields& stored) {
+            bookDocument(ws.state, ws.dialogs(), BookedDocument::Offset, stored, +1, row.table);
+        });
 }
 
 void pickIntoReceipt(ui::Workstation& ws, const PickedRow& row)
 {
     ui::DataSource& receipt = ui::currentRecord(ws, kReceipts, QStringLiteral("Tabpos"));
     const bool central = ws.state.dorn_mode;
-    // The amount as the receipt holds it under its lock, with what the clerk typed into it.
-    const auto book = [&] {
-        refuseBookedAlready(ws, receipt, "NBAL", kExcludeFirst);
-        addIntoRow(ws, row, central ? "S2TR" : receiptColumn(receipt), receiptRoubles(receipt), central);
+    // Checked under the receipt's lock; the money booked is read from the receipt as stored, typed text included.
+    const auto check = [&] { refuseBookedAlready(ws, receipt, "NBAL", kExcludeFirst); };
+    const auto book = [&](const ui::StoredFields& stored) {
+        bookDocument(ws.state, ws.dialogs(), BookedDocument::Receipt, stored, +1, row.table);
     };
     if (central)
         ui::writeBooked(receipt,
@@ -159,23 +110,25 @@ void pickIntoReceipt(ui::Workstation& ws, const PickedRow& row)
                          {"VIDDT", row.viddt},
                          {"TIPP", row.tipp},
                          {"VAYN", row.dep}},
-                        book);
+                        check, book);
     else
         ui::writeBooked(receipt,
                         {{"NBAL", row.tpb}, {"VAYN", row.dep}, {"NMBAL", row.nmb}, {"FIOZ", row.departmentName}},
-                        book);
+                        check, book);
     // The last pick, for "По умолчанию", once it is stored.
     ui::Window& pos = ui::targetWindow(ws, kReceipts);
     setEdit(pos, "ee4", row.tpb);
     setEdit(pos, "ee5", row.nmb);
     setEdit(pos, "Edit3", row.departmentName);
+    // The business unit keys the row in every mode: "По умолчанию" writes it, so that its booking lands in the row
+    // the pick's did and "-" finds it there.
+    setEdit(pos, "Edit8", row.dep);
     if (!central)
         return;
     setEdit(pos, "Edit4", row.zfo);
     setEdit(pos, "Edit6", row.proekt);
     setEdit(pos, "Edit5", row.viddt);
     setEdit(pos, "Edit7", row.tipp);
-    setEdit(pos, "Edit8", row.dep);
 }
 
 void pickExpenseArticle(ui::Workstation& ws, const PickedRow& row)

@@ -2,6 +2,8 @@
 // control-sum remainder, scanned documents, copy of an archived document, the store and delete rules and
 // the hidden switches.
 #include "budget/branch_openers.h"
+#include "budget/budget_picks.h"
+#include "budget/document_booking.h"
 #include "platform/text/clock.h"
 #include "platform/text/dates.h"
 #include "requests/paydoc_states.h"
@@ -32,6 +34,19 @@ void Twnd_z::TabzBeforePost()
 bool Twnd_z::TabzBeforeDelete()
 {
     dbf::Table& t = table();
+    // An offset whose receipts article was picked holds its amount in the receipts budget, which only "---" of the
+    // offsets window gives back.
+    if (tableName_ == u"doc") {
+        const bool booked = t.state() == dbf::State::Browse
+                                ? budget::holdsBooking(ws.state.db_path, tableName_, t.recNo(),
+                                                       budget::BookedDocument::Offset)
+                                : t.field("KVIT").asString().trimmed() == u"X" &&
+                                      !t.field("KABP").asString().trimmed().isEmpty();
+        if (booked) {
+            dialogs().message(QString::fromUtf16(budget::kOffsetBookedAlready), ui::MessageKind::Warning);
+            throw ui::Abort();
+        }
+    }
     const QString number = t.field("N").asString();
     const requests::DeletePlan plan = requests::planDelete({req_silent_delete != 0, req_confirm_delete != 0,
                                                             tableName_ == u"docdel", number,

@@ -2,6 +2,7 @@
 // one transaction.
 #include "statements/offsets.h"
 
+#include "budget/document_booking.h"
 #include "platform/dbf/error.h"
 #include "platform/dbf/transaction.h"
 #include "platform/dbf/table.h"
@@ -11,6 +12,7 @@
 #include "tables/archive_names.h"
 #include "tables/record_move.h"
 #include "ui/dialogs.h"
+#include "ui/window.h"
 #include "ui/working_state.h"
 
 
@@ -86,38 +88,19 @@ bool takeReceiptArticleBack(const ui::WorkingState &st, ui::Dialogs &dialogs,
   doc.go(rec);
   if (doc.isDeleted())
     return false;
-  const QString article = offsetText(doc, "KABP");
-  const QString table =
-      offsetReceiptsTable(doc.field("D1").asDate(), offsetText(doc, "KV"));
-  std::optional<dbf::Table> budget;
   try {
-    budget.emplace(dbf::Table::open(st.db_path, table));
-  } catch (const dbf::Error &) {
-    // no such quarter table: the article is reported as not found
-  }
-  qint64 row = 0;
-  if (budget && !article.isEmpty())
-    for (budget->first(); !budget->eof() && row == 0; budget->next())
-      if (offsetText(*budget, "TPB") == article)
-        row = budget->recNo();
-  if (row == 0) {
-    dialogs.message(
-        QStringLiteral("Статья %1 в бюджете не найдена.Операция отменяется")
-            .arg(article),
-        ui::MessageKind::Warning);
+    dbf::Transaction tx;
+    doc.edit();
+    budget::bookDocument(
+        st, dialogs, budget::BookedDocument::Offset,
+        [&doc](const char *field) { return doc.field(field).value(); }, -1);
+    doc.field("KABP").set(QVariant());
+    doc.field("BNKPOL").set(QVariant());
+    doc.post();
+    tx.commit();
+  } catch (const ui::Abort &) {
     return false;
   }
-  budget->go(row);
-  dbf::Transaction tx;
-  budget->edit();
-  doc.edit();
-  dbf::Field s2zv = budget->field("S2ZV");
-  s2zv.set(s2zv.asDouble() - doc.field("SUM").asDouble());
-  doc.field("KABP").set(QVariant());
-  doc.field("BNKPOL").set(QVariant());
-  budget->post();
-  doc.post();
-  tx.commit();
   return true;
 }
 

@@ -2,7 +2,7 @@
 // the backward search and the hidden filter of the receipts window.
 #include "statements/receipts.h"
 
-#include "contracts/limits.h"
+#include "budget/document_booking.h"
 #include "platform/dbf/error.h"
 #include "platform/dbf/field_text.h"
 #include "platform/dbf/scan.h"
@@ -18,6 +18,7 @@
 #include "tables/record_move.h"
 #include "ui/data_source.h"
 #include "ui/dialogs.h"
+#include "ui/window.h"
 #include "ui/working_state.h"
 
 #include <vector>
@@ -40,84 +41,7 @@ std::vector<qint64> recordsWhere(const QString& db, const QString& table,
     return out;
 }
 
-// The receipts budget row of an article with the given dimensions (those not given are not compared).
-struct RowKey {
-    QString tpb;
-    std::optional<QString> zfo, proekt, viddt, dep;
-};
-
-qint64 findBudgetRow(dbf::Table& t, const RowKey& key)
-{
-    const std::pair<const char*, const std::optional<QString>*> dims[] = {
-        {"ZFO", &key.zfo}, {"PROEKT", &key.proekt}, {"VIDDT", &key.viddt}, {"DEP", &key.dep}};
-    for (t.first(); !t.eof(); t.next()) {
-        if (dbf::fieldText(t, "TPB") != key.tpb)
-            continue;
-        bool match = true;
-        for (const auto& [field, value] : dims)
-            if (*value && dbf::fieldText(t, field) != (*value)->trimmed())
-                match = false;
-        if (match)
-            return t.recNo();
-    }
-    return 0;
-}
-
-std::optional<dbf::Table> openBudget(const QString& db, const QString& name)
-{
-    if (dbf::Table::resolve(db, name).isEmpty())
-        return std::nullopt;
-    return dbf::Table::open(db, name);
-}
-
-// The budget row, the receipt and the limit rows of a classification, edited in the caller's transaction.
-void postAll(dbf::Table& budget, dbf::Table& receipt, std::optional<contracts::LimitConsumption>& limits)
-{
-    budget.post();
-    receipt.post();
-    if (limits)
-        limits->post();
-}
-
-const char* receiptFormColumn(int form)
-{
-    switch (form) {
-    case 1:
-        return "S2DV";
-    case 2:
-        return "S2ZV";
-    default:
-        return "S2DR";
-    }
-}
-
-// The rouble equivalent the budget is booked with; a currency receipt without its rate is refused first.
-std::optional<double> bookedRoubles(dbf::Table& receipt, ui::Dialogs& dialogs)
-{
-    const auto roubles = receiptRoubles(receipt.field("SUMZ").value(), dbf::fieldText(receipt, "KURS"));
-    if (!roubles) {
-        dialogs.message(QString::fromUtf16(kRateFirst), ui::MessageKind::Warning);
-        return std::nullopt;
-    }
-    return roubles;
-}
-
 } // namespace
-
-QString articleNotFound(const QString& article)
-{
-    return QStringLiteral("Не найдена статья ") + article + QStringLiteral(" Операция отменяется");
-}
-
-std::optional<double> receiptRoubles(const QVariant& sumz, const QString& kurs)
-{
-    if (!sumz.isValid() || sumz.isNull())
-        return std::nullopt;
-    const auto rate = text::parseNumber(kurs.trimmed());
-    if (!rate)
-        return std::nullopt;
-    return text::roundHalfAway(text::roundHalfAway(sumz.toDouble(), 2) * text::roundHalfAway(*rate, 4), 2);
-}
 
 QDate poolLineDate(const QString& data)
 {
@@ -235,114 +159,62 @@ IntakeResult takeInReceipts(const QString& dbPath)
     return result;
 }
 
-bool classifyByDefault(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec, const ReceiptClass& c)
+namespace {
+
+// A receipt's field as its record holds it (in edit: as it will be stored).
+budget::DocumentFields fieldsOf(dbf::Table& receipt)
+{
+    return [&receipt](const char* field) { return receipt.field(field).value(); };
+}
+
+// A booking's own transaction over the receipt `rec`, locked and read again first: `write` books and changes the
+// receipt, which is then stored. False after a refusal, told once the locks are let go; nothing is then written.
+bool bookReceipt(const ui::WorkingState& st, qint64 rec, const std::function<void(dbf::Table&)>& write)
 {
     dbf::Table receipt = dbf::Table::open(st.db_path, kReceiptsTable);
     receipt.go(rec);
     if (receipt.isDeleted())
         return false;
-    if (c.article.trimmed().isEmpty() || !dbf::fieldText(receipt, "NBAL").isEmpty()) {
-        dialogs.message(QString::fromUtf16(kNoDefault), ui::MessageKind::Warning);
+    try {
+        dbf::Transaction tx;
+        receipt.edit();
+        write(receipt);
+        receipt.post();
+        tx.commit();
+    } catch (const ui::Abort&) {
         return false;
     }
-    const auto roubles = bookedRoubles(receipt, dialogs);
-    if (!roubles)
-        return false;
-    RowKey key{c.article.trimmed(), {}, {}, {}, {}};
-    if (st.dorn_mode) {
-        key.zfo = c.zfo;
-        key.proekt = c.proekt;
-        key.viddt = c.viddt;
-        if (st.vayn_mode)
-            key.dep = c.unit;
-    }
-    auto budget =
-        openBudget(st.db_path, receiptQuarterTable(receipt.field("D1").asDate(), dbf::fieldText(receipt, "KV")));
-    const qint64 row = budget ? findBudgetRow(*budget, key) : 0;
-    if (row == 0) {
-        dialogs.message(articleNotFound(c.article), ui::MessageKind::Warning);
-        return false;
-    }
-    budget->go(row);
-    dbf::Transaction tx;
-    budget->edit();
-    receipt.edit();
-    if (!dbf::fieldText(receipt, "NBAL").isEmpty()) { // classified meanwhile by another copy
-        dialogs.message(QString::fromUtf16(kNoDefault), ui::MessageKind::Warning);
-        return false;
-    }
-    dbf::Field column = budget->field(st.dorn_mode ? "S2TR" : receiptFormColumn(receipt.field("TO").asInt()));
-    column.set(column.asDouble() + *roubles);
-    const std::pair<const char*, QString> values[] = {{"NBAL", c.article}, {"NMBAL", c.name},    {"FIOZ", c.department},
-                                                      {"ZFO", c.zfo},      {"PROEKT", c.proekt}, {"VIDDT", c.viddt},
-                                                      {"TIPP", c.tipp},    {"VAYN", c.unit}};
-    for (const auto& [field, value] : values)
-        receipt.field(field).set(value.trimmed().isEmpty() ? QVariant() : QVariant(value.trimmed()));
-    std::optional<contracts::LimitConsumption> limits;
-    QStringList warnings;
-    if (st.dorn_mode && !st.vayn_mode) {
-        limits.emplace(contracts::LimitConsumption::find(
-            st.db_path, {c.article.trimmed(), c.zfo.trimmed(), c.proekt.trimmed(), c.viddt.trimmed()}));
-        limits->lock();
-        warnings = limits->apply(*roubles);
-    }
-    postAll(*budget, receipt, limits);
-    tx.commit();
-    for (const QString& w : warnings)
-        dialogs.message(w, ui::MessageKind::Warning);
     return true;
+}
+
+} // namespace
+
+bool classifyByDefault(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec, const ReceiptClass& c)
+{
+    return bookReceipt(st, rec, [&](dbf::Table& receipt) {
+        if (c.article.trimmed().isEmpty() || !dbf::fieldText(receipt, "NBAL").isEmpty()) {
+            dialogs.messageAfterLocks(QString::fromUtf16(kNoDefault), ui::MessageKind::Warning);
+            throw ui::Abort();
+        }
+        const std::pair<const char*, QString> values[] = {
+            {"NBAL", c.article}, {"NMBAL", c.name},    {"FIOZ", c.department}, {"ZFO", c.zfo},
+            {"PROEKT", c.proekt}, {"VIDDT", c.viddt}, {"TIPP", c.tipp},        {"VAYN", c.unit}};
+        for (const auto& [field, value] : values)
+            receipt.field(field).set(value.trimmed().isEmpty() ? QVariant() : QVariant(value.trimmed()));
+        budget::bookDocument(st, dialogs, budget::BookedDocument::Receipt, fieldsOf(receipt), +1);
+    });
 }
 
 bool takeOutOfBudget(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec)
 {
-    dbf::Table receipt = dbf::Table::open(st.db_path, kReceiptsTable);
-    receipt.go(rec);
-    if (receipt.isDeleted())
-        return false;
-    const QString article = dbf::fieldText(receipt, "NBAL");
-    RowKey key{article, {}, {}, {}, {}};
-    if (st.dorn_mode) {
-        key.zfo = dbf::fieldText(receipt, "ZFO");
-        key.proekt = dbf::fieldText(receipt, "PROEKT");
-        key.viddt = dbf::fieldText(receipt, "VIDDT");
-        if (st.vayn_mode)
-            key.dep = dbf::fieldText(receipt, "VAYN");
-    } else {
-        key.dep = dbf::fieldText(receipt, "VAYN");
-    }
-    auto budget =
-        openBudget(st.db_path, receiptQuarterTable(receipt.field("D1").asDate(), dbf::fieldText(receipt, "KV")));
-    const qint64 row = budget && !article.isEmpty() ? findBudgetRow(*budget, key) : 0;
-    if (row == 0) {
-        dialogs.message(articleNotFound(article), ui::MessageKind::Warning);
-        return false;
-    }
-    const double roubles = receiptRoubles(receipt.field("SUMZ").value(), dbf::fieldText(receipt, "KURS")).value_or(0);
-    budget->go(row);
-    dbf::Transaction tx;
-    budget->edit();
-    receipt.edit();
-    if (dbf::fieldText(receipt, "NBAL") != article) // taken out meanwhile by another copy
-        return false;
-    dbf::Field column = budget->field(st.dorn_mode ? "S2TR" : receiptFormColumn(receipt.field("TO").asInt()));
-    column.set(column.asDouble() - roubles);
-    receipt.field("NBAL").set(QVariant());
-    receipt.field("NMBAL").set(QVariant());
-    if (!st.vayn_mode)
-        for (const char* field : {"ZFO", "PROEKT", "VIDDT", "TIPP", "VAYN"})
-            receipt.field(field).set(QVariant());
-    std::optional<contracts::LimitConsumption> limits;
-    QStringList warnings;
-    if (st.dorn_mode) {
-        limits.emplace(contracts::LimitConsumption::find(st.db_path, {article, *key.zfo, *key.proekt, *key.viddt}));
-        limits->lock();
-        warnings = limits->apply(-roubles);
-    }
-    postAll(*budget, receipt, limits);
-    tx.commit();
-    for (const QString& w : warnings)
-        dialogs.message(w, ui::MessageKind::Warning);
-    return true;
+    return bookReceipt(st, rec, [&](dbf::Table& receipt) {
+        budget::bookDocument(st, dialogs, budget::BookedDocument::Receipt, fieldsOf(receipt), -1);
+        receipt.field("NBAL").set(QVariant());
+        receipt.field("NMBAL").set(QVariant());
+        if (!st.vayn_mode)
+            for (const char* field : {"ZFO", "PROEKT", "VIDDT", "TIPP", "VAYN"})
+                receipt.field(field).set(QVariant());
+    });
 }
 
 QStringList bookingFields(const ui::WorkingState& st)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "budget/budget_picks.h"
+#include "budget/document_booking.h"
 
 #include <QDate>
 #include <QString>
@@ -24,9 +25,7 @@ namespace statements {
 
 inline const QString kReceiptsTable = QStringLiteral("docp");
 
-// The rouble equivalent of a receipt: the amount to kopecks times the rate to four decimals, to kopecks. Nothing
-// when the amount is blank or the rate is blank or not a number.
-std::optional<double> receiptRoubles(const QVariant& sumz, const QString& kurs);
+using budget::receiptRoubles; // the rouble equivalent a receipt is booked with
 
 // The receipt date of a pool line's DATA "yy-mm-dd" (20yy); invalid when it does not read.
 QDate poolLineDate(const QString& data);
@@ -76,14 +75,15 @@ struct ReceiptClass {
     QString unit;         // Edit8
 };
 
-// "По умолчанию": the receipt `rec` of docp gets the classification and its rouble equivalent is added into the
-// matching row of its receipts quarter table (S2TR in the central mode, else the column of its form TO), both
-// written together; in the central mode outside the regional branch the limits are consumed with it. Refusals are
-// shown and give false. Throws dbf::Error when a record is held elsewhere past the wait.
+// "По умолчанию": the receipt `rec` of docp, locked and read again, gets the classification and its rouble equivalent
+// is added into the row its quarter table, article and dimensions name as it will be stored (budget::bookDocument:
+// S2TR in the central mode, with the limits, else the column of its form TO), both written together. Refusals are
+// told once the locks are let go and give false. Throws dbf::Error when a record is held elsewhere past the wait.
 bool classifyByDefault(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec, const ReceiptClass& c);
 
-// "-": the receipt `rec` gives its rouble equivalent back to its budget row (and the limits, central mode) and
-// loses its article (outside the regional branch also its dimensions). False after a message.
+// "-": the receipt `rec`, locked and read again, gives its rouble equivalent back to the row it was booked into (and
+// the limits, central mode) and loses its article (outside the regional branch also its dimensions). False after a
+// refusal, told once the locks are let go.
 bool takeOutOfBudget(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec);
 
 // The fields by which "-" finds what a classified receipt booked and how much: the article, the amount and the rate,
@@ -117,7 +117,7 @@ QString hiddenFilter(const QString& current, const QString& proekt, const QStrin
 
 // Refusals and messages of the receipts window.
 using budget::kExcludeFirst; // the pick refuses a receipt classified meanwhile with it
-inline constexpr char16_t kRateFirst[] = u"Сначала укажите курс валюты документа";
+using budget::kRateFirst;
 inline constexpr char16_t kNoZfo[] = u"Не указан параметр ЦФО.Выбор статьи бюджета отменяется";
 inline constexpr char16_t kNoDefault[] = u"Нельзя сквитовать по-умолчанию - не указана статья бюджета";
 inline constexpr char16_t kCopyRefused[] = u"Документ уже обработан по бюджету.Копирование запрещено";
@@ -127,6 +127,6 @@ inline constexpr char16_t kSplitNoDepartment[] =
 inline constexpr char16_t kPickArchived[] = u"Предварительно выберите документ архива.Операция отменяется ";
 inline constexpr char16_t kNotFound[] = u"Не найдено";
 inline constexpr char16_t kChangesSaved[] = u"Изменения зафиксированы";
-QString articleNotFound(const QString& article);
+using budget::articleNotFound;
 
 } // namespace statements

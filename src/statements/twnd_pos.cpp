@@ -116,6 +116,7 @@ Twnd_pos::Twnd_pos(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_pos"), 
             refuseStoring("KURS", QStringLiteral("Курс '%1' не является числом").arg(rate));
         refuseBookingTyped();
     };
+    events.beforeDelete = [this] { refuseDeletingBooked(); };
     Tabpos->setEvents(events);
 }
 
@@ -147,6 +148,21 @@ void Twnd_pos::refuseBookingTyped()
             refuseStoring(field, QString::fromUtf16(classified ? statements::kExcludeFirst
                                                                : statements::kArticleTyped));
     }
+}
+
+// A classified receipt's amount stands in its budget row, which "-" alone finds and gives it back to: the receipt is
+// not deleted while it holds it. Read under the receipt's lock, kept by the delete's transaction.
+void Twnd_pos::refuseDeletingBooked()
+{
+    const int row = Tabpos->currentRow();
+    const bool held = Tabpos->editing() // the clerk's edit holds the lock: the stored row is as the disk has it
+                          ? !Tabpos->value(row, Tabpos->requireField(QStringLiteral("NBAL"))).toString().trimmed().isEmpty()
+                          : budget::holdsBooking(ws.state.db_path, tableName, Tabpos->cursor()->recordOf(row),
+                                                 budget::BookedDocument::Receipt);
+    if (!held)
+        return;
+    dialogs().messageAfterLocks(QString::fromUtf16(statements::kExcludeFirst), ui::MessageKind::Warning);
+    throw ui::Abort();
 }
 
 Twnd_pos::~Twnd_pos()

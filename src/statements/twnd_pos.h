@@ -127,6 +127,7 @@ private:
     // Refuses to store the receipt, naming `field` (the keyboard goes there), once the locks are let go.
     [[noreturn]] void refuseStoring(const QString& field, const QString& text);
     void refuseBookingTyped();
+    void refuseDeletingBooked();
     void reread(std::optional<qint64> stayOn = {});
     QString text(const char* field) const;
 

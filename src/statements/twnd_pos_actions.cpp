@@ -1,5 +1,6 @@
 // The receipts window's operations: intake, the article pick and its default and reversal, the department and
 // sender books, archiving, the archive view, copy, search, correction, the register split and the hidden filter.
+#include "budget/document_booking.h"
 #include "budget/twnd_bud.h"
 #include "platform/sql/quote.h"
 #include "platform/text/case.h"
@@ -55,8 +56,16 @@ void Twnd_pos::Button3Click()
         dialogs().message(QString::fromUtf16(statements::kNoZfo), ui::MessageKind::Warning);
         return;
     }
-    const QString budget =
-        statements::receiptQuarterTable(Tabpos->value(QStringLiteral("D1")).toDate(), text("KV"));
+    // The quarter table the pick books into is the one the receipt's own date and quarter name.
+    const budget::Booking booking = budget::bookingOf(
+        st, budget::BookedDocument::Receipt,
+        [this](const char* field) { return Tabpos->value(QString::fromLatin1(field)); });
+    if (booking.table.isEmpty()) {
+        dialogs().message(budget::missingQuarterText(booking, QStringLiteral("Выбор статьи бюджета отменяется")),
+                          ui::MessageKind::Warning);
+        return;
+    }
+    const QString& budget = booking.table;
     st.bud_open_table = budget;
     st.budget_table = budget;
     st.bud_receipts = true;

@@ -3,6 +3,7 @@
 #include "statements/twnd_zz.h"
 
 #include "budget/budget_picks.h"
+#include "budget/document_booking.h"
 #include "budget/posting.h"
 #include "budget/twnd_bud.h"
 #include "platform/sql/filter.h"
@@ -212,8 +213,18 @@ void Twnd_zz::Button1Click() {
     return;
   }
   auto &st = ws.state;
-  const QString table = statements::offsetReceiptsTable(
-      docTable->field("D1").asDate(), docTable->field("KV").asString());
+  // The quarter table the pick books into is the one the offset's own date
+  // and quarter name.
+  const budget::Booking booking = budget::bookingOf(
+      st, budget::BookedDocument::Offset,
+      [this](const char *field) { return docTable->field(field).value(); });
+  if (booking.table.isEmpty()) {
+    dialogs().message(budget::missingQuarterText(
+                          booking, QStringLiteral("Операция отменяется")),
+                      ui::MessageKind::Warning);
+    return;
+  }
+  const QString &table = booking.table;
   st.budget_table = table;
   st.bud_open_table.clear();
   st.bud_mode = 0;

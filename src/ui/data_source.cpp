@@ -1,10 +1,12 @@
 // Data source: cursor moves and edits with their notifications.
 #include "ui/data_source.h"
 
+#include "platform/dbf/transaction.h"
 #include "ui/field_link.h"
 
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace ui {
@@ -323,11 +325,17 @@ void DataSource::remove()
         return;
     if (!canModify())
         throw std::runtime_error("Набор данных только для чтения");
-    if (events_.beforeDelete)
+    // What the rule checks under the record's lock stays so until the record is marked deleted: one transaction.
+    std::optional<dbf::Transaction> tx;
+    if (events_.beforeDelete) {
+        tx.emplace();
         events_.beforeDelete();
+    }
     if (c.state() == EditState::Edit)
         c.cancel();
     c.remove();
+    if (tx)
+        tx->commit();
     afterWrite(-1, -2);
 }
 

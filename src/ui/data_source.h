@@ -26,6 +26,7 @@ struct DataEvents {
     // typed: a new row holding nothing else is dropped when the user leaves it.
     std::function<void()> newRecord{};
     std::function<void()> beforePost{};
+    // Inside the delete's dbf::Transaction: a record it locks stays locked until the mark is written.
     std::function<void()> beforeDelete{};
     // After a row was written; what it throws is reported, the row stays written.
     std::function<void()> afterPost{};

@@ -93,6 +93,12 @@ void putBackTyped(ui::DataSource& record, EditState before, const std::vector<QV
 
 void writeBooked(ui::DataSource& record, FieldValues values, const std::function<void()>& book)
 {
+    writeBooked(record, values, book, {});
+}
+
+void writeBooked(ui::DataSource& record, FieldValues values, const std::function<void()>& check,
+                 const std::function<void(const StoredFields&)>& book)
+{
     EditState before = EditState::Browse;
     std::vector<QVariant> typed;
     bool stored = false;
@@ -111,11 +117,17 @@ void writeBooked(ui::DataSource& record, FieldValues values, const std::function
                     record.edit();
                     begun = true;
                 }
-                book();
+                check();
                 for (const auto& [field, value] : values)
                     record.setValue(QString::fromLatin1(field), value);
+                const std::vector<QVariant> asStored = rowValues(record);
                 record.post();
                 stored = true;
+                if (book)
+                    book([&record, &asStored](const char* field) {
+                        const int index = record.fieldIndex(QString::fromLatin1(field));
+                        return index < 0 ? QVariant() : asStored[size_t(index)];
+                    });
                 tx->commit();
             } catch (...) {
                 ui::Window::pickRefused(record);

@@ -59,6 +59,15 @@ void writeRecord(ui::DataSource& record, const std::function<void()>& write, boo
 // window the keyboard (Window::pickRefused).
 void writeBooked(ui::DataSource& record, FieldValues values, const std::function<void()>& book);
 
+// A field of the record as the pick stored it (what was typed and the values picked).
+using StoredFields = std::function<QVariant(const char* field)>;
+
+// The same where the money booked is read from the record as stored: `check` runs under the record's lock before the
+// values are written (the record as it stood), `book` after the record's post, inside the same transaction, with the
+// record's fields as they were stored. A refusal of either leaves everything as writeBooked's does.
+void writeBooked(ui::DataSource& record, FieldValues values, const std::function<void()>& check,
+                 const std::function<void(const StoredFields&)>& book);
+
 // Shows a refusal as a warning and stops the operation (ui::Abort).
 [[noreturn]] void refuse(const ui::Workstation& ws, const QString& text);
 
