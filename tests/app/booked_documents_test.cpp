@@ -138,7 +138,7 @@ const BookingCase kBookingCases[] = {
 // "4 квартала 2026 г. (bp20264)"
 QString quarterNamed(const QDate& d1, const QString& kv)
 {
-    return QStringLiteral("%1 квартала %2 г. (bp%2%1)").arg(kv).arg(d1.year());
+    return QStringLiteral("%1 квартала %2 г. (bp%2%1)").arg(kv, QString::number(d1.year()));
 }
 
 class BookedDocuments : public ::testing::TestWithParam<BookingCase> {};
@@ -272,7 +272,7 @@ TEST_P(BookedDocuments, TheDocumentHoldsTheArticleExactlyWhenItsOwnQuartersRowHo
         EXPECT_EQ(s.clerk.shown().front(),
                   QStringLiteral("Документ относится к бюджету %1, а статья выбрана в бюджете %2. Выбор статьи "
                                  "отменяется")
-                      .arg(quarterNamed(d1, kv), quarterNamed(d1.addYears(1), kv)));
+                      .arg(quarterNamed(yearBefore, kv), quarterNamed(yearBefore.addYears(1), kv)));
     EXPECT_EQ(changedTables(before, everyTable(s.folder())), QStringList{}) << "refused";
     EXPECT_EQ(*columnTotal(db, picked, d.column), startPicked);
     EXPECT_EQ(QApplication::activeWindow(), &w) << "the document's window is not in front";
@@ -312,12 +312,13 @@ TEST(BookedDocumentDeletes, AClassifiedReceiptIsNotDeletedAndAnUnclassifiedOneIs
         s.press(QStringLiteral("wnd_pos.DBNavigator1/Delete"));
         s.clerk.verifyDone();
         if (del.refused) {
-            EXPECT_EQ(s.clerk.shown(), QStringList{QString::fromUtf16(statements::kExcludeFirst)});
+            EXPECT_EQ(s.clerk.shown(),
+                      (QStringList{QStringLiteral("Удалить запись?"), QString::fromUtf16(statements::kExcludeFirst)}));
             for (size_t i = boxes; i < s.clerk.boxes.size(); ++i)
                 EXPECT_TRUE(s.clerk.boxes[i].locks.empty()) << "told under a lock";
             EXPECT_EQ(changedTables(before, everyTable(s.folder())), QStringList{});
         } else {
-            EXPECT_EQ(s.clerk.shown(), QStringList{});
+            EXPECT_EQ(s.clerk.shown(), QStringList{QStringLiteral("Удалить запись?")});
             EXPECT_FALSE(liveRecords(db, QStringLiteral("docp")).contains(rec)) << "not deleted";
         }
     }
