@@ -104,13 +104,19 @@ TEST_P(Pick, WritesItsCaller)
 {
     const PickCase& c = GetParam();
     PickBench f;
-    const QString table = QStringLiteral("b20263");
+    // The receipts documents below are of the third quarter of 2026: their booking goes into that quarter's table.
+    const QString table = c.receipts ? QStringLiteral("bp20263") : QStringLiteral("b20263");
     tables::createTable(f.db, table, tables::budgetRow);
     {
         dbf::Table b = dbf::Table::open(f.db, table);
         b.append();
         b.field("t").set(c.type);
         b.field("TPB").set(budgettest::plainCode(c.code));
+        // The row as the pick below reads it from the list: a receipt booked to it names it by these.
+        const std::pair<const char*, const char*> dims[] = {
+            {"DEP", c.dep}, {"ZFO", "1301"}, {"PROEKT", "0101100000"}, {"VIDDT", "05"}};
+        for (const auto& [field, value] : dims)
+            b.field(field).set(QString::fromUtf8(value));
         b.field("S2DV").set(1.0);
         b.field("S2TR").set(1.0);
         b.field("S2ZV").set(1.0);
@@ -121,15 +127,17 @@ TEST_P(Pick, WritesItsCaller)
     f.source("wnd_z", "DataSource1", {"NBAL", "NMBAL", "VAYN", "DEP", "FIOZ", "ZFO", "PROEKT", "VIDDT", "TIPP"});
     f.source("wnd_vks", "Qvv", {"BUD"});
     ui::DataSource& receipt = f.source("wnd_pos", "Tabpos", {"NBAL", "NMBAL", "VAYN", "FIOZ", "ZFO", "PROEKT",
-                                                              "VIDDT", "TIPP", "SUMZ", "KURS", "TO"});
-    ui::writeRecord(receipt, {{"SUMZ", "100.25"}, {"KURS", "31.23456"}, {"TO", "1"}}, true);
+                                                              "VIDDT", "TIPP", "SUMZ", "KURS", "TO", "D1", "KV"});
+    ui::writeRecord(receipt,
+                    {{"SUMZ", "100.25"}, {"KURS", "31.23456"}, {"TO", "1"}, {"D1", QDate(2026, 8, 5)}, {"KV", "3"}},
+                    true);
     for (const char* e : {"ee4", "ee5", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8"})
         f.edit("wnd_pos", e);
     for (const char* e : {"Edit2", "Edit3", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9", "Edit10", "Edit11"})
         f.edit("wnd_n", e);
     if (QString(c.name).startsWith("offset")) {
-        ui::DataSource& offset = f.source("wnd_zz", "qz", {"BICBPOL", "KABP", "BNKPOL", "SUM"});
-        ui::writeRecord(offset, {{"SUM", "500"}}, true);
+        ui::DataSource& offset = f.source("wnd_zz", "qz", {"BICBPOL", "KABP", "BNKPOL", "SUM", "D1", "KV"});
+        ui::writeRecord(offset, {{"SUM", "500"}, {"D1", QDate(2026, 7, 20)}, {"KV", "3"}}, true);
     }
     auto& st = f.ws.state;
     st.bud_pick_allowed = true;

@@ -29,7 +29,10 @@ inline dbf::FieldList fieldsOf(std::initializer_list<const char*> names)
     dbf::FieldList list;
     for (const char* n : names) {
         const QString name = QString::fromLatin1(n);
-        list << (name == u"SPLAN" || name == u"SRUR" ? dbf::types::floating(name) : dbf::types::text(name, 150));
+        if (name == u"D1")
+            list << dbf::types::date(name);
+        else
+            list << (name == u"SPLAN" || name == u"SRUR" ? dbf::types::floating(name) : dbf::types::text(name, 150));
     }
     return list;
 }
