@@ -113,8 +113,8 @@ void pickIntoReceipt(ui::Workstation& ws, const PickedRow& row)
                         check, book);
     else
         ui::writeBooked(receipt,
-                        {{"NBAL", row.tpb}, {"VAYN", row.dep}, {"NMBAL", row.nmb}, {"FIOZ", row.departmentName}},
-                        check, book);
+                        {{"NBAL", row.tpb}, {"VAYN", row.dep}, {"NMBAL", row.nmb}, {"FIOZ", row.departmentName}}, check,
+                        book);
     // The last pick, for "По умолчанию", once it is stored.
     ui::Window& pos = ui::targetWindow(ws, kReceipts);
     setEdit(pos, "ee4", row.tpb);

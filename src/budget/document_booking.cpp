@@ -28,9 +28,12 @@ QString textOf(const DocumentFields& document, const char* field)
 const char* formColumn(int form)
 {
     switch (form) {
-    case 1: return "S2DV";
-    case 2: return "S2ZV";
-    default: return "S2DR";
+    case 1:
+        return "S2DV";
+    case 2:
+        return "S2ZV";
+    default:
+        return "S2DR";
     }
 }
 
@@ -129,8 +132,10 @@ Booking bookingOf(const ui::WorkingState& st, BookedDocument kind, const Documen
 QString missingQuarterText(const Booking& b, const QString& tail)
 {
     const bool receipt = b.kind == BookedDocument::Receipt;
-    const QString date = receipt ? QStringLiteral("дата поступления (\"Дата пост\")") : QStringLiteral("дата заявки (\"за\")");
-    const QString quarter = receipt ? QStringLiteral("квартал поступления (KV)") : QStringLiteral("квартал заявки (\"Кв.\")");
+    const QString date =
+        receipt ? QStringLiteral("дата поступления (\"Дата пост\")") : QStringLiteral("дата заявки (\"за\")");
+    const QString quarter =
+        receipt ? QStringLiteral("квартал поступления (KV)") : QStringLiteral("квартал заявки (\"Кв.\")");
     QString text;
     if (b.dateMissing && b.quarterMissing)
         text = QStringLiteral("Не указаны ") + date + QStringLiteral(" и ") + quarter;
@@ -157,8 +162,8 @@ QString otherQuarterText(const QString& documentTable, const QString& pickedTabl
         .arg(quarterOfTable(documentTable), quarterOfTable(pickedTable));
 }
 
-void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind,
-                  const DocumentFields& document, int sign, const QString& pickedTable)
+void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind, const DocumentFields& document,
+                  int sign, const QString& pickedTable)
 {
     const Booking b = bookingOf(st, kind, document);
     if (b.table.isEmpty())
@@ -170,7 +175,8 @@ void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocume
     std::optional<dbf::Table> table;
     const qint64 row = findRow(st.db_path, b, table);
     if (row == 0)
-        refuse(dialogs, kind == BookedDocument::Receipt ? articleNotFound(b.article) : offsetArticleNotFound(b.article));
+        refuse(dialogs,
+               kind == BookedDocument::Receipt ? articleNotFound(b.article) : offsetArticleNotFound(b.article));
     table->go(row);
     table->edit();
     if (!rowHasKey(*table, b))

@@ -60,8 +60,8 @@ QString otherQuarterText(const QString& documentTable, const QString& pickedTabl
 // picked from: a document of another quarter is refused. Refusals (another quarter, no date or quarter, an amount or
 // rate that does not read, no such row) are told once the locks are let go and thrown as ui::Abort. Throws dbf::Error
 // when a record is held by another copy past the wait, or the row no longer has the key it was found by.
-void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind,
-                  const DocumentFields& document, int sign, const QString& pickedTable = {});
+void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind, const DocumentFields& document,
+                  int sign, const QString& pickedTable = {});
 
 // Whether the record `rec` of `table` holds money booked into the receipts budget: a receipt its article, an offset
 // (KVIT 'X') its receipts article. Read under the record's lock, which a dbf::Transaction of the caller keeps until it
@@ -71,7 +71,7 @@ bool holdsBooking(const QString& folder, const QString& table, qint64 rec, Booke
 
 // Refusals of the booking.
 inline constexpr char16_t kRateFirst[] = u"Сначала укажите курс валюты документа";
-QString articleNotFound(const QString& article);        // a receipt's
-QString offsetArticleNotFound(const QString& article);  // an offset's
+QString articleNotFound(const QString& article);       // a receipt's
+QString offsetArticleNotFound(const QString& article); // an offset's
 
 } // namespace budget

@@ -37,11 +37,10 @@ bool Twnd_z::TabzBeforeDelete()
     // An offset whose receipts article was picked holds its amount in the receipts budget, which only "---" of the
     // offsets window gives back.
     if (tableName_ == u"doc") {
-        const bool booked = t.state() == dbf::State::Browse
-                                ? budget::holdsBooking(ws.state.db_path, tableName_, t.recNo(),
-                                                       budget::BookedDocument::Offset)
-                                : t.field("KVIT").asString().trimmed() == u"X" &&
-                                      !t.field("KABP").asString().trimmed().isEmpty();
+        const bool booked =
+            t.state() == dbf::State::Browse
+                ? budget::holdsBooking(ws.state.db_path, tableName_, t.recNo(), budget::BookedDocument::Offset)
+                : t.field("KVIT").asString().trimmed() == u"X" && !t.field("KABP").asString().trimmed().isEmpty();
         if (booked) {
             dialogs().message(QString::fromUtf16(budget::kOffsetBookedAlready), ui::MessageKind::Warning);
             throw ui::Abort();

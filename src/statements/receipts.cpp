@@ -197,8 +197,8 @@ bool classifyByDefault(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 
             throw ui::Abort();
         }
         const std::pair<const char*, QString> values[] = {
-            {"NBAL", c.article}, {"NMBAL", c.name},    {"FIOZ", c.department}, {"ZFO", c.zfo},
-            {"PROEKT", c.proekt}, {"VIDDT", c.viddt}, {"TIPP", c.tipp},        {"VAYN", c.unit}};
+            {"NBAL", c.article},  {"NMBAL", c.name},  {"FIOZ", c.department}, {"ZFO", c.zfo},
+            {"PROEKT", c.proekt}, {"VIDDT", c.viddt}, {"TIPP", c.tipp},       {"VAYN", c.unit}};
         for (const auto& [field, value] : values)
             receipt.field(field).set(value.trimmed().isEmpty() ? QVariant() : QVariant(value.trimmed()));
         budget::bookDocument(st, dialogs, budget::BookedDocument::Receipt, fieldsOf(receipt), +1);

@@ -155,10 +155,11 @@ void Twnd_pos::refuseBookingTyped()
 void Twnd_pos::refuseDeletingBooked()
 {
     const int row = Tabpos->currentRow();
-    const bool held = Tabpos->editing() // the clerk's edit holds the lock: the stored row is as the disk has it
-                          ? !Tabpos->value(row, Tabpos->requireField(QStringLiteral("NBAL"))).toString().trimmed().isEmpty()
-                          : budget::holdsBooking(ws.state.db_path, tableName, Tabpos->cursor()->recordOf(row),
-                                                 budget::BookedDocument::Receipt);
+    const bool held =
+        Tabpos->editing() // the clerk's edit holds the lock: the stored row is as the disk has it
+            ? !Tabpos->value(row, Tabpos->requireField(QStringLiteral("NBAL"))).toString().trimmed().isEmpty()
+            : budget::holdsBooking(ws.state.db_path, tableName, Tabpos->cursor()->recordOf(row),
+                                   budget::BookedDocument::Receipt);
     if (!held)
         return;
     dialogs().messageAfterLocks(QString::fromUtf16(statements::kExcludeFirst), ui::MessageKind::Warning);

@@ -57,9 +57,9 @@ void Twnd_pos::Button3Click()
         return;
     }
     // The quarter table the pick books into is the one the receipt's own date and quarter name.
-    const budget::Booking booking = budget::bookingOf(
-        st, budget::BookedDocument::Receipt,
-        [this](const char* field) { return Tabpos->value(QString::fromLatin1(field)); });
+    const budget::Booking booking = budget::bookingOf(st, budget::BookedDocument::Receipt, [this](const char* field) {
+        return Tabpos->value(QString::fromLatin1(field));
+    });
     if (booking.table.isEmpty()) {
         dialogs().message(budget::missingQuarterText(booking, QStringLiteral("Выбор статьи бюджета отменяется")),
                           ui::MessageKind::Warning);

@@ -83,28 +83,27 @@ struct DocumentKind {
     bool bookedAtStart; // the demo's document holds its article: taken back first
 };
 
-const DocumentKind kReceipts{"Button18", "wnd_pos", "DBGrid1@NP=123", "NBAL",    "SUMZ",
+const DocumentKind kReceipts{"Button18", "wnd_pos", "DBGrid1@NP=123", "NBAL", "SUMZ",
                              "S2TR",     "Button3", "Button5",        false};
-const DocumentKind kOffsets{"Button20", "wnd_zz",  "DBGrid1@N", "KABP", "SUM",
-                            "S2ZV",     "Button1", "Button4",   true};
+const DocumentKind kOffsets{"Button20", "wnd_zz", "DBGrid1@N", "KABP", "SUM", "S2ZV", "Button1", "Button4", true};
 
 enum class Booking { ArticleIntoReceipt, ArticleIntoOffset, ByDefault };
 
 enum class Move {
     None,
-    DateTyped,        // into the document's date, left typed (a receipt's "Дата пост", an offset's "от")
-    DateStored,       // typed and stored with Enter
-    OtherDocument,    // another document, of the year before, made current
-    AmountElsewhere,  // another copy stores a new amount
-    DateElsewhere,    // another copy stores a date of the year before
-    BookedElsewhere,  // another copy classifies the receipt meanwhile
+    DateTyped,       // into the document's date, left typed (a receipt's "Дата пост", an offset's "от")
+    DateStored,      // typed and stored with Enter
+    OtherDocument,   // another document, of the year before, made current
+    AmountElsewhere, // another copy stores a new amount
+    DateElsewhere,   // another copy stores a date of the year before
+    BookedElsewhere, // another copy classifies the receipt meanwhile
 };
 
 struct BookingCase {
     const char* what;
     Booking booking;
     Move move;
-    bool booked;         // the booking goes through
+    bool booked;          // the booking goes through
     const char16_t* told; // the refusal's text, when it is a fixed one
 };
 
@@ -113,24 +112,23 @@ const BookingCase kBookingCases[] = {
     {"article into a receipt, its date typed", Booking::ArticleIntoReceipt, Move::DateTyped, false, nullptr},
     {"article into a receipt, its date stored", Booking::ArticleIntoReceipt, Move::DateStored, false, nullptr},
     {"article into another receipt made current", Booking::ArticleIntoReceipt, Move::OtherDocument, false, nullptr},
-    {"article into a receipt another copy stored a new amount for", Booking::ArticleIntoReceipt,
-     Move::AmountElsewhere, true, nullptr},
+    {"article into a receipt another copy stored a new amount for", Booking::ArticleIntoReceipt, Move::AmountElsewhere,
+     true, nullptr},
     {"article into a receipt another copy stored a new date for", Booking::ArticleIntoReceipt, Move::DateElsewhere,
      false, nullptr},
     {"article into an offset", Booking::ArticleIntoOffset, Move::None, true, nullptr},
     // The offset's date "от" is its payment's: its budget quarter is its request's (D1, KV).
     {"article into an offset, its date typed", Booking::ArticleIntoOffset, Move::DateTyped, true, nullptr},
     {"article into another offset made current", Booking::ArticleIntoOffset, Move::OtherDocument, false, nullptr},
-    {"article into an offset another copy stored a new amount for", Booking::ArticleIntoOffset,
-     Move::AmountElsewhere, true, nullptr},
+    {"article into an offset another copy stored a new amount for", Booking::ArticleIntoOffset, Move::AmountElsewhere,
+     true, nullptr},
     {"article into an offset another copy stored a new date for", Booking::ArticleIntoOffset, Move::DateElsewhere,
      false, nullptr},
     {"\"По умолчанию\"", Booking::ByDefault, Move::None, true, nullptr},
     {"\"По умолчанию\", the date stored", Booking::ByDefault, Move::DateStored, false, nullptr},
     {"\"По умолчанию\" after another copy stored a new amount", Booking::ByDefault, Move::AmountElsewhere, true,
      nullptr},
-    {"\"По умолчанию\" after another copy stored a new date", Booking::ByDefault, Move::DateElsewhere, false,
-     nullptr},
+    {"\"По умолчанию\" after another copy stored a new date", Booking::ByDefault, Move::DateElsewhere, false, nullptr},
     {"\"По умолчанию\" after another copy classified the receipt", Booking::ByDefault, Move::BookedElsewhere, false,
      statements::kNoDefault},
 };
@@ -186,9 +184,8 @@ TEST_P(BookedDocuments, TheDocumentHoldsTheArticleExactlyWhenItsOwnQuartersRowHo
         press(d.takeBack);
     ASSERT_TRUE(field(rec, d.article).toString().trimmed().isEmpty());
 
-    const QString picked = QStringLiteral("bp%1%2")
-                               .arg(field(rec, "D1").toDate().year())
-                               .arg(field(rec, "KV").toString().trimmed());
+    const QString picked =
+        QStringLiteral("bp%1%2").arg(field(rec, "D1").toDate().year()).arg(field(rec, "KV").toString().trimmed());
     ui::Window& book = *s.ws().window(QStringLiteral("wnd_bud"));
     if (c.booking == Booking::ByDefault) {
         // The last pick in the panel: picked once and taken back.
@@ -207,7 +204,8 @@ TEST_P(BookedDocuments, TheDocumentHoldsTheArticleExactlyWhenItsOwnQuartersRowHo
     settle();
     const QString typedDate = text::formatDate(yearBefore);
     switch (c.move) {
-    case Move::None: break;
+    case Move::None:
+        break;
     case Move::DateTyped:
         if (c.booking == Booking::ArticleIntoOffset)
             typeLine(w, "DBEdit3", typedDate.toUtf8().constData());
@@ -229,9 +227,15 @@ TEST_P(BookedDocuments, TheDocumentHoldsTheArticleExactlyWhenItsOwnQuartersRowHo
         rec = other;
         break;
     }
-    case Move::AmountElsewhere: storeElsewhere(db, docTable, rec, d.amount, 5000.0); break;
-    case Move::DateElsewhere: storeElsewhere(db, docTable, rec, "D1", yearBefore); break;
-    case Move::BookedElsewhere: storeElsewhere(db, docTable, rec, d.article, QStringLiteral("20101000000000000")); break;
+    case Move::AmountElsewhere:
+        storeElsewhere(db, docTable, rec, d.amount, 5000.0);
+        break;
+    case Move::DateElsewhere:
+        storeElsewhere(db, docTable, rec, "D1", yearBefore);
+        break;
+    case Move::BookedElsewhere:
+        storeElsewhere(db, docTable, rec, d.article, QStringLiteral("20101000000000000"));
+        break;
     }
     const std::map<QString, QByteArray> before = everyTable(s.folder());
 
@@ -267,7 +271,8 @@ TEST_P(BookedDocuments, TheDocumentHoldsTheArticleExactlyWhenItsOwnQuartersRowHo
     if (c.told)
         EXPECT_EQ(s.clerk.shown().front(), QString::fromUtf16(c.told));
     else if (c.booking == Booking::ByDefault) // its own quarter's budget has no such row (no such table in the demo)
-        EXPECT_TRUE(s.clerk.shown().front().startsWith(QStringLiteral("Не найдена статья "))) << s.clerk.shown().front();
+        EXPECT_TRUE(s.clerk.shown().front().startsWith(QStringLiteral("Не найдена статья ")))
+            << s.clerk.shown().front();
     else
         EXPECT_EQ(s.clerk.shown().front(),
                   QStringLiteral("Документ относится к бюджету %1, а статья выбрана в бюджете %2. Выбор статьи "
@@ -284,9 +289,48 @@ TEST_P(BookedDocuments, TheDocumentHoldsTheArticleExactlyWhenItsOwnQuartersRowHo
     s.clerk.verifyDone();
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, BookedDocuments, ::testing::ValuesIn(kBookingCases), [](const auto& info) {
-    return std::to_string(info.index);
-});
+INSTANTIATE_TEST_SUITE_P(Moves, BookedDocuments, ::testing::ValuesIn(kBookingCases),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+// ---- A receipt without its quarter ----
+
+// A receipt typed in by hand without its date or quarter has no quarter budget: "Статья бюджета" says what is missing
+// and opens nothing.
+TEST(BookedDocumentQuarters, ThePickForAReceiptWithoutItsDateOrQuarterNamesWhatIsMissing)
+{
+    struct Missing {
+        const char* what;
+        bool date, quarter;
+        const char* told;
+    };
+    const Missing cases[] = {
+        {"no quarter", false, true, "Не указан квартал поступления (KV).Выбор статьи бюджета отменяется"},
+        {"no date", true, false, "Не указана дата поступления (\"Дата пост\").Выбор статьи бюджета отменяется"},
+        {"neither", true, true,
+         "Не указаны дата поступления (\"Дата пост\") и квартал поступления (KV).Выбор статьи бюджета отменяется"},
+    };
+    for (const Missing& m : cases) {
+        SCOPED_TRACE(m.what);
+        Session s(QStringLiteral("DEMO"));
+        const QString db = s.ws().state.db_path;
+        s.press(QStringLiteral("Button18"));
+        ui::Window& w = *s.ws().window(QStringLiteral("wnd_pos"));
+        s.press(QStringLiteral("wnd_pos.DBGrid1@NP=123"));
+        ui::DataSource& source = *gridIn(w).dataSource();
+        const qint64 rec = recordOfCurrentRow(source);
+        if (m.date)
+            storeElsewhere(db, QStringLiteral("docp"), rec, "D1", QVariant());
+        if (m.quarter)
+            storeElsewhere(db, QStringLiteral("docp"), rec, "KV", QVariant());
+        source.refresh();
+        s.press(QStringLiteral("wnd_pos.DBGrid1@NP=123"));
+        s.clerk.clearShown();
+        s.press(QStringLiteral("wnd_pos.Button3"));
+        EXPECT_EQ(s.clerk.shown(), QStringList{QString::fromUtf8(m.told)});
+        EXPECT_FALSE(s.ws().window(QStringLiteral("wnd_bud"))->isVisible());
+        s.clerk.verifyDone();
+    }
+}
 
 // ---- A document holding booked money is not deleted ----
 

@@ -126,11 +126,11 @@ TEST_P(Pick, WritesItsCaller)
         tables::createTable(f.db, limitTable, QString(limitTable) == "limit" ? tables::limits : tables::limitMasks);
     f.source("wnd_z", "DataSource1", {"NBAL", "NMBAL", "VAYN", "DEP", "FIOZ", "ZFO", "PROEKT", "VIDDT", "TIPP"});
     f.source("wnd_vks", "Qvv", {"BUD"});
-    ui::DataSource& receipt = f.source("wnd_pos", "Tabpos", {"NBAL", "NMBAL", "VAYN", "FIOZ", "ZFO", "PROEKT",
-                                                              "VIDDT", "TIPP", "SUMZ", "KURS", "TO", "D1", "KV"});
-    ui::writeRecord(receipt,
-                    {{"SUMZ", "100.25"}, {"KURS", "31.23456"}, {"TO", "1"}, {"D1", QDate(2026, 8, 5)}, {"KV", "3"}},
-                    true);
+    ui::DataSource& receipt =
+        f.source("wnd_pos", "Tabpos",
+                 {"NBAL", "NMBAL", "VAYN", "FIOZ", "ZFO", "PROEKT", "VIDDT", "TIPP", "SUMZ", "KURS", "TO", "D1", "KV"});
+    ui::writeRecord(
+        receipt, {{"SUMZ", "100.25"}, {"KURS", "31.23456"}, {"TO", "1"}, {"D1", QDate(2026, 8, 5)}, {"KV", "3"}}, true);
     for (const char* e : {"ee4", "ee5", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8"})
         f.edit("wnd_pos", e);
     for (const char* e : {"Edit2", "Edit3", "Edit5", "Edit6", "Edit7", "Edit8", "Edit9", "Edit10", "Edit11"})
