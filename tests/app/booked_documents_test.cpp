@@ -5,6 +5,7 @@
 // held, every table as it was. A document holding booked money is not deleted.
 #include "demo_session.h"
 #include "platform/text/dates.h"
+#include "requests/request_lists.h"
 #include "statements/receipts.h"
 #include "tables/record_move.h"
 #include "ui/grid.h"
@@ -366,6 +367,26 @@ TEST(BookedDocumentDeletes, AClassifiedReceiptIsNotDeletedAndAnUnclassifiedOneIs
             EXPECT_FALSE(liveRecords(db, QStringLiteral("docp")).contains(rec)) << "not deleted";
         }
     }
+}
+
+// The requests window's list of payment documents ("Готовые") shows the offsets too: one whose receipts article holds
+// its amount in the receipts budget is not deleted there.
+TEST(BookedDocumentDeletes, AnOffsetHoldingItsReceiptsArticleIsNotDeletedFromTheRequestsWindow)
+{
+    Session s(QStringLiteral("DEMO"));
+    s.ws().state.right_delete_requests = true; // a user who may delete requests and payment documents
+    s.press(QStringLiteral("Button2"));
+    ui::Window& w = *s.ws().window(QStringLiteral("wnd_z"));
+    s.clerk.expectAsk(requests::readyQuestion, ui::Answer::No);
+    clickItem(w, "rg1", 4);
+    s.clerk.verifyDone();
+    s.press(QStringLiteral("wnd_z.DBGrid2@KVIT=X"));
+    const std::map<QString, QByteArray> before = everyTable(s.folder());
+    s.clerk.clearShown();
+    s.press(QStringLiteral("wnd_z.DBNavigator2/Delete"));
+    s.clerk.verifyDone();
+    EXPECT_EQ(s.clerk.shown(), QStringList{QString::fromUtf16(budget::kOffsetBookedAlready)});
+    EXPECT_EQ(changedTables(before, everyTable(s.folder())), QStringList{});
 }
 
 } // namespace bookeddocs
