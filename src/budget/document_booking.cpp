@@ -8,6 +8,7 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
 #include "platform/text/numbers.h"
+#include "tables/names.h"
 #include "ui/dialogs.h"
 #include "ui/window.h"
 #include "ui/working_state.h"
@@ -46,7 +47,7 @@ void placeInQuarter(Booking& b, const DocumentFields& document)
     b.dateMissing = !d1.isValid();
     b.quarterMissing = !quarter;
     if (!b.dateMissing && !b.quarterMissing)
-        b.table = QStringLiteral("bp%1%2").arg(d1.year()).arg(kv);
+        b.table = tables::receiptBudgetName(d1.year(), kv.toInt());
 }
 
 bool rowHasKey(dbf::Table& t, const Booking& b)
