@@ -151,7 +151,6 @@ TEST_P(BookedDocuments, TheDocumentHoldsTheArticleExactlyWhenItsOwnQuartersRowHo
     const QString db = s.ws().state.db_path;
     const QString docTable = c.booking == Booking::ArticleIntoOffset ? QStringLiteral("doc") : QStringLiteral("docp");
 
-    // Another document of the same kind, a year before the demo's.
     s.press(QString::fromLatin1(d.openedBy));
     ui::Window& w = *s.ws().window(QString::fromLatin1(d.window));
     ui::Grid& grid = gridIn(w);
@@ -169,7 +168,7 @@ TEST_P(BookedDocuments, TheDocumentHoldsTheArticleExactlyWhenItsOwnQuartersRowHo
     };
     const QDate yearBefore = field(rec, "D1").toDate().addYears(-1);
     qint64 other = 0;
-    if (c.move == Move::OtherDocument) {
+    if (c.move == Move::OtherDocument) { // another document of the same kind, a year before the demo's
         dbf::Table from = dbf::Table::open(db, docTable);
         from.go(rec);
         dbf::Table to = dbf::Table::open(db, docTable);
