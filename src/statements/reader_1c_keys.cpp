@@ -474,7 +474,7 @@ private:
             case Key::SectionDebited: debited = v; break;
             case Key::SectionAccount: {
                 const std::string_view acc = v.text.substr(0, 25);
-                met_ << decoded(acc);
+                met_ << decoded(chopBlanks(acc));
                 if (sameAccount(acc, acc_))
                     own = true;
                 else if (sameAccount(acc, transit_))
@@ -628,6 +628,7 @@ private:
             return;
         read_.push_back({classify(d, c, line, start), c, d.payeeInn});
         requirePlainFields(line, in_, start, in_.number());
+        dropEndBlanks(line);
         if (sber_ && line.DATA.trimmed().isEmpty() && out_.balance)
             line.DATA = out_.balance->DATA;
         out_.lines.append(std::move(line));
@@ -659,7 +660,7 @@ private:
             line.DEB = zero;
             line.DK = plus;
             line.R2 = decoded(d.payerAccount.text);
-            line.nmpl = u'~' + decoded(d.payerInn) + u' ' + d.payer.decode();
+            line.nmpl = u'~' + decoded(chopBlanks(d.payerInn)) + u' ' + withoutEndBlanks(d.payer.decode());
             line.KPP = decoded(d.payerKpp);
         } else {
             line.DEB = amountText(*amount);

@@ -538,7 +538,8 @@ TEST(StatementRefusals, ADateWithAControlCharacterOrABlankIsRefused)
 // for the bank's correspondent account 30102810900000000762) hold what the bank put there: a block whose
 // "Корр.счет:" is empty loads whatever they hold, as the same block with them blank does. Its account carried by line
 // ends onto lines of its own, the block longer than its layout by as many lines, is refused naming the first of them,
-// whatever the lines passed over hold.
+// whatever the lines passed over hold and whatever blanks or tabs stand beside the breaks, in the first block of the
+// file, a middle one or the last.
 TEST(StatementReads, AnImpexBlockLoadsWhateverItsPassedOverLinesHoldButNotItsAccountCarriedOntoThem)
 {
     struct Held {
@@ -562,16 +563,23 @@ TEST(StatementReads, AnImpexBlockLoadsWhateverItsPassedOverLinesHoldButNotItsAcc
         {u"Корр.счет:    ", u"%1\t"},
         {u"Корр.счет:", u"", u"%1"},
         {u"Корр.счет:    ", u"%2", u"%3"},
+        // Blanks and tabs beside the breaks, as an editor leaves them.
+        {u"Корр.счет:    ", u"%2 ", u"%3 "},
+        {u"Корр.счет:\t", u"\t%2\t", u" %3\t"},
+        {u"Корр.счет: ", u"  %2", u"\t%3  "},
+        {u"Корр.счет:    ", u"\t%1 "},
     };
     const QList<QByteArray> lines = splitLines(fixture(QStringLiteral("impex92.txt")));
     ASSERT_EQ(lines.size(), 28);
-    for (const int block : {0, 14}) {
-        const QString corr = text::decode(lines[block + 7]);
+    // The fixture's first block, again, and its last: a first, a middle and a last block.
+    const QList<QByteArray> blocks = lines.mid(0, 14) + lines;
+    for (const int block : {0, 14, 28}) {
+        const QString corr = text::decode(blocks[block + 7]);
         ASSERT_TRUE(corr.startsWith(QStringLiteral("Корр.счет:    "))) << corr.toStdString();
         const QString account = corr.mid(14);
         for (const char* own : {"\r\n", "\n"}) {
             // The block with its account emptied and the lines it passes over blank.
-            QList<QByteArray> blank = lines;
+            QList<QByteArray> blank = blocks;
             blank[block + 7] = text::encode(u"Корр.счет:");
             for (int k = 8; k < 14; ++k)
                 blank[block + k].clear();
@@ -584,7 +592,7 @@ TEST(StatementReads, AnImpexBlockLoadsWhateverItsPassedOverLinesHoldButNotItsAcc
                 filled[block + h.line - 1] = text::encode(QString::fromUtf16(h.text));
                 EXPECT_EQ(readAs(filled.join(own) + own, 92), twin);
                 for (const auto& ways : carried) {
-                    QList<QByteArray> broken = lines;
+                    QList<QByteArray> broken = blocks;
                     broken[block + h.line - 1] = filled[block + h.line - 1];
                     broken.removeAt(block + 7);
                     int first = 0;
