@@ -58,7 +58,9 @@ void requireStatementText(const QByteArray& bytes, text::CodePage expected, cons
 // The lines of a statement file read one after another, decoded from its code page; running out of lines in
 // the middle of a document refuses the file naming the line where the document began. Lines are numbered as the
 // reader reads them (a stray break inside a value joins two lines of the file into one); refusals and notes name
-// the line of the file (lineInFile), counting every line end as lineViews does.
+// the line of the file (lineInFile), counting every line end as lineViews does. In a 1C text (read with
+// StrayBreaks::UnlessKeyFollows) a line whose key of the format or section word stands after blanks or tabs is the
+// line without them, its places counted from the key.
 class LineReader {
 public:
     LineReader(const QByteArray& bytes, const QString& file, int cut = 0,

@@ -705,3 +705,43 @@ TEST(StatementReads, APositionalLineWithoutAnAmountIsKeptAndTold)
                        "банком")))
         << readAs(unbalanced, 10).toStdString();
 }
+
+// A key, a section word or a marker indented by blanks or a tab, and a value or a marker followed by them, read as the
+// line without them: the balance, the dates, the document and the sign the key gives are not lost, and no value keeps
+// a blank or a tab at its end. A positional document line moved right by them would read every value out of its
+// column, and is refused naming it.
+TEST(StatementReads, ALineIndentedOrEndingInBlanksOrATabReadsAsTheLineWithoutThem)
+{
+    struct Case {
+        const char* fixture;
+        int code;
+        const char16_t* from; // every occurrence of it in the file
+        const char16_t* to;
+        const char* refused; // nullptr: read as the fixture
+    };
+    const Case cases[] = {
+        {"k99.txt", 99, u"НачальныйОстаток=", u" НачальныйОстаток=", nullptr},
+        {"k99.txt", 99, u"ДатаНачала=", u"\tДатаНачала=", nullptr},
+        {"k99_transit.txt", 99, u"КонечныйОстаток=", u"    КонечныйОстаток=", nullptr},
+        {"k88_own.txt", 88, u"ПолучательРасчСчет=", u"  ПолучательРасчСчет=", nullptr},
+        {"o91.txt", 91, u"ПлательщикСчет=", u" ПлательщикСчет=", nullptr},
+        {"l90.txt", 90, u"СекцияДокумент", u" СекцияДокумент", nullptr},
+        {"k99_transit.txt", 99, u"Номер=87", u"Номер=87\t", nullptr},
+        {"l90.txt", 90, u"ПолучательБИК=044525225", u"ПолучательБИК=044525225 \t", nullptr},
+        {"o91.txt", 91, u"КонецДокумента", u"КонецДокумента   ", nullptr},
+        {"o91.txt", 91, u"КонецДокумента", u"\tКонецДокумента\t", nullptr},
+        {"pos866.txt", 10, u"01.02.08  00016", u" 01.02.08  00016",
+         "Выписка f, строка 8: дата «01.02.0» стоит не с колонки 1: строка документа сдвинута"},
+        {"pos866.txt", 10, u"01.02.08        ", u"\t01.02.08       ",
+         "Выписка f, строка 9: дата «01.02.0» стоит не с колонки 1: строка документа сдвинута"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + ": «" + QString::fromUtf16(c.to).toStdString() + "»");
+        const text::CodePage cp = c.code == 10 ? text::CodePage::Cp866 : text::CodePage::Cp1251;
+        const QByteArray whole = fixture(QString::fromLatin1(c.fixture));
+        const QByteArray from = text::encode(QString::fromUtf16(c.from), cp);
+        ASSERT_GE(whole.indexOf(from), 0);
+        const QByteArray padded = QByteArray(whole).replace(from, text::encode(QString::fromUtf16(c.to), cp));
+        EXPECT_EQ(readAs(padded, c.code), c.refused ? QString::fromUtf8(c.refused) : readAs(whole, c.code));
+    }
+}
