@@ -240,6 +240,18 @@ bool sameEnds(const StatementRead& got, const StatementRead& twin)
     return true;
 }
 
+// A wrong read as a failure shows it: the first line of the read that differs from the twin's, or the refusal.
+QString howItDiffers(const Outcome& got, const Outcome& twin)
+{
+    if (!got.read)
+        return got.text();
+    const QStringList a = got.text().split(u'\n'), b = twin.text().split(u'\n');
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+        if (a.value(i) != b.value(i))
+            return QStringLiteral("read\n      %1\n  twin %2").arg(a.value(i), b.value(i));
+    return QStringLiteral("the same but for blanks or tabs at the end of a value");
+}
+
 class BreaksAnywhere : public ::testing::TestWithParam<std::size_t> {};
 
 // Every place of the fixture's chosen lines, broken by an LF, a CR and a CR LF, in the file saved with one line end;
@@ -295,20 +307,11 @@ TEST_P(BreaksAnywhere, ReadAsTheWholeTwinOrRefusedNamingALine)
                 ++k.wrong;
                 QStringList& examples = wrongs[kind];
                 if (examples.size() < 12) {
-                    QString diff = got.text();
-                    if (got.read) {
-                        const QStringList a = got.text().split(u'\n'), b = twin.text().split(u'\n');
-                        for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
-                            if (a.value(i) != b.value(i)) {
-                                diff = QStringLiteral("read\n      %1\n  twin %2").arg(a.value(i), b.value(i));
-                                break;
-                            }
-                    }
                     examples << QStringLiteral("line %1, %2 at %3: «%4|%5»: %6")
                                     .arg(n)
                                     .arg(QString::fromLatin1(brk.name))
                                     .arg(at)
-                                    .arg(line.left(at), line.mid(at), diff);
+                                    .arg(line.left(at), line.mid(at), howItDiffers(got, twin));
                 }
             }
         }
@@ -346,22 +349,11 @@ TEST_P(BreaksAnywhere, ReadAsTheWholeTwinOrRefusedNamingALine)
             }
             ++padded.wrong;
             ++k.wrong;
-            if (paddedWrongs.size() < 12) {
-                QString diff = got.text();
-                if (got.read) {
-                    const QStringList a = got.text().split(u'\n'), b = twin.text().split(u'\n');
-                    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
-                        if (a.value(i) != b.value(i)) {
-                            diff = QStringLiteral("read\n      %1\n  twin %2").arg(a.value(i), b.value(i));
-                            break;
-                        }
-                    if (diff == got.text())
-                        diff = QStringLiteral("the same but for blanks or tabs at the end of a value");
-                }
+            if (paddedWrongs.size() < 12)
                 paddedWrongs << QStringLiteral("line %1 «%2», %3: %4")
                                     .arg(n)
-                                    .arg(text::decode(lines[n - 1], cp), QString::fromLatin1(p.kind), diff);
-            }
+                                    .arg(text::decode(lines[n - 1], cp), QString::fromLatin1(p.kind),
+                                         howItDiffers(got, twin));
         }
     }
     std::printf("[ padded   ] code %d, %s in %s: %d lines padded, %d read as the twin, %d refused naming a line (%d "
