@@ -181,7 +181,8 @@ struct Text {
         ownLine = false;
     }
     // The part read so far added to the value when it adds to it. Text on the key's own line is appended as the
-    // bank wrote it; text from a line of its own, as every line that goes on, after one blank.
+    // bank wrote it, unless the value ends in blanks or tabs (one is kept between them); text from a line of its own,
+    // as every line that goes on, after one blank.
     void settle()
     {
         if (!inPart)
@@ -192,7 +193,7 @@ struct Text {
         const std::string_view rest = beyond(value(), part);
         if (joined.empty())
             joined.assign(first);
-        if (ownLine || (rest.size() < part.size() && blankByte(rest.front())))
+        if (ownLine || (rest.size() < part.size() && blankByte(rest.front())) || (!joined.empty() && blankByte(joined.back())))
             join(joined, rest);
         else
             joined.append(rest);
