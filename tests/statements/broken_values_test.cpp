@@ -723,7 +723,7 @@ TEST(StatementReads, ALineIndentedOrEndingInBlanksOrATabReadsAsTheLineWithoutThe
         {"k99.txt", 99, u"НачальныйОстаток=", u" НачальныйОстаток=", nullptr},
         {"k99.txt", 99, u"ДатаНачала=", u"\tДатаНачала=", nullptr},
         {"k99_transit.txt", 99, u"КонечныйОстаток=", u"    КонечныйОстаток=", nullptr},
-        {"k88_own.txt", 88, u"ПолучательРасчСчет=", u"  ПолучательРасчСчет=", nullptr},
+        {"k88_own.txt", 88, u"ПлательщикСчет=", u"  ПлательщикСчет=", nullptr},
         {"o91.txt", 91, u"ПлательщикСчет=", u" ПлательщикСчет=", nullptr},
         {"l90.txt", 90, u"СекцияДокумент", u" СекцияДокумент", nullptr},
         {"k99_transit.txt", 99, u"Номер=87", u"Номер=87\t", nullptr},
