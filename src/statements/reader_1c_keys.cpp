@@ -181,7 +181,8 @@ struct Text {
         ownLine = false;
     }
     // The part read so far added to the value when it adds to it. Text on the key's own line is appended as the
-    // bank wrote it; text from a line of its own, as every line that goes on, after one blank.
+    // bank wrote it, unless the value ends in blanks or tabs (one is kept between them); text from a line of its own,
+    // as every line that goes on, after one blank.
     void settle()
     {
         if (!inPart)
@@ -192,7 +193,7 @@ struct Text {
         const std::string_view rest = beyond(value(), part);
         if (joined.empty())
             joined.assign(first);
-        if (ownLine || (rest.size() < part.size() && blankByte(rest.front())))
+        if (ownLine || (rest.size() < part.size() && blankByte(rest.front())) || (!joined.empty() && blankByte(joined.back())))
             join(joined, rest);
         else
             joined.append(rest);
@@ -474,7 +475,7 @@ private:
             case Key::SectionDebited: debited = v; break;
             case Key::SectionAccount: {
                 const std::string_view acc = v.text.substr(0, 25);
-                met_ << decoded(acc);
+                met_ << decoded(chopBlanks(acc));
                 if (sameAccount(acc, acc_))
                     own = true;
                 else if (sameAccount(acc, transit_))
@@ -628,6 +629,7 @@ private:
             return;
         read_.push_back({classify(d, c, line, start), c, d.payeeInn});
         requirePlainFields(line, in_, start, in_.number());
+        dropEndBlanks(line);
         if (sber_ && line.DATA.trimmed().isEmpty() && out_.balance)
             line.DATA = out_.balance->DATA;
         out_.lines.append(std::move(line));
@@ -659,7 +661,7 @@ private:
             line.DEB = zero;
             line.DK = plus;
             line.R2 = decoded(d.payerAccount.text);
-            line.nmpl = u'~' + decoded(d.payerInn) + u' ' + d.payer.decode();
+            line.nmpl = u'~' + decoded(chopBlanks(d.payerInn)) + u' ' + withoutEndBlanks(d.payer.decode());
             line.KPP = decoded(d.payerKpp);
         } else {
             line.DEB = amountText(*amount);

@@ -12,13 +12,6 @@ namespace {
 
 const QString kEndOfFile = QStringLiteral("КонецФайла");
 
-QString chopLineBlanks(QString s)
-{
-    while (!s.isEmpty() && s.back() == u' ')
-        s.chop(1);
-    return s;
-}
-
 QString convertDate(const LineReader& in, int line, const QString& value)
 {
     const std::optional<QString> d = statementDate(value);
@@ -107,7 +100,7 @@ KeyLine nextKeyLine(LineReader& in, int start)
             continue;
         if (!l.more)
             l.more = l.last;
-        l.text = chopLineBlanks(l.text) + u' ' + more;
+        l.text = withoutEndBlanks(l.text) + u' ' + more;
     }
     return l;
 }
@@ -283,7 +276,9 @@ private:
             line.PAC = payeeAccount.left(50);
         else
             line.R2 = payerAccount.left(50);
-        const auto isOwn = [&](const QString& a) { return chopLineBlanks(a.left(20)) == chopLineBlanks(account_.acc); };
+        const auto isOwn = [&](const QString& a) {
+            return withoutEndBlanks(a.left(20)) == withoutEndBlanks(account_.acc);
+        };
         const bool ownAccount = isOwn(expense ? payerAccount : payeeAccount);
         // A transfer from the account to itself is in both of its totals, as the bank counts it.
         const bool toItself = isOwn(payerAccount) && isOwn(payeeAccount);
@@ -294,8 +289,8 @@ private:
         const int datesPlace = kppPlace + 10;
         const bool dates = datesPlace <= lines.size() && isDatesKey(lines[datesPlace - 1].key());
         requireKeysInPlace(lines, kppPlace, datesPlace, dates);
-        const QString payerInn = wholeValue(in_, at(6, u"ПлательщикИНН="), 15, 200);
-        const QString payer = freeValue(at(7, u"Плательщик1="), 13, 200);
+        const QString payerInn = withoutEndBlanks(wholeValue(in_, at(6, u"ПлательщикИНН="), 15, 200));
+        const QString payer = withoutEndBlanks(freeValue(at(7, u"Плательщик1="), 13, 200));
         if (!expense)
             line.nmpl = u'~' + payerInn + QStringLiteral("  ") + payer;
         const KeyLine& payeeInn = at(10, u"ПолучательИНН=");
@@ -325,6 +320,7 @@ private:
         if (ownAccount)
             totals_.document(value, !expense || toItself, expense || toItself);
         requirePlainFields(line, in_, s, end);
+        dropEndBlanks(line);
         out_.lines.append(line);
     }
 
@@ -480,7 +476,7 @@ private:
         if (!summed)
             in_.refuseAt(s, QStringLiteral("в документе нет суммы (Сумма=)"));
         const QString money = amountText(amount(in_, summed->first, sum));
-        const bool expense = chopLineBlanks(payer) == chopLineBlanks(account_.acc);
+        const bool expense = withoutEndBlanks(payer) == withoutEndBlanks(account_.acc);
         if (expense) {
             line.DATA = debited ? datePieces(in_, debited->first, debited->head, 21, 16, 13) : QString();
         } else {
@@ -493,12 +489,17 @@ private:
             QString osn = piece(purpose->head, 19, 250);
             for (int n = purpose->first + 1; n <= end; ++n)
                 osn += text::decode(in_.raw(n));
+            // The purpose runs up to its end line less the line's 14 characters; blanks or tabs after them are none
+            // of the purpose either.
+            if (closed)
+                osn = withoutEndBlanks(std::move(osn));
             line.OSN = closed ? osn.left(osn.size() - 14) : osn;
         }
         line.DK = expense ? QStringLiteral("-") : QStringLiteral("+");
         line.DEB = expense ? money : QStringLiteral("0,00");
         line.KRE = expense ? QStringLiteral("0,00") : money;
         requirePlainFields(line, in_, s, end);
+        dropEndBlanks(line);
         out_.lines.append(line);
     }
 
@@ -532,7 +533,7 @@ QStringList impexLabels(const LineReader& in, int s)
 {
     QStringList labels;
     for (const auto& [k, from] : kImpexValueLines)
-        labels << chopLineBlanks(piece(text::decode(in.raw(s + k - 1), in.codePage()), 1, from - 1));
+        labels << withoutEndBlanks(piece(text::decode(in.raw(s + k - 1), in.codePage()), 1, from - 1));
     return labels;
 }
 
@@ -548,20 +549,21 @@ bool onlyBlankLinesFrom(const LineReader& in, int from)
 // A block whose correspondent account is empty keeps its layout, and its lines 9 to 14 hold whatever the bank put
 // there (a date, a taxpayer number, an amount, an account with a BIC), unless the file reads as well with the
 // account's line ended right before its digits, or broken again inside them: the lines that would carry the digits
-// (from line 9 on) make an account of 20 digits, and the file has the lines the block then grows by, followed by the
-// next block in its place or by nothing but blank lines. Then the account is empty or that one, nothing in the file
-// tells which, and the file is refused naming the first line that would carry it.
+// (from line 9 on, each without the blanks and tabs a program or an editor may leave beside a break) make an account
+// of 20 digits, and the file has the lines the block then grows by, followed by the next block in its place or by
+// nothing but blank lines. Then the account is empty or that one, nothing in the file tells which, and the file is
+// refused naming the first line that would carry it.
 void refuseCarriedAccount(const LineReader& in, int s, const QStringList& labels)
 {
-    QString carried = piece(text::decode(in.raw(s + 7), in.codePage()), 15);
+    QString carried = piece(text::decode(in.raw(s + 7), in.codePage()), 15).trimmed();
     int first = 0;
     for (int more = 1; more <= kImpexBlock - 8; ++more) {
         const int n = s + 7 + more;
-        const QString line = text::decode(in.raw(n), in.codePage());
+        const QString line = text::decode(in.raw(n), in.codePage()).trimmed();
         carried += line;
-        if (!first && !line.trimmed().isEmpty())
+        if (!first && !line.isEmpty())
             first = n;
-        const QString account = carried.trimmed();
+        const QString& account = carried;
         if (account.size() < 20 || !allDigits(QStringView(account).left(20)))
             continue;
         const int next = s + kImpexBlock + more;
@@ -668,6 +670,7 @@ StatementRead readImpex(const QByteArray& bytes, const StatementAccount& account
         } else {
             line.DEB = amountText(d.amount);
         }
+        dropEndBlanks(line);
         out.lines << line;
     }
     return out;

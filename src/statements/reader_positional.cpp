@@ -83,6 +83,23 @@ void requireBreaksInFreeText(const LineReader& in, const PositionalSettings& s, 
     }
 }
 
+// A document line is read by its columns alone: one whose date stands moved right by blanks or a tab before it (the
+// date column holds them, then the start of a date) has every value out of its column, and is refused.
+void requireDateInPlace(const LineReader& in, int n, const PositionalSettings& s)
+{
+    const Line d = columns(in.raw(n), s.DT, s.LD);
+    const size_t from = d.find_first_not_of(" \t");
+    if (from == 0 || from == Line::npos)
+        return;
+    // "d", "dd", "dd.", "dd.m", "dd.mm", "dd.mm.", "dd.mm.y"...: digits with a dot after the second and the fifth.
+    const Line start = d.substr(from);
+    for (size_t k = 0; k < start.size(); ++k)
+        if (k == 2 || k == 5 ? start[k] != '.' : start[k] < '0' || start[k] > '9')
+            return;
+    in.refuseAt(
+        n, QStringLiteral("дата «%1» стоит не с колонки %2: строка документа сдвинута").arg(latin(start)).arg(s.DT));
+}
+
 QString money(qint64 v)
 {
     return (v < 0 ? QStringLiteral("-") : QString()) + kopeckText(v);
@@ -146,7 +163,7 @@ Counted readCounted(const LineReader& in, const StatementAccount& account, const
         const QString num = latin(number);
         line.NUM = num.isEmpty() ? QStringLiteral("Б/Н") : num;
         if (code70)
-            line.nmpl = dos(columns(raw, 142, 80));
+            line.nmpl = withoutEndBlanks(dos(columns(raw, 142, 80)));
         out.lines.append(std::move(line));
     }
     balance.DATA = date;
@@ -168,6 +185,9 @@ Counted readCounted(const LineReader& in, const StatementAccount& account, const
         StatementLine& line = out.lines[i];
         const Amounts& a = amounts[size_t(i)];
         requirePlainFields(line, in, a.line, a.line);
+        dropEndBlanks(line);
+        if (!code70)
+            requireDateInPlace(in, a.line, s);
         bool any = false;
         for (auto [raw, text, sign, sum] : {std::tuple{a.debit, &line.DEB, &expense, &debited},
                                             std::tuple{a.credit, &line.KRE, &receipt, &credited}}) {

@@ -485,6 +485,19 @@ bool opensFormatKey(std::string_view line)
     return (!word.empty() && isFormatKey(word)) || !sectionWord(line).empty();
 }
 
+namespace {
+
+// The blanks and tabs a line of a 1C text opens with when a key of the format or a section word follows them, else 0.
+qsizetype keyIndent(std::string_view line)
+{
+    size_t n = 0;
+    while (n < line.size() && blankByte(line[n]))
+        ++n;
+    return n > 0 && opensFormatKey(line.substr(n)) ? qsizetype(n) : 0;
+}
+
+} // namespace
+
 bool opensWithEquals(std::string_view line)
 {
     while (!line.empty() && blankByte(line.front()))
@@ -522,6 +535,13 @@ LineReader::LineReader(const QByteArray& bytes, const QString& file, int cut, te
     std::vector<qsizetype> blanks;
     for (size_t i = 0; i < inFile.size(); ++i) {
         Line l{inFile[i].from, inFile[i].size, int(i) + 1};
+        if (stray == StrayBreaks::UnlessKeyFollows) {
+            // A key, a section word or a marker indented by blanks or tabs is the same line without them: the
+            // readers match them at the start of the line and take values from their places after the key.
+            const qsizetype indent = keyIndent(std::string_view(text_.constData() + l.from, size_t(l.size)));
+            l.from += indent;
+            l.size -= indent;
+        }
         if (i > 0 && strayEnd(i - 1))
             afterStray_.push_back(int(lines.size()));
         for (; joins(i); ++i) {
@@ -810,6 +830,26 @@ void requirePlainValue(const LineReader& in, int from, int to, const char* field
             break;
         }
     in.refuseAt(at, controlCharacterText(*c, field));
+}
+
+QString withoutEndBlanks(QString s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && (s[n - 1] == u' ' || s[n - 1] == u'\t'))
+        --n;
+    s.truncate(n);
+    return s;
+}
+
+void dropEndBlanks(StatementLine& line)
+{
+    for (const LineMember& m : lineMembers()) {
+        QString& v = line.*m.member;
+        if (m.member == &StatementLine::nmpl)
+            continue;
+        if (!v.isEmpty() && (v.back() == u' ' || v.back() == u'\t'))
+            v = withoutEndBlanks(std::move(v));
+    }
 }
 
 void requirePlainFields(const StatementLine& line, const LineReader& in, int from, int to)

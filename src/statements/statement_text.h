@@ -58,7 +58,9 @@ void requireStatementText(const QByteArray& bytes, text::CodePage expected, cons
 // The lines of a statement file read one after another, decoded from its code page; running out of lines in
 // the middle of a document refuses the file naming the line where the document began. Lines are numbered as the
 // reader reads them (a stray break inside a value joins two lines of the file into one); refusals and notes name
-// the line of the file (lineInFile), counting every line end as lineViews does.
+// the line of the file (lineInFile), counting every line end as lineViews does. In a 1C text (read with
+// StrayBreaks::UnlessKeyFollows) a line whose key of the format or section word stands after blanks or tabs is the
+// line without them, its places counted from the key.
 class LineReader {
 public:
     LineReader(const QByteArray& bytes, const QString& file, int cut = 0,
@@ -161,6 +163,12 @@ std::optional<char16_t> controlCharacter(const QString& value);
 void requirePlainValue(const LineReader& in, int from, int to, const char* field, const QString& value);
 // The same for every field of `line`, whose texts all come from lines `from`..`to` of `in`.
 void requirePlainFields(const StatementLine& line, const LineReader& in, int from, int to);
+// The text without the blanks and tabs at its end.
+QString withoutEndBlanks(QString s);
+// The line as the table keeps it: no field ends in the blanks or tabs a bank's program or an editor left after a
+// value ("412\t" would no longer match the order numbered 412). The sender (nmpl), which a reader puts together of
+// its pieces ("~", the payer's taxpayer number, a blank, the name), is left to the reader, each piece without them.
+void dropEndBlanks(StatementLine& line);
 // The refusal's text for control character `c` ("управляющий символ (код 12)"), naming the field it was to
 // go into when `field` is given.
 QString controlCharacterText(char16_t c, const char* field = nullptr);

@@ -3,8 +3,9 @@
 // starts and ends; and broken twice inside their names and values. Each damaged file reads as its whole twin (free
 // text differing in blanks only) or is refused naming a line of the file; a positional file, whose lines are known by
 // their places alone, may also read as any such file reads, the clerk told of the line. The outcome is printed by the
-// kind of place broken. Then the cases met one by one, texts in UTF-8 and UTF-16 with a byte out of place, and the
-// positional layouts over files that end in blank lines.
+// kind of place broken. Each line indented, or ending in blanks or a tab, reads the same way. Then the cases met one by
+// one, texts in UTF-8 and UTF-16 with a byte out of place, and the positional layouts over files that end in blank
+// lines.
 #include "reader_support.h"
 #include "statements/statement_source.h"
 #include "support/case_name.h"
@@ -207,9 +208,55 @@ bool toldOfALine(const Outcome& got, const Outcome& twin)
            });
 }
 
+// Blanks or a tab before a line's text or after it, as an editor or a bank's program may leave them: each line
+// indented by one blank, four blanks and a tab in turn, and ending in blanks (one to three, by the line) or a tab.
+struct Padding {
+    const char* kind;
+    const char* bytes; // nullptr: blanks, as many as the line's turn gives
+    bool before;
+};
+const Padding kPaddings[] = {{"indented by a blank", " ", true},
+                             {"indented by four blanks", "    ", true},
+                             {"indented by a tab", "\t", true},
+                             {"ending in blanks", nullptr, false},
+                             {"ending in a tab", "\t", false}};
+
+// Whether every field of every line ends in the same blanks and tabs as the twin's: what the free text comparison
+// of twinForm leaves out, and what the table keeps in a value ("412\t" no longer matches the order "412").
+bool sameEnds(const StatementRead& got, const StatementRead& twin)
+{
+    const auto end = [](const QString& v) {
+        qsizetype n = v.size();
+        while (n > 0 && (v[n - 1] == u' ' || v[n - 1] == u'\t'))
+            --n;
+        return QStringView(v).mid(n);
+    };
+    if (got.lines.size() != twin.lines.size())
+        return false;
+    for (qsizetype i = 0; i < got.lines.size(); ++i)
+        for (const LineMember& m : lineMembers())
+            if (end(got.lines[i].*m.member) != end(twin.lines[i].*m.member))
+                return false;
+    return true;
+}
+
+// A wrong read as a failure shows it: the first line of the read that differs from the twin's, or the refusal.
+QString howItDiffers(const Outcome& got, const Outcome& twin)
+{
+    if (!got.read)
+        return got.text();
+    const QStringList a = got.text().split(u'\n'), b = twin.text().split(u'\n');
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+        if (a.value(i) != b.value(i))
+            return QStringLiteral("read\n      %1\n  twin %2").arg(a.value(i), b.value(i));
+    return QStringLiteral("the same but for blanks or tabs at the end of a value");
+}
+
 class BreaksAnywhere : public ::testing::TestWithParam<std::size_t> {};
 
-// Every place of the fixture's chosen lines, broken by an LF, a CR and a CR LF, in the file saved with one line end.
+// Every place of the fixture's chosen lines, broken by an LF, a CR and a CR LF, in the file saved with one line end;
+// and every line padded with blanks or a tab before or after its text, which reads exactly as the twin (free text
+// but its inner blanks) or is refused naming a line.
 TEST_P(BreaksAnywhere, ReadAsTheWholeTwinOrRefusedNamingALine)
 {
     const BrokenFixture& f = kBrokenFixtures[GetParam() / std::size(kOwnLineEnds)];
@@ -260,24 +307,63 @@ TEST_P(BreaksAnywhere, ReadAsTheWholeTwinOrRefusedNamingALine)
                 ++k.wrong;
                 QStringList& examples = wrongs[kind];
                 if (examples.size() < 12) {
-                    QString diff = got.text();
-                    if (got.read) {
-                        const QStringList a = got.text().split(u'\n'), b = twin.text().split(u'\n');
-                        for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
-                            if (a.value(i) != b.value(i)) {
-                                diff = QStringLiteral("read\n      %1\n  twin %2").arg(a.value(i), b.value(i));
-                                break;
-                            }
-                    }
                     examples << QStringLiteral("line %1, %2 at %3: «%4|%5»: %6")
                                     .arg(n)
                                     .arg(QString::fromLatin1(brk.name))
                                     .arg(at)
-                                    .arg(line.left(at), line.mid(at), diff);
+                                    .arg(line.left(at), line.mid(at), howItDiffers(got, twin));
                 }
             }
         }
     }
+    // Every line padded in turn, read against the same twin.
+    PlaceTally padded;
+    std::map<std::string, PlaceTally> paddedKinds;
+    QStringList paddedWrongs;
+    offset = 0;
+    for (int n = 1; n <= lines.size(); offset += lines[n - 1].size() + qsizetype(qstrlen(own.bytes)), ++n) {
+        for (const Padding& p : kPaddings) {
+            QByteArray damaged = whole;
+            damaged.insert(offset + (p.before ? 0 : lines[n - 1].size()),
+                           p.bytes ? QByteArray(p.bytes) : QByteArray(1 + n % 3, ' '));
+            const Outcome got = readBroken(damaged, f.code);
+            PlaceTally& k = paddedKinds[p.kind];
+            ++padded.tried;
+            ++k.tried;
+            if (got.sameAs(twin) && sameEnds(got.statement, twin.statement)) {
+                ++padded.twins;
+                ++k.twins;
+                continue;
+            }
+            const int named = got.read ? 0 : lineNamed(got.refused);
+            if (named >= 1 && named <= lines.size()) {
+                ++padded.refused;
+                ++k.refused;
+                padded.atTheBreak += named == n;
+                continue;
+            }
+            if (f.code == 10 && toldOfALine(got, twin)) {
+                ++padded.told;
+                ++k.told;
+                continue;
+            }
+            ++padded.wrong;
+            ++k.wrong;
+            if (paddedWrongs.size() < 12)
+                paddedWrongs << QStringLiteral("line %1 «%2», %3: %4")
+                                    .arg(n)
+                                    .arg(text::decode(lines[n - 1], cp), QString::fromLatin1(p.kind),
+                                         howItDiffers(got, twin));
+        }
+    }
+    std::printf("[ padded   ] code %d, %s in %s: %d lines padded, %d read as the twin, %d refused naming a line (%d "
+                "the line padded), %d read by the layout with a line told, %d wrong\n",
+                f.code, f.name, own.name, padded.tried, padded.twins, padded.refused, padded.atTheBreak, padded.told,
+                padded.wrong);
+    for (const auto& [kind, t] : paddedKinds)
+        std::printf("[ padded   ]   %s: %d tried, %d as the twin, %d refused, %d told, %d wrong\n", kind.c_str(),
+                    t.tried, t.twins, t.refused, t.told, t.wrong);
+    EXPECT_EQ(padded.wrong, 0) << paddedWrongs.join(u'\n').toStdString();
     std::printf(
         "[ breaks   ] code %d, %s in %s: %d places tried, %d read as the twin, %d refused naming a line (%d the "
         "line of the break), %d read by the layout with a line told, %d wrong\n",

@@ -538,7 +538,8 @@ TEST(StatementRefusals, ADateWithAControlCharacterOrABlankIsRefused)
 // for the bank's correspondent account 30102810900000000762) hold what the bank put there: a block whose
 // "Корр.счет:" is empty loads whatever they hold, as the same block with them blank does. Its account carried by line
 // ends onto lines of its own, the block longer than its layout by as many lines, is refused naming the first of them,
-// whatever the lines passed over hold.
+// whatever the lines passed over hold and whatever blanks or tabs stand beside the breaks, in the first block of the
+// file, a middle one or the last.
 TEST(StatementReads, AnImpexBlockLoadsWhateverItsPassedOverLinesHoldButNotItsAccountCarriedOntoThem)
 {
     struct Held {
@@ -562,16 +563,23 @@ TEST(StatementReads, AnImpexBlockLoadsWhateverItsPassedOverLinesHoldButNotItsAcc
         {u"Корр.счет:    ", u"%1\t"},
         {u"Корр.счет:", u"", u"%1"},
         {u"Корр.счет:    ", u"%2", u"%3"},
+        // Blanks and tabs beside the breaks, as an editor leaves them.
+        {u"Корр.счет:    ", u"%2 ", u"%3 "},
+        {u"Корр.счет:\t", u"\t%2\t", u" %3\t"},
+        {u"Корр.счет: ", u"  %2", u"\t%3  "},
+        {u"Корр.счет:    ", u"\t%1 "},
     };
     const QList<QByteArray> lines = splitLines(fixture(QStringLiteral("impex92.txt")));
     ASSERT_EQ(lines.size(), 28);
-    for (const int block : {0, 14}) {
-        const QString corr = text::decode(lines[block + 7]);
+    // The fixture's first block, again, and its last: a first, a middle and a last block.
+    const QList<QByteArray> blocks = lines.mid(0, 14) + lines;
+    for (const int block : {0, 14, 28}) {
+        const QString corr = text::decode(blocks[block + 7]);
         ASSERT_TRUE(corr.startsWith(QStringLiteral("Корр.счет:    "))) << corr.toStdString();
         const QString account = corr.mid(14);
         for (const char* own : {"\r\n", "\n"}) {
             // The block with its account emptied and the lines it passes over blank.
-            QList<QByteArray> blank = lines;
+            QList<QByteArray> blank = blocks;
             blank[block + 7] = text::encode(u"Корр.счет:");
             for (int k = 8; k < 14; ++k)
                 blank[block + k].clear();
@@ -584,7 +592,7 @@ TEST(StatementReads, AnImpexBlockLoadsWhateverItsPassedOverLinesHoldButNotItsAcc
                 filled[block + h.line - 1] = text::encode(QString::fromUtf16(h.text));
                 EXPECT_EQ(readAs(filled.join(own) + own, 92), twin);
                 for (const auto& ways : carried) {
-                    QList<QByteArray> broken = lines;
+                    QList<QByteArray> broken = blocks;
                     broken[block + h.line - 1] = filled[block + h.line - 1];
                     broken.removeAt(block + 7);
                     int first = 0;
@@ -696,4 +704,44 @@ TEST(StatementReads, APositionalLineWithoutAnAmountIsKeptAndTold)
                        "строкам документов дает 153,10, а исходящий остаток 253,10 (строка 11). Сверьте выписку с "
                        "банком")))
         << readAs(unbalanced, 10).toStdString();
+}
+
+// A key, a section word or a marker indented by blanks or a tab, and a value or a marker followed by them, read as the
+// line without them: the balance, the dates, the document and the sign the key gives are not lost, and no value keeps
+// a blank or a tab at its end. A positional document line moved right by them would read every value out of its
+// column, and is refused naming it.
+TEST(StatementReads, ALineIndentedOrEndingInBlanksOrATabReadsAsTheLineWithoutThem)
+{
+    struct Case {
+        const char* fixture;
+        int code;
+        const char16_t* from; // every occurrence of it in the file
+        const char16_t* to;
+        const char* refused; // nullptr: read as the fixture
+    };
+    const Case cases[] = {
+        {"k99.txt", 99, u"НачальныйОстаток=", u" НачальныйОстаток=", nullptr},
+        {"k99.txt", 99, u"ДатаНачала=", u"\tДатаНачала=", nullptr},
+        {"k99_transit.txt", 99, u"КонечныйОстаток=", u"    КонечныйОстаток=", nullptr},
+        {"k88_own.txt", 88, u"ПлательщикСчет=", u"  ПлательщикСчет=", nullptr},
+        {"o91.txt", 91, u"ПлательщикСчет=", u" ПлательщикСчет=", nullptr},
+        {"l90.txt", 90, u"СекцияДокумент", u" СекцияДокумент", nullptr},
+        {"k99_transit.txt", 99, u"Номер=87", u"Номер=87\t", nullptr},
+        {"l90.txt", 90, u"ПолучательБИК=044525225", u"ПолучательБИК=044525225 \t", nullptr},
+        {"o91.txt", 91, u"КонецДокумента", u"КонецДокумента   ", nullptr},
+        {"o91.txt", 91, u"КонецДокумента", u"\tКонецДокумента\t", nullptr},
+        {"pos866.txt", 10, u"01.02.08  00016", u" 01.02.08  00016",
+         "Выписка f, строка 8: дата «01.02.0» стоит не с колонки 1: строка документа сдвинута"},
+        {"pos866.txt", 10, u"01.02.08        ", u"\t01.02.08       ",
+         "Выписка f, строка 9: дата «01.02.0» стоит не с колонки 1: строка документа сдвинута"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + ": «" + QString::fromUtf16(c.to).toStdString() + "»");
+        const text::CodePage cp = c.code == 10 ? text::CodePage::Cp866 : text::CodePage::Cp1251;
+        const QByteArray whole = fixture(QString::fromLatin1(c.fixture));
+        const QByteArray from = text::encode(QString::fromUtf16(c.from), cp);
+        ASSERT_GE(whole.indexOf(from), 0);
+        const QByteArray padded = QByteArray(whole).replace(from, text::encode(QString::fromUtf16(c.to), cp));
+        EXPECT_EQ(readAs(padded, c.code), c.refused ? QString::fromUtf8(c.refused) : readAs(whole, c.code));
+    }
 }

@@ -5,6 +5,7 @@
 #include "platform/text/codepage.h"
 #include "printing.h"
 #include "statement_fixture.h"
+#include "statements/statement_text.h"
 #include "statements/twnd_vn.h"
 #include "statements/work_tables.h"
 #include "ui/grid.h"
@@ -13,6 +14,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFrame>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
@@ -286,6 +289,43 @@ TEST_F(StatementWindow, StatementsThatLoadWithANote)
         vn->hide();
     }
     EXPECT_EQ(column(kStatementAcc, "INNPOL"), QStringList({"", ""}));
+}
+
+// A statement whose every line is indented by a blank or a tab and ends in blanks or a tab loads, by the load
+// button, as the same statement without them: the same count said, the same records in both work tables.
+TEST_F(StatementWindow, AStatementWithIndentedLinesEndingInBlanksLoadsAsWithoutThem)
+{
+    const QString file = place(QStringLiteral("k99.txt"));
+    account(99, file, QStringLiteral("40702810000000000099"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    QByteArray padded;
+    const QList<QByteArray> lines = statements::splitLines(whole);
+    for (qsizetype n = 0; n < lines.size(); ++n)
+        padded += QByteArray(n % 2 ? "\t" : " ") + lines[n] + (n % 3 ? "\t" : "  ") + "\r\n";
+    const auto records = [&](const QString& table) {
+        QJsonArray all;
+        for (const QJsonObject& r : testsupport::readBackRecords(dbf::Table::resolve(db, table)))
+            all.append(r);
+        return QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
+    };
+    const auto load = [&](const QByteArray& bytes) {
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        dialogs.clearShown();
+        vn->show();
+        vn->BitBtn4->click();
+        vn->hide();
+        return QStringList{dialogs.shown().join(u'\n'), records(kStatementAcc), records(QLatin1Char('o') + kStatementAcc)}
+            .join(u'\n');
+    };
+    const QString twin = load(whole);
+    ASSERT_TRUE(twin.startsWith(QStringLiteral("По выбранному счету загружено 3 документов\n"))) << twin.toStdString();
+    EXPECT_EQ(load(padded), twin);
 }
 
 TEST_F(StatementWindow, WorkTablesHeldByAnotherCopyRefuseTheLoad)
