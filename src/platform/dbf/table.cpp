@@ -215,9 +215,11 @@ void Table::copy(const QString& fromFolder, const QString& fromName, const QStri
         removeFiles(companions(to));
         removeFiles({to});
         for (qsizetype i = 0; i < sources.size(); ++i)
-            files::copyFile(sources[i], targets[i]);
+            files::copyFile(sources[i], targets[i], files::CopiedMode::New);
     } catch (const files::Error& e) {
-        throw Error(e.message(), from);
+        Error failure(e.message(), from);
+        failure.setReason(e.reason());
+        throw failure;
     }
 }
 
