@@ -180,6 +180,29 @@ TEST(Workstation, StartRollsBackAnInterruptedMove)
     EXPECT_EQ(live, 0);
 }
 
+// A copy that stops while sending an order into the bank's file `file`: stopped once the order is written into doc
+// and the file taken aside, at the new file's first write. False when it did not stop there.
+static bool stoppedWhileSending(const QString& db, const QString& file)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dbf::detail::ioHook = [](dbf::detail::IoStep s) {
+            if (s == dbf::detail::IoStep::FileWrite)
+                _exit(0);
+        };
+        dbf::Transaction tx;
+        dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
+        doc.append();
+        doc.field("NP").set(QStringLiteral("41"));
+        doc.post();
+        tx.writeFile(file, [](std::optional<std::string_view>, const auto& write) { write("после"); });
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // A copy stopped in the middle of sending an order into the bank's file, and the next start finds that the disk does
 // not confirm what undoing it writes (the bank's folder once the file is put back, or the table of orders): the start
 // tells in Russian that the interrupted operation could not be finished and why, that the program closes so that no
@@ -203,24 +226,7 @@ TEST(Workstation, AStartThatCannotFinishAnInterruptedOperationSaysWhyAndEnds)
         QFile before(file);
         ASSERT_TRUE(before.open(QIODevice::WriteOnly) && before.write("до") == 4);
         before.close();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            // Stopped once the order is written and the bank's file taken aside, at the new file's first write.
-            dbf::detail::ioHook = [](dbf::detail::IoStep s) {
-                if (s == dbf::detail::IoStep::FileWrite)
-                    _exit(0);
-            };
-            dbf::Transaction tx;
-            dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
-            doc.append();
-            doc.field("NP").set(QStringLiteral("41"));
-            doc.post();
-            tx.writeFile(file, [](std::optional<std::string_view>, const auto& write) { write("после"); });
-            _exit(1);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(stoppedWhileSending(db, file));
         const QString cause =
             c.bankFolder
                 ? QStringLiteral("Не удалось записать папку %1 на диск: %2").arg(bank, notConfirmed)
@@ -272,24 +278,7 @@ TEST(Workstation, StartKeepsBesideOursAFileAnotherProgramMadeAtTheBanksFileName)
         file = bank + QStringLiteral("/klbank.txt");
         QDir().mkpath(bank);
         put(file, "до");
-        const pid_t pid = fork();
-        if (pid == 0) {
-            // Stopped once the order is written and the file taken aside, at the new file's first write.
-            dbf::detail::ioHook = [](dbf::detail::IoStep s) {
-                if (s == dbf::detail::IoStep::FileWrite)
-                    _exit(0);
-            };
-            dbf::Transaction tx;
-            dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
-            doc.append();
-            doc.field("NP").set(QStringLiteral("41"));
-            doc.post();
-            tx.writeFile(file, [](std::optional<std::string_view>, const auto& write) { write("после"); });
-            _exit(1);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(stoppedWhileSending(db, file));
         ASSERT_FALSE(QFile::exists(file));
         put(file, "чужой");
     });

@@ -987,8 +987,9 @@ TEST_F(Sending, ARefusedSendingLeavesTheBankFolderAsItWas)
                     dbf::Table::create(db, k.templ, fields);
                 }
                 templ = db + "/" + k.templ + ".dbf";
-                if (fault == Fault::ReadOnlyTemplate)
+                if (fault == Fault::ReadOnlyTemplate) {
                     ASSERT_TRUE(QFile::setPermissions(templ, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+                }
             }
             const std::map<QString, QByteArray> before = filesIn(bank);
             const qint64 rec = order({{"NP", "41"}, {"ACCPL", k.account}, {"SUM", 1234567.89}});

@@ -1051,7 +1051,7 @@ TEST(Transaction, AFolderSyncRefusedKeepsTheJournalForTheNextCopy)
                        testsupport::kStopped);
              nextCopy(f, bank);
          },
-         refusedSync, "1", none, "1 2"},
+         "Не удалось завершить прерванную операцию: " + refusedSync, "1", none, "1 2"},
         {"a commit whose new file was placed", [&] { recordAndFile(f, bank.file); }, "(no error)", "1+2", none, "11 2"},
     };
     testsupport::onEachPlacingFileSystem([&] {
