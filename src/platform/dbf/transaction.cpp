@@ -270,7 +270,9 @@ bool TxState::undoFiles(size_t mark, std::vector<QString>* scratchLeft) noexcept
             }
             if (f.made) {
                 // Its own: its folder's lock held since before it was made, no other copy has written into it.
-                for (const QString& part : companions(f.path) << f.path)
+                QStringList parts = companions(f.path);
+                parts << f.path;
+                for (const QString& part : parts)
                     removeName(part);
             }
             if (f.placing && !f.scratch.isEmpty()) {
