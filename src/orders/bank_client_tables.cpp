@@ -405,7 +405,16 @@ QString appendBankClientRow(const OrderValues& o, const QString& type, const QSt
             refuseTooWide(origin, f, wide);
         row.emplace_back(field, std::move(value));
     }
-    table.append();
+    try {
+        table.append();
+    } catch (const dbf::Error&) {
+        // Opened for reading only: the engine's text would name the file alone.
+        throw files::Error(
+            QStringLiteral("Таблица клиент-банка %1 доступна только для чтения: нет прав на запись в нее. "
+                           "Операция отменена.\nКогда запись в таблицу будет разрешена, повторите "
+                           "операцию.")
+                .arg(table.path()));
+    }
     for (const auto& [field, value] : row)
         table.field(field).set(value);
     table.post();

@@ -929,11 +929,23 @@ TEST_F(Sending, ARefusedSendingLeavesTheBankFolderAsItWas)
         {"sber.dbf", kAcc5, "sber.dbf", "ettab3", &tables::bankSber, "SUM"},
         {"work.dbf", kAcc6, "work.dbf", "work", &tables::bankWork, "SUMMA"},
     };
-    enum class Fault { ReadOnlyTemplate, NarrowTemplate, NarrowBankTable, DiskFull, NoRightToWrite, SyncRefused };
+    enum class Fault {
+        ReadOnlyTemplate,
+        NarrowTemplate,
+        NarrowBankTable,
+        ReadOnlyBankTable,
+        DiskFull,
+        NoRightToWrite,
+        SyncRefused
+    };
     const std::pair<Fault, const char*> faults[] = {
-        {Fault::ReadOnlyTemplate, "read-only template"},   {Fault::NarrowTemplate, "template too narrow"},
-        {Fault::NarrowBankTable, "bank table too narrow"}, {Fault::DiskFull, "disk full"},
-        {Fault::NoRightToWrite, "no right to write"},      {Fault::SyncRefused, "write not confirmed"},
+        {Fault::ReadOnlyTemplate, "read-only template"},
+        {Fault::NarrowTemplate, "template too narrow"},
+        {Fault::NarrowBankTable, "bank table too narrow"},
+        {Fault::ReadOnlyBankTable, "bank table read-only"},
+        {Fault::DiskFull, "disk full"},
+        {Fault::NoRightToWrite, "no right to write"},
+        {Fault::SyncRefused, "write not confirmed"},
     };
     const QString notConfirmed = "диск не подтвердил запись (ошибка ввода-вывода)";
     // What the clerk is told; empty: the order is sent.
@@ -951,6 +963,10 @@ TEST_F(Sending, ARefusedSendingLeavesTheBankFolderAsItWas)
             return QString("Значение 1234567,89 не помещается в поле %1 (число 8.2) таблицы клиент-банка %2. Операция "
                            "отменена.\nРасширьте поле %1 в этой таблице и повторите операцию.")
                 .arg(k.amount, file);
+        case Fault::ReadOnlyBankTable:
+            return QString("Таблица клиент-банка %1 доступна только для чтения: нет прав на запись в нее. Операция "
+                           "отменена.\nКогда запись в таблицу будет разрешена, повторите операцию.")
+                .arg(file);
         case Fault::DiskFull:
             return k.templ ? QString("Не удалось создать таблицу %1: на диске нет места").arg(file)
                            : QString("Не удалось записать журнал операции в папке %1: на диске нет места").arg(bank);
@@ -966,8 +982,8 @@ TEST_F(Sending, ARefusedSendingLeavesTheBankFolderAsItWas)
     };
     for (const Kind& k : kinds) {
         for (const auto& [fault, faultName] : faults) {
-            const bool forTables =
-                fault == Fault::ReadOnlyTemplate || fault == Fault::NarrowTemplate || fault == Fault::NarrowBankTable;
+            const bool forTables = fault == Fault::ReadOnlyTemplate || fault == Fault::NarrowTemplate ||
+                                   fault == Fault::NarrowBankTable || fault == Fault::ReadOnlyBankTable;
             if (forTables && !k.templ)
                 continue;
             SCOPED_TRACE(std::string(k.name) + ", " + faultName);
@@ -980,7 +996,7 @@ TEST_F(Sending, ARefusedSendingLeavesTheBankFolderAsItWas)
                 for (dbf::FieldDef& f : fields)
                     if (narrow && f.name == QLatin1String(k.amount))
                         f = dbf::types::numeric(f.name, 8, 2);
-                if (fault == Fault::NarrowBankTable) {
+                if (fault == Fault::NarrowBankTable || fault == Fault::ReadOnlyBankTable) {
                     dbf::Table::create(bank, QFileInfo(k.file).completeBaseName(), fields);
                     dbf::Table::create(db, k.templ, tables::fieldList(*k.layout));
                 } else {
@@ -997,9 +1013,12 @@ TEST_F(Sending, ARefusedSendingLeavesTheBankFolderAsItWas)
             {
                 std::optional<testsupport::PlayedDisk> disk;
                 std::optional<testsupport::FolderSyncRefused> folderSync;
-                if (fault == Fault::DiskFull || fault == Fault::NoRightToWrite)
-                    disk.emplace(bank, fault == Fault::DiskFull ? testsupport::DiskFault::Full
-                                                                : testsupport::DiskFault::NoRightToWrite);
+                if (fault == Fault::DiskFull)
+                    disk.emplace(bank, testsupport::DiskFault::Full);
+                if (fault == Fault::NoRightToWrite)
+                    disk.emplace(bank, testsupport::DiskFault::NoRightToWrite);
+                if (fault == Fault::ReadOnlyBankTable)
+                    disk.emplace(bank, testsupport::DiskFault::ReadOnlyFiles);
                 if (fault == Fault::SyncRefused)
                     dbf::detail::syncRefused = [&](const dbf::detail::IoPoint& p) {
                         return p.step == dbf::detail::IoStep::FileSync ||

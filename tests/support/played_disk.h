@@ -11,7 +11,8 @@ namespace testsupport {
 
 enum class DiskFault {
     Full, // what is written into a file there refused (ENOSPC); new names taken, as an empty file needs no room
-    NoRightToWrite // nothing made there (EACCES): no file, no folder
+    NoRightToWrite, // nothing made there (EACCES): no file, no folder
+    ReadOnlyFiles   // its files written into by nobody (EACCES): a table there opens for reading only
 };
 
 // Plays `fault` under `folder` (its subfolders included) while it lives, in this process and the children it forks.
@@ -24,9 +25,15 @@ public:
         files::detail::playedDisk = [](const QString& path, bool making) {
             if (path != folder_ && !path.startsWith(folder_ + u'/'))
                 return 0;
-            if (fault_ == DiskFault::Full)
+            switch (fault_) {
+            case DiskFault::Full:
                 return making ? 0 : ENOSPC;
-            return making ? EACCES : 0;
+            case DiskFault::NoRightToWrite:
+                return making ? EACCES : 0;
+            case DiskFault::ReadOnlyFiles:
+                return making ? 0 : EACCES;
+            }
+            return 0;
         };
     }
     ~PlayedDisk() { files::detail::playedDisk = nullptr; }

@@ -26,6 +26,12 @@ int openFile(const QString& path, bool* writable)
 {
     const QByteArray native = files::nativePath(path);
     int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    // A read-only file as a test's disk plays it: opened for reading as below.
+    if (fd >= 0 && files::playedRefusal(fd) && errno == EACCES) {
+        ::close(fd);
+        fd = -1;
+        errno = EACCES;
+    }
     *writable = fd >= 0;
     if (fd < 0 && (errno == EACCES || errno == EROFS))
         fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
