@@ -167,13 +167,20 @@ private:
 
 // Operations that a stop left half-written (a copy killed, the machine or the network share gone) are rolled
 // back before any window lists documents, so that each of them happened whole or not at all, in every folder
-// they may have written; tables it was making are cleared away. A journal that cannot be rolled back now (a
-// record held elsewhere) stays for the next copy that opens its tables; the rest of the start goes on.
+// they may have written; tables it was making are cleared away. A journal that cannot be rolled back now because a
+// record is held elsewhere stays for the next copy that opens its tables, and the rest of the start goes on. One
+// whose rollback the disk or the share refuses stays too, but the program ends, saying why: its windows would show
+// the operation's half-written data.
 void rollBackInterruptedOperations(ui::Workstation& ws)
 {
-    for (const QString& failure : shell::recoverInterruptedWork(ws.state))
-        ws.dialogs().message(QStringLiteral("Не удалось отменить прерванную операцию: ") + failure,
-                             ui::MessageKind::Warning);
+    try {
+        for (const QString& failure : shell::recoverInterruptedWork(ws.state))
+            ws.dialogs().message(QStringLiteral("Не удалось отменить прерванную операцию: ") + failure,
+                                 ui::MessageKind::Warning);
+    } catch (const dbf::UnfinishedOperation& e) {
+        ws.dialogs().message(shell::unfinishedAtStartText(e), ui::MessageKind::Error);
+        ws.quit(1);
+    }
 }
 
 } // namespace
@@ -189,6 +196,8 @@ void createWindows(ui::Workstation& ws)
     if (ws.quitRequested())
         return;
     rollBackInterruptedOperations(ws);
+    if (ws.quitRequested())
+        return;
     shell::tellKeptFiles(ws.state, ws.dialogs());
     ws.create(ws.wnd_acc);
     ws.create(ws.wnd_vn);

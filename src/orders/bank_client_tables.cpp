@@ -3,9 +3,11 @@
 
 #include "platform/dbf/outside_files.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/files/paths.h"
 #include "platform/message_error.h"
 #include "platform/text/dates.h"
+#include "platform/text/numbers.h"
 #include "tables/bank_client_layouts.h"
 #include "tables/table_once.h"
 
@@ -305,6 +307,50 @@ dbf::Table openBankTable(const TableKind& kind, const std::vector<Column>& colum
     return std::move(*table);
 }
 
+// A field's kind and size as the refusal of a value too wide for it names them.
+QString sizeOf(const dbf::FieldInfo& f)
+{
+    if (f.type == 'N' || f.type == 'F')
+        return QStringLiteral("число %1.%2").arg(f.width).arg(f.decimals);
+    return QStringLiteral("текст из %1 знаков").arg(f.width);
+}
+
+// The value as the refusal shows it, or empty when the field `f` takes it: a code is never cut (a cut account or
+// KBK would send the money elsewhere), and an amount never loses a digit; other texts are cut to the field as the
+// table engine does.
+QString tooWide(const dbf::FieldInfo& f, const QVariant& value, bool code)
+{
+    if (code) {
+        const QString text = value.toString().trimmed();
+        return text.size() > f.width ? text : QString();
+    }
+    if ((f.type != 'N' && f.type != 'F') || value.isNull() || value.toString().trimmed().isEmpty())
+        return {};
+    bool number = false;
+    const double v = value.toDouble(&number);
+    return number && !dbf::numberFits(f, v) ? text::formatGeneral(v) : QString();
+}
+
+// Where the bank's table came from, for the refusal of a value it cannot take: made now from the template (the
+// template is what must be widened; the table made goes with the refusal) or found in the bank folder.
+struct TableOrigin {
+    QString table;
+    QString madeFrom; // the template's path when the table was made for this sending
+};
+
+[[noreturn]] void refuseTooWide(const TableOrigin& origin, const dbf::FieldInfo& f, const QString& value)
+{
+    if (!origin.madeFrom.isEmpty())
+        throw platform::MessageError(
+            QStringLiteral("Значение %1 не помещается в поле %2 (%3) шаблона %4, из которого делается таблица "
+                           "клиент-банка %5. Операция отменена.\nРасширьте поле %2 в шаблоне и повторите операцию.")
+                .arg(value, f.name, sizeOf(f), origin.madeFrom, origin.table));
+    throw platform::MessageError(
+        QStringLiteral("Значение %1 не помещается в поле %2 (%3) таблицы клиент-банка %4. Операция отменена.\n"
+                       "Расширьте поле %2 в этой таблице и повторите операцию.")
+            .arg(value, f.name, sizeOf(f), origin.table));
+}
+
 } // namespace
 
 bool writesBankClientTable(const QString& type)
@@ -321,26 +367,58 @@ QString appendBankClientRow(const OrderValues& o, const QString& type, const QSt
     const QString path = files::join(folder, name + QStringLiteral(".dbf"));
     const QString templ = QString::fromLatin1(kind->templ);
     const std::vector<Column> columns = kind->columns();
+    // The template is checked first, so that one that cannot take the order leaves the folder as it is, its lock's
+    // file included; and again once the lock is held, should the table have gone meanwhile.
+    const auto requireTemplateIfNoTable = [&] {
+        if (!dbf::Table::exists(folder, name))
+            requireTemplateTakesTheOrder(*kind, columns, dbPath);
+    };
+    requireTemplateIfNoTable();
+    // The folder's lock held to the end of the sending: no other copy makes, appends to or finds the table until this
+    // one is done, so that a table made here and refused with the sending is taken away again untouched by anyone.
+    dbf::Transaction tx;
+    tx.holdFolder(folder);
     const bool there = dbf::Table::exists(folder, name);
     if (!there)
-        requireTemplateTakesTheOrder(*kind, columns, dbPath);
-    tables::createTableOnce(folder, name,
-                            [&](const QString& scratch) { dbf::Table::copy(dbPath, templ, folder, scratch); });
+        requireTemplateIfNoTable();
+    const auto make = [&](const QString& scratch) { dbf::Table::copy(dbPath, templ, folder, scratch); };
+    bool made = false;
+    try {
+        made = tables::createTableOnce(folder, name, make);
+    } catch (...) {
+        // Named but not sure on disk: still this sending's table, which goes with its refusal.
+        if (!there && dbf::Table::exists(folder, name))
+            tx.madeTable(dbf::Table::resolve(folder, name));
+        throw;
+    }
+    if (made)
+        tx.madeTable(dbf::Table::resolve(folder, name));
     dbf::Table table = openBankTable(*kind, columns, folder, !there);
-    // Every value is made and every code measured against the table as it is before the row goes in.
+    const TableOrigin origin{table.path(), made ? dbf::Table::resolve(dbPath, templ) : QString()};
+    // Every value is made and measured against the table as it is before the row goes in.
     std::vector<std::pair<QString, QVariant>> row;
     for (const Column& c : columns) {
         const QString field = QString::fromLatin1(c.field);
         QVariant value = c.value(o);
-        if (c.code && value.toString().trimmed().size() > table.field(field).width())
-            throw platform::MessageError(QStringLiteral("Значение поля %1 не помещается в поле %2 файла %3")
-                                             .arg(QString::fromLatin1(c.code), field, path));
+        const dbf::FieldInfo& f = table.layout().field(table.fieldIndex(field));
+        if (const QString wide = tooWide(f, value, c.code != nullptr); !wide.isEmpty())
+            refuseTooWide(origin, f, wide);
         row.emplace_back(field, std::move(value));
     }
-    table.append();
+    try {
+        table.append();
+    } catch (const dbf::Error&) {
+        // Opened for reading only: the engine's text would name the file alone.
+        throw files::Error(
+            QStringLiteral("Таблица клиент-банка %1 доступна только для чтения: нет прав на запись в нее. "
+                           "Операция отменена.\nКогда запись в таблицу будет разрешена, повторите "
+                           "операцию.")
+                .arg(table.path()));
+    }
     for (const auto& [field, value] : row)
         table.field(field).set(value);
     table.post();
+    tx.commit();
     return path;
 }
 

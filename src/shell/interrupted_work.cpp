@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <optional>
 
 namespace shell {
 
@@ -85,9 +86,13 @@ QStringList recoverInterruptedWork(const ui::WorkingState& st)
     const QStringList folders = foldersOfStoppedWork(st);
     // Every journal first: a journal rolled back puts back what its copy took aside in any of these folders.
     QStringList failures;
+    std::optional<dbf::UnfinishedOperation> unfinished;
     for (const QString& folder : folders) {
         try {
             dbf::recoverJournals(folder);
+        } catch (const dbf::UnfinishedOperation& e) {
+            if (!unfinished)
+                unfinished = e;
         } catch (const platform::MessageError& e) {
             failures << e.message();
         }
@@ -96,7 +101,17 @@ QStringList recoverInterruptedWork(const ui::WorkingState& st)
         tables::removeAbandonedScratch(folder);
         dbf::removeAbandonedFiles(folder);
     }
+    if (unfinished)
+        throw *unfinished;
     return failures;
+}
+
+QString unfinishedAtStartText(const dbf::UnfinishedOperation& e)
+{
+    return QStringLiteral("Не удалось завершить операцию, прерванную при прошлой работе программы: %1.\n"
+                          "Программа закрывается, чтобы не показывать наполовину записанные данные. Запустите ее "
+                          "снова, когда диск или сетевая папка будут доступны.")
+        .arg(e.cause());
 }
 
 std::unique_ptr<QObject> tellKeptFilesLater(ui::Dialogs& dialogs)

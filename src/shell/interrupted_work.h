@@ -3,6 +3,7 @@
 // another program's file that the user was not yet told of, told.
 #pragma once
 
+#include "platform/dbf/error.h"
 #include "ui/working_state.h"
 
 #include <QObject>
@@ -29,8 +30,14 @@ QStringList bankAndExportFolders(const ui::WorkingState& state);
 // bankAndExportFolders, then removes there the scratch tables of stopped makers (tables::removeAbandonedScratch)
 // and the scratch names of outside files their transactions left (dbf::removeAbandonedFiles); what a copy at work
 // holds stays. Returns the messages of journals that cannot be rolled back now (a record held elsewhere): they
-// stay, with the scratch names they need, for the next copy that opens their tables.
+// stay, with the scratch names they need, for the next copy that opens their tables. Throws dbf::UnfinishedOperation
+// (after every folder was gone through) when the disk or the share refuses a rollback: its journal stays as well.
 QStringList recoverInterruptedWork(const ui::WorkingState& state);
+
+// The box of a start-up that finds an interrupted operation it cannot finish now: what could not be done and why,
+// that the program closes so that no half-written data is shown, and to start it again once the disk or share is
+// reachable.
+QString unfinishedAtStartText(const dbf::UnfinishedOperation& e);
 
 // From now on, while the returned object lives, each file an operation undone in this copy keeps beside another
 // program's file (dbf::whenFileKeptBeside) is told through `dialogs` as a warning when the event loop next runs, never

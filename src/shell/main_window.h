@@ -15,6 +15,7 @@
 
 namespace dbf {
 class Table;
+class UnfinishedOperation;
 }
 
 class QFrame;
@@ -240,6 +241,8 @@ public:
     QTimer* Tout = nullptr;
 
 private:
+    // The start ended on an interrupted operation it cannot finish now: told why, the program ends.
+    [[noreturn]] void endStart(const dbf::UnfinishedOperation& e);
     struct ButtonGrid {
         int page;
         const char* group;

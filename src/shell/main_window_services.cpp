@@ -2,6 +2,7 @@
 // presence files and lock files. The work itself is the shell's start-up, login, log and presence code.
 #include "shell/main_window.h"
 
+#include "shell/interrupted_work.h"
 #include "shell/lock_files.h"
 #include "shell/login_window.h"
 #include "shell/operation_log.h"
@@ -19,6 +20,8 @@ void Twnd_main::FormCreate()
     shell::Startup start;
     try {
         start = shell::startUp(ws.state, ws.workingFolder(), dialogs());
+    } catch (const dbf::UnfinishedOperation& e) {
+        endStart(e);
     } catch (...) {
         // A settings record that cannot be read leaves nothing to run on: the failure is shown, the program ends.
         showCurrentFailure();
@@ -39,6 +42,13 @@ void Twnd_main::FormCreate()
             memo->setPlainText(**text);
 }
 
+void Twnd_main::endStart(const dbf::UnfinishedOperation& e)
+{
+    dialogs().message(shell::unfinishedAtStartText(e), ui::MessageKind::Error);
+    ws.quit(1);
+    throw ui::Abort();
+}
+
 void Twnd_main::FormShow()
 {
     // The login and the page layout happen once, when the window is first shown.
@@ -57,6 +67,9 @@ void Twnd_main::FormShow()
             connect(ws.wnd_d, &Twnd_d::workDateSet, this,
                     [this](const QString& workDate) { Label2->setText(shell::businessDateLabel(workDate)); });
         layoutPages(ws.wnd_p->user());
+    } catch (const dbf::UnfinishedOperation& e) {
+        close();
+        endStart(e);
     } catch (...) {
         showCurrentFailure();
         close();

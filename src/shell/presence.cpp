@@ -40,7 +40,7 @@ bool sameFile(int fd, const QByteArray& path)
 
 QString fileError(const QString& path, int err)
 {
-    return QStringLiteral("Не удалось создать файл %1: %2").arg(path, QString::fromLocal8Bit(strerror(err)));
+    return QStringLiteral("Не удалось создать файл %1: %2").arg(path, files::reasonOf(err));
 }
 
 bool deleteIfFree(const QString& path);

@@ -32,11 +32,18 @@ int lockOwner(const QString& owner, int waitMs)
 {
     const QByteArray native = files::nativePath(owner);
     const int fd = files::openLockedFile(
-        owner, [&] { return ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); }, kOwnerByte,
-        files::LockKind::Write, waitMs);
-    if (fd == -1)
-        throw dbf::Error(
-            QStringLiteral("Не удалось создать файл: %1").arg(QString::fromLocal8Bit(std::strerror(errno))), owner);
+        owner,
+        [&] {
+            return files::playedRefusal(owner) ? -1 : ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        },
+        kOwnerByte, files::LockKind::Write, waitMs);
+    if (fd == -1) {
+        // The owner file is the program's own: the folder is what the administrator can act on.
+        const QString reason = files::reasonOf(errno);
+        dbf::Error e(QStringLiteral("Не удалось записать в папку %1: %2").arg(QFileInfo(owner).absolutePath(), reason));
+        e.setReason(reason);
+        throw e;
+    }
     return fd;
 }
 
@@ -66,7 +73,17 @@ bool createTableOnce(const QString& folder, const QString& name,
     bool linked = false;
     int linkError = 0;
     try {
-        make(scratch);
+        try {
+            make(scratch);
+        } catch (const platform::MessageError& e) {
+            // Told by the table being made, not by its scratch name, where the disk refused it.
+            if (e.reason().isEmpty())
+                throw;
+            dbf::Error refusal(QStringLiteral("Не удалось создать таблицу %1: %2")
+                                   .arg(files::join(folder, name + QStringLiteral(".dbf")), e.reason()));
+            refusal.setReason(e.reason());
+            throw refusal;
+        }
         const QString from = dbf::Table::resolve(folder, scratch);
         const QString to = files::join(folder, name + QStringLiteral(".dbf"));
         linkError = dbf::placeOnce(from, to);
@@ -83,8 +100,7 @@ bool createTableOnce(const QString& folder, const QString& name,
     }
     removeScratch(folder, scratch, owner);
     if (!linked && linkError != EEXIST)
-        throw dbf::Error(QStringLiteral("Не удалось создать таблицу %1: %2")
-                             .arg(name, QString::fromLocal8Bit(std::strerror(linkError))),
+        throw dbf::Error(QStringLiteral("Не удалось создать таблицу %1: %2").arg(name, files::reasonOf(linkError)),
                          files::join(folder, name + QStringLiteral(".dbf")));
     // On disk before anything is written into it: an operation that appends to it and ends (its journal gone) must
     // not find the table gone after a power cut, with what it wrote.

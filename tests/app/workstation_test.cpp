@@ -4,8 +4,10 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
 #include "requests/twnd_z.h"
+#include "shell/interrupted_work.h"
 #include "shell/main_window.h"
 #include "support/gui_support.h"
+#include "support/recorded_steps.h"
 #include "support/temp_home.h"
 #include "tables/create.h"
 #include "tables/record_move.h"
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,6 +180,89 @@ TEST(Workstation, StartRollsBackAnInterruptedMove)
     EXPECT_EQ(live, 0);
 }
 
+// A copy that stops while sending an order into the bank's file `file`: stopped once the order is written into doc
+// and the file taken aside, at the new file's first write. False when it did not stop there.
+static bool stoppedWhileSending(const QString& db, const QString& file)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dbf::detail::ioHook = [](dbf::detail::IoStep s) {
+            if (s == dbf::detail::IoStep::FileWrite)
+                _exit(0);
+        };
+        dbf::Transaction tx;
+        dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
+        doc.append();
+        doc.field("NP").set(QStringLiteral("41"));
+        doc.post();
+        tx.writeFile(file, [](std::optional<std::string_view>, const auto& write) { write("после"); });
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A copy stopped in the middle of sending an order into the bank's file, and the next start finds that the disk does
+// not confirm what undoing it writes (the bank's folder once the file is put back, or the table of orders): the start
+// tells in Russian that the interrupted operation could not be finished and why, that the program closes so that no
+// half-written data is shown, and to start it again once the disk or share is reachable; the program ends, and the
+// journal stays for that next start, which finishes it.
+TEST(Workstation, AStartThatCannotFinishAnInterruptedOperationSaysWhyAndEnds)
+{
+    const QString notConfirmed = QStringLiteral("диск не подтвердил запись (ошибка ввода-вывода)");
+    struct Case {
+        const char* name;
+        bool bankFolder; // the bank's folder refused; otherwise the table of orders
+    };
+    for (const Case c : {Case{"bank folder", true}, Case{"table of orders", false}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempHome home;
+        testsupport::TestDialogs dialogs;
+        const QString db = home.file(QStringLiteral("db")), bank = home.file(QStringLiteral("bank"));
+        installEmptyFolder(db);
+        QDir().mkpath(bank);
+        const QString file = bank + QStringLiteral("/klbank.txt");
+        QFile before(file);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly) && before.write("до") == 4);
+        before.close();
+        ASSERT_TRUE(stoppedWhileSending(db, file));
+        const QString cause =
+            c.bankFolder
+                ? QStringLiteral("Не удалось записать папку %1 на диск: %2").arg(bank, notConfirmed)
+                : QStringLiteral("Не удалось записать таблицу на диск: %1 (таблица doc.dbf)").arg(notConfirmed);
+        dialogs.expectError(QStringLiteral("Не удалось завершить операцию, прерванную при прошлой работе программы: "
+                                           "%1.\nПрограмма закрывается, чтобы не показывать наполовину записанные "
+                                           "данные. Запустите ее снова, когда диск или сетевая папка будут доступны.")
+                                .arg(cause));
+        ui::Workstation ws(home.path(), dialogs);
+        {
+            std::optional<testsupport::FolderSyncRefused> folderRefused;
+            if (c.bankFolder)
+                folderRefused.emplace(bank);
+            else
+                dbf::detail::syncRefused = [](const dbf::detail::IoPoint& p) {
+                    return p.step == dbf::detail::IoStep::TableSync;
+                };
+            app::createWindows(ws);
+            dbf::detail::syncRefused = nullptr;
+        }
+        dialogs.verifyDone();
+        EXPECT_EQ(dialogs.shown().size(), 1);
+        EXPECT_TRUE(ws.quitRequested());
+        EXPECT_EQ(QDir(db + QStringLiteral("/journal")).entryList({QStringLiteral("*.jnl")}, QDir::Files).size(), 1);
+        // The next start, the disk answering again, finishes it: the bank's file back, the order gone.
+        EXPECT_EQ(shell::recoverInterruptedWork(ws.state), QStringList());
+        EXPECT_EQ(QDir(db + QStringLiteral("/journal")).entryList({QStringLiteral("*.jnl")}, QDir::Files),
+                  QStringList());
+        QFile after(file);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), "до");
+        dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
+        EXPECT_TRUE(doc.recordCount() == 0 || (doc.first(), doc.isDeleted()));
+    }
+}
+
 // A copy stopped while the bank's file was taken aside, and another program made its own file at that name before
 // the next start: the start keeps both (the other program's at the name, ours beside it), tells the user once which
 // files and what to do, and every table of the folder opens.
@@ -192,24 +278,7 @@ TEST(Workstation, StartKeepsBesideOursAFileAnotherProgramMadeAtTheBanksFileName)
         file = bank + QStringLiteral("/klbank.txt");
         QDir().mkpath(bank);
         put(file, "до");
-        const pid_t pid = fork();
-        if (pid == 0) {
-            // Stopped once the order is written and the file taken aside, at the new file's first write.
-            dbf::detail::ioHook = [](dbf::detail::IoStep s) {
-                if (s == dbf::detail::IoStep::FileWrite)
-                    _exit(0);
-            };
-            dbf::Transaction tx;
-            dbf::Table doc = dbf::Table::open(db, QStringLiteral("doc"));
-            doc.append();
-            doc.field("NP").set(QStringLiteral("41"));
-            doc.post();
-            tx.writeFile(file, [](std::optional<std::string_view>, const auto& write) { write("после"); });
-            _exit(1);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(stoppedWhileSending(db, file));
         ASSERT_FALSE(QFile::exists(file));
         put(file, "чужой");
     });

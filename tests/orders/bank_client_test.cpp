@@ -353,7 +353,7 @@ TEST(BankClientFiles, APlacementThatFailsRefusesTheOrderWithItsReason)
         const QString file = type == std::string_view("3") ? path : folder + "/10046.txt";
         EXPECT_EQ(testsupport::messageOf<platform::MessageError>(
                       [&] { orders::writeBankClientFile(second, QString::fromLatin1(type), folder, {}); }),
-                  "Не удалось записать файл " + file + ": " + QString::fromLocal8Bit(std::strerror(ENOSPC)));
+                  "Не удалось записать файл " + file + ": на диске нет места");
     }
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -597,7 +597,9 @@ TEST_F(BankTables, RefusalsWriteNothing)
             EXPECT_EQ(e.message(), message);
         }
     };
-    refused(taxOrder(), "6", "Значение поля KBK не помещается в поле CODKBK файла " + folder + "/work.dbf");
+    refused(taxOrder(), "6",
+            "Значение 18210101011011000110 не помещается в поле CODKBK (текст из 19 знаков) таблицы клиент-банка " +
+                folder + "/work.dbf. Операция отменена.\nРасширьте поле CODKBK в этой таблице и повторите операцию.");
     OrderValues badDate = ordinary();
     badDate["P109"] = "31.02.2024";
     refused(badDate, "6", "Неверная дата налогового документа 31.02.2024");

@@ -203,7 +203,9 @@ TEST_F(Currency, AFileTakenBackIsGoneOnDiskBeforeTheJournalGoes)
                 QFile f(file);
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("платеж") > 0);
             }
-            const QString refusal = QString("Не удалось записать папку %1 на диск").arg(folder);
+            const QString refusal =
+                QString("Не удалось записать папку %1 на диск: диск не подтвердил запись (ошибка ввода-вывода)")
+                    .arg(folder);
             open();
             select(rec);
             dialogs.clearShown();
@@ -281,7 +283,8 @@ TEST_F(Currency, DeletingAndTemplate)
 TEST_F(Currency, ARefusedUndoingLeavesTheListOnTheOrderChosen)
 {
     const QString folder = files::localFolder() + "/1";
-    const QString refusal = QString("Не удалось записать папку %1 на диск").arg(folder);
+    const QString refusal =
+        QString("Не удалось записать папку %1 на диск: диск не подтвердил запись (ошибка ввода-вывода)").arg(folder);
     const std::pair<const char*, CurrencyList> lists[] = {{"every order", CurrencyList::All},
                                                           {"the sent orders", CurrencyList::Sent}};
     for (const auto& [name, list] : lists) {

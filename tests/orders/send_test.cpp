@@ -6,6 +6,7 @@
 #include "orders/order_sending.h"
 #include "platform/text/codepage.h"
 #include "shell/interrupted_work.h"
+#include "support/played_disk.h"
 #include "support/played_links.h"
 #include "support/recorded_steps.h"
 #include "tables/bank_client_layouts.h"
@@ -13,6 +14,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <map>
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -297,7 +299,11 @@ TEST_F(Sending, ChecksQuestionsAndOutcome)
          with(kTax, {{"ACCPL", kAcc6}}),
          {},
          {ask(kSend, ui::Answer::Yes),
-          {Prompt::Error, "Значение поля KBK не помещается в поле CODKBK файла " + home.file("bank") + "/work.dbf"}},
+          {Prompt::Error, "Значение 18210101011011000110 не помещается в поле CODKBK (текст из 19 знаков) таблицы "
+                          "клиент-банка " +
+                              home.file("bank") +
+                              "/work.dbf. Операция отменена.\nРасширьте поле CODKBK в этой таблице и повторите "
+                              "операцию."}},
          "O",
          false},
         {"folder gone",
@@ -745,7 +751,9 @@ TEST_F(Sending, ARefusalWhoseFolderSyncFailsLeavesItsJournalToTheNextStart)
             const testsupport::FolderSyncRefused failing(bank);
             click(rec, w->BitBtn5,
                   {ask(kSend, ui::Answer::Yes),
-                   {Prompt::Error, QString("Не удалось записать папку %1 на диск").arg(bank)}});
+                   {Prompt::Error, QString("Не удалось записать папку %1 на диск: диск не подтвердил запись "
+                                           "(ошибка ввода-вывода)")
+                                       .arg(bank)}});
         }
         // Looked at before any table is opened: the first copy to open one finishes the journal.
         EXPECT_EQ(QDir(db + "/journal").entryList({"*.jnl"}, QDir::Files).size(), 1);
@@ -883,6 +891,160 @@ TEST_F(Sending, ARefusalLeavesTheListOnTheOrderChosen)
             EXPECT_EQ(text(rec, "KVIT"), rec == chosen ? after : before) << rec;
         if (c.inBank) {
             EXPECT_EQ(c.inBank(), QStringList{"62"});
+        }
+    }
+}
+
+// The files of a folder, hidden ones included, each with its bytes: what the bank's program finds there.
+std::map<QString, QByteArray> filesIn(const QString& folder)
+{
+    std::map<QString, QByteArray> out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        out[name] = bytesOf(folder + "/" + name);
+    return out;
+}
+
+// Every refusal of a sending through its button, whatever the kind of bank file and whatever refuses it: a template
+// that cannot hold the order's amount, the bank's own table too narrow for it, a full disk, a bank folder without the
+// right to write, a disk that does not confirm a write. After each the bank's folder is byte for byte as before the
+// sending (a table made from the template for it gone again), the order unsent, no journal left, and the clerk told in
+// Russian which file or folder and why, never a name of the program's own. A read-only template makes a table that is
+// written into, and the order is sent.
+TEST_F(Sending, ARefusedSendingLeavesTheBankFolderAsItWas)
+{
+    const char* const kAcc1 = "40702810000000000008";
+    add("koracc", {{"ACC", kAcc1}, {"TP", "1"}, {"PATH", bank}});
+    struct Kind {
+        const char* name;
+        const char* account;
+        const char* file;
+        const char* templ = nullptr; // a table's template in the database folder; none for a text
+        const tables::Layout* layout = nullptr;
+        const char* amount = nullptr; // the table's field of the order's amount
+    };
+    const Kind kinds[] = {
+        {"tagged text", kAcc1, "41.txt"},
+        {"exchange text", kAcc3, "klbank.txt"},
+        {"dbfnotes.dbf", kAcc2, "dbfnotes.dbf", "dbfnotes", &tables::bankNotes, "SUMM"},
+        {"sber.dbf", kAcc5, "sber.dbf", "ettab3", &tables::bankSber, "SUM"},
+        {"work.dbf", kAcc6, "work.dbf", "work", &tables::bankWork, "SUMMA"},
+    };
+    enum class Fault {
+        ReadOnlyTemplate,
+        NarrowTemplate,
+        NarrowBankTable,
+        ReadOnlyBankTable,
+        DiskFull,
+        NoRightToWrite,
+        SyncRefused
+    };
+    const std::pair<Fault, const char*> faults[] = {
+        {Fault::ReadOnlyTemplate, "read-only template"},
+        {Fault::NarrowTemplate, "template too narrow"},
+        {Fault::NarrowBankTable, "bank table too narrow"},
+        {Fault::ReadOnlyBankTable, "bank table read-only"},
+        {Fault::DiskFull, "disk full"},
+        {Fault::NoRightToWrite, "no right to write"},
+        {Fault::SyncRefused, "write not confirmed"},
+    };
+    const QString notConfirmed = "диск не подтвердил запись (ошибка ввода-вывода)";
+    // What the clerk is told; empty: the order is sent.
+    const auto refusal = [&](Fault fault, const Kind& k) -> QString {
+        const QString file = bank + "/" + k.file;
+        switch (fault) {
+        case Fault::ReadOnlyTemplate:
+            return {};
+        case Fault::NarrowTemplate:
+            return QString("Значение 1234567,89 не помещается в поле %1 (число 8.2) шаблона %2/%3.dbf, из которого "
+                           "делается таблица клиент-банка %4. Операция отменена.\nРасширьте поле %1 в шаблоне и "
+                           "повторите операцию.")
+                .arg(k.amount, db, k.templ, file);
+        case Fault::NarrowBankTable:
+            return QString("Значение 1234567,89 не помещается в поле %1 (число 8.2) таблицы клиент-банка %2. Операция "
+                           "отменена.\nРасширьте поле %1 в этой таблице и повторите операцию.")
+                .arg(k.amount, file);
+        case Fault::ReadOnlyBankTable:
+            return QString("Таблица клиент-банка %1 доступна только для чтения: нет прав на запись в нее. Операция "
+                           "отменена.\nКогда запись в таблицу будет разрешена, повторите операцию.")
+                .arg(file);
+        case Fault::DiskFull:
+            return k.templ ? QString("Не удалось создать таблицу %1: на диске нет места").arg(file)
+                           : QString("Не удалось записать журнал операции в папке %1: на диске нет места").arg(bank);
+        case Fault::NoRightToWrite:
+            return QString("Не удалось записать в папку %1: нет прав на запись (папка или файл закрыты для этого "
+                           "пользователя)")
+                .arg(bank);
+        case Fault::SyncRefused:
+            return k.templ ? QString("Не удалось записать папку %1 на диск: %2").arg(bank, notConfirmed)
+                           : QString("Не удалось записать файл %1: %2").arg(file, notConfirmed);
+        }
+        return {};
+    };
+    for (const Kind& k : kinds) {
+        for (const auto& [fault, faultName] : faults) {
+            const bool forTables = fault == Fault::ReadOnlyTemplate || fault == Fault::NarrowTemplate ||
+                                   fault == Fault::NarrowBankTable || fault == Fault::ReadOnlyBankTable;
+            if (forTables && !k.templ)
+                continue;
+            SCOPED_TRACE(std::string(k.name) + ", " + faultName);
+            QDir(bank).removeRecursively();
+            QDir().mkpath(bank);
+            const bool narrow = fault == Fault::NarrowTemplate || fault == Fault::NarrowBankTable;
+            QString templ;
+            if (k.templ) {
+                dbf::FieldList fields = tables::fieldList(*k.layout);
+                for (dbf::FieldDef& f : fields)
+                    if (narrow && f.name == QLatin1String(k.amount))
+                        f = dbf::types::numeric(f.name, 8, 2);
+                if (fault == Fault::NarrowBankTable || fault == Fault::ReadOnlyBankTable) {
+                    dbf::Table::create(bank, QFileInfo(k.file).completeBaseName(), fields);
+                    dbf::Table::create(db, k.templ, tables::fieldList(*k.layout));
+                } else {
+                    dbf::Table::create(db, k.templ, fields);
+                }
+                templ = db + "/" + k.templ + ".dbf";
+                if (fault == Fault::ReadOnlyTemplate) {
+                    ASSERT_TRUE(QFile::setPermissions(templ, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+                }
+            }
+            const std::map<QString, QByteArray> before = filesIn(bank);
+            const qint64 rec = order({{"NP", "41"}, {"ACCPL", k.account}, {"SUM", 1234567.89}});
+            const QString told = refusal(fault, k);
+            {
+                std::optional<testsupport::PlayedDisk> disk;
+                std::optional<testsupport::FolderSyncRefused> folderSync;
+                if (fault == Fault::DiskFull)
+                    disk.emplace(bank, testsupport::DiskFault::Full);
+                if (fault == Fault::NoRightToWrite)
+                    disk.emplace(bank, testsupport::DiskFault::NoRightToWrite);
+                if (fault == Fault::ReadOnlyBankTable)
+                    disk.emplace(bank, testsupport::DiskFault::ReadOnlyFiles);
+                if (fault == Fault::SyncRefused)
+                    dbf::detail::syncRefused = [&](const dbf::detail::IoPoint& p) {
+                        return p.step == dbf::detail::IoStep::FileSync ||
+                               (p.step == dbf::detail::IoStep::FolderSync && p.path == bank);
+                    };
+                std::vector<Prompt> prompts{ask(kSend, ui::Answer::Yes)};
+                if (!told.isEmpty())
+                    prompts.push_back({Prompt::Error, told});
+                click(rec, w->BitBtn5, prompts);
+                dbf::detail::syncRefused = nullptr;
+            }
+            if (told.isEmpty()) {
+                EXPECT_EQ(text(rec, "KVIT"), "S");
+                const QString table = bank + "/" + k.file;
+                EXPECT_TRUE(QFileInfo(table).permissions() & QFile::WriteOwner);
+                EXPECT_EQ(dbf::Table::open(bank, k.file).recordCount(), 1);
+                ASSERT_TRUE(QFile::setPermissions(templ, QFile::ReadOwner | QFile::WriteOwner));
+            } else {
+                EXPECT_EQ(text(rec, "KVIT"), "O");
+                EXPECT_EQ(filesIn(bank), before);
+            }
+            for (const QString& folder : {db, bank})
+                EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk", "*.kept"}, QDir::Files), QStringList())
+                    << folder;
+            if (k.templ)
+                dbf::Table::remove(db, k.templ);
         }
     }
 }

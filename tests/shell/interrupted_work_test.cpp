@@ -214,8 +214,7 @@ TEST_F(InterruptedWork, AMakerOfATableStoppedAnywhereLeavesItWholeOrNone)
     }
     const testsupport::PlayedLinks played(testsupport::Links::DiskFull);
     EXPECT_EQ(testsupport::messageOf<dbf::Error>([&] { shell::writeLog(db, record); }),
-              QStringLiteral("Не удалось создать таблицу lg2403: %1 (таблица lg2403.dbf)")
-                  .arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+              QStringLiteral("Не удалось создать таблицу lg2403: на диске нет места (таблица lg2403.dbf)"));
 }
 
 // Names a writer left in a folder beside what it writes: hidden scratch names, scratch tables and their owner files,

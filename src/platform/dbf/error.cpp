@@ -30,4 +30,9 @@ Error::Error(const QString& fault, const QString& file, qint64 record, const QSt
 {
 }
 
+UnfinishedOperation::UnfinishedOperation(const QString& cause)
+    : Error(QStringLiteral("Не удалось завершить прерванную операцию: ") + cause), cause_(cause)
+{
+}
+
 } // namespace dbf

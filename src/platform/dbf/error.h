@@ -24,6 +24,18 @@ private:
     QString field_;
 };
 
+// An operation a stopped copy left half-done whose undoing the disk or the share refuses now (not a record held
+// elsewhere, which only waits): its journal stays for a later try, and nothing of it is to be shown meanwhile.
+// cause() is the refusal's own message.
+class UnfinishedOperation : public Error {
+public:
+    explicit UnfinishedOperation(const QString& cause);
+    QString cause() const { return cause_; }
+
+private:
+    QString cause_;
+};
+
 // Text of the refusal when a record or a table cannot be locked within the short wait.
 inline const char* const recordLockedText = "Запись заблокирована другим пользователем";
 inline const char* const tableInUseText = "Таблица используется другим пользователем";

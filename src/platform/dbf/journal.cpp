@@ -311,7 +311,7 @@ void writeBack(RollbackTable& t, const JournalTable& entries)
         for (qint64 r = first; r < first + n && r <= last; ++r)
             put("*", 1, r);
     if (!syncData(t.fd.get()))
-        throw Error(QStringLiteral("Не удалось записать таблицу на диск"), t.path);
+        throw tableNotOnDisk(t.path, errno);
 }
 
 // An outside file of a journal: where it goes and its scratch names.
@@ -444,6 +444,8 @@ QString journalFolder(const QString& tableFolder)
 
 bool writeAt(int fd, const char* p, size_t n, off_t at)
 {
+    if (files::playedRefusal(fd))
+        return false;
     while (n > 0) {
         const ssize_t w = ::pwrite(fd, p, n, at);
         if (w < 0 && errno == EINTR)
@@ -609,10 +611,19 @@ void recoverFolder(const QString& tableFolder, int waitMs)
                 waiting = true;
                 break;
             case JournalState::Hot:
-                if (name.endsWith(QLatin1String(".lnk")))
-                    waiting = !rollBackLink(path, fd.get(), waitMs) || waiting;
-                else
-                    rollBack(path, fd.get(), waitMs);
+                try {
+                    if (name.endsWith(QLatin1String(".lnk")))
+                        waiting = !rollBackLink(path, fd.get(), waitMs) || waiting;
+                    else
+                        rollBack(path, fd.get(), waitMs);
+                } catch (const Error& e) {
+                    if (e.fault() == QString::fromUtf8(recordLockedText) ||
+                        dynamic_cast<const UnfinishedOperation*>(&e))
+                        throw;
+                    throw UnfinishedOperation(e.message());
+                } catch (const platform::MessageError& e) {
+                    throw UnfinishedOperation(e.message());
+                }
                 break;
             }
         }
@@ -657,8 +668,20 @@ bool namedByJournal(const QString& tablePath)
 void syncFolder(const QString& folder)
 {
     const Fd dir(::open(files::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0 && !syncData(dir.get(), IoStep::FolderSync, folder))
-        throw Error(QStringLiteral("Не удалось записать папку %1 на диск").arg(folder));
+    if (dir.get() >= 0 && !syncData(dir.get(), IoStep::FolderSync, folder)) {
+        const QString reason = files::reasonOf(errno != 0 ? errno : EIO);
+        Error e(QStringLiteral("Не удалось записать папку %1 на диск: %2").arg(folder, reason));
+        e.setReason(reason);
+        throw e;
+    }
+}
+
+Error tableNotOnDisk(const QString& path, int err)
+{
+    const QString reason = files::reasonOf(err != 0 ? err : EIO);
+    Error e(QStringLiteral("Не удалось записать таблицу на диск: %1").arg(reason), path);
+    e.setReason(reason);
+    return e;
 }
 
 } // namespace dbf::detail

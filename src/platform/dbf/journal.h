@@ -14,6 +14,8 @@
 // place; its folder gets a link like a table's (outside_files.h tells how such a journal ends).
 #pragma once
 
+#include "platform/dbf/error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -90,7 +92,8 @@ bool needsRecovery(const QByteArray& journalDir);
 
 // Rolls back every journal of `tableFolder` whose owner is gone (the records restored and the appended ones marked
 // deleted, under their locks, synced, then the journal removed), and waits up to waitMs for those another copy is
-// rolling back. Throws Error (recordLockedText) when a record stays locked or a rollback does not end in time.
+// rolling back. Throws Error (recordLockedText) when a record stays locked or a rollback does not end in time, and
+// UnfinishedOperation when the disk refuses the rollback (the journal then stays).
 void recoverFolder(const QString& tableFolder, int waitMs);
 
 // Whether a journal (of a live transaction or one that could not be rolled back) in the table's folder names the
@@ -100,5 +103,8 @@ bool namedByJournal(const QString& tablePath);
 // Syncs a folder, so that the files made, renamed or removed in it stay so after a power cut. Throws Error naming the
 // folder as a folder when the disk refuses.
 void syncFolder(const QString& folder);
+
+// The refusal of a table (or memo file) at `path` whose data the disk did not confirm (`err`), naming the cause.
+dbf::Error tableNotOnDisk(const QString& path, int err);
 
 } // namespace dbf::detail

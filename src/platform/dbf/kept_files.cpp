@@ -151,8 +151,9 @@ std::shared_ptr<KeptFile> recordKept(const KeptRecordPlace& place, const QString
 {
     const QString record = keptRecordPath(place);
     const auto failed = [&] {
-        return files::Error(QStringLiteral("Не удалось записать файл %1: %2")
-                                .arg(record, QString::fromLocal8Bit(std::strerror(errno))));
+        // The record lies beside the operation's journal: the folder of the tables is what can be acted on.
+        return files::Error(QStringLiteral("Не удалось записать журнал операции в папке %1: %2")
+                                .arg(QFileInfo(place.journals).absolutePath(), files::reasonOf(errno)));
     };
     if (::mkdir(files::nativePath(place.journals).constData(), 0777) != 0 && errno != EEXIST)
         throw failed();

@@ -14,6 +14,11 @@
 
 namespace dbf {
 
+bool numberFits(const FieldInfo& f, double value)
+{
+    return detail::formatNumber(value, f.width, f.decimals).has_value();
+}
+
 namespace {
 
 struct Version {

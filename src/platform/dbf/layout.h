@@ -22,6 +22,10 @@ struct FieldInfo {
     FieldDef def() const { return {name, type, width, decimals}; }
 };
 
+// Whether the number field `f` (N or F) takes `value` as the engine writes it: rounded to its decimals, within its
+// width. A value that does not is refused by Field::set.
+bool numberFits(const FieldInfo& f, double value);
+
 // Every record starts with its deletion mark, ' ' or '*'. The fault of a record that starts with `first` instead:
 // the header does not describe the records (its lengths are off), so no field of it can be trusted.
 inline bool isDeletionMark(char c)

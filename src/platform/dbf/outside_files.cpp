@@ -31,7 +31,7 @@ QString scratchPath(const QString& path, quint64 id, int index, const char* kind
 
 QString systemError(int err)
 {
-    return QString::fromLocal8Bit(std::strerror(err));
+    return files::reasonOf(err);
 }
 
 // Bytes of the lock file of a folder's journals folder, far beyond the (empty) file, as every lock of the program: one
@@ -48,7 +48,8 @@ QString lockFilePath(const QString& folder)
 // when the lock file cannot be made (errno tells why).
 int lockFolderByte(const QString& folder, off_t at, int waitMs)
 {
-    if (::mkdir(files::nativePath(journalFolder(folder)).constData(), 0777) != 0 && errno != EEXIST)
+    if (files::playedRefusal(journalFolder(folder)) ||
+        (::mkdir(files::nativePath(journalFolder(folder)).constData(), 0777) != 0 && errno != EEXIST))
         return -2;
     const QByteArray native = files::nativePath(lockFilePath(folder));
     const int fd = files::openLockedFile(
@@ -81,8 +82,9 @@ int lockFolder(const QString& folder, int waitMs)
 {
     const int fd = lockFolderByte(folder, outsideFilesByte, waitMs);
     if (fd == -2) {
+        // The lock file is the program's own: the folder is what the administrator can act on.
         const QString reason = systemError(errno);
-        throw files::Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(lockFilePath(folder), reason));
+        throw files::Error(QStringLiteral("Не удалось записать в папку %1: %2").arg(folder, reason), reason);
     }
     return fd;
 }
@@ -120,12 +122,15 @@ QByteArray readWhole(const QString& path)
     throw files::Error(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, systemError(errno)));
 }
 
-void writeWhole(const QString& path, const Pieces& fill)
+void writeWhole(const QString& path, const Pieces& fill, const QString& shownAs)
 {
+    const QString shown = shownAs.isEmpty() ? path : shownAs;
     const QByteArray native = files::nativePath(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd =
+        files::playedRefusal(path) ? -1 : ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw files::Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError(errno)));
+        throw files::Error(QStringLiteral("Не удалось записать файл %1: %2").arg(shown, systemError(errno)),
+                           systemError(errno));
     // Pieces gathered into writes of a good size: a file of many small pieces costs a few writes.
     constexpr qsizetype chunk = 1 << 16;
     QByteArray buffer;
@@ -158,7 +163,8 @@ void writeWhole(const QString& path, const Pieces& fill)
         err = errno;
     if (err != 0) {
         ::unlink(native.constData());
-        throw files::Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError(err)));
+        throw files::Error(QStringLiteral("Не удалось записать файл %1: %2").arg(shown, systemError(err)),
+                           systemError(err));
     }
 }
 
@@ -176,7 +182,7 @@ bool place(const QString& scratch, const QString& path, const std::function<void
         return renamed;
     if (err == EEXIST)
         throw NameTaken(dbf::madeByAnotherProgramText(path));
-    throw files::Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError(err)));
+    throw files::Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError(err)), systemError(err));
 }
 
 bool isPlaced(const QString& scratch, bool renamed)
@@ -186,7 +192,8 @@ bool isPlaced(const QString& scratch, bool renamed)
     if (!renamed)
         return there && st.st_nlink >= 2;
     if (!there && errno != ENOENT)
-        throw files::Error(QStringLiteral("Не удалось прочитать файл %1: %2").arg(scratch, systemError(errno)));
+        throw files::Error(QStringLiteral("Не удалось прочитать папку %1: %2")
+                               .arg(QFileInfo(scratch).absolutePath(), systemError(errno)));
     return !there;
 }
 

@@ -47,9 +47,10 @@ bool takeAside(const QString& path, const QString& aside);
 QByteArray readWhole(const QString& path);
 
 // Makes the file `path` anew (it must not exist) with the pieces `fill` hands to its writer, in order; synced.
-// Throws files::Error.
+// Throws files::Error naming `shownAs` (the file the user knows, where `path` is a scratch name of it; `path` when
+// empty) and the cause.
 using Pieces = std::function<void(const std::function<void(std::string_view)>& write)>;
-void writeWhole(const QString& path, const Pieces& fill);
+void writeWhole(const QString& path, const Pieces& fill, const QString& shownAs = {});
 
 // Thrown by place when a file stands at the name: another program made it while ours was aside.
 class NameTaken : public files::Error {

@@ -26,6 +26,12 @@ int openFile(const QString& path, bool* writable)
 {
     const QByteArray native = files::nativePath(path);
     int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    // A read-only file as a test's disk plays it: opened for reading as below.
+    if (fd >= 0 && files::playedRefusal(fd) && errno == EACCES) {
+        ::close(fd);
+        fd = -1;
+        errno = EACCES;
+    }
     *writable = fd >= 0;
     if (fd < 0 && (errno == EACCES || errno == EROFS))
         fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
@@ -215,9 +221,11 @@ void Table::copy(const QString& fromFolder, const QString& fromName, const QStri
         removeFiles(companions(to));
         removeFiles({to});
         for (qsizetype i = 0; i < sources.size(); ++i)
-            files::copyFile(sources[i], targets[i]);
+            files::copyFile(sources[i], targets[i], files::CopiedMode::New);
     } catch (const files::Error& e) {
-        throw Error(e.message(), from);
+        Error failure(e.message(), from);
+        failure.setReason(e.reason());
+        throw failure;
     }
 }
 

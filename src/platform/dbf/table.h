@@ -50,6 +50,9 @@ public:
     // Whether the file at `path` is a table with memo fields whose memo file (.dbt) is not beside it, or is too short
     // to be one: open would fail for want of it. False when there is no file, it holds no table or has no memo field.
     static bool lacksItsMemoFile(const QString& path);
+    // A new table made as a copy of another (a template): its layout and content, with the mode of a file made now,
+    // so that a read-only template makes a table that is written into. A copy refused by the disk is an Error whose
+    // reason() tells why.
     static void copy(const QString& fromFolder, const QString& fromName, const QString& toFolder,
                      const QString& toName);
     // A new table `name` as a copy of the template table (types and widths of the template kept).

@@ -7,8 +7,10 @@
 #include "platform/dbf/transaction.h"
 #include "platform/dbf/transaction_state.h"
 #include "platform/dbf/values.h"
+#include "platform/files/error.h"
 
 #include <QDate>
+#include <cerrno>
 #include <chrono>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -246,8 +248,9 @@ void Table::post()
     char eofMark = 0x1A;
     iovec parts[2] = {{d.buf.data(), size_t(d.buf.size())}, {&eofMark, 1}};
     reached(IoStep::TableWrite);
-    if (!d.writable || ::pwritev(d.fd, parts, 2, d.recordOffset(r)) != d.buf.size() + 1)
-        d.fail(QStringLiteral("Не удалось записать в таблицу"), r);
+    if (!d.writable || files::playedRefusal(d.fd) || ::pwritev(d.fd, parts, 2, d.recordOffset(r)) != d.buf.size() + 1)
+        d.fail(QStringLiteral("Не удалось записать в таблицу: %1").arg(files::reasonOf(d.writable ? errno : EACCES)),
+               r);
     d.stampHeader(today(), uint32_t(r));
     d.layout.setRecordCount(uint32_t(r));
     d.rec = r;

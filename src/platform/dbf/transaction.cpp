@@ -4,6 +4,7 @@
 
 #include "platform/dbf/lock.h"
 #include "platform/dbf/outside_files.h"
+#include "platform/dbf/table_files.h"
 #include "platform/dbf/transaction_state.h"
 #include "platform/files/error.h"
 #include "platform/files/paths.h"
@@ -77,7 +78,8 @@ int createLocked(const QString& path)
 {
     const QByteArray native = files::nativePath(path);
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd =
+            files::playedRefusal(path) ? -1 : ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)
             return -1;
         struct stat named {
@@ -90,10 +92,20 @@ int createLocked(const QString& path)
     return -1;
 }
 
+// A journal of the tables of `tableFolder` the disk refused (`err`): told by that folder, for the journal's own names
+// (its folder, "<id>.jnl", "<id>.lnk") mean nothing to whoever must free the disk or give the right to write.
+Error journalFault(const QString& tableFolder, int err, const char* what = "Не удалось записать журнал операции")
+{
+    Error e(QStringLiteral("%1 в папке %2: %3")
+                .arg(QString::fromUtf8(what), tableFolder, files::reasonOf(err != 0 ? err : EIO)));
+    e.setReason(files::reasonOf(err != 0 ? err : EIO));
+    return e;
+}
+
 void makeFolder(const QString& folder)
 {
-    if (::mkdir(files::nativePath(folder).constData(), 0777) != 0 && errno != EEXIST)
-        throw Error(QStringLiteral("Не удалось создать папку журнала операций"), folder);
+    if (files::playedRefusal(folder) || (::mkdir(files::nativePath(folder).constData(), 0777) != 0 && errno != EEXIST))
+        throw journalFault(QFileInfo(folder).absolutePath(), errno);
 }
 
 } // namespace
@@ -215,6 +227,32 @@ TxFile* TxState::takeUp(const QString& path, bool placing, int waitMs)
     return &f;
 }
 
+void TxState::holdFolder(const QString& folder, int waitMs)
+{
+    const QString absolute = QFileInfo(folder).absoluteFilePath();
+    if (std::any_of(files_.begin(), files_.end(), [&](const auto& f) { return f->folder == absolute; }))
+        return;
+    auto held = std::make_unique<TxFile>();
+    held->path = absolute;
+    held->folder = absolute;
+    held->holding = true;
+    held->lockFd = lockFolder(absolute, waitMs);
+    if (held->lockFd < 0)
+        throw files::Error(
+            QStringLiteral("Папка %1 занята другой копией программы. Повторите операцию позже").arg(absolute));
+    files_.push_back(std::move(held));
+    settleFolder(absolute, files::nativePath(journalFolder(absolute)), waitMs);
+}
+
+void TxState::madeTable(const QString& path)
+{
+    auto made = std::make_unique<TxFile>();
+    made->path = QFileInfo(path).absoluteFilePath();
+    made->folder = QFileInfo(made->path).absolutePath();
+    made->made = true;
+    files_.push_back(std::move(made));
+}
+
 KeptRecordPlace TxState::keptPlace(const TxFile& f) const
 {
     return {journalFolder(primaryFolder_), id_, f.index};
@@ -229,6 +267,13 @@ bool TxState::undoFiles(size_t mark, std::vector<QString>* scratchLeft) noexcept
             if (f.tookAside) {
                 putBackOrKeepBeside(f.aside, f.path, keptPlace(f));
                 f.tookAside = false;
+            }
+            if (f.made) {
+                // Its own: its folder's lock held since before it was made, no other copy has written into it.
+                QStringList parts = companions(f.path);
+                parts << f.path;
+                for (const QString& part : parts)
+                    removeName(part);
             }
             if (f.placing && !f.scratch.isEmpty()) {
                 if (scratchLeft)
@@ -353,7 +398,7 @@ void TxState::createJournal()
         journalPath_ = files::join(folder, journalIdText(id_) + QStringLiteral(".jnl"));
         journalFd_ = createLocked(journalPath_);
         if (journalFd_ < 0 && errno != EEXIST)
-            throw Error(QStringLiteral("Не удалось создать журнал операции"), journalPath_);
+            throw journalFault(primaryFolder_, errno);
     }
     journalEnd_ = 0;
 }
@@ -365,12 +410,12 @@ void TxState::createLink(const QString& folder)
     const QString path = files::join(dir, journalIdText(id_) + QStringLiteral(".lnk"));
     const int fd = createLocked(path);
     if (fd < 0)
-        throw Error(QStringLiteral("Не удалось создать журнал операции"), path);
+        throw journalFault(folder, errno);
     links_[folder] = fd;
     const QByteArray content = linkContent(id_, QDir(dir).relativeFilePath(journalPath_));
     reached(IoStep::JournalWrite);
     if (!writeAt(fd, content.constData(), size_t(content.size()), 0) || !syncData(fd, IoStep::JournalSync))
-        throw Error(QStringLiteral("Не удалось записать журнал операции"), path);
+        throw journalFault(folder, errno);
     syncFolder(dir);
 }
 
@@ -395,7 +440,7 @@ void TxState::flush()
     reached(IoStep::JournalWrite);
     if (!writeAt(journalFd_, bytes.constData(), size_t(bytes.size()), journalEnd_) ||
         !syncData(journalFd_, IoStep::JournalSync))
-        throw Error(QStringLiteral("Не удалось записать журнал операции"), journalPath_);
+        throw journalFault(primaryFolder_, errno);
     journalEnd_ += bytes.size();
     if (first)
         syncFolder(journalFolder(primaryFolder_));
@@ -421,7 +466,7 @@ void TxState::removeJournal()
 {
     reached(IoStep::JournalRemove, journalPath_);
     if (::unlink(files::nativePath(journalPath_).constData()) != 0 && errno != ENOENT)
-        throw Error(QStringLiteral("Не удалось удалить журнал операции"), journalPath_);
+        throw journalFault(primaryFolder_, errno, "Не удалось удалить журнал операции");
     ::close(std::exchange(journalFd_, -1));
     try {
         syncFolder(journalFolder(primaryFolder_));
@@ -445,14 +490,14 @@ void TxState::commit()
     if (journalFd_ >= 0) {
         for (const auto& t : tables_) {
             if (t->written && !syncData(t->fd))
-                throw Error(QStringLiteral("Не удалось записать таблицу на диск"), t->path);
+                throw tableNotOnDisk(t->path, errno);
             if (t->memoWritten) {
                 const int memo = ::open(files::nativePath(Memo::pathFor(t->path)).constData(), O_RDONLY | O_CLOEXEC);
                 const bool ok = memo >= 0 && syncData(memo);
                 if (memo >= 0)
                     ::close(memo);
                 if (!ok)
-                    throw Error(QStringLiteral("Не удалось записать таблицу на диск"), Memo::pathFor(t->path));
+                    throw tableNotOnDisk(Memo::pathFor(t->path), errno);
             }
         }
         try {
@@ -630,7 +675,18 @@ void Transaction::writeFile(const QString& path, const FileContent& content, int
     const QByteArray existing = f->tookAside ? detail::readWhole(f->aside) : QByteArray();
     const std::optional<std::string_view> stood =
         f->tookAside ? std::optional(std::string_view(existing.constData(), size_t(existing.size()))) : std::nullopt;
-    detail::writeWhole(f->scratch, [&](const auto& write) { content(stood, write); });
+    detail::writeWhole(
+        f->scratch, [&](const auto& write) { content(stood, write); }, f->path);
+}
+
+void Transaction::holdFolder(const QString& folder, int waitMs)
+{
+    state_->holdFolder(folder, waitMs);
+}
+
+void Transaction::madeTable(const QString& path)
+{
+    state_->madeTable(path);
 }
 
 bool Transaction::removeFile(const QString& path, int waitMs)

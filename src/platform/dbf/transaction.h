@@ -66,6 +66,17 @@ public:
     // when the journal cannot be written.
     bool removeFile(const QString& path, int waitMs = 10000);
 
+    // Holds the lock of the outside files of `folder` to the end of the transaction, as writeFile does for its file's
+    // folder, after rolling back what stopped copies left there: every copy that writes a file or a table of that
+    // folder under this lock waits meanwhile. Throws files::Error when another copy keeps it within waitMs or it
+    // cannot be taken (the folder named with the cause).
+    void holdFolder(const QString& folder, int waitMs = 10000);
+
+    // The table at `path` (with its companion files) was just made for this transaction, in a folder it holds
+    // (holdFolder): it is taken away again when the transaction, or this savepoint, ends otherwise than by commit, so
+    // that a refused operation leaves the folder as it found it. A copy that stops first leaves it as made.
+    void madeTable(const QString& path);
+
     // Whether a transaction lives in this thread.
     static bool active();
 
@@ -99,7 +110,8 @@ void rewriteRecords(Table& table, std::span<const qint64> recs, const std::funct
 
 // Rolls back every journal beside the tables of `folder` whose owner is gone (start-up does this for the
 // database folder; opening a table does it for the table's folder). Throws Error when one cannot be rolled back
-// now (a record held elsewhere); it is then tried again by the next copy.
+// now (a record held elsewhere), UnfinishedOperation when the disk or the share refuses its rollback; it is then
+// tried again by the next copy.
 void recoverJournals(const QString& folder);
 
 // Removes the scratch names of outside files in `folder` that transactions of stopped copies left after their

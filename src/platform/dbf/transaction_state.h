@@ -54,6 +54,8 @@ struct TxFile {
     QString aside;   // what stood at `path`, taken away
     bool tookAside = false;
     bool renamed = false; // placed by rename: the folder's file system makes no hard links
+    bool made = false;    // a table made for the transaction at `path`: taken away when it is undone
+    bool holding = false; // only the lock of `folder` (holdFolder), no file
 };
 
 class TxState {
@@ -91,6 +93,10 @@ public:
     // An outside file taken up (its folder's lock held, the journals of its folder settled, named in the journal and
     // the file taken aside); nullptr when the folder's lock stays held by another copy.
     TxFile* takeUp(const QString& path, bool placing, int waitMs);
+    // The lock of the outside files of `folder` held to the end (once per transaction), the folder settled.
+    void holdFolder(const QString& folder, int waitMs);
+    // A table made for the transaction, taken away by undoFiles.
+    void madeTable(const QString& path);
     // Puts back what the files from `mark` on took away and removes their new content, or hands the new content's
     // scratch names to `scratchLeft` to be removed once the journal is gone; false when one could not be moved. One
     // whose name another program took meanwhile is kept beside it, and the user told (putBackOrKeepBeside). A file

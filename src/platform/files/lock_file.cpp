@@ -34,7 +34,10 @@ bool setLock(int fd, off_t at, short type)
     return rc == 0;
 }
 
-QString lockSystemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString lockSystemError(int err)
+{
+    return reasonOf(err);
+}
 
 } // namespace
 

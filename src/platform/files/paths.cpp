@@ -27,7 +27,10 @@ struct Entry {
     bool file = false;
 };
 
-QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString systemError(int err)
+{
+    return reasonOf(err);
+}
 
 // A name is UTF-8 when it decodes cleanly; otherwise it came from Windows as 1251 bytes.
 QString decodeName(const QByteArray& raw)
@@ -224,10 +227,22 @@ QStringList findByMask(const QString& folder, const QString& mask)
 
 bool removeFile(const QString& path) { return ::unlink(nativePath(path).constData()) == 0; }
 
-void copyFile(const QString& from, const QString& to)
+// The mode a file made now gets: read and write for whom the process's umask allows.
+static mode_t newFileMode()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+            if (line.startsWith("Umask:"))
+                return mode_t(0666 & ~line.mid(6).trimmed().toUInt(nullptr, 8));
+    return 0644;
+}
+
+void copyFile(const QString& from, const QString& to, CopiedMode mode)
 {
     const auto fail = [&](int err) {
-        return Error(QStringLiteral("Не удалось скопировать файл %1 в %2: %3").arg(from, to, systemError(err)));
+        return Error(QStringLiteral("Не удалось скопировать файл %1 в %2: %3").arg(from, to, systemError(err)),
+                     systemError(err));
     };
     const int in = ::open(nativePath(from).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -236,7 +251,7 @@ void copyFile(const QString& from, const QString& to)
     ::fstat(in, &st);
     const QByteArray target = nativePath(to);
     QByteArray temp = target + ".copy-XXXXXX";
-    const int out = ::mkstemp(temp.data());
+    const int out = playedRefusal(to) ? -1 : ::mkstemp(temp.data());
     if (out < 0) {
         const int err = errno;
         ::close(in);
@@ -247,12 +262,13 @@ void copyFile(const QString& from, const QString& to)
     bool ok = true;
     while (ok && (n = ::read(in, buffer, sizeof buffer)) > 0) {
         for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            const ssize_t w = playedRefusal(out) ? -1 : ::write(out, buffer + done, size_t(n - done));
             ok = w > 0;
             done += w;
         }
     }
-    ok = ok && n == 0 && ::fchmod(out, st.st_mode & 07777) == 0 && ::fsync(out) == 0;
+    ok = ok && n == 0 && ::fchmod(out, mode == CopiedMode::Kept ? st.st_mode & 07777 : newFileMode()) == 0 &&
+         ::fsync(out) == 0;
     const int err = errno;
     ::close(in);
     ok = ::close(out) == 0 && ok;

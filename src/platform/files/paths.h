@@ -38,7 +38,10 @@ QStringList findByMask(const QString& folder, const QString& mask);
 
 // Removes a file; false when it did not exist or could not be removed.
 bool removeFile(const QString& path);
-// Copies a file, replacing the target; the target never holds a half-written copy. Throws Error on failure.
-void copyFile(const QString& from, const QString& to);
+// Copies a file, replacing the target; the target never holds a half-written copy. Throws Error on failure, naming
+// both files and the cause (reasonOf). The copy keeps the source's mode, or (New) gets the mode of a file made now:
+// a table made from a read-only template is written into.
+enum class CopiedMode { Kept, New };
+void copyFile(const QString& from, const QString& to, CopiedMode mode = CopiedMode::Kept);
 
 } // namespace files

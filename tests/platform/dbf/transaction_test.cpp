@@ -534,9 +534,8 @@ TEST(Transaction, AnOutsideFileGoesWithTheRecords)
         f.build();
         putOutside(file, "1");
         if (refused) {
-            EXPECT_EQ(
-                testsupport::messageOf<files::Error>([&] { recordAndFile(f, file); }),
-                QStringLiteral("Не удалось записать файл %1: %2").arg(file, QString::fromLocal8Bit(strerror(ENOSPC))));
+            EXPECT_EQ(testsupport::messageOf<files::Error>([&] { recordAndFile(f, file); }),
+                      QStringLiteral("Не удалось записать файл %1: на диске нет места").arg(file));
             EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"1", "2"}));
             EXPECT_EQ(outsideBytes(file), "1");
         } else {
@@ -1019,7 +1018,9 @@ TEST(Transaction, AFolderSyncRefusedKeepsTheJournalForTheNextCopy)
 {
     Folder f;
     const BankFolder bank;
-    const QString refusedSync = QStringLiteral("Не удалось записать папку %1 на диск").arg(bank.path);
+    const QString refusedSync =
+        QStringLiteral("Не удалось записать папку %1 на диск: диск не подтвердил запись (ошибка ввода-вывода)")
+            .arg(bank.path);
     struct Case {
         const char* name;
         std::function<void()> operation;
@@ -1050,7 +1051,7 @@ TEST(Transaction, AFolderSyncRefusedKeepsTheJournalForTheNextCopy)
                        testsupport::kStopped);
              nextCopy(f, bank);
          },
-         refusedSync, "1", none, "1 2"},
+         "Не удалось завершить прерванную операцию: " + refusedSync, "1", none, "1 2"},
         {"a commit whose new file was placed", [&] { recordAndFile(f, bank.file); }, "(no error)", "1+2", none, "11 2"},
     };
     testsupport::onEachPlacingFileSystem([&] {
