@@ -49,6 +49,7 @@ function(zelto_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   if(A_KIND STREQUAL "widgets")
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PUBLIC Qt6::Widgets)
     target_precompile_headers(${name} REUSE_FROM zelto_pch_widgets)
   else()
@@ -58,7 +59,8 @@ function(zelto_library name)
 endfunction()
 
 # zelto_test(NAME KIND core|widgets SOURCES ... LIBS ... [SHARDS N])
-# One GoogleTest program for one folder of tests/; widget tests run offscreen. CTest runs it as N tests (NAME/0 ...,
+# One GoogleTest program for one folder of tests/; widget tests run offscreen. A test program declares no QObject
+# classes of its own (it is built without the meta-object compiler). CTest runs it as N tests (NAME/0 ...,
 # or NAME alone for one), each a process running every N-th of the program's tests (GoogleTest's sharding): the
 # shards spread over the cores, while each process starts Qt and makes what its tests share (a demo folder) once for
 # many tests. A long program takes more shards, so that no shard is left to run alone at the end.
