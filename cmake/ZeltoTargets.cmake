@@ -49,6 +49,7 @@ function(zelto_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   if(A_KIND STREQUAL "widgets")
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PUBLIC Qt6::Widgets)
     target_precompile_headers(${name} REUSE_FROM zelto_pch_widgets)
   else()
@@ -57,11 +58,14 @@ function(zelto_library name)
   endif()
 endfunction()
 
-# zelto_test(NAME KIND core|widgets SOURCES ... LIBS ...)
-# One GoogleTest program for one folder of tests/; widget tests run offscreen. Each test is a ctest test of its own,
-# named as GoogleTest names it (a parameterised test's case by its index or the name its table gives it).
+# zelto_test(NAME KIND core|widgets SOURCES ... LIBS ... [SHARDS N])
+# One GoogleTest program for one folder of tests/; widget tests run offscreen. A test program declares no QObject
+# classes of its own (it is built without the meta-object compiler). CTest runs it as N tests (NAME/0 ...,
+# or NAME alone for one), each a process running every N-th of the program's tests (GoogleTest's sharding): the
+# shards spread over the cores, while each process starts Qt and makes what its tests share (a demo folder) once for
+# many tests. A long program takes more shards, so that no shard is left to run alone at the end.
 function(zelto_test name)
-  cmake_parse_arguments(A "" "KIND" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "KIND;SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   zelto_unity(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
@@ -73,10 +77,20 @@ function(zelto_test name)
     target_link_libraries(${name} PRIVATE ${A_LIBS} zelto_testsupport GTest::gtest GTest::gmock)
     target_precompile_headers(${name} REUSE_FROM zelto_pch_core${zelto_test_pch})
   endif()
-  gtest_discover_tests(${name} NO_PRETTY_VALUES
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    DISCOVERY_MODE PRE_TEST)
+  if(NOT A_SHARDS)
+    set(A_SHARDS 1)
+  endif()
+  math(EXPR last "${A_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    if(A_SHARDS EQUAL 1)
+      set(test ${name})
+    else()
+      set(test ${name}/${shard})
+    endif()
+    add_test(NAME ${test} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
 
 # zelto_checkout_paths(SOURCES ... [DEFINES NAME=VALUE ...])
