@@ -7,6 +7,7 @@
 #include "platform/dbf/field_text.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
+#include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
 #include "tables/names.h"
 #include "ui/dialogs.h"
@@ -185,7 +186,7 @@ void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocume
                          table->path(), row);
     const double amount = sign * *b.amount;
     dbf::Field column = table->field(b.column);
-    column.set(column.asDouble() + amount);
+    column.set(text::addInUnits(column.asDouble(), amount, column.decimals()));
     table->post();
     if (!b.consumesLimits)
         return;
