@@ -1,6 +1,7 @@
 // The receipts window's operations: intake, the article pick and its default and reversal, the department and
 // sender books, archiving, the archive view, copy, search, correction, the register split and the hidden filter.
 #include "budget/document_booking.h"
+#include "platform/dbf/table.h"
 #include "budget/twnd_bud.h"
 #include "platform/sql/quote.h"
 #include "platform/text/case.h"
@@ -62,6 +63,12 @@ void Twnd_pos::Button3Click()
     });
     if (booking.table.isEmpty()) {
         dialogs().message(budget::missingQuarterText(booking, QStringLiteral("Выбор статьи бюджета отменяется")),
+                          ui::MessageKind::Warning);
+        return;
+    }
+    if (dbf::Table::resolve(st.db_path, booking.table).isEmpty()) {
+        dialogs().message(QStringLiteral("Нет бюджета поступлений %1. Выбор статьи бюджета отменяется")
+                              .arg(budget::quarterOfTable(booking.table)),
                           ui::MessageKind::Warning);
         return;
     }

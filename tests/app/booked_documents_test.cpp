@@ -294,20 +294,23 @@ INSTANTIATE_TEST_SUITE_P(Moves, BookedDocuments, ::testing::ValuesIn(kBookingCas
 
 // ---- A receipt without its quarter ----
 
-// A receipt typed in by hand without its date or quarter has no quarter budget: "Статья бюджета" says what is missing
-// and opens nothing.
-TEST(BookedDocumentQuarters, ThePickForAReceiptWithoutItsDateOrQuarterNamesWhatIsMissing)
+// A receipt typed in by hand without its date or quarter, or of a quarter whose budget was never made, has no quarter
+// budget: "Статья бюджета" says what is missing and opens nothing.
+TEST(BookedDocumentQuarters, ThePickForAReceiptWithoutItsQuarterBudgetNamesWhatIsMissing)
 {
     struct Missing {
         const char* what;
         bool date, quarter;
         const char* told;
+        int year = 0; // the receipt's date moved into this year, whose budget the demo has not
     };
     const Missing cases[] = {
         {"no quarter", false, true, "Не указан квартал поступления (KV).Выбор статьи бюджета отменяется"},
         {"no date", true, false, "Не указана дата поступления (\"Дата пост\").Выбор статьи бюджета отменяется"},
         {"neither", true, true,
          "Не указаны дата поступления (\"Дата пост\") и квартал поступления (KV).Выбор статьи бюджета отменяется"},
+        {"no budget of its quarter", false, false,
+         "Нет бюджета поступлений 4 квартала 2025 г. (bp20254). Выбор статьи бюджета отменяется", 2025},
     };
     for (const Missing& m : cases) {
         SCOPED_TRACE(m.what);
@@ -322,6 +325,10 @@ TEST(BookedDocumentQuarters, ThePickForAReceiptWithoutItsDateOrQuarterNamesWhatI
             storeElsewhere(db, QStringLiteral("docp"), rec, "D1", QVariant());
         if (m.quarter)
             storeElsewhere(db, QStringLiteral("docp"), rec, "KV", QVariant());
+        if (m.year) {
+            storeElsewhere(db, QStringLiteral("docp"), rec, "D1", QDate(m.year, 12, 16));
+            storeElsewhere(db, QStringLiteral("docp"), rec, "KV", QStringLiteral("4"));
+        }
         source.refresh();
         s.press(QStringLiteral("wnd_pos.DBGrid1@NP=123"));
         s.clerk.clearShown();
