@@ -148,6 +148,15 @@ QString missingQuarterText(const Booking& b, const QString& tail)
     return text + u'.' + tail;
 }
 
+QString quarterBudgetMissing(const QString& db, const Booking& b, const QString& tail)
+{
+    if (b.table.isEmpty())
+        return missingQuarterText(b, tail);
+    if (dbf::Table::resolve(db, b.table).isEmpty())
+        return QStringLiteral("Нет бюджета поступлений %1. ").arg(quarterOfTable(b.table)) + tail;
+    return {};
+}
+
 QString quarterOfTable(const QString& table)
 {
     static const QRegularExpression quarterTable(QStringLiteral("^bp(\\d{4})([1-4])$"),

@@ -48,6 +48,10 @@ Booking bookingOf(const ui::WorkingState& st, BookedDocument kind, const Documen
 // A refusal naming what is missing for a document's quarter table, ended by `tail`.
 QString missingQuarterText(const Booking& b, const QString& tail);
 
+// What a budget opener tells instead of opening the document's quarter table in `db`: what is missing to name it, or
+// that no such table was made, ended by `tail`; empty when the table is there.
+QString quarterBudgetMissing(const QString& db, const Booking& b, const QString& tail);
+
 // "4 квартала 2026 г. (bp20264)": the quarter of a receipts quarter table, for the refusals.
 QString quarterOfTable(const QString& table);
 

@@ -61,15 +61,10 @@ void Twnd_pos::Button3Click()
     const budget::Booking booking = budget::bookingOf(st, budget::BookedDocument::Receipt, [this](const char* field) {
         return Tabpos->value(QString::fromLatin1(field));
     });
-    if (booking.table.isEmpty()) {
-        dialogs().message(budget::missingQuarterText(booking, QStringLiteral("Выбор статьи бюджета отменяется")),
-                          ui::MessageKind::Warning);
-        return;
-    }
-    if (dbf::Table::resolve(st.db_path, booking.table).isEmpty()) {
-        dialogs().message(QStringLiteral("Нет бюджета поступлений %1. Выбор статьи бюджета отменяется")
-                              .arg(budget::quarterOfTable(booking.table)),
-                          ui::MessageKind::Warning);
+    if (const QString missing = budget::quarterBudgetMissing(st.db_path, booking,
+                                                             QStringLiteral("Выбор статьи бюджета отменяется"));
+        !missing.isEmpty()) {
+        dialogs().message(missing, ui::MessageKind::Warning);
         return;
     }
     const QString& budget = booking.table;

@@ -218,10 +218,10 @@ void Twnd_zz::Button1Click() {
   const budget::Booking booking = budget::bookingOf(
       st, budget::BookedDocument::Offset,
       [this](const char *field) { return docTable->field(field).value(); });
-  if (booking.table.isEmpty()) {
-    dialogs().message(budget::missingQuarterText(
-                          booking, QStringLiteral("Операция отменяется")),
-                      ui::MessageKind::Warning);
+  if (const QString missing = budget::quarterBudgetMissing(
+          st.db_path, booking, QStringLiteral("Операция отменяется"));
+      !missing.isEmpty()) {
+    dialogs().message(missing, ui::MessageKind::Warning);
     return;
   }
   const QString &table = booking.table;
