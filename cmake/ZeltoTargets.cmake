@@ -1,12 +1,10 @@
 # Helpers that give every library and test program of the workstation the same shape.
 
-# A test program's own code only drives the libraries it tests, yet compiling it is half of a build: it is compiled
-# with less optimisation than the libraries (-O1 beside -O2; -O0 under the sanitizers, whose instrumentation makes
-# optimising the slowest part of a build, while every check stays). Empty: as the libraries.
-if(CMAKE_BUILD_TYPE STREQUAL "Asan")
+# A test program's own code only drives the libraries it tests, yet compiling it is a third of a build and its tests
+# run as fast unoptimised: it is compiled without optimisation beside the libraries' -O2. Empty: as the libraries
+# (under the sanitizers, which compile everything unoptimised).
+if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
   set(zelto_test_optimize_default -O0)
-elseif(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
-  set(zelto_test_optimize_default -O1)
 else()
   set(zelto_test_optimize_default "")
 endif()
@@ -58,14 +56,17 @@ function(zelto_library name)
   endif()
 endfunction()
 
-# zelto_test(NAME KIND core|widgets SOURCES ... LIBS ... [SHARDS N])
+# zelto_test(NAME KIND core|widgets SOURCES ... LIBS ... [SHARDS N] [APART PART FILTER M])
 # One GoogleTest program for one folder of tests/; widget tests run offscreen. A test program declares no QObject
 # classes of its own (it is built without the meta-object compiler). CTest runs it as N tests (NAME/0 ...,
 # or NAME alone for one), each a process running every N-th of the program's tests (GoogleTest's sharding): the
 # shards spread over the cores, while each process starts Qt and makes what its tests share (a demo folder) once for
 # many tests. A long program takes more shards, so that no shard is left to run alone at the end.
+# APART runs the tests that GoogleTest's FILTER picks in processes of their own, M shards named NAME/PART/0 ...,
+# and the rest in the N: tests that fork the process at every step are several times slower in a process that
+# windows have grown first, as each fork copies the whole process's page tables.
 function(zelto_test name)
-  cmake_parse_arguments(A "" "KIND;SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "KIND;SHARDS" "SOURCES;LIBS;APART" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   zelto_unity(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
@@ -80,16 +81,30 @@ function(zelto_test name)
   if(NOT A_SHARDS)
     set(A_SHARDS 1)
   endif()
-  math(EXPR last "${A_SHARDS} - 1")
+  if(A_APART)
+    list(GET A_APART 0 part)
+    list(GET A_APART 1 filter)
+    list(GET A_APART 2 shards)
+    zelto_test_shards(${name} ${name}/${part} ${shards} --gtest_filter=${filter})
+    zelto_test_shards(${name} ${name} ${A_SHARDS} --gtest_filter=-${filter})
+  else()
+    zelto_test_shards(${name} ${name} ${A_SHARDS})
+  endif()
+endfunction()
+
+# CTest's tests for the test program NAME: SHARDS processes named PREFIX/0 ... (PREFIX alone for one), each running
+# every SHARDS-th of the program's tests that the further arguments leave.
+function(zelto_test_shards name prefix shards)
+  math(EXPR last "${shards} - 1")
   foreach(shard RANGE ${last})
-    if(A_SHARDS EQUAL 1)
-      set(test ${name})
+    if(shards EQUAL 1)
+      set(test ${prefix})
     else()
-      set(test ${name}/${shard})
+      set(test ${prefix}/${shard})
     endif()
-    add_test(NAME ${test} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    add_test(NAME ${test} COMMAND ${name} --gtest_brief=1 ${ARGN} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${test} PROPERTIES ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      "QT_QPA_PLATFORM=offscreen;ZELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()
 
