@@ -11,6 +11,7 @@
 #include "platform/text/clock.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
+#include "tables/password.h"
 #include "support/gui_support.h"
 #include "support/temp_home.h"
 #include "ui/grid.h"
@@ -31,10 +32,12 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <sodium.h>
 #include <vector>
 
 namespace demosession {
@@ -104,6 +107,25 @@ inline void chooseItem(ui::Window& w, const char* name, int item)
 }
 
 // The demo folder, made once for every row.
+// The users of the folder who have a password get `password` stored at the least cost the hash allows: a login reads the
+// cost from the stored hash and checks the password as ever, without the fifth of a second and 64 MB that the cost
+// of a real folder takes on each of the many logins of these tests.
+inline void storeCheapPasswords(const QString& folder, const char* password)
+{
+    char hash[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str(hash, password, strlen(password), crypto_pwhash_OPSLIMIT_MIN,
+                                crypto_pwhash_MEMLIMIT_MIN),
+              0);
+    dbf::Table users = dbf::Table::open(QDir(folder).filePath(QStringLiteral("db")), QStringLiteral("nms"));
+    for (users.first(); !users.eof(); users.next()) {
+        if (!tables::isPasswordHash(users.field("P").asString().toLatin1()))
+            continue;
+        users.edit();
+        users.field("P").set(QString::fromLatin1(hash));
+        users.post();
+    }
+}
+
 inline const QString& demoFolder()
 {
     static testsupport::TempHome home;
@@ -112,6 +134,7 @@ inline const QString& demoFolder()
         newdb::makeInstallation(f, text::today(), newdb::Existing::Refuse,
                                 [] { return QString::fromLatin1(newdb::demoPassword); });
         newdb::addDemoData(f, text::today());
+        storeCheapPasswords(f, newdb::demoPassword);
         return f;
     }();
     return folder;

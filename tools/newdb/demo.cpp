@@ -204,7 +204,7 @@ void addDemoUser(const QString& db)
     rights[35 - 1] = false;
     dbf::Table users = dbf::Table::open(db, QStringLiteral("nms"));
     appendUser(users, QString::fromLatin1(demoLogin), s("Иванова А.П."),
-               tables::hashPassword(QString::fromLatin1(demoPassword)), rights);
+               demoPasswordHash(), rights);
     // The demo user may move bills between stages by hand in the bill register.
     users.last();
     users.edit();
@@ -216,7 +216,7 @@ void addDemoUser(const QString& db)
     rights[37 - 1] = false;
     rights[38 - 1] = false;
     appendUser(users, QString::fromLatin1(branchDemoLogin), s("Сидоров П.К."),
-               tables::hashPassword(QString::fromLatin1(demoPassword)), rights);
+               demoPasswordHash(), rights);
     users.last();
     users.edit();
     users.field("VKS").set(QStringLiteral("4"));
@@ -225,12 +225,12 @@ void addDemoUser(const QString& db)
     Rights region = allRights();
     region[35 - 1] = false;
     appendUser(users, QString::fromLatin1(regionDemoLogin), s("Петрова Е.В."),
-               tables::hashPassword(QString::fromLatin1(demoPassword)), region);
+               demoPasswordHash(), region);
     // The fourth user runs the branch workstation: the engineering-subsidiary mode with a department.
     Rights branch = allRights();
     branch[31 - 1] = false;
     appendUser(users, QString::fromLatin1(workstationDemoLogin), s("Кузнецова О.И."),
-               tables::hashPassword(QString::fromLatin1(demoPassword)), branch);
+               demoPasswordHash(), branch);
     users.last();
     users.edit();
     users.field("DEPS").set(QStringLiteral("14"));
@@ -251,6 +251,12 @@ int keySum(const QString& bic, const QString& account)
 }
 
 } // namespace
+
+const QByteArray& demoPasswordHash()
+{
+    static const QByteArray hash = tables::hashPassword(QString::fromLatin1(demoPassword));
+    return hash;
+}
 
 void appendRow(dbf::Table& table, RowValues values)
 {

@@ -3,6 +3,7 @@
 
 #include "tables/archive_names.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -28,6 +29,10 @@ inline const char* const workstationDemoLogin = "DEMO4";
 // them.
 inline const char* const departmentDemoLogin = "DEP2";
 inline const char* const approverDemoLogin = "DEP4";
+
+// The stored form of the demo password, made once for every demo user of every folder the program makes: each hash
+// of a password takes a fifth of a second and 64 MB by design, and the demo users share their printed password.
+const QByteArray& demoPasswordHash();
 
 // Fills a working folder just made by makeInstallation: departments, business units, currencies with today's
 // rates, banks, counterparties, the own account, the year's dictionaries, the current quarter's budgets with

@@ -9,7 +9,6 @@
 #include "tables/archive_names.h"
 #include "tables/create.h"
 #include "tables/names.h"
-#include "tables/password.h"
 #include "utf8.h"
 
 #include <QDir>
@@ -330,14 +329,14 @@ void addDepartmentUser(const QString& db)
     finance[39 - 1] = true;
     dbf::Table users = dbf::Table::open(db, QStringLiteral("nms"));
     appendUser(users, QString::fromLatin1(departmentDemoLogin), s("Козлова Е.В."),
-               tables::hashPassword(QString::fromLatin1(demoPassword)), finance);
+               demoPasswordHash(), finance);
     users.last();
     users.edit();
     users.field("DEPS").set(QStringLiteral("2"));
     users.post();
     // The approving department's user.
     appendUser(users, QString::fromLatin1(approverDemoLogin), s("Орлов С.Н."),
-               tables::hashPassword(QString::fromLatin1(demoPassword)), rights);
+               demoPasswordHash(), rights);
     users.last();
     users.edit();
     users.field("DEPS").set(QStringLiteral("4"));
