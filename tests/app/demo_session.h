@@ -106,10 +106,9 @@ inline void chooseItem(ui::Window& w, const char* name, int item)
     settle();
 }
 
-// The demo folder, made once for every row.
-// The users of the folder who have a password get `password` stored at the least cost the hash allows: a login reads the
-// cost from the stored hash and checks the password as ever, without the fifth of a second and 64 MB that the cost
-// of a real folder takes on each of the many logins of these tests.
+// The users of the folder who have a password get `password` stored at the least cost the hash allows: a login
+// reads the cost from the stored hash and checks the password as ever, without the fifth of a second and 64 MB that
+// the cost of a real folder takes on each of the many logins of these tests.
 inline void storeCheapPasswords(const QString& folder, const char* password)
 {
     char hash[crypto_pwhash_STRBYTES];
@@ -126,6 +125,7 @@ inline void storeCheapPasswords(const QString& folder, const char* password)
     }
 }
 
+// The demo folder, made once for every row.
 inline const QString& demoFolder()
 {
     static testsupport::TempHome home;
