@@ -11,9 +11,9 @@
 #include "platform/text/clock.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
-#include "tables/password.h"
 #include "support/gui_support.h"
 #include "support/temp_home.h"
+#include "tables/password.h"
 #include "ui/grid.h"
 #include "ui/query_cursor.h"
 #include "ui/radio_group.h"
@@ -112,9 +112,8 @@ inline void chooseItem(ui::Window& w, const char* name, int item)
 inline void storeCheapPasswords(const QString& folder, const char* password)
 {
     char hash[crypto_pwhash_STRBYTES];
-    ASSERT_EQ(crypto_pwhash_str(hash, password, strlen(password), crypto_pwhash_OPSLIMIT_MIN,
-                                crypto_pwhash_MEMLIMIT_MIN),
-              0);
+    ASSERT_EQ(
+        crypto_pwhash_str(hash, password, strlen(password), crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN), 0);
     dbf::Table users = dbf::Table::open(QDir(folder).filePath(QStringLiteral("db")), QStringLiteral("nms"));
     for (users.first(); !users.eof(); users.next()) {
         if (!tables::isPasswordHash(users.field("P").asString().toLatin1()))

@@ -203,8 +203,7 @@ void addDemoUser(const QString& db)
     rights[31 - 1] = false;
     rights[35 - 1] = false;
     dbf::Table users = dbf::Table::open(db, QStringLiteral("nms"));
-    appendUser(users, QString::fromLatin1(demoLogin), s("Иванова А.П."),
-               demoPasswordHash(), rights);
+    appendUser(users, QString::fromLatin1(demoLogin), s("Иванова А.П."), demoPasswordHash(), rights);
     // The demo user may move bills between stages by hand in the bill register.
     users.last();
     users.edit();
@@ -215,8 +214,7 @@ void addDemoUser(const QString& db)
     rights[21 - 1] = false;
     rights[37 - 1] = false;
     rights[38 - 1] = false;
-    appendUser(users, QString::fromLatin1(branchDemoLogin), s("Сидоров П.К."),
-               demoPasswordHash(), rights);
+    appendUser(users, QString::fromLatin1(branchDemoLogin), s("Сидоров П.К."), demoPasswordHash(), rights);
     users.last();
     users.edit();
     users.field("VKS").set(QStringLiteral("4"));
@@ -224,13 +222,11 @@ void addDemoUser(const QString& db)
     // The third user works in the regional-branch mode.
     Rights region = allRights();
     region[35 - 1] = false;
-    appendUser(users, QString::fromLatin1(regionDemoLogin), s("Петрова Е.В."),
-               demoPasswordHash(), region);
+    appendUser(users, QString::fromLatin1(regionDemoLogin), s("Петрова Е.В."), demoPasswordHash(), region);
     // The fourth user runs the branch workstation: the engineering-subsidiary mode with a department.
     Rights branch = allRights();
     branch[31 - 1] = false;
-    appendUser(users, QString::fromLatin1(workstationDemoLogin), s("Кузнецова О.И."),
-               demoPasswordHash(), branch);
+    appendUser(users, QString::fromLatin1(workstationDemoLogin), s("Кузнецова О.И."), demoPasswordHash(), branch);
     users.last();
     users.edit();
     users.field("DEPS").set(QStringLiteral("14"));
@@ -238,7 +234,10 @@ void addDemoUser(const QString& db)
 }
 
 // Value of an account character for the key check: its digit, or 0 for anything else.
-int keyValue(QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9') ? c.digitValue() : 0; }
+int keyValue(QChar c)
+{
+    return c >= QLatin1Char('1') && c <= QLatin1Char('9') ? c.digitValue() : 0;
+}
 
 int keySum(const QString& bic, const QString& account)
 {

@@ -328,15 +328,13 @@ void addDepartmentUser(const QString& db)
     Rights finance = rights;
     finance[39 - 1] = true;
     dbf::Table users = dbf::Table::open(db, QStringLiteral("nms"));
-    appendUser(users, QString::fromLatin1(departmentDemoLogin), s("Козлова Е.В."),
-               demoPasswordHash(), finance);
+    appendUser(users, QString::fromLatin1(departmentDemoLogin), s("Козлова Е.В."), demoPasswordHash(), finance);
     users.last();
     users.edit();
     users.field("DEPS").set(QStringLiteral("2"));
     users.post();
     // The approving department's user.
-    appendUser(users, QString::fromLatin1(approverDemoLogin), s("Орлов С.Н."),
-               demoPasswordHash(), rights);
+    appendUser(users, QString::fromLatin1(approverDemoLogin), s("Орлов С.Н."), demoPasswordHash(), rights);
     users.last();
     users.edit();
     users.field("DEPS").set(QStringLiteral("4"));
