@@ -6,7 +6,9 @@
 #include "platform/text/case.h"
 #include "platform/text/codepage.h"
 #include "platform/text/dates.h"
+#include "platform/text/line_breaks.h"
 #include "platform/text/numbers.h"
+#include "requests/document_exports.h"
 
 #include <algorithm>
 #include <vector>
@@ -18,10 +20,17 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTwentyZeros = QString(20, u'0');
 
-QString v(const OrderValues& o, const char* field)
+// The value as stored; only the purpose is read so, for its own rule on line breaks.
+QString storedValue(const OrderValues& o, const char* field)
 {
     const QVariant value = o.value(QString::fromLatin1(field));
     return value.typeId() == QMetaType::QDate ? text::formatDate(value.toDate()) : value.toString();
+}
+// The value on one line: the bank's program reads the file by its lines, and a line break inside a name would
+// start a line of its own, which may read as a key ("Сумма=") of the order.
+QString v(const OrderValues& o, const char* field)
+{
+    return text::singleLine(storedValue(o, field));
 }
 QString t(const OrderValues& o, const char* field)
 {
@@ -70,17 +79,8 @@ QString amountText(double sum)
 
 QString purposeText(const QString& ground)
 {
-    QString out;
-    const QString g = ground.trimmed();
-    for (qsizetype i = 0; i < g.size(); ++i) {
-        if (g[i] == u'\r') {
-            out += u' ';
-            ++i; // the character after the carriage return goes with it
-        } else {
-            out += g[i];
-        }
-    }
-    return out;
+    // A carriage return takes the character after it along; a line feed left alone is a blank as well.
+    return requests::replaceWithNext(ground.trimmed(), u'\r').replace(u'\n', u' ');
 }
 
 std::pair<QString, QString> bankAndCity(const QString& bankName)
@@ -123,7 +123,7 @@ QByteArray taggedText(const OrderValues& o, const BankClientOptions& opt)
         {7, v(o, "BICBPOL"), false},
         {18, v(o, "KABP"), false},
         {3, v(o, "BNKPOL"), true},
-        {5, purposeText(v(o, "GROUND")), true},
+        {5, purposeText(storedValue(o, "GROUND")), true},
         {118, v(o, "OPL"), false},
         {253, atLeast(o, "P101", 2, blank), false},
         {255, atLeast(o, "KBK", 2, fallback), false},
@@ -183,7 +183,7 @@ QByteArray paymentText(const OrderValues& o, const BankClientOptions& opt)
         QStringLiteral("KPP_FLAG=0"),
         QStringLiteral("KPP_PLAT=") + atLeast(o, "KPPP", 2, QString()).trimmed(),
         QStringLiteral("NAME_REC=") + v(o, "NMPOL"),
-        QStringLiteral("NOTEBENE=") + purposeText(v(o, "GROUND")),
+        QStringLiteral("NOTEBENE=") + purposeText(storedValue(o, "GROUND")),
         QStringLiteral("SET_LONG=0"),
         QStringLiteral("NALOG_FLAG=") + (t(o, "P101").size() >= 2 ? u'1' : u'0'),
         QStringLiteral("KPP_REC=") + atLeast(o, "KPPL", 2, QString()).trimmed(),
@@ -326,7 +326,8 @@ QString exchangeSection(const OrderValues& o, const QString& type, const BankCli
         l << QStringLiteral("Код=") + t(o, "R20");
     if (type == u"9" && !t(o, "FPROG").isEmpty())
         l << QStringLiteral("АналитическийКлассификатор=") + t(o, "FPROG");
-    l << QStringLiteral("НазначениеПлатежа=") + purposeText(v(o, "GROUND")) << QStringLiteral("КонецДокумента");
+    l << QStringLiteral("НазначениеПлатежа=") + purposeText(storedValue(o, "GROUND"))
+      << QStringLiteral("КонецДокумента");
     return l.join(kCrLf) + kCrLf;
 }
 

@@ -1,6 +1,7 @@
 // Bank-client files of sent orders: the tagged text and the exchange file against expected files byte for byte, the
-// variants of the exchange section, the "[PAYMENT]" text, the folder of an account, the merge of an exchange file,
-// the writers leaving nothing half-written, and the rows of the banks' dBase tables.
+// variants of the exchange section, the "[PAYMENT]" text, every value kept on its line whatever line break it holds,
+// the folder of an account, the merge of an exchange file, the writers leaving nothing half-written, and the rows of
+// the banks' dBase tables.
 #include "orders/bank_client_files.h"
 #include "orders/bank_client_tables.h"
 #include "platform/dbf/table.h"
@@ -251,6 +252,185 @@ TEST(BankClientFiles, PaymentText)
     for (const char* line : {"SUM=150050", "TYPE=2", "BANK_REC=АО БАНК СЕВЕРНЫЙ ", "CITY_REC=Г. МОСКВА", "NALOG_FLAG=1",
                              "cNalPeriod=МС.01.2016", "cNalDocDate=0", "KPP_REC=770701001"})
         EXPECT_TRUE(tax.contains(QString::fromUtf8(line))) << line;
+}
+
+// The lines of a bank-client text as the bank's program may take them: a CR LF, a lone CR or a lone LF ends a line.
+QList<QByteArray> bankLines(QByteArray text)
+{
+    return text.replace("\r\n", "\n").replace('\r', '\n').split('\n');
+}
+
+// The lines with their keys: "key=value" lines by their key; the tagged text by each tag with the line "1" after it,
+// the value on the third line; lines of neither kind by themselves.
+std::vector<std::pair<QByteArray, QByteArray>> keyedBankLines(const QList<QByteArray>& lines, bool tagged)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> out;
+    qsizetype i = 0;
+    if (tagged)
+        for (out.push_back({lines[0], {}}), i = 1; i + 2 < lines.size(); i += 3)
+            out.push_back({lines[i] + '/' + lines[i + 1], lines[i + 2]});
+    for (; i < lines.size(); ++i) {
+        const qsizetype eq = lines[i].indexOf('=');
+        out.push_back(eq < 0 ? std::pair{lines[i], QByteArray()} : std::pair{lines[i].left(eq), lines[i].mid(eq + 1)});
+    }
+    return out;
+}
+
+// Every value of an order stays on its line in each text, whatever line break it holds: the text has the lines of
+// the same order without the break, under the same keys, and only the lines of that value differ, the break read
+// as a blank (in the purpose a carriage return takes the character after it along).
+TEST(BankClientFiles, ALineBreakInAValueAddsNoLine)
+{
+    enum Writer { Tagged, Exchange, Payment };
+    orders::BankClientOptions opt;
+    opt.code = true;
+    opt.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5, 7));
+    const auto write = [&](Writer w, const OrderValues& o) {
+        switch (w) {
+        case Tagged:
+            return orders::taggedText(o, opt);
+        case Exchange:
+            return text::encode(orders::exchangeHeader(o, opt) + orders::exchangeSection(o, "9", opt));
+        case Payment:
+            break;
+        }
+        return orders::paymentText(o, opt);
+    };
+    OrderValues order = taxOrder();
+    order.insert({{"OKATO", "45379000"}, {"FPROG", "0101"}});
+    OrderValues alpha = order; // a payer bank that wants the payee bank's city on a line apart
+    alpha.insert({{"BNKPL", "АО АЛЬФА-БАНК Г.МОСКВА"}, {"BNKPOL", "ПАО БАНК Г. САНКТ-ПЕТЕРБУРГ Г. ПУШКИН"}});
+    struct Case {
+        Writer writer;
+        const char* field;
+        std::vector<QByteArray> keys; // of the lines that change
+        const OrderValues* base = nullptr;
+    };
+    const auto k = [](std::initializer_list<const char*> keys) {
+        std::vector<QByteArray> out;
+        for (const char* key : keys)
+            out.push_back(text::encode(QString::fromUtf8(key)));
+        return out;
+    };
+    const Case cases[] = {
+        {Tagged, "VPL", k({"129/1"})},
+        {Tagged, "NP", k({"11/1"})},
+        {Tagged, "NMPL", k({"12/1"})},
+        {Tagged, "INNPL", k({"123/1"})},
+        {Tagged, "KPPP", k({"232/1"})},
+        {Tagged, "ACCPL", k({"9/1"})},
+        {Tagged, "BICBPL", k({"15/1"})},
+        {Tagged, "KABPL", k({"120/1"})},
+        {Tagged, "BNKPL", k({"14/1"})},
+        {Tagged, "NMPOL", k({"1/1"})},
+        {Tagged, "INNPOL", k({"124/1"})},
+        {Tagged, "KPPL", k({"231/1"})},
+        {Tagged, "ACCPOL", k({"121/1"})},
+        {Tagged, "BICBPOL", k({"7/1"})},
+        {Tagged, "KABP", k({"18/1"})},
+        {Tagged, "BNKPOL", k({"3/1"})},
+        {Tagged, "GROUND", k({"5/1"})},
+        {Tagged, "OPL", k({"118/1"})},
+        {Tagged, "P101", k({"253/1"})},
+        {Tagged, "KBK", k({"255/1"})},
+        {Tagged, "OKATO", k({"234/1"})},
+        {Tagged, "P106", k({"256/1"})},
+        {Tagged, "P1071", k({"257/1"})},
+        {Tagged, "P1072", k({"257/1"})},
+        {Tagged, "P1073", k({"257/1"})},
+        {Tagged, "P108", k({"258/1"})},
+        {Tagged, "P109", k({"259/1"})},
+        {Tagged, "P110", k({"260/1"})},
+        {Tagged, "SUMPR", k({"4/1"})},
+        {Exchange, "NP", k({"Номер"})},
+        {Exchange, "ACCPL", k({"РасчСчет", "ПлательщикСчет", "ПлательщикРасчСчет"})},
+        {Exchange, "INNPL", k({"ПлательщикИНН"})},
+        {Exchange, "KPPP", k({"ПлательщикКПП"})},
+        {Exchange, "NMPL", k({"Плательщик", "Плательщик1"})},
+        {Exchange, "BNKPL", k({"ПлательщикБанк1"})},
+        {Exchange, "BICBPL", k({"ПлательщикБИК"})},
+        {Exchange, "KABPL", k({"ПлательщикКорсчет"})},
+        {Exchange, "ACCPOL", k({"ПолучательСчет", "ПолучательРасчСчет"})},
+        {Exchange, "INNPOL", k({"ПолучательИНН"})},
+        {Exchange, "KPPL", k({"ПолучательКПП"})},
+        {Exchange, "NMPOL", k({"Получатель", "Получатель1"})},
+        {Exchange, "BNKPOL", k({"ПолучательБанк1"})},
+        {Exchange, "BNKPOL", k({"ПолучательБанк2"}), &alpha},
+        {Exchange, "BICBPOL", k({"ПолучательБИК"})},
+        {Exchange, "KABP", k({"ПолучательКорсчет"})},
+        {Exchange, "VPL", k({"ВидПлатежа"})},
+        {Exchange, "OPL", k({"Очередность"})},
+        {Exchange, "P101", k({"СтатусСоставителя"})},
+        {Exchange, "KBK", k({"ПоказательКБК"})},
+        {Exchange, "OKATO", k({"ОКАТО"})},
+        {Exchange, "P106", k({"ПоказательОснования"})},
+        {Exchange, "P1071", k({"ПоказательПериода"})},
+        {Exchange, "P1072", k({"ПоказательПериода"})},
+        {Exchange, "P1073", k({"ПоказательПериода"})},
+        {Exchange, "P108", k({"ПоказательНомера"})},
+        {Exchange, "P109", k({"ПоказательДаты"})},
+        {Exchange, "P110", k({"ПоказательТипа"})},
+        {Exchange, "R20", k({"Код"})},
+        {Exchange, "FPROG", k({"АналитическийКлассификатор"})},
+        {Exchange, "GROUND", k({"НазначениеПлатежа"})},
+        {Payment, "NMPL", k({"NAME_PLAT"})},
+        {Payment, "ACCPL", k({"ACC_PLAT"})},
+        {Payment, "OPL", k({"PRIOR"})},
+        {Payment, "NP", k({"NDOC"})},
+        {Payment, "INNPL", k({"INN_PLAT"})},
+        {Payment, "BNKPOL", k({"CITY_REC"})},
+        {Payment, "BICBPOL", k({"MFO_REC"})},
+        {Payment, "KABP", k({"KS_REC"})},
+        {Payment, "ACCPOL", k({"ACC_REC"})},
+        {Payment, "INNPOL", k({"INN"})},
+        {Payment, "KPPP", k({"KPP_PLAT"})},
+        {Payment, "NMPOL", k({"NAME_REC"})},
+        {Payment, "GROUND", k({"NOTEBENE"})},
+        {Payment, "KPPL", k({"KPP_REC"})},
+        {Payment, "P101", k({"cCreatStatus", "cNalDocDate"})}, // longer than 2: no longer a tax payment's "0"
+        {Payment, "P1071", k({"cNalPeriod"})},
+        {Payment, "P1072", k({"cNalPeriod"})},
+        {Payment, "P1073", k({"cNalPeriod"})},
+        {Payment, "KBK", k({"cBudCode"})},
+        {Payment, "P106", k({"cNalPurp"})},
+        {Payment, "OKATO", k({"cOKATOCode"})},
+        {Payment, "P110", k({"cNalType"})},
+        {Payment, "P108", k({"cNalDocNum"})},
+        {Payment, "P109", k({"cNalDocDate"})},
+    };
+    const struct {
+        const char* name;
+        QString lineBreak;
+    } breaks[] = {{"CR LF", "\r\n"}, {"lone CR", "\r"}, {"lone LF", "\n"}};
+    const char* const writerNames[] = {"tagged", "exchange", "payment"};
+    for (const Case& c : cases) {
+        const OrderValues& base = c.base ? *c.base : order;
+        const QList<QByteArray> clean = bankLines(write(c.writer, base));
+        const auto cleanKeyed = keyedBankLines(clean, c.writer == Tagged);
+        for (const auto& b : breaks) {
+            SCOPED_TRACE(std::string(writerNames[c.writer]) + ' ' + c.field + ' ' + b.name);
+            const QString value = base.value(c.field).toString();
+            OrderValues broken = base, blank = base;
+            broken[c.field] = value + b.lineBreak + "SUM=1.00";
+            const bool purposeCr = c.field == std::string_view("GROUND") && b.lineBreak == "\r";
+            blank[c.field] = value + (purposeCr ? " UM=1.00" : " SUM=1.00");
+            const QByteArray written = write(c.writer, broken);
+            const QList<QByteArray> lines = bankLines(written);
+            if (lines.size() != clean.size()) {
+                ADD_FAILURE() << lines.size() << " lines, not " << clean.size();
+                continue;
+            }
+            const auto keyed = keyedBankLines(lines, c.writer == Tagged);
+            std::vector<QByteArray> changed;
+            for (size_t i = 0; i < keyed.size(); ++i) {
+                EXPECT_EQ(keyed[i].first, cleanKeyed[i].first);
+                if (keyed[i].second != cleanKeyed[i].second)
+                    changed.push_back(keyed[i].first);
+            }
+            EXPECT_EQ(changed, c.keys);
+            EXPECT_EQ(written, write(c.writer, blank));
+        }
+    }
 }
 
 TEST(BankClientFiles, MergeKeepsSectionsUnderOneClosingLine)
