@@ -9,6 +9,7 @@
 #include "platform/sheet/cell_ref.h"
 #include "platform/sheet/workbook.h"
 #include "platform/text/codepage.h"
+#include "platform/text/line_breaks.h"
 #include "platform/text/numbers.h"
 #include "tables/layouts.h"
 #include "tables/tax_register_layout.h"
@@ -71,13 +72,33 @@ QString cellText(const sheet::Sheet& s, int row, int column)
     return v.toString().trimmed();
 }
 
+QString cellWhere(const QString& path, int row, int column)
+{
+    return QStringLiteral("Файл %1, ячейка %2").arg(fileName(path), sheet::CellRef{row, column}.name());
+}
+
+// A name or a purpose: a line break inside the cell reads as a blank.
+QString cellName(const sheet::Sheet& s, int row, int column)
+{
+    return text::singleLine(cellText(s, row, column));
+}
+
+// An account, a code, a date or an amount: a line break in the cell, even at its end, refuses the file, naming the
+// cell; the register's row would otherwise carry two lines into an order, and from it into the bank's file.
+QString cellCode(const sheet::Sheet& s, const QString& path, const QString& field, int row, int column)
+{
+    if (text::hasLineBreak(s.value(row, column).text()))
+        throw platform::MessageError(
+            QStringLiteral("%1: в поле %2 перенос строки").arg(cellWhere(path, row, column), field));
+    return cellText(s, row, column);
+}
+
 QVariant cellNumber(const sheet::Sheet& s, const QString& path, const QString& field, int row, int column)
 {
     const sheet::Value v = s.value(row, column);
     if (v.isNumber())
         return v.number();
-    const QString where = QStringLiteral("Файл %1, ячейка %2").arg(fileName(path), sheet::CellRef{row, column}.name());
-    return numberValue(field, v.toString(), where);
+    return numberValue(field, cellCode(s, path, field, row, column), cellWhere(path, row, column));
 }
 
 const sheet::Sheet& firstSheet(const sheet::Workbook& book, const QString& path)
@@ -159,13 +180,14 @@ LoadedRegister readSalaryWorkbook(const QString& path, int firstRow)
     const sheet::Sheet& s = firstSheet(book, path);
     LoadedRegister reg;
     for (int r = qMax(1, firstRow); !cellText(s, r, 3).isEmpty(); ++r) {
-        const QString bic = withLeadingZero(cellText(s, r, 7), [](qsizetype n) { return n < 9; });
-        RegisterRow row{{QStringLiteral("PODR"), cellText(s, r, 3)},
+        const auto code = [&](const char* field, int c) { return cellCode(s, path, QLatin1String(field), r, c); };
+        const QString bic = withLeadingZero(code("SUBKBK", 7), [](qsizetype n) { return n < 9; });
+        RegisterRow row{{QStringLiteral("PODR"), cellName(s, r, 3)},
                         {QStringLiteral("SUM"), cellNumber(s, path, QStringLiteral("SUM"), r, 4)},
-                        {QStringLiteral("COMM"), cellText(s, r, 5)},
-                        {QStringLiteral("FEDKBK"), cellText(s, r, 6)},
+                        {QStringLiteral("COMM"), code("COMM", 5)}, // the personal account
+                        {QStringLiteral("FEDKBK"), code("FEDKBK", 6)},
                         {QStringLiteral("SUBKBK"), bic},
-                        {QStringLiteral("IMNS"), cellText(s, r, 8)}};
+                        {QStringLiteral("IMNS"), cellName(s, r, 8)}};
         reg.total += amountOf(row, "SUM");
         reg.rows << row;
     }
@@ -180,23 +202,22 @@ LoadedRegister readSubsidiaryTaxWorkbook(const QString& path, const QString& per
     for (int r = 5; r <= 100 && !cellText(s, r, 2).isEmpty(); ++r) {
         if (cellText(s, r, 3).isEmpty())
             continue;
-        const auto clean = [&](int c) { return delprob(cellText(s, r, c)); };
-        const QVariant amount =
-            numberValue(QStringLiteral("SUM"), clean(14),
-                        QStringLiteral("Файл %1, ячейка %2").arg(fileName(path), sheet::CellRef{r, 14}.name()));
-        RegisterRow row{{QStringLiteral("KPP"), cellText(s, r, 3)},
-                        {QStringLiteral("FEDKBK"), clean(4)},
-                        {QStringLiteral("SUBKBK"), clean(5)},
-                        {QStringLiteral("IMNS"), cellText(s, r, 8)},
-                        {QStringLiteral("MESTKBK"), clean(9)},
-                        {QStringLiteral("DATNAL"), clean(10)},
-                        {QStringLiteral("PODR"), clean(11)},
-                        {QStringLiteral("OKATO"), clean(12)},
+        const auto code = [&](const char* field, int c) { return cellCode(s, path, QLatin1String(field), r, c); };
+        const auto clean = [&](const char* field, int c) { return delprob(code(field, c)); };
+        const QVariant amount = numberValue(QStringLiteral("SUM"), clean("SUM", 14), cellWhere(path, r, 14));
+        RegisterRow row{{QStringLiteral("KPP"), code("KPP", 3)},
+                        {QStringLiteral("FEDKBK"), clean("FEDKBK", 4)},
+                        {QStringLiteral("SUBKBK"), clean("SUBKBK", 5)},
+                        {QStringLiteral("IMNS"), cellName(s, r, 8)},
+                        {QStringLiteral("MESTKBK"), clean("MESTKBK", 9)},
+                        {QStringLiteral("DATNAL"), clean("DATNAL", 10)},
+                        {QStringLiteral("PODR"), clean("PODR", 11)},
+                        {QStringLiteral("OKATO"), clean("OKATO", 12)},
                         {QStringLiteral("SUM"), amount},
                         {QStringLiteral("FED"), amount},
-                        {QStringLiteral("OSNPL"), cellText(s, r, 15)},
-                        {QStringLiteral("VIDPL"), cellText(s, r, 16)},
-                        {QStringLiteral("COMM"), cellText(s, r, 17)},
+                        {QStringLiteral("OSNPL"), code("OSNPL", 15)},
+                        {QStringLiteral("VIDPL"), code("VIDPL", 16)},
+                        {QStringLiteral("COMM"), cellName(s, r, 17)},
                         {QStringLiteral("NALPER"), period},
                         {QStringLiteral("NALYEAR"), year}};
         reg.total += amountOf(row, "SUM");
@@ -209,13 +230,13 @@ LoadedRegister readParentTaxWorkbook(const QString& path)
 {
     const sheet::Workbook book = sheet::Workbook::open(path);
     const sheet::Sheet& s = firstSheet(book, path);
-    const QString kbk = cellText(s, 7, 4);
-    const QString periodText = cellText(s, 8, 4);
-    const QString documentDate = cellText(s, 9, 4);
-    const QString purpose = cellText(s, 10, 4);
+    const auto code = [&](const char* field, int r, int c) { return cellCode(s, path, QLatin1String(field), r, c); };
+    const QString kbk = code("FEDKBK", 7, 4);
+    const QString periodText = code("NALPER", 8, 4);
+    const QString documentDate = code("DATNAL", 9, 4);
+    const QString purpose = cellName(s, 10, 4);
     LoadedRegister reg;
     for (int r = 14; !cellText(s, r, 3).isEmpty(); ++r) {
-        const QString where = QStringLiteral("Файл %1, ячейка %2").arg(fileName(path), sheet::CellRef{r, 3}.name());
         RegisterRow row{
             {QStringLiteral("FEDKBK"), kbk},
             {QStringLiteral("NALPER"), periodText.mid(0, 2)},
@@ -223,12 +244,12 @@ LoadedRegister readParentTaxWorkbook(const QString& path)
             {QStringLiteral("NALYEAR"), periodText.mid(6, 4)},
             {QStringLiteral("DATNAL"), documentDate},
             {QStringLiteral("COMM"), purpose},
-            {QStringLiteral("VIDPL"), cellText(s, r, 2)},
-            {QStringLiteral("KODIMNS"), numberValue(QStringLiteral("KODIMNS"), cellText(s, r, 3), where)},
-            {QStringLiteral("OKATO"), withLeadingZero(cellText(s, r, 4), [](qsizetype n) { return n == 7; })},
-            {QStringLiteral("KPP"), withLeadingZero(cellText(s, r, 5), [](qsizetype n) { return n == 8; })},
-            {QStringLiteral("IMNS"), cellText(s, r, 6)},
-            {QStringLiteral("PODR"), cellText(s, r, 7)},
+            {QStringLiteral("VIDPL"), code("VIDPL", r, 2)},
+            {QStringLiteral("KODIMNS"), cellNumber(s, path, QStringLiteral("KODIMNS"), r, 3)},
+            {QStringLiteral("OKATO"), withLeadingZero(code("OKATO", r, 4), [](qsizetype n) { return n == 7; })},
+            {QStringLiteral("KPP"), withLeadingZero(code("KPP", r, 5), [](qsizetype n) { return n == 8; })},
+            {QStringLiteral("IMNS"), cellName(s, r, 6)},
+            {QStringLiteral("PODR"), cellName(s, r, 7)},
             {QStringLiteral("FED"), cellNumber(s, path, QStringLiteral("FED"), r, 8)},
         };
         reg.total += amountOf(row, "FED") + amountOf(row, "SUB");

@@ -32,6 +32,11 @@ QString delprob(const QString& text);
 // code that is not a number, and for a file that cannot be read.
 LoadedRegister readTextRegister(const QString& path);
 
+// The three workbooks below: a line break inside a name (a person, a bank, a tax office, a department) or a purpose
+// reads as a blank; in an account, a code, a date or an amount, even at its end, it refuses the file with
+// platform::MessageError "Файл …, ячейка …: в поле … перенос строки". A text amount or tax office code that is not
+// a number throws "Файл …, ячейка …: в поле … не число: «…»".
+
 // The engineering subsidiary's salary workbook: from `firstRow` while column 3 is filled, columns 3 to 8 into
 // PODR, SUM, COMM, FEDKBK, SUBKBK (one "0" before a BIC shorter than 9) and IMNS. The total is that of SUM.
 LoadedRegister readSalaryWorkbook(const QString& path, int firstRow);

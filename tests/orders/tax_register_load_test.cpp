@@ -1,5 +1,6 @@
-// Loading tax and payroll registers: the text register's fields and numbers, the three kinds of workbook, the work
-// table kept whole when a file is refused, and the dBase register checked and opened where it lies.
+// Loading tax and payroll registers: the text register's fields and numbers, the three kinds of workbook and the line
+// breaks in their cells, the work table kept whole when a file is refused, and the dBase register checked and opened
+// where it lies.
 #include "orders/tax_registers.h"
 #include "platform/dbf/table.h"
 #include "platform/message_error.h"
@@ -205,6 +206,120 @@ TEST_F(TaxRegisters, ParentTaxWorkbook)
     EXPECT_EQ(field(loaded.rows[1], "OKATO"), QVariant("45379000"));
     EXPECT_EQ(field(loaded.rows[1], "KPP"), QVariant("770101001"));
     EXPECT_DOUBLE_EQ(loaded.total, 300.5);
+}
+
+// A line break in a cell of a register workbook: inside a name or a purpose it reads as a blank; inside an account, a
+// code, a date or an amount the file is refused naming the cell, since the row would carry it into an order and the
+// order into the bank's file.
+TEST_F(TaxRegisters, LineBreaksInWorkbookCells)
+{
+    enum Book { Salary, SubsidiaryTax, ParentTax };
+    using Cells = std::vector<std::pair<const char*, sheet::Value>>;
+    const Cells books[] = {
+        {{"C6", "Иванов И.И."},
+         {"D6", 1000.25},
+         {"E6", "1001"},
+         {"F6", "40817810000000000001"},
+         {"G6", "044525225"},
+         {"H6", "Сбербанк"}},
+        {{"B5", "1"},
+         {"C5", "770101001"},
+         {"D5", "182 1010 2010"},
+         {"E5", "024501901"},
+         {"H5", "УФК по г. Москве"},
+         {"I5", "7707083893"},
+         {"J5", "770701001"},
+         {"K5", "40101810045250010041"},
+         {"L5", "45379000"},
+         {"N5", "1 000,00"},
+         {"O5", "ТП"},
+         {"P5", "0"},
+         {"Q5", "НДФЛ за март"}},
+        {{"D7", "18210102010011000110"},
+         {"D8", "МС.03.2024"},
+         {"D9", "15.04.2024"},
+         {"D10", "НДФЛ за март"},
+         {"B14", "0"},
+         {"C14", 7701},
+         {"D14", "45379000"},
+         {"E14", "770101001"},
+         {"F14", "ИФНС №1"},
+         {"G14", "Цех 1"},
+         {"H14", 100.5}},
+    };
+    const auto load = [](Book book, const QString& path) {
+        switch (book) {
+        case Salary:
+            return orders::readSalaryWorkbook(path, 6);
+        case SubsidiaryTax:
+            return orders::readSubsidiaryTaxWorkbook(path, "КВ", "2024");
+        case ParentTax:
+            break;
+        }
+        return orders::readParentTaxWorkbook(path);
+    };
+    struct Case {
+        Book book;
+        const char* cell;
+        const char* field;
+        const char* value; // "|" for the line break
+        bool refused;      // else read with a blank for the break
+    } cases[] = {
+        {Salary, "C6", "PODR", "Иванов|И.И.", false},
+        {Salary, "H6", "IMNS", "Сбербанк|Москва", false},
+        {Salary, "D6", "SUM", "1000|,25", true},
+        {Salary, "E6", "COMM", "1001|2", true},
+        {Salary, "F6", "FEDKBK", "40817810000000000001|1", true},
+        {Salary, "F6", "FEDKBK", "40817810000000000001|", true},
+        {Salary, "G6", "SUBKBK", "044525225|1", true},
+        {SubsidiaryTax, "H5", "IMNS", "УФК|по г. Москве", false},
+        {SubsidiaryTax, "Q5", "COMM", "НДФЛ|за март", false},
+        {SubsidiaryTax, "C5", "KPP", "770101001|1", true},
+        {SubsidiaryTax, "D5", "FEDKBK", "182 1010|2010", true},
+        {SubsidiaryTax, "E5", "SUBKBK", "0245|01901", true},
+        {SubsidiaryTax, "I5", "MESTKBK", "77070|83893", true},
+        {SubsidiaryTax, "J5", "DATNAL", "7707|01001", true},
+        {SubsidiaryTax, "K5", "PODR", "40101810045250010041|1", true},
+        {SubsidiaryTax, "L5", "OKATO", "4537|9000", true},
+        {SubsidiaryTax, "N5", "SUM", "1 000|,00", true},
+        {SubsidiaryTax, "O5", "OSNPL", "Т|П", true},
+        {SubsidiaryTax, "P5", "VIDPL", "0|1", true},
+        {ParentTax, "D10", "COMM", "НДФЛ|за март", false},
+        {ParentTax, "F14", "IMNS", "ИФНС|№1", false},
+        {ParentTax, "G14", "PODR", "Цех|1", false},
+        {ParentTax, "D7", "FEDKBK", "18210102010011000110|1", true},
+        {ParentTax, "D8", "NALPER", "МС.03|.2024", true},
+        {ParentTax, "D9", "DATNAL", "15.04|.2024", true},
+        {ParentTax, "B14", "VIDPL", "0|1", true},
+        {ParentTax, "C14", "KODIMNS", "77|01", true},
+        {ParentTax, "D14", "OKATO", "4537|9000", true},
+        {ParentTax, "E14", "KPP", "770101001|1", true},
+        {ParentTax, "H14", "FED", "100|,5", true},
+    };
+    for (const Case& c : cases) {
+        for (const char* lineBreak : {"\n", "\r\n"}) {
+            SCOPED_TRACE(std::string(c.cell) + ' ' + c.field + (lineBreak[0] == '\r' ? " CR LF" : " LF"));
+            sheet::Workbook book;
+            for (const auto& [cell, value] : books[c.book])
+                book.sheet(1).set(QString::fromLatin1(cell), value);
+            book.sheet(1).set(QString::fromLatin1(c.cell), QString::fromUtf8(c.value).replace(u'|', lineBreak));
+            const QString path = home.file("book.xlsx");
+            book.save(path);
+            try {
+                const orders::LoadedRegister loaded = load(c.book, path);
+                if (c.refused) {
+                    ADD_FAILURE() << "read";
+                    continue;
+                }
+                ASSERT_EQ(loaded.rows.size(), 1);
+                EXPECT_EQ(field(loaded.rows[0], c.field), QVariant(QString::fromUtf8(c.value).replace(u'|', u' ')));
+            } catch (const platform::MessageError& e) {
+                EXPECT_TRUE(c.refused) << e.message();
+                EXPECT_EQ(e.message(), QStringLiteral("Файл book.xlsx, ячейка %1: в поле %2 перенос строки")
+                                           .arg(QString::fromLatin1(c.cell), QString::fromLatin1(c.field)));
+            }
+        }
+    }
 }
 
 TEST_F(TaxRegisters, DbaseRegisterIsCheckedWhereItLies)
