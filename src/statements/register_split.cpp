@@ -7,6 +7,7 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
 #include "platform/sheet/workbook.h"
+#include "platform/text/line_breaks.h"
 #include "platform/text/numbers.h"
 #include "statements/receipts.h"
 #include "tables/record_move.h"
@@ -25,14 +26,33 @@ QString cell(const sheet::Sheet& s, int row, int column)
     return s.value(row, column).toString().trimmed();
 }
 
-[[noreturn]] void badCell(const sheet::Sheet& s, int row, int column, const QString& value)
+[[noreturn]] void refuseCell(const sheet::Sheet& s, int row, int column, const QString& what)
 {
-    throw std::runtime_error(QStringLiteral("Лист \"%1\", строка %2, колонка %3: '%4' не является числом")
+    throw std::runtime_error(QStringLiteral("Лист \"%1\", строка %2, колонка %3: %4")
                                  .arg(s.name())
                                  .arg(row)
                                  .arg(column)
-                                 .arg(value)
+                                 .arg(what)
                                  .toStdString());
+}
+
+[[noreturn]] void badCell(const sheet::Sheet& s, int row, int column, const QString& value)
+{
+    refuseCell(s, row, column, QStringLiteral("'%1' не является числом").arg(value));
+}
+
+// A description: a line break inside the cell reads as a blank.
+QString textCell(const sheet::Sheet& s, int row, int column)
+{
+    return text::singleLine(cell(s, row, column));
+}
+
+// An order number, a project or an amount holding a line break, even at its end, refuses the sheet: a number is cut
+// to its last characters before it is trimmed.
+void checkOneLine(const sheet::Sheet& s, int row, int column)
+{
+    if (text::hasLineBreak(s.value(row, column).text()))
+        refuseCell(s, row, column, QStringLiteral("перенос строки"));
 }
 
 // The budget row of a split line; appended (type 0, no business unit or department) when there is none.
@@ -89,6 +109,7 @@ RegisterList readRegister(const sheet::Sheet& s, const QString& orderNumber, ui:
     RegisterList list;
     for (int row = 2; !cell(s, row, 1).isEmpty(); ++row) {
         bool ok = false;
+        checkOneLine(s, row, 40);
         const QString raw = s.value(row, 40).toString();
         const QString number = registerNumber(raw, &ok);
         if (!ok)
@@ -102,14 +123,16 @@ RegisterList readRegister(const sheet::Sheet& s, const QString& orderNumber, ui:
             continue;
         const sheet::Value amount = s.value(row, 16);
         std::optional<double> sum;
+        checkOneLine(s, row, 16);
         if (amount.isNumber())
             sum = amount.number();
         else
             sum = text::parseNumber(amount.toString().trimmed());
         if (!sum)
             badCell(s, row, 16, amount.toString().trimmed());
+        checkOneLine(s, row, 28);
         list.lines.push_back(
-            {number, cell(s, row, 28), *sum, cell(s, row, 21) + QStringLiteral(" / ") + cell(s, row, 22)});
+            {number, cell(s, row, 28), *sum, textCell(s, row, 21) + QStringLiteral(" / ") + textCell(s, row, 22)});
         list.total += *sum;
     }
     list.total = text::roundHalfAway(list.total, 2);

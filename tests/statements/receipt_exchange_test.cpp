@@ -316,6 +316,55 @@ TEST_F(RegisterSplit, ReadsTheLinesOfTheOrderNumber)
     EXPECT_FALSE(ok);
 }
 
+// A line break in a register cell: inside a description it reads as a blank; inside the order number, the amount or
+// the project the sheet is refused naming the row and the column.
+TEST_F(RegisterSplit, LineBreaksInCells)
+{
+    struct Case {
+        const char* cell;
+        const char* value;   // "|" for the line break
+        const char* outcome; // the description read, or the refusal
+    } cases[] = {
+        {"U2", "Абонент|1", "Абонент 1 / дог. 5"},
+        {"V2", "дог.|5", "Абонент 1 / дог. 5"},
+        {"AN2", "12|3", "Лист \"Реестр\", строка 2, колонка 40: перенос строки"},
+        {"AN2", "123|", "Лист \"Реестр\", строка 2, колонка 40: перенос строки"}, // cut before trimmed: "23"
+        {"P2", "600|,00", "Лист \"Реестр\", строка 2, колонка 16: перенос строки"},
+        {"AB2", "П|1", "Лист \"Реестр\", строка 2, колонка 28: перенос строки"},
+    };
+    for (const Case& c : cases) {
+        for (const char* lineBreak : {"\n", "\r\n"}) {
+            SCOPED_TRACE(std::string(c.cell) + ' ' + c.value + (lineBreak[0] == '\r' ? " CR LF" : " LF"));
+            sheet::Workbook book;
+            sheet::Sheet& s = book.addSheet(QStringLiteral("Реестр"));
+            for (const auto& [cell, value] : {std::pair<const char*, sheet::Value>{"A2", 1},
+                                              {"AN2", "123"},
+                                              {"P2", 600},
+                                              {"AB2", "П1"},
+                                              {"U2", "Абонент 1"},
+                                              {"V2", "дог. 5"}})
+                s.set(QString::fromLatin1(cell), value);
+            s.set(QString::fromLatin1(c.cell), QString::fromUtf8(c.value).replace(u'|', lineBreak));
+            const QString path = QDir(home.path()).filePath(QStringLiteral("register.xlsx"));
+            book.save(path);
+            sheet::Workbook read = sheet::Workbook::open(path);
+            try {
+                const statements::RegisterList l =
+                    statements::readRegister(read.sheet(QStringLiteral("Реестр")), QStringLiteral("123"), dialogs);
+                if (l.lines.size() != 1) {
+                    ADD_FAILURE() << l.lines.size() << " lines of the order";
+                    continue;
+                }
+                EXPECT_EQ(l.lines[0].description, QString::fromUtf8(c.outcome));
+                EXPECT_EQ(l.lines[0].project, QStringLiteral("П1"));
+                EXPECT_EQ(l.total, 600);
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(QString::fromStdString(e.what()), QString::fromUtf8(c.outcome));
+            }
+        }
+    }
+}
+
 TEST_F(RegisterSplit, SplitsTheReceiptAndBooksEachLine)
 {
     const statements::RegisterList l = read(QStringLiteral("register.xls"), QStringLiteral("Реестр"));
