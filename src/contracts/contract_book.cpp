@@ -275,7 +275,7 @@ int appendStage(const QString& db, const QString& headTable, qint64 headRec, con
 }
 
 MoveResult moveContract(const QString& db, const QString& sourceTable, qint64 headRec, const QString& targetTable,
-                        int rg, int fromReg)
+                        int rg, int fromReg, const std::function<void(dbf::Table& head)>& whenLocked)
 {
     dbf::Table heads = dbf::Table::open(db, sourceTable);
     heads.go(headRec);
@@ -289,10 +289,20 @@ MoveResult moveContract(const QString& db, const QString& sourceTable, qint64 he
     dbf::Table target = dbf::Table::open(db, targetTable);
     dbf::Table stages = dbf::Table::open(db, stageTableName(sourceTable));
     dbf::Table targetStages = dbf::Table::open(db, stageTableName(targetTable));
+    // One transaction: the stages, the head and the journal row. The head is locked first and read again, so that
+    // what is moved is the contract as it is stored now, and nobody changes it meanwhile.
+    dbf::Transaction tx;
+    heads.edit();
+    try {
+        if (whenLocked)
+            whenLocked(heads);
+    } catch (...) {
+        heads.cancel();
+        throw;
+    }
+    heads.cancel(); // the lock stays the transaction's
     const QList<qint64> stageRecs =
         heads.field("COD").isBlank() ? QList<qint64>() : stagesOf(db, stageTableName(sourceTable), code);
-    // One transaction: the stages, the head and the journal row.
-    dbf::Transaction tx;
     for (qint64 rec : stageRecs) {
         stages.go(rec);
         tables::moveRecord(stages, targetStages, {});
@@ -304,6 +314,19 @@ MoveResult moveContract(const QString& db, const QString& sourceTable, qint64 he
     return MoveResult::Moved;
 }
 
+bool closedForArchive(dbf::Table& head)
+{
+    const double paid = head.field("SOPL").asDouble();
+    return paid == head.field("SPOD").asDouble() && !head.field("R4").asString().trimmed().isEmpty() && paid != 0;
+}
+
+namespace {
+
+// A head another copy changed since the batch read it: no longer closed, it stays.
+struct NoLongerClosed {};
+
+} // namespace
+
 BatchArchive archiveClosed(const QString& db, int reg, const QList<qint64>& recs, const std::function<void()>& progress)
 {
     BatchArchive result;
@@ -314,15 +337,23 @@ BatchArchive archiveClosed(const QString& db, int reg, const QList<qint64>& recs
         if (progress)
             progress();
         heads.go(rec);
-        if (heads.isDeleted())
+        if (heads.isDeleted() || !closedForArchive(heads))
             continue;
-        const double paid = heads.field("SOPL").asDouble();
-        const bool closed =
-            paid == heads.field("SPOD").asDouble() && !heads.field("R4").asString().trimmed().isEmpty() && paid != 0;
-        if (!closed)
+        try {
+            const MoveResult moved = moveContract(db, source, rec, target, reg, reg, [](dbf::Table& head) {
+                if (!closedForArchive(head))
+                    throw NoLongerClosed();
+            });
+            if (moved == MoveResult::Duplicate) {
+                result.stoppedByDuplicate = true;
+                break;
+            }
+        } catch (const NoLongerClosed&) {
             continue;
-        if (moveContract(db, source, rec, target, reg, reg) == MoveResult::Duplicate) {
-            result.stoppedByDuplicate = true;
+        } catch (const dbf::Error& e) {
+            // A lock another copy holds, a contract moved meanwhile or a disk that refuses: what moved before stays
+            // moved, and the batch stops here.
+            result.stoppedBy = e.message();
             break;
         }
         ++result.moved;

@@ -152,8 +152,9 @@ public:
     // mode, its limit.
     void getbd();
     // Moves the current contract into `target` (journal: register `reg`); false
-    // when refused.
-    bool bdc(const QString& target, int reg);
+    // when refused. `refusal`, when given, decides on the contract as stored,
+    // under the lock of the move ("" lets it move).
+    bool bdc(const QString& target, int reg, const std::function<QString(dbf::Table& head)>& refusal = {});
 
     void Button1Click();   // "Поиск"
     void Button2Click();   // "Нов."
