@@ -2,6 +2,7 @@
 // or an archive), the current paper's card, state steps, new papers, copies, search, sums and reference-book pickers.
 #pragma once
 
+#include "securities/bill_register.h"
 #include "ui/window.h"
 
 #include <functional>
@@ -126,6 +127,9 @@ private:
     void closeList();
     void applyState();
     void applyType();
+    // The refusal of a step of the list of state `state` on the paper as stored: the paper has left that state, or
+    // `rule` refuses it ("" when the step may go on).
+    QString stepRefusal(int state, const std::function<QString(const securities::BillField&)>& rule) const;
     bool hasPaper() const;
     QString text(const char* field) const;
     // The current paper's fields as the register's checks read them.
