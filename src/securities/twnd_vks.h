@@ -127,6 +127,10 @@ private:
     void closeList();
     void applyState();
     void applyType();
+    // A change of the current paper made on the paper as stored, while it is in the state the list shows:
+    // `check` gives the step's own refusal. True when written.
+    bool writeOnList(const std::function<QString()>& check, const std::function<void()>& write,
+                     ui::MessageKind kind = ui::MessageKind::Warning);
     // The refusal of a step of the list of state `state` on the paper as stored: the paper has left that state, or
     // `rule` refuses it ("" when the step may go on).
     QString stepRefusal(int state, const std::function<QString(const securities::BillField&)>& rule) const;

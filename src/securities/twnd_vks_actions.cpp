@@ -38,10 +38,16 @@ QDate workDate(const ui::Workstation& ws)
 
 void Twnd_vks::writeAndSave(const QString& field, const QVariant& value)
 {
-    if (!hasPaper())
-        return;
-    Qvv->setValue(field, value);
-    Qvv->post();
+    if (hasPaper())
+        writeOnList([] { return QString(); }, [this, field, value] { Qvv->setValue(field, value); });
+}
+
+bool Twnd_vks::writeOnList(const std::function<QString()>& check, const std::function<void()>& write,
+                           ui::MessageKind kind)
+{
+    return ui::stepOnStored(
+        dialogs(), *Qvv, [this, &check] { return stepRefusal(listState_, [&check](const auto&) { return check(); }); },
+        write, kind);
 }
 
 std::function<QString(const QString&)> Twnd_vks::paper() const
@@ -59,7 +65,8 @@ bool Twnd_vks::srokb()
 // Each step decides on the paper as stored, under its lock: another copy may have moved it on since it was listed.
 QString Twnd_vks::stepRefusal(int state, const std::function<QString(const securities::BillField&)>& rule) const
 {
-    if (securities::paperState(paper()) != state)
+    // The archive keeps its papers in their last state; a paper gone from it is a deleted record.
+    if (state != securities::paperListArchive && securities::paperState(paper()) != state)
         return QString::fromUtf16(securities::kPaperMovedOn);
     return rule(paper());
 }
@@ -343,21 +350,19 @@ void Twnd_vks::interestButtonClick()
     writeAndSave(QStringLiteral("SPROC"), *interest);
 }
 
+// The sums are computed from the paper as stored.
 void Twnd_vks::discountButtonClick()
 {
-    if (!Qvv->settleOnRecord())
-        return;
-    writeAndSave(QStringLiteral("DELTA"), securities::paperDiscount(paper()));
+    writeOnList([] { return QString(); },
+                [this] { Qvv->setValue(QStringLiteral("DELTA"), securities::paperDiscount(paper())); });
 }
 
 void Twnd_vks::saleButtonClick()
 {
-    if (!Qvv->settleOnRecord())
-        return;
-    const std::optional<double> sale = securities::paperSaleSum(paper());
-    if (!sale) {
-        dialogs().message(QString::fromUtf16(securities::kNoSaleFormula));
-        return;
-    }
-    writeAndSave(QStringLiteral("SUMPR"), *sale);
+    writeOnList(
+        [this] {
+            return securities::paperSaleSum(paper()) ? QString() : QString::fromUtf16(securities::kNoSaleFormula);
+        },
+        [this] { Qvv->setValue(QStringLiteral("SUMPR"), *securities::paperSaleSum(paper())); },
+        ui::MessageKind::Information);
 }

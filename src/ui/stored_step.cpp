@@ -4,6 +4,8 @@
 #include "platform/dbf/transaction.h"
 #include "ui/data_source.h"
 
+#include <stdexcept>
+
 namespace ui {
 
 namespace {
@@ -25,6 +27,8 @@ bool stepOnStored(Dialogs& dialogs, DataSource& source, const std::function<QStr
 {
     if (!source.settleOnRecord())
         return false;
+    if (!source.canModify())
+        throw std::runtime_error("Набор данных только для чтения");
     Cursor& cursor = *source.cursor();
     QString refusal;
     try {
