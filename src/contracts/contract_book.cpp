@@ -350,7 +350,7 @@ BatchArchive archiveClosed(const QString& db, int reg, const QList<qint64>& recs
             }
         } catch (const NoLongerClosed&) {
             continue;
-        } catch (const dbf::Error& e) {
+        } catch (const platform::MessageError& e) {
             // A lock another copy holds, a contract moved meanwhile or a disk that refuses: what moved before stays
             // moved, and the batch stops here.
             result.stoppedBy = e.message();

@@ -245,7 +245,12 @@ void Twnd_dgv::Button17Click()
     if (ws.state.dgv_archive) {
         if (!dialogs().confirm(QStringLiteral("Восстанавливаем договор из архива ?")))
             return;
-        ui::writeRecord(*Tdg, {{"R4", QString()}}, true);
+        try {
+            ui::writeRecord(*Tdg, {{"R4", QString()}}, true);
+        } catch (...) {
+            refreshHeads(); // another copy restored it or holds it: the archive as stored
+            throw;
+        }
         bdc(headTable_.chopped(1), currentRegister());
         return;
     }

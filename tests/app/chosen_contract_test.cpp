@@ -6,12 +6,14 @@
 #include "contracts/twnd_dgv.h"
 #include "demo_session.h"
 #include "support/case_name.h"
+#include "support/played_disk.h"
 #include "ui/data_source.h"
 
 #include <QComboBox>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 
 // Named, so that its helpers do not meet those of the other tests built in one unit with it.
 namespace chosencontract {
@@ -156,10 +158,43 @@ TEST_P(ChosenContract, NewStageCopyAndMoveActOnTheContractClicked)
 INSTANTIATE_TEST_SUITE_P(Rows, ChosenContract, ::testing::Range(std::size_t(0), std::size(kChosen)),
                          [](const auto& info) { return testsupport::caseName(kChosen[info.param].what); });
 
-// Another copy holds the stage of contract 6 while the clerk archives the closed contracts 5 and 6: contract 5 moves,
-// the clerk is told of the lock and of the one contract moved, and the grid lists 1 and 6.
-TEST(ChosenContractBatch, ArchiveStoppedByALockTellsWhatMoved)
+// The closed contracts 5 and 6 archived in one batch, stopped at contract 6 by another copy's lock on its stage, or
+// from the start by a full disk: the clerk is told why, and how many contracts moved; the grid lists what is left,
+// and what did not move stays whole in its register.
+struct BatchStop {
+    const char* what;
+    std::function<std::function<void()>(const QString& db)> stop; // begins the stop; what it returns ends it
+    QString told;                                                 // the start of the first message
+    int moved;
+    QList<qint64> listed;
+};
+
+const BatchStop kBatchStops[] = {
+    {"a lock on a stage",
+     [](const QString& db) -> std::function<void()> {
+         auto other = std::make_shared<dbf::Table>(dbf::Table::open(db, QStringLiteral("edgvr")));
+         other->go(6);
+         other->edit();
+         return [other] { other->cancel(); };
+     },
+     QStringLiteral("Запись заблокирована другим пользователем (таблица edgvr.dbf, запись 6)"),
+     1,
+     {1, 6}},
+    {"a full disk",
+     [](const QString& db) -> std::function<void()> {
+         auto disk = std::make_shared<testsupport::PlayedDisk>(db, testsupport::DiskFault::Full);
+         return [disk]() mutable { disk.reset(); };
+     },
+     QStringLiteral("Не удалось записать"),
+     0,
+     {1, 5, 6}},
+};
+
+class ChosenContractBatch : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ChosenContractBatch, ArchiveStoppedTellsWhatMoved)
 {
+    const BatchStop& c = kBatchStops[GetParam()];
     Session s(QStringLiteral("DEMO"));
     const QString db = QDir(s.folder()).filePath(QStringLiteral("db"));
     for (qint64 rec : {2, 3}) {
@@ -171,22 +206,23 @@ TEST(ChosenContractBatch, ArchiveStoppedByALockTellsWhatMoved)
     }
     s.press(QStringLiteral("Button26"));
     auto& w = static_cast<Twnd_dgv&>(*s.ws().window(u"wnd_dgv"));
-    dbf::Table other = dbf::Table::open(db, QStringLiteral("edgvr"));
-    other.go(6);
-    other.edit();
+    const std::function<void()> end = c.stop(db);
     s.press(QStringLiteral("wnd_dgv.Button10"));
-    other.cancel();
-    EXPECT_EQ(s.clerk.shown(),
-              (QStringList{QStringLiteral("Запись заблокирована другим пользователем (таблица edgvr.dbf, запись 6)"),
-                           QStringLiteral("Перенесено договоров в архив - 1 шт.")}));
+    end();
+    ASSERT_EQ(s.clerk.shown().size(), 2) << s.clerk.shown().join(u'|').toStdString();
+    EXPECT_TRUE(s.clerk.shown()[0].startsWith(c.told)) << s.clerk.shown()[0].toStdString();
+    EXPECT_EQ(s.clerk.shown()[1], QStringLiteral("Перенесено договоров в архив - %1 шт.").arg(c.moved));
     QList<qint64> listed;
     for (int row = 0; row < w.Tdg->rowCount(); ++row)
         listed << w.Tdg->value(row, w.Tdg->fieldIndex(QStringLiteral("COD"))).toLongLong();
-    EXPECT_EQ(listed, (QList<qint64>{1, 6}));
-    EXPECT_EQ(headPlan(db, "dgvra", 5), 150000);
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(headPlan(db, c.moved ? "dgvra" : "dgvr", 5), 150000);
     EXPECT_EQ(headPlan(db, "dgvr", 6), 60000);
     EXPECT_EQ(stagePlans(db, "edgvr", 6), (std::vector<double>{30000, 30000}));
-    EXPECT_EQ(w.Label1->text(), QStringLiteral("Итого ТЕКУЩ 2 шт."));
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("Итого ТЕКУЩ %1 шт.").arg(c.listed.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, ChosenContractBatch, ::testing::Range(std::size_t(0), std::size(kBatchStops)),
+                         [](const auto& info) { return testsupport::caseName(kBatchStops[info.param].what); });
 
 } // namespace chosencontract
