@@ -160,7 +160,7 @@ bool Tw_f_s::runStep(const std::function<QString(qint64)>& step)
         return false;
     QString refusal;
     try {
-        refusal = step(Tv->recNo());
+        refusal = step(DataSource1->cursor()->recordOf(DataSource1->currentRow()));
     } catch (...) {
         DataSource1->refresh();
         throw;
@@ -189,7 +189,7 @@ void Tw_f_s::dg2DblClick()
 {
     if (listMode_ != ListMode::Pick || !Tv2 || DataSource2->isEmpty())
         return;
-    const qint64 bill = Tv2->recNo();
+    const qint64 bill = DataSource2->cursor()->recordOf(DataSource2->currentRow());
     runStep([this, bill](qint64 deal) { return securities::attachBill(ws.state.db_path, deal, bill); });
 }
 
