@@ -60,6 +60,11 @@ void attachBillOne(const QString& db, qint64 dealRec)
     ASSERT_EQ(securities::attachBill(db, dealRec, 1), QString());
 }
 
+const QString kSlotsLocked =
+    QStringLiteral("Прикреплять и откреплять векселя можно только в состоянии НОВЫЙ, операция отменяется");
+const QString kPaperMovedOn =
+    QStringLiteral("Вексель/Деп.серт. изменен другим пользователем и уже не в этом списке. Операция отменяется");
+
 // A step and what another copy did to its record between showing it and the press.
 struct StaleStep {
     const char* what;
@@ -88,7 +93,7 @@ const StaleStep kStaleSteps[] = {
      },
      "w_f_s.DBGrid1",
      {"ID", "5"},
-     QString::fromUtf16(u"Прикреплять и откреплять векселя можно только в состоянии НОВЫЙ, операция отменяется"),
+     kSlotsLocked,
      {},
      false},
     {"deals: a bill picked into a deal archived meanwhile",
@@ -99,7 +104,7 @@ const StaleStep kStaleSteps[] = {
      [](Session& s) { s.press(QStringLiteral("w_f_s.dg2@@ID=1")); },
      "w_f_s.DBGrid1",
      {"ID", "5"},
-     QString::fromUtf16(u"Прикреплять и откреплять векселя можно только в состоянии НОВЫЙ, операция отменяется"),
+     kSlotsLocked,
      {},
      false},
     {"deals: the type of a new deal given a bill meanwhile",
@@ -164,7 +169,7 @@ const StaleStep kStaleSteps[] = {
      [](Session& s) { s.press(QStringLiteral("wnd_vks.Button11")); },
      "wnd_vks.DBGrid1",
      {"NUMV", "1001"},
-     QString::fromUtf16(u"Вексель/Деп.серт. изменен другим пользователем и уже не в этом списке. Операция отменяется"),
+     kPaperMovedOn,
      {},
      false},
     {"papers: a paper registered meanwhile taken back",
@@ -189,7 +194,7 @@ const StaleStep kStaleSteps[] = {
      [](Session& s) { s.press(QStringLiteral("wnd_vks.discountButton")); },
      "wnd_vks.DBGrid1",
      {"NUMV", "1002"},
-     QString::fromUtf16(u"Вексель/Деп.серт. изменен другим пользователем и уже не в этом списке. Операция отменяется"),
+     kPaperMovedOn,
      {},
      false},
     {"papers: a paper taken back meanwhile issued",
@@ -202,7 +207,7 @@ const StaleStep kStaleSteps[] = {
      [](Session& s) { s.press(QStringLiteral("wnd_vks.Button12")); },
      "wnd_vks.DBGrid1",
      {"NUMV", "1003"},
-     QString::fromUtf16(u"Вексель/Деп.серт. изменен другим пользователем и уже не в этом списке. Операция отменяется"),
+     kPaperMovedOn,
      {},
      false},
     {"papers: a paper taken back meanwhile archived",
@@ -215,7 +220,7 @@ const StaleStep kStaleSteps[] = {
      [](Session& s) { s.press(QStringLiteral("wnd_vks.Button13")); },
      "wnd_vks.DBGrid1",
      {"NUMV", "1004"},
-     QString::fromUtf16(u"Вексель/Деп.серт. изменен другим пользователем и уже не в этом списке. Операция отменяется"),
+     kPaperMovedOn,
      {},
      false},
     {"deposits: a deal stepped on meanwhile deleted",
