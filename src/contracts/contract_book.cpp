@@ -241,10 +241,23 @@ qint64 copyContract(const Creator& who, qint64 headRec, const QList<qint64>& sta
     return code;
 }
 
-int appendStage(const QString& db, const QString& headTable, qint64 headRec, const QString& userFio)
+int appendStage(const QString& db, const QString& headTable, qint64 headRec, const QString& userFio,
+                const std::function<void(dbf::Table& head)>& whenLocked)
 {
     dbf::Table heads = dbf::Table::open(db, headTable);
     heads.go(headRec);
+    // The head locked and read again: a contract another copy moved away takes no stage, and nobody changes it
+    // while its stage is added.
+    dbf::Transaction tx;
+    heads.edit();
+    try {
+        if (whenLocked)
+            whenLocked(heads);
+    } catch (...) {
+        heads.cancel();
+        throw;
+    }
+    heads.cancel(); // the lock stays the transaction's, the record as read
     const qint64 code = heads.field("COD").asInt();
     const QString stageTable = stageTableName(headTable);
     dbf::Table stages = dbf::Table::open(db, stageTable);
@@ -271,6 +284,7 @@ int appendStage(const QString& db, const QString& headTable, qint64 headRec, con
         stages.cancel();
         throw;
     }
+    tx.commit();
     return last + 1;
 }
 

@@ -80,8 +80,11 @@ qint64 copyContract(const Creator& who, qint64 headRec, const QList<qint64>& sta
 
 // "Нов.этап": appends to the stage table of `headTable` a stage of the head at
 // `headRec` numbered one past the last stage of the contract in file order.
-// Returns the stage number. Throws dbf::Error.
-int appendStage(const QString& db, const QString& headTable, qint64 headRec, const QString& userFio);
+// The head is locked and read again first and `whenLocked` is called with it:
+// what it throws stops with nothing written. Returns the stage number. Throws
+// dbf::Error (a head another copy moved away or holds locked).
+int appendStage(const QString& db, const QString& headTable, qint64 headRec, const QString& userFio,
+                const std::function<void(dbf::Table& head)>& whenLocked = {});
 
 // The outcome of a move.
 enum class MoveResult { Moved, Duplicate };

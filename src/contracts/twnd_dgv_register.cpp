@@ -22,6 +22,10 @@
 
 namespace {
 
+// A stage added to a contract another copy switched to the simplified accounting meanwhile.
+constexpr char16_t kSimplifiedNoStages[] =
+    u"Договор ведется в упрощенном режиме учета, этапы к нему не добавляются. Операция отменяется";
+
 // Why a contract may not go into the archive through the state dialog ("" when it may).
 QString closingRefusal(bool simplified, double prepared, double paid)
 {
@@ -54,6 +58,29 @@ private:
 
 } // namespace
 
+QString Twnd_dgv::onStoredHead(const std::function<void(const HeadCheck& whenLocked)>& step,
+                               const std::function<QString(dbf::Table& head)>& refusal)
+{
+    QString refused;
+    try {
+        step([&](dbf::Table& head) {
+            refused = refusal ? refusal(head) : QString();
+            if (!refused.isEmpty())
+                throw ui::Abort();
+        });
+    } catch (const ui::Abort&) {
+        if (refused.isEmpty())
+            throw;
+    } catch (...) {
+        refreshHeads();
+        throw;
+    }
+    refreshHeads();
+    if (!refused.isEmpty())
+        dialogs().message(refused, ui::MessageKind::Warning);
+    return refused;
+}
+
 bool Twnd_dgv::bdc(const QString& target, int reg, const std::function<QString(dbf::Table& head)>& refusal)
 {
     if (!settleOnContract())
@@ -61,25 +88,14 @@ bool Twnd_dgv::bdc(const QString& target, int reg, const std::function<QString(d
     const qint64 rec = headRec();
     if (rec == 0)
         return false;
-    QString refused;
     contracts::MoveResult moved = contracts::MoveResult::Moved;
-    try {
-        moved = contracts::moveContract(dataFolder(), headTable_, rec, target, reg, currentRegister(),
-                                        [&](dbf::Table& head) {
-                                            refused = refusal ? refusal(head) : QString();
-                                            if (!refused.isEmpty())
-                                                throw ui::Abort();
-                                        });
-    } catch (const ui::Abort&) {
-    } catch (...) {
-        refreshHeads();
-        throw;
-    }
-    refreshHeads();
-    if (!refused.isEmpty()) {
-        dialogs().message(refused, ui::MessageKind::Warning);
+    const QString refused = onStoredHead(
+        [&](const HeadCheck& whenLocked) {
+            moved = contracts::moveContract(dataFolder(), headTable_, rec, target, reg, currentRegister(), whenLocked);
+        },
+        refusal);
+    if (!refused.isEmpty())
         return false;
-    }
     if (moved == contracts::MoveResult::Duplicate) {
         dialogs().message(QString::fromUtf16(contracts::kDuplicateContract), ui::MessageKind::Warning);
         return false;
@@ -110,7 +126,17 @@ void Twnd_dgv::Button3Click()
 {
     if (!fullContract() || !settleOnContract())
         return;
-    contracts::appendStage(dataFolder(), headTable_, headRec(), ws.state.user_fio);
+    const qint64 rec = headRec();
+    // Stages are added to a full contract: checked on the contract shown, then as stored under its lock.
+    const QString refused = onStoredHead(
+        [&](const HeadCheck& whenLocked) {
+            contracts::appendStage(dataFolder(), headTable_, rec, ws.state.user_fio, whenLocked);
+        },
+        [](dbf::Table& head) {
+            return head.field("OZ").asBool() ? QString::fromUtf16(kSimplifiedNoStages) : QString();
+        });
+    if (!refused.isEmpty())
+        return;
     openStages();
     qet->last();
 }

@@ -158,6 +158,67 @@ TEST_P(ChosenContract, NewStageCopyAndMoveActOnTheContractClicked)
 INSTANTIATE_TEST_SUITE_P(Rows, ChosenContract, ::testing::Range(std::size_t(0), std::size(kChosen)),
                          [](const auto& info) { return testsupport::caseName(kChosen[info.param].what); });
 
+// Steps on a contract another copy changed between showing and pressing: refused on the contract as stored, every
+// table as the other copy left it.
+struct StaleContractStep {
+    const char* what;
+    int code;                                             // the contract clicked
+    std::vector<std::pair<const char*, QVariant>> stored; // what the other copy stores into its head
+    std::function<void(Session&)> press;
+    QString refusal;
+};
+
+const StaleContractStep kStaleContractSteps[] = {
+    {"a stage added to a contract switched to simplified meanwhile",
+     1,
+     {{"OZ", true}},
+     [](Session& s) { s.press(QStringLiteral("wnd_dgv.Button3")); },
+     QStringLiteral("Договор ведется в упрощенном режиме учета, этапы к нему не добавляются. Операция отменяется")},
+    {"a closed contract archived after more was prepared against it meanwhile",
+     5,
+     {{"SPOD", 70000.0}},
+     [](Session& s) {
+         s.clerk.expectModal(QStringLiteral("w_mstg"), [](ui::Window& d) {
+             auto& state = static_cast<Tw_mstg&>(d);
+             clickItem(state, "rg1", 0);
+             clickButton(state.Button1);
+         });
+         s.press(QStringLiteral("wnd_dgv.Button17"));
+     },
+     QStringLiteral("Сумма подготовленных не равна сумме оплаченных.Операция отменяется")},
+};
+
+class StaleContractSteps : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(StaleContractSteps, DecideOnTheContractAsStored)
+{
+    const StaleContractStep& c = kStaleContractSteps[GetParam()];
+    Session s(QStringLiteral("DEMO"));
+    const QString db = QDir(s.folder()).filePath(QStringLiteral("db"));
+    dbf::Table heads = dbf::Table::open(db, QStringLiteral("dgvr"));
+    heads.go(c.code == 1 ? 1 : 2);
+    heads.edit();
+    heads.field("R4").set(QStringLiteral("исполнен"));
+    heads.post();
+    s.press(QStringLiteral("Button26"));
+    s.press(QStringLiteral("wnd_dgv.DBGrid1@COD=%1").arg(c.code));
+    heads.edit();
+    for (const auto& [field, value] : c.stored)
+        heads.field(field).set(value);
+    heads.post();
+    const auto before = everyTableButTheLog(s.folder());
+    c.press(s);
+    EXPECT_EQ(s.clerk.shown(), QStringList{c.refusal});
+    EXPECT_EQ(changedTables(before, everyTableButTheLog(s.folder())), QStringList{});
+    auto& w = static_cast<Twnd_dgv&>(*s.ws().window(u"wnd_dgv"));
+    EXPECT_EQ(w.Tdg->value(QStringLiteral("COD")).toLongLong(), c.code);
+    EXPECT_EQ(w.Tdg->value(QString::fromLatin1(c.stored.front().first)), heads.field(c.stored.front().first).value());
+    s.clerk.verifyDone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StaleContractSteps, ::testing::Range(std::size_t(0), std::size(kStaleContractSteps)),
+                         [](const auto& info) { return testsupport::caseName(kStaleContractSteps[info.param].what); });
+
 // The closed contracts 5 and 6 archived in one batch, stopped at contract 6 by another copy's lock on its stage, or
 // from the start by a full disk: the clerk is told why, and how many contracts moved; the grid lists what is left,
 // and what did not move stays whole in its register.

@@ -317,14 +317,6 @@ const StaleStep kStaleSteps[] = {
          u"Параметры векселя изменять нельзя: он уже не новый или прикреплен к сделке. операция отменяется")},
 };
 
-// The tables of the working folder but the operation log of the month, which the session writes as it goes.
-std::map<QString, QByteArray> tablesButTheLog(const QString& folder)
-{
-    std::map<QString, QByteArray> tables = everyTable(folder);
-    std::erase_if(tables, [](const auto& t) { return t.first.startsWith(QStringLiteral("db/log")); });
-    return tables;
-}
-
 // Each step a case of its own, so that they run side by side.
 class StaleSteps : public ::testing::TestWithParam<std::size_t> {};
 
@@ -347,14 +339,14 @@ TEST_P(StaleSteps, DecideOnTheRecordAsStored)
     ASSERT_EQ(list.value(list.currentRow(), field).toString().trimmed(), value) << "the record is not current";
 
     c.other(db);
-    const auto before = tablesButTheLog(s.folder());
+    const auto before = everyTableButTheLog(s.folder());
     const qsizetype shownBefore = s.clerk.shown().size();
     c.press(s);
 
     const QStringList told = s.clerk.shown().mid(shownBefore);
     if (!c.refusal.isEmpty()) {
         EXPECT_EQ(told, c.refusal.split(u'\n'));
-        EXPECT_EQ(changedTables(before, tablesButTheLog(s.folder())), QStringList{});
+        EXPECT_EQ(changedTables(before, everyTableButTheLog(s.folder())), QStringList{});
     } else {
         EXPECT_EQ(told, QStringList{});
         c.done(db);
@@ -386,14 +378,14 @@ TEST(StaleStepsLocked, ADealHeldElsewhereIsNotSteppedOn)
     storeElsewhere(
         db, "depo", 1,
         {{"DT2", text::today().addDays(30)}, {"KD", 30}, {"SUM2", 1000.0}, {"ST", 5.0}, {"COM", "Свободный остаток"}});
-    const auto before = tablesButTheLog(s.folder());
+    const auto before = everyTableButTheLog(s.folder());
     dbf::Table other = dbf::Table::open(db, QStringLiteral("depo"));
     other.go(1);
     other.edit();
     s.clerk.expectError(QStringLiteral("Запись заблокирована другим пользователем (таблица depo.dbf, запись 1)"));
     s.press(QStringLiteral("w_f_d.Button10"));
     other.cancel();
-    EXPECT_EQ(changedTables(before, tablesButTheLog(s.folder())), QStringList{});
+    EXPECT_EQ(changedTables(before, everyTableButTheLog(s.folder())), QStringList{});
     EXPECT_FALSE(list.editing());
     EXPECT_EQ(list.cursor()->recordOf(list.currentRow()), 1);
     EXPECT_EQ(list.value(list.currentRow(), list.requireField(QStringLiteral("COM"))).toString().trimmed(),
