@@ -92,6 +92,21 @@ bool holdsCode(const QString& db, const QString& table, qint64 code)
     return found;
 }
 
+// Locks the head the table stands on, inside the running transaction, and reads it again; `whenLocked` is asked
+// about it then (what it throws stops the caller). The lock stays the transaction's, the record as read.
+void lockHead(dbf::Table& heads, const std::function<void(dbf::Table& head)>& whenLocked)
+{
+    heads.edit();
+    try {
+        if (whenLocked)
+            whenLocked(heads);
+    } catch (...) {
+        heads.cancel();
+        throw;
+    }
+    heads.cancel();
+}
+
 } // namespace
 
 QString registerTable(int n, bool archive)
@@ -249,15 +264,7 @@ int appendStage(const QString& db, const QString& headTable, qint64 headRec, con
     // The head locked and read again: a contract another copy moved away takes no stage, and nobody changes it
     // while its stage is added.
     dbf::Transaction tx;
-    heads.edit();
-    try {
-        if (whenLocked)
-            whenLocked(heads);
-    } catch (...) {
-        heads.cancel();
-        throw;
-    }
-    heads.cancel(); // the lock stays the transaction's, the record as read
+    lockHead(heads, whenLocked);
     const qint64 code = heads.field("COD").asInt();
     const QString stageTable = stageTableName(headTable);
     dbf::Table stages = dbf::Table::open(db, stageTable);
@@ -306,15 +313,7 @@ MoveResult moveContract(const QString& db, const QString& sourceTable, qint64 he
     // One transaction: the stages, the head and the journal row. The head is locked first and read again, so that
     // what is moved is the contract as it is stored now, and nobody changes it meanwhile.
     dbf::Transaction tx;
-    heads.edit();
-    try {
-        if (whenLocked)
-            whenLocked(heads);
-    } catch (...) {
-        heads.cancel();
-        throw;
-    }
-    heads.cancel(); // the lock stays the transaction's
+    lockHead(heads, whenLocked);
     const QList<qint64> stageRecs =
         heads.field("COD").isBlank() ? QList<qint64>() : stagesOf(db, stageTableName(sourceTable), code);
     for (qint64 rec : stageRecs) {
