@@ -92,6 +92,21 @@ bool holdsCode(const QString& db, const QString& table, qint64 code)
     return found;
 }
 
+// Locks the head the table stands on, inside the running transaction, and reads it again; `whenLocked` is asked
+// about it then (what it throws stops the caller). The lock stays the transaction's, the record as read.
+void lockHead(dbf::Table& heads, const std::function<void(dbf::Table& head)>& whenLocked)
+{
+    heads.edit();
+    try {
+        if (whenLocked)
+            whenLocked(heads);
+    } catch (...) {
+        heads.cancel();
+        throw;
+    }
+    heads.cancel();
+}
+
 } // namespace
 
 QString registerTable(int n, bool archive)
@@ -241,10 +256,15 @@ qint64 copyContract(const Creator& who, qint64 headRec, const QList<qint64>& sta
     return code;
 }
 
-int appendStage(const QString& db, const QString& headTable, qint64 headRec, const QString& userFio)
+int appendStage(const QString& db, const QString& headTable, qint64 headRec, const QString& userFio,
+                const std::function<void(dbf::Table& head)>& whenLocked)
 {
     dbf::Table heads = dbf::Table::open(db, headTable);
     heads.go(headRec);
+    // The head locked and read again: a contract another copy moved away takes no stage, and nobody changes it
+    // while its stage is added.
+    dbf::Transaction tx;
+    lockHead(heads, whenLocked);
     const qint64 code = heads.field("COD").asInt();
     const QString stageTable = stageTableName(headTable);
     dbf::Table stages = dbf::Table::open(db, stageTable);
@@ -271,11 +291,12 @@ int appendStage(const QString& db, const QString& headTable, qint64 headRec, con
         stages.cancel();
         throw;
     }
+    tx.commit();
     return last + 1;
 }
 
 MoveResult moveContract(const QString& db, const QString& sourceTable, qint64 headRec, const QString& targetTable,
-                        int rg, int fromReg)
+                        int rg, int fromReg, const std::function<void(dbf::Table& head)>& whenLocked)
 {
     dbf::Table heads = dbf::Table::open(db, sourceTable);
     heads.go(headRec);
@@ -289,10 +310,12 @@ MoveResult moveContract(const QString& db, const QString& sourceTable, qint64 he
     dbf::Table target = dbf::Table::open(db, targetTable);
     dbf::Table stages = dbf::Table::open(db, stageTableName(sourceTable));
     dbf::Table targetStages = dbf::Table::open(db, stageTableName(targetTable));
+    // One transaction: the stages, the head and the journal row. The head is locked first and read again, so that
+    // what is moved is the contract as it is stored now, and nobody changes it meanwhile.
+    dbf::Transaction tx;
+    lockHead(heads, whenLocked);
     const QList<qint64> stageRecs =
         heads.field("COD").isBlank() ? QList<qint64>() : stagesOf(db, stageTableName(sourceTable), code);
-    // One transaction: the stages, the head and the journal row.
-    dbf::Transaction tx;
     for (qint64 rec : stageRecs) {
         stages.go(rec);
         tables::moveRecord(stages, targetStages, {});
@@ -304,6 +327,19 @@ MoveResult moveContract(const QString& db, const QString& sourceTable, qint64 he
     return MoveResult::Moved;
 }
 
+bool closedForArchive(dbf::Table& head)
+{
+    const double paid = head.field("SOPL").asDouble();
+    return paid == head.field("SPOD").asDouble() && !head.field("R4").asString().trimmed().isEmpty() && paid != 0;
+}
+
+namespace {
+
+// A head another copy changed since the batch read it: no longer closed, it stays.
+struct NoLongerClosed {};
+
+} // namespace
+
 BatchArchive archiveClosed(const QString& db, int reg, const QList<qint64>& recs, const std::function<void()>& progress)
 {
     BatchArchive result;
@@ -314,15 +350,23 @@ BatchArchive archiveClosed(const QString& db, int reg, const QList<qint64>& recs
         if (progress)
             progress();
         heads.go(rec);
-        if (heads.isDeleted())
+        if (heads.isDeleted() || !closedForArchive(heads))
             continue;
-        const double paid = heads.field("SOPL").asDouble();
-        const bool closed =
-            paid == heads.field("SPOD").asDouble() && !heads.field("R4").asString().trimmed().isEmpty() && paid != 0;
-        if (!closed)
+        try {
+            const MoveResult moved = moveContract(db, source, rec, target, reg, reg, [](dbf::Table& head) {
+                if (!closedForArchive(head))
+                    throw NoLongerClosed();
+            });
+            if (moved == MoveResult::Duplicate) {
+                result.stoppedByDuplicate = true;
+                break;
+            }
+        } catch (const NoLongerClosed&) {
             continue;
-        if (moveContract(db, source, rec, target, reg, reg) == MoveResult::Duplicate) {
-            result.stoppedByDuplicate = true;
+        } catch (const platform::MessageError& e) {
+            // A lock another copy holds, a contract moved meanwhile or a disk that refuses: what moved before stays
+            // moved, and the batch stops here.
+            result.stoppedBy = e.message();
             break;
         }
         ++result.moved;

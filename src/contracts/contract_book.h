@@ -80,8 +80,11 @@ qint64 copyContract(const Creator& who, qint64 headRec, const QList<qint64>& sta
 
 // "Нов.этап": appends to the stage table of `headTable` a stage of the head at
 // `headRec` numbered one past the last stage of the contract in file order.
-// Returns the stage number. Throws dbf::Error.
-int appendStage(const QString& db, const QString& headTable, qint64 headRec, const QString& userFio);
+// The head is locked and read again first and `whenLocked` is called with it:
+// what it throws stops with nothing written. Returns the stage number. Throws
+// dbf::Error (a head another copy moved away or holds locked).
+int appendStage(const QString& db, const QString& headTable, qint64 headRec, const QString& userFio,
+                const std::function<void(dbf::Table& head)>& whenLocked = {});
 
 // The outcome of a move.
 enum class MoveResult { Moved, Duplicate };
@@ -91,17 +94,26 @@ inline const char16_t kDuplicateContract[] = u"Ошибка - такой дог�
 // stages into `targetTable` (journal: register `rg`; `OZ` "a" into an archive,
 // else `fromReg`). A contract whose code the target already holds is refused
 // with nothing written. The stages, the head and the journal row are one
-// transaction. Throws dbf::Error with nothing moved.
+// transaction. The head is locked and read again first and `whenLocked` is
+// called with it: what it throws stops the move with nothing written. Throws
+// dbf::Error with nothing moved (a head another copy moved or holds locked).
 MoveResult moveContract(const QString& db, const QString& sourceTable, qint64 headRec, const QString& targetTable,
-                        int rg, int fromReg);
+                        int rg, int fromReg, const std::function<void(dbf::Table& head)>& whenLocked = {});
+
+// Whether the head at the table's cursor is closed as "В архив" of the whole
+// list takes it: `SOPL` = `SPOD`, a reason for closing, `SOPL` not 0.
+bool closedForArchive(dbf::Table& head);
 
 // "В архив" of the whole list: every head of `headTable` (in the order of
-// `recs`) with `SOPL` = `SPOD`, a reason for closing and `SOPL` not 0 is moved
-// into the archive; the count moved. A duplicate in the archive stops the batch
-// (`stoppedByDuplicate`). `progress` is called once per head.
+// `recs`) that is closed (closedForArchive, read again under its lock) is
+// moved into the archive; the count moved. A duplicate in the archive stops
+// the batch (`stoppedByDuplicate`), and so does a head another copy holds
+// locked or moved, or a disk that refuses the move (`stoppedBy`: the engine's
+// message); what moved before stays moved. `progress` is called once per head.
 struct BatchArchive {
     int moved = 0;
     bool stoppedByDuplicate = false;
+    QString stoppedBy;
 };
 BatchArchive archiveClosed(const QString& db, int reg, const QList<qint64>& recs,
                            const std::function<void()>& progress = {});

@@ -775,22 +775,22 @@ bool Twnd_dgv::fullContract() const
 
 qint64 Twnd_dgv::headRec() const
 {
-    auto* cursor = Tdg->active() ? dynamic_cast<ui::TableCursor*>(Tdg->cursor()) : nullptr;
-    if (!cursor || Tdg->isEmpty())
+    if (!Tdg->active() || Tdg->state() == ui::EditState::Insert)
         return 0;
-    return shownRecords(Tdg).value(Tdg->currentRow(), 0);
+    const ui::Cursor& cursor = *Tdg->cursor();
+    return cursor.recordOf(cursor.currentRow());
 }
 
+// The records of the rows as the grid shows them, read from the cursor's own list: the table behind it is not
+// walked, since what reads the current record afterwards reads where the table stands.
 QList<qint64> Twnd_dgv::shownRecords(ui::DataSource* source) const
 {
     QList<qint64> recs;
-    auto* cursor = source->active() ? dynamic_cast<ui::TableCursor*>(source->cursor()) : nullptr;
-    if (!cursor)
+    if (!source->active())
         return recs;
-    dbf::Table& t = cursor->table();
-    // The table walks the rows the cursor shows, in the same order and filter.
-    for (t.first(); !t.eof(); t.next())
-        recs.append(t.recNo());
+    const ui::Cursor& cursor = *source->cursor();
+    for (int row = 0; row < cursor.rowCount(); ++row)
+        recs.append(cursor.recordOf(row));
     return recs;
 }
 

@@ -152,8 +152,11 @@ public:
     // mode, its limit.
     void getbd();
     // Moves the current contract into `target` (journal: register `reg`); false
-    // when refused.
-    bool bdc(const QString& target, int reg);
+    // when refused. `refusal`, when given, decides on the contract as stored,
+    // under the lock of the move ("" lets it move).
+    bool bdc(const QString& target, int reg, const std::function<QString(dbf::Table& head)>& refusal = {});
+    // A check a step of contract_book.h makes on the head it locked and read again; it throws to stop the step.
+    using HeadCheck = std::function<void(dbf::Table& head)>;
 
     void Button1Click();   // "Поиск"
     void Button2Click();   // "Нов."
@@ -221,6 +224,11 @@ private:
     bool settleOnContract();
     bool settleOnStage();
     void refreshHeads();
+    // Runs `step` with a check that asks `refusal` about the head as stored, under the lock the step takes: a
+    // refusal ("" lets the step go on) stops it with nothing written and is shown. The heads are read again either
+    // way. Returns the refusal.
+    QString onStoredHead(const std::function<void(const HeadCheck& whenLocked)>& step,
+                         const std::function<QString(dbf::Table& head)>& refusal);
     void collect(qint64 code, qint64 stage);
     void toggleEditable(QLineEdit* edit);
     void toggleStartStage();

@@ -182,41 +182,60 @@ void Twnd_dgv::Button11Click()
         c.stageStart = fieldText(*qet, "VAL") == u"9";
         c.stageHasCeiling = qet->value(QStringLiteral("SRUR")).isValid();
     }
-    contracts::PickRequest r;
-    r.entryMode = st.req_mode == 0;
-    r.currency = fieldText(request, "VALZ");
-    r.kind = fieldText(request, "ZR1");
-    r.innpol = fieldText(request, "INNPOL");
-    r.osn = request.value(QStringLiteral("OSN")).toString().trimmed();
-    r.zr2 = fieldText(request, "ZR2");
-    if (auto* box = ws.window(u"wnd_z")->findChild<QCheckBox*>(QStringLiteral("cbOsnDocs")))
-        r.withDocuments = box->isChecked();
-
-    if (const std::optional<QString> refusal = contracts::pickRefusal(c, r))
+    // What the pick reads of the request: as shown for the refusals before the question, as stored (under the lock
+    // its edit takes) for the write, since another copy may have prepared or changed it meanwhile.
+    const auto requestRead = [&] {
+        contracts::PickRequest r;
+        r.entryMode = st.req_mode == 0;
+        r.currency = fieldText(request, "VALZ");
+        r.kind = fieldText(request, "ZR1");
+        r.innpol = fieldText(request, "INNPOL");
+        r.osn = request.value(QStringLiteral("OSN")).toString().trimmed();
+        r.zr2 = fieldText(request, "ZR2");
+        if (auto* box = ws.window(u"wnd_z")->findChild<QCheckBox*>(QStringLiteral("cbOsnDocs")))
+            r.withDocuments = box->isChecked();
+        return r;
+    };
+    if (const std::optional<QString> refusal = contracts::pickRefusal(c, requestRead()))
         ui::refuse(ws, *refusal);
     if (!dialogs().confirm(contracts::pickQuestion(c)))
         return;
-    const contracts::PickResult p = contracts::pickIntoRequest(c, r, st.dorn_mode);
-    ui::writeRecord(
-        request,
-        [&] {
-            request.setValue(QStringLiteral("KDG"), p.kdg);
-            request.setValue(QStringLiteral("EDG"), p.edg);
-            request.setValue(QStringLiteral("VDG"), p.vdg);
-            if (p.nmpol) {
-                request.setValue(QStringLiteral("NMPOL"), *p.nmpol);
-                request.setValue(QStringLiteral("INNPOL"), *p.innpol);
-            }
-            request.setValue(QStringLiteral("KKDG"), p.kkdg);
-            if (p.osn)
-                request.setValue(QStringLiteral("OSN"), *p.osn);
-            if (!p.nmpol && !st.right_simple_control)
-                dialogs().message(QStringLiteral("Реквизиты получателя средств не "
-                                                 "изменились - они были указаны ранее "));
-            if (!p.overflowWarning.isEmpty())
-                dialogs().message(p.overflowWarning, ui::MessageKind::Warning);
-        },
-        true);
+    QString refused;
+    try {
+        ui::writeRecord(
+            request,
+            [&] {
+                contracts::PickRequest r = requestRead();
+                r.entryMode = r.entryMode && fieldText(request, "KVIT").isEmpty();
+                if (const std::optional<QString> refusal = contracts::pickRefusal(c, r)) {
+                    refused = *refusal;
+                    throw ui::Abort();
+                }
+                const contracts::PickResult p = contracts::pickIntoRequest(c, r, st.dorn_mode);
+                request.setValue(QStringLiteral("KDG"), p.kdg);
+                request.setValue(QStringLiteral("EDG"), p.edg);
+                request.setValue(QStringLiteral("VDG"), p.vdg);
+                if (p.nmpol) {
+                    request.setValue(QStringLiteral("NMPOL"), *p.nmpol);
+                    request.setValue(QStringLiteral("INNPOL"), *p.innpol);
+                }
+                request.setValue(QStringLiteral("KKDG"), p.kkdg);
+                if (p.osn)
+                    request.setValue(QStringLiteral("OSN"), *p.osn);
+                if (!p.nmpol && !st.right_simple_control)
+                    dialogs().message(QStringLiteral("Реквизиты получателя средств не "
+                                                     "изменились - они были указаны ранее "));
+                if (!p.overflowWarning.isEmpty())
+                    dialogs().message(p.overflowWarning, ui::MessageKind::Warning);
+            },
+            true);
+    } catch (const ui::Abort&) {
+        if (refused.isEmpty())
+            throw;
+        if (!request.editing())
+            request.refresh();
+        ui::refuse(ws, refused);
+    }
     ui::writeRecord(*Tdg, {{"DOP2", text::formatDate(text::today())}}, true);
     hide();
 }

@@ -22,6 +22,20 @@
 
 namespace {
 
+// A stage added to a contract another copy switched to the simplified accounting meanwhile.
+constexpr char16_t kSimplifiedNoStages[] =
+    u"Договор ведется в упрощенном режиме учета, этапы к нему не добавляются. Операция отменяется";
+
+// Why a contract may not go into the archive through the state dialog ("" when it may).
+QString closingRefusal(bool simplified, double prepared, double paid)
+{
+    if (!simplified && paid != prepared)
+        return QStringLiteral("Сумма подготовленных не равна сумме оплаченных.Операция отменяется");
+    if (paid == 0)
+        return QStringLiteral("Сумма оплат по договору равна 0.Операция отменяется");
+    return {};
+}
+
 // Both grids are hidden while a long operation walks the heads.
 class GridsHidden {
 public:
@@ -44,19 +58,48 @@ private:
 
 } // namespace
 
-bool Twnd_dgv::bdc(const QString& target, int reg)
+QString Twnd_dgv::onStoredHead(const std::function<void(const HeadCheck& whenLocked)>& step,
+                               const std::function<QString(dbf::Table& head)>& refusal)
+{
+    QString refused;
+    try {
+        step([&](dbf::Table& head) {
+            refused = refusal ? refusal(head) : QString();
+            if (!refused.isEmpty())
+                throw ui::Abort();
+        });
+    } catch (const ui::Abort&) {
+        if (refused.isEmpty())
+            throw;
+    } catch (...) {
+        refreshHeads();
+        throw;
+    }
+    refreshHeads();
+    if (!refused.isEmpty())
+        dialogs().message(refused, ui::MessageKind::Warning);
+    return refused;
+}
+
+bool Twnd_dgv::bdc(const QString& target, int reg, const std::function<QString(dbf::Table& head)>& refusal)
 {
     if (!settleOnContract())
         return false;
     const qint64 rec = headRec();
     if (rec == 0)
         return false;
-    if (contracts::moveContract(dataFolder(), headTable_, rec, target, reg, currentRegister()) ==
-        contracts::MoveResult::Duplicate) {
+    contracts::MoveResult moved = contracts::MoveResult::Moved;
+    const QString refused = onStoredHead(
+        [&](const HeadCheck& whenLocked) {
+            moved = contracts::moveContract(dataFolder(), headTable_, rec, target, reg, currentRegister(), whenLocked);
+        },
+        refusal);
+    if (!refused.isEmpty())
+        return false;
+    if (moved == contracts::MoveResult::Duplicate) {
         dialogs().message(QString::fromUtf16(contracts::kDuplicateContract), ui::MessageKind::Warning);
         return false;
     }
-    refreshHeads();
     return true;
 }
 
@@ -83,7 +126,17 @@ void Twnd_dgv::Button3Click()
 {
     if (!fullContract() || !settleOnContract())
         return;
-    contracts::appendStage(dataFolder(), headTable_, headRec(), ws.state.user_fio);
+    const qint64 rec = headRec();
+    // Stages are added to a full contract: checked on the contract shown, then as stored under its lock.
+    const QString refused = onStoredHead(
+        [&](const HeadCheck& whenLocked) {
+            contracts::appendStage(dataFolder(), headTable_, rec, ws.state.user_fio, whenLocked);
+        },
+        [](dbf::Table& head) {
+            return head.field("OZ").asBool() ? QString::fromUtf16(kSimplifiedNoStages) : QString();
+        });
+    if (!refused.isEmpty())
+        return;
     openStages();
     qet->last();
 }
@@ -187,6 +240,8 @@ void Twnd_dgv::Button10Click()
     refreshHeads();
     if (done.stoppedByDuplicate)
         dialogs().message(QString::fromUtf16(contracts::kDuplicateContract), ui::MessageKind::Warning);
+    if (!done.stoppedBy.isEmpty())
+        dialogs().message(done.stoppedBy, ui::MessageKind::Warning);
     dialogs().message(QStringLiteral("Перенесено договоров в архив - ") + QString::number(done.moved) +
                       QStringLiteral(" шт."));
 }
@@ -216,7 +271,12 @@ void Twnd_dgv::Button17Click()
     if (ws.state.dgv_archive) {
         if (!dialogs().confirm(QStringLiteral("Восстанавливаем договор из архива ?")))
             return;
-        ui::writeRecord(*Tdg, {{"R4", QString()}}, true);
+        try {
+            ui::writeRecord(*Tdg, {{"R4", QString()}}, true);
+        } catch (...) {
+            refreshHeads(); // another copy restored it or holds it: the archive as stored
+            throw;
+        }
         bdc(headTable_.chopped(1), currentRegister());
         return;
     }
@@ -230,13 +290,15 @@ void Twnd_dgv::Button17Click()
     if (result != ui::ModalResult::Yes)
         return;
     if (state.rg1->itemIndex() == 0) {
-        const double paid = Tdg->value(QStringLiteral("SOPL")).toDouble();
-        if (fullContract() && paid != Tdg->value(QStringLiteral("SPOD")).toDouble())
-            ui::refuse(ws, QStringLiteral("Сумма подготовленных не равна сумме "
-                                          "оплаченных.Операция отменяется"));
-        if (paid == 0)
-            ui::refuse(ws, QStringLiteral("Сумма оплат по договору равна 0.Операция отменяется"));
-        bdc(headTable_ + u'a', currentRegister());
+        // Checked on the contract shown, then again on the contract as stored, under the lock of its move.
+        const QString refusal = closingRefusal(!fullContract(), Tdg->value(QStringLiteral("SPOD")).toDouble(),
+                                               Tdg->value(QStringLiteral("SOPL")).toDouble());
+        if (!refusal.isEmpty())
+            ui::refuse(ws, refusal);
+        bdc(headTable_ + u'a', currentRegister(), [](dbf::Table& head) {
+            return closingRefusal(head.field("OZ").asBool(), head.field("SPOD").asDouble(),
+                                  head.field("SOPL").asDouble());
+        });
         return;
     }
     const int k = registers_.value(state.cb1->currentIndex()).number;

@@ -176,6 +176,12 @@ QString detachFilter(const QString& code)
     return QStringLiteral("id = ") + sql::quote(code);
 }
 
+bool dealIsNew(const BillField& deal)
+{
+    const QString stage = deal(QStringLiteral("T")).trimmed();
+    return stage.isEmpty() || stage == QStringView(stateNew);
+}
+
 QString dealDeleteRefusal(const BillField& deal)
 {
     if (dealHasBills(deal))
@@ -197,6 +203,8 @@ void appendNewDeal(dbf::Table& deals, const QString& id)
 QString attachBill(const QString& dbPath, qint64 dealRec, qint64 billRec)
 {
     LockedDeal d(dbPath, dealRec);
+    if (!dealIsNew(d.fields()))
+        return kSlotsLockedText;
     dbf::Table& bill = d.lockBill(billRec);
     if (anyEmpty(fieldsOf(bill), billDescription))
         return QStringLiteral("Указаны не все параметры прикрепляемого векселя - операция отменяется");
@@ -239,6 +247,8 @@ QString attachBill(const QString& dbPath, qint64 dealRec, qint64 billRec)
 QString detachBill(const QString& dbPath, qint64 dealRec, int slot)
 {
     LockedDeal d(dbPath, dealRec);
+    if (!dealIsNew(d.fields()))
+        return kSlotsLockedText;
     const QString field = slotField(slot);
     const QString filter = detachFilter(d(field));
     const QList<qint64> found = d.matching(filter);
@@ -373,6 +383,19 @@ QString dealStageBack(const QString& dbPath, qint64 dealRec)
             bill.field("R2").set(mark);
     }
     return setStage(d, stage - 1);
+}
+
+QString writeDealTotals(const QString& dbPath, qint64 dealRec)
+{
+    LockedDeal d(dbPath, dealRec);
+    const QString bills = dealBillsFilter(d.codes());
+    if (bills.isEmpty())
+        return kNoBillsText;
+    const BillTotals t = billTotals(dbPath, bills);
+    d.deal().field("S1").set(t.s1);
+    d.deal().field("S2").set(t.s2);
+    d.post();
+    return {};
 }
 
 BillTotals billTotals(const QString& dbPath, const QString& filter)

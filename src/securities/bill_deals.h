@@ -40,6 +40,12 @@ inline const QString kTypeLockedText =
 // Why a deal may not be deleted ("" when it may): it holds bills, or it is past the stage "new".
 QString dealDeleteRefusal(const BillField& deal);
 
+// Whether the deal is at the stage "new" (an empty stage counts as new): only then its header and its bills change.
+bool dealIsNew(const BillField& deal);
+// Bills are attached to a deal and detached from it at the stage "new" alone.
+inline const QString kSlotsLockedText =
+    QStringLiteral("Прикреплять и откреплять векселя можно только в состоянии НОВЫЙ, операция отменяется");
+
 // Appends a new deal with identifier `id` and stage "0" to the open deal table in one post; the cursor ends on
 // it. Throws dbf::Error.
 void appendNewDeal(dbf::Table& deals, const QString& id);
@@ -54,6 +60,9 @@ void appendNewDeal(dbf::Table& deals, const QString& id);
 QString attachBill(const QString& dbPath, qint64 dealRec, qint64 billRec);
 // Detaches the bill of slot n (1..20): its link by the deal's kind, the slot and the deal's totals are emptied.
 QString detachBill(const QString& dbPath, qint64 dealRec, int slot);
+// "Векселя по сделке": the nominal and discounted value summed over the bills of the deal's slots, as stored, into
+// the deal's S1 and S2; kNoBillsText when no slot holds a bill.
+QString writeDealTotals(const QString& dbPath, qint64 dealRec);
 // "Этап ->" and "<- Этап" with their effect on the deal's bills.
 QString dealStageForward(const QString& dbPath, qint64 dealRec);
 QString dealStageBack(const QString& dbPath, qint64 dealRec);

@@ -70,12 +70,4 @@ QString currentText(const ui::DataSource& source, const QString& field)
     return v.toString().trimmed();
 }
 
-void writeAndPost(ui::DataSource& source, const QString& field, const QVariant& value)
-{
-    if (!hasCurrentRecord(source))
-        return;
-    source.setValue(field, value);
-    source.post();
-}
-
 } // namespace securities

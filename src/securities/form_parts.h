@@ -34,7 +34,5 @@ bool hasCurrentRecord(const ui::DataSource& source);
 // A field of the current record as the checks read it: text without surrounding blanks, dates dd.mm.yyyy, ""
 // when blank or when there is no current record.
 QString currentText(const ui::DataSource& source, const QString& field);
-// Writes the value into the current record and posts it; nothing without a current record.
-void writeAndPost(ui::DataSource& source, const QString& field, const QVariant& value);
 
 } // namespace securities

@@ -142,6 +142,11 @@ QString locationRefusal(int listState, int choice, const PaperField& paper)
     }
 }
 
+int paperState(const PaperField& paper)
+{
+    return code(paper, "STAT");
+}
+
 QString registerRefusal(const PaperField& paper)
 {
     const int location = code(paper, "MST");
@@ -255,6 +260,11 @@ int runPaperControl(const QString& dbPath, int type, int listState, const QDate&
         if (code(field, "STAT") != listState)
             continue;
         papers.edit();
+        // Read again under its lock: a paper another copy moved out of the list meanwhile is left alone.
+        if (code(field, "STAT") != listState) {
+            papers.cancel();
+            continue;
+        }
         papers.field("ER").set(QString());
         const bool flagged = controlFlags(listState, field, workDate);
         if (flagged)

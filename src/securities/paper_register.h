@@ -40,6 +40,13 @@ bool srokb(const PaperField& paper);
 // when it may).
 QString locationRefusal(int listState, int choice, const PaperField& paper);
 
+// The processing state STAT of a paper, -1 when blank.
+int paperState(const PaperField& paper);
+// A step refused because the paper as stored is no longer in the state of the
+// list it was shown in (another copy moved it on or back).
+inline constexpr char16_t kPaperMovedOn[] = u"Вексель/Деп.серт. изменен другим пользователем и уже не в этом "
+                                            u"списке. Операция отменяется";
+
 // Why a state step may not be made ("" when it may): "Оформить" 0 -> 1,
 // "Выдать" 1 -> 2, "В архив" 2 -> archive. The first check that fails gives its
 // message.

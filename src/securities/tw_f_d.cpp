@@ -119,7 +119,10 @@ Tw_f_d::Tw_f_d(ui::Workstation& ws)
         const QString name = QString::fromLatin1(field);
         connect(dt, &QDateEdit::dateChanged, this, [this, dt, name] {
             if (!listing_)
-                dispatch([this, dt, name] { writeField(name, dt->date()); });
+                dispatch([this, dt, name] {
+                    const QDate date = dt->date();
+                    writeOnStage(2, [this, name, date] { DataSource1->setValue(name, date); });
+                });
         });
     }
     connect(dtp1, &QDateEdit::dateChanged, this, [this] {
@@ -358,11 +361,6 @@ bool Tw_f_d::hasDeal() const
 QString Tw_f_d::fieldText(const QString& field) const
 {
     return securities::currentText(*DataSource1, field);
-}
-
-void Tw_f_d::writeField(const QString& field, const QVariant& value)
-{
-    securities::writeAndPost(*DataSource1, field, value);
 }
 
 void Tw_f_d::DataSource1DataChange()

@@ -95,7 +95,12 @@ private:
     void chooseNewDeals();
     bool hasDeal() const;
     QString fieldText(const QString& field) const;
-    void writeField(const QString& field, const QVariant& value);
+    // The stage of the current deal (as stored, once its edit has read it again).
+    int storedStage() const;
+    // Why the panel editable up to `lastStage` takes no change at the deal's stage ("" when it does).
+    QString panelRefusal(int lastStage) const;
+    // `write` on the deal as stored, when its stage is `lastStage` or earlier.
+    void writeOnStage(int lastStage, const std::function<void()>& write);
     void appendDeal(const QList<std::pair<QString, QVariant>>& values);
     void applyStagePanels();
 

@@ -16,6 +16,7 @@
 #include "ui/data_source.h"
 #include "ui/grid.h"
 #include "ui/radio_group.h"
+#include "ui/stored_step.h"
 #include "ui/table_cursor.h"
 #include "ui/workstation.h"
 
@@ -110,15 +111,19 @@ void Tw_f_d::Button4Click()
 
 void Tw_f_d::Button3Click()
 {
-    if (!hasDeal())
+    if (!hasDeal() || !DataSource1->settleOnRecord())
         return;
-    if (fieldText(QStringLiteral("S")).toInt() > 0) {
-        dialogs().message(securities::kDepositDeleteRefusal);
+    const auto refusal = [this] {
+        return fieldText(QStringLiteral("S")).toInt() > 0 ? securities::kDepositDeleteRefusal : QString();
+    };
+    // Refused before the question on the deal shown, and again on the deal as stored once it is answered.
+    if (const QString shown = refusal(); !shown.isEmpty()) {
+        dialogs().message(shown);
         return;
     }
     if (dialogs().ask(securities::kDepositDeleteQuestion) == ui::Answer::No)
         return;
-    DataSource1->remove();
+    ui::stepOnStored(dialogs(), *DataSource1, refusal, [this] { DataSource1->remove(); });
 }
 
 void Tw_f_d::typeOrBankChange()
@@ -127,52 +132,87 @@ void Tw_f_d::typeOrBankChange()
         DataSource1->settle();
 }
 
+namespace {
+
+const QString kDepositClosed = QStringLiteral("Сделка закрыта. Операция отменяется");
+const QString kDepositTermsLocked =
+    QStringLiteral("Условия сделки изменяются только в состояниях НОВАЯ и ДЕЙСТВУЮЩАЯ. Операция отменяется");
+
+} // namespace
+
+int Tw_f_d::storedStage() const
+{
+    return fieldText(QStringLiteral("S")).toInt();
+}
+
+QString Tw_f_d::panelRefusal(int lastStage) const
+{
+    if (storedStage() <= lastStage)
+        return {};
+    return storedStage() >= 3 ? kDepositClosed : kDepositTermsLocked;
+}
+
+void Tw_f_d::writeOnStage(int lastStage, const std::function<void()>& write)
+{
+    if (!hasDeal())
+        return;
+    ui::stepOnStored(
+        dialogs(), *DataSource1, [this, lastStage] { return panelRefusal(lastStage); }, write);
+}
+
 void Tw_f_d::dtp1Change()
 {
-    writeField(QStringLiteral("DT1"), dtp1->date());
+    const QDate date = dtp1->date();
+    writeOnStage(1, [this, date] { DataSource1->setValue(QStringLiteral("DT1"), date); });
 }
 
 void Tw_f_d::dtp2Change()
 {
-    if (!hasDeal())
-        return;
-    DataSource1->setValue(QStringLiteral("DT2"), dtp2->date());
-    // Without a start date there is nothing to count from.
-    const QDate start = DataSource1->value(QStringLiteral("DT1")).toDate();
-    if (start.isValid())
-        DataSource1->setValue(QStringLiteral("KD"), securities::dealDays(start, dtp2->date()));
-    DataSource1->post();
+    const QDate date = dtp2->date();
+    writeOnStage(1, [this, date] {
+        DataSource1->setValue(QStringLiteral("DT2"), date);
+        // Without a start date there is nothing to count from.
+        const QDate start = DataSource1->value(QStringLiteral("DT1")).toDate();
+        if (start.isValid())
+            DataSource1->setValue(QStringLiteral("KD"), securities::dealDays(start, date));
+    });
 }
 
 void Tw_f_d::Button7Click()
 {
-    if (!DataSource1->settleOnRecord())
+    if (!hasDeal())
         return;
-    static constexpr int bases[] = {360, 365, 366};
-    const int basis = drg1->itemIndex();
-    const QVariant amount = DataSource1->value(QStringLiteral("SUM1"));
-    const QVariant days = DataSource1->value(QStringLiteral("KD"));
-    const QVariant rate = DataSource1->value(QStringLiteral("ST"));
-    if (basis < 0 || !amount.isValid() || !days.isValid() || !rate.isValid()) {
-        dialogs().message(securities::kPlannedInterestIncomplete);
-        return;
-    }
-    writeField(QStringLiteral("SUM2"), securities::plannedInterest(rate.toDouble(), amount.toDouble(),
-                                                                   days.toInt(), bases[basis]));
+    // Computed from the deal as stored.
+    ui::stepOnStored(
+        dialogs(), *DataSource1,
+        [this] {
+            if (const QString refusal = panelRefusal(1); !refusal.isEmpty())
+                return refusal;
+            for (const char* f : {"KG", "SUM1", "KD", "ST"})
+                if (!DataSource1->value(QString::fromLatin1(f)).isValid())
+                    return securities::kPlannedInterestIncomplete;
+            const int basis = DataSource1->value(QStringLiteral("KG")).toInt();
+            return basis >= 0 && basis <= 2 ? QString() : securities::kPlannedInterestIncomplete;
+        },
+        [this] {
+            static constexpr int bases[] = {360, 365, 366};
+            const auto number = [this](const char* f) { return DataSource1->value(QString::fromLatin1(f)); };
+            DataSource1->setValue(QStringLiteral("SUM2"),
+                                  securities::plannedInterest(number("ST").toDouble(), number("SUM1").toDouble(),
+                                                              number("KD").toInt(), bases[number("KG").toInt()]));
+        });
 }
 
 void Tw_f_d::etap()
 {
-    if (!DataSource1->settleOnRecord())
-        return;
-    const QString refusal = securities::depositStageRefusal([this](const QString& f) { return fieldText(f); });
-    if (!refusal.isEmpty()) {
-        dialogs().message(refusal);
-        return;
-    }
-    const int stage = fieldText(QStringLiteral("S")).toInt();
-    if (stage < 3)
-        writeField(QStringLiteral("S"), stage + 1);
+    // The stage as stored decides: its data are checked and it moves on from there.
+    ui::stepOnStored(
+        dialogs(), *DataSource1,
+        [this] { return securities::depositStageRefusal([this](const QString& f) { return fieldText(f); }); },
+        [this] {
+            if (storedStage() < 3)
+                DataSource1->setValue(QStringLiteral("S"), storedStage() + 1);
+        });
 }
 
 void Tw_f_d::Button10Click()
@@ -182,11 +222,12 @@ void Tw_f_d::Button10Click()
 
 void Tw_f_d::Button9Click()
 {
-    if (!DataSource1->settleOnRecord())
-        return;
-    const int stage = fieldText(QStringLiteral("S")).toInt();
-    if (stage > 0)
-        writeField(QStringLiteral("S"), stage - 1);
+    ui::stepOnStored(
+        dialogs(), *DataSource1, [] { return QString(); },
+        [this] {
+            if (storedStage() > 0)
+                DataSource1->setValue(QStringLiteral("S"), storedStage() - 1);
+        });
 }
 
 void Tw_f_d::cb1Change()
@@ -261,21 +302,27 @@ void Tw_f_d::DBGrid2DblClick()
     const QString type = DataSource2->value(QStringLiteral("TP")).toString().trimmed();
     if (type.isEmpty())
         return;
-    const auto number = [this](const char* f) -> std::optional<double> {
-        const QVariant v = DataSource1->value(QString::fromLatin1(f));
-        return v.isValid() ? std::optional<double>(v.toDouble()) : std::nullopt;
-    };
-    const securities::OperationMatch match = securities::matchOperation(
-        type, DataSource2->value(QStringLiteral("S1")).toDouble(),
-        DataSource2->value(QStringLiteral("NP")).toString().trimmed(),
-        DataSource2->value(QStringLiteral("DO")).toDate(), number("SUM1"), number("SUM2"));
-    if (!match.refusal.isEmpty()) {
-        dialogs().message(match.refusal);
-        return;
-    }
-    for (const auto& [field, value] : match.changes)
-        DataSource1->setValue(field, value);
-    DataSource1->post();
+    const double sum = DataSource2->value(QStringLiteral("S1")).toDouble();
+    const QString order = DataSource2->value(QStringLiteral("NP")).toString().trimmed();
+    const QDate date = DataSource2->value(QStringLiteral("DO")).toDate();
+    // Matched with the deal as stored: a deal closed meanwhile takes nothing.
+    securities::OperationMatch match;
+    ui::stepOnStored(
+        dialogs(), *DataSource1,
+        [&] {
+            if (storedStage() >= 3)
+                return kDepositClosed;
+            const auto number = [this](const char* f) -> std::optional<double> {
+                const QVariant v = DataSource1->value(QString::fromLatin1(f));
+                return v.isValid() ? std::optional<double>(v.toDouble()) : std::nullopt;
+            };
+            match = securities::matchOperation(type, sum, order, date, number("SUM1"), number("SUM2"));
+            return match.refusal;
+        },
+        [&] {
+            for (const auto& [field, value] : match.changes)
+                DataSource1->setValue(field, value);
+        });
 }
 
 void Tw_f_d::Panel1DblClick()

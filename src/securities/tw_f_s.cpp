@@ -108,7 +108,7 @@ Tw_f_s::Tw_f_s(ui::Workstation& ws) : Window(ws, QStringLiteral("w_f_s"), QStrin
         const QString name = QString::fromLatin1(field);
         connect(dt, &QDateEdit::dateChanged, this, [this, dt, name] {
             if (!listing_)
-                dispatch([this, dt, name] { writeField(name, text::formatDate(dt->date())); });
+                dispatch([this, dt, name] { writeDocumentDate(name, dt->date()); });
         });
     }
 }
@@ -354,11 +354,6 @@ bool Tw_f_s::hasDeal() const
 QString Tw_f_s::fieldText(const QString& field) const
 {
     return securities::currentText(*DataSource1, field);
-}
-
-void Tw_f_s::writeField(const QString& field, const QVariant& value)
-{
-    securities::writeAndPost(*DataSource1, field, value);
 }
 
 void Tw_f_s::DataSource1DataChange()

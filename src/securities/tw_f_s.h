@@ -3,9 +3,11 @@
 #pragma once
 
 #include "platform/dbf/table.h"
+#include "securities/bill_register.h"
 #include "securities/tw_em.h"
 #include "ui/window.h"
 
+#include <QDate>
 #include <optional>
 
 class QComboBox;
@@ -91,9 +93,13 @@ private:
     void chooseNewDeals();
     bool hasDeal() const;
     QString fieldText(const QString& field) const;
-    void writeField(const QString& field, const QVariant& value);
-    // Runs a step of bill_deals.h on the current deal, then shows the deal and the bill list anew and the refusal.
-    void runStep(const std::function<QString(qint64 dealRec)>& step);
+    // Runs a step of bill_deals.h on the current deal, then shows the deal and the bill list anew and the refusal;
+    // true when the step was not refused.
+    bool runStep(const std::function<QString(qint64 dealRec)>& step);
+    // The current deal's fields as the checks read them.
+    securities::BillField deal() const;
+    // A calendar's date written into a document date of the deal, as stored.
+    void writeDocumentDate(const QString& field, const QDate& date);
     void applyStagePanels();
 
     ListMode listMode_ = ListMode::View;

@@ -12,11 +12,24 @@
 #include "ui/grid.h"
 #include "ui/pick_targets.h"
 #include "ui/radio_group.h"
+#include "ui/stored_step.h"
 #include "ui/workstation.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
+
+namespace {
+
+const QString kDealHeaderLocked = QStringLiteral("Изменять сделку можно только в состоянии НОВЫЙ, операция отменяется");
+const QString kDealDocumentsLocked = QStringLiteral("Сделка в архиве не изменяется, операция отменяется");
+
+} // namespace
+
+securities::BillField Tw_f_s::deal() const
+{
+    return [this](const QString& f) { return fieldText(f); };
+}
 
 void Tw_f_s::FormShow()
 {
@@ -87,25 +100,38 @@ void Tw_f_s::Button2Click()
 
 void Tw_f_s::Button3Click()
 {
-    if (!DataSource1->settleOnRecord())
-        return;
-    const QString refusal = securities::dealDeleteRefusal([this](const QString& f) { return fieldText(f); });
-    if (!refusal.isEmpty()) {
-        dialogs().message(refusal);
-        return;
-    }
-    DataSource1->remove();
+    ui::stepOnStored(
+        dialogs(), *DataSource1, [this] { return securities::dealDeleteRefusal(deal()); },
+        [this] { DataSource1->remove(); });
 }
 
 void Tw_f_s::cb3Change()
 {
     if (!hasDeal())
         return;
-    if (securities::dealHasBills([this](const QString& f) { return fieldText(f); })) {
-        dialogs().message(securities::kTypeLockedText);
+    const QString type = cb3->currentText();
+    ui::stepOnStored(
+        dialogs(), *DataSource1,
+        [this] {
+            if (securities::dealHasBills(deal()))
+                return securities::kTypeLockedText;
+            return securities::dealIsNew(deal()) ? QString() : kDealHeaderLocked;
+        },
+        [this, type] { DataSource1->setValue(QStringLiteral("TP"), type); });
+}
+
+void Tw_f_s::writeDocumentDate(const QString& field, const QDate& date)
+{
+    if (!hasDeal())
         return;
-    }
-    writeField(QStringLiteral("TP"), cb3->currentText());
+    // Documents change at the stages "new" and "active", as the panel that holds them.
+    ui::stepOnStored(
+        dialogs(), *DataSource1,
+        [this] {
+            return fieldText(QStringLiteral("T")) == QStringView(securities::stateArchive) ? kDealDocumentsLocked
+                                                                                           : QString();
+        },
+        [this, field, date] { DataSource1->setValue(field, text::formatDate(date)); });
 }
 
 void Tw_f_s::Button9Click()
@@ -120,16 +146,21 @@ void Tw_f_s::setCounterparty(const QString& inn, const QString& name)
 {
     if (!hasDeal())
         return;
-    ui::writeRecord(*DataSource1, {{"INN", inn}, {"NM", name}}, true);
+    ui::stepOnStored(
+        dialogs(), *DataSource1, [this] { return securities::dealIsNew(deal()) ? QString() : kDealHeaderLocked; },
+        [this, inn, name] {
+            DataSource1->setValue(QStringLiteral("INN"), inn);
+            DataSource1->setValue(QStringLiteral("NM"), name);
+        });
 }
 
-void Tw_f_s::runStep(const std::function<QString(qint64)>& step)
+bool Tw_f_s::runStep(const std::function<QString(qint64)>& step)
 {
     if (!DataSource1->settleOnRecord())
-        return;
+        return false;
     QString refusal;
     try {
-        refusal = step(Tv->recNo());
+        refusal = step(DataSource1->cursor()->recordOf(DataSource1->currentRow()));
     } catch (...) {
         DataSource1->refresh();
         throw;
@@ -139,8 +170,10 @@ void Tw_f_s::runStep(const std::function<QString(qint64)>& step)
         Tv2->refresh();
         DataSource2->refresh();
     }
-    if (!refusal.isEmpty())
-        dialogs().message(refusal);
+    if (refusal.isEmpty())
+        return true;
+    dialogs().message(refusal);
+    return false;
 }
 
 void Tw_f_s::Button4Click()
@@ -156,7 +189,7 @@ void Tw_f_s::dg2DblClick()
 {
     if (listMode_ != ListMode::Pick || !Tv2 || DataSource2->isEmpty())
         return;
-    const qint64 bill = Tv2->recNo();
+    const qint64 bill = DataSource2->cursor()->recordOf(DataSource2->currentRow());
     runStep([this, bill](qint64 deal) { return securities::attachBill(ws.state.db_path, deal, bill); });
 }
 
@@ -181,15 +214,11 @@ bool Tw_f_s::spvek()
 
 void Tw_f_s::Button8Click()
 {
-    if (!DataSource1->settleOnRecord())
+    // The totals of the bills the deal's slots hold as stored, under the deal's lock; then those bills in view mode.
+    if (!runStep([this](qint64 deal) { return securities::writeDealTotals(ws.state.db_path, deal); }))
         return;
     listMode_ = ListMode::View;
-    if (!spvek())
-        return;
-    const securities::BillTotals totals = securities::billTotals(ws.state.db_path, billFilter_);
-    DataSource1->setValue(QStringLiteral("S1"), totals.s1);
-    DataSource1->setValue(QStringLiteral("S2"), totals.s2);
-    DataSource1->post();
+    spvek();
 }
 
 void Tw_f_s::Button6Click()

@@ -316,11 +316,6 @@ QString Tw_f_v::fieldText(const QString& field) const
     return securities::currentText(*DataSource1, field);
 }
 
-void Tw_f_v::writeField(const QString& field, const QVariant& value)
-{
-    securities::writeAndPost(*DataSource1, field, value);
-}
-
 void Tw_f_v::DataSource1DataChange()
 {
     countLabel->setText(QString::number(DataSource1->active() ? DataSource1->rowCount() : 0));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/dbf/table.h"
+#include "securities/bill_register.h"
 #include "securities/maturity.h"
 #include "ui/window.h"
 
@@ -98,8 +99,12 @@ private:
     QWidget* buildCard();
     void openList();
     void closeList();
+    // A list, calendar or picker writing into the current bill: into the panel of the main parameters or into
+    // the booking rows, as the bill's state as stored allows.
     void writeField(const QString& field, const QVariant& value);
+    void writeInPanel(bool mainParameters, const std::function<void()>& write);
     QString fieldText(const QString& field) const;
+    securities::BillField bill() const;
     void applyStatePanels();
     // The maturity test of the current bill over [start, end], with its message.
     void testCurrentBill(const QDate& start, const QDate& end);

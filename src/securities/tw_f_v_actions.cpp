@@ -14,6 +14,7 @@
 #include "ui/data_source.h"
 #include "ui/pick_targets.h"
 #include "ui/radio_group.h"
+#include "ui/stored_step.h"
 #include "ui/workstation.h"
 
 #include <QCheckBox>
@@ -61,38 +62,65 @@ void Tw_f_v::Button5Click()
     DataSource1->last();
 }
 
+namespace {
+
+const QString kBillParametersLocked =
+    QStringLiteral("Параметры векселя изменять нельзя: он уже не новый или прикреплен к сделке. операция отменяется");
+const QString kBillArchived = QStringLiteral("Вексель в архиве не изменяется. операция отменяется");
+
+} // namespace
+
+securities::BillField Tw_f_v::bill() const
+{
+    return [this](const QString& f) { return fieldText(f); };
+}
+
+// The panels of the card take changes by the bill's state as stored, as they are enabled by the state shown.
+void Tw_f_v::writeInPanel(bool mainParameters, const std::function<void()>& write)
+{
+    if (!DataSource1->active() || DataSource1->isEmpty())
+        return;
+    ui::stepOnStored(
+        dialogs(), *DataSource1,
+        [this, mainParameters] {
+            const QString state = fieldText(QStringLiteral("T"));
+            const bool isNew = state.isEmpty() || state == QStringView(securities::stateNew);
+            if (mainParameters)
+                return isNew && fieldText(QStringLiteral("IDS")).isEmpty() ? QString() : kBillParametersLocked;
+            return isNew || state == QStringView(securities::stateActive) ? QString() : kBillArchived;
+        },
+        write);
+}
+
 void Tw_f_v::Button4Click()
 {
     if (!DataSource1->active() || DataSource1->isEmpty())
         return;
-    const QString refusal = securities::deleteRefusal([this](const QString& f) { return fieldText(f); });
-    if (!refusal.isEmpty()) {
-        dialogs().message(refusal);
-        return;
-    }
-    DataSource1->remove();
+    ui::stepOnStored(
+        dialogs(), *DataSource1, [this] { return securities::deleteRefusal(bill()); },
+        [this] { DataSource1->remove(); });
 }
 
 void Tw_f_v::Button8Click()
 {
-    if (!DataSource1->settleOnRecord())
-        return;
-    const securities::StageStep step = securities::stageForward([this](const QString& f) { return fieldText(f); });
-    if (!step.refusal.isEmpty()) {
-        dialogs().message(step.refusal);
-        return;
-    }
-    if (step.moves)
-        writeField(QStringLiteral("T"), QString::number(fieldText(QStringLiteral("T")).toInt() + 1));
+    // The state as stored moves on, when its fields are there.
+    ui::stepOnStored(
+        dialogs(), *DataSource1, [this] { return securities::stageForward(bill()).refusal; },
+        [this] {
+            if (securities::stageForward(bill()).moves)
+                DataSource1->setValue(QStringLiteral("T"), QString::number(fieldText(QStringLiteral("T")).toInt() + 1));
+        });
 }
 
 void Tw_f_v::Button7Click()
 {
-    if (!DataSource1->settleOnRecord())
-        return;
-    const int state = fieldText(QStringLiteral("T")).toInt();
-    if (state > 0)
-        writeField(QStringLiteral("T"), QString::number(state - 1));
+    ui::stepOnStored(
+        dialogs(), *DataSource1, [] { return QString(); },
+        [this] {
+            const int state = fieldText(QStringLiteral("T")).toInt();
+            if (state > 0)
+                DataSource1->setValue(QStringLiteral("T"), QString::number(state - 1));
+        });
 }
 
 void Tw_f_v::Button9Click()
@@ -165,6 +193,12 @@ void Tw_f_v::Button11Click()
     testCurrentBill(q.first, q.last);
 }
 
+void Tw_f_v::writeField(const QString& field, const QVariant& value)
+{
+    writeInPanel(field != u"IDN" && field != u"D4" && field != u"D5",
+                 [this, field, value] { DataSource1->setValue(field, value); });
+}
+
 void Tw_f_v::cb1Change() { writeField(QStringLiteral("TP"), cb1->currentText()); }
 void Tw_f_v::cb2Change() { writeField(QStringLiteral("VV"), cb2->currentText()); }
 void Tw_f_v::cb3Change() { writeField(QStringLiteral("UP"), cb3->currentText()); }
@@ -176,17 +210,17 @@ void Tw_f_v::dt5Change() { writeField(QStringLiteral("D5"), dt5->date()); }
 
 void Tw_f_v::dt3Change()
 {
-    if (!DataSource1->active() || DataSource1->isEmpty())
-        return;
-    if (DataSource1->value(QStringLiteral("D2")).isNull())
-        DataSource1->setValue(QStringLiteral("D2"), dt3->date());
-    writeField(QStringLiteral("D3"), dt3->date());
+    const QDate date = dt3->date();
+    writeInPanel(true, [this, date] {
+        if (DataSource1->value(QStringLiteral("D2")).isNull())
+            DataSource1->setValue(QStringLiteral("D2"), date);
+        DataSource1->setValue(QStringLiteral("D3"), date);
+    });
 }
 
 void Tw_f_v::setIssuer(const QString& issuer)
 {
-    if (securities::hasCurrentRecord(*DataSource1))
-        ui::writeRecord(*DataSource1, {{"EMIT", issuer}}, true);
+    writeField(QStringLiteral("EMIT"), issuer);
 }
 
 void Tw_f_v::Button2Click()

@@ -18,6 +18,7 @@
 #include "ui/navigator.h"
 #include "ui/radio_group.h"
 #include "ui/report_rows.h"
+#include "ui/stored_step.h"
 #include "ui/table_cursor.h"
 #include "ui/workstation.h"
 
@@ -355,23 +356,38 @@ void Twnd_vek::writeDocument(
   }
 }
 
-void Twnd_vek::Button3Click() {
-  if (!Tabvek->settleOnRecord())
-    return;
-  // The total in words with kopecks; an amount beyond the words' reach is
-  // refused as the main window does.
-  QString words;
+bool Twnd_vek::onStoredDocument(const std::function<QString()> &check,
+                                const std::function<void()> &write,
+                                ui::MessageKind kind) {
   try {
-    words = shell::amountInWords(
-                text::formatNumber(
-                    Tabvek->value(QStringLiteral("SUM")).toDouble(), u"0.00"))
-                .words;
-  } catch (const std::invalid_argument &refusal) {
-    dialogs().message(QString::fromUtf8(refusal.what()),
-                      ui::MessageKind::Warning);
+    return ui::stepOnStored(dialogs(), *Tabvek, check, write, kind);
+  } catch (const dbf::Error &e) {
+    if (e.fault() != kDeletedElsewhere)
+      throw;
+    dialogs().message(kDeletedElsewhere, ui::MessageKind::Warning);
     throw ui::Abort();
   }
-  writeDocument({{"SUMPR", words.left(120)}});
+}
+
+void Twnd_vek::Button3Click() {
+  // The total in words with kopecks, of the total as stored; an amount beyond
+  // the words' reach is refused as the main window does.
+  QString words;
+  onStoredDocument(
+      [&] {
+        try {
+          words = shell::amountInWords(
+                      text::formatNumber(
+                          Tabvek->value(QStringLiteral("SUM")).toDouble(),
+                          u"0.00"))
+                      .words;
+        } catch (const std::invalid_argument &refusal) {
+          return QString::fromUtf8(refusal.what());
+        }
+        return QString();
+      },
+      [&] { Tabvek->setValue(QStringLiteral("SUMPR"), words.left(120)); },
+      ui::MessageKind::Warning);
 }
 
 void Twnd_vek::Button2Click() {
@@ -392,9 +408,10 @@ void Twnd_vek::Button2Click() {
 void Twnd_vek::BitBtn3Click() {
   if (!Tabvek->settleOnRecord())
     return;
+  const QString issued = QStringLiteral(
+      "Акт помечен как оплаченный. Для печати сначала отмените оплату");
   if (text("KVIT") == kIssuedMark) {
-    dialogs().message(QStringLiteral(
-        "Акт помечен как оплаченный. Для печати сначала отмените оплату"));
+    dialogs().message(issued);
     return;
   }
   Tab->settle();
@@ -409,16 +426,24 @@ void Twnd_vek::BitBtn3Click() {
     listTotal += b.nominal;
     bills.push_back(b);
   }
-  const QString refusal = securities::actTotalRefusal(
-      listTotal, Tabvek->value(QStringLiteral("SUM")).toDouble());
-  if (!refusal.isEmpty()) {
-    dialogs().message(refusal);
+  // Checked again on the document as stored, under the lock the list is
+  // written under: another copy may have issued the act, or changed its
+  // total, since it was shown. The whole list and the executor in one write,
+  // so a failure leaves no half list.
+  if (!onStoredDocument(
+          [&] {
+            if (text("KVIT") == kIssuedMark)
+              return issued;
+            return securities::actTotalRefusal(
+                listTotal, Tabvek->value(QStringLiteral("SUM")).toDouble());
+          },
+          [&] {
+            Tabvek->setValue(QStringLiteral("OSN"),
+                             securities::actBillList(bills));
+            Tabvek->setValue(QStringLiteral("R1"), ws.state.user_fio);
+          },
+          ui::MessageKind::Information))
     return;
-  }
-  // The whole list and the executor in one write, so a failure leaves no half
-  // list.
-  writeDocument(
-      {{"OSN", securities::actBillList(bills)}, {"R1", ws.state.user_fio}});
 
   securities::ActPrint act;
   act.number = text("NP");
@@ -437,14 +462,16 @@ void Twnd_vek::BitBtn3Click() {
 }
 
 void Twnd_vek::BitBtn1Click() {
-  if (!Tabvek->settleOnRecord())
-    return;
-  if (text("SUMPR").isEmpty() || text("GROUND").isEmpty()) {
-    dialogs().message(
-        QStringLiteral("Акт оформлен неполностью.Операция отменяется"));
-    return;
-  }
-  writeDocument({{"KVIT", kIssuedMark}});
+  // The act as stored is checked, under the lock its mark is written under.
+  onStoredDocument(
+      [this] {
+        return text("SUMPR").isEmpty() || text("GROUND").isEmpty()
+                   ? QStringLiteral(
+                         "Акт оформлен неполностью.Операция отменяется")
+                   : QString();
+      },
+      [this] { Tabvek->setValue(QStringLiteral("KVIT"), kIssuedMark); },
+      ui::MessageKind::Information);
 }
 
 void Twnd_vek::BitBtn2Click() {

@@ -2,6 +2,7 @@
 // or an archive), the current paper's card, state steps, new papers, copies, search, sums and reference-book pickers.
 #pragma once
 
+#include "securities/bill_register.h"
 #include "ui/window.h"
 
 #include <functional>
@@ -126,6 +127,13 @@ private:
     void closeList();
     void applyState();
     void applyType();
+    // A change of the current paper made on the paper as stored, while it is in the state the list shows:
+    // `check` gives the step's own refusal. True when written.
+    bool writeOnList(const std::function<QString()>& check, const std::function<void()>& write,
+                     ui::MessageKind kind = ui::MessageKind::Warning);
+    // The refusal of a step of the list of state `state` on the paper as stored: the paper has left that state, or
+    // `rule` refuses it ("" when the step may go on).
+    QString stepRefusal(int state, const std::function<QString(const securities::BillField&)>& rule) const;
     bool hasPaper() const;
     QString text(const char* field) const;
     // The current paper's fields as the register's checks read them.

@@ -16,6 +16,7 @@
 #include "ui/grid.h"
 #include "ui/query_cursor.h"
 #include "ui/radio_group.h"
+#include "ui/stored_step.h"
 #include "ui/workstation.h"
 
 #include <QComboBox>
@@ -37,10 +38,16 @@ QDate workDate(const ui::Workstation& ws)
 
 void Twnd_vks::writeAndSave(const QString& field, const QVariant& value)
 {
-    if (!hasPaper())
-        return;
-    Qvv->setValue(field, value);
-    Qvv->post();
+    if (hasPaper())
+        writeOnList([] { return QString(); }, [this, field, value] { Qvv->setValue(field, value); });
+}
+
+bool Twnd_vks::writeOnList(const std::function<QString()>& check, const std::function<void()>& write,
+                           ui::MessageKind kind)
+{
+    return ui::stepOnStored(
+        dialogs(), *Qvv, [this, &check] { return stepRefusal(listState_, [&check](const auto&) { return check(); }); },
+        write, kind);
 }
 
 std::function<QString(const QString&)> Twnd_vks::paper() const
@@ -55,56 +62,55 @@ bool Twnd_vks::srokb()
 
 // --- state steps ---
 
+// Each step decides on the paper as stored, under its lock: another copy may have moved it on since it was listed.
+QString Twnd_vks::stepRefusal(int state, const std::function<QString(const securities::BillField&)>& rule) const
+{
+    // The archive keeps its papers in their last state; a paper gone from it is a deleted record.
+    if (state != securities::paperListArchive && securities::paperState(paper()) != state)
+        return QString::fromUtf16(securities::kPaperMovedOn);
+    return rule(paper());
+}
+
 void Twnd_vks::Button11Click()
 {
-    if (!Qvv->settleOnRecord())
-        return;
-    const QString refusal = securities::registerRefusal(paper());
-    if (!refusal.isEmpty()) {
-        dialogs().message(refusal, ui::MessageKind::Warning);
-        return;
-    }
-    writeAndSave(QStringLiteral("STAT"), 1);
+    ui::stepOnStored(
+        dialogs(), *Qvv, [this] { return stepRefusal(0, securities::registerRefusal); },
+        [this] { Qvv->setValue(QStringLiteral("STAT"), 1); }, ui::MessageKind::Warning);
 }
 
 void Twnd_vks::Button12Click()
 {
-    if (!Qvv->settleOnRecord())
-        return;
-    const QString refusal = securities::issueRefusal(paper());
-    if (!refusal.isEmpty()) {
-        dialogs().message(refusal, ui::MessageKind::Warning);
-        return;
-    }
-    writeAndSave(QStringLiteral("STAT"), 2);
+    ui::stepOnStored(
+        dialogs(), *Qvv, [this] { return stepRefusal(1, securities::issueRefusal); },
+        [this] { Qvv->setValue(QStringLiteral("STAT"), 2); }, ui::MessageKind::Warning);
 }
 
 void Twnd_vks::Button13Click()
 {
-    if (!Qvv->settleOnRecord())
-        return;
-    const QString refusal = securities::archiveRefusal(paper());
-    if (!refusal.isEmpty()) {
-        dialogs().message(refusal, ui::MessageKind::Warning);
-        return;
-    }
-    if (!Qvv->canModify())
+    if (Qvv->active() && !Qvv->canModify())
         throw std::runtime_error(kReadOnly);
-    const auto* cursor = static_cast<const ui::QueryCursor*>(Qvv->cursor());
-    const qint64 rec = cursor->query().recNo(Qvv->currentRow());
-    securities::archivePaper(ws.state.db_path, rg1->itemIndex(), rec);
-    Qvv->refresh();
+    ui::stepOnStored(
+        dialogs(), *Qvv, [this] { return stepRefusal(2, securities::archiveRefusal); },
+        [this] {
+            const qint64 rec = Qvv->cursor()->recordOf(Qvv->cursor()->currentRow());
+            Qvv->cursor()->cancel(); // its lock stays the step's, for the move
+            securities::archivePaper(ws.state.db_path, rg1->itemIndex(), rec);
+        },
+        ui::MessageKind::Warning);
 }
 
 void Twnd_vks::Button14Click()
 {
-    if (!Qvv->settleOnRecord())
-        return;
-    const QString state = text("STAT");
-    if (state.isEmpty() || state == u"0")
-        Qvv->remove();
-    else
-        writeAndSave(QStringLiteral("STAT"), state.toInt() - 1);
+    // One step back from the state the paper is stored in; a paper not yet registered is deleted.
+    ui::stepOnStored(
+        dialogs(), *Qvv, [] { return QString(); },
+        [this] {
+            const QString state = text("STAT");
+            if (state.isEmpty() || state == u"0")
+                Qvv->remove();
+            else
+                Qvv->setValue(QStringLiteral("STAT"), state.toInt() - 1);
+        });
 }
 
 void Twnd_vks::Button17Click()
@@ -147,20 +153,22 @@ void Twnd_vks::cb3Change()
     Panel11->setVisible(choice == 0 || choice == 3 || choice == 5 || choice == 6);
     if (!hasPaper())
         return;
-    const QString refusal = securities::locationRefusal(listState_, choice, paper());
-    if (!refusal.isEmpty()) {
-        dialogs().message(refusal, ui::MessageKind::Warning);
-        showLocation();
-        return;
-    }
+    bool stored = false;
     try {
-        writeAndSave(QStringLiteral("MST"), choice);
+        stored = ui::stepOnStored(
+            dialogs(), *Qvv,
+            [this, choice] {
+                return stepRefusal(listState_, [this, choice](const securities::PaperField& p) {
+                    return securities::locationRefusal(listState_, choice, p);
+                });
+            },
+            [this, choice] { Qvv->setValue(QStringLiteral("MST"), choice); }, ui::MessageKind::Warning);
     } catch (...) {
-        if (Qvv->editing())
-            Qvv->cancel();
         showLocation();
         throw;
     }
+    if (!stored)
+        showLocation();
 }
 
 void Twnd_vks::cb3Exit()
@@ -342,21 +350,19 @@ void Twnd_vks::interestButtonClick()
     writeAndSave(QStringLiteral("SPROC"), *interest);
 }
 
+// The sums are computed from the paper as stored.
 void Twnd_vks::discountButtonClick()
 {
-    if (!Qvv->settleOnRecord())
-        return;
-    writeAndSave(QStringLiteral("DELTA"), securities::paperDiscount(paper()));
+    writeOnList([] { return QString(); },
+                [this] { Qvv->setValue(QStringLiteral("DELTA"), securities::paperDiscount(paper())); });
 }
 
 void Twnd_vks::saleButtonClick()
 {
-    if (!Qvv->settleOnRecord())
-        return;
-    const std::optional<double> sale = securities::paperSaleSum(paper());
-    if (!sale) {
-        dialogs().message(QString::fromUtf16(securities::kNoSaleFormula));
-        return;
-    }
-    writeAndSave(QStringLiteral("SUMPR"), *sale);
+    writeOnList(
+        [this] {
+            return securities::paperSaleSum(paper()) ? QString() : QString::fromUtf16(securities::kNoSaleFormula);
+        },
+        [this] { Qvv->setValue(QStringLiteral("SUMPR"), *securities::paperSaleSum(paper())); },
+        ui::MessageKind::Information);
 }

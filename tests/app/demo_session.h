@@ -13,6 +13,7 @@
 #include "shell/main_window.h"
 #include "support/gui_support.h"
 #include "support/temp_home.h"
+#include "tables/names.h"
 #include "tables/password.h"
 #include "ui/grid.h"
 #include "ui/query_cursor.h"
@@ -397,6 +398,15 @@ inline std::map<QString, QByteArray> everyTable(const QString& folder)
         files[QDir(folder).relativeFilePath(path)] = file.readAll();
     }
     return files;
+}
+
+// Every table of the working folder but this month's operation log, which a session writes into as it goes (its
+// login, the windows it opens).
+inline std::map<QString, QByteArray> everyTableButTheLog(const QString& folder)
+{
+    std::map<QString, QByteArray> tables = everyTable(folder);
+    tables.erase(QStringLiteral("db/") + tables::operationLogName(text::today()) + QStringLiteral(".dbf"));
+    return tables;
 }
 
 // The tables whose bytes differ, or that were made or removed.

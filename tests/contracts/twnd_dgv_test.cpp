@@ -293,6 +293,51 @@ TEST_F(ContractsWindow, PickIntoTheRequest)
     EXPECT_EQ(dialogs.lastShown(), "Выбирать договор запрещено (заявка не в статусе НОВАЯ)");
 }
 
+// The request as stored decides, once the clerk has agreed: another copy prepared it, or gave it another currency,
+// after the contracts window showed it; nothing is written into the request or the contract.
+TEST_F(ContractsWindow, PickIntoARequestChangedMeanwhileIsRefused)
+{
+    RequestStandIn* request = nullptr;
+    ws.create(request);
+    add("docz", {{"N", "12"}, {"VALZ", "RUB"}, {"ZR1", "1"}});
+    request->open(db);
+    add("dgvr", {{"COD", 5}, {"OZ", true}, {"NDOG", "7-КС"}, {"VAL", "0"}});
+    ws.state.dgv_for_request = true;
+    struct Case {
+        std::pair<const char*, QVariant> stored;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {{"KVIT", QString::fromUtf16(u"А")}, "Выбирать договор запрещено (заявка не в статусе НОВАЯ)"},
+        {{"VALZ", "USD"}, "Валюта заявки не совпадает с валютой договора"},
+    };
+    for (const Case& c : cases) {
+        w->show();
+        dialogs.expectAsk("Выбираем оплату по этому договору ?\r\n Номер договора 7-КС\r\n Этап  \r\nВЫ УВЕРЕНЫ?",
+                          ui::Answer::Yes);
+        // The other copy stores the request; the request window still shows it as it read it.
+        dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
+        docz.first();
+        docz.edit();
+        docz.field(c.stored.first).set(c.stored.second);
+        docz.post();
+        w->Button11->click();
+        EXPECT_EQ(dialogs.lastShown(), c.refusal);
+        EXPECT_TRUE(w->isVisible());
+        docz.refresh();
+        EXPECT_TRUE(docz.field("KDG").isBlank());
+        EXPECT_TRUE(docz.field("KKDG").asString().isEmpty());
+        EXPECT_EQ(dbf::Table::open(db, QStringLiteral("dgvr")).field("DOP2").asString(), "");
+        EXPECT_FALSE(request->source->editing());
+        EXPECT_EQ(request->source->value(QString::fromLatin1(c.stored.first)), docz.field(c.stored.first).value());
+        docz.edit();
+        docz.field("KVIT").setBlank();
+        docz.field("VALZ").set(QStringLiteral("RUB"));
+        docz.post();
+        request->source->refresh();
+    }
+}
+
 TEST_F(ContractsWindow, ArchiveCheckFindings)
 {
     add("dgvr", {{"COD", 5}, {"NMPOL", "ООО Ток"}, {"SPOD", 100.0}, {"SOPL", 60.0}});
