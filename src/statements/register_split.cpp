@@ -7,6 +7,7 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
 #include "platform/sheet/workbook.h"
+#include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
 #include "statements/receipts.h"
 #include "tables/record_move.h"
@@ -108,6 +109,12 @@ RegisterList readRegister(const sheet::Sheet& s, const QString& orderNumber, ui:
             sum = text::parseNumber(amount.toString().trimmed());
         if (!sum)
             badCell(s, row, 16, amount.toString().trimmed());
+        // A line of a part of a kopeck would make a receipt that can be booked only rounded.
+        if (!text::wholeKopecks(*sum))
+            throw std::runtime_error(
+                (QStringLiteral("Лист \"%1\", строка %2, колонка %3: ").arg(s.name()).arg(row).arg(16) +
+                 text::partOfKopeckText(amount.isNumber() ? text::formatGeneral(*sum) : amount.toString()))
+                    .toStdString());
         list.lines.push_back(
             {number, cell(s, row, 28), *sum, cell(s, row, 21) + QStringLiteral(" / ") + cell(s, row, 22)});
         list.total += *sum;

@@ -36,7 +36,8 @@ QString registerNumber(const QString& cell, bool* ok);
 
 // Reads the rows of `sheet` from row 2 to the first whose column 1 is blank, keeping those whose order number
 // equals `orderNumber`. Rows without a number are passed over after kUnnumbered. A number or an amount that does not
-// read throws std::runtime_error naming the sheet and the row; nothing is kept then.
+// read, or an amount with a part of a kopeck, throws std::runtime_error naming the sheet and the row; nothing is kept
+// then.
 RegisterList readRegister(const sheet::Sheet& sheet, const QString& orderNumber, ui::Dialogs& dialogs);
 
 // The list inrst (made anew in `folder`) with the lines.
