@@ -129,11 +129,13 @@ inline constexpr const char* sentOrderWords = " Шестьдесят четыр�
 // articles under a main investment article.
 inline constexpr int contractCode = 1;
 inline constexpr int contractPayee = 1;
-// A limit's start is what its masks' leaves prepared in the quarter and what is left of it.
+// A limit's start is what its masks' leaves prepared in the quarter and what is left of it. The receipts that raise
+// the capital limit are the returned deposits (demo_deposits.cpp), which stand in no row of the quarter's receipts
+// budget: no receipt booked there has raised it, and taking one back lowers no limit.
 struct Limit { int idl; const char* name; double left; };
 inline constexpr Limit limitList[] = {{1, "Капитальные вложения", 1140000}, {2, "ИТ-расходы", 40000}};
 struct LimitMask { int idl; const char* dk; const char* tpb; const char* zfo; };
-inline constexpr LimitMask limitMasks[] = {{1, "-", "203", ""}, {1, "+", "10101", ""}, {2, "-", "202", "13010000"}};
+inline constexpr LimitMask limitMasks[] = {{1, "-", "203", ""}, {1, "+", "10201", ""}, {2, "-", "202", "13010000"}};
 struct InvestmentLink { const char* request; const char* centre; const char* activity; const char* main; };
 inline constexpr InvestmentLink investmentLinks[] = {
     {"20302010000000000", "=", "=", "20300000000000000"},
