@@ -729,36 +729,30 @@ TEST_F(Acceptance, TheUndoTakesBackFromTheWeekTheAcceptanceBookedInto)
         {"a year later", QDate(2024, 3, 20), QDate(2025, 1, 9), 1},
         {"accepted in a month without weeks, undone in one with weeks", QDate(2024, 4, 5), QDate(2024, 5, 6), 0},
     };
-    const auto onDay = [&](const QDate& day) {
+    // The clerk on `day` (the program started that day): the request chosen in the list, the button pressed.
+    const auto pressOn = [&](const QDate& day, requests::RequestList list, qint64 rec, QPushButton* button) {
         text::setClock(QDateTime(day, QTime(12, 0)));
         ws.state.work_date = day.toString(QStringLiteral("dd.MM.yyyy"));
-    };
-    const auto listed = [&](requests::RequestList list) {
         ws.state.req_mode = 2;
         ws.wnd_z->hide();
         ws.wnd_z->show();
         ws.wnd_z->rg1->setItemIndex(int(list));
+        select(rec);
+        dialogs.clearShown();
+        button->click();
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const qint64 rec = prepared(1000);
         const QByteArray schedule = records(contracts::kScheduleTable);
 
-        onDay(c.accepted);
-        listed(requests::RequestList::Prepared);
-        select(rec);
-        dialogs.clearShown();
-        ws.wnd_z->BitBtn5->click();
+        pressOn(c.accepted, requests::RequestList::Prepared, rec, ws.wnd_z->BitBtn5); // "Принять"
         ASSERT_EQ(field("docz", rec, "KVIT"), "П");
         EXPECT_EQ(value("docz", rec, "D5").toDate(), c.accepted);
         EXPECT_DOUBLE_EQ(booked(row), 10 + c.booked);
         EXPECT_EQ(dialogs.shown(), c.booked ? QStringList{} : QStringList{noWeeks});
 
-        onDay(c.undone);
-        listed(requests::RequestList::ToPay);
-        select(rec);
-        dialogs.clearShown();
-        ws.wnd_z->BitBtn6->click();
+        pressOn(c.undone, requests::RequestList::ToPay, rec, ws.wnd_z->BitBtn6); // "Отм"
         EXPECT_EQ(field("docz", rec, "KVIT"), "А");
         EXPECT_EQ(records(contracts::kScheduleTable), schedule);
         EXPECT_EQ(dialogs.shown(), c.booked ? QStringList{} : QStringList{noWeeks});
