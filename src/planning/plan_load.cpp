@@ -183,7 +183,7 @@ void PlanLoad::readBudget()
         l.tpb = r.string(TPB).trimmed();
         l.unit = r.string(DEP).trimmed();
         for (int m = 0; m < 3; ++m)
-            l.sm[m] = r.number(sm[m]).value_or(0);
+            l.sm[m] = r.number(sm[m]);
         leaves_.append(l);
     });
 }
@@ -255,9 +255,16 @@ void rewriteLeaves(dbf::Table& t, const QList<PlanLoad::Leaf>& leaves, bool afte
     }
     dbf::rewriteRecords(t, recs, [&](qint64 rec) {
         const PlanLoad::Leaf& l = *byRec.value(rec);
-        t.field("SM1T").set(after ? l.next : l.sm[0]);
-        t.field("SM2T").set(after ? 0.0 : l.sm[1]);
-        t.field("SM3T").set(after ? 0.0 : l.sm[2]);
+        const double planned[3] = {l.next, 0.0, 0.0};
+        for (int m = 0; m < 3; ++m) {
+            dbf::Field f = t.field(QStringLiteral("SM%1T").arg(m + 1));
+            if (after)
+                f.set(planned[m]);
+            else if (l.sm[m])
+                f.set(*l.sm[m]);
+            else
+                f.setBlank();
+        }
     });
 }
 
@@ -268,7 +275,7 @@ void PlanLoad::write()
     // The budget first: its leaves are rewritten all or nothing, so a leaf held elsewhere changes nothing.
     QList<Leaf> leaves;
     for (const Leaf& l : leaves_)
-        if (l.next != l.sm[0] || l.sm[1] != 0 || l.sm[2] != 0)
+        if (l.sm[0] != l.next || l.sm[1] != 0.0 || l.sm[2] != 0.0)
             leaves.append(l);
     dbf::Table budget = dbf::Table::open(db_, budget_);
     rewriteLeaves(budget, leaves, true);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace planning {
 
@@ -40,8 +41,8 @@ public:
     struct Leaf {
         qint64 rec = 0;
         QString tpb, unit;
-        double sm[3] = {};
-        double next = 0; // the new SM1T; SM2T and SM3T become 0
+        std::optional<double> sm[3]; // SM1T..SM3T as read; blank ones get their value (0) too
+        double next = 0;             // the new SM1T; SM2T and SM3T become 0
     };
     struct PlanRow {
         qint64 rec = 0; // 0 for a row to append

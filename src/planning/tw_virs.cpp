@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 
@@ -203,8 +202,7 @@ void Tw_virs::Button1Click()
         dialogs().message(refusal, ui::MessageKind::Warning);
         return;
     }
-    const bool split = std::abs(amount - doc.field("SUM").asDouble()) >= 0.01 - 1e-9;
-    if (split)
+    if (planning::virsSplits(amount, doc.field("SUM").asDouble()))
         dialogs().message(QStringLiteral("Будет выделена отдельная часть"));
     const planning::VirsTarget target{
         ws.state.db_path, folder, table, recNo, doc.field("ID").asString(), doc.field("SUM").asDouble(),

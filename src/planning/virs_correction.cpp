@@ -9,6 +9,7 @@
 #include "platform/message_error.h"
 #include "platform/text/codepage.h"
 #include "platform/text/dates.h"
+#include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
 #include "requests/paydoc_states.h"
 #include "shell/operation_log.h"
@@ -164,12 +165,19 @@ QString virsRefusal(const VirsChoice& choice, bool allChosen, const QString& doc
     const std::optional<double> a = text::parseNumber(amountText);
     if (!a)
         return QStringLiteral("Сумма указана неверно: ") + amountText.trimmed();
+    if (!text::wholeKopecks(*a))
+        return text::partOfKopeckText(amountText);
     if (*a <= 0)
         return QStringLiteral("Новая сумма должна быть больше нуля");
-    if (*a - documentSum >= 0.01 - 1e-9)
+    if (text::kopecks(*a) > text::kopecks(documentSum))
         return QStringLiteral("Новая сумма не может быть больше суммы оплаты");
     *amount = *a;
     return {};
+}
+
+bool virsSplits(double amount, double documentSum)
+{
+    return text::kopecks(amount) != text::kopecks(documentSum);
 }
 
 QString virsContractorCode(const QString& zarb)
@@ -240,7 +248,7 @@ VirsResult changeVirsDocument(const VirsTarget& target, const VirsChoice& choice
 
     VirsResult r;
     r.oldId = d.id;
-    r.split = std::fabs(amount - d.sum) >= 0.01 - 1e-9;
+    r.split = virsSplits(amount, d.sum);
     const bool wanted = virsFileWanted(d.tipp, settings.centralMode);
     QString finalPath, tempPath, archivePath;
     if (wanted) {
@@ -262,7 +270,7 @@ VirsResult changeVirsDocument(const VirsTarget& target, const VirsChoice& choice
         r.partId = shell::newDocumentId(target.dbPath);
     r.newId = shell::newDocumentId(target.dbPath);
 
-    const double docSum = r.split ? d.sum - amount : d.sum;
+    const double docSum = r.split ? text::addInUnits(d.sum, -amount, 2) : d.sum;
     const QString code = virsContractorCode(d.zarb);
     if (wanted) {
         QList<QStringList> lines;

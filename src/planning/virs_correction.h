@@ -17,10 +17,14 @@ struct VirsChoice {
 };
 
 // The refusal of a change, in the order the dialog checks: a list without a choice, an article "4…" (the
-// document's or the chosen one), an empty, unreadable, non-positive or too large amount. Empty when allowed;
-// `amount` then holds the new amount.
+// document's or the chosen one), an empty or unreadable amount, one with a part of a kopeck, a non-positive or too
+// large one. Empty when allowed; `amount` then holds the new amount.
 QString virsRefusal(const VirsChoice& choice, bool allChosen, const QString& documentArticle, const QString& amountText,
                     double documentSum, double* amount);
+
+// Whether the new amount splits a part off the document (it differs from the document's amount by a kopeck or more)
+// rather than changing the whole document.
+bool virsSplits(double amount, double documentSum);
 
 // The contractor code of a correction file: ZARB, or "000" and ZARB from its second character when it begins
 // with "~"; at most 80 characters.

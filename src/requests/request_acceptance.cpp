@@ -79,13 +79,15 @@ ScheduleRequest scheduleRequestOf(dbf::Table& t)
     r.fioz = dbf::fieldText(t, "FIOZ");
     r.amount = t.field("SUMZ").asDouble();
     r.rate = text::parseNumber(dbf::fieldText(t, "KURSZ")).value_or(0);
+    if (dbf::fieldText(t, "KVIT") == kvit::Accepted && !t.field("D5").isBlank())
+        r.day = t.field("D5").asDate();
     return r;
 }
 
 std::optional<QString> getpn(const ui::WorkingState& st, ui::Dialogs& dialogs, const ScheduleRequest& r)
 {
     QDate date = r.term.isValid() ? r.term : r.date;
-    for (const QDate& d : {r.date, text::today()})
+    for (const QDate& d : {r.date, r.day.isValid() ? r.day : text::today()})
         if (d.isValid() && (!date.isValid() || d > date))
             date = d;
     const QString folder = contracts::acceptancePeriodsFolder(st);

@@ -29,13 +29,18 @@ struct ScheduleRequest {
     QString fioz;
     double amount = 0;     // SUMZ
     double rate = 0;       // KURSZ
+    // The day that stands for today in the week: an accepted request's acceptance date D5, so that its undo and every
+    // later move of its booking find the week its acceptance booked it into, on whatever day they are made. Invalid
+    // (the acceptance itself): today.
+    QDate day;
 };
 
-// What the schedule check reads of the request at the table's current record.
+// What the schedule check reads of the request at the table's current record (an accepted one with its D5).
 ScheduleRequest scheduleRequestOf(dbf::Table& table);
 
 // Twnd_z.getpn: the week code of the request (the latest of its term, or its date when there is none, its date
-// and today); nothing after the message and the log line when the month's periods are not defined.
+// and its booking day `day`, today when it has none); nothing after the message and the log line when the month's
+// periods are not defined.
 std::optional<QString> getpn(const ui::WorkingState& state, ui::Dialogs& dialogs, const ScheduleRequest& request);
 
 // A booking made by inpn.
@@ -45,10 +50,11 @@ struct ScheduleBooking {
 };
 
 // Twnd_z.inpn: the schedule check and booking; `sign` 1 books the request's rouble amount into SPD of its week
-// and centre, -1 takes the same amount back. Nothing when the booking is refused (two rows, the overrun question
-// answered Yes, the row locked by another copy), after its message; Yes to the overrun question writes nothing,
-// neither a row for a week without one nor a log line. Inside the caller's transaction the row stays locked until it
-// ends, and the log lines of the booking belong to that transaction too.
+// and centre, -1 takes the same amount back from the week of the same day (the acceptance's: an acceptance that
+// booked nothing, its month having no weeks, takes nothing back). Nothing when the booking is refused (two rows, the
+// overrun question answered Yes, the row locked by another copy), after its message; Yes to the overrun question writes
+// nothing, neither a row for a week without one nor a log line. Inside the caller's transaction the row stays locked
+// until it ends, and the log lines of the booking belong to that transaction too.
 std::optional<ScheduleBooking> inpn(const ui::WorkingState& state, ui::Dialogs& dialogs,
                                     const ScheduleRequest& request, int sign);
 

@@ -1,6 +1,7 @@
 // Acceptance and payment modes of the requests window: "Принять" with the schedule check, "Оплата" through the
 // payment dialog, and the schedule routines other operations call on the current request.
 #include "requests/request_acceptance.h"
+#include "requests/paydoc_states.h"
 #include "requests/request_payment.h"
 #include "requests/twnd_ost.h"
 #include "requests/twnd_z.h"
@@ -27,6 +28,8 @@ requests::ScheduleRequest scheduleRequest(const ui::DataSource& s)
     r.fioz = text("FIOZ");
     r.amount = value("SUMZ").toDouble();
     r.rate = text::parseNumber(text("KURSZ")).value_or(0);
+    if (text("KVIT") == requests::kvit::Accepted)
+        r.day = value("D5").toDate();
     return r;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/dbf/transaction.h"
 #include "platform/sheet/workbook.h"
 #include "platform/text/line_breaks.h"
+#include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
 #include "statements/receipts.h"
 #include "tables/record_move.h"
@@ -131,6 +132,12 @@ RegisterList readRegister(const sheet::Sheet& s, const QString& orderNumber, ui:
         if (!sum)
             badCell(s, row, 16, amount.toString().trimmed());
         checkOneLine(s, row, 28);
+        // A line of a part of a kopeck would make a receipt that can be booked only rounded.
+        if (!text::wholeKopecks(*sum))
+            throw std::runtime_error(
+                (QStringLiteral("Лист \"%1\", строка %2, колонка %3: ").arg(s.name()).arg(row).arg(16) +
+                 text::partOfKopeckText(amount.isNumber() ? text::formatGeneral(*sum) : amount.toString()))
+                    .toStdString());
         list.lines.push_back(
             {number, cell(s, row, 28), *sum, textCell(s, row, 21) + QStringLiteral(" / ") + textCell(s, row, 22)});
         list.total += *sum;

@@ -36,8 +36,9 @@ QString registerNumber(const QString& cell, bool* ok);
 
 // Reads the rows of `sheet` from row 2 to the first whose column 1 is blank, keeping those whose order number
 // equals `orderNumber`. Rows without a number are passed over after kUnnumbered. A number or an amount that does not
-// read, or a number, an amount or a project holding a line break, throws std::runtime_error naming the sheet, the
-// row and the column; nothing is kept then. A line break inside a description reads as a blank.
+// read, a number, an amount or a project holding a line break, or an amount with a part of a kopeck, throws
+// std::runtime_error naming the sheet, the row and the column; nothing is kept then. A line break inside a
+// description reads as a blank.
 RegisterList readRegister(const sheet::Sheet& sheet, const QString& orderNumber, ui::Dialogs& dialogs);
 
 // The list inrst (made anew in `folder`) with the lines.

@@ -8,6 +8,7 @@
 #include "platform/sql/filter.h"
 #include "platform/sql/quote.h"
 #include "platform/text/dates.h"
+#include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
@@ -82,7 +83,8 @@ Twnd_pos::Twnd_pos(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_pos"), 
     Tabpos = new ui::DataSource(this);
     Tabpos->setObjectName(QStringLiteral("Tabpos"));
     storeEditsOnLeaving(*Tabpos);
-    ui::setFieldFormat(*Tabpos, QStringLiteral("SUMZ"), {QStringLiteral("#,#.00"), QStringLiteral("#.00"), {}});
+    // Edited with every decimal it holds, so that an amount refused for a part of a kopeck shows it to be typed over.
+    ui::setFieldFormat(*Tabpos, QStringLiteral("SUMZ"), {QStringLiteral("#,#.00"), QStringLiteral("#.00##"), {}});
     buildLayout();
     on(Button1, &QPushButton::clicked, &Twnd_pos::Button1Click);
     on(Button2, &QPushButton::clicked, &Twnd_pos::Button2Click);
@@ -114,6 +116,13 @@ Twnd_pos::Twnd_pos(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_pos"), 
         const QString rate = Tabpos->value(QStringLiteral("KURS")).toString().trimmed();
         if (!rate.isEmpty() && !text::parseNumber(rate))
             refuseStoring("KURS", QStringLiteral("Курс '%1' не является числом").arg(rate));
+        // An amount typed with a part of a kopeck (a receipt split by hand after "Копия") could be booked only
+        // rounded, and the parts would no longer add up to the receipt they were split from.
+        const QVariant sum = Tabpos->value(QStringLiteral("SUMZ"));
+        const bool typed = Tabpos->state() == ui::EditState::Insert ||
+                           sum != Tabpos->value(Tabpos->currentRow(), Tabpos->requireField(QStringLiteral("SUMZ")));
+        if (typed && sum.isValid() && !text::wholeKopecks(sum.toDouble()))
+            refuseStoring("SUMZ", text::partOfKopeckText(text::formatGeneral(sum.toDouble())));
         refuseBookingTyped();
     };
     events.beforeDelete = [this] { refuseDeletingBooked(); };

@@ -102,7 +102,8 @@ struct Books : preptest::PrepFolder {
     qint64 request(const Values& values) const { return addRequest(values); }
     qint64 accepted(const char* number, double amount, const Values& more = {}) const
     {
-        Values v = {{"N", number}, {"KVIT", "П"}, {"SUMZ", amount}, {"D5", QDate(2024, 3, 12)}};
+        // Accepted on the business date, as an acceptance stores it: its booking stands in the week of 15 March.
+        Values v = {{"N", number}, {"KVIT", "П"}, {"SUMZ", amount}, {"D5", QDate(2024, 3, 15)}};
         v.insert(v.end(), more.begin(), more.end());
         return request(v);
     }

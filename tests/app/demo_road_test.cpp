@@ -22,8 +22,8 @@ using demoroad::Road;
 
 namespace {
 
-const QString kRepair = QStringLiteral("10401020000000000");   // "Ремонт ВЛ 10 кВ", ЦФО 13030000
-const QString kSoftware = QStringLiteral("10201000000000000"); // the demo's sent order 8/yy is paid from it
+const QString kRepair = QStringLiteral("20401020000000000");   // "Ремонт ВЛ 10 кВ", ЦФО 13030000
+const QString kSoftware = QStringLiteral("20201000000000000"); // the demo's sent order 8/yy is paid from it
 const QString kPosted = QStringLiteral("Загрузка операций проведена (расход - в модуль КВИТОВКА , приход - в модуль "
                                        "ПОСТУПЛЕНИЯ)");
 
@@ -197,7 +197,7 @@ TEST(DemoRoad, RequestToOrderToStatementToBudget)
 TEST(DemoRoad, ReceiptFromThePoolToTheArchive)
 {
     Road road;
-    const QString article = QStringLiteral("20101000000000000"); // "Выручка от передачи электроэнергии"
+    const QString article = QStringLiteral("10101000000000000"); // "Выручка от передачи электроэнергии"
     const QString receipts = tables::receiptBudgetName(road.today());
     const Booked before = road.booked(article, receipts);
     const QStringList pool = road.column(tables::operationsPoolName, "DK");

@@ -31,15 +31,15 @@ TEST(DemoFolder, PostingsShowTheLimitWarningTheOverrunQuestionAndTheStage)
     };
 
     // The IT request waiting to be prepared takes the IT limit below zero.
-    EXPECT_TRUE(budget::addbddg(st, dialogs, posting("10201000000000000", "13010000", "0101100000", "05", 48000)));
+    EXPECT_TRUE(budget::addbddg(st, dialogs, posting("20201000000000000", "13010000", "0101100000", "05", 48000)));
     EXPECT_EQ(dialogs.shown(), QStringList{QStringLiteral("Внимание ! ЛИМИТ ИТ-расходы\r\nПревышен на сумму 8000,00")});
 
     // More than the contractors' article has left is asked about.
     dialogs.clearShown();
-    dialogs.expectAsk(QStringLiteral("ПРИНИМАЕМ ? : ПЕРЕРАСХОД  -91,576тыс.руб. по статье бюджета 10102000000000000\r\n"
+    dialogs.expectAsk(QStringLiteral("ПРИНИМАЕМ ? : ПЕРЕРАСХОД  -91,576тыс.руб. по статье бюджета 20102000000000000\r\n"
                                      "Остаток,руб 408424,10\r\nCумма заявки,руб 500000,00"),
                       ui::Answer::No);
-    EXPECT_FALSE(budget::addbddg(st, dialogs, posting("10102000000000000", "13030000", "0101100000", "05", 500000)));
+    EXPECT_FALSE(budget::addbddg(st, dialogs, posting("20102000000000000", "13030000", "0101100000", "05", 500000)));
 
     // The substations' article is covered by the investment limit of its main article; the contract's first stage
     // is over its plan.
@@ -47,12 +47,12 @@ TEST(DemoFolder, PostingsShowTheLimitWarningTheOverrunQuestionAndTheStage)
     dialogs.expectAsk(QStringLiteral("ПРИНИМАЕМ ? : ПЕРЕРАСХОД  -100000 по этапу 1 договора c кодом 1\r\n"
                                      "Остаток 500000\r\nCумма заявки 600000"),
                       ui::Answer::Yes);
-    budget::Posting stage = posting("10301000000000000", "13020000", "0200000000", "42", 600000);
+    budget::Posting stage = posting("20301000000000000", "13020000", "0200000000", "42", 600000);
     stage.contract = QStringLiteral("1");
     stage.stage = QStringLiteral("1");
     EXPECT_TRUE(budget::addbddg(st, dialogs, stage));
     EXPECT_TRUE(dialogs.shown().at(0).startsWith(
-        QStringLiteral("Заявка по инвестиционной статье 10301000000000000/13020000/0200000000/42 :")));
+        QStringLiteral("Заявка по инвестиционной статье 20301000000000000/13020000/0200000000/42 :")));
     EXPECT_DOUBLE_EQ(st.inv_limit_plan, 3500000);
     dbf::Table stages = dbf::Table::open(st.db_path, QStringLiteral("edgvr"));
     stages.first();

@@ -54,7 +54,7 @@ TEST(DemoFolder, AnnualExecutionReportRunsOverTheEarlierQuarters)
     dbf::Table t = dbf::Table::open(files::localDbFolder(), QStringLiteral("zbqel"));
     bool found = false;
     for (t.first(); !t.eof(); t.next()) {
-        if (t.field("nbal").asString().trimmed() != QStringLiteral("10202000000000000") ||
+        if (t.field("nbal").asString().trimmed() != QStringLiteral("20202000000000000") ||
             t.field("be").asString().trimmed() != QStringLiteral("12"))
             continue;
         found = true;

@@ -393,7 +393,9 @@ TEST_F(Acceptance, SharedAmountsTakenBackOnlyOnceSeparated)
         budget.field("S1T").set(4250.0); // 250 before, and the three prepared
         budget.post();
     }
-    const preptest::Values accepted = {{"KVIT", "П"}, {"VAL", "RUR"}, {"ACCPOL", "40702810900000000001"}};
+    // Accepted on the business date, as an acceptance stores it: the week of 15 March holds their booking.
+    const preptest::Values accepted = {
+        {"KVIT", "П"}, {"VAL", "RUR"}, {"ACCPOL", "40702810900000000001"}, {"D5", QDate(2024, 3, 15)}};
     const qint64 head = prepared(1000, accepted);
     preptest::Values values = accepted;
     values.push_back({"N", "42/24"});
@@ -703,6 +705,60 @@ TEST_F(Acceptance, AcceptButtonOfTheAcceptanceMode)
     EXPECT_EQ(field("docz", rec, "KVIT"), "П");
     EXPECT_DOUBLE_EQ(booked(row), 1);
     EXPECT_EQ(w.DataSource1->rowCount(), 0);
+}
+
+// The undo of an acceptance ("Отм" of the list "К оплате") takes the booking back from the week the acceptance booked
+// it into, the week of its acceptance date, on whatever day it is undone: the same day, a later week, a month whose
+// weeks are not in the period book. An acceptance in a month without weeks booked nothing and takes nothing back,
+// though the day it is undone on has weeks. Each leaves the schedule as it was before the acceptance.
+TEST_F(Acceptance, TheUndoTakesBackFromTheWeekTheAcceptanceBookedInto)
+{
+    addWeeks(db, QStringLiteral("2024051"), 4); // March and May have their weeks, April none
+    const qint64 row = addRow("1302", 100, 10);
+    struct Case {
+        const char* what;
+        QDate accepted, undone;
+        double booked; // thousands the acceptance books into the row of the week of 20 March
+    };
+    const QString noWeeks =
+        QStringLiteral("ЛИМИТ НЕ ПРОВЕРЕН И НЕ ИЗМЕНЕН. Не найден период дат месяца Графика Платежей для 05.04.2024");
+    const Case cases[] = {
+        {"the same day", QDate(2024, 3, 20), QDate(2024, 3, 20), 1},
+        {"a later week", QDate(2024, 3, 20), QDate(2024, 3, 26), 1},
+        {"a month without weeks", QDate(2024, 3, 20), QDate(2024, 4, 5), 1},
+        {"a year later", QDate(2024, 3, 20), QDate(2025, 1, 9), 1},
+        {"accepted in a month without weeks, undone in one with weeks", QDate(2024, 4, 5), QDate(2024, 5, 6), 0},
+    };
+    // The clerk on `day` (the program started that day): the request chosen in the list, the button pressed.
+    const auto pressOn = [&](const QDate& day, requests::RequestList list, qint64 rec, QPushButton* button) {
+        text::setClock(QDateTime(day, QTime(12, 0)));
+        ws.state.work_date = day.toString(QStringLiteral("dd.MM.yyyy"));
+        ws.state.req_mode = 2;
+        ws.wnd_z->hide();
+        ws.wnd_z->show();
+        ws.wnd_z->rg1->setItemIndex(int(list));
+        select(rec);
+        dialogs.clearShown();
+        button->click();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 rec = prepared(1000);
+        const QByteArray schedule = records(contracts::kScheduleTable);
+
+        pressOn(c.accepted, requests::RequestList::Prepared, rec, ws.wnd_z->BitBtn5); // "Принять"
+        ASSERT_EQ(field("docz", rec, "KVIT"), "П");
+        EXPECT_EQ(value("docz", rec, "D5").toDate(), c.accepted);
+        EXPECT_DOUBLE_EQ(booked(row), 10 + c.booked);
+        EXPECT_EQ(dialogs.shown(), c.booked ? QStringList{} : QStringList{noWeeks});
+
+        pressOn(c.undone, requests::RequestList::ToPay, rec, ws.wnd_z->BitBtn6); // "Отм"
+        EXPECT_EQ(field("docz", rec, "KVIT"), "А");
+        EXPECT_EQ(records(contracts::kScheduleTable), schedule);
+        EXPECT_EQ(dialogs.shown(), c.booked ? QStringList{} : QStringList{noWeeks});
+        removeRecords({{QStringLiteral("docz"), rec}});
+    }
+    text::setClock(QDateTime(QDate(2024, 3, 20), QTime(12, 0)));
 }
 
 // Copies accepting against one row at once add up exactly: each adds to the value read under the row's lock. Copies

@@ -365,6 +365,47 @@ TEST_F(RegisterSplit, LineBreaksInCells)
     }
 }
 
+// A line's amount is read in roubles and kopecks, as a number or as text: one with a part of a kopeck is refused
+// naming its sheet, row and column, so no receipt of a part of a kopeck is made.
+TEST_F(RegisterSplit, ALineWithAPartOfAKopeckIsRefused)
+{
+    struct Case {
+        QVariant second; // the second line's amount cell; the first holds 600
+        const char* refusal;
+    } cases[] = {
+        {400.01, ""},
+        {QStringLiteral("400,01"), ""},
+        {400.005, "Лист \"Реестр\", строка 3, колонка 16: Сумма 400,005 указана с долями копейки. Укажите не более "
+                  "двух знаков после запятой"},
+        {QStringLiteral("400,005"), "Лист \"Реестр\", строка 3, колонка 16: Сумма 400,005 указана с долями копейки. "
+                                    "Укажите не более двух знаков после запятой"},
+        {0.001, "Лист \"Реестр\", строка 3, колонка 16: Сумма 0,001 указана с долями копейки. Укажите не более "
+                "двух знаков после запятой"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second.toString().toStdString());
+        sheet::Workbook book;
+        sheet::Sheet& list = book.sheet(1);
+        list.rename(QStringLiteral("Реестр"));
+        const QVariant amounts[] = {600.0, c.second};
+        for (int r = 2; r <= 3; ++r) {
+            list.set(r, 1, QString::number(r - 1));
+            list.set(r, 40, QStringLiteral("000123"));
+            if (amounts[r - 2].typeId() == QMetaType::Double)
+                list.set(r, 16, amounts[r - 2].toDouble());
+            else
+                list.set(r, 16, amounts[r - 2].toString());
+        }
+        try {
+            const statements::RegisterList l = statements::readRegister(list, QStringLiteral("123"), dialogs);
+            EXPECT_STREQ(c.refusal, "");
+            EXPECT_DOUBLE_EQ(l.total, 1000.01);
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(QString::fromStdString(e.what()), QString::fromUtf8(c.refusal));
+        }
+    }
+}
+
 TEST_F(RegisterSplit, SplitsTheReceiptAndBooksEachLine)
 {
     const statements::RegisterList l = read(QStringLiteral("register.xls"), QStringLiteral("Реестр"));

@@ -118,7 +118,7 @@ void addVirsPayment(const QString& db, const QDate& today)
                   {"VALZ", s("RUR")},
                   {"KURSO", s("1")},
                   {"KURSZ", s("1")},
-                  {"NBAL", s("X10101000000")},
+                  {"NBAL", s("X20101000000")},
                   {"NMBAL", s("Оплата поставщикам материалов")},
                   {"PROEKT", s("0102000000")},
                   {"VIDDT", s("05")},

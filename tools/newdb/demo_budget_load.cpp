@@ -3,7 +3,7 @@
 // For the fact check, payments of today that agree with the fact file and one that does not; plan workbooks for
 // the converters in in_out; an opening balance for the summary report.
 #include "demo.h"
-
+#include "demo_data.h"
 #include "platform/dbf/table.h"
 #include "platform/sheet/workbook.h"
 #include "tables/create.h"
@@ -28,36 +28,36 @@ struct FileRow {
 // Roubles; the budget holds thousands. Rows of one unit lie together, as the budgeting system writes them.
 constexpr FileRow expensePlan[] = {
     // Equal to the budget, changed, and a new article under a total the budget lacks (named from the file).
-    {0, "10101000000000000", "01", "Оплата поставщикам материалов", 400000, 300000, 300000, 0, 0},
-    {0, "10102000000000000", "02", "Оплата подрядчикам", 260000, 250000, 250000, 0, 0},
-    {7, "10500000000000000", "", "Охрана труда и экология", 0, 0, 0, 0, 0},
-    {6, "10501000000000000", "", "Охрана труда", 0, 0, 0, 0, 0},
-    {0, "10501010000000000", "01", "Спецодежда", 30000, 30000, 30000, 0, 0},
+    {0, "20101000000000000", "01", "Оплата поставщикам материалов", 400000, 300000, 300000, 0, 0},
+    {0, "20102000000000000", "02", "Оплата подрядчикам", 260000, 250000, 250000, 0, 0},
+    {7, "20500000000000000", "", "Охрана труда и экология", 0, 0, 0, 0, 0},
+    {6, "20501000000000000", "", "Охрана труда", 0, 0, 0, 0, 0},
+    {0, "20501010000000000", "01", "Спецодежда", 30000, 30000, 30000, 0, 0},
     // A total of the budget: hand-kept, its subtree of the same unit left out.
-    {0, "10302000000000000", "01", "Реконструкция сетей", 700000, 0, 0, 0, 0},
-    {0, "10302010000000000", "01", "Реконструкция ПС 110 кВ", 300000, 300000, 400000, 0, 0},
-    // Carried through the correspondence table into 10201000000000000.
-    {0, "19901000000000000", "01", "Программное обеспечение", 100000, 100000, 60000, 0, 0},
+    {0, "20302000000000000", "01", "Реконструкция сетей", 700000, 0, 0, 0, 0},
+    {0, "20302010000000000", "01", "Реконструкция ПС 110 кВ", 300000, 300000, 400000, 0, 0},
+    // Carried through the correspondence table into 20201000000000000.
+    {0, "29901000000000000", "01", "Программное обеспечение", 100000, 100000, 60000, 0, 0},
     // A unit outside the list of business units.
-    {0, "10202000000000000", "05", "Связь", 20000, 20000, 20000, 0, 0},
+    {0, "20202000000000000", "05", "Связь", 20000, 20000, 20000, 0, 0},
 };
 
 constexpr FileRow expenseDofinancing[] = {
-    {0, "10101000000000000", "01", "Оплата поставщикам материалов", 0, 0, 0, 50000, 0},
-    {0, "10201000000000000", "01", "Сопровождение программ", 0, 0, 0, 20000, 0},
+    {0, "20101000000000000", "01", "Оплата поставщикам материалов", 0, 0, 0, 50000, 0},
+    {0, "20201000000000000", "01", "Сопровождение программ", 0, 0, 0, 20000, 0},
 };
 
 constexpr FileRow expenseFact[] = {
-    {8, "10000000000000000", "", "РАСХОДЫ", 0, 0, 0, 0, 0},
-    {0, "10101000000000000", "01", "Оплата поставщикам материалов", 0, 0, 0, 0, 360000},
-    {0, "10201000000000000", "01", "Сопровождение программ", 0, 0, 0, 0, 112000},
+    {8, "20000000000000000", "", "РАСХОДЫ", 0, 0, 0, 0, 0},
+    {0, "20101000000000000", "01", "Оплата поставщикам материалов", 0, 0, 0, 0, 360000},
+    {0, "20201000000000000", "01", "Сопровождение программ", 0, 0, 0, 0, 112000},
     // Paid today (addFactPayments): the first as the file says, the second 12000 more.
-    {0, "10401000000000000", "01", "Аренда помещений", 0, 0, 0, 0, 240000},
-    {0, "10402000000000000", "01", "Услуги связи", 0, 0, 0, 0, 50000},
+    {0, "20401000000000000", "01", "Аренда помещений", 0, 0, 0, 0, 240000},
+    {0, "20402000000000000", "01", "Услуги связи", 0, 0, 0, 0, 50000},
 };
 
 constexpr FileRow receiptPlan[] = {
-    {0, "20101000000000000", "01", "Выручка от передачи электроэнергии", 9000000, 9500000, 9800000, 0, 0},
+    {0, "10101000000000000", "01", "Выручка от передачи электроэнергии", 9000000, 9500000, 9800000, 0, 0},
 };
 
 template <size_t N>
@@ -84,10 +84,10 @@ void addFactPayments(const QString& db, const QDate& today)
         const char* name;
         double amount;
     };
-    constexpr Payment payments[] = {{"10401000000000000", "Аренда помещений", 150000},
-                                    {"10401000000000000", "Аренда помещений", 90000},
-                                    {"10402000000000000", "Услуги связи", 50000},
-                                    {"10402000000000000", "Услуги связи", 12000}};
+    constexpr Payment payments[] = {{"20401000000000000", "Аренда помещений", 150000},
+                                    {"20401000000000000", "Аренда помещений", 90000},
+                                    {"20402000000000000", "Услуги связи", 50000},
+                                    {"20402000000000000", "Услуги связи", 12000}};
     dbf::Table doc = openArchive(db, tables::ArchiveKind::Payments, today);
     int number = 970;
     for (const Payment& p : payments) {
@@ -169,21 +169,21 @@ void addDemoBudgetLoad(const QString& folder, const QDate& today)
                          {"SUMO", 1500.0}});
 
     dbf::Table links = dbf::Table::open(db, QStringLiteral("t_bnew"));
-    appendRow(links, {{"NBAL", QStringLiteral("10201000000000000")},
-                      {"NBALF", QStringLiteral("19901000000000000")},
+    appendRow(links, {{"NBAL", QStringLiteral("20201000000000000")},
+                      {"NBALF", QStringLiteral("29901000000000000")},
                       {"NMB", QStringLiteral("ПО из бюджета ИТ")}});
-    appendRow(links, {{"NBAL", QStringLiteral("10201000000000000")},
-                      {"NBALF", QStringLiteral("19902000000000000")},
+    appendRow(links, {{"NBAL", QStringLiteral("20201000000000000")},
+                      {"NBALF", QStringLiteral("29902000000000000")},
                       {"NMB", QStringLiteral("ПО из бюджета связи")}});
 
     // A plan the receipts file no longer carries, kept when the absent articles are zeroed.
     dbf::Table receipts = dbf::Table::open(db, tables::receiptBudgetName(today));
-    appendRow(receipts, {{"t", 0},
+    appendRow(receipts, {{"t", demo::loanReturns.type},
                          {"KV", QString::number((today.month() + 2) / 3)},
-                         {"TPB", QStringLiteral("29501000000000000")},
-                         {"NMB", QStringLiteral("Возврат займов")},
-                         {"SM1T", 50.0},
-                         {"DEP", QStringLiteral("1")},
+                         {"TPB", QString::fromUtf8(demo::loanReturns.tpb)},
+                         {"NMB", QString::fromUtf8(demo::loanReturns.name)},
+                         {"SM1T", demo::loanReturns.plan[0]},
+                         {"DEP", QString::fromUtf8(demo::loanReturns.unit)},
                          {"TIPP", 0}});
 }
 

@@ -112,8 +112,9 @@ void addDemoBudgetPlans(const QString& folder, const QDate& today)
     appendRow(s1, {{"st", s("0304")}, {"NAME", s("Связь")}});
     appendRow(s1, {{"st", s("030401")}, {"NAME", s("Услуги связи")}});
 
-    // The departments' planned requests of this quarter's months in the plan folder: operating and investment
-    // entries (R1 "0", "2") of a first-unit article, financial ones (R1 "1") of a second-unit article.
+    // The departments' planned requests of this quarter's months in the plan folder, each with the kind of activity
+    // its article's pick gives (the leaf's DEP less one): department 2's expenses and department 3's and 4's give the
+    // first month's plan their rows of bdds hold; the treasury's receipts give the receipts budget's first month.
     const QString planFolder = QDir::cleanPath(db + u'/' + tables::planFolder);
     const int firstMonth = 3 * quarter - 2;
     for (int m = firstMonth; m < firstMonth + 3; ++m) {
@@ -122,16 +123,26 @@ void addDemoBudgetPlans(const QString& folder, const QDate& today)
             continue;
         tables::createTable(planFolder, name, tables::planEntries);
         dbf::Table entries = dbf::Table::open(planFolder, name);
-        const auto entry = [&](const char* dep, const char* article, const char* articleName, double sum,
-                               const char* kind, const char* comment) {
-            appendRow(entries, {{"DEP", s(dep)}, {"MON", QString::number(m)}, {"NBAL", s(article)},
-                                {"NMBAL", s(articleName)}, {"SUMMA", sum + (m - firstMonth) * 10}, {"KOMM", s(comment)},
-                                {"KTO", s("Петрова")}, {"R1", s(kind)}});
+        const auto entry = [&](const char* dep, const demo::Article& a, double sum, const char* comment) {
+            appendRow(entries, {{"DEP", s(dep)},
+                                {"MON", QString::number(m)},
+                                {"NBAL", s(a.tpb)},
+                                {"NMBAL", s(a.name)},
+                                {"SUMMA", sum + (m - firstMonth) * 10},
+                                {"KOMM", s(comment)},
+                                {"KTO", s("Петрова")},
+                                {"R1", QString::number(QByteArray(a.unit).toInt() - 1)}});
         };
-        entry("2", "10101000000000000", "Оплата поставщикам материалов", 120, "0", "Кабельная продукция");
-        entry("4", "10101000000000000", "Оплата поставщикам материалов", 35.5, "0", "Расходные материалы");
-        entry("2", "10101000000000000", "Оплата поставщикам материалов", 200, "2", "Оборудование подстанции");
-        entry("3", "10102000000000000", "Оплата подрядчикам", 80, "1", "Подряд по договору № 44");
+        entry("2", demo::expenseArticles[2], 120, "Кабельная продукция");
+        entry("2", demo::expenseArticles[2], 30, "Изоляторы");
+        entry("2", demo::expenseArticles[7], 400, "Оборудование подстанции");
+        entry("2", demo::expenseArticles[9], 250, "Реконструкция ПС 110 кВ, этап 1");
+        entry("3", demo::expenseArticles[3], 90, "Подряд по договору № 44");
+        entry("3", demo::expenseArticles[10], 80, "Замена опор ВЛ 10 кВ");
+        entry("4", demo::expenseArticles[5], 60, "Сопровождение программ учета");
+        entry("1", demo::receiptArticles[1], 9000, "Выручка по договорам передачи");
+        entry("1", demo::receiptArticles[2], 250, "Прочие поступления");
+        entry("1", demo::loanReturns, 50, "Возврат займа филиалом");
     }
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 // The unit above 9 and its one leaf, in the earlier quarters only.
 constexpr const char* kUnit = "12";
-constexpr const char* kUnitLeaf = "10202000000000000";
+constexpr const char* kUnitLeaf = "20202000000000000";
 
 struct Payment {
     const char* tpb;
@@ -32,9 +32,9 @@ struct Payment {
 };
 
 constexpr Payment kPayments[] = {
-    {"10101000000000000", "Оплата поставщикам материалов", "1", "13020000", "0102000000", "05", 185000, 0, "S"},
-    {"10102000000000000", "Оплата подрядчикам", "2", "13030000", "0101100000", "05", 92000, 0, "S"},
-    {"10301000000000000", "Строительство подстанций", "1", "13020000", "0200000000", "42", 410000, 0, "V"},
+    {"20101000000000000", "Оплата поставщикам материалов", "1", "13020000", "0102000000", "05", 185000, 0, "S"},
+    {"20102000000000000", "Оплата подрядчикам", "2", "13030000", "0101100000", "05", 92000, 0, "S"},
+    {"20301000000000000", "Строительство подстанций", "1", "13020000", "0200000000", "42", 410000, 0, "V"},
     {kUnitLeaf, "Связь филиала Восток", kUnit, "13010000", "0101100000", "05", 37500, 0, "S"},
     {kUnitLeaf, "Связь филиала Восток", kUnit, "13010000", "0101100000", "05", 12000, 1, "Z"},
 };
@@ -138,7 +138,7 @@ void addAccountPayments(const QString& db, const QDate& today)
         doc.field("Z").set(s("1"));
         doc.field("N").set(QStringLiteral("%1/%2").arg(++number).arg(today.toString(QStringLiteral("yy"))));
         doc.field("NP").set(QString::number(number));
-        doc.field("NBAL").set(s("10102000000000000"));
+        doc.field("NBAL").set(s("20102000000000000"));
         doc.field("NMBAL").set(s("Оплата подрядчикам"));
         doc.field("FIOZ").set(s("Казначейство"));
         doc.field("VALZ").set(s("RUR"));
@@ -204,8 +204,8 @@ void addDemoExecutionReport(const QString& db, const QDate& today)
     dbf::Table recode = dbf::Table::open(db, QStringLiteral("zplk"));
     recode.append();
     recode.field("T").set(0);
-    recode.field("NBAL").set(s("10101000000000000"));
-    recode.field("OBAL").set(s("10101000000000000"));
+    recode.field("NBAL").set(s("20101000000000000"));
+    recode.field("OBAL").set(s("20101000000000000"));
     recode.field("NMB").set(s("Оплата поставщикам материалов"));
     recode.field("COM").set(s("статья прежнего года"));
     recode.post();

@@ -24,9 +24,9 @@ using DepositValues = RowValues;
 
 // Budget articles of deposit placements (payments), their returns and the interest received (receipts).
 // Placements stand apart from every expense article of the budget, so ordinary payments never show as deposits.
-const char* const placements = "10601";
-const char* const returns = "20201";
-const char* const interest = "20202";
+const char* const placements = "20601";
+const char* const returns = "10201";
+const char* const interest = "10202";
 
 const char* const sber = "ПАО СБЕРБАНК";
 const char* const north = "АО \"БАНК СЕВЕРНЫЙ\"";
@@ -72,9 +72,18 @@ void addDemoDeposits(const QString& db, const QDate& today)
     };
     const auto receipt = [](dbf::Table& docp, const char* np, double sum, const char* bank, const QDate& date,
                             const char* article, const char* basis) {
-        appendRow(docp, {{"NP", s(np)}, {"SUMZ", sum}, {"VALZ", s("RUR")}, {"KURS", s("1")}, {"NBAL", s(article)},
-                      {"FIOZ", s("Казначейство")}, {"BNKPOL", s(bank)}, {"GROUND", s(basis)}, {"NMPL", s(bank)},
-                      {"D1", date}, {"D2", date}});
+        appendRow(docp, {{"NP", s(np)},
+                         {"SUMZ", sum},
+                         {"VALZ", s("RUR")},
+                         {"KURS", s("1")},
+                         {"NBAL", s(article)},
+                         {"FIOZ", s("Казначейство")},
+                         {"BNKPOL", s(bank)},
+                         {"GROUND", s(basis)},
+                         {"NMPL", s(bank)},
+                         {"D1", date},
+                         {"D2", date},
+                         {"KV", QString::number(tables::quarterOfMonth(date.month()))}});
     };
     dbf::Table lastPayments = archive(tables::ArchiveKind::Payments, lastMonth);
     payment(lastPayments, "5100", 500000.0, sber, lastMonth, "Размещение остатка на расчетном счете");

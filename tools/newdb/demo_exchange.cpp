@@ -99,6 +99,7 @@ void writeArchives(const QString& db, const QDate& month, int monthsBack)
         kl.go(r.payer + 1);
         docp.append();
         docp.field("D1").set(month.addDays(r.day - 1));
+        docp.field("KV").set(QString::number(tables::quarterOfMonth(month.month())));
         docp.field("NP").set(QString::number(++number));
         docp.field("SUMZ").set(r.amount);
         docp.field("VALZ").set(s("RUR"));

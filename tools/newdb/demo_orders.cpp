@@ -211,14 +211,24 @@ void addDemoDailyRegister(const QString& db, const QDate& today)
         const char* payer;
         const char* ground;
     } receipts[] = {
-        {"812", 1840000.0, "20101000000000000", "ООО \"Энергоснаб\"", "Оплата за передачу электроэнергии"},
-        {"95", 23750.5, "20102000000000000", "ПАО \"Кабельные системы\"", "Возврат излишне уплаченного аванса"},
+        {"812", 1840000.0, "10101000000000000", "ООО \"Энергоснаб\"", "Оплата за передачу электроэнергии"},
+        {"95", 23750.5, "10102000000000000", "ПАО \"Кабельные системы\"", "Возврат излишне уплаченного аванса"},
         {"7105", 1000000.0, "10305000000000000", "АО \"БАНК СЕВЕРНЫЙ\"", "Возврат депозита"},
     };
     for (const auto& r : receipts)
-        appendRow(docp, {{"D1", yesterday}, {"D2", yesterday}, {"NP", s(r.np)}, {"SUMZ", r.sum}, {"VALZ", s("RUR")},
-                         {"KURS", s("1")}, {"NBAL", s(r.nbal)}, {"NMPL", s(r.payer)}, {"GROUND", s(r.ground)}, {"BNKPOL", bank},
-                         {"ACCPOL", account}, {"FIOZ", s("Казначейство")}});
+        appendRow(docp, {{"D1", yesterday},
+                         {"D2", yesterday},
+                         {"KV", QString::number(tables::quarterOfMonth(yesterday.month()))},
+                         {"NP", s(r.np)},
+                         {"SUMZ", r.sum},
+                         {"VALZ", s("RUR")},
+                         {"KURS", s("1")},
+                         {"NBAL", s(r.nbal)},
+                         {"NMPL", s(r.payer)},
+                         {"GROUND", s(r.ground)},
+                         {"BNKPOL", bank},
+                         {"ACCPOL", account},
+                         {"FIOZ", s("Казначейство")}});
 
     // The register's parameters: the own account, a cash slot listed only beside the receipts, placements and
     // the signature lines.

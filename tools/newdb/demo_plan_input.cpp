@@ -1,5 +1,6 @@
 // The demo folder's plan input: a section of expense articles the departments plan and the plan load fills (leaves
-// for each kind of activity, DEP 1 to 3), entries of this quarter in it, and department 3's plan blocked.
+// for each kind of activity, DEP 1 to 3), entries of this quarter in it with the department plan they load into, and
+// department 3's plan blocked.
 #include "demo.h"
 #include "platform/dbf/table.h"
 #include "tables/create.h"
@@ -7,6 +8,7 @@
 #include "utf8.h"
 
 #include <QDir>
+#include <map>
 
 namespace newdb {
 
@@ -83,6 +85,21 @@ void addDemoPlanInput(const QString& folder, const QDate& today)
                       {"R3", e.dep == QByteArray("2") ? s("Департамент капитального строительства")
                                                       : s("Департамент эксплуатации сетей")}});
     }
+    // The department plan of these entries, as the last plan load of the quarter left it in bdds: the quarter's
+    // first-month column in roubles.
+    dbf::Table bdds = dbf::Table::open(plan, tables::departmentPlanName(today.year()));
+    std::map<std::pair<int, int>, double> planned;
+    for (const Entry& e : entries)
+        planned[{QByteArray(e.dep).toInt(), e.leaf}] += e.sum;
+    for (const auto& [key, sum] : planned) {
+        bdds.append();
+        bdds.field("DEP").set(key.first);
+        bdds.field("TPB").set(s(otherPayments[key.second].tpb));
+        bdds.field("NMB").set(s(otherPayments[key.second].name));
+        bdds.field(QStringLiteral("SP") + month).set(sum * 1000);
+        bdds.post();
+    }
+
     dbf::Table dep = dbf::Table::open(db, QStringLiteral("dep"));
     for (dep.first(); !dep.eof(); dep.next()) {
         if (dep.field("ND").asString().trimmed() != u"3")

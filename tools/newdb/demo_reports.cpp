@@ -133,14 +133,25 @@ void addPaymentsAndReceipts(const QString& db, const QDate& from, const QDate& t
         const Account& a = accounts[k % 2];
         const demo::Article& article = demo::receiptArticles[1 + k % 2];
         kl.go(k % 4 + 1);
-        appendRow(docp, {{"D1", d}, {"D2", d.addDays(-1)}, {"NP", QString::number(++np)},
-                         {"SUMZ", a.currency ? 2000.0 : 480000.0 + 1000 * k}, {"VALZ", s(a.currency ? "USD" : "RUR")},
+        appendRow(docp, {{"D1", d},
+                         {"D2", d.addDays(-1)},
+                         {"KV", QString::number(tables::quarterOfMonth(d.month()))},
+                         {"NP", QString::number(++np)},
+                         {"SUMZ", a.currency ? 2000.0 : 480000.0 + 1000 * k},
+                         {"VALZ", s(a.currency ? "USD" : "RUR")},
                          {"KURS", text::formatNumber(a.currency ? dollarRate(d) : 1, u"0.0000")},
                          {"GROUND", s("Оплата за услуги по передаче электроэнергии")},
-                         {"NMPL", kl.field("NMPOL").asString()}, {"INNPL", kl.field("INNPOL").asString()},
-                         {"ACCPL", kl.field("ACCPOL").asString()}, {"BNKPOL", a.bank}, {"ACCPOL", a.acc},
-                         {"NBAL", s(article.tpb)}, {"NMBAL", s(article.name)}, {"TO", 0}, {"FIOZ", s("Казначейство")},
-                         {"VAYN", s(article.unit)}, {"DEP", s(article.department)}});
+                         {"NMPL", kl.field("NMPOL").asString()},
+                         {"INNPL", kl.field("INNPOL").asString()},
+                         {"ACCPL", kl.field("ACCPOL").asString()},
+                         {"BNKPOL", a.bank},
+                         {"ACCPOL", a.acc},
+                         {"NBAL", s(article.tpb)},
+                         {"NMBAL", s(article.name)},
+                         {"TO", 0},
+                         {"FIOZ", s("Казначейство")},
+                         {"VAYN", s(article.unit)},
+                         {"DEP", s(article.department)}});
     }
 }
 

@@ -159,9 +159,9 @@ void addDemoAgencyContracts(const QString& db, const QDate& today)
         const char* proekt;
         const char* viddt;
         const char* nbal;
-    } payments[] = {{1, 5, 25000, "13020000", "0102000000", "05", "10101000000000000"},
-                    {1, 6, 12000, "13010000", "0101100000", "05", "10201000000000000"},
-                    {0, 5, 40000, "13020000", "0200000000", "42", "10301000000000000"}};
+    } payments[] = {{1, 5, 25000, "13020000", "0102000000", "05", "20101000000000000"},
+                    {1, 6, 12000, "13010000", "0101100000", "05", "20201000000000000"},
+                    {0, 5, 40000, "13020000", "0200000000", "42", "20301000000000000"}};
     int n = 0;
     for (const Payment& p : payments) {
         const QDate paidOn = today.addMonths(-p.months).addDays(p.months ? 0 : -1);

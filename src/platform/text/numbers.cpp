@@ -191,6 +191,17 @@ double addInUnits(double stored, double delta, int decimals)
     return double(units) / scale;
 }
 
+bool wholeKopecks(double roubles)
+{
+    return roundHalfAway(roubles, 2) == roundHalfAway(roubles, 8);
+}
+
+QString partOfKopeckText(const QString& amount)
+{
+    return QStringLiteral("Сумма ") + amount.trimmed() +
+           QStringLiteral(" указана с долями копейки. Укажите не более двух знаков после запятой");
+}
+
 QString formatNumber(double value, QStringView pattern)
 {
     if (pattern.isEmpty())

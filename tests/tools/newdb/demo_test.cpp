@@ -5,6 +5,7 @@
 #include "installation.h"
 #include "platform/dbf/table.h"
 #include "platform/files/programs.h"
+#include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
 #include "support/temp_home.h"
 #include "tables/budget_columns.h"
@@ -171,6 +172,42 @@ TEST(DemoFolder, BankDetailsRequestsAndBudgetAgree)
 
     const QMap<QString, QStringList> fields = testsupport::readBackFields(demo.db);
     EXPECT_EQ(fields.value(QStringLiteral("b20263")), testsupport::expectedFields(tables::budgetRow));
+}
+
+// Every receipt carries the quarter of its date, as the intake gives it, and the receipts budget's leaves hold what
+// the quarter's classified receipts booked, each at its rate: "-" on a classified receipt in work finds its row and
+// takes back what the row holds of it.
+TEST(DemoFolder, ReceiptsCarryTheirQuarterAndStandInTheirRows)
+{
+    const DemoFolder demo;
+    const auto key = [](const QJsonObject& r, const char* article) {
+        return str(r, article) + u'|' + str(r, "ZFO") + u'|' + str(r, "PROEKT") + u'|' + str(r, "VIDDT");
+    };
+    std::map<QString, qint64> booked; // kopecks by leaf
+    const QDate start(2026, 7, 1);
+    for (const char* table : {"docp", "docp2607", "docp2608", "docp2606"})
+        for (const QJsonObject& r : demo.rows(table)) {
+            const QDate d1 = QDate::fromString(str(r, "D1"), Qt::ISODate);
+            EXPECT_EQ(str(r, "KV"), QString::number((d1.month() - 1) / 3 + 1))
+                << table << ' ' << str(r, "NP").toStdString();
+            if (str(r, "NBAL").isEmpty() || d1 < start || d1 > demo.today)
+                continue;
+            const double rate = text::parseNumber(str(r, "KURS")).value_or(1);
+            booked[key(r, "NBAL")] += text::kopecks(text::roundHalfAway(
+                text::roundHalfAway(r[QStringLiteral("SUMZ")].toDouble(), 2) * text::roundHalfAway(rate, 4), 2));
+        }
+    QSet<QString> leaves;
+    for (const QJsonObject& row : demo.rows("bp20263")) {
+        if (row[QStringLiteral("T")].toInt() != 0)
+            continue;
+        leaves.insert(key(row, "TPB"));
+        EXPECT_EQ(text::kopecks(row[QStringLiteral("S2TR")].toDouble()), booked[key(row, "TPB")])
+            << str(row, "TPB").toStdString();
+    }
+    for (const QJsonObject& r : demo.rows("docp"))
+        if (!str(r, "NBAL").isEmpty()) {
+            EXPECT_TRUE(leaves.contains(key(r, "NBAL"))) << str(r, "NP").toStdString();
+        }
 }
 
 TEST(DemoFolder, DemoAndAdministratorLogInWithTheDemoPassword)
