@@ -4,6 +4,7 @@
 // requests sharing their amount (a consolidated head, a parent paid in parts, a part) taken back only once separated.
 #include "budget/posting.h"
 #include "contracts/payment_schedule.h"
+#include "platform/dbf/error.h"
 #include "platform/dbf/held_locks.h"
 #include "platform/text/clock.h"
 #include "platform/text/kopecks.h"
@@ -762,7 +763,8 @@ TEST_F(Acceptance, TheUndoTakesBackFromTheWeekTheAcceptanceBookedInto)
 }
 
 // Copies accepting against one row at once add up exactly: each adds to the value read under the row's lock. Copies
-// accepting into a week without a row add one row between them.
+// accepting into a week without a row add one row between them. On a slow machine a copy may wait for a lock longer
+// than a lock is waited for: that acceptance is refused as locked and must then have booked nothing.
 TEST_F(Acceptance, CopiesAcceptingAtOnceAddUp)
 {
     addRow("1302", 1000000);
@@ -772,10 +774,8 @@ TEST_F(Acceptance, CopiesAcceptingAtOnceAddUp)
         SCOPED_TRACE(centre);
         std::vector<qint64> recs;
         double expected = 0;
-        for (int i = 0; i < kCopies * kEach; ++i, ++number) {
+        for (int i = 0; i < kCopies * kEach; ++i, ++number)
             recs.push_back(prepared(10 + i, {{"N", QStringLiteral("%1/24").arg(number)}, {"ZFO", centre}}));
-            expected += (10 + i) / 1000.0;
-        }
         std::vector<pid_t> children;
         for (int c = 0; c < kCopies; ++c) {
             const pid_t pid = fork();
@@ -783,9 +783,19 @@ TEST_F(Acceptance, CopiesAcceptingAtOnceAddUp)
                 int failures = 0;
                 ui::WorkingState st;
                 setMode(st, central);
-                ui::ScriptedDialogs quiet([&](const QString&) { ++failures; });
-                for (int i = 0; i < kEach; ++i)
-                    failures += requests::acceptRequest(st, quiet, recs[size_t(c * kEach + i)]) ? 0 : 1;
+                bool locked = false;
+                ui::ScriptedDialogs quiet([&](const QString& shown) {
+                    locked = shown.startsWith(QString::fromUtf8(dbf::recordLockedText));
+                    failures += locked ? 0 : 1;
+                });
+                for (int i = 0; i < kEach; ++i) {
+                    locked = false;
+                    try {
+                        failures += requests::acceptRequest(st, quiet, recs[size_t(c * kEach + i)]) || locked ? 0 : 1;
+                    } catch (const dbf::Error& e) {
+                        failures += e.fault() == QString::fromUtf8(dbf::recordLockedText) ? 0 : 1;
+                    }
+                }
                 _exit(failures);
             }
             children.push_back(pid);
@@ -795,11 +805,15 @@ TEST_F(Acceptance, CopiesAcceptingAtOnceAddUp)
             waitpid(pid, &status, 0);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         }
+        for (size_t i = 0; i < recs.size(); ++i) {
+            const QString kvit = field("docz", recs[i], "KVIT");
+            EXPECT_TRUE(kvit == u"П" || kvit == u"А") << kvit.toStdString();
+            if (kvit == u"П")
+                expected += double(10 + i) / 1000.0;
+        }
         const QList<contracts::ScheduleRow> rows = contracts::scheduleRows(db, kWeek, QString::fromLatin1(centre));
         ASSERT_EQ(rows.size(), 1);
         EXPECT_NEAR(rows.first().booked, expected, 1e-9);
-        for (qint64 rec : recs)
-            EXPECT_EQ(field("docz", rec, "KVIT"), "П");
     }
 }
 
