@@ -268,6 +268,9 @@ class RegisterSplit : public ::testing::Test, public ReconFolder {
 protected:
     RegisterSplit()
     {
+        // The register's classification (ЦФО, activity kind, project) keys the receipts budget's rows in the central
+        // mode, where "-" finds each copy's row by it.
+        ws.state.dorn_mode = true;
         ws.state.local_db_dir = QDir(home.path()).filePath(QStringLiteral("qel/db"));
         QDir().mkpath(ws.state.local_db_dir);
         tables::createTable(db, QStringLiteral("limit"), tables::limits);
