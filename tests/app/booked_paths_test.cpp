@@ -725,7 +725,8 @@ const PathCase kPaths[] = {
          const BudgetRow row = uniqueLeaf(w.db, demoReceipt(w.db).table, Key::Central);
          deadKey(w, {{"NBAL", row.tpb}, {"ZFO", row.zfo}, {"PROEKT", row.proekt}, {"VIDDT", row.viddt}, {"KV", {}}});
      }},
-    {"navigator \"−\" in \"Дох.бюджет\"", "DEMO", {}, rowDelete},
+    {"navigator \"−\" in \"Дох.бюджет\", central", "DEMO", {}, rowDelete},
+    {"navigator \"−\" in \"Дох.бюджет\", classic", "DEMO2", {}, rowDelete},
     {"executed offset, classic, in dollars, in the next year", "DEMO2", dollarOffsetNextYear, executedOffset},
     {"register split, central", "DEMO", [](const QString& db) { splittingUser(db, "DEMO", {}); },
      [](Walk& w) { registerSplit(w, Key::Central, "S2TR"); }},
