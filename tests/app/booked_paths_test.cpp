@@ -593,11 +593,17 @@ struct Correction {
     void bookAndArchive()
     {
         w.pickIntoReceipt(r.rec, from.rec);
-        const QDate d1 = storedValue(w.db, QStringLiteral("docp"), r.rec, "D1").toDate();
-        w.press(w.window("wnd_pos"), "Button10");
+        archiveReceipt(r.rec);
+    }
+    // "В АРХИВ", and the receipt's month in "Архив поступлений".
+    void archiveReceipt(qint64 rec)
+    {
+        const QDate d1 = storedValue(w.db, QStringLiteral("docp"), rec, "D1").toDate();
+        const QString np = storedText(w.db, QStringLiteral("docp"), rec, "NP");
+        w.press(w.open("Button18", "wnd_pos"), "Button10");
         w.window("wnd_pos").hide();
         archive = QStringLiteral("docp") + d1.toString(QStringLiteral("yyMM"));
-        archived = recordWith(w.db, archive, "NP", QStringLiteral("123"));
+        archived = recordWith(w.db, archive, "NP", np);
         ASSERT_GT(archived, 0) << "not archived";
         auto& pos = static_cast<Twnd_pos&>(w.open("Button21", "wnd_pos"));
         pos.dtp1->setDate(d1);
@@ -638,6 +644,30 @@ void correction(Walk& w)
         EXPECT_EQ(storedText(w.db, c.archive, c.archived, "NBAL"), article);
         w.expectMoved({cell(c.r.table, row, "S2TR", c.r.kopecks)}, article.toUtf8().constData());
     }
+}
+
+// The executed offset's receipt archived and changed: its offset's booking moves to the row of the new article in the
+// same table and column.
+void executedOffsetCorrection(Walk& w)
+{
+    const qint64 offset = unbookedOffset(w);
+    const QString table = offsetTable(w.db, offset);
+    const qint64 other = copyRow(w.db, table, uniqueLeaf(w.db, table, Key::Article).rec,
+                                 {{"TPB", QStringLiteral("29998000000000000")}});
+    w.restart();
+    BudgetRow row;
+    pickIntoOffset(w, offset, row);
+    const QString np = storedText(w.db, QStringLiteral("doc"), offset, "NP");
+    const qint64 sum = std::llround(storedValue(w.db, QStringLiteral("doc"), offset, "SUM").toDouble() * 100);
+    w.s.clerk.expectAsk(QString::fromUtf16(statements::kExecuteQuestion), ui::Answer::Yes);
+    w.press(w.window("wnd_zz"), "Button3");
+    w.s.clerk.verifyDone();
+    w.window("wnd_zz").hide();
+    Correction c(w);
+    c.archiveReceipt(recordWith(w.db, QStringLiteral("docp"), "NP", np));
+    c.change([&](ui::Window& ar) { c.chooseArticle(ar, QStringLiteral("29998000000000000")); });
+    EXPECT_EQ(w.s.clerk.lastShown(), QString::fromUtf16(statements::kChangesSaved));
+    w.expectMoved({cell(table, other, "S2ZV", sum)}, "changed");
 }
 
 // Another ЦФО, whose row the table lacks: "Создать" makes it and the amount moves there, told so once it stays. With
@@ -711,6 +741,7 @@ const PathCase kPaths[] = {
     {"offset's pick", "DEMO", {}, offsetPick},
     {"executed offset, central", "DEMO", {}, executedOffset},
     {"executed offset, classic", "DEMO2", {}, executedOffset},
+    {"executed offset, classic, in dollars, in the next year", "DEMO2", dollarOffsetNextYear, executedOffset},
     {"\"Отм\" of an offset", "DEMO", {}, offsetBack},
     {"\"-\" on a receipt of an article no row has",
      "DEMO",
@@ -727,7 +758,6 @@ const PathCase kPaths[] = {
      }},
     {"navigator \"−\" in \"Дох.бюджет\", central", "DEMO", {}, rowDelete},
     {"navigator \"−\" in \"Дох.бюджет\", classic", "DEMO2", {}, rowDelete},
-    {"executed offset, classic, in dollars, in the next year", "DEMO2", dollarOffsetNextYear, executedOffset},
     {"register split, central", "DEMO", [](const QString& db) { splittingUser(db, "DEMO", {}); },
      [](Walk& w) { registerSplit(w, Key::Central, "S2TR"); }},
     {"register split, central, in dollars, quarter 3", "DEMO",
@@ -745,6 +775,7 @@ const PathCase kPaths[] = {
          store(db, QStringLiteral("docp"), demoReceipt(db).rec, {{"KV", QStringLiteral("3")}});
      },
      correction},
+    {"\"Замена\" of an executed offset's receipt", "DEMO", {}, executedOffsetCorrection},
     {"\"Замена\" into a row it makes", "DEMO", {}, [](Walk& w) { correctionMakingARow(w, false); }},
     {"\"Замена\" of a receipt whose row is gone", "DEMO", {}, [](Walk& w) { correctionMakingARow(w, true); }},
 };
