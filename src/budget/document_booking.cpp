@@ -240,7 +240,6 @@ Booking bookingOf(const ui::WorkingState& st, BookedDocument kind, const Documen
     b.kind = kind;
     if (kind == BookedDocument::Receipt)
         if (const auto table = executedOffsetTable(document("R1"))) {
-            b.executedOffset = true;
             b.table = *table;
             b.article = textOf(document, "NBAL");
             b.column = "S2ZV";
@@ -344,8 +343,8 @@ QString noRowQuestion(const QString& article)
         .arg(article);
 }
 
-TakenBack takeBackDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind,
-                           const DocumentFields& document)
+void takeBackDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind,
+                      const DocumentFields& document)
 {
     const Booking b = bookingOf(st, kind, document);
     if (b.article.isEmpty())
@@ -355,12 +354,11 @@ TakenBack takeBackDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, Boo
         // Only the document's own lock is held while the clerk reads it.
         if (dialogs.ask(noRowQuestion(b.article)) != ui::Answer::Yes)
             throw ui::Abort();
-        return TakenBack::ArticleOnly;
+        return;
     }
     if (!b.amount)
         refuse(dialogs, QString::fromUtf16(kRateFirst));
     changeRow(st, dialogs, b, rows.front(), -1);
-    return TakenBack::FromRow;
 }
 
 bool holdsBooking(const QString& folder, const QString& table, qint64 rec, BookedDocument kind)

@@ -55,7 +55,6 @@ struct Booking {
     const char* column = "S2TR";
     std::optional<double> amount; // nothing when the amount or the rate does not read
     bool consumesLimits = false;  // central mode: the amount consumes the limits of the article and its dimensions
-    bool executedOffset = false;  // a receipt holding its executed offset's booking
 };
 
 // The booking of a document by the mode: a receipt books into S2TR in the central mode (its ЦФО, project and
@@ -103,18 +102,13 @@ struct PickedFrom {
 void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind, const DocumentFields& document,
                   int sign, const std::optional<PickedFrom>& picked = std::nullopt);
 
-// What "-" and "---" did.
-enum class TakenBack {
-    FromRow,     // the amount taken back from the row the document's key names
-    ArticleOnly, // the key names no quarter table or no row: the clerk chose to clear the article, no budget changed
-};
-
 // "-" and "---": as bookDocument with sign -1, inside the caller's transaction with the document locked. A document
 // whose key names no table (no date or quarter, no such quarter table) or no row is not stuck with its article: the
-// clerk is asked noRowQuestion (only the document's own lock held); Yes gives ArticleOnly, No ends it (ui::Abort,
-// nothing said). A document without an article is refused as before (articleNotFound, offsetArticleNotFound).
-TakenBack takeBackDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind,
-                           const DocumentFields& document);
+// clerk is asked noRowQuestion (only the document's own lock held); Yes returns with no budget changed, for the
+// caller to clear the article alone, No ends it (ui::Abort, nothing said). A document without an article is refused
+// as before (articleNotFound, offsetArticleNotFound).
+void takeBackDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind,
+                      const DocumentFields& document);
 QString noRowQuestion(const QString& article);
 
 // A document of docp (a receipt) or doc (an offset) whose key names the row `rec` of the receipts quarter table

@@ -37,35 +37,36 @@ QString offsetText(dbf::Table &t, const char *field) {
 // The receipt of the executed offset takes its booking over: R1 names the
 // table the offset was booked in (budget::executedOffsetMark), so that "-" on
 // the receipt takes back exactly what the offset's pick added.
-void appendReceipt(const ui::WorkingState& st, dbf::Table& receipts, dbf::Table& doc, qint64 id)
-{
-    const QDate d4 = doc.field("D4").asDate();
-    const budget::Booking booked = budget::bookingOf(st, budget::BookedDocument::Offset,
-                                                     [&doc](const char* field) { return doc.field(field).value(); });
-    receipts.append();
-    const std::pair<const char*, QVariant> values[] = {
-        {"D1", d4},
-        {"D2", d4},
-        {"NP", offsetText(doc, "NP")},
-        {"SUMZ", doc.field("SUM").asDouble()},
-        {"VALZ", offsetText(doc, "VAL")},
-        {"KURS", offsetText(doc, "KURSO")},
-        {"GROUND", offsetText(doc, "OSN")},
-        {"INNPL", offsetText(doc, "KV")},
-        {"NMPL", offsetText(doc, "NMPOL")},
-        {"ACCPL", offsetText(doc, "NBAL")},
-        {"BNKPOL", kOffsetName},
-        {"ACCPOL", kOffsetAccount},
-        {"KV", offsetText(doc, "BICBPOL")},
-        {"NBAL", offsetText(doc, "KABP")},
-        {"NMBAL", offsetText(doc, "BNKPOL")},
-        {"TO", 2},
-        {"R1", budget::executedOffsetMark(booked.table)},
-        {"ID", QString::number(id)},
-    };
-    for (const auto& [field, value] : values)
-        receipts.field(field).set(value);
-    receipts.post();
+void appendReceipt(const ui::WorkingState &st, dbf::Table &receipts,
+                   dbf::Table &doc, qint64 id) {
+  const QDate d4 = doc.field("D4").asDate();
+  const budget::Booking booked = budget::bookingOf(
+      st, budget::BookedDocument::Offset,
+      [&doc](const char *field) { return doc.field(field).value(); });
+  receipts.append();
+  const std::pair<const char *, QVariant> values[] = {
+      {"D1", d4},
+      {"D2", d4},
+      {"NP", offsetText(doc, "NP")},
+      {"SUMZ", doc.field("SUM").asDouble()},
+      {"VALZ", offsetText(doc, "VAL")},
+      {"KURS", offsetText(doc, "KURSO")},
+      {"GROUND", offsetText(doc, "OSN")},
+      {"INNPL", offsetText(doc, "KV")},
+      {"NMPL", offsetText(doc, "NMPOL")},
+      {"ACCPL", offsetText(doc, "NBAL")},
+      {"BNKPOL", kOffsetName},
+      {"ACCPOL", kOffsetAccount},
+      {"KV", offsetText(doc, "BICBPOL")},
+      {"NBAL", offsetText(doc, "KABP")},
+      {"NMBAL", offsetText(doc, "BNKPOL")},
+      {"TO", 2},
+      {"R1", budget::executedOffsetMark(booked.table)},
+      {"ID", QString::number(id)},
+  };
+  for (const auto &[field, value] : values)
+    receipts.field(field).set(value);
+  receipts.post();
 }
 
 budget::Posting offsetPosting(dbf::Table &doc, const OffsetPlace &place,
@@ -97,12 +98,13 @@ bool takeReceiptArticleBack(const ui::WorkingState &st, ui::Dialogs &dialogs,
   try {
     dbf::Transaction tx;
     doc.edit();
-    budget::takeBackDocument(st, dialogs, budget::BookedDocument::Offset,
-                             [&doc](const char* field) { return doc.field(field).value(); });
+    budget::takeBackDocument(
+        st, dialogs, budget::BookedDocument::Offset,
+        [&doc](const char *field) { return doc.field(field).value(); });
     // The whole receipt side the pick wrote goes, its quarter too: taken back
     // to the requests ("Отм"), the document shows no budget key as a bank.
-    for (const char* field : {"KABP", "BNKPOL", "BICBPOL"})
-        doc.field(field).set(QVariant());
+    for (const char *field : {"KABP", "BNKPOL", "BICBPOL"})
+      doc.field(field).set(QVariant());
     doc.post();
     tx.commit();
   } catch (const ui::Abort &) {

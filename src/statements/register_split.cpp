@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 namespace statements {
 
@@ -62,9 +63,7 @@ void bookCopy(const ui::WorkingState& st, ui::Dialogs& dialogs, dbf::Table& copy
 {
     const budget::DocumentFields fields = [&copy](const char* field) { return copy.field(field).value(); };
     const budget::Booking b = budget::bookingOf(st, budget::BookedDocument::Receipt, fields);
-    if (!b.table.isEmpty() && dbf::Table::resolve(st.db_path, b.table).isEmpty())
-        throw dbf::Error(QStringLiteral("Не найдена таблица бюджета поступлений ") + b.table, st.db_path);
-    if (!b.table.isEmpty() && !b.article.isEmpty()) {
+    if (!b.article.isEmpty()) {
         const std::vector<qint64> rows = budget::rowsWithKey(st.db_path, b);
         if (rows.empty())
             budget::addRowFor(st.db_path, b, fields);
@@ -184,6 +183,19 @@ bool splitReceipt(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec, 
         dialogs.message(QString::fromUtf16(kSplitClassified), ui::MessageKind::Warning);
         return false;
     }
+    // What each copy will book, checked before anything is written: its quarter table (the receipt's date and quarter)
+    // and its rate.
+    const budget::Booking asCopy = budget::bookingOf(st, budget::BookedDocument::Receipt, [&](const char* field) {
+        return std::string_view(field) == "NBAL" ? QVariant(c.article) : receipts.field(field).value();
+    });
+    if (asCopy.table.isEmpty() || !asCopy.amount) {
+        dialogs.message(asCopy.table.isEmpty() ? budget::missingQuarterText(asCopy, QStringLiteral("Разбивка отменяется"))
+                                               : QString::fromUtf16(budget::kRateFirst),
+                        ui::MessageKind::Warning);
+        return false;
+    }
+    if (dbf::Table::resolve(st.db_path, asCopy.table).isEmpty())
+        throw dbf::Error(QStringLiteral("Не найдена таблица бюджета поступлений ") + asCopy.table, st.db_path);
     const QString purpose =
         u'N' + c.invoice.trimmed() + QStringLiteral(" / ") + receipts.field("GROUND").asString().trimmed();
     dbf::Table copies = dbf::Table::open(st.db_path, kReceiptsTable);

@@ -123,7 +123,7 @@ TEST_F(Offsets, ExecutionBooksArchivesAndAddsTheReceipt) {
 
   const QString docp = QStringLiteral("docp");
   ASSERT_EQ(count(docp), 1);
-  const std::pair<const char*, QString> receipt[] = {
+  const std::pair<const char *, QString> receipt[] = {
       {"NP", "77"},
       {"VALZ", "RUR"},
       {"KURS", "1"},
@@ -194,8 +194,9 @@ TEST_F(Offsets, ReceiptArticleTakenBack) {
   // document keeps it, on Yes it loses it and no budget row changes.
   const qint64 gone = offset({{"KABP", "10199"}});
   const QByteArray budget = records(QStringLiteral("bp20093"));
-  const QString question = QStringLiteral("Статья 10199 не найдена в бюджете. Снять статью с документа без "
-                                          "изменения бюджета?");
+  const QString question =
+      QStringLiteral("Статья 10199 не найдена в бюджете. Снять статью с "
+                     "документа без изменения бюджета?");
   dialogs.expectAsk(question, ui::Answer::No);
   EXPECT_FALSE(statements::takeReceiptArticleBack(ws.state, dialogs, gone));
   EXPECT_EQ(text(QStringLiteral("doc"), gone, "KABP"), "10199");
