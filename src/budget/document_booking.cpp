@@ -84,8 +84,8 @@ QString rowShown(dbf::Table& t, qint64 rec)
         .arg(dbf::fieldText(t, "NMB"), dbf::fieldText(t, "DEP"), dbf::fieldText(t, "VAYN"));
 }
 
-// The refusal of a pick from a row whose key another row has too: the document, which keeps the key and not the
-// row, would book into and take back from the first of them whichever was picked.
+// The refusal of a receipt's pick from a row whose key another row has too: the receipt, which keeps the key and not
+// the row, would book into and take back from the first of them whichever was picked.
 QString sharedKeyText(const QString& db, const Booking& b, const std::vector<qint64>& rows)
 {
     QStringList dims;
@@ -96,10 +96,19 @@ QString sharedKeyText(const QString& db, const Booking& b, const std::vector<qin
             dims << QString::fromUtf8(label) + (*value)->trimmed();
     dbf::Table t = dbf::Table::open(db, b.table);
     const QString article = dims.isEmpty() ? b.article : b.article + QStringLiteral(" (") + dims.join(u", ") + u')';
-    return QStringLiteral("Статья %1 стоит в бюджете %2 в нескольких строках: %3 и %4. %5 не отличит одну от другой. "
-                          "Выбор статьи отменяется")
-        .arg(article, b.table, rowShown(t, rows[0]), rowShown(t, rows[1]),
-             b.kind == BookedDocument::Receipt ? QStringLiteral("Поступление") : QStringLiteral("Зачет"));
+    return QStringLiteral("Статья %1 стоит в бюджете %2 в нескольких строках: %3 и %4. Поступление не отличит одну от "
+                          "другой. Выбор статьи отменяется")
+        .arg(article, b.table, rowShown(t, rows[0]), rowShown(t, rows[1]));
+}
+
+// The refusal of an offset's pick from a row after the first of its article: the offset, which keeps the article
+// alone, books into and takes back from the first.
+QString offsetFirstRowText(const QString& db, const Booking& b, qint64 first, qint64 picked)
+{
+    dbf::Table t = dbf::Table::open(db, b.table);
+    return QStringLiteral("Зачет отличает строки бюджета только по статье: статья %1 в бюджете %2 относится к ее первой "
+                          "строке %3, а выбрана строка %4. Выбор статьи отменяется")
+        .arg(b.article, b.table, rowShown(t, first), rowShown(t, picked));
 }
 
 // Adds the booking's amount into (sign +1) or takes it back from (sign -1) the row `row` of its table, locked and read
@@ -328,8 +337,12 @@ void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocume
     if (rows.empty())
         refuse(dialogs, notFoundText(b));
     if (picked) {
-        if (rows.size() > 1)
+        // A receipt keeps its whole key: two rows sharing it are a fault of the budget. An offset keeps its article
+        // alone, which rows of several business units share: its money can stand in the first of them only.
+        if (kind == BookedDocument::Receipt && rows.size() > 1)
             refuse(dialogs, sharedKeyText(st.db_path, b, rows));
+        if (kind == BookedDocument::Offset && picked->rec > 0 && rows.front() != picked->rec)
+            refuse(dialogs, offsetFirstRowText(st.db_path, b, rows.front(), picked->rec));
         if (picked->rec > 0 && rows.front() != picked->rec)
             throw dbf::Error(QStringLiteral("Статья %1 изменена другим пользователем. Повторите выбор").arg(b.article),
                              dbf::Table::resolve(st.db_path, b.table), picked->rec);

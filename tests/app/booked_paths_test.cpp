@@ -407,6 +407,37 @@ void offsetPick(Walk& w)
     w.expectBack("\"---\"");
 }
 
+// An offset keeps its article alone: of two rows of its article it books into the first, and a pick of the other is
+// refused naming both.
+void offsetPickOfASecondRow(Walk& w)
+{
+    const qint64 offset = unbookedOffset(w);
+    const QString table = offsetTable(w.db, offset);
+    const BudgetRow first = uniqueLeaf(w.db, table, Key::Article);
+    const qint64 second = copyRow(w.db, table, first.rec, {{"DEP", QStringLiteral("2")}});
+    w.restart();
+    ui::Window& zz = w.window("wnd_zz");
+    const auto pick = [&](qint64 row) {
+        clickRecord(zz, offset);
+        w.press(zz, "Button1");
+        clickRecord(w.window("wnd_bud"), row, true);
+    };
+    const auto all = everyTable(w.s.folder());
+    w.s.clerk.clearShown();
+    pick(second);
+    EXPECT_EQ(w.s.clerk.shown(),
+              QStringList{QStringLiteral("Зачет отличает строки бюджета только по статье: статья %1 в бюджете %2 "
+                                         "относится к ее первой строке «%3» (Орг %4, Деп %5), а выбрана строка «%3» "
+                                         "(Орг 2, Деп %5). Выбор статьи отменяется")
+                              .arg(first.tpb, table, first.nmb, first.dep, first.vayn)});
+    EXPECT_EQ(changedTables(all, everyTable(w.s.folder())), QStringList{}) << "refused";
+    pick(first.rec);
+    const qint64 sum = std::llround(storedValue(w.db, QStringLiteral("doc"), offset, "SUM").toDouble() * 100);
+    w.expectMoved({cell(table, first.rec, "S2ZV", sum)}, "the first row picked");
+    w.press(zz, "Button4");
+    w.expectBack("\"---\"");
+}
+
 // The offset executed: its receipt holds the offset's booking, which "-" on the receipt takes back, whatever the
 // mode, the currency and the year of the execution.
 void executedOffset(Walk& w)
@@ -739,6 +770,7 @@ const PathCase kPaths[] = {
     {"receipt's pick, classic", "DEMO2", {}, [](Walk& w) { receiptPick(w, Key::Classic, "S2DR"); }},
     {"receipt's pick of a row sharing its key", "DEMO", {}, pickOfASharedKey},
     {"offset's pick", "DEMO", {}, offsetPick},
+    {"offset's pick of a second row of its article", "DEMO2", {}, offsetPickOfASecondRow},
     {"executed offset, central", "DEMO", {}, executedOffset},
     {"executed offset, classic", "DEMO2", {}, executedOffset},
     {"executed offset, classic, in dollars, in the next year", "DEMO2", dollarOffsetNextYear, executedOffset},
