@@ -95,11 +95,12 @@ struct PickedFrom {
 // Inside the caller's dbf::Transaction, with the document locked: adds the document's amount into (sign +1) or takes
 // it back from (sign -1) the row its fields name, that row locked and read again, and in the central mode the limits
 // with it (their warnings told after the commit). `picked`, when given, is the row the article was picked from: a
-// document of another quarter is refused, and so is, for a receipt, a row another row shares its key with (the receipt
-// could not tell them apart: both are named) and, for an offset, a row after the first of its article (the offset
-// keeps the article alone: the first row and the one picked are named). Refusals (another quarter, a shared key, no date or quarter, an amount
-// or rate that does not read, no such row) are told once the locks are let go and thrown as ui::Abort. Throws
-// dbf::Error when a record is held by another copy past the wait, or the row no longer has the key it was found by.
+// document of another quarter is refused, and so is, for a receipt, a row another row shares its key with (the
+// receipt could not tell them apart: both are named) and, for an offset, a row after the first of its article (the
+// offset keeps the article alone: the first row and the one picked are named). Refusals (another quarter, a shared
+// key, no date or quarter, an amount or rate that does not read, no such row) are told once the locks are let go and
+// thrown as ui::Abort. Throws dbf::Error when a record is held by another copy past the wait, or the row no longer
+// has the key it was found by.
 void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind, const DocumentFields& document,
                   int sign, const std::optional<PickedFrom>& picked = std::nullopt);
 
