@@ -87,7 +87,7 @@ void pickIntoOffset(ui::Workstation& ws, const PickedRow& row)
         offset, {{"BICBPOL", row.kv}, {"KABP", row.tpb}, {"BNKPOL", row.nmb}},
         [&] { refuseBookedAlready(ws, offset, "KABP", kOffsetBookedAlready); },
         [&](const ui::StoredFields& stored) {
-            bookDocument(ws.state, ws.dialogs(), BookedDocument::Offset, stored, +1, row.table);
+            bookDocument(ws.state, ws.dialogs(), BookedDocument::Offset, stored, +1, PickedFrom{row.table, row.rec});
         });
 }
 
@@ -98,7 +98,7 @@ void pickIntoReceipt(ui::Workstation& ws, const PickedRow& row)
     // Checked under the receipt's lock; the money booked is read from the receipt as stored, typed text included.
     const auto check = [&] { refuseBookedAlready(ws, receipt, "NBAL", kExcludeFirst); };
     const auto book = [&](const ui::StoredFields& stored) {
-        bookDocument(ws.state, ws.dialogs(), BookedDocument::Receipt, stored, +1, row.table);
+        bookDocument(ws.state, ws.dialogs(), BookedDocument::Receipt, stored, +1, PickedFrom{row.table, row.rec});
     };
     if (central)
         ui::writeBooked(receipt,

@@ -44,7 +44,8 @@ void pickExpenseArticle(ui::Workstation& ws, const PickedRow& row);
 // list is open), the receipt (pick_caller 0) or the bill, and adds the document's amount into the row where the
 // caller books one: the document stored with the article and the amount added are one transaction, or neither is
 // written (ui::writeBooked); a document holding an article already is refused (kExcludeFirst,
-// kOffsetBookedAlready), so nothing is booked twice.
+// kOffsetBookedAlready), so nothing is booked twice. The amount goes into the row picked, which is the row the
+// document's key names: a row another row shares that key with is refused naming both (budget::bookDocument).
 void pickReceiptArticle(ui::Workstation& ws, const PickedRow& row);
 
 // One routing per caller.

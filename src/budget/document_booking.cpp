@@ -5,8 +5,10 @@
 #include "contracts/limits.h"
 #include "platform/dbf/error.h"
 #include "platform/dbf/field_text.h"
+#include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
+#include "platform/text/dates.h"
 #include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
 #include "tables/names.h"
@@ -63,25 +65,163 @@ bool rowHasKey(dbf::Table& t, const Booking& b)
     return true;
 }
 
-// The first row of the booking's table with its key; 0 when there is none (or no such table).
-qint64 findRow(const QString& db, const Booking& b, std::optional<dbf::Table>& table)
-{
-    if (b.article.isEmpty() || dbf::Table::resolve(db, b.table).isEmpty())
-        return 0;
-    table.emplace(dbf::Table::open(db, b.table));
-    for (table->first(); !table->eof(); table->next())
-        if (rowHasKey(*table, b))
-            return table->recNo();
-    return 0;
-}
-
 [[noreturn]] void refuse(ui::Dialogs& dialogs, const QString& text)
 {
     dialogs.messageAfterLocks(text, ui::MessageKind::Warning);
     throw ui::Abort();
 }
 
+QString notFoundText(const Booking& b)
+{
+    return b.kind == BookedDocument::Receipt ? articleNotFound(b.article) : offsetArticleNotFound(b.article);
+}
+
+// "«Прочие поступления» (Орг 1, Деп 2)": a row as the budget window's columns show it.
+QString rowShown(dbf::Table& t, qint64 rec)
+{
+    t.go(rec);
+    return QStringLiteral("«%1» (Орг %2, Деп %3)")
+        .arg(dbf::fieldText(t, "NMB"), dbf::fieldText(t, "DEP"), dbf::fieldText(t, "VAYN"));
+}
+
+// The refusal of a receipt's pick from a row whose key another row has too: the receipt, which keeps the key and not
+// the row, would book into and take back from the first of them whichever was picked.
+QString sharedKeyText(const QString& db, const Booking& b, const std::vector<qint64>& rows)
+{
+    QStringList dims;
+    const std::pair<const char*, const std::optional<QString>*> named[] = {
+        {"ЦФО ", &b.zfo}, {"проект ", &b.proekt}, {"вид деятельности ", &b.viddt}, {"Орг ", &b.dep}};
+    for (const auto& [label, value] : named)
+        if (*value)
+            dims << QString::fromUtf8(label) + (*value)->trimmed();
+    dbf::Table t = dbf::Table::open(db, b.table);
+    const QString article = dims.isEmpty() ? b.article : b.article + QStringLiteral(" (") + dims.join(u", ") + u')';
+    return QStringLiteral("Статья %1 стоит в бюджете %2 в нескольких строках: %3 и %4. Поступление не отличит одну от "
+                          "другой. Выбор статьи отменяется")
+        .arg(article, b.table, rowShown(t, rows[0]), rowShown(t, rows[1]));
+}
+
+// The refusal of an offset's pick from a row after the first of its article: the offset, which keeps the article
+// alone, books into and takes back from the first.
+QString offsetFirstRowText(const QString& db, const Booking& b, qint64 first, qint64 picked)
+{
+    dbf::Table t = dbf::Table::open(db, b.table);
+    return QStringLiteral("Зачет отличает строки бюджета только по статье: статья %1 в бюджете %2 относится к ее первой "
+                          "строке %3, а выбрана строка %4. Выбор статьи отменяется")
+        .arg(b.article, b.table, rowShown(t, first), rowShown(t, picked));
+}
+
+// Adds the booking's amount into (sign +1) or takes it back from (sign -1) the row `row` of its table, locked and read
+// again, and in the central mode the limits with it.
+void changeRow(const ui::WorkingState& st, ui::Dialogs& dialogs, const Booking& b, qint64 row, int sign)
+{
+    dbf::Table table = dbf::Table::open(st.db_path, b.table);
+    table.go(row);
+    table.edit();
+    if (table.isDeleted() || !rowHasKey(table, b))
+        throw dbf::Error(QStringLiteral("Статья %1 изменена другим пользователем. Повторите выбор").arg(b.article),
+                         table.path(), row);
+    const double amount = sign * *b.amount;
+    dbf::Field column = table.field(b.column);
+    column.set(text::addInUnits(column.asDouble(), amount, column.decimals()));
+    table.post();
+    if (!b.consumesLimits)
+        return;
+    contracts::LimitConsumption limits =
+        contracts::LimitConsumption::find(st.db_path, {b.article, *b.zfo, *b.proekt, *b.viddt});
+    limits.lock();
+    const QStringList warnings = limits.apply(amount);
+    limits.post();
+    dbf::Transaction::whenDone([&dialogs, warnings] {
+        for (const QString& warning : warnings)
+            dialogs.message(warning, ui::MessageKind::Warning);
+    });
+}
+
+QString fieldOf(const DocumentFields& document, const char* field)
+{
+    return document(field).toString().trimmed();
+}
+
 } // namespace
+
+QString executedOffsetMark(const QString& table)
+{
+    return QString::fromUtf16(kOffsetReceiptMark) + u' ' + table.trimmed();
+}
+
+std::optional<QString> executedOffsetTable(const QVariant& r1)
+{
+    static const QRegularExpression mark(QStringLiteral("^2\\s+(bp\\d{4}[1-4])$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = mark.match(r1.toString().trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1);
+}
+
+DocumentFields fieldsOfRecord(const dbf::RecordView& record)
+{
+    return [record](const char* field) -> QVariant {
+        const int i = record.layout().indexOf(QString::fromLatin1(field));
+        if (i < 0 || record.isBlank(i))
+            return {};
+        switch (record.layout().field(i).type) {
+        case 'D':
+            return record.date(i).value_or(QDate());
+        case 'N':
+        case 'F':
+        case 'I':
+        case 'O':
+        case '+':
+            return record.number(i).value_or(0);
+        default:
+            return record.string(i);
+        }
+    };
+}
+
+std::vector<qint64> rowsWithKey(const QString& db, const Booking& b)
+{
+    std::vector<qint64> rows;
+    if (b.article.isEmpty() || b.table.isEmpty() || dbf::Table::resolve(db, b.table).isEmpty())
+        return rows;
+    dbf::Table table = dbf::Table::open(db, b.table);
+    for (table.first(); !table.eof(); table.next())
+        if (rowHasKey(table, b))
+            rows.push_back(table.recNo());
+    return rows;
+}
+
+bool addRowFor(const QString& db, const Booking& b, const DocumentFields& document)
+{
+    dbf::Table t = dbf::Table::open(db, b.table);
+    t.holdAppends();
+    for (t.first(); !t.eof(); t.next())
+        if (rowHasKey(t, b)) {
+            t.releaseAppends();
+            return false;
+        }
+    const auto keyed = [&](const std::optional<QString>& key, const char* field) {
+        return key ? key->trimmed() : fieldOf(document, field);
+    };
+    t.append();
+    const std::pair<const char*, QVariant> values[] = {{"t", 0},
+                                                       {"KV", b.table.right(1)},
+                                                       {"TPB", b.article},
+                                                       {"ZFO", keyed(b.zfo, "ZFO")},
+                                                       {"PROEKT", keyed(b.proekt, "PROEKT")},
+                                                       {"VIDDT", keyed(b.viddt, "VIDDT")},
+                                                       {"DEP", b.dep ? b.dep->trimmed() : QStringLiteral("0")},
+                                                       {"VAYN", QStringLiteral("0")},
+                                                       {"S1T", 0.0},
+                                                       {"S2TR", 0.0}};
+    for (const auto& [field, value] : values)
+        t.field(field).set(value);
+    t.post();
+    t.releaseAppends();
+    return true;
+}
 
 std::optional<double> receiptRoubles(const QVariant& sumz, const QString& kurs)
 {
@@ -107,6 +247,16 @@ Booking bookingOf(const ui::WorkingState& st, BookedDocument kind, const Documen
 {
     Booking b;
     b.kind = kind;
+    if (kind == BookedDocument::Receipt)
+        if (const auto table = executedOffsetTable(document("R1"))) {
+            b.table = *table;
+            b.article = textOf(document, "NBAL");
+            b.column = "S2ZV";
+            const QVariant sum = document("SUMZ");
+            if (sum.isValid() && !sum.isNull())
+                b.amount = sum.toDouble();
+            return b;
+        }
     placeInQuarter(b, document);
     if (kind == BookedDocument::Offset) {
         b.article = textOf(document, "KABP");
@@ -174,40 +324,54 @@ QString otherQuarterText(const QString& documentTable, const QString& pickedTabl
 }
 
 void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind, const DocumentFields& document,
-                  int sign, const QString& pickedTable)
+                  int sign, const std::optional<PickedFrom>& picked)
 {
     const Booking b = bookingOf(st, kind, document);
     if (b.table.isEmpty())
         refuse(dialogs, missingQuarterText(b, QStringLiteral("Операция отменяется")));
-    if (!pickedTable.isEmpty() && b.table.compare(pickedTable.trimmed(), Qt::CaseInsensitive) != 0)
-        refuse(dialogs, otherQuarterText(b.table, pickedTable));
+    if (picked && b.table.compare(picked->table.trimmed(), Qt::CaseInsensitive) != 0)
+        refuse(dialogs, otherQuarterText(b.table, picked->table));
     if (!b.amount)
         refuse(dialogs, QString::fromUtf16(kRateFirst));
-    std::optional<dbf::Table> table;
-    const qint64 row = findRow(st.db_path, b, table);
-    if (row == 0)
-        refuse(dialogs,
-               kind == BookedDocument::Receipt ? articleNotFound(b.article) : offsetArticleNotFound(b.article));
-    table->go(row);
-    table->edit();
-    if (!rowHasKey(*table, b))
-        throw dbf::Error(QStringLiteral("Статья %1 изменена другим пользователем. Повторите выбор").arg(b.article),
-                         table->path(), row);
-    const double amount = sign * *b.amount;
-    dbf::Field column = table->field(b.column);
-    column.set(text::addInUnits(column.asDouble(), amount, column.decimals()));
-    table->post();
-    if (!b.consumesLimits)
+    const std::vector<qint64> rows = rowsWithKey(st.db_path, b);
+    if (rows.empty())
+        refuse(dialogs, notFoundText(b));
+    if (picked) {
+        // A receipt keeps its whole key: two rows sharing it are a fault of the budget. An offset keeps its article
+        // alone, which rows of several business units share: its money can stand in the first of them only.
+        if (kind == BookedDocument::Receipt && rows.size() > 1)
+            refuse(dialogs, sharedKeyText(st.db_path, b, rows));
+        if (kind == BookedDocument::Offset && picked->rec > 0 && rows.front() != picked->rec)
+            refuse(dialogs, offsetFirstRowText(st.db_path, b, rows.front(), picked->rec));
+        if (picked->rec > 0 && rows.front() != picked->rec)
+            throw dbf::Error(QStringLiteral("Статья %1 изменена другим пользователем. Повторите выбор").arg(b.article),
+                             dbf::Table::resolve(st.db_path, b.table), picked->rec);
+    }
+    changeRow(st, dialogs, b, rows.front(), sign);
+}
+
+QString noRowQuestion(const QString& article)
+{
+    return QStringLiteral("Статья %1 не найдена в бюджете. Снять статью с документа без изменения бюджета?")
+        .arg(article);
+}
+
+void takeBackDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind,
+                      const DocumentFields& document)
+{
+    const Booking b = bookingOf(st, kind, document);
+    if (b.article.isEmpty())
+        refuse(dialogs, notFoundText(b));
+    const std::vector<qint64> rows = rowsWithKey(st.db_path, b);
+    if (rows.empty()) {
+        // Only the document's own lock is held while the clerk reads it.
+        if (dialogs.ask(noRowQuestion(b.article)) != ui::Answer::Yes)
+            throw ui::Abort();
         return;
-    contracts::LimitConsumption limits =
-        contracts::LimitConsumption::find(st.db_path, {b.article, *b.zfo, *b.proekt, *b.viddt});
-    limits.lock();
-    const QStringList warnings = limits.apply(amount);
-    limits.post();
-    dbf::Transaction::whenDone([&dialogs, warnings] {
-        for (const QString& warning : warnings)
-            dialogs.message(warning, ui::MessageKind::Warning);
-    });
+    }
+    if (!b.amount)
+        refuse(dialogs, QString::fromUtf16(kRateFirst));
+    changeRow(st, dialogs, b, rows.front(), -1);
 }
 
 bool holdsBooking(const QString& folder, const QString& table, qint64 rec, BookedDocument kind)
@@ -222,6 +386,60 @@ bool holdsBooking(const QString& folder, const QString& table, qint64 rec, Booke
                              : !dbf::fieldText(t, "NBAL").isEmpty();
     t.cancel();
     return held;
+}
+
+QString documentBookedToRow(const ui::WorkingState& st, const QString& table, qint64 rec)
+{
+    const QString& db = st.db_path;
+    QString article;
+    {
+        dbf::Table row = dbf::Table::open(db, table);
+        row.go(rec);
+        if (row.isDeleted())
+            return {};
+        article = dbf::fieldText(row, "TPB");
+    }
+    if (article.isEmpty())
+        return {};
+    const auto namesRow = [&](BookedDocument kind, const DocumentFields& document) {
+        const Booking b = bookingOf(st, kind, document);
+        if (b.table.compare(table, Qt::CaseInsensitive) != 0)
+            return false;
+        const std::vector<qint64> rows = rowsWithKey(db, b);
+        return !rows.empty() && rows.front() == rec;
+    };
+    const auto amount = [](const DocumentFields& d, const char* field) {
+        return text::formatNumber(d(field).toDouble(), u"#,#.00");
+    };
+    QString found;
+    const std::pair<BookedDocument, QString> sources[] = {{BookedDocument::Receipt, QStringLiteral("docp")},
+                                                          {BookedDocument::Offset, QStringLiteral("doc")}};
+    for (const auto& [kind, name] : sources) {
+        if (!found.isEmpty() || dbf::Table::resolve(db, name).isEmpty())
+            continue;
+        dbf::Scan scan(db, name);
+        const bool receipt = kind == BookedDocument::Receipt;
+        const int articleField = scan.fieldIndex(receipt ? u"NBAL" : u"KABP");
+        const int kvit = receipt ? -1 : scan.fieldIndex(u"KVIT");
+        scan.forEach([&](const dbf::RecordView& r) {
+            if (r.string(articleField).trimmed() != article || (!receipt && r.string(kvit).trimmed() != u"X"))
+                return true;
+            const DocumentFields d = fieldsOfRecord(r);
+            if (!namesRow(kind, d))
+                return true;
+            found = receipt ? QStringLiteral("На эту строку бюджета отнесено поступление N п.п. %1 от %2 на сумму %3 "
+                                             "%4. Сначала исключите его из бюджета кнопкой \"-\" в окне "
+                                             "\"Поступления\". Удаление отменяется")
+                                  .arg(fieldOf(d, "NP"), text::formatDate(d("D1").toDate()), amount(d, "SUMZ"),
+                                       fieldOf(d, "VALZ"))
+                            : QStringLiteral("На эту строку бюджета отнесен зачет № %1 по заявке %2 на сумму %3 %4. "
+                                             "Сначала исключите его из бюджета доходов кнопкой \"---\" в окне "
+                                             "\"Оформление зачета\". Удаление отменяется")
+                                  .arg(fieldOf(d, "NP"), fieldOf(d, "N"), amount(d, "SUM"), fieldOf(d, "VAL"));
+            return false;
+        });
+    }
+    return found;
 }
 
 } // namespace budget

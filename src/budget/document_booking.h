@@ -6,7 +6,11 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <vector>
 
+namespace dbf {
+class RecordView;
+}
 namespace ui {
 class Dialogs;
 struct WorkingState;
@@ -19,9 +23,22 @@ namespace budget {
 using DocumentFields = std::function<QVariant(const char* field)>;
 
 enum class BookedDocument {
-    Receipt, // docp: NBAL, its amount SUMZ at its rate KURS, D1 and KV
+    Receipt, // docp: NBAL, its amount SUMZ at its rate KURS, D1 and KV (or the executed offset's booking, below)
     Offset,  // doc with KVIT 'X': KABP, its amount SUM, D1 and KV
 };
+
+// The receipt an executed offset makes takes the offset's booking over (its table, the first row of its article, the
+// column S2ZV, the offset's SUM, which is the receipt's SUMZ): R1 says so with "2" (made by an offset) and the
+// table, "2 bp20264". Once that booking is taken back ("-") R1 keeps the "2" alone, and the receipt books as any
+// other. The quarter table is named in full since the receipt's date is the offset's, which may lie in another year
+// than the request whose quarter the offset was booked in.
+QString executedOffsetMark(const QString& table);
+inline constexpr char16_t kOffsetReceiptMark[] = u"2";
+// The quarter table an executed offset's receipt holds the booking of, read from its R1; nothing for any other R1.
+std::optional<QString> executedOffsetTable(const QVariant& r1);
+
+// A document's fields read from a raw record (dbf::Scan).
+DocumentFields fieldsOfRecord(const dbf::RecordView& record);
 
 // The rouble equivalent of a receipt: the amount to kopecks times the rate to four decimals, to kopecks. Nothing
 // when the amount is blank or the rate is blank or not a number.
@@ -42,8 +59,19 @@ struct Booking {
 
 // The booking of a document by the mode: a receipt books into S2TR in the central mode (its ЦФО, project and
 // activity kind keying the row, in the regional branch its business unit too), otherwise into the column of its form
-// TO keyed by its business unit; an offset books SUM into S2ZV of the first row of its article.
+// TO keyed by its business unit; an offset books SUM into S2ZV of the first row of its article, and so does, in every
+// mode, the receipt its execution made (executedOffsetMark): its SUMZ, in the table its R1 names.
 Booking bookingOf(const ui::WorkingState& st, BookedDocument kind, const DocumentFields& document);
+
+// The rows of the booking's table that carry its key, in table order (the first is the one it books into); none when
+// the article is blank or the table missing. Throws dbf::Error.
+std::vector<qint64> rowsWithKey(const QString& db, const Booking& b);
+
+// Appends an empty leaf (type 0, KV the table's quarter, S1T and S2TR 0) carrying the booking's key: its article, the
+// document's ЦФО, project and activity kind, DEP the business unit the key compares ("0" when it compares none), VAYN
+// "0". Done under the hold of the table's appends; false (nothing added) when a row with the key is there already.
+// Inside the caller's transaction. Throws dbf::Error.
+bool addRowFor(const QString& db, const Booking& b, const DocumentFields& document);
 
 // A refusal naming what is missing for a document's quarter table, ended by `tail`.
 QString missingQuarterText(const Booking& b, const QString& tail);
@@ -58,14 +86,36 @@ QString quarterOfTable(const QString& table);
 // The refusal of a pick from the budget of another quarter than the document's own.
 QString otherQuarterText(const QString& documentTable, const QString& pickedTable);
 
+// Where a pick took its article from: the quarter table and the record of the row double-clicked.
+struct PickedFrom {
+    QString table;
+    qint64 rec = 0;
+};
+
 // Inside the caller's dbf::Transaction, with the document locked: adds the document's amount into (sign +1) or takes
 // it back from (sign -1) the row its fields name, that row locked and read again, and in the central mode the limits
-// with it (their warnings told after the commit). `pickedTable`, when given, is the quarter table the article was
-// picked from: a document of another quarter is refused. Refusals (another quarter, no date or quarter, an amount or
-// rate that does not read, no such row) are told once the locks are let go and thrown as ui::Abort. Throws dbf::Error
-// when a record is held by another copy past the wait, or the row no longer has the key it was found by.
+// with it (their warnings told after the commit). `picked`, when given, is the row the article was picked from: a
+// document of another quarter is refused, and so is, for a receipt, a row another row shares its key with (the
+// receipt could not tell them apart: both are named) and, for an offset, a row after the first of its article (the
+// offset keeps the article alone: the first row and the one picked are named). Refusals (another quarter, a shared
+// key, no date or quarter, an amount or rate that does not read, no such row) are told once the locks are let go and
+// thrown as ui::Abort. Throws dbf::Error when a record is held by another copy past the wait, or the row no longer
+// has the key it was found by.
 void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind, const DocumentFields& document,
-                  int sign, const QString& pickedTable = {});
+                  int sign, const std::optional<PickedFrom>& picked = std::nullopt);
+
+// "-" and "---": as bookDocument with sign -1, inside the caller's transaction with the document locked. A document
+// whose key names no table (no date or quarter, no such quarter table) or no row is not stuck with its article: the
+// clerk is asked noRowQuestion (only the document's own lock held); Yes returns with no budget changed, for the
+// caller to clear the article alone, No ends it (ui::Abort, nothing said). A document without an article is refused
+// as before (articleNotFound, offsetArticleNotFound).
+void takeBackDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind,
+                      const DocumentFields& document);
+QString noRowQuestion(const QString& article);
+
+// A document of docp (a receipt) or doc (an offset) whose key names the row `rec` of the receipts quarter table
+// `table`: a refusal of the row's delete naming it; empty when none does. Read once from the raw records.
+QString documentBookedToRow(const ui::WorkingState& st, const QString& table, qint64 rec);
 
 // Whether the record `rec` of `table` holds money booked into the receipts budget: a receipt its article, an offset
 // (KVIT 'X') its receipts article. Read under the record's lock, which a dbf::Transaction of the caller keeps until it

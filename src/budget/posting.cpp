@@ -508,7 +508,7 @@ bool createst(const QString& dbPath, ui::Dialogs& dialogs, const NewArticle& a)
                    kLiteral, params);
     if (t.recordCount() > 0) {
         t.releaseAppends();
-        dialogs.messageAfterLocks(QStringLiteral("Операция отменяется: В таблице бюджета найдено несколько статей "));
+        dialogs.messageAfterLocks(QString::fromUtf16(kSeveralArticles));
         return false;
     }
     t.append();

@@ -72,6 +72,7 @@ struct NewArticle {
     double rate = 1;
 };
 bool createst(const QString& dbPath, ui::Dialogs& dialogs, const NewArticle& row);
+inline constexpr char16_t kSeveralArticles[] = u"Операция отменяется: В таблице бюджета найдено несколько статей ";
 
 // The classification rule of users with the restricted budget right (true for everyone else): the kind of
 // activity must be "05" or "42", "05" needs one of the two operating projects and "42" forbids them. Every

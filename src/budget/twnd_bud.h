@@ -227,6 +227,7 @@ private:
     QPushButton* button(const char* name, const QString& caption, QWidget* into);
     void connectHandlers();
     void connectRowEvents();
+    void refuseDeletingBookedRow(ui::DataSource& view);
     void applyVisibility();
     void applyPlanPageLayout();
     void applyEditRights();

@@ -1,12 +1,16 @@
 // The rows of the budget views as they are edited: the defaults of a new row, the checks before a row is stored,
 // "SAVE" of the central view, and the structure check of the table on view.
 #include "budget/budget_views.h"
+#include "budget/document_booking.h"
 #include "budget/structure_check.h"
 #include "budget/twnd_bud.h"
-
+#include "platform/dbf/table.h"
+#include "platform/sql/query.h"
 #include "ui/data_source.h"
+#include "ui/query_cursor.h"
 #include "ui/workstation.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 
 namespace {
@@ -45,6 +49,8 @@ void Twnd_bud::connectRowEvents()
                     setAll(*Qve1,
                            budget::classicBeforePost([this](const QString& f) { return Qve1->value(f); }, dialogs()));
             };
+        if (source == Qv11 || source == Qvm1)
+            events.beforeDelete = [this, source] { refuseDeletingBookedRow(*source); };
         if (source == Qvm1) {
             events.beforeEdit = [this] { Button18->setEnabled(true); };
             events.beforeInsert = events.beforeEdit;
@@ -52,6 +58,31 @@ void Twnd_bud::connectRowEvents()
         }
         source->setEvents(std::move(events));
     }
+}
+
+// A row of the receipts budget that a receipt of docp or an offset of doc is booked to by its key holds money only
+// "-" or "---" on that document gives back: it is not deleted from under it (the document is named). The row is locked
+// first, kept so by the delete's transaction, so that no pick books into it meanwhile. A local copy of the table (the
+// roll-up's) holds no document's money.
+void Twnd_bud::refuseDeletingBookedRow(ui::DataSource& view)
+{
+    const auto& st = ws.state;
+    const auto* q = dynamic_cast<const ui::QueryCursor*>(view.cursor());
+    if (!st.bud_receipts || !q || view.state() == ui::EditState::Insert)
+        return;
+    const QFileInfo file(q->query().table().path());
+    if (QFileInfo(file.absolutePath()).canonicalFilePath() != QFileInfo(st.db_path).canonicalFilePath())
+        return;
+    const qint64 rec = view.cursor()->recordOf(view.currentRow());
+    dbf::Table row = dbf::Table::open(file.absolutePath(), file.completeBaseName());
+    row.go(rec);
+    row.edit();
+    row.cancel();
+    const QString booked = budget::documentBookedToRow(st, file.completeBaseName(), rec);
+    if (booked.isEmpty())
+        return;
+    dialogs().messageAfterLocks(booked, ui::MessageKind::Warning);
+    throw ui::Abort();
 }
 
 // "Стр.б.": the classic view is walked as it stands (its level filter); in the central mode and for receipts the

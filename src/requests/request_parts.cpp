@@ -3,6 +3,7 @@
 // never leaves an amount no record backs.
 #include "requests/request_parts.h"
 
+#include "budget/budget_picks.h"
 #include "budget/period_collection.h"
 #include "budget/posting.h"
 #include "platform/dbf/error.h"
@@ -513,6 +514,11 @@ bool documentBack(ui::WorkingState& st, ui::Dialogs& dialogs, qint64 recNo)
                                                   dbf::fieldText(d, "KBK"), dbf::fieldText(d, "ID")});
         if (action != CancelAction::DocumentBack)
             refuseParts(dialogs, action == CancelAction::None ? missing : cancelRefusal(action));
+        // An offset whose receipts article was picked holds its amount in the receipts budget, which only "---" of
+        // the offsets window gives back; back among the requests nothing would, and its payee's bank fields would
+        // hold the budget's key.
+        if (state == kvit::Offset && !dbf::fieldText(d, "KABP").isEmpty())
+            refuseParts(dialogs, QString::fromUtf16(budget::kOffsetBookedAlready));
         if (state == kvit::Order || state == kvit::Bill) {
             const QString kind = dbf::fieldText(d, "TPOPL");
             if (kind == tpopl::RemainderPaid) {

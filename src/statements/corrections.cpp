@@ -2,6 +2,7 @@
 // identifier, and the correction files.
 #include "statements/corrections.h"
 
+#include "budget/document_booking.h"
 #include "budget/posting.h"
 #include "contracts/limits.h"
 #include "platform/dbf/table.h"
@@ -17,6 +18,7 @@
 #include "statements/receipts.h"
 #include "tables/record_move.h"
 #include "ui/dialogs.h"
+#include "ui/window.h"
 #include "ui/working_state.h"
 
 #include <cmath>
@@ -389,6 +391,100 @@ QString receiptsTable(const requests::Quarter& q)
     return QStringLiteral("bp") + q.budget_table.mid(1);
 }
 
+// "Создана новая статья", told once the row made stays, with the correction that made it.
+void tellArticleCreated(ui::Dialogs& dialogs)
+{
+    dbf::Transaction::whenDone(
+        [&dialogs] { dialogs.message(QString::fromUtf16(kArticleCreated), ui::MessageKind::Information); });
+}
+
+// The fields a receipt's booking is read from, as they stand before the correction writes over them.
+budget::DocumentFields frozenFields(dbf::Table& doc)
+{
+    QHash<QString, QVariant> values;
+    for (const char* field : {"NBAL", "SUMZ", "KURS", "D1", "KV", "TO", "VAYN", "ZFO", "PROEKT", "VIDDT", "R1"})
+        values.insert(QString::fromLatin1(field), doc.field(field).value());
+    return [values](const char* field) { return values.value(QString::fromLatin1(field)); };
+}
+
+// The receipt's amount taken back from where its key booked it before the change (`before`) and booked anew by its
+// key after it, in the central mode a missing row made first when "Создать" is checked. Checked before anything is
+// written: false after a refusal (the correction writes nothing).
+bool moveReceiptBooking(const ui::WorkingState& st, ui::Dialogs& dialogs, dbf::Table& doc,
+                        const budget::DocumentFields& before, const CorrectionHooks& hooks)
+{
+    const bool central = centralMode(st);
+    const budget::DocumentFields after = [&doc](const char* field) { return doc.field(field).value(); };
+    const budget::Booking was = budget::bookingOf(st, budget::BookedDocument::Receipt, before);
+    const budget::Booking now = budget::bookingOf(st, budget::BookedDocument::Receipt, after);
+    const char16_t* notFound = central ? kReceiptArticleNotFound : kReceiptArticleNotSingle;
+    if (budget::rowsWithKey(st.db_path, was).empty() || !now.amount) {
+        refuse(dialogs, notFound);
+        return false;
+    }
+    std::vector<qint64> rows = budget::rowsWithKey(st.db_path, now);
+    const bool tableThere = !now.table.isEmpty() && !dbf::Table::resolve(st.db_path, now.table).isEmpty();
+    if (central && hooks.createArticle && tableThere && rows.size() != 1) {
+        if (rows.empty() && budget::addRowFor(st.db_path, now, after)) {
+            tellArticleCreated(dialogs);
+            rows = budget::rowsWithKey(st.db_path, now);
+        } else {
+            dialogs.messageAfterLocks(QString::fromUtf16(budget::kSeveralArticles));
+        }
+    }
+    if (rows.size() != 1) {
+        refuse(dialogs, notFound);
+        return false;
+    }
+    try {
+        budget::bookDocument(st, dialogs, budget::BookedDocument::Receipt, before, -1);
+        budget::bookDocument(st, dialogs, budget::BookedDocument::Receipt, after, +1);
+    } catch (const ui::Abort&) {
+        return false; // told once the locks are let go; the correction's transaction writes nothing
+    }
+    return true;
+}
+
+// The branch workstation's receipts (their KV "0" names no quarter table) keep their own rule: the amount goes into
+// the row of the new classification in the table of the date's quarter, and outside the central mode it is taken
+// from the old one there.
+bool changeBranchReceipt(const ui::WorkingState& st, ui::Dialogs& dialogs, dbf::Table& doc, const CorrectionTarget& t,
+                         const requests::Quarter& q, const CorrectionHooks& hooks)
+{
+    const bool central = centralMode(st);
+    const QString table = receiptsTable(q);
+    const double amount = receiptRoubles(doc.field("SUMZ").value(), doc.field("KURS").asString()).value_or(0);
+    const auto field = [&](const char* f) { return doc.field(f).asString().trimmed(); };
+    const auto rowsNow = [&] {
+        return receiptRows(st.db_path, table, central, field("NBAL"), field("ZFO"), field("PROEKT"), field("VIDDT"));
+    };
+    QList<qint64> now = rowsNow();
+    const QList<qint64> old =
+        central ? QList<qint64>{}
+                : receiptRows(st.db_path, table, central, t.before.nbal, t.before.zfo, t.before.proekt, t.before.viddt);
+    if (!central && old.size() != 1) {
+        refuse(dialogs, kReceiptArticleNotSingle);
+        return false;
+    }
+    if (central && now.size() != 1 && hooks.createArticle &&
+        budget::createst(st.db_path, dialogs,
+                         {table, field("KV"), field("NBAL"), field("ZFO"), field("PROEKT"), field("VIDDT"), 0, 1})) {
+        tellArticleCreated(dialogs);
+        now = rowsNow();
+    }
+    if (now.size() != 1) {
+        refuse(dialogs, central ? kReceiptArticleNotFound : kReceiptArticleNotSingle);
+        return false;
+    }
+    const char* newColumn = receiptColumn(central, int(doc.field("TO").asInt()));
+    addToRow(st.db_path, table, now.first(), newColumn, amount);
+    if (central)
+        contracts::inlim(st.db_path, dialogs, {field("NBAL"), field("ZFO"), field("PROEKT"), field("VIDDT")}, amount);
+    else
+        addToRow(st.db_path, table, old.first(), receiptColumn(central, t.before.tbud.toInt()), -amount);
+    return true;
+}
+
 } // namespace
 
 bool sameMonth(const QDate& a, const QDate& b)
@@ -405,11 +501,12 @@ std::optional<CorrectionDone> changeDocument(ui::WorkingState& st, ui::Dialogs& 
     dbf::Table doc = lockDocument(t, dialogs, ok);
     if (!ok)
         return std::nullopt;
+    const budget::DocumentFields before = t.payment ? budget::DocumentFields() : frozenFields(doc);
     bool changed = false;
     for (const auto& [field, value] : changes) {
-        const QString before = doc.field(field).asString().trimmed();
+        const QString was = doc.field(field).asString().trimmed();
         doc.field(field).set(value);
-        changed = changed || doc.field(field).asString().trimmed() != before;
+        changed = changed || doc.field(field).asString().trimmed() != was;
     }
     if (!changed) {
         refuse(dialogs, kEnterChanges);
@@ -442,7 +539,7 @@ std::optional<CorrectionDone> changeDocument(ui::WorkingState& st, ui::Dialogs& 
                 refuse(dialogs, kArticleNotFound);
                 return std::nullopt;
             }
-            dialogs.messageAfterLocks(QString::fromUtf16(kArticleCreated), ui::MessageKind::Information);
+            tellArticleCreated(dialogs);
         }
         if (!branch && !budget::addbddg(st, dialogs, oldPosting(now, t.before))) {
             refuse(dialogs, kArticleNotFound);
@@ -452,41 +549,9 @@ std::optional<CorrectionDone> changeDocument(ui::WorkingState& st, ui::Dialogs& 
         if (!doc.field("KURS").asString().trimmed().isEmpty())
             storedRate(doc, "KURS");
         exporter.check(tipp);
-        const QString table = receiptsTable(q);
-        const auto sumr = receiptRoubles(doc.field("SUMZ").value(), doc.field("KURS").asString());
-        const double amount = sumr.value_or(0);
-        const auto field = [&](const char* f) { return doc.field(f).asString().trimmed(); };
-        QList<qint64> now =
-            receiptRows(st.db_path, table, central, field("NBAL"), field("ZFO"), field("PROEKT"), field("VIDDT"));
-        if (central && now.size() != 1) {
-            if (hooks.createArticle && budget::createst(st.db_path, dialogs,
-                                                        {table, field("KV"), field("NBAL"), field("ZFO"),
-                                                         field("PROEKT"), field("VIDDT"), 0, 1})) {
-                dialogs.messageAfterLocks(QString::fromUtf16(kArticleCreated), ui::MessageKind::Information);
-                now = receiptRows(st.db_path, table, central, field("NBAL"), field("ZFO"), field("PROEKT"),
-                                  field("VIDDT"));
-            }
-        }
-        const bool reverse = !central || !branch;
-        const QList<qint64> old = reverse ? receiptRows(st.db_path, table, central, t.before.nbal, t.before.zfo,
-                                                        t.before.proekt, t.before.viddt)
-                                          : QList<qint64>{};
-        if (now.size() != 1 || (reverse && old.size() != 1)) {
-            refuse(dialogs, central ? kReceiptArticleNotFound : kReceiptArticleNotSingle);
+        if (branch ? !changeBranchReceipt(st, dialogs, doc, t, q, hooks)
+                   : !moveReceiptBooking(st, dialogs, doc, before, hooks))
             return std::nullopt;
-        }
-        const char* newColumn = receiptColumn(central, int(doc.field("TO").asInt()));
-        const char* oldColumn = receiptColumn(central, t.before.tbud.toInt());
-        addToRow(st.db_path, table, now.first(), newColumn, amount);
-        if (central)
-            contracts::inlim(st.db_path, dialogs, {field("NBAL"), field("ZFO"), field("PROEKT"), field("VIDDT")},
-                             amount);
-        if (reverse) {
-            addToRow(st.db_path, table, old.first(), oldColumn, -amount);
-            if (central)
-                contracts::inlim(st.db_path, dialogs, {t.before.nbal, t.before.zfo, t.before.proekt, t.before.viddt},
-                                 -amount);
-        }
     }
 
     CorrectionDone done;

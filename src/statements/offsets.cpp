@@ -34,8 +34,15 @@ QString offsetText(dbf::Table &t, const char *field) {
   return t.field(field).asString().trimmed();
 }
 
-void appendReceipt(dbf::Table &receipts, dbf::Table &doc, qint64 id) {
+// The receipt of the executed offset takes its booking over: R1 names the
+// table the offset was booked in (budget::executedOffsetMark), so that "-" on
+// the receipt takes back exactly what the offset's pick added.
+void appendReceipt(const ui::WorkingState &st, dbf::Table &receipts,
+                   dbf::Table &doc, qint64 id) {
   const QDate d4 = doc.field("D4").asDate();
+  const budget::Booking booked = budget::bookingOf(
+      st, budget::BookedDocument::Offset,
+      [&doc](const char *field) { return doc.field(field).value(); });
   receipts.append();
   const std::pair<const char *, QVariant> values[] = {
       {"D1", d4},
@@ -54,7 +61,7 @@ void appendReceipt(dbf::Table &receipts, dbf::Table &doc, qint64 id) {
       {"NBAL", offsetText(doc, "KABP")},
       {"NMBAL", offsetText(doc, "BNKPOL")},
       {"TO", 2},
-      {"R1", QStringLiteral("2")},
+      {"R1", budget::executedOffsetMark(booked.table)},
       {"ID", QString::number(id)},
   };
   for (const auto &[field, value] : values)
@@ -91,11 +98,13 @@ bool takeReceiptArticleBack(const ui::WorkingState &st, ui::Dialogs &dialogs,
   try {
     dbf::Transaction tx;
     doc.edit();
-    budget::bookDocument(
+    budget::takeBackDocument(
         st, dialogs, budget::BookedDocument::Offset,
-        [&doc](const char *field) { return doc.field(field).value(); }, -1);
-    doc.field("KABP").set(QVariant());
-    doc.field("BNKPOL").set(QVariant());
+        [&doc](const char *field) { return doc.field(field).value(); });
+    // The whole receipt side the pick wrote goes, its quarter too: taken back
+    // to the requests ("Отм"), the document shows no budget key as a bank.
+    for (const char *field : {"KABP", "BNKPOL", "BICBPOL"})
+      doc.field(field).set(QVariant());
     doc.post();
     tx.commit();
   } catch (const ui::Abort &) {
@@ -139,7 +148,7 @@ bool executeOffset(const Reconciler &r, qint64 rec) {
     const qint64 id = shell::raiseCounter(db, QStringLiteral("R2"));
     if (!r.post(offsetPosting(doc, place, a->amount, a->rate)))
       return false;
-    appendReceipt(receipts, doc, id);
+    appendReceipt(r.st, receipts, doc, id);
     const tables::FieldChanges changes{
         {QStringLiteral("KVIT"), QStringLiteral("Z")},
         {QStringLiteral("D3"), doc.field("D4").asDate()},

@@ -28,9 +28,10 @@ OffsetPlace offsetPlace(const QDate &d4);
 QString offsetReceiptsTable(const QDate &d1, const QString &kv);
 
 // "---": the offset `rec` of doc gives its amount back to its receipt article's
-// S2ZV and loses the article (KABP, BNKPOL), both written together. An article
-// no longer in the table is reported and nothing changes. False after a
-// message.
+// S2ZV and loses the article with its quarter (KABP, BNKPOL, BICBPOL), both
+// written together. An article no longer in the table: the clerk is asked
+// budget::noRowQuestion, and Yes clears the article alone. False after a
+// message or a No.
 bool takeReceiptArticleBack(const ui::WorkingState &st, ui::Dialogs &dialogs,
                             qint64 rec);
 
@@ -44,7 +45,8 @@ inline constexpr char16_t kExecuted[] =
     u"Зачет перенесен в архив исх. док и архив поступлений";
 
 // Executes the offset `rec` of doc (after the user's Yes): books it as paid by
-// offset into the expenses budget of its D4, appends the receipt to docp and
+// offset into the expenses budget of its D4, appends the receipt to docp (which
+// takes the offset's receipts booking over, budget::executedOffsetMark) and
 // moves the document into the archive of its D4 as 'Z', the receipt and the
 // archived document carrying one new identifier from DATA.R2, all in one
 // transaction. A refused booking changes nothing. False after a message; the

@@ -208,19 +208,22 @@ bool classifyByDefault(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 
 bool takeOutOfBudget(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec)
 {
     return bookReceipt(st, rec, [&](dbf::Table& receipt) {
-        budget::bookDocument(st, dialogs, budget::BookedDocument::Receipt, fieldsOf(receipt), -1);
+        budget::takeBackDocument(st, dialogs, budget::BookedDocument::Receipt, fieldsOf(receipt));
         receipt.field("NBAL").set(QVariant());
         receipt.field("NMBAL").set(QVariant());
         if (!st.vayn_mode)
             for (const char* field : {"ZFO", "PROEKT", "VIDDT", "TIPP", "VAYN"})
                 receipt.field(field).set(QVariant());
+        // The executed offset's booking is gone with the article: the receipt books as any other from now on.
+        if (budget::executedOffsetTable(receipt.field("R1").value()))
+            receipt.field("R1").set(QString::fromUtf16(budget::kOffsetReceiptMark));
     });
 }
 
 QStringList bookingFields(const ui::WorkingState& st)
 {
-    QStringList fields{QStringLiteral("NBAL"), QStringLiteral("SUMZ"), QStringLiteral("KURS"), QStringLiteral("D1"),
-                       QStringLiteral("KV")};
+    QStringList fields{QStringLiteral("NBAL"), QStringLiteral("SUMZ"), QStringLiteral("KURS"),
+                       QStringLiteral("D1"),   QStringLiteral("KV"),   QStringLiteral("R1")};
     if (!st.dorn_mode)
         return fields << QStringLiteral("TO") << QStringLiteral("VAYN");
     fields << QStringLiteral("ZFO") << QStringLiteral("PROEKT") << QStringLiteral("VIDDT");

@@ -82,14 +82,16 @@ struct ReceiptClass {
 bool classifyByDefault(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec, const ReceiptClass& c);
 
 // "-": the receipt `rec`, locked and read again, gives its rouble equivalent back to the row it was booked into (and
-// the limits, central mode) and loses its article (outside the regional branch also its dimensions). False after a
-// refusal, told once the locks are let go.
+// the limits, central mode; an executed offset's receipt gives its offset's booking back) and loses its article
+// (outside the regional branch also its dimensions). A receipt whose key names no quarter table or no row loses its
+// article alone when the clerk says Yes to budget::noRowQuestion. False after a refusal, told once the locks are let
+// go, or a No.
 bool takeOutOfBudget(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec);
 
 // The fields by which "-" finds what a classified receipt booked and how much: the article, the amount and the rate,
-// the quarter table (D1, KV) and, by the mode, the column and the row's key (outside the central mode the form of
-// receipt TO and the business unit VAYN; in it the ЦФО, project and activity kind, in the regional branch the
-// business unit too).
+// the quarter table (D1, KV, or R1 for an executed offset's receipt) and, by the mode, the column and the row's key
+// (outside the central mode the form of receipt TO and the business unit VAYN; in it the ЦФО, project and activity
+// kind, in the regional branch the business unit too).
 QStringList bookingFields(const ui::WorkingState& st);
 
 // A receipt's article is written only with its booking ("Статья бюджета", "По умолчанию"), never typed in.

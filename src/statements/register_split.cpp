@@ -1,7 +1,7 @@
 // The register split: reading a register sheet into inrst and splitting a receipt by its lines.
 #include "statements/register_split.h"
 
-#include "contracts/limits.h"
+#include "budget/document_booking.h"
 #include "platform/dbf/error.h"
 #include "platform/dbf/field_text.h"
 #include "platform/dbf/table.h"
@@ -13,10 +13,12 @@
 #include "statements/receipts.h"
 #include "tables/record_move.h"
 #include "ui/dialogs.h"
+#include "ui/window.h"
 #include "ui/working_state.h"
 
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 namespace statements {
 
@@ -56,36 +58,21 @@ void checkOneLine(const sheet::Sheet& s, int row, int column)
         refuseCell(s, row, column, QStringLiteral("перенос строки"));
 }
 
-// The budget row of a split line; appended (type 0, no business unit or department) when there is none.
-qint64 bookLine(dbf::Table& budget, const QString& quarter, const SplitClass& c, const QString& project,
-                ui::Dialogs& dialogs)
+// A split-off copy booked as "-" will read it: its amount (SUMZ at the receipt's rate KURS, in roubles) into the row
+// its own key names, made first when the table has none (an empty leaf of its article and classification).
+void bookCopy(const ui::WorkingState& st, ui::Dialogs& dialogs, dbf::Table& copy)
 {
-    std::vector<qint64> rows;
-    for (budget.first(); !budget.eof(); budget.next())
-        if (dbf::fieldText(budget, "TPB") == c.article && dbf::fieldText(budget, "ZFO") == c.zfo &&
-            dbf::fieldText(budget, "VIDDT") == c.viddt && dbf::fieldText(budget, "PROEKT") == project)
-            rows.push_back(budget.recNo());
-    if (!rows.empty()) {
-        if (rows.size() > 1) {
-            budget.go(rows.front());
-            dialogs.message(QStringLiteral(" ОШИБКА - СТАТЕЙ БОЛЬШЕ 1 ") + dbf::fieldText(budget, "TPB"),
-                            ui::MessageKind::Warning);
-        }
-        return rows.front();
+    const budget::DocumentFields fields = [&copy](const char* field) { return copy.field(field).value(); };
+    const budget::Booking b = budget::bookingOf(st, budget::BookedDocument::Receipt, fields);
+    if (!b.article.isEmpty()) {
+        const std::vector<qint64> rows = budget::rowsWithKey(st.db_path, b);
+        if (rows.empty())
+            budget::addRowFor(st.db_path, b, fields);
+        else if (rows.size() > 1) // booked into the first, as "-" takes it back
+            dialogs.messageAfterLocks(QStringLiteral(" ОШИБКА - СТАТЕЙ БОЛЬШЕ 1 ") + b.article,
+                                      ui::MessageKind::Warning);
     }
-    budget.append();
-    const std::pair<const char*, QVariant> values[] = {{"t", 0},
-                                                       {"DEP", QStringLiteral("0")},
-                                                       {"VAYN", QStringLiteral("0")},
-                                                       {"KV", quarter},
-                                                       {"TPB", c.article},
-                                                       {"ZFO", c.zfo},
-                                                       {"PROEKT", project},
-                                                       {"VIDDT", c.viddt}};
-    for (const auto& [field, value] : values)
-        budget.field(field).set(value);
-    budget.post();
-    return budget.recNo();
+    budget::bookDocument(st, dialogs, budget::BookedDocument::Receipt, fields, +1);
 }
 
 } // namespace
@@ -203,37 +190,46 @@ bool splitReceipt(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec, 
         dialogs.message(QString::fromUtf16(kSplitClassified), ui::MessageKind::Warning);
         return false;
     }
-    const QDate d1 = receipts.field("D1").asDate();
-    const QString quarter = quarterText(d1);
+    // What each copy will book, checked before anything is written: its quarter table (the receipt's date and quarter)
+    // and its rate.
+    const budget::Booking asCopy = budget::bookingOf(st, budget::BookedDocument::Receipt, [&](const char* field) {
+        return std::string_view(field) == "NBAL" ? QVariant(c.article) : receipts.field(field).value();
+    });
+    if (asCopy.table.isEmpty() || !asCopy.amount) {
+        dialogs.message(asCopy.table.isEmpty() ? budget::missingQuarterText(asCopy, QStringLiteral("Разбивка отменяется"))
+                                               : QString::fromUtf16(budget::kRateFirst),
+                        ui::MessageKind::Warning);
+        return false;
+    }
+    if (dbf::Table::resolve(st.db_path, asCopy.table).isEmpty())
+        throw dbf::Error(QStringLiteral("Не найдена таблица бюджета поступлений ") + asCopy.table, st.db_path);
     const QString purpose =
         u'N' + c.invoice.trimmed() + QStringLiteral(" / ") + receipts.field("GROUND").asString().trimmed();
     dbf::Table copies = dbf::Table::open(st.db_path, kReceiptsTable);
-    // One transaction: the receipt reduced, its copies, their budget rows and the limits.
-    dbf::Transaction tx;
-    receipts.edit();
-    receipts.field("SUMZ").set(text::roundHalfAway(amount - list.total, 2));
-    receipts.post();
-    const QString budgetName = receiptQuarterTable(d1, quarter);
-    if (!dbf::Table::exists(st.db_path, budgetName))
-        throw dbf::Error(QStringLiteral("Не найдена таблица бюджета поступлений ") + budgetName, st.db_path);
-    dbf::Table budget = dbf::Table::open(st.db_path, budgetName);
-    for (const RegisterLine& line : list.lines) {
-        receipts.go(rec);
-        tables::copyRecord(receipts, copies,
-                           {{QStringLiteral("GROUND"), purpose},
-                            {QStringLiteral("SUMZ"), line.amount},
-                            {QStringLiteral("PROEKT"), line.project.isEmpty() ? QVariant() : QVariant(line.project)},
-                            {QStringLiteral("NBAL"), c.article},
-                            {QStringLiteral("VIDDT"), c.viddt},
-                            {QStringLiteral("ZFO"), c.zfo}});
-        budget.go(bookLine(budget, quarter, c, line.project, dialogs));
-        budget.edit();
-        dbf::Field s2tr = budget.field("S2TR");
-        s2tr.set(s2tr.asDouble() + line.amount);
-        budget.post();
+    // One transaction: the receipt reduced, its copies, their budget rows and the limits. The register's amounts are
+    // in the receipt's currency (they are taken off its SUMZ): each copy keeps its VALZ and KURS and books its rouble
+    // equivalent, which is what "-" takes back from it.
+    try {
+        dbf::Transaction tx;
+        receipts.edit();
+        receipts.field("SUMZ").set(text::roundHalfAway(amount - list.total, 2));
+        receipts.post();
+        for (const RegisterLine& line : list.lines) {
+            receipts.go(rec);
+            tables::copyRecord(
+                receipts, copies,
+                {{QStringLiteral("GROUND"), purpose},
+                 {QStringLiteral("SUMZ"), line.amount},
+                 {QStringLiteral("PROEKT"), line.project.isEmpty() ? QVariant() : QVariant(line.project)},
+                 {QStringLiteral("NBAL"), c.article},
+                 {QStringLiteral("VIDDT"), c.viddt},
+                 {QStringLiteral("ZFO"), c.zfo}});
+            bookCopy(st, dialogs, copies);
+        }
+        tx.commit();
+    } catch (const ui::Abort&) {
+        return false; // told once the locks were let go
     }
-    contracts::inlim(st.db_path, dialogs, {c.article, c.zfo, QString(), c.viddt}, list.total);
-    tx.commit();
     dialogs.message(QString::fromUtf16(kSplitDone));
     return true;
 }

@@ -52,9 +52,10 @@ struct SplitClass {
 };
 
 // Splits the receipt `rec` of docp: its amount is reduced by the list's total, and each line becomes a copy with
-// the line's project and amount, the classification and the purpose "N" + invoice + " / " + purpose, its amount
-// added into S2TR of its budget row (made when missing); then the limits take the total. A refusal is shown and
-// gives false. A failure part-way undoes what was written and throws.
+// the line's project and amount (in the receipt's currency, at its rate), the classification and the purpose "N" +
+// invoice + " / " + purpose, booked from its own stored key as "-" reads it (budget::bookDocument: the row of its
+// quarter table, article and classification, made when missing, the column of the mode, the limits in the central
+// mode). A refusal is shown and gives false, nothing written. A failure part-way undoes what was written and throws.
 bool splitReceipt(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec, const SplitClass& c,
                   const RegisterList& list);
 

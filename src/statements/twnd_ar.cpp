@@ -1,6 +1,7 @@
 // The corrections window of archived documents: its controls, the lists, the picks and the two corrections.
 #include "statements/twnd_ar.h"
 
+#include "budget/document_booking.h"
 #include "platform/dbf/table.h"
 #include "platform/message_error.h"
 #include "platform/text/case.h"
@@ -313,8 +314,15 @@ void Twnd_ar::spst(int target)
     }
     QString table = q.budget_table;
     const bool receipt = target == 0 && !payment();
-    if (receipt)
-        table = QStringLiteral("bp") + table.mid(1);
+    if (receipt) {
+        // The articles of the table the receipt's key books into (its D1 and KV, or its executed offset's), where the
+        // change takes its amount from and puts it back.
+        dbf::Table t = dbf::Table::open(target_.folder, target_.table);
+        t.go(target_.recNo);
+        table = budget::bookingOf(ws.state, budget::BookedDocument::Receipt, [&t](const char* field) {
+                    return t.field(field).value();
+                }).table;
+    }
     if (ws.state.luma_mode && !ws.state.user_deps.trimmed().isEmpty())
         table = receipt ? QStringLiteral("bp20123") : QStringLiteral("b20123");
     cb1->clear();

@@ -53,8 +53,8 @@ public:
     void Button3Click();
     void Button2Click();
 
-    // The article list: target 0 fills cb1 from the document's quarter, any other the register dialog's cbb
-    // from today's quarter.
+    // The article list: target 0 fills cb1 from the document's quarter (a receipt's: the table its key books into),
+    // any other the register dialog's cbb from today's quarter.
     void spst(int target);
 
 private:

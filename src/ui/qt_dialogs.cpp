@@ -20,9 +20,21 @@ namespace ui {
 
 namespace {
 
+// A box belongs to the window the user works in: the innermost one running modally when there is one (a box parented
+// to another, which the window manager may have activated meanwhile, would open beneath a modal window kept on top),
+// else the active window.
 QWidget* activeParent()
 {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
     return QApplication::activeWindow();
+}
+
+// A box over a window kept on top is kept on top too, so it never opens beneath it.
+void keepAbove(QWidget& box, QWidget* parent)
+{
+    if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
 }
 
 std::optional<QString> runFileDialog(QFileDialog& dialog, const QString& acceptText)
@@ -87,14 +99,18 @@ void QtDialogs::message(const QString& text, MessageKind kind)
 {
     static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning,
                                               QMessageBox::Critical};
-    QMessageBox box(icons[int(kind)], title_, text, QMessageBox::NoButton, activeParent());
+    QWidget* parent = activeParent();
+    QMessageBox box(icons[int(kind)], title_, text, QMessageBox::NoButton, parent);
+    keepAbove(box, parent);
     box.addButton(QStringLiteral("ОК"), QMessageBox::AcceptRole);
     box.exec();
 }
 
 Answer QtDialogs::ask(const QString& question, AskButtons buttons)
 {
-    QMessageBox box(QMessageBox::Question, title_, question, QMessageBox::NoButton, activeParent());
+    QWidget* parent = activeParent();
+    QMessageBox box(QMessageBox::Question, title_, question, QMessageBox::NoButton, parent);
+    keepAbove(box, parent);
     QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
     QPushButton* cancel = nullptr;
@@ -115,7 +131,9 @@ Answer QtDialogs::ask(const QString& question, AskButtons buttons)
 
 std::optional<QString> QtDialogs::input(const QString& caption, const QString& prompt, const QString& value)
 {
-    QInputDialog dialog(activeParent());
+    QWidget* parent = activeParent();
+    QInputDialog dialog(parent);
+    keepAbove(dialog, parent);
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(value);
@@ -173,7 +191,7 @@ void QtDialogs::preview(const report::Document& document)
         return saveFile(QStringLiteral("Сохранить отчет"), QStringLiteral("Документ PDF (*.pdf)"), QString())
             .value_or(QString());
     };
-    report::showPreview(document, QApplication::activeWindow(), std::move(hooks));
+    report::showPreview(document, activeParent(), std::move(hooks));
 }
 
 void QtDialogs::showFile(const QString& path, const QString& unopened)

@@ -193,10 +193,14 @@ inline std::string storedText(const QString& db, const QString& table, qint64 re
 
 class Session {
 public:
-    explicit Session(const QString& user)
+    // `beforeLogin` changes the folder's copy (its database folder given) before the user logs in: a right given, a
+    // record the test needs.
+    explicit Session(const QString& user, const std::function<void(const QString& db)>& beforeLogin = {})
     {
         testsupport::copyFolder(demoFolder(), home_.file(QStringLiteral("demo")));
         folder_ = home_.file(QStringLiteral("demo"));
+        if (beforeLogin)
+            beforeLogin(QDir(folder_).filePath(QStringLiteral("db")));
         previousCurrent_ = QDir::currentPath();
         QDir::setCurrent(folder_);
         ws_ = std::make_unique<ui::Workstation>(folder_, clerk);

@@ -298,6 +298,7 @@ TEST_F(Corrections, ReceiptChangeAndSplit)
 {
     const qint64 rec = add(QStringLiteral("docp0803"), {{"ID", "70"},
                                                         {"D1", QDate(2008, 3, 5)},
+                                                        {"KV", "1"},
                                                         {"SUMZ", 500.0},
                                                         {"VALZ", "RUR"},
                                                         {"KURS", "1"},

@@ -137,7 +137,7 @@ TEST_F(Offsets, ExecutionBooksArchivesAndAddsTheReceipt) {
       {"NBAL", "10102"},
       {"NMBAL", "Статья доходов"},
       {"TO", "2"},
-      {"R1", "2"},
+      {"R1", "2 bp20093"}, // made by an offset, holding its booking there
       {"ID", "101"},
       {"TB", ""},
   };
@@ -190,13 +190,21 @@ TEST_F(Offsets, ReceiptArticleTakenBack) {
   EXPECT_EQ(text(QStringLiteral("doc"), rec, "KABP"), "");
   EXPECT_EQ(text(QStringLiteral("doc"), rec, "BNKPOL"), "");
 
-  // An article no longer in the receipts budget: reported, the document keeps
-  // it.
+  // An article no longer in the receipts budget: the clerk is asked; on No the
+  // document keeps it, on Yes it loses it and no budget row changes.
   const qint64 gone = offset({{"KABP", "10199"}});
+  const QByteArray budget = records(QStringLiteral("bp20093"));
+  const QString question =
+      QStringLiteral("Статья 10199 не найдена в бюджете. Снять статью с "
+                     "документа без изменения бюджета?");
+  dialogs.expectAsk(question, ui::Answer::No);
   EXPECT_FALSE(statements::takeReceiptArticleBack(ws.state, dialogs, gone));
-  EXPECT_EQ(dialogs.lastShown(),
-            "Статья 10199 в бюджете не найдена.Операция отменяется");
   EXPECT_EQ(text(QStringLiteral("doc"), gone, "KABP"), "10199");
+  dialogs.expectAsk(question, ui::Answer::Yes);
+  EXPECT_TRUE(statements::takeReceiptArticleBack(ws.state, dialogs, gone));
+  EXPECT_EQ(text(QStringLiteral("doc"), gone, "KABP"), "");
+  EXPECT_EQ(records(QStringLiteral("bp20093")), budget);
+  dialogs.verifyDone();
 }
 
 // An execution stopped at any of its writes and syncs is there whole or not at all for the next copy; executing

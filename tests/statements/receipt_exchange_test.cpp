@@ -268,6 +268,9 @@ class RegisterSplit : public ::testing::Test, public ReconFolder {
 protected:
     RegisterSplit()
     {
+        // The register's classification (ЦФО, activity kind, project) keys the receipts budget's rows in the central
+        // mode, where "-" finds each copy's row by it.
+        ws.state.dorn_mode = true;
         ws.state.local_db_dir = QDir(home.path()).filePath(QStringLiteral("qel/db"));
         QDir().mkpath(ws.state.local_db_dir);
         tables::createTable(db, QStringLiteral("limit"), tables::limits);
@@ -455,6 +458,35 @@ TEST_F(RegisterSplit, PartOfTheAmountAndRefusals)
     ASSERT_TRUE(statements::splitReceipt(ws.state, dialogs, receipt, cls, part));
     EXPECT_EQ(value(QStringLiteral("docp"), receipt, "SUMZ").toDouble(), 400);
     EXPECT_EQ(column(QStringLiteral("docp"), "SUMZ").size(), 2);
+}
+
+// A receipt whose copies "-" could not take back is not split: without its quarter, or in dollars without a rate.
+TEST_F(RegisterSplit, AReceiptItsCopiesCouldNotBeTakenBackFromIsNotSplit)
+{
+    const statements::RegisterList l = read(QStringLiteral("register.xls"), QStringLiteral("Реестр"));
+    const struct {
+        Values receipt;
+        const char* told;
+    } cases[] = {
+        {{{"KV", QVariant()}}, "Не указан квартал поступления (KV).Разбивка отменяется"},
+        {{{"VALZ", "USD"}, {"KURS", QVariant()}}, "Сначала укажите курс валюты документа"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        const qint64 rec = add(QStringLiteral("docp"), {{"D1", QDate(2009, 8, 5)}, {"NP", "123"}, {"SUMZ", 1000.0},
+                                                        {"VALZ", "RUR"}, {"KURS", "1"}, {"KV", "3"},
+                                                        {"NMPL", "ООО Абонент"}, {"FIOZ", "Отдел"}});
+        dbf::Table t = dbf::Table::open(db, QStringLiteral("docp"));
+        t.go(rec);
+        t.edit();
+        for (const auto& [field, value] : c.receipt)
+            t.field(field).set(value);
+        t.post();
+        const QByteArray before = records(QStringLiteral("docp")) + records(QStringLiteral("bp20093"));
+        EXPECT_FALSE(statements::splitReceipt(ws.state, dialogs, rec, cls, l));
+        EXPECT_EQ(dialogs.lastShown(), QString::fromUtf8(c.told));
+        EXPECT_EQ(records(QStringLiteral("docp")) + records(QStringLiteral("bp20093")), before);
+    }
 }
 
 TEST_F(RegisterSplit, AFailurePartWayUndoesTheSplit)

@@ -103,6 +103,39 @@ TEST(QtDialogs, MessageAndInput)
     EXPECT_EQ(dialogs.input("Курс", "Введите курс", "1"), std::nullopt);
 }
 
+// A box belongs to the window running modally, whichever window the window manager made active meanwhile: one
+// parented to another would open beneath a modal window kept on top, where the user does not see it.
+TEST(QtDialogs, ABoxOpensOverTheWindowRunningModally)
+{
+    ui::QtDialogs dialogs("ZELTO - Казначейство");
+    QWidget opener;
+    opener.show();
+    QWidget modal;
+    modal.setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    QApplication::setActiveWindow(&opener);
+    struct Seen {
+        QWidget* parent = nullptr;
+        bool onTop = false;
+    };
+    const auto look = [](Seen& seen, const char* press) {
+        whenShown([&seen, press](QWidget* box) {
+            seen = {box->parentWidget(), box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)};
+            clickButton(box, press);
+        });
+    };
+    Seen message, question;
+    look(message, "ОК");
+    dialogs.message("Статья в бюджете не найдена.Операция отменена", ui::MessageKind::Warning);
+    look(question, "Нет");
+    dialogs.ask("Удаляем заявку ?", ui::AskButtons::YesNo);
+    for (const Seen& seen : {message, question}) {
+        EXPECT_EQ(seen.parent, &modal);
+        EXPECT_TRUE(seen.onTop);
+    }
+}
+
 // Types `name` into the file dialog and presses "Сохранить"; a dialog still open after that (a replacement refused)
 // is cancelled.
 void saveAs(QWidget* dialog, const QString& name)
