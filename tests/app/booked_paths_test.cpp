@@ -526,7 +526,13 @@ void rowDelete(Walk& w)
     w.window("wnd_pos").hide();
     const qint64 offset = bookedOffset(w.db);
     ASSERT_EQ(offsetTable(w.db, offset), r.table);
-    const qint64 offsetRow = recordWith(w.db, r.table, "TPB", storedText(w.db, QStringLiteral("doc"), offset, "KABP"));
+    const QString offsetArticle = storedText(w.db, QStringLiteral("doc"), offset, "KABP");
+    const qint64 offsetRow = recordWith(w.db, r.table, "TPB", offsetArticle);
+    // The demo's receipts of the offset's article are taken out first, so that the offset alone holds its row.
+    for (const auto& [rec, bytes] : liveRecords(w.db, QStringLiteral("docp")))
+        if (storedText(w.db, QStringLiteral("docp"), rec, "NBAL") == offsetArticle)
+            w.takeOut(rec);
+    w.window("wnd_pos").hide();
 
     ui::Window& bud = w.open("Button19", "wnd_bud");
     const auto remove = [&](qint64 rec) {
