@@ -127,6 +127,10 @@ public:
     void TabzAfterOpen();
     void TabzAfterClose();
     void TabzBeforePost();
+    // A list of requests of one state edits requests of that state only: one another copy moved on meanwhile (its
+    // budget or its schedule booked on what it held then) keeps what it holds. Run on the request as stored, once its
+    // edit has read it again.
+    void refuseEditingElsewhereChanged();
     // Deletes the current row of Tabz by the deletion rule, whoever asks (navigator, "Уд", "Возв.ВИРС"): what forbids
     // it is checked on the request as stored before the question, and again under the request's lock after the
     // answer, the deletion (into docdel, or `removeRow`, the cursor's own removal) following under that lock. False

@@ -9,6 +9,7 @@
 #include "platform/text/clock.h"
 #include "platform/text/dates.h"
 #include "requests/paydoc_states.h"
+#include "requests/request_lists.h"
 #include "requests/request_rules.h"
 #include "requests/request_tools.h"
 #include "requests/tw_sr.h"
@@ -33,6 +34,17 @@ void Twnd_z::TabzBeforePost()
 {
     if (Tabz && requests::storeStampsAuthor(ws.state.req_mode))
         Tabz->field("FIOKV").set(userFio());
+}
+
+void Twnd_z::refuseEditingElsewhereChanged()
+{
+    if (tableName_ != u"docz")
+        return;
+    const std::optional<QString> listed = requests::listedState(currentList());
+    if (!listed || dbf::fieldText(table(), "KVIT") == *listed)
+        return;
+    dialogs().messageAfterLocks(requests::kChangedRefusal, ui::MessageKind::Warning);
+    throw ui::Abort();
 }
 
 // What forbids deleting the request `request` holds: an offset whose receipts article was picked holds its amount in

@@ -188,8 +188,13 @@ void DataSource::edit()
         try {
             events_.afterEdit();
         } catch (...) {
+            // Refused on the record as stored: the rows are read again as stored, the record kept current while listed.
+            const qint64 record = c.recordOf(c.currentRow());
             c.cancel();
-            emit dataChanged();
+            try {
+                reread(record);
+            } catch (...) {
+            }
             throw;
         }
     }

@@ -22,7 +22,7 @@ class FieldLink;
 struct DataEvents {
     std::function<void()> beforeEdit{};
     // The row's edit began: it is locked and read again, so the check sees the record as stored. A refusal takes
-    // the edit back.
+    // the edit back and the rows are read again as stored, the record kept current while it is listed.
     std::function<void()> afterEdit{};
     std::function<void()> beforeInsert{};
     // A new row began: the values it starts with (a code, a date, a hint to type over). They are not what the user

@@ -115,8 +115,9 @@ struct StepCase {
     std::vector<std::pair<QString, bool>> asked;     // the questions answered on the way, and the answers
     QStringList told;                                // every box the step shows, in order
     std::function<void(Session&, qint64)> done = {}; // nothing: refused; else what is stored now
-    std::function<void(Session&, Session&)> first =
-        {}; // before the record is shown (the other copy, the clerk's rights)
+    // Before the record is shown: the other copy's first steps, the clerk's rights.
+    std::function<void(Session&, Session&)> first = {};
+    std::function<void(Session&)> act = {}; // the step when it is no button: what the clerk types
 };
 
 void PrintTo(const StepCase& c, std::ostream* os)
@@ -163,7 +164,10 @@ TEST_P(StoredSteps, TheStepIsRefusedOrDoneOnTheRecordAsStored)
     clerk.clerk.clearShown();
     const size_t boxes = clerk.clerk.boxes.size();
     activate(clerk, window.toLatin1().constData());
-    clerk.press(window + u'.' + QString::fromLatin1(c.press));
+    if (c.act)
+        c.act(clerk);
+    else
+        clerk.press(window + u'.' + QString::fromLatin1(c.press));
     clerk.clerk.verifyDone();
     QStringList told;
     for (const QString& text : c.told)
@@ -281,6 +285,17 @@ const auto kForecastMark = [](Session& other) {
     settle();
 };
 
+// The demo's first counterparty, blocked for picks in the other copy's book (opened there for another request).
+const auto kCounterpartyBlocked = [](Session& other) {
+    pressAll(other, {"Button2", "wnd_z.DBGrid2@SUMZ=48000", "wnd_z.payeeButton", "Wnd_k.DBGrid1@INNPOL=7704123450",
+                     "Wnd_k.RadioGroup3/1"});
+};
+
+// The clerk types into the basis of the request shown.
+const auto kTypeBasis = [](Session& clerk) {
+    typeLine(*clerk.ws().window(QStringLiteral("wnd_z")), "editOSN", "Счет 5");
+};
+
 const StepCase kCases[] = {
     {"\"Уд\" on a request another copy prepared",
      {"Button2", "wnd_z.DBGrid2@-N"},
@@ -390,6 +405,23 @@ const StepCase kCases[] = {
      {requests::forecastRefusal},
      {},
      kNoForecastRight},
+    {"A new request typed into after another copy prepared it",
+     {"Button2", "wnd_z.DBGrid2@-N"},
+     kPrepareFirstNew,
+     {},
+     nullptr,
+     {},
+     {requests::kChangedRefusal},
+     {},
+     {},
+     kTypeBasis},
+    {"A counterparty another copy blocked, picked into a request",
+     {"Button2", "wnd_z.DBGrid2@-N", "wnd_z.payeeButton", "Wnd_k.DBGrid1@INNPOL=7704123450"},
+     kCounterpartyBlocked,
+     {},
+     "DBGrid1@@INNPOL=7704123450",
+     {},
+     {QStringLiteral("Эти реквизиты заблокированы для выбора. Операция отменяется")}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Elsewhere, StoredSteps, ::testing::ValuesIn(kCases),
