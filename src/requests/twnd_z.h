@@ -7,6 +7,7 @@
 #include "requests/request_lists.h"
 #include "requests/request_rules.h"
 #include "requests/shell_link.h"
+#include "tables/record_move.h"
 #include "ui/data_source.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
@@ -318,6 +319,8 @@ private:
     std::optional<QString> storedDeleteRefusal(const DeletionNeeds& needs);
     requests::DeletePlan deletePlan(dbf::Table& request) const;
     void deleteWith(DeletionNeeds needs);
+    // Appends to docz a copy of the current record as stored now, with the changes `changesOf` gives for it.
+    void copyStored(const std::function<tables::FieldChanges(dbf::Table&)>& changesOf);
     bool planPageSeen_ = false;       // opened from the plan page at least once this run
     int presenceModule_ = 0;
     QString tableName_;

@@ -111,6 +111,18 @@ bool Twnd_z::TabzBeforeDelete(const std::function<void()>& removeRow)
     return !moved;
 }
 
+void Twnd_z::copyStored(const std::function<tables::FieldChanges(dbf::Table&)>& changesOf)
+{
+    // The record as stored, locked and read again for the copy: another copy may have changed it since it was listed.
+    dbf::Transaction tx;
+    dbf::Table& t = table();
+    t.edit();
+    t.cancel();
+    dbf::Table docz = dbf::Table::open(ws.state.db_path, QStringLiteral("docz"));
+    tables::copyRecord(t, docz, changesOf(t));
+    tx.commit();
+}
+
 void Twnd_z::deleteWith(DeletionNeeds needs)
 {
     deletionNeeds_ = std::move(needs);
@@ -300,9 +312,9 @@ void Twnd_z::Button41Click()
 {
     if (!DataSource1->settleOnRecord())
         return;
-    dbf::Table docz = dbf::Table::open(ws.state.db_path, QStringLiteral("docz"));
-    tables::copyRecord(table(), docz,
-                         requests::archivedCopyChanges(userFio(), businessDate(), table().field("R3").asString()));
+    copyStored([this](dbf::Table& document) {
+        return requests::archivedCopyChanges(userFio(), businessDate(), document.field("R3").asString());
+    });
     dialogs().message(QStringLiteral("Копия документа создана в НОВЫХ"));
 }
 

@@ -296,6 +296,21 @@ const auto kTypeBasis = [](Session& clerk) {
     typeLine(*clerk.ws().window(QStringLiteral("wnd_z")), "editOSN", "Счет 5");
 };
 
+// The other copy gives the first new request another payee; the clerk's copy of it is of the request as stored.
+const QString kNewPayee = QStringLiteral("ООО \"Новый получатель\"");
+const auto kRequestPayee = [](Session& other) {
+    pressAll(other, {"Button2", "wnd_z.DBGrid2@-N"});
+    typeLine(activate(other, "wnd_z"), "editNMPOL", kNewPayee.toUtf8().constData());
+    other.press(QStringLiteral("wnd_z.BitBtn3"));
+};
+const auto kRequestCopyHoldsTheStoredPayee = [](Session& clerk, qint64 rec) {
+    dbf::Table requests = dbf::Table::open(clerk.ws().state.db_path, QStringLiteral("docz"));
+    requests.last();
+    ASSERT_NE(requests.recNo(), rec);
+    EXPECT_EQ(requests.field("NMPOL").asString().trimmed(), kNewPayee);
+    EXPECT_EQ(requests.field("SUMZ").asDouble(), 0.0);
+};
+
 const StepCase kCases[] = {
     {"\"Уд\" on a request another copy prepared",
      {"Button2", "wnd_z.DBGrid2@-N"},
@@ -422,6 +437,14 @@ const StepCase kCases[] = {
      "DBGrid1@@INNPOL=7704123450",
      {},
      {QStringLiteral("Эти реквизиты заблокированы для выбора. Операция отменяется")}},
+    {"\"Копия\" of a request another copy gave another payee",
+     {"Button2", "wnd_z.DBGrid2@-N"},
+     kRequestPayee,
+     {},
+     "Button31",
+     {},
+     {},
+     kRequestCopyHoldsTheStoredPayee},
 };
 
 INSTANTIATE_TEST_SUITE_P(Elsewhere, StoredSteps, ::testing::ValuesIn(kCases),
