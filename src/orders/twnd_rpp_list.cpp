@@ -141,6 +141,11 @@ void Twnd_rpp::guardEdit()
             ui::MessageKind::Warning);
         throw ui::Abort();
     }
+    // The order panels are open for an order shown unblocked: one another copy blocked meanwhile keeps its details.
+    if (numberPanel->isEnabled() && orders::detailsLocked(field("ID"), field("ZR1"))) {
+        dialogs().messageAfterLocks(QString::fromUtf16(orders::kBlockedNoChange), ui::MessageKind::Warning);
+        throw ui::Abort();
+    }
 }
 
 void Twnd_rpp::refuseDeleting()

@@ -118,6 +118,7 @@ struct StepCase {
     // Before the record is shown: the other copy's first steps, the clerk's rights.
     std::function<void(Session&, Session&)> first = {};
     std::function<void(Session&)> act = {}; // the step when it is no button: what the clerk types
+    const char* elsewhereUser = kColleague; // the other copy's user
 };
 
 void PrintTo(const StepCase& c, std::ostream* os)
@@ -132,7 +133,7 @@ TEST_P(StoredSteps, TheStepIsRefusedOrDoneOnTheRecordAsStored)
     const StepCase& c = GetParam();
     Session clerk(QStringLiteral("DEMO"));
     addColleague(clerk.folder());
-    Session other(QString::fromLatin1(kColleague), clerk);
+    Session other(QString::fromLatin1(c.elsewhereUser), clerk);
     if (c.first)
         c.first(clerk, other);
     for (const char* step : c.show)
@@ -311,6 +312,11 @@ const auto kRequestCopyHoldsTheStoredPayee = [](Session& clerk, qint64 rec) {
     EXPECT_EQ(requests.field("SUMZ").asDouble(), 0.0);
 };
 
+// The tax order completed and blocked by the second demo user, who works outside the central mode.
+const auto kTaxOrderBlocked = [](Session& other) {
+    pressAll(other, {"Button4", "wnd_rpp.DBGrid1@SUM=254300", "wnd_rpp.Button2", "wnd_rpp.Button18"});
+};
+
 const StepCase kCases[] = {
     {"\"Уд\" on a request another copy prepared",
      {"Button2", "wnd_z.DBGrid2@-N"},
@@ -445,6 +451,17 @@ const StepCase kCases[] = {
      {},
      {},
      kRequestCopyHoldsTheStoredPayee},
+    {"\"БИК\" on the order page for an order another copy blocked",
+     {"Button4", "wnd_rpp.DBGrid1@SUM=254300"},
+     kTaxOrderBlocked,
+     {},
+     "Button21",
+     {},
+     {QString::fromUtf16(orders::kBlockedNoChange)},
+     {},
+     {},
+     {},
+     newdb::branchDemoLogin},
 };
 
 INSTANTIATE_TEST_SUITE_P(Elsewhere, StoredSteps, ::testing::ValuesIn(kCases),
