@@ -164,13 +164,19 @@ bool splitReceipt(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec, 
     receipts.go(rec);
     if (receipts.isDeleted())
         return false;
+    // One transaction: the receipt reduced, its copies, their budget rows and the limits. The receipt is locked and
+    // read again first: its amount and its article are checked as stored, another copy having had the dialog's time.
+    dbf::Transaction tx;
+    receipts.edit();
     const double amount = receipts.field("SUMZ").asDouble();
     if (list.total - amount > 0.01) {
-        dialogs.message(QString::fromUtf16(kSplitOverReceipt), ui::MessageKind::Warning);
+        receipts.cancel();
+        dialogs.messageAfterLocks(QString::fromUtf16(kSplitOverReceipt), ui::MessageKind::Warning);
         return false;
     }
     if (!dbf::fieldText(receipts, "NBAL").isEmpty()) {
-        dialogs.message(QString::fromUtf16(kSplitClassified), ui::MessageKind::Warning);
+        receipts.cancel();
+        dialogs.messageAfterLocks(QString::fromUtf16(kSplitClassified), ui::MessageKind::Warning);
         return false;
     }
     const QDate d1 = receipts.field("D1").asDate();
@@ -178,9 +184,6 @@ bool splitReceipt(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec, 
     const QString purpose =
         u'N' + c.invoice.trimmed() + QStringLiteral(" / ") + receipts.field("GROUND").asString().trimmed();
     dbf::Table copies = dbf::Table::open(st.db_path, kReceiptsTable);
-    // One transaction: the receipt reduced, its copies, their budget rows and the limits.
-    dbf::Transaction tx;
-    receipts.edit();
     receipts.field("SUMZ").set(text::roundHalfAway(amount - list.total, 2));
     receipts.post();
     const QString budgetName = receiptQuarterTable(d1, quarter);
