@@ -3,7 +3,6 @@
 // the hidden switches.
 #include "budget/branch_openers.h"
 #include "budget/budget_picks.h"
-#include "budget/document_booking.h"
 #include "platform/dbf/field_text.h"
 #include "platform/dbf/transaction.h"
 #include "platform/text/clock.h"
