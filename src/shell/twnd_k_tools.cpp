@@ -195,7 +195,7 @@ void TWnd_k::Button10Click()
         // Each decided again under its lock: another copy may have picked it (its date of use) meanwhile.
         moved = tables::moveRecords(kl, unused, kla, [&limit](dbf::Table& counterparty) {
             return unusedSince(counterparty.field("R1").asString(), limit) ? std::optional(tables::FieldChanges{})
-                                                                          : std::nullopt;
+                                                                           : std::nullopt;
         });
     } catch (...) {
         if (wasOpen)
