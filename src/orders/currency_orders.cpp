@@ -2,6 +2,7 @@
 #include "orders/currency_orders.h"
 
 #include "platform/dbf/transaction.h"
+#include "platform/message_error.h"
 #include "tables/file_name.h"
 #include "ui/data_source.h"
 #include "ui/pick_targets.h"
@@ -42,18 +43,34 @@ std::optional<QString> currencyClientBankFile(const QString& localFolder, const 
 
 bool undoCurrencySending(ui::DataSource& order, const QString& localFolder)
 {
-    if (order.value(QStringLiteral("KVIT")).toString().trimmed() != u"S")
+    const auto text = [&order](const char* field) { return order.value(QString::fromLatin1(field)).toString(); };
+    if (text("KVIT").trimmed() != u"S")
         return true;
-    const std::optional<QString> file = currencyClientBankFile(
-        localFolder, order.value(QStringLiteral("R2")).toString(), order.value(QStringLiteral("NP")).toString());
-    // Refused, the order is shown as stored again, and the list stays on it though the undo took it out.
+    const QString r2 = text("R2"), np = text("NP");
+    const std::optional<QString> file = currencyClientBankFile(localFolder, r2, np);
+    // Refused, the order is shown as stored again, and the list stays on it though the undo took it out. The order is
+    // checked again as stored under its lock: another copy may have undone the sending meanwhile (nothing to do, the
+    // file put back), or sent it anew under another number (refused).
     bool removed = false;
-    order.writeKeepingRecord([&] {
-        dbf::Transaction tx;
-        removed = !file || tx.removeFile(*file);
-        ui::writeRecord(order, {{"KVIT", QStringLiteral("O")}}, true);
-        tx.commit();
-    });
+    try {
+        order.writeKeepingRecord([&] {
+            dbf::Transaction tx;
+            removed = !file || tx.removeFile(*file);
+            ui::writeRecord(
+                order,
+                [&] {
+                    if (text("KVIT").trimmed() != u"S")
+                        throw ui::Abort();
+                    if (text("R2") != r2 || text("NP") != np)
+                        throw platform::MessageError(QString::fromUtf16(kOrderChanged));
+                    order.setValue(QStringLiteral("KVIT"), QStringLiteral("O"));
+                },
+                true);
+            tx.commit();
+        });
+    } catch (const ui::Abort&) {
+        return true; // not sent as stored: nothing to undo
+    }
     return removed;
 }
 

@@ -26,9 +26,13 @@ bool currencySendable(const QString& payerAccount);
 std::optional<QString> currencyClientBankFile(const QString& localFolder, const QString& r2, const QString& np);
 
 // Undoes the sending of the current order of `order`: its client-bank file (above) taken away and the order back
-// to 'O', one transaction; an order not sent (KVIT other than 'S') is left alone. False when there was a file to
-// take away that could not be (missing or held by another copy): the order is back to 'O' all the same, and the
-// user is to be told. Refused, the order stays as stored and the current order of `order`, shown as stored.
+// to 'O', one transaction; an order not sent (KVIT other than 'S' as stored, under the order's lock) is left alone.
+// False when there was a file to take away that could not be (missing or held by another copy): the order is back to
+// 'O' all the same, and the user is to be told. Refused, the order stays as stored and the current order of `order`,
+// shown as stored.
 bool undoCurrencySending(ui::DataSource& order, const QString& localFolder);
+
+// An order whose client-bank code or number another copy changed while it was on view.
+inline constexpr char16_t kOrderChanged[] = u"П.п. изменено другим пользователем. Операция отменяется";
 
 } // namespace orders

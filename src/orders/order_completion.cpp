@@ -33,7 +33,7 @@ QString amountInWords(ui::Dialogs& dialogs, double sum)
     try {
         return shell::amountInWords(text::formatNumber(sum, u"0.00")).words.trimmed();
     } catch (const std::invalid_argument& refusal) {
-        dialogs.message(QString::fromUtf8(refusal.what()), ui::MessageKind::Warning);
+        dialogs.messageAfterLocks(QString::fromUtf8(refusal.what()), ui::MessageKind::Warning);
         throw ui::Abort();
     }
 }
@@ -80,14 +80,14 @@ bool completeOrder(const ui::WorkingState& st, ui::Dialogs& dialogs, ui::DataSou
     if (st.dorn_mode && !st.luma_mode &&
         !shell::checkTaxpayerControl(st, dialogs, text(order, "INNPOL").trimmed()))
         return false;
-    const QString preparedBy = text(order, "FIOKV");
-    const double sum = order.value(QStringLiteral("SUM")).toDouble();
-    const QString words = amountInWords(dialogs, sum);
-
-    // The number and the order in one transaction: a stop between them leaves neither.
+    // The number and the order in one transaction: a stop between them leaves neither. The amount and the name kept
+    // are the order's as stored, locked and read again: another copy may have changed them since it was listed.
     dbf::Transaction tx;
     order.edit();
     try {
+        const QString preparedBy = text(order, "FIOKV");
+        const double sum = order.value(QStringLiteral("SUM")).toDouble();
+        const QString words = amountInWords(dialogs, sum);
         if (!order.value(QStringLiteral("SNDS")).isValid())
             set(order, "SNDS", 0.0);
         if (text(order, "NP").trimmed().isEmpty())

@@ -48,6 +48,8 @@ TaxFields blankShortTaxFields(TaxFields fields);
 bool lockedByRegister(const QString& zr1);
 // Blocked ("V" in ID) or locked by a register: its details may not change.
 bool detailsLocked(const QString& id, const QString& zr1);
+// A change of an order's details refused because another copy blocked it while it was shown unblocked.
+inline constexpr char16_t kBlockedNoChange[] = u"П.П. заблокировано. Изменение запрещено";
 
 // Refusal of deleting an order that was sent or made from a request, empty otherwise (a currency order is
 // refused for nothing else).

@@ -222,8 +222,11 @@ void Twnd_Cpp::connectHandlers()
 
 void Twnd_Cpp::FormCreate()
 {
-    Tabp->setEvents({.beforeEdit = [this] { guardEdit(); },
-                     .beforePost = [this] { Tabp->setValue(QStringLiteral("R1"), ws.state.user_fio); }});
+    // Sent and marked orders are told from the order as stored, once its edit has read it again; the deletion decides
+    // on the stored order too, under the lock it keeps.
+    Tabp->setEvents({.afterEdit = [this] { guardEdit(); },
+                     .beforePost = [this] { Tabp->setValue(QStringLiteral("R1"), ws.state.user_fio); },
+                     .beforeDelete = [this] { refuseDeleting(); }});
 }
 
 void Twnd_Cpp::FormShow()
@@ -276,10 +279,23 @@ void Twnd_Cpp::guardEdit()
     if (!cpp_edit_guard)
         return;
     if (field("KVIT").trimmed() == u"S" || field("PRINT").trimmed() == u"X") {
-        dialogs().message(QStringLiteral("П.п. отправлено в оплату или подготовлено к печати . Изменение запрещено"),
-                          ui::MessageKind::Warning);
+        dialogs().messageAfterLocks(
+            QStringLiteral("П.п. отправлено в оплату или подготовлено к печати . Изменение запрещено"),
+            ui::MessageKind::Warning);
         throw ui::Abort();
     }
+}
+
+// A sent order, or one made from a request, stays: told from the order as stored.
+void Twnd_Cpp::refuseDeleting()
+{
+    ui::checkStored(*Tabp, [this] {
+        const QString refusal = orders::sentOrFromRequestRefusal(field("KVIT"), field("Z"));
+        if (!refusal.isEmpty()) {
+            dialogs().messageAfterLocks(refusal, ui::MessageKind::Warning);
+            throw ui::Abort();
+        }
+    });
 }
 
 QString Twnd_Cpp::field(const char* name) const
@@ -334,15 +350,19 @@ void Twnd_Cpp::BitBtn7Click()
     cpp_edit_guard = true;
 }
 
+// The payer's account is checked on the order as stored, under the lock of the edit that marks it sent.
 void Twnd_Cpp::BitBtn5Click()
 {
     if (!Tabp->settleOnRecord())
         return;
-    if (!orders::currencySendable(field("ACCPL"))) {
-        dialogs().message(QStringLiteral("Укажите счет плательщика (20 знаков)"), ui::MessageKind::Warning);
-        return;
-    }
-    ui::writeRecord(*Tabp, {{"KVIT", QStringLiteral("S")}}, true);
+    ui::writeStored(*Tabp, [this] {
+        if (!orders::currencySendable(field("ACCPL"))) {
+            dialogs().messageAfterLocks(QStringLiteral("Укажите счет плательщика (20 знаков)"),
+                                        ui::MessageKind::Warning);
+            throw ui::Abort();
+        }
+        Tabp->setValue(QStringLiteral("KVIT"), QStringLiteral("S"));
+    });
 }
 
 void Twnd_Cpp::BitBtn12Click()
@@ -366,11 +386,8 @@ void Twnd_Cpp::BitBtn3Click()
 {
     if (!hasOrder())
         return;
-    const QString refusal = orders::sentOrFromRequestRefusal(field("KVIT"), field("Z"));
-    if (!refusal.isEmpty()) {
-        dialogs().message(refusal, ui::MessageKind::Warning);
-        return;
-    }
+    // Before the notice on the order as stored now, and again under the lock the deletion keeps.
+    Tabp->writeKeepingRecord([this] { refuseDeleting(); });
     dialogs().message(QStringLiteral("Корректировку выполнения статей бюджета проведите вручную"));
     Tabp->remove();
 }

@@ -69,6 +69,7 @@ private:
     void openOrders();
     void closeOrders();
     void guardEdit();
+    void refuseDeleting();
     bool hasOrder() const;
     QString field(const char* name) const;
 };

@@ -166,6 +166,7 @@ private:
     void openOrders(const QString& filter);
     void closeOrders();
     void guardEdit();
+    void refuseDeleting();
     QString field(const char* name) const;
     bool hasOrder() const;
     void writeOrder(std::initializer_list<std::pair<const char*, QVariant>> values, bool post);

@@ -15,6 +15,7 @@
 #include "ui/data_source.h"
 #include "ui/font_choice.h"
 #include "ui/grid.h"
+#include "ui/pick_targets.h"
 #include "ui/radio_group.h"
 #include "ui/table_cursor.h"
 #include "ui/workstation.h"
@@ -38,7 +39,9 @@ void Twnd_rpp::FormCreate()
     Memo1->setVisible(memo.has_value());
     cnd->setChecked(true);
     cndClick();
-    Tabp->setEvents({.beforeEdit = [this] { guardEdit(); }});
+    // Sent and marked orders are told from the order as stored, once its edit has read it again; the deletion decides
+    // on the stored order too, under the lock it keeps.
+    Tabp->setEvents({.afterEdit = [this] { guardEdit(); }, .beforeDelete = [this] { refuseDeleting(); }});
     // "Налоги" is enabled on show, when its window exists.
     Button15->setEnabled(false);
     // "Налоги": the tax and payroll registers window, whose hiding lists this window's orders anew.
@@ -133,10 +136,27 @@ void Twnd_rpp::guardEdit()
     if (!rpp_edit_guard)
         return;
     if (field("KVIT").trimmed() == u"S" || field("PRINT").trimmed() == u"X") {
-        dialogs().message(QStringLiteral("П.п. отправлено в оплату или подготовлено к печати . Изменение запрещено"),
-                          ui::MessageKind::Warning);
+        dialogs().messageAfterLocks(
+            QStringLiteral("П.п. отправлено в оплату или подготовлено к печати . Изменение запрещено"),
+            ui::MessageKind::Warning);
         throw ui::Abort();
     }
+    // The order panels are open for an order shown unblocked: one another copy blocked meanwhile keeps its details.
+    if (numberPanel->isEnabled() && orders::detailsLocked(field("ID"), field("ZR1"))) {
+        dialogs().messageAfterLocks(QString::fromUtf16(orders::kBlockedNoChange), ui::MessageKind::Warning);
+        throw ui::Abort();
+    }
+}
+
+void Twnd_rpp::refuseDeleting()
+{
+    ui::checkStored(*Tabp, [this] {
+        const QString refusal = orders::deleteRefusal(field("KVIT"), field("Z"), field("r1"), ws.state.user_fio);
+        if (!refusal.isEmpty()) {
+            dialogs().messageAfterLocks(refusal, ui::MessageKind::Warning);
+            throw ui::Abort();
+        }
+    });
 }
 
 QString Twnd_rpp::field(const char* name) const

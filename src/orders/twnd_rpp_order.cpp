@@ -83,31 +83,28 @@ QString Twnd_rpp::newnum(const QString& number)
     return orders::newnum(number);
 }
 
+// Whether the order may go is decided on the order as stored (Tabp's before-delete check).
 void Twnd_rpp::BitBtn3Click()
 {
     if (!hasOrder())
         return;
-    const QString refusal = orders::deleteRefusal(field("KVIT"), field("Z"), field("r1"), ws.state.user_fio);
-    if (!refusal.isEmpty()) {
-        dialogs().message(refusal, ui::MessageKind::Warning);
-        return;
-    }
     Tabp->remove();
 }
 
+// Whose the order is, and whether it is blocked already, as stored under the order's lock.
 void Twnd_rpp::Button18Click()
 {
     if (!Tabp->settleOnRecord())
         return;
-    const QString refusal = orders::blockRefusal(field("r1"), ws.state.user_fio);
-    if (!refusal.isEmpty()) {
-        dialogs().message(refusal, ui::MessageKind::Warning);
-        return;
-    }
-    if (field("ID").trimmed().isEmpty())
-        writeOrder({{"ID", QStringLiteral("V")}}, true);
-    else
-        writeOrder({}, true);
+    ui::writeStored(*Tabp, [this] {
+        const QString refusal = orders::blockRefusal(field("r1"), ws.state.user_fio);
+        if (!refusal.isEmpty()) {
+            dialogs().messageAfterLocks(refusal, ui::MessageKind::Warning);
+            throw ui::Abort();
+        }
+        if (field("ID").trimmed().isEmpty())
+            Tabp->setValue(QStringLiteral("ID"), QStringLiteral("V"));
+    });
     shell::lgop(ws.state.db_path, ws.state.user_fio, QStringLiteral("блок п.п."),
                 field("N") + u' ' + text::formatGeneral(Tabp->value(QStringLiteral("SUM")).toDouble()));
     dialogs().message(QStringLiteral("Блокировка установлена"));
@@ -117,10 +114,10 @@ void Twnd_rpp::Button19Click()
 {
     if (!Tabp->settleOnRecord())
         return;
-    if (field("ID").trimmed() == u"V")
-        writeOrder({{"ID", QString()}}, true);
-    else
-        writeOrder({}, true);
+    ui::writeStored(*Tabp, [this] {
+        if (field("ID").trimmed() == u"V")
+            Tabp->setValue(QStringLiteral("ID"), QString());
+    });
     shell::lgop(ws.state.db_path, ws.state.user_fio, QStringLiteral("снятие блок п.п."),
                 field("N") + u' ' + text::formatGeneral(Tabp->value(QStringLiteral("SUM")).toDouble()));
     dialogs().message(QStringLiteral("Блокировка снята"));

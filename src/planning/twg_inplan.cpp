@@ -19,6 +19,7 @@
 #include "ui/field_link.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
+#include "ui/pick_targets.h"
 #include "ui/table_cursor.h"
 #include "ui/workstation.h"
 
@@ -201,7 +202,18 @@ Twg_inplan::Twg_inplan(ui::Workstation& ws)
                      throw ui::Abort();
                  }
              },
-         .beforeDelete = {},
+         // The entry and its department as stored, under the lock the deletion keeps: another copy may have blocked
+         // them since the entry was shown.
+         .beforeDelete =
+             [this] {
+                 ui::checkStored(*DataSource1, [this] {
+                     if (entryOrDepartmentBlocked()) {
+                         dialogs().messageAfterLocks(QStringLiteral("Документ заблокирован. Удаление запрещено"),
+                                                     ui::MessageKind::Warning);
+                         throw ui::Abort();
+                     }
+                 });
+             },
          .afterPost =
              [this] {
                  setEntryPanel(false);

@@ -11,8 +11,6 @@ void RequestCursor::post()
 
 void RequestCursor::remove()
 {
-    if (window_.TabzBeforeDelete())
-        ui::TableCursor::remove();
-    else
+    if (!window_.TabzBeforeDelete([this] { ui::TableCursor::remove(); }))
         reload();
 }

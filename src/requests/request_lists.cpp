@@ -69,6 +69,20 @@ QString archiveDoneMessage(qint64 count)
     return QStringLiteral("Операция завершена . Отобрано ") + QString::number(count) + QStringLiteral(" заявок.");
 }
 
+std::optional<QString> listedState(RequestList list)
+{
+    switch (list) {
+    case RequestList::New:
+        return kvit::New;
+    case RequestList::Prepared:
+        return kvit::Prepared;
+    case RequestList::ToPay:
+        return kvit::Accepted;
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<QString> toggledRegisterMark(const QString& print, bool readyList, bool forecastRight)
 {
     const QString mark = print.trimmed();

@@ -12,6 +12,9 @@ namespace requests {
 
 // Items of the list selector rg1, in order.
 enum class RequestList { All, New, Prepared, ToPay, Ready };
+// The state letter of the requests a list of docz shows ("Новые" '', "Оформлен" 'А', "К оплате" 'П'); nothing for the
+// lists of every state and of payment documents.
+std::optional<QString> listedState(RequestList list);
 const QStringList& listItems();
 // Items of the organisation selector rg14, in order: "ВСЕ", "ДОРН", "ЛЮМА".
 const QStringList& organisationItems();

@@ -16,6 +16,7 @@
 #include "requests/paydoc_states.h"
 #include "requests/request_acceptance.h"
 #include "requests/request_numbers.h"
+#include "requests/request_rules.h"
 #include "shell/operation_log.h"
 #include "shell/startup.h"
 #include "tables/record_move.h"
@@ -31,7 +32,7 @@ namespace {
 
 const QString kRouble = QStringLiteral("RUR");
 const QString kPartsLockedText = QString::fromUtf8(dbf::recordLockedText);
-const QString kChanged = QStringLiteral("Заявка изменена другим пользователем. Операция отменяется");
+const QString& kChanged = kChangedRefusal;
 
 [[noreturn]] void refuseParts(ui::Dialogs& dialogs, const QString& message)
 {

@@ -25,6 +25,9 @@ struct DeletePlan {
 
 DeletePlan planDelete(const DeleteContext& context);
 
+// A request another copy changed while the window showed it, refused.
+inline const QString kChangedRefusal = QStringLiteral("Заявка изменена другим пользователем. Операция отменяется");
+
 // "Удаляем заявку ? Номер " + N.
 QString deleteQuestion(const QString& number);
 // R1 of a deleted or restored request: "--" + the user's display name, cut to 42 characters.

@@ -59,6 +59,7 @@ Twnd_z::Twnd_z(ui::Workstation& ws) : ui::Window(ws, QStringLiteral("wnd_z"), QS
 {
     DataSource1 = new ui::DataSource(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DataSource1->setEvents({.afterEdit = [this] { refuseEditingElsewhereChanged(); }});
     storeEditsOnLeaving(*DataSource1);
     buildLayout();
     buildDetail();

@@ -5,7 +5,9 @@
 #include "platform/dbf/table.h"
 #include "requests/kvartal.h"
 #include "requests/request_lists.h"
+#include "requests/request_rules.h"
 #include "requests/shell_link.h"
+#include "tables/record_move.h"
 #include "ui/data_source.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
@@ -126,9 +128,16 @@ public:
     void TabzAfterOpen();
     void TabzAfterClose();
     void TabzBeforePost();
-    // Runs before a row of Tabz is deleted through the window. True: delete the row; false: it was moved into
-    // docdel here. Throws ui::Abort when the user refuses, leaving the row.
-    bool TabzBeforeDelete();
+    // A list of requests of one state edits requests of that state only: one another copy moved on meanwhile (its
+    // budget or its schedule booked on what it held then) keeps what it holds. Run on the request as stored, once its
+    // edit has read it again.
+    void refuseEditingElsewhereChanged();
+    // Deletes the current row of Tabz by the deletion rule, whoever asks (navigator, "Уд", "Возв.ВИРС"): what forbids
+    // it is checked on the request as stored before the question, and again under the request's lock after the
+    // answer, the deletion (into docdel, or `removeRow`, the cursor's own removal) following under that lock. False
+    // when the row left the table by a move, the rows then to be read again. Throws ui::Abort when refused (after the
+    // message) or answered No, leaving the row.
+    bool TabzBeforeDelete(const std::function<void()>& removeRow);
     void Button1Click();
     void BitBtn3Click();
     void Button4Click();
@@ -298,6 +307,20 @@ private:
     bool splitterMoved_ = false;      // by the user since the window was shown: keep the sizes they chose
     QString filter_;
     bool showFilter_ = false;
+    // What the button deleting the current request asks of it beyond the deletion rule: the refusal when the request
+    // as stored has a state letter (empty: none asked), and what it writes under the request's lock just before
+    // the deletion (the ВИРС refusal notice).
+    struct DeletionNeeds {
+        QString refusalUnlessNew;
+        std::function<void()> beforeRemoval;
+    };
+    DeletionNeeds deletionNeeds_;
+    std::optional<QString> deleteRefusal(dbf::Table& request, const DeletionNeeds& needs) const;
+    std::optional<QString> storedDeleteRefusal(const DeletionNeeds& needs);
+    requests::DeletePlan deletePlan(dbf::Table& request) const;
+    void deleteWith(DeletionNeeds needs);
+    // Appends to docz a copy of the current record as stored now, with the changes `changesOf` gives for it.
+    void copyStored(const std::function<tables::FieldChanges(dbf::Table&)>& changesOf);
     bool planPageSeen_ = false;       // opened from the plan page at least once this run
     int presenceModule_ = 0;
     QString tableName_;

@@ -132,10 +132,7 @@ void Twnd_z::Button31Click()
         dialogs().message(requests::kExternalCopyRefusal, ui::MessageKind::Warning);
         return;
     }
-    {
-        dbf::Table docz = dbf::Table::open(ws.state.db_path, QStringLiteral("docz"));
-        tables::copyRecord(table(), docz, requests::requestCopyChanges(userFio(), businessDate()));
-    }
+    copyStored([this](dbf::Table&) { return requests::requestCopyChanges(userFio(), businessDate()); });
     // The copy is a new request: the list of new requests shows it, on its last row.
     {
         const QSignalBlocker quiet(rg1);

@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScopeGuard>
 
 void Twnd_z::connectExports()
 {
@@ -68,21 +69,19 @@ void Twnd_z::Button24Click()
 {
     if (tableName_ != u"docz" || !settleCurrent())
         return;
-    if (!currentText("KVIT").isEmpty()) {
-        dialogs().message(requests::kRefusalNotNew, ui::MessageKind::Warning);
+    DeletionNeeds needs{requests::kRefusalNotNew, {}};
+    if (const std::optional<QString> refusal = storedDeleteRefusal(needs)) {
+        dialogs().message(*refusal, ui::MessageKind::Warning);
         return;
     }
-    const dbf::RecordView r = Tabz->current();
-    const requests::ExportDocument d = requests::exportDocument(r);
-    if (!dialogs().confirm(requests::refusalQuestion(d.semn)))
+    if (!dialogs().confirm(requests::refusalQuestion(requests::exportDocument(Tabz->current()).semn)))
         return;
-    requests::writeRefusalNotice(ws.state.exchange_dir, d.semn, d.semp);
+    // Written under the request's lock, once it is known to be new still: ВИРС hears of no request that stays.
+    needs.beforeRemoval = [this] {
+        const requests::ExportDocument d = requests::exportDocument(Tabz->current());
+        requests::writeRefusalNotice(ws.state.exchange_dir, d.semn, d.semp);
+    };
     req_silent_delete = 6789;
-    try {
-        DataSource1->remove();
-    } catch (...) {
-        req_silent_delete = 0;
-        throw;
-    }
-    req_silent_delete = 0;
+    const auto quiet = qScopeGuard([this] { req_silent_delete = 0; });
+    deleteWith(std::move(needs));
 }

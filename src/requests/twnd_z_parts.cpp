@@ -215,11 +215,7 @@ void Twnd_z::BitBtn2Click()
         keepRowAfterWrite(row);
         return;
     }
-    if (!currentText("KVIT").isEmpty()) {
-        dialogs().message(requests::kNotNewRefusal, ui::MessageKind::Warning);
-        return;
-    }
-    DataSource1->remove();
+    deleteWith({requests::kNotNewRefusal, {}});
 }
 
 void Twnd_z::Button16Click()

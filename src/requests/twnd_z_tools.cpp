@@ -3,10 +3,12 @@
 // the hidden switches.
 #include "budget/branch_openers.h"
 #include "budget/budget_picks.h"
-#include "budget/document_booking.h"
+#include "platform/dbf/field_text.h"
+#include "platform/dbf/transaction.h"
 #include "platform/text/clock.h"
 #include "platform/text/dates.h"
 #include "requests/paydoc_states.h"
+#include "requests/request_lists.h"
 #include "requests/request_rules.h"
 #include "requests/request_tools.h"
 #include "requests/tw_sr.h"
@@ -14,6 +16,7 @@
 #include "tables/archive_names.h"
 #include "tables/names.h"
 #include "ui/font_choice.h"
+#include "ui/pick_targets.h"
 #include "ui/workstation.h"
 
 #include <QComboBox>
@@ -23,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolTip>
 
 void Twnd_z::TabzBeforePost()
@@ -31,33 +35,98 @@ void Twnd_z::TabzBeforePost()
         Tabz->field("FIOKV").set(userFio());
 }
 
-bool Twnd_z::TabzBeforeDelete()
+void Twnd_z::refuseEditingElsewhereChanged()
+{
+    if (tableName_ != u"docz")
+        return;
+    const std::optional<QString> listed = requests::listedState(currentList());
+    if (!listed || dbf::fieldText(table(), "KVIT") == *listed)
+        return;
+    dialogs().messageAfterLocks(requests::kChangedRefusal, ui::MessageKind::Warning);
+    throw ui::Abort();
+}
+
+// What forbids deleting the request `request` holds: an offset whose receipts article was picked holds its amount in
+// the receipts budget, which only "---" of the offsets window gives back; and a state letter where the deleting button
+// takes new requests only.
+std::optional<QString> Twnd_z::deleteRefusal(dbf::Table& request, const DeletionNeeds& needs) const
+{
+    const QString state = dbf::fieldText(request, "KVIT");
+    if (tableName_ == u"doc" && state == u"X" && !dbf::fieldText(request, "KABP").isEmpty())
+        return QString::fromUtf16(budget::kOffsetBookedAlready);
+    if (!needs.refusalUnlessNew.isEmpty() && !state.isEmpty())
+        return needs.refusalUnlessNew;
+    return std::nullopt;
+}
+
+// The same on the current request as stored now, read again under its lock and let go at once (a row in the user's
+// edit holds its lock already): what the window last showed may be another copy's past.
+std::optional<QString> Twnd_z::storedDeleteRefusal(const DeletionNeeds& needs)
 {
     dbf::Table& t = table();
-    // An offset whose receipts article was picked holds its amount in the receipts budget, which only "---" of the
-    // offsets window gives back.
-    if (tableName_ == u"doc") {
-        const bool booked =
-            t.state() == dbf::State::Browse
-                ? budget::holdsBooking(ws.state.db_path, tableName_, t.recNo(), budget::BookedDocument::Offset)
-                : t.field("KVIT").asString().trimmed() == u"X" && !t.field("KABP").asString().trimmed().isEmpty();
-        if (booked) {
-            dialogs().message(QString::fromUtf16(budget::kOffsetBookedAlready), ui::MessageKind::Warning);
-            throw ui::Abort();
-        }
-    }
-    const QString number = t.field("N").asString();
-    const requests::DeletePlan plan = requests::planDelete({req_silent_delete != 0, req_confirm_delete != 0,
-                                                            tableName_ == u"docdel", number,
-                                                            t.field("ZR3").asString(), ws.state.dorn_mode});
-    // No: the row stays and the operation that asked for the deletion stops there.
-    if (plan.ask && !dialogs().confirm(requests::deleteQuestion(number)))
+    if (t.state() != dbf::State::Browse)
+        return deleteRefusal(t, needs);
+    t.edit();
+    const std::optional<QString> refusal = deleteRefusal(t, needs);
+    t.cancel();
+    return refusal;
+}
+
+requests::DeletePlan Twnd_z::deletePlan(dbf::Table& request) const
+{
+    return requests::planDelete({req_silent_delete != 0, req_confirm_delete != 0, tableName_ == u"docdel",
+                                 request.field("N").asString(), request.field("ZR3").asString(), ws.state.dorn_mode});
+}
+
+bool Twnd_z::TabzBeforeDelete(const std::function<void()>& removeRow)
+{
+    dbf::Table& t = table();
+    if (const std::optional<QString> refusal = storedDeleteRefusal(deletionNeeds_)) {
+        dialogs().message(*refusal, ui::MessageKind::Warning);
         throw ui::Abort();
-    if (!plan.copyToDocdel)
-        return true;
-    dbf::Table docdel = dbf::Table::open(ws.state.db_path, QStringLiteral("docdel"));
-    tables::moveRecord(t, docdel, {{QStringLiteral("R1"), requests::deletedBy(userFio())}});
-    return false;
+    }
+    // No: the row stays and the operation that asked for the deletion stops there.
+    if (deletePlan(t).ask && !dialogs().confirm(requests::deleteQuestion(t.field("N").asString())))
+        throw ui::Abort();
+    // The question may have stood while another copy changed the request: it is locked and checked again, and the
+    // lock kept until it is gone.
+    dbf::Transaction tx;
+    t.edit();
+    t.cancel();
+    if (const std::optional<QString> refusal = deleteRefusal(t, deletionNeeds_)) {
+        dialogs().messageAfterLocks(*refusal, ui::MessageKind::Warning);
+        throw ui::Abort();
+    }
+    if (deletionNeeds_.beforeRemoval)
+        deletionNeeds_.beforeRemoval();
+    const bool moved = deletePlan(t).copyToDocdel;
+    if (moved) {
+        dbf::Table docdel = dbf::Table::open(ws.state.db_path, QStringLiteral("docdel"));
+        tables::moveRecord(t, docdel, {{QStringLiteral("R1"), requests::deletedBy(userFio())}});
+    } else {
+        removeRow();
+    }
+    tx.commit();
+    return !moved;
+}
+
+void Twnd_z::copyStored(const std::function<tables::FieldChanges(dbf::Table&)>& changesOf)
+{
+    // The record as stored, locked and read again for the copy: another copy may have changed it since it was listed.
+    dbf::Transaction tx;
+    dbf::Table& t = table();
+    t.edit();
+    t.cancel();
+    dbf::Table docz = dbf::Table::open(ws.state.db_path, QStringLiteral("docz"));
+    tables::copyRecord(t, docz, changesOf(t));
+    tx.commit();
+}
+
+void Twnd_z::deleteWith(DeletionNeeds needs)
+{
+    deletionNeeds_ = std::move(needs);
+    const auto forget = qScopeGuard([this] { deletionNeeds_ = {}; });
+    DataSource1->remove();
 }
 
 // --- search ---
@@ -123,15 +192,17 @@ void Twnd_z::Action3Execute()
 {
     if (!DataSource1->settleOnRecord())
         return;
-    const std::optional<QString> mark =
-        requests::toggledRegisterMark(DataSource1->value(QStringLiteral("PRINT")).toString(),
-                                      currentList() == requests::RequestList::Ready, ws.state.right_forecast_requests);
-    if (!mark) {
-        dialogs().message(requests::forecastRefusal);
-        return;
-    }
-    DataSource1->setValue(QStringLiteral("PRINT"), *mark);
-    DataSource1->post();
+    // The mark as stored, under the request's lock: another copy may have set a forecast mark since the list was read.
+    const bool ready = currentList() == requests::RequestList::Ready;
+    ui::writeStored(*DataSource1, [&] {
+        const std::optional<QString> mark = requests::toggledRegisterMark(
+            DataSource1->value(QStringLiteral("PRINT")).toString(), ready, ws.state.right_forecast_requests);
+        if (!mark) {
+            dialogs().messageAfterLocks(requests::forecastRefusal, ui::MessageKind::Information);
+            throw ui::Abort();
+        }
+        DataSource1->setValue(QStringLiteral("PRINT"), *mark);
+    });
 }
 
 void Twnd_z::Pnotp()
@@ -240,9 +311,9 @@ void Twnd_z::Button41Click()
 {
     if (!DataSource1->settleOnRecord())
         return;
-    dbf::Table docz = dbf::Table::open(ws.state.db_path, QStringLiteral("docz"));
-    tables::copyRecord(table(), docz,
-                         requests::archivedCopyChanges(userFio(), businessDate(), table().field("R3").asString()));
+    copyStored([this](dbf::Table& document) {
+        return requests::archivedCopyChanges(userFio(), businessDate(), document.field("R3").asString());
+    });
     dialogs().message(QStringLiteral("Копия документа создана в НОВЫХ"));
 }
 

@@ -64,21 +64,32 @@ void roubleLimitTo(ui::Workstation& ws, const PickedCurrency& c, const QString& 
     if (c.val.trimmed() != currency.currentText().trimmed())
         refuse(ws, QString::fromUtf16(kNotContractCurrency));
     ui::DataSource& record = currentRecord(ws, kContracts, source);
-    const QVariant plan = record.value(QStringLiteral("SPLAN"));
-    if (!plan.isValid()) {
-        ws.dialogs().message(QString::fromUtf16(kNoPlanSum), ui::MessageKind::Warning);
-        return;
+    // The plan as stored, under the lock of the edit that writes the limit: another copy may have changed it.
+    bool planned = true;
+    try {
+        writeRecord(
+            record,
+            [&] {
+                const QVariant plan = record.value(QStringLiteral("SPLAN"));
+                planned = plan.isValid();
+                if (!planned)
+                    throw ui::Abort();
+                const QString rate = rateOf(ws, c);
+                const std::optional<double> limit = roubleLimit(plan.toDouble(), rate);
+                if (!limit)
+                    refuse(ws, QStringLiteral("Не указан курс валюты ") + c.val.trimmed());
+                record.setValue(QStringLiteral("SRUR"), *limit);
+                if (withNote)
+                    record.setValue(QStringLiteral("R3"), QStringLiteral("Курс ") + rate + u' ' +
+                                                              record.value(QStringLiteral("R3")).toString());
+            },
+            true);
+    } catch (const ui::Abort&) {
+        if (planned)
+            throw;
     }
-    const QString rate = rateOf(ws, c);
-    const std::optional<double> limit = roubleLimit(plan.toDouble(), rate);
-    if (!limit)
-        refuse(ws, QStringLiteral("Не указан курс валюты ") + c.val.trimmed());
-    if (withNote)
-        writeRecord(record, {{"SRUR", *limit},
-                             {"R3", QStringLiteral("Курс ") + rate + u' ' + record.value(QStringLiteral("R3")).toString()}},
-                    true);
-    else
-        writeRecord(record, {{"SRUR", *limit}}, true);
+    if (!planned)
+        ws.dialogs().message(QString::fromUtf16(kNoPlanSum), ui::MessageKind::Warning);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "ui/field_link.h"
 #include "ui/flow_layout.h"
 #include "ui/grid.h"
+#include "ui/pick_targets.h"
 #include "ui/radio_group.h"
 #include "ui/table_cursor.h"
 #include "ui/workstation.h"
@@ -294,15 +295,21 @@ void TWnd_k::DBGrid1DblClick()
 {
     if (!Tabk->settleOnRecord())
         return;
-    if (currentField("N") == u"1") {
-        dialogs().message(QStringLiteral("Эти реквизиты заблокированы для выбора. Операция отменяется"),
-                          ui::MessageKind::Warning);
+    const QString blocked = QStringLiteral("Эти реквизиты заблокированы для выбора. Операция отменяется");
+    if (cpty_archive_view || ws.state.cpty_view_only) {
+        if (currentField("N") == u"1") // nothing is picked either way
+            dialogs().message(blocked, ui::MessageKind::Warning);
         return;
     }
-    if (cpty_archive_view || ws.state.cpty_view_only)
-        return;
-    Tabk->setValue(QStringLiteral("R1"), text::formatDate(text::today()));
-    Tabk->post();
+    // Blocked or not as stored, under the lock of the edit that stamps the day of use: another copy may have blocked
+    // the counterparty since the book was read.
+    ui::writeStored(*Tabk, [&] {
+        if (currentField("N") == u"1") {
+            dialogs().messageAfterLocks(blocked, ui::MessageKind::Warning);
+            throw ui::Abort();
+        }
+        Tabk->setValue(QStringLiteral("R1"), text::formatDate(text::today()));
+    });
     if (shell::pickCounterparty(ws, current()))
         hide();
 }

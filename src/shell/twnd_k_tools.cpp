@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <vector>
 
 namespace {
 
@@ -187,14 +188,15 @@ void TWnd_k::Button10Click()
     try {
         dbf::Table kl = dbf::Table::open(ws.state.db_path, tableName(false));
         dbf::Table kla = dbf::Table::open(ws.state.db_path, tableName(true));
-        for (kl.first(); !kl.eof();) {
-            if (unusedSince(kl.field("R1").asString(), limit)) {
-                tables::moveRecord(kl, kla, {});
-                ++moved;
-            } else {
-                kl.next();
-            }
-        }
+        std::vector<qint64> unused;
+        for (kl.first(); !kl.eof(); kl.next())
+            if (unusedSince(kl.field("R1").asString(), limit))
+                unused.push_back(kl.recNo());
+        // Each decided again under its lock: another copy may have picked it (its date of use) meanwhile.
+        moved = tables::moveRecords(kl, unused, kla, [&limit](dbf::Table& counterparty) {
+            return unusedSince(counterparty.field("R1").asString(), limit) ? std::optional(tables::FieldChanges{})
+                                                                           : std::nullopt;
+        });
     } catch (...) {
         if (wasOpen)
             openShown();

@@ -8,6 +8,7 @@
 #include "shell/spr_picks.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
+#include "ui/pick_targets.h"
 #include "ui/table_cursor.h"
 #include "ui/workstation.h"
 
@@ -101,11 +102,14 @@ Twnd_spr::Twnd_spr(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_spr"), 
     resize(760, 520);
 
     ui::DataEvents departments;
+    // On the department as stored, under the lock the deletion keeps: another copy may have given it its unit.
     departments.beforeDelete = [this] {
-        if (!shell::departmentDeletable(Tabd->value(QStringLiteral("R1")).toString())) {
-            dialogs().message(QString::fromUtf16(shell::kDepartmentInUse), ui::MessageKind::Warning);
-            throw ui::Abort();
-        }
+        ui::checkStored(*Tabd, [this] {
+            if (!shell::departmentDeletable(Tabd->value(QStringLiteral("R1")).toString())) {
+                dialogs().messageAfterLocks(QString::fromUtf16(shell::kDepartmentInUse), ui::MessageKind::Warning);
+                throw ui::Abort();
+            }
+        });
     };
     // A new department starts with an empty name and the business unit "0".
     departments.newRecord = [this] { Tabd->setValue(QStringLiteral("R1"), QStringLiteral("0")); };

@@ -1,7 +1,9 @@
 // The default account mark, the payer pick and the history turnover check.
 #include "statements/account_rules.h"
 
+#include "platform/dbf/field_text.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/files/paths.h"
 #include "platform/sql/quote.h"
 #include "platform/text/dates.h"
@@ -68,17 +70,27 @@ int smallValue(const QVariant& value)
     return value.toString().trimmed().toInt();
 }
 
-void moveDefaultMark(const QString& dbPath, qint64 recNo)
+bool moveDefaultMark(const QString& dbPath, qint64 recNo)
 {
     dbf::Table t = dbf::Table::open(dbPath, QStringLiteral("koracc"));
     const MarkTurn turn(t.path());
+    dbf::Transaction tx;
     t.go(recNo);
+    // Locked to the end: another copy may have made the account inactive since the list was read.
+    t.edit();
+    if (!dbf::fieldText(t, "R1").isEmpty()) {
+        t.cancel();
+        return false;
+    }
+    t.cancel();
     setMark(t, 9);
     for (t.first(); !t.eof(); t.next())
         if (t.recNo() != recNo && smallValue(t.field("R4").value()) != 0)
             setMark(t, 0);
     t.go(recNo);
     setMark(t, 1);
+    tx.commit();
+    return true;
 }
 
 PayerAccount payerAccountOf(const ui::DataSource& a)

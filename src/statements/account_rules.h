@@ -22,9 +22,10 @@ namespace statements {
 int smallValue(const QVariant& value);
 
 // Makes the account at record `recNo` of `dbPath`/koracc the default one (R4 = 1) and every other account not
-// default (R4 = 0), over the whole table whatever a window's filter shows. Copies moving the mark at the same
-// time take turns, so exactly one default is left. Throws dbf::Error.
-void moveDefaultMark(const QString& dbPath, qint64 recNo);
+// default (R4 = 0), over the whole table whatever a window's filter shows, one transaction. Copies moving the mark at
+// the same time take turns, so exactly one default is left. False, with nothing written, when the account as stored
+// (locked and read again) is inactive (R1 not empty). Throws dbf::Error.
+bool moveDefaultMark(const QString& dbPath, qint64 recNo);
 
 // The account fields the payer pick writes into a payment order.
 struct PayerAccount {

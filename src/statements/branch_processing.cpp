@@ -2,6 +2,7 @@
 #include "statements/branch_processing.h"
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/message_error.h"
 #include "platform/text/case.h"
 #include "platform/text/dates.h"
@@ -187,21 +188,22 @@ bool requestFromLine(const ui::WorkingState& st, qint64 rec, const Classificatio
     return true;
 }
 
-static bool matchPair(const ui::WorkingState& st, qint64 requestRec, qint64 lineRec, bool byHand)
+// The request and the line, both locked and read again, matched in one transaction. The refusal when they may not
+// be as stored now (matched or removed by another copy; by hand, amounts another copy made differ); empty when matched.
+static QString matchPair(const ui::WorkingState& st, qint64 requestRec, qint64 lineRec, bool byHand)
 {
     dbf::Table request = dbf::Table::open(st.db_path, kRequests);
     dbf::Table line = dbf::Table::open(st.db_path, kPool);
-    if (!lock(request, requestRec))
-        return false;
-    if (text(request, "KL") == u"V" || !lock(line, lineRec)) {
-        request.cancel();
-        return false;
-    }
+    dbf::Transaction tx;
+    if (!lock(request, requestRec) || text(request, "KL") == u"V" || !lock(line, lineRec))
+        return QString::fromUtf16(kAlreadyMatched);
+    if (byHand && !amountsMatch(amountOf(line, "DEB"), request.field("SUMZ").asDouble()))
+        return QString::fromUtf16(kAmountsDiffer);
     completeRequest(request, line, st.user_fio, byHand);
     request.post();
-    request.sync();
     line.remove();
-    return true;
+    tx.commit();
+    return {};
 }
 
 int autoMatch(const ui::WorkingState& st)
@@ -230,7 +232,7 @@ int autoMatch(const ui::WorkingState& st)
         const auto found = std::find_if(debits.begin(), debits.end(), [&](const Line& l) {
             return !l.taken && amountsMatch(l.deb, wanted) && taxpayersMatch(l.inn, inn);
         });
-        if (found != debits.end() && matchPair(st, requests.recNo(), found->rec, false)) {
+        if (found != debits.end() && matchPair(st, requests.recNo(), found->rec, false).isEmpty()) {
             found->taken = true;
             ++count;
         }
@@ -238,9 +240,12 @@ int autoMatch(const ui::WorkingState& st)
     return count;
 }
 
-bool matchByHand(const ui::WorkingState& st, qint64 requestRec, qint64 lineRec)
+bool matchByHand(const ui::WorkingState& st, qint64 requestRec, qint64 lineRec, QString* refusal)
 {
-    return matchPair(st, requestRec, lineRec, true);
+    const QString refused = matchPair(st, requestRec, lineRec, true);
+    if (refusal)
+        *refusal = refused;
+    return refused.isEmpty();
 }
 
 void deleteRequest(const QString& dbPath, qint64 rec)

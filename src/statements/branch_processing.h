@@ -52,9 +52,10 @@ bool taxpayersMatch(const QString& line, const QString& request);
 
 // Matches every unmatched request of docz with the first expense line that fits; returns how many.
 int autoMatch(const ui::WorkingState& st);
-// Matches the request `requestRec` with the line `lineRec` by hand. Both records are locked and read again;
-// false when another copy matched or removed either meanwhile.
-bool matchByHand(const ui::WorkingState& st, qint64 requestRec, qint64 lineRec);
+// Matches the request `requestRec` with the line `lineRec` by hand, one transaction. Both records are locked and read
+// again: false, with the refusal in `refusal`, when another copy matched or removed either meanwhile
+// (kAlreadyMatched) or made their amounts differ (kAmountsDiffer).
+bool matchByHand(const ui::WorkingState& st, qint64 requestRec, qint64 lineRec, QString* refusal = nullptr);
 
 // Moves an unmatched request of docz into docdel.
 void deleteRequest(const QString& dbPath, qint64 rec);

@@ -7,8 +7,8 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
 #include "platform/sheet/workbook.h"
-#include "platform/text/line_breaks.h"
 #include "platform/text/kopecks.h"
+#include "platform/text/line_breaks.h"
 #include "platform/text/numbers.h"
 #include "statements/receipts.h"
 #include "tables/record_move.h"
@@ -181,13 +181,19 @@ bool splitReceipt(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec, 
     receipts.go(rec);
     if (receipts.isDeleted())
         return false;
+    // One transaction: the receipt reduced, its copies, their budget rows and the limits. The receipt is locked and
+    // read again first: its amount and its article are checked as stored, another copy having had the dialog's time.
+    dbf::Transaction tx;
+    receipts.edit();
     const double amount = receipts.field("SUMZ").asDouble();
     if (list.total - amount > 0.01) {
-        dialogs.message(QString::fromUtf16(kSplitOverReceipt), ui::MessageKind::Warning);
+        receipts.cancel();
+        dialogs.messageAfterLocks(QString::fromUtf16(kSplitOverReceipt), ui::MessageKind::Warning);
         return false;
     }
     if (!dbf::fieldText(receipts, "NBAL").isEmpty()) {
-        dialogs.message(QString::fromUtf16(kSplitClassified), ui::MessageKind::Warning);
+        receipts.cancel();
+        dialogs.messageAfterLocks(QString::fromUtf16(kSplitClassified), ui::MessageKind::Warning);
         return false;
     }
     // What each copy will book, checked before anything is written: its quarter table (the receipt's date and quarter)
@@ -196,9 +202,11 @@ bool splitReceipt(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec, 
         return std::string_view(field) == "NBAL" ? QVariant(c.article) : receipts.field(field).value();
     });
     if (asCopy.table.isEmpty() || !asCopy.amount) {
-        dialogs.message(asCopy.table.isEmpty() ? budget::missingQuarterText(asCopy, QStringLiteral("Разбивка отменяется"))
-                                               : QString::fromUtf16(budget::kRateFirst),
-                        ui::MessageKind::Warning);
+        receipts.cancel();
+        dialogs.messageAfterLocks(asCopy.table.isEmpty()
+                                      ? budget::missingQuarterText(asCopy, QStringLiteral("Разбивка отменяется"))
+                                      : QString::fromUtf16(budget::kRateFirst),
+                                  ui::MessageKind::Warning);
         return false;
     }
     if (dbf::Table::resolve(st.db_path, asCopy.table).isEmpty())
@@ -206,12 +214,9 @@ bool splitReceipt(const ui::WorkingState& st, ui::Dialogs& dialogs, qint64 rec, 
     const QString purpose =
         u'N' + c.invoice.trimmed() + QStringLiteral(" / ") + receipts.field("GROUND").asString().trimmed();
     dbf::Table copies = dbf::Table::open(st.db_path, kReceiptsTable);
-    // One transaction: the receipt reduced, its copies, their budget rows and the limits. The register's amounts are
-    // in the receipt's currency (they are taken off its SUMZ): each copy keeps its VALZ and KURS and books its rouble
-    // equivalent, which is what "-" takes back from it.
+    // The register's amounts are in the receipt's currency (they are taken off its SUMZ): each copy keeps its VALZ and
+    // KURS and books its rouble equivalent, which is what "-" takes back from it.
     try {
-        dbf::Transaction tx;
-        receipts.edit();
         receipts.field("SUMZ").set(text::roundHalfAway(amount - list.total, 2));
         receipts.post();
         for (const RegisterLine& line : list.lines) {

@@ -128,12 +128,11 @@ void Twnd_acc::Button2Click()
 {
     if (!DataSource1->settleOnRecord())
         return;
-    if (!DataSource1->value(QStringLiteral("R1")).toString().trimmed().isEmpty()) {
-        dialogs().message(QString::fromUtf16(kInactiveNotDefault));
-        return;
-    }
-    statements::moveDefaultMark(ws.state.db_path, TabACC->recNo());
+    // Decided on the account as stored, under the lock the move keeps.
+    const bool moved = statements::moveDefaultMark(ws.state.db_path, TabACC->recNo());
     DataSource1->refresh();
+    if (!moved)
+        dialogs().message(QString::fromUtf16(kInactiveNotDefault));
 }
 
 void Twnd_acc::Button3Click()

@@ -307,10 +307,11 @@ void Twnd_fc::Button7Click()
                              text(*lines_, "OSN") + u'\n' + text(*requests_, "OSN");
     if (dialogs().ask(question) != ui::Answer::Yes)
         return;
-    bool matched = false;
-    withTablesClosed([&] { matched = br::matchByHand(ws.state, *request, *line); });
-    if (!matched)
-        dialogs().message(QString::fromUtf16(br::kAlreadyMatched), ui::MessageKind::Warning);
+    // Both decided again as stored, under their locks: the question may have stood while another copy worked on them.
+    QString refusal;
+    withTablesClosed([&] { br::matchByHand(ws.state, *request, *line, &refusal); });
+    if (!refusal.isEmpty())
+        dialogs().message(refusal, ui::MessageKind::Warning);
 }
 
 void Twnd_fc::Button8Click()

@@ -2,6 +2,7 @@
 // sender books, archiving, the archive view, copy, search, correction, the register split and the hidden filter.
 #include "budget/document_booking.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "budget/twnd_bud.h"
 #include "platform/sql/quote.h"
 #include "platform/text/case.h"
@@ -14,6 +15,7 @@
 #include "ui/data_source.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
+#include "ui/pick_targets.h"
 #include "ui/workstation.h"
 
 #include <QComboBox>
@@ -184,19 +186,27 @@ void Twnd_pos::Button6Click()
                         u')');
 }
 
-// "Копия": the receipt once more, with amount 0.
+// "Копия": the receipt once more, with amount 0: the receipt as stored, locked and read again, since another copy
+// may have classified or changed it since the list was read.
 void Twnd_pos::Button16Click()
 {
     const auto rec = currentReceipt();
     if (!rec)
         return;
-    if (!text("NBAL").isEmpty()) {
-        dialogs().message(QString::fromUtf16(statements::kCopyRefused), ui::MessageKind::Warning);
-        return;
-    }
-    dbf::Table target = dbf::Table::open(ws.state.db_path, tableName);
-    tables::copyRecord(*table, target, {{QStringLiteral("SUMZ"), 0.0}});
-    const qint64 added = target.recNo();
+    qint64 added = 0;
+    Tabpos->writeKeepingRecord([&] {
+        dbf::Transaction tx;
+        ui::checkStored(*Tabpos, [this] {
+            if (!text("NBAL").isEmpty()) {
+                dialogs().messageAfterLocks(QString::fromUtf16(statements::kCopyRefused), ui::MessageKind::Warning);
+                throw ui::Abort();
+            }
+        });
+        dbf::Table target = dbf::Table::open(ws.state.db_path, tableName);
+        tables::copyRecord(*table, target, {{QStringLiteral("SUMZ"), 0.0}});
+        added = target.recNo();
+        tx.commit();
+    });
     reread(added);
 }
 

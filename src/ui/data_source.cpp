@@ -184,6 +184,20 @@ void DataSource::edit()
     if (events_.beforeEdit)
         events_.beforeEdit();
     c.edit();
+    if (events_.afterEdit) {
+        try {
+            events_.afterEdit();
+        } catch (...) {
+            // Refused on the record as stored: the rows are read again as stored, the record kept current while listed.
+            const qint64 record = c.recordOf(c.currentRow());
+            c.cancel();
+            try {
+                reread(record);
+            } catch (...) {
+            }
+            throw;
+        }
+    }
     modified_ = false;
     emit stateChanged(c.state());
     emit dataChanged();
@@ -326,16 +340,18 @@ void DataSource::remove()
     if (!canModify())
         throw std::runtime_error("Набор данных только для чтения");
     // What the rule checks under the record's lock stays so until the record is marked deleted: one transaction.
-    std::optional<dbf::Transaction> tx;
-    if (events_.beforeDelete) {
-        tx.emplace();
-        events_.beforeDelete();
-    }
-    if (c.state() == EditState::Edit)
-        c.cancel();
-    c.remove();
-    if (tx)
-        tx->commit();
+    writeKeepingRecord([&] {
+        std::optional<dbf::Transaction> tx;
+        if (events_.beforeDelete) {
+            tx.emplace();
+            events_.beforeDelete();
+        }
+        if (c.state() == EditState::Edit)
+            c.cancel();
+        c.remove();
+        if (tx)
+            tx->commit();
+    });
     afterWrite(-1, -2);
 }
 

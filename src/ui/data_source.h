@@ -21,6 +21,9 @@ class FieldLink;
 // asked for it stops.
 struct DataEvents {
     std::function<void()> beforeEdit{};
+    // The row's edit began: it is locked and read again, so the check sees the record as stored. A refusal takes
+    // the edit back and the rows are read again as stored, the record kept current while it is listed.
+    std::function<void()> afterEdit{};
     std::function<void()> beforeInsert{};
     // A new row began: the values it starts with (a code, a date, a hint to type over). They are not what the user
     // typed: a new row holding nothing else is dropped when the user leaves it.
@@ -121,6 +124,8 @@ public:
     void markRefusedField(const QString& field) { refusedField_ = field; }
     const QString& refusedField() const { return refusedField_; }
     void cancel();
+    // Deletes the current row (DataEvents::beforeDelete first, in the delete's transaction). Refused or failed, the
+    // rows are read again as stored, the record kept current while it is listed (see writeKeepingRecord).
     void remove();
     // Re-reads rows and position after the cursor was changed or moved behind the source's back.
     void refresh();

@@ -156,6 +156,31 @@ void writeBooked(ui::DataSource& record, FieldValues values, const std::function
     }
 }
 
+void writeStored(ui::DataSource& record, const std::function<void()>& step)
+{
+    writeBooked(record, {}, step, {});
+}
+
+void checkStored(ui::DataSource& source, const std::function<void()>& check)
+{
+    if (source.editing()) {
+        check();
+        return;
+    }
+    // The cursor's own edit: no check of the window's edits runs, only the lock and the reading again.
+    ui::Cursor* cursor = source.cursor();
+    if (!cursor || cursor->currentRow() < 0)
+        return;
+    cursor->edit();
+    try {
+        check();
+    } catch (...) {
+        cursor->cancel();
+        throw;
+    }
+    cursor->cancel();
+}
+
 void refuse(const ui::Workstation& ws, const QString& text)
 {
     ws.dialogs().message(text, ui::MessageKind::Warning);

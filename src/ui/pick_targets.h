@@ -68,6 +68,21 @@ using StoredFields = std::function<QVariant(const char* field)>;
 void writeBooked(ui::DataSource& record, FieldValues values, const std::function<void()>& check,
                  const std::function<void(const StoredFields&)>& book);
 
+// A step that changes the current record, decided on the record as stored (writeBooked without a booking): in one
+// dbf::Transaction the record is locked and read again (its edit), `step` checks what the step needs of it (the
+// source's values are what is stored, the button having settled the row first), refusing with
+// Dialogs::messageAfterLocks and ui::Abort, and sets what the step writes; the record is posted and the transaction
+// commits. Refused or failed, nothing is written and the rows are read again, the record current while listed.
+void writeStored(ui::DataSource& record, const std::function<void()>& step);
+
+// The current record of `source` locked and read again, for `check` to decide on (the source's values are then what is
+// stored; a row in edit is checked as it stands, its edit holding the lock); the window's own checks of an edit do not
+// run. Nothing when no row is current. A step that deletes or changes the record
+// calls it inside its dbf::Transaction just before it writes (a delete's DataEvents::beforeDelete runs in one), so that
+// the lock keeps the record as checked to the write. `check` refuses by throwing (Dialogs::messageAfterLocks, then
+// ui::Abort); a record another copy deleted, or holds locked, throws dbf::Error.
+void checkStored(ui::DataSource& source, const std::function<void()>& check);
+
 // Shows a refusal as a warning and stops the operation (ui::Abort).
 [[noreturn]] void refuse(const ui::Workstation& ws, const QString& text);
 

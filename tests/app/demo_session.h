@@ -154,10 +154,25 @@ public:
     };
     std::vector<Box> boxes;
 
+    // What another copy does while the box `text` stands (a question not yet answered, a message not yet closed):
+    // run once, when that box is shown.
+    void whileShown(const QString& text, std::function<void()> elsewhere)
+    {
+        whileText_ = text;
+        elsewhere_ = std::move(elsewhere);
+    }
+
     void message(const QString& text, ui::MessageKind kind) override
     {
         boxes.push_back({text, dbf::heldLocks()});
         TestDialogs::message(text, kind);
+        meanwhile(text);
+    }
+
+    ui::Answer ask(const QString& question, ui::AskButtons buttons) override
+    {
+        meanwhile(question);
+        return TestDialogs::ask(question, buttons);
     }
 
     ui::ModalResult runModal(ui::Window& window) override
@@ -173,6 +188,19 @@ public:
         }
         return window.endModalRun();
     }
+
+private:
+    void meanwhile(const QString& text)
+    {
+        if (!elsewhere_ || text != whileText_)
+            return;
+        const std::function<void()> elsewhere = std::move(elsewhere_);
+        elsewhere_ = {};
+        elsewhere();
+    }
+
+    QString whileText_;
+    std::function<void()> elsewhere_;
 };
 
 // Raw records of a table that are not deleted, by record number.
@@ -198,28 +226,13 @@ public:
     explicit Session(const QString& user, const std::function<void(const QString& db)>& beforeLogin = {})
     {
         testsupport::copyFolder(demoFolder(), home_.file(QStringLiteral("demo")));
-        folder_ = home_.file(QStringLiteral("demo"));
         if (beforeLogin)
-            beforeLogin(QDir(folder_).filePath(QStringLiteral("db")));
-        previousCurrent_ = QDir::currentPath();
-        QDir::setCurrent(folder_);
-        ws_ = std::make_unique<ui::Workstation>(folder_, clerk);
-        app::createWindows(*ws_);
-        clerk.expectModal(QStringLiteral("wnd_p"), [user](ui::Window& w) {
-            auto& login = static_cast<Twnd_p&>(w);
-            login.Edit1->setText(user);
-            login.Edit2->setText(QString::fromLatin1(newdb::demoPassword));
-            login.BitBtn1->click();
-        });
-        Twnd_main& main = *ws_->wnd_main;
-        main.show();
-        // The hidden switches of the main window show what the user's rights allow.
-        QTest::mouseDClick(main.Panel1, Qt::LeftButton);
-        QTest::mouseClick(main.Panel4, Qt::LeftButton);
-        QTest::mouseDClick(main.Label4, Qt::LeftButton);
-        clerk.verifyDone();
-        clerk.clearShown();
+            beforeLogin(QDir(home_.file(QStringLiteral("demo"))).filePath(QStringLiteral("db")));
+        start(user, home_.file(QStringLiteral("demo")));
     }
+    // A second copy of the workstation over the working folder of `first`, as another workstation of the office runs
+    // on the shared folder.
+    Session(const QString& user, const Session& first) { start(user, first.folder()); }
     ~Session()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -321,6 +334,29 @@ public:
     }
 
 private:
+    void start(const QString& user, const QString& folder)
+    {
+        folder_ = folder;
+        previousCurrent_ = QDir::currentPath();
+        QDir::setCurrent(folder_);
+        ws_ = std::make_unique<ui::Workstation>(folder_, clerk);
+        app::createWindows(*ws_);
+        clerk.expectModal(QStringLiteral("wnd_p"), [user](ui::Window& w) {
+            auto& login = static_cast<Twnd_p&>(w);
+            login.Edit1->setText(user);
+            login.Edit2->setText(QString::fromLatin1(newdb::demoPassword));
+            login.BitBtn1->click();
+        });
+        Twnd_main& main = *ws_->wnd_main;
+        main.show();
+        // The hidden switches of the main window show what the user's rights allow.
+        QTest::mouseDClick(main.Panel1, Qt::LeftButton);
+        QTest::mouseClick(main.Panel4, Qt::LeftButton);
+        QTest::mouseDClick(main.Label4, Qt::LeftButton);
+        clerk.verifyDone();
+        clerk.clearShown();
+    }
+
     void clickRowWith(const QString& window, const QString& gridName, const QString& field, bool twice)
     {
         ui::Window* w = ws_->window(window);

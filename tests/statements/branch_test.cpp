@@ -128,6 +128,21 @@ TEST_F(Branch, ALineMatchedOnceIsNotTakenAgain)
     EXPECT_EQ(text("docz", second, "KL"), "");
 }
 
+// The window checked the amounts and asked; meanwhile another copy split a part off the line: the match is refused
+// under the locks with the amounts' text, nothing written.
+TEST_F(Branch, AMatchByHandIsRefusedWhenAnotherCopySplitTheLineMeanwhile)
+{
+    const qint64 r = request(700.00, "");
+    const qint64 l = line("700,00", "");
+    br::splitLine(db, l, false, 200);
+    const QStringList lines = column(tables::operationsPoolName, "DEB");
+    QString refusal;
+    EXPECT_FALSE(br::matchByHand(ws.state, r, l, &refusal));
+    EXPECT_EQ(refusal, QString::fromUtf16(br::kAmountsDiffer));
+    EXPECT_EQ(text("docz", r, "KL"), "");
+    EXPECT_EQ(column(tables::operationsPoolName, "DEB"), lines);
+}
+
 TEST_F(Branch, PartsAndParameters)
 {
     const struct {
