@@ -794,6 +794,8 @@ TEST_F(Acceptance, CopiesAcceptingAtOnceAddUp)
                         failures += requests::acceptRequest(st, quiet, recs[size_t(c * kEach + i)]) || locked ? 0 : 1;
                     } catch (const dbf::Error& e) {
                         failures += e.fault() == QString::fromUtf8(dbf::recordLockedText) ? 0 : 1;
+                    } catch (...) {
+                        ++failures; // a child never returns into the test runner
                     }
                 }
                 _exit(failures);
