@@ -17,7 +17,8 @@ enum class DiskFault {
     Unreadable      // its files read by nobody (EACCES)
 };
 
-// Plays `fault` under `folder` (its subfolders included) while it lives, in this process and the children it forks.
+// Plays `fault` under `folder` (its subfolders included; or on the one file `folder` names) while it lives, in this
+// process and the children it forks.
 // A full disk may first take `fromCall` - 1 writes of files there (each write, sync, and open of a table for writing
 // counted from the start), as a disk that fills while a file is written.
 class PlayedDisk {

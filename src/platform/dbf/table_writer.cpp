@@ -329,8 +329,13 @@ TableWriter::TableWriter(const QString& folder, const QString& name, const Field
     if (!overwriting_)
         fd_ = files::playedRefusal(path_) ? -1
                                           : ::open(scratch.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (const int err = fd_ < 0 ? errno : writeAll(fd_, header.constData(), header.size()))
+    if (const int err = fd_ < 0 ? errno : writeAll(fd_, header.constData(), header.size())) {
+        // No destructor runs for a writer not made: the scratch goes here.
+        if (fd_ >= 0)
+            ::close(fd_);
+        ::unlink(scratch.constData());
         fail(QStringLiteral("Не удалось создать таблицу"), err);
+    }
     background_ = std::make_unique<Background>(fd_);
 }
 
