@@ -16,7 +16,6 @@
 #include "support/temp_home.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <climits>
 #include <gtest/gtest.h>
 
@@ -24,22 +23,6 @@ namespace {
 
 using testsupport::DiskFault;
 using testsupport::PlayedDisk;
-
-// Every entry under `folder`, hidden ones too, with the bytes of each file.
-QStringList filesUnder(const QString& folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        out << QDir(folder).relativeFilePath(path) + u'=' +
-                   (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toHex()) : QStringLiteral("dir"));
-    }
-    out.sort();
-    return out;
-}
 
 struct Writer {
     const char* name;
@@ -141,7 +124,7 @@ TEST(SavedFiles, EachWriterOnAFullDiskKeepsTheOldFile)
                 EXPECT_TRUE(old.open(QIODevice::WriteOnly));
                 old.write("old\r\n");
             }
-            const QStringList before = filesUnder(folder);
+            const QStringList before = testsupport::filesUnder(folder);
             const PlayedDisk disk(folder, DiskFault::Full, fromCall);
             try {
                 w.write(folder, work);
@@ -151,7 +134,7 @@ TEST(SavedFiles, EachWriterOnAFullDiskKeepsTheOldFile)
                 EXPECT_EQ(e.message(), QString::fromUtf8(w.refusal).arg(path)) << "from write " << fromCall;
             }
             if (fromCall != INT_MAX) {
-                EXPECT_EQ(filesUnder(folder), before) << "from write " << fromCall;
+                EXPECT_EQ(testsupport::filesUnder(folder), before) << "from write " << fromCall;
             }
             return PlayedDisk::calls();
         };

@@ -21,27 +21,6 @@ Error writeRefusal(const QString& shown, int err)
     return Error(QStringLiteral("Не удалось записать файл %1: %2").arg(shown, reason), reason);
 }
 
-// One write of `n` bytes at `at`, short writes continued: false with errno when the disk refuses any of it.
-bool writeAllAt(int fd, const char* p, size_t n, off_t at)
-{
-    if (playedRefusal(fd))
-        return false;
-    while (n > 0) {
-        const ssize_t w = ::pwrite(fd, p, n, at);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0) {
-            if (w == 0)
-                errno = EIO;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-        at += w;
-    }
-    return true;
-}
-
 bool syncOwn(int fd)
 {
     return !playedRefusal(fd) && ::fdatasync(fd) == 0;
@@ -135,6 +114,26 @@ void requireWritable(const QByteArray& native, const struct stat& st, const QStr
 }
 
 } // namespace
+
+bool writeAllAt(int fd, const char* p, size_t n, off_t at)
+{
+    if (playedRefusal(fd))
+        return false;
+    while (n > 0) {
+        const ssize_t w = ::pwrite(fd, p, n, at);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            if (w == 0)
+                errno = EIO;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+        at += w;
+    }
+    return true;
+}
 
 void writeNewFile(const QString& path, const Pieces& fill, const QString& shownAs, const WriteSteps& steps)
 {

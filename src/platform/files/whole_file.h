@@ -14,6 +14,10 @@ namespace files {
 // The content of a file, handed in pieces, in order, to its writer.
 using Pieces = std::function<void(const std::function<void(std::string_view)>& write)>;
 
+// Writes all `n` bytes at `at`, again after an interrupted or short write: false with errno when the disk refuses any
+// of them (EIO when it takes none and says nothing).
+bool writeAllAt(int fd, const char* p, size_t n, off_t at);
+
 // Where the table engine's transactions watch a file being written: `beforeWrite` before each write (tests stop a
 // process there), `sync` in place of the writer's own sync (false with errno when the disk refuses).
 struct WriteSteps {

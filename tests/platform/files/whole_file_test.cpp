@@ -5,7 +5,6 @@
 #include "support/temp_home.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -15,22 +14,6 @@ namespace {
 
 using testsupport::DiskFault;
 using testsupport::PlayedDisk;
-
-// Every entry under `folder`, hidden ones too, with the bytes of each file.
-QStringList entriesUnder(const QString& folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        out << QDir(folder).relativeFilePath(path) + u'=' +
-                   (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toHex()) : QStringLiteral("dir"));
-    }
-    out.sort();
-    return out;
-}
 
 mode_t modeOf(const QString& path)
 {
@@ -102,7 +85,7 @@ TEST(SavedFiles, ARefusedSaveLeavesTheFileThatStoodThereByteForByte)
                 writeBytes(path, "old\r\n");
             if (c.prepare)
                 c.prepare(path);
-            const QStringList before = entriesUnder(home.path());
+            const QStringList before = testsupport::filesUnder(home.path());
             const mode_t mode = modeOf(path);
             try {
                 const auto played = c.play(folder);
@@ -112,7 +95,7 @@ TEST(SavedFiles, ARefusedSaveLeavesTheFileThatStoodThereByteForByte)
                 EXPECT_EQ(e.message(), QString("Не удалось записать файл %1: %2").arg(path, c.cause));
                 EXPECT_EQ(e.reason(), c.cause);
             }
-            EXPECT_EQ(entriesUnder(home.path()), before);
+            EXPECT_EQ(testsupport::filesUnder(home.path()), before);
             EXPECT_EQ(modeOf(path), mode);
         }
 }
@@ -129,7 +112,8 @@ TEST(SavedFiles, AContentThatFailsHalfWayLeavesTheOldFile)
                                      throw std::runtime_error("the table went away");
                                  }),
                  std::runtime_error);
-    EXPECT_EQ(entriesUnder(home.path()), QStringList{"список.txt=" + QString::fromLatin1(QByteArray("old").toHex())});
+    EXPECT_EQ(testsupport::filesUnder(home.path()),
+              QStringList{"список.txt=" + QString::fromLatin1(QByteArray("old").toHex())});
 }
 
 // A file saved again is the new content whole, with the mode the old one had; a save through a symbolic link writes
