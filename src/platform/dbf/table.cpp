@@ -158,7 +158,6 @@ void Table::create(const QString& folder, const QString& name, const FieldList& 
         if (err == 0 &&
             (files::playedRefusal(fd) || ::write(fd, header.constData(), size_t(header.size())) != header.size()))
             err = errno != 0 ? errno : ENOSPC; // cut short: the disk is full
-
         if (fd >= 0 && ::close(fd) != 0 && err == 0)
             err = errno;
         if (err == 0 && ::rename(tmp.constData(), files::nativePath(path).constData()) != 0)
