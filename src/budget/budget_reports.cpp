@@ -12,7 +12,6 @@
 #include "tables/field.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <cmath>
 
 namespace budget {
@@ -61,13 +60,6 @@ QString plain(double v)
 } // namespace
 
 const tables::Layout budgetReportRows{"tmpbal", reportRowFields};
-
-void writeWholeFile(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw report::Error(QStringLiteral("Не удалось записать файл %1").arg(path));
-}
 
 int levelCount(const QString& tpb)
 {

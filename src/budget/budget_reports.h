@@ -82,9 +82,3 @@ QStringList reportFields();
 QVariantList reportValues(const ReportRow& row);
 
 } // namespace budget
-
-namespace budget {
-// Writes a text file whole through a scratch file renamed into place; the old
-// file stays on a failure (report::Error "Не удалось записать файл <path>").
-void writeWholeFile(const QString& path, const QByteArray& bytes);
-} // namespace budget

@@ -8,6 +8,7 @@
 #include "budget/twnd_bud.h"
 #include "platform/files/local_folder.h"
 #include "platform/files/paths.h"
+#include "platform/files/whole_file.h"
 #include "platform/sheet/workbook.h"
 #include "platform/text/clock.h"
 #include "tables/work_table.h"
@@ -43,8 +44,8 @@ void Twnd_bud::Button17Click()
         std::vector<budget::BudgetValues> rows;
         if (central())
             rows = viewRows(*Qvm1);
-        budget::writeWholeFile(QDir(st.db_path).filePath(QStringLiteral("budget.txt")),
-                               budget::centralViewText(rows, st.bud_receipts, names));
+        files::saveFile(QDir(st.db_path).filePath(QStringLiteral("budget.txt")),
+                        budget::centralViewText(rows, st.bud_receipts, names));
         dialogs().message(QStringLiteral("Выгрузка завершена"));
         return;
     }

@@ -2,6 +2,7 @@
 // budget.txt, then the report's form in the preview.
 #include "budget/budget_reports.h"
 #include "budget/twnd_bud.h"
+#include "platform/files/whole_file.h"
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
 #include "platform/text/clock.h"
@@ -37,7 +38,7 @@ void Twnd_bud::printbud(int report)
         rows.push_back(budget::reportRow(values, receipts));
     }
     budget::writeReportTable(tables::workTableFolder(st.local_db_dir), rows);
-    budget::writeWholeFile(QDir(st.db_path).filePath(QStringLiteral("budget.txt")), budget::budgetText(report, rows));
+    files::saveFile(QDir(st.db_path).filePath(QStringLiteral("budget.txt")), budget::budgetText(report, rows));
 
     // Year and quarter of the level line: the last row's quarter, the year of the
     // table (of the source table while a calculation is shown).

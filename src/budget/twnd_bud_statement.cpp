@@ -3,6 +3,7 @@
 #include "budget/article_statement.h"
 #include "budget/budget_reports.h"
 #include "budget/twnd_bud.h"
+#include "platform/files/whole_file.h"
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
 #include "platform/text/clock.h"
@@ -132,7 +133,7 @@ void Twnd_bud::Button21Click()
     captions.userFio = st.user_fio;
     captions.printed = text::now();
 
-    budget::writeWholeFile(QDir(st.db_path).filePath(QStringLiteral("spravka.txt")), budget::statementText(rows));
+    files::saveFile(QDir(st.db_path).filePath(QStringLiteral("spravka.txt")), budget::statementText(rows));
     std::vector<QVariantList> values;
     for (const budget::StatementRow& r : rows)
         values.push_back(budget::statementValues(r));

@@ -3,15 +3,16 @@
 #include "budget_reports/budget_load.h"
 
 #include "platform/dbf/error.h"
-#include "platform/dbf/transaction.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
+#include "platform/files/paths.h"
+#include "platform/files/whole_file.h"
 #include "platform/text/clock.h"
 #include "platform/text/codepage.h"
 #include "platform/text/dates.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
@@ -340,9 +341,7 @@ void writeLoad(const QString& db, const QString& table, const std::vector<LoadRo
 
 QString saveProtocol(const QString& db, const QString& prefix, const QStringList& lines)
 {
-    const QDir log(QDir(db).filePath(QStringLiteral("log")));
-    if (!log.exists() && !QDir().mkpath(log.path()))
-        throw dbf::Error(QStringLiteral("Не удалось создать папку"), log.path());
+    const QDir log(files::makePath(QDir(db).filePath(QStringLiteral("log"))));
     const QString stem = prefix + text::formatDateTime(text::now(), u"yymmddhhnnss");
     QString path = log.filePath(stem + QStringLiteral(".txt"));
     for (int n = 1; QFileInfo::exists(path); ++n)
@@ -350,9 +349,7 @@ QString saveProtocol(const QString& db, const QString& prefix, const QStringList
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += text::encode(line) + "\r\n";
-    QFile file(path);
-    if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-        throw dbf::Error(QStringLiteral("Не удалось записать файл"), path);
+    files::saveFile(path, bytes);
     return path;
 }
 

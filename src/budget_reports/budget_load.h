@@ -113,7 +113,8 @@ void writeLoad(const QString& db, const QString& table, const std::vector<LoadRo
 void removeAppended(dbf::Table& table, const std::vector<qint64>& appended);
 
 // Saves protocol lines (1251, CR LF) as <db>/log/<prefix><yymmddhhnnss>.txt, "_1", "_2" … added when the name is
-// taken; returns the path written. Throws dbf::Error when the file cannot be written.
+// taken; returns the path written. Throws files::Error naming the folder or the file and the cause when either cannot
+// be written (nothing is left under the name then).
 QString saveProtocol(const QString& db, const QString& prefix, const QStringList& lines);
 
 } // namespace budget_reports

@@ -4,6 +4,7 @@
 #include "budget_reports/budget_load.h"
 #include "budget_reports/tw_bin.h"
 #include "platform/dbf/error.h"
+#include "platform/files/error.h"
 #include "platform/message_error.h"
 #include "ui/data_source.h"
 #include "ui/workstation.h"
@@ -66,10 +67,18 @@ void Tw_bin::Button3Click()
         return;
     }
     openCorrespondence();
-    const QString saved = budget_reports::saveProtocol(db, QStringLiteral("bud_"), result.protocol);
     m1->appendPlainText(s.change ? QStringLiteral("Режим ИЗМЕНЕНИЯ")
                                  : QStringLiteral("Режим СРАВНЕНИЯ(без изменения данных)"));
     cb1->setChecked(false);
+    QString saved;
+    try {
+        saved = budget_reports::saveProtocol(db, QStringLiteral("bud_"), result.protocol);
+    } catch (const files::Error& e) {
+        // The tables are written: the load is done, only its protocol is not on disk (it stays in the window).
+        dialogs().message(QStringLiteral("Загрузка и обработка завершены. Протокол не сохранен: ") + e.message(),
+                          ui::MessageKind::Warning);
+        return;
+    }
     dialogs().message(QStringLiteral("Загрузка и обработка завершены. Протокол сохранен в файле ") +
                       QDir::toNativeSeparators(saved));
 }

@@ -3,12 +3,12 @@
 
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
+#include "platform/files/whole_file.h"
 #include "platform/message_error.h"
 #include "platform/text/codepage.h"
 #include "tables/archive_names.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <map>
 #include <set>
 
@@ -105,9 +105,7 @@ QString writeRegisterFile(const QString& db, const QString& headTable, const QLi
         out += QStringLiteral("\r\n");
     }
     const QString path = QDir(db).filePath(QStringLiteral("rst_dog.txt"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text::encode(out)) < 0 || !file.commit())
-        throw platform::MessageError(QStringLiteral("Не удалось записать файл ") + path);
+    files::saveFile(path, text::encode(out));
     return path;
 }
 

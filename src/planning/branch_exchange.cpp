@@ -5,6 +5,7 @@
 #include "platform/dbf/table.h"
 #include "platform/files/paths.h"
 #include "platform/files/programs.h"
+#include "platform/files/whole_file.h"
 #include "platform/text/codepage.h"
 #include "platform/text/dates.h"
 #include "tables/create.h"
@@ -12,7 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 namespace planning {
@@ -237,9 +237,7 @@ QString saveExchangeLog(const QString& dbPath, const QString& name, const QStrin
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
     if (!body.isEmpty() && !body.endsWith(QStringLiteral("\r\n")))
         body += QStringLiteral("\r\n");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text::encode(body)) < 0 || !file.commit())
-        throw dbf::Error(QStringLiteral("Не удалось записать протокол"), path);
+    files::saveFile(path, text::encode(body));
     return path;
 }
 

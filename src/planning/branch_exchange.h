@@ -63,7 +63,7 @@ bool unpackArchive(const QString& dbPath, const QString& archivePath, const QStr
 // Run logs in the folder log of the database folder, named by the kind and the moment: "" export done, "err_"
 // export failed, "z<code>_" import done, "err_z<code>_" import failed, then yymmddhhnnss and ".txt".
 QString exchangeLogName(const QString& prefix, const QDateTime& moment);
-// Writes the text in code page 1251 with CR LF lines; returns the file's path. Throws dbf::Error when the
+// Writes the text in code page 1251 with CR LF lines; returns the file's path. Throws files::Error when the
 // file cannot be written.
 QString saveExchangeLog(const QString& dbPath, const QString& name, const QString& text);
 

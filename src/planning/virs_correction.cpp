@@ -5,7 +5,9 @@
 #include "platform/dbf/error.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
+#include "platform/files/new_name.h"
 #include "platform/files/paths.h"
+#include "platform/files/whole_file.h"
 #include "platform/message_error.h"
 #include "platform/text/codepage.h"
 #include "platform/text/dates.h"
@@ -19,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 
 namespace planning {
@@ -129,14 +130,18 @@ QStringList line(const Doc& d, const QString& id, const QString& zfo, const QStr
             code};
 }
 
-void writeText(const QString& path, const QStringList& header, const QList<QStringList>& lines)
+// Writes the file under the temporary name `path` of the correction file `shown`, which a refusal names.
+void writeText(const QString& path, const QString& shown, const QStringList& header, const QList<QStringList>& lines)
 {
     QByteArray bytes = text::encode(header.join(u'\t')) + "\r\n";
     for (const QStringList& l : lines)
         bytes += text::encode(l.join(u'\t')) + "\r\n";
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw platform::MessageError(QStringLiteral("Не удалось записать файл корректировки ") + path);
+    try {
+        files::saveFile(path, bytes);
+    } catch (const files::Error& e) {
+        throw platform::MessageError(
+            QStringLiteral("Не удалось записать файл корректировки %1: %2").arg(shown, e.reason()), e.reason());
+    }
 }
 
 // The first second from `moment` on at which neither the file nor its archive copy exists.
@@ -285,7 +290,7 @@ VirsResult changeVirsDocument(const VirsTarget& target, const VirsChoice& choice
         if (r.split)
             lines << line(d, r.partId, choice.centre, choice.article, choice.project, choice.activity, false,
                           virsRoubles(amount, d.kurso, true), text::formatGeneral(amount), amount, d.val, QString());
-        writeText(tempPath, virsFileHeader(), lines);
+        writeText(tempPath, finalPath, virsFileHeader(), lines);
     }
 
     try {
@@ -325,10 +330,17 @@ VirsResult changeVirsDocument(const VirsTarget& target, const VirsChoice& choice
     }
 
     if (wanted) {
-        if (!QFile::rename(tempPath, finalPath))
-            r.failure = QStringLiteral("Не удалось переименовать файл корректировки ") + tempPath;
-        else if (!QFile::copy(finalPath, archivePath))
-            r.failure = QStringLiteral("Не удалось скопировать файл корректировки в ") + archivePath;
+        if (const int err = files::renameToFree(tempPath, finalPath)) {
+            r.failure =
+                QStringLiteral("Не удалось записать файл корректировки %1: %2").arg(finalPath, files::reasonOf(err));
+        } else {
+            try {
+                files::copyFile(finalPath, archivePath);
+            } catch (const files::Error& e) {
+                r.failure =
+                    QStringLiteral("Не удалось скопировать файл корректировки в %1: %2").arg(archivePath, e.reason());
+            }
+        }
         r.file = finalPath;
     }
     return r;

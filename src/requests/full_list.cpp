@@ -4,13 +4,13 @@
 
 #include "platform/dbf/scan.h"
 #include "platform/files/paths.h"
+#include "platform/files/whole_file.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "requests/report_values.h"
 #include "tables/archive_names.h"
 #include "tables/work_table.h"
 
-#include <QSaveFile>
 #include <algorithm>
 
 namespace requests {
@@ -230,30 +230,26 @@ qint64 writeFullList(const QString& dbPath, const QString& workFolder, const QDa
         fields.push_back(l.indexOf(QString::fromLatin1(c.field)));
         header += text::encode(QString::fromUtf8(c.header)) + '\t';
     }
-    const QString path = files::join(dbPath, QStringLiteral("obchrees.txt"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("Не удалось записать файл %1").arg(path));
-    QByteArray chunk = header + "\r\n";
-    const char partMark = char(0xD7);   // "Ч" in code page 1251
-    const char partMarkSmall = char(0xF7);   // "ч"
-    for (const auto& [number, recNo] : order) {
-        const dbf::RecordView r = zdoc.record(recNo);
-        const bool part = number.find(partMark) != std::string_view::npos ||
-                          number.find(partMarkSmall) != std::string_view::npos;
-        for (size_t i = 0; i < std::size(kColumns); ++i) {
-            appendValue(chunk, r, fields[i], kColumns[i].kind, part);
-            chunk += '\t';
+    files::saveFile(files::join(dbPath, QStringLiteral("obchrees.txt")), [&](const auto& write) {
+        QByteArray chunk = header + "\r\n";
+        const char partMark = char(0xD7);      // "Ч" in code page 1251
+        const char partMarkSmall = char(0xF7); // "ч"
+        for (const auto& [number, recNo] : order) {
+            const dbf::RecordView r = zdoc.record(recNo);
+            const bool part =
+                number.find(partMark) != std::string_view::npos || number.find(partMarkSmall) != std::string_view::npos;
+            for (size_t i = 0; i < std::size(kColumns); ++i) {
+                appendValue(chunk, r, fields[i], kColumns[i].kind, part);
+                chunk += '\t';
+            }
+            chunk += "\r\n";
+            if (chunk.size() > (1 << 20)) {
+                write(std::string_view(chunk.constData(), size_t(chunk.size())));
+                chunk.clear();
+            }
         }
-        chunk += "\r\n";
-        if (chunk.size() > (1 << 20)) {
-            if (file.write(chunk) != chunk.size())
-                throw ReportError(QStringLiteral("Не удалось записать файл %1").arg(path));
-            chunk.clear();
-        }
-    }
-    if (file.write(chunk) != chunk.size() || !file.commit())
-        throw ReportError(QStringLiteral("Не удалось записать файл %1").arg(path));
+        write(std::string_view(chunk.constData(), size_t(chunk.size())));
+    });
     return qint64(order.size());
 }
 

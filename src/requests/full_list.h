@@ -11,7 +11,8 @@ namespace requests {
 // Collects into zdoc of `workFolder` from docdel, docz, doc and the payment archives of the months from three
 // months before `start` to `end` (those that exist), each request with Z = "1" and D1 in [start, end], then
 // writes `dbPath`/obchrees.txt in request number order. Returns the number of lines written (requests with a
-// number). Throws tables::WorkTableBusy, dbf::Error or ReportError; a failed list leaves the old file whole.
+// number). Throws tables::WorkTableBusy, dbf::Error, ReportError or files::Error; a failed list leaves the old file
+// byte for byte.
 qint64 writeFullList(const QString& dbPath, const QString& workFolder, const QDate& start, const QDate& end);
 
 QString fullListQuestion(const QDate& start, const QDate& end);

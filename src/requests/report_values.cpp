@@ -1,10 +1,9 @@
 // Shared pieces of the requests window's reports.
 #include "requests/report_values.h"
 
+#include "platform/files/whole_file.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numbers.h"
-
-#include <QSaveFile>
 
 namespace requests {
 
@@ -40,9 +39,11 @@ QByteArray textFileBytes(const QStringList& lines)
 
 void writeWholeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ReportError(QStringLiteral("Не удалось записать файл %1").arg(path));
+    try {
+        files::saveFile(path, bytes);
+    } catch (const files::Error& e) {
+        throw ReportError(e.message(), e.reason());
+    }
 }
 
 } // namespace requests

@@ -31,8 +31,8 @@ inline QString cut(const QString& text, int n) { return text.left(n); }
 
 // The lines joined by CR LF (each line ended by one) in code page 1251.
 QByteArray textFileBytes(const QStringList& lines);
-// Writes the bytes under `path` through a temporary file renamed into place, so a reader never sees half a
-// file; throws ReportError "Не удалось записать файл <path>" (the old file stays).
+// Saves the bytes as `path` through files::saveFile, so a reader never sees half a file; throws ReportError
+// "Не удалось записать файл <path>: <cause>" (the old file stays byte for byte).
 void writeWholeFile(const QString& path, const QByteArray& bytes);
 
 } // namespace requests

@@ -4,6 +4,7 @@
 #include "platform/dbf/error.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
+#include "platform/files/whole_file.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numbers.h"
 #include "requests/kvartal.h"
@@ -162,10 +163,13 @@ std::optional<int> importVirsFile(ui::WorkingState& st, ui::Dialogs& dialogs, co
 
     std::vector<Line> lines;
     try {
-        QFile f(claimed);
-        if (!f.open(QIODevice::ReadOnly))
-            throw Refusal{QStringLiteral("Файл ") + name + QStringLiteral(" не прочитан: ") + f.errorString()};
-        lines = parse(f.readAll(), name);
+        QByteArray bytes;
+        try {
+            bytes = files::readWholeFile(claimed);
+        } catch (const files::Error& e) {
+            throw Refusal{QStringLiteral("Файл ") + name + QStringLiteral(" не прочитан: ") + e.reason()};
+        }
+        lines = parse(bytes, name);
     } catch (const Refusal& r) {
         giveBack();
         dialogs.message(r.message, ui::MessageKind::Warning);

@@ -3,19 +3,18 @@
 // titles, captions and summary labels of each kind.
 #include "securities/paper_reports.h"
 
-#include "securities/paper_dates.h"
-
 #include "platform/dbf/error.h"
 #include "platform/dbf/table.h"
+#include "platform/files/whole_file.h"
 #include "platform/sql/query.h"
 #include "platform/text/codepage.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
+#include "securities/paper_dates.h"
 #include "tables/record_move.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <map>
 
@@ -619,9 +618,7 @@ void ReportBuilder::writeText()
     if (!c.last.isEmpty())
         line(c.last);
     const QString path = QDir(run_.workFolder).filePath(QStringLiteral("vekotc.txt"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text::encode(out)) < 0 || !file.commit())
-        throw dbf::Error(QStringLiteral("Ошибка записи файла %1").arg(QDir::toNativeSeparators(path)));
+    files::saveFile(path, text::encode(out));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The copies of an export file: a free time stamp, the copy to the receiving system and to its archive.
 #include "shell/export_copies.h"
 
+#include "platform/files/paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +20,13 @@ bool copyTo(const QString& local, const QString& target)
     const QString folder = info.absolutePath();
     if (!QDir().mkpath(folder) || QFile::exists(target))
         return false;
-    return QFile::copy(local, target);
+    // Whole or not at all: a disk that fills during the copy leaves no short copy to pass for the file.
+    try {
+        files::copyFile(local, target);
+    } catch (const files::Error&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
 #include "platform/files/paths.h"
+#include "platform/files/whole_file.h"
 #include "platform/text/codepage.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
@@ -13,8 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
-#include <stdexcept>
 #include <vector>
 
 namespace statements {
@@ -65,10 +64,7 @@ QString fileNamePart(const QString& s)
 void writeFile(const QString& path, const QString& content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    const QByteArray bytes = text::encode(content);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw std::runtime_error(QStringLiteral("Ошибка записи файла %1").arg(path).toStdString());
+    files::saveFile(path, text::encode(content));
 }
 
 const QString kHeader = QStringLiteral(

@@ -38,13 +38,13 @@ int receiptMarkAfter(bool accounting, int tipp);
 
 // Writes the records `receipts` walks (its filter applied) into the new file `path` (1251, CR LF, TAB) and, in
 // "только новые", marks the receipts written, all or none. Returns how many were written. Throws dbf::Error when a
-// record cannot be marked (the file is then removed) or std::runtime_error when the file cannot be written.
+// record cannot be marked (the file is then removed) or files::Error when the file cannot be written.
 int writeReceiptExport(dbf::Table& receipts, const ReceiptExportOptions& o, const QString& path);
 
 // "Завершена выгрузка поступлений … Количество N" CR LF.
 QString receiptExportMessage(bool accounting, int count);
 
-// The list postypl.txt of the records `receipts` walks. Returns how many. Throws std::runtime_error.
+// The list postypl.txt of the records `receipts` walks. Returns how many. Throws files::Error.
 int writeReceiptList(dbf::Table& receipts, const QString& path);
 
 // Appends to depfin/depfin.dbf of the database folder (made from finfile.dbf when missing) one row per receipt

@@ -2,8 +2,7 @@
 #include "statements/statement_source.h"
 
 #include "platform/files/paths.h"
-
-#include <QFile>
+#include "platform/files/whole_file.h"
 
 namespace statements {
 
@@ -11,12 +10,13 @@ namespace {
 
 QByteArray readFile(const QString& path, const QString& missingText)
 {
-    QFile file(QFile::decodeName(files::nativePath(path)));
     if (path.trimmed().isEmpty() || !files::exists(path) || files::isFolder(path))
         throw StatementError(missingText + path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StatementError(QStringLiteral("Не удалось прочитать файл выписки %1: %2").arg(path, file.errorString()));
-    return file.readAll();
+    try {
+        return files::readWholeFile(path);
+    } catch (const files::Error& e) {
+        throw StatementError(QStringLiteral("Не удалось прочитать файл выписки %1: %2").arg(path, e.reason()));
+    }
 }
 
 } // namespace

@@ -1,18 +1,18 @@
 // The budget load window: the choice of the amounts file, the protocols of comparison and change, the
 // correspondence table, hand-kept articles, the refusals of a bad file and a write that another copy stops.
-#include "load_fixture.h"
-
 #include "budget/twnd_bud.h"
 #include "dbf_read.h"
+#include "load_fixture.h"
+#include "support/played_disk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <QPlainTextEdit>
-#include <gtest/gtest.h>
 
 using namespace loadtest;
 
@@ -228,6 +228,27 @@ TEST_F(PlanLoad, ChangeWritesCreatesParentsAndNamesThem)
             ++found;
         }
     EXPECT_EQ(found, 1);
+}
+
+// A protocol the disk refuses once the budget is written: the load is told done, with the protocol's file and the
+// cause, and the protocol stays in the window; nothing is left under its name.
+TEST_F(PlanLoad, AProtocolTheDiskRefusesIsToldWithTheLoadDone)
+{
+    dialogs.expectAsk(QStringLiteral("Автоматически обнуляем статьи , отсутств. в файле ?"), ui::Answer::Yes);
+    {
+        const testsupport::PlayedDisk full(log, testsupport::DiskFault::Full);
+        EXPECT_EQ(run(true), QStringList());
+    }
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Загрузка и обработка завершены\\. Протокол не сохранен: Не удалось "
+                                                  "записать файл ") +
+                                   QRegularExpression::escape(log) +
+                                   QStringLiteral("/bud_261214\\d{6}\\.txt: на диске нет места$"))
+                    .match(dialogs.lastShown())
+                    .hasMatch())
+        << dialogs.lastShown().toStdString();
+    EXPECT_TRUE(QDir(log).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(rows().at("20101020000000000/").at("SM1T").toDouble(), 7.0);
+    EXPECT_TRUE(w->m1->toPlainText().startsWith(QStringLiteral("Протокол\nРежим ИЗМЕНЕНИЯ")));
 }
 
 TEST_F(PlanLoad, AskedPerMeasure)

@@ -1,11 +1,12 @@
 // The ВИРС correction of an archived payment: the refusals, the correction file byte for byte (whole change and
-// split), which marks get a file, a failed write that leaves the archive as it was, a split stopped between its
-// two writes (and its log line with it), and a change made from a stale view.
+// split), which marks get a file, a failed write (a full disk too) that leaves the archive as it was, a split stopped
+// between its two writes (and its log line with it), and a change made from a stale view.
 #include "planning/virs_correction.h"
 #include "platform/dbf/table.h"
 #include "platform/message_error.h"
 #include "platform/text/codepage.h"
 #include "support/crash_points.h"
+#include "support/played_disk.h"
 #include "support/temp_home.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
@@ -261,6 +262,28 @@ TEST_F(VirsArchive, AFailedWriteLeavesTheArchiveAsItWas)
     const planning::VirsResult r = planning::changeVirsDocument(target(), choice, 400, settings(), moment);
     EXPECT_TRUE(r.file.endsWith(u"kor_r_50211_3_261214_102031.txt"));
     EXPECT_EQ(bytes(exchange + QStringLiteral("/kor_r_50211_3_261214_102030.txt")), "old");
+}
+
+// A correction file the disk refuses, at its write or its sync: the change is refused naming the correction file
+// and the cause, the archive and the exchange folder as they were.
+TEST_F(VirsArchive, AFullDiskRefusesTheChangeNamingItsFile)
+{
+    const QByteArray before = bytes(db + QStringLiteral("/doc2612.dbf"));
+    QDir().mkpath(exchange + QStringLiteral("/arh"));
+    const QStringList files = QDir(exchange).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const int fromCall : {1, 2}) {
+        SCOPED_TRACE(fromCall);
+        const testsupport::PlayedDisk full(exchange, testsupport::DiskFault::Full, fromCall);
+        try {
+            planning::changeVirsDocument(target(), choice, 400, settings(), moment);
+            ADD_FAILURE() << "changed";
+        } catch (const platform::MessageError& e) {
+            EXPECT_EQ(e.message(), "Не удалось записать файл корректировки " + exchange +
+                                       "/kor_r_50211_3_261214_102030.txt: на диске нет места");
+        }
+        EXPECT_EQ(bytes(db + QStringLiteral("/doc2612.dbf")), before);
+        EXPECT_EQ(QDir(exchange).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), files);
+    }
 }
 
 // A split stopped at any of its writes and syncs is there whole or not at all for the next copy (the

@@ -4,11 +4,13 @@
 #include "reports_fixture.h"
 #include "requests/full_list.h"
 #include "requests/paid_registers.h"
+#include "support/played_disk.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
 
 #include <QDateEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace reportstest;
 
@@ -160,6 +162,27 @@ TEST_F(PaidRegisters, FullListOfRequests)
         EXPECT_EQ(fields(c.line)[c.column], c.value) << c.line << ":" << c.column;
     EXPECT_EQ(fields(1).size(), 60);
     EXPECT_EQ(dbf::Scan(local(""), "zdoc").recordCount(), 5);
+}
+
+// The list made again on a disk that fills: refused naming the file and the cause, the list made before byte for byte
+// and nothing left beside it.
+TEST_F(PaidRegisters, AFullListOnAFullDiskKeepsTheListMadeBefore)
+{
+    const QString path = db + "/obchrees.txt";
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("N заявки\t\r\n");
+    old.close();
+    const QStringList before = QDir(db).entryList(QDir::Files | QDir::Hidden);
+    {
+        const testsupport::PlayedDisk full(db, testsupport::DiskFault::Full);
+        dialogs.expectAsk(requests::fullListQuestion(QDate(2006, 3, 1), QDate(2006, 3, 15)), ui::Answer::Yes);
+        dialogs.expectError("Не удалось записать файл " + path + ": на диске нет места");
+        QTest::mouseClick(window->Button6, Qt::LeftButton);
+        dialogs.verifyDone();
+    }
+    EXPECT_EQ(read(path), "N заявки\t\r\n");
+    EXPECT_EQ(QDir(db).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 TEST_F(PaidRegisters, NoPaymentsGiveTheGrandTotalOnly)

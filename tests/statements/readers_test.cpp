@@ -7,6 +7,7 @@
 #include "statements/statement_source.h"
 #include "statements/statement_text.h"
 #include "support/gui_support.h"
+#include "support/played_disk.h"
 #include "support/temp_home.h"
 
 #include <QFile>
@@ -306,6 +307,26 @@ TEST(StatementSources, MissingFilesAndSettingsSayWhich)
     for (const Case& c : cases) {
         const auto s = c.withSettings ? std::optional<FormatSettings>(settings) : std::nullopt;
         EXPECT_EQ(refusal([&] { readStatement(account(c.code), missing, s, no); }), c.message) << c.code;
+    }
+}
+
+// A statement the disk will not give is told with the cause in Russian, whatever the language of the system.
+TEST(StatementSources, AFileThatCannotBeReadIsToldWhy)
+{
+    testsupport::TempHome home;
+    const QString path = home.path() + QStringLiteral("/vip.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1CClientBankExchange\r\n");
+    file.close();
+    const auto no = [](const QString&) { return false; };
+    const testsupport::PlayedDisk unreadable(home.path(), testsupport::DiskFault::Unreadable);
+    for (const int code : {99, 10}) {
+        const auto s = std::optional<FormatSettings>(FormatSettings{path, posSettings()});
+        EXPECT_EQ(refusal([&] { readStatement(account(code), path, s, no); }),
+                  "Не удалось прочитать файл выписки " + path +
+                      ": нет прав на чтение (папка или файл закрыты для этого пользователя)")
+            << code;
     }
 }
 

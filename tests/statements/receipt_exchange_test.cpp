@@ -7,8 +7,10 @@
 #include "shell/export_copies.h"
 #include "statements/receipt_exports.h"
 #include "statements/register_split.h"
+#include "support/played_disk.h"
 #include "support/temp_home.h"
 
+#include <QDirIterator>
 #include <gtest/gtest.h>
 
 using statementtest::ReconFolder;
@@ -215,6 +217,32 @@ TEST_F(ReceiptExchange, FileNamesAndCopies)
               QStringLiteral("ОШИБКА создания файла для вн.системы\r\nОШИБКА создания файла архива\r\n"));
     EXPECT_TRUE(failed.localKept);
     EXPECT_TRUE(QFile::exists(nowhere.file));
+}
+
+// Copies the receiving system's disk refuses: no short copy is left to pass for the file, and the file stays.
+TEST_F(ReceiptExchange, CopiesOnAFullDiskLeaveNothingThereAndKeepTheFile)
+{
+    const QString local = QDir(home.path()).filePath(QStringLiteral("qel/db"));
+    const QString exchange = QDir(home.path()).filePath(QStringLiteral("sim"));
+    const shell::ExportNames names = shell::exportNames(local, {}, exchange, false, QStringLiteral("\\expsim_p.txt"),
+                                                        QStringLiteral("\\arh\\sim_p.txt"));
+    QDir().mkpath(local);
+    QFile f(names.file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(100000, 'x'));
+    f.close();
+    for (const int fromCall : {1, 2}) {
+        SCOPED_TRACE(fromCall);
+        const testsupport::PlayedDisk full(exchange, testsupport::DiskFault::Full, fromCall);
+        const shell::ExportCopies failed = shell::copyExport(names, false);
+        EXPECT_EQ(failed.status, QStringLiteral("ERR док ERR арх "));
+        EXPECT_TRUE(failed.localKept);
+        EXPECT_EQ(exchangeFileBytes(names.file), QByteArray(100000, 'x'));
+        QStringList left;
+        for (QDirIterator it(exchange, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+            left << it.next();
+        EXPECT_EQ(left, QStringList());
+    }
 }
 
 TEST_F(ReceiptExchange, PlainList)

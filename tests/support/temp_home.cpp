@@ -30,6 +30,21 @@ void copyFolder(const QString& from, const QString& to)
     }
 }
 
+QStringList filesUnder(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        out << QDir(folder).relativeFilePath(path) + u'=' +
+                   (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toHex()) : QStringLiteral("dir"));
+    }
+    out.sort();
+    return out;
+}
+
 QString fixturePath(const QString& relative)
 {
     QString root = qEnvironmentVariable("ZELTO_SOURCE_DIR");

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace testsupport {
@@ -25,6 +26,10 @@ private:
 // Copies every file under `from` (hidden ones too) to the same place under `to`; a file that cannot be copied fails
 // the running test.
 void copyFolder(const QString& from, const QString& to);
+
+// Every entry under `folder`, subfolders and hidden ones included, as "relative/path=<its bytes in hex>" ("=dir" for a
+// folder), sorted: what a folder holds, byte for byte, to compare before and after an operation.
+QStringList filesUnder(const QString& folder);
 
 // Folder of checked-in fixture files (tests/fixtures).
 QString fixturePath(const QString& relative);

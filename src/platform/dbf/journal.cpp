@@ -9,6 +9,7 @@
 #include "platform/dbf/transaction.h"
 #include "platform/dbf/values.h"
 #include "platform/files/paths.h"
+#include "platform/files/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -444,19 +445,7 @@ QString journalFolder(const QString& tableFolder)
 
 bool writeAt(int fd, const char* p, size_t n, off_t at)
 {
-    if (files::playedRefusal(fd))
-        return false;
-    while (n > 0) {
-        const ssize_t w = ::pwrite(fd, p, n, at);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= size_t(w);
-        at += w;
-    }
-    return true;
+    return files::writeAllAt(fd, p, n, at);
 }
 
 QByteArray readFile(int fd)

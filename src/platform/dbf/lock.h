@@ -34,4 +34,13 @@ constexpr int openWaitMs = 500;
 // lock is not had in time.
 int openLocked(const QString& path, const std::function<int()>& openFile, LockKind kind, int waitMs);
 
+// Opens the table file at `path` for reading and writing, or, when this user may only read it, for reading
+// (`writable` false; `readOnly`, when given, then holds why it would not open for writing): the descriptor, or -1.
+int openTableFile(const QString& path, bool* writable, int* readOnly = nullptr);
+
+// openLocked with the write lock over the file opened for writing: a file this user may only read takes no write lock
+// (it is open for reading) and is refused as what it is, not as a table some copy holds: Error "Не удалось записать
+// таблицу: <cause>" (reason() the cause).
+int openLockedForWriting(const QString& path, int waitMs);
+
 } // namespace dbf::detail

@@ -99,73 +99,11 @@ bool takeAside(const QString& path, const QString& aside)
     throw files::Error(QStringLiteral("Не удалось убрать файл %1: %2").arg(path, systemError(errno)));
 }
 
-QByteArray readWhole(const QString& path)
+void writeWhole(const QString& path, const files::Pieces& fill, const QString& shownAs)
 {
-    const int fd = ::open(files::nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
-    QByteArray bytes;
-    char buffer[65536];
-    for (off_t at = 0; fd >= 0;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : 0;
-            ::close(fd);
-            if (err == 0)
-                return bytes;
-            errno = err;
-            break;
-        }
-        bytes.append(buffer, n);
-        at += n;
-    }
-    throw files::Error(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, systemError(errno)));
-}
-
-void writeWhole(const QString& path, const Pieces& fill, const QString& shownAs)
-{
-    const QString shown = shownAs.isEmpty() ? path : shownAs;
-    const QByteArray native = files::nativePath(path);
-    const int fd =
-        files::playedRefusal(path) ? -1 : ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw files::Error(QStringLiteral("Не удалось записать файл %1: %2").arg(shown, systemError(errno)),
-                           systemError(errno));
-    // Pieces gathered into writes of a good size: a file of many small pieces costs a few writes.
-    constexpr qsizetype chunk = 1 << 16;
-    QByteArray buffer;
-    int err = 0;
-    off_t at = 0;
-    const auto out = [&] {
-        if (err != 0 || buffer.isEmpty())
-            return;
-        reached(IoStep::FileWrite);
-        if (!writeAt(fd, buffer.constData(), size_t(buffer.size()), at))
-            err = errno != 0 ? errno : EIO;
-        at += off_t(buffer.size());
-        buffer.clear();
-    };
-    try {
-        fill([&](std::string_view piece) {
-            buffer.append(piece.data(), qsizetype(piece.size()));
-            if (buffer.size() >= chunk)
-                out();
-        });
-    } catch (...) {
-        ::close(fd);
-        ::unlink(native.constData());
-        throw;
-    }
-    out();
-    if (err == 0 && !syncData(fd, IoStep::FileSync))
-        err = errno;
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(native.constData());
-        throw files::Error(QStringLiteral("Не удалось записать файл %1: %2").arg(shown, systemError(err)),
-                           systemError(err));
-    }
+    files::writeNewFile(path, fill, shownAs,
+                        {.beforeWrite = [] { reached(IoStep::FileWrite); },
+                         .sync = [](int fd) { return syncData(fd, IoStep::FileSync); }});
 }
 
 bool place(const QString& scratch, const QString& path, const std::function<void()>& renaming)

@@ -21,6 +21,7 @@
 
 #include "platform/dbf/kept_files.h"
 #include "platform/files/error.h"
+#include "platform/files/whole_file.h"
 
 #include <QString>
 #include <cstdint>
@@ -43,14 +44,10 @@ int lockFolder(const QString& folder, int waitMs);
 // Renames `path` to `aside`; false when there is no file at `path`. Throws files::Error for another failure.
 bool takeAside(const QString& path, const QString& aside);
 
-// The whole file at `path`. Throws files::Error.
-QByteArray readWhole(const QString& path);
-
-// Makes the file `path` anew (it must not exist) with the pieces `fill` hands to its writer, in order; synced.
-// Throws files::Error naming `shownAs` (the file the user knows, where `path` is a scratch name of it; `path` when
-// empty) and the cause.
-using Pieces = std::function<void(const std::function<void(std::string_view)>& write)>;
-void writeWhole(const QString& path, const Pieces& fill, const QString& shownAs = {});
+// Makes the new content `path` (a scratch name of the file the user knows as `shownAs`) with the pieces `fill` hands
+// to its writer, as files::writeNewFile does, each write and the sync a step of the transaction (ioHook, syncRefused).
+// Throws files::Error naming `shownAs` and the cause.
+void writeWhole(const QString& path, const files::Pieces& fill, const QString& shownAs);
 
 // Thrown by place when a file stands at the name: another program made it while ours was aside.
 class NameTaken : public files::Error {

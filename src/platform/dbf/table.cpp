@@ -22,22 +22,6 @@ using namespace detail;
 
 namespace {
 
-int openFile(const QString& path, bool* writable)
-{
-    const QByteArray native = files::nativePath(path);
-    int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
-    // A read-only file as a test's disk plays it: opened for reading as below.
-    if (fd >= 0 && files::playedRefusal(fd) && errno == EACCES) {
-        ::close(fd);
-        fd = -1;
-        errno = EACCES;
-    }
-    *writable = fd >= 0;
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    return fd;
-}
-
 // Fails with tableInUseText when some copy has the table open; the returned descriptor keeps it that way. A
 // table a journal still names after the journals of stopped copies were rolled back is refused too: replacing
 // or taking it away would break what the journal says of its records.
@@ -45,8 +29,7 @@ int claimExclusive(const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
     settleFolder(folder, files::nativePath(journalFolder(folder)), 2000);
-    bool writable = false;
-    const int fd = openLocked(path, [&] { return openFile(path, &writable); }, LockKind::Write, 0);
+    const int fd = openLockedForWriting(path, 0);
     if (fd >= 0 && namedByJournal(path)) {
         ::close(fd);
         throw Error(QStringLiteral("Журнал незавершенной операции указывает на записи таблицы"), path);
@@ -138,8 +121,13 @@ Table Table::open(const QString& folder, const QString& name, OpenMode mode)
     auto d = std::make_unique<Impl>();
     d->path = requireTable(folder, name);
     d->mode = mode;
-    const LockKind kind = mode == OpenMode::Exclusive ? LockKind::Write : LockKind::Read;
-    d->fd = openLocked(d->path, [&] { return openFile(d->path, &d->writable); }, kind, openWaitMs);
+    if (mode == OpenMode::Exclusive) {
+        d->fd = openLockedForWriting(d->path, openWaitMs);
+        d->writable = true;
+    } else {
+        d->fd = openLocked(
+            d->path, [&] { return openTableFile(d->path, &d->writable); }, LockKind::Read, openWaitMs);
+    }
     if (d->fd < 0)
         d->fail(QStringLiteral("Не удалось открыть таблицу"));
     d->noteFile();
@@ -163,14 +151,22 @@ void Table::create(const QString& folder, const QString& name, const FieldList& 
         const Claim claim(path, true);
         // Written beside the table and renamed over it, so a reader never sees half a header.
         const QByteArray tmp = files::nativePath(path) + ".new";
-        const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        const bool ok = fd >= 0 && ::write(fd, header.constData(), size_t(header.size())) == header.size()
-                        && ::close(fd) == 0;
-        if (!ok || ::rename(tmp.constData(), files::nativePath(path).constData()) != 0) {
-            if (fd >= 0 && !ok)
-                ::close(fd);
+        const int fd =
+            files::playedRefusal(path) ? -1 : ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        int err = fd < 0 ? errno : 0;
+        errno = 0;
+        if (err == 0 &&
+            (files::playedRefusal(fd) || ::write(fd, header.constData(), size_t(header.size())) != header.size()))
+            err = errno != 0 ? errno : ENOSPC; // cut short: the disk is full
+        if (fd >= 0 && ::close(fd) != 0 && err == 0)
+            err = errno;
+        if (err == 0 && ::rename(tmp.constData(), files::nativePath(path).constData()) != 0)
+            err = errno;
+        if (err != 0) {
             ::unlink(tmp.constData());
-            throw Error(QStringLiteral("Не удалось создать таблицу"), path);
+            Error refusal(QStringLiteral("Не удалось создать таблицу: ") + files::reasonOf(err), path);
+            refusal.setReason(files::reasonOf(err));
+            throw refusal;
         }
     }
     removeFiles(companions(path));

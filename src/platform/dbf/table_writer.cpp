@@ -26,18 +26,23 @@ using namespace detail;
 
 namespace {
 
-bool writeAll(int fd, const char* data, qsizetype size)
+// 0, or the errno of what refused the write.
+int writeAll(int fd, const char* data, qsizetype size)
 {
+    if (files::playedRefusal(fd))
+        return errno;
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size_t(size));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return false;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return ENOSPC;
         data += n;
         size -= n;
     }
-    return true;
+    return 0;
 }
 
 bool isDigit(char c)
@@ -245,23 +250,24 @@ struct TableWriter::Background {
 
     // Waits for the previous buffer to be written, then takes this one; `bytes` is given the memory of the
     // buffer written last, emptied, so filling buffers in turn takes no new memory.
-    bool handOver(QByteArray& bytes)
+    // 0, or the errno of the write that failed.
+    int handOver(QByteArray& bytes)
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return !busy; });
-        if (failed)
-            return false;
+        if (failed != 0)
+            return failed;
         std::swap(pending, bytes);
         busy = true;
         lock.unlock();
         changed.notify_all();
-        return true;
+        return 0;
     }
-    bool waitIdle()
+    int waitIdle()
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return !busy; });
-        return !failed;
+        return failed;
     }
 
     void run()
@@ -272,10 +278,11 @@ struct TableWriter::Background {
             if (!busy)
                 return;
             lock.unlock();
-            const bool ok = writeAll(fd, pending.constData(), pending.size());
+            const int err = writeAll(fd, pending.constData(), pending.size());
             lock.lock();
             pending.resize(0);   // its memory is handed back with the next buffer
-            failed = failed || !ok;
+            if (failed == 0)
+                failed = err;
             busy = false;
             changed.notify_all();
         }
@@ -287,7 +294,7 @@ struct TableWriter::Background {
     QByteArray pending;
     bool busy = false;
     bool stop = false;
-    bool failed = false;
+    int failed = 0;       // the errno of the first write that failed
     std::thread thread;   // last: started once the rest is ready
 };
 
@@ -320,9 +327,15 @@ TableWriter::TableWriter(const QString& folder, const QString& name, const Field
         }
     }
     if (!overwriting_)
-        fd_ = ::open(scratch.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0 || !writeAll(fd_, header.constData(), header.size()))
-        fail(QStringLiteral("Не удалось создать таблицу"));
+        fd_ = files::playedRefusal(path_) ? -1
+                                          : ::open(scratch.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (const int err = fd_ < 0 ? errno : writeAll(fd_, header.constData(), header.size())) {
+        // No destructor runs for a writer not made: the scratch goes here.
+        if (fd_ >= 0)
+            ::close(fd_);
+        ::unlink(scratch.constData());
+        fail(QStringLiteral("Не удалось создать таблицу"), err);
+    }
     background_ = std::make_unique<Background>(fd_);
 }
 
@@ -335,9 +348,11 @@ TableWriter::~TableWriter()
         ::unlink(files::nativePath(scratch_).constData());
 }
 
-void TableWriter::fail(const QString& fault) const
+void TableWriter::fail(const QString& fault, int err) const
 {
-    throw Error(fault, path_);
+    Error failure(fault + QStringLiteral(": ") + files::reasonOf(err), path_);
+    failure.setReason(files::reasonOf(err));
+    throw failure;
 }
 
 RecordBuffer TableWriter::records() const
@@ -357,8 +372,8 @@ void TableWriter::append(RecordBuffer& records)
     if (n == 0)
         return;
     QByteArray bytes = records.takeBytes();
-    if (!background_->handOver(bytes))
-        fail(QStringLiteral("Не удалось записать таблицу"));
+    if (const int err = background_->handOver(bytes))
+        fail(QStringLiteral("Не удалось записать таблицу"), err);
     records.bytes_ = std::move(bytes);
     count_ += n;
 }
@@ -385,35 +400,42 @@ void TableWriter::rethrowInTurn(const std::exception_ptr& failure, const RecordB
 
 void TableWriter::commit()
 {
-    const bool written = background_->waitIdle();
+    int err = background_->waitIdle();
     background_.reset();
     const char end = 0x1A;
     char count[4];
     putLE32(count, uint32_t(count_));
-    bool closed = written && writeAll(fd_, &end, 1) && ::pwrite(fd_, count, 4, Layout::countOffset) == 4;
+    if (err == 0)
+        err = writeAll(fd_, &end, 1);
+    errno = 0;
+    if (err == 0 && ::pwrite(fd_, count, 4, Layout::countOffset) != 4)
+        err = errno != 0 ? errno : ENOSPC; // cut short: the disk is full
     // A spare written over keeps what lay beyond the new end.
-    if (overwriting_)
-        closed = closed && ::ftruncate(fd_, off_t(layout_.headerSize() + count_ * layout_.recordSize() + 1)) == 0;
-    closed = ::close(fd_) == 0 && closed;
+    if (err == 0 && overwriting_ &&
+        ::ftruncate(fd_, off_t(layout_.headerSize() + count_ * layout_.recordSize() + 1)) != 0)
+        err = errno;
+    if (::close(fd_) != 0 && err == 0)
+        err = errno;
     fd_ = -1;
-    if (!closed)
-        fail(QStringLiteral("Не удалось записать таблицу"));
-    // The old table is claimed as an exclusive open would: no copy reading it loses it under its feet.
+    if (err != 0)
+        fail(QStringLiteral("Не удалось записать таблицу"), err);
+    // The old table is claimed as an exclusive open would: no copy reading it loses it under its feet. One this user
+    // may only read is refused, not replaced.
     int claim = -1;
     if (files::exists(path_))
-        claim = openLocked(path_, [this] { return ::open(files::nativePath(path_).constData(), O_RDWR | O_CLOEXEC); },
-                           LockKind::Write, 0);
+        claim = openLockedForWriting(path_, 0);
     const QStringList oldCompanions = claim >= 0 ? companions(path_) : QStringList();
     // The table replaced, which nobody else has open now, becomes the spare (unless one is there already).
     const bool spared = claim >= 0 && !spare_.isEmpty() &&
                         ::link(files::nativePath(path_).constData(), files::nativePath(spare_).constData()) == 0;
     const bool renamed = ::rename(files::nativePath(scratch_).constData(), files::nativePath(path_).constData()) == 0;
+    const int renameErr = renamed ? 0 : errno;
     if (spared && !renamed)
         ::unlink(files::nativePath(spare_).constData());
     if (claim >= 0)
         ::close(claim);
     if (!renamed)
-        fail(QStringLiteral("Не удалось заменить таблицу"));
+        fail(QStringLiteral("Не удалось заменить таблицу"), renameErr);
     committed_ = true;
     for (const QString& c : oldCompanions)
         QFile::remove(c);

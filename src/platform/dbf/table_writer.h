@@ -99,7 +99,8 @@ public:
     void commit();
 
 private:
-    [[noreturn]] void fail(const QString& fault) const;
+    // Error "<fault>: <the cause of errno `err`>" naming the table.
+    [[noreturn]] void fail(const QString& fault, int err) const;
 
     QString path_;       // the final name
     QString scratch_;    // the file written

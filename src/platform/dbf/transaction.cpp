@@ -672,7 +672,7 @@ void Transaction::writeFile(const QString& path, const FileContent& content, int
     detail::TxFile* f = state_->takeUp(path, true, waitMs);
     if (!f)
         throw files::Error(QStringLiteral("Файл %1 занят другой копией программы. Повторите операцию позже").arg(path));
-    const QByteArray existing = f->tookAside ? detail::readWhole(f->aside) : QByteArray();
+    const QByteArray existing = f->tookAside ? files::readWholeFile(f->aside) : QByteArray();
     const std::optional<std::string_view> stood =
         f->tookAside ? std::optional(std::string_view(existing.constData(), size_t(existing.size()))) : std::nullopt;
     detail::writeWhole(

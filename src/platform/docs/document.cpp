@@ -205,7 +205,7 @@ Document Document::open(const QString& path)
     try {
         doc.d_->parts = sheet::readZip(path, damaged(path));
     } catch (const sheet::Error& e) {
-        throw Error(e.message());
+        throw Error(e.message(), e.reason());
     }
     for (const sheet::Part& p : doc.d_->parts)
         if (isTextPart(p.name)) {
@@ -332,7 +332,7 @@ void Document::save(const QString& path)
                 p.bytes = sheet::saveXml(*d_->xml.at(p.name));
         sheet::writeZip(file, parts);
     } catch (const sheet::Error& e) {
-        throw Error(e.message());
+        throw Error(e.message(), e.reason());
     }
 }
 

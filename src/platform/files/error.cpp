@@ -44,27 +44,53 @@ QString reasonOf(int err)
     return QStringLiteral("ошибка диска (код %1)").arg(err);
 }
 
+QString readingReasonOf(int err)
+{
+    switch (err) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("нет прав на чтение (папка или файл закрыты для этого пользователя)");
+    case EIO:
+        return QStringLiteral("диск не отдал данные (ошибка ввода-вывода)");
+    default:
+        return reasonOf(err);
+    }
+}
+
 namespace detail {
-int (*playedDisk)(const QString& path, bool making) = nullptr;
+int (*playedDisk)(const QString& path, DiskUse use) = nullptr;
 } // namespace detail
 
-bool playedRefusal(int fd)
+namespace {
+
+bool playedUse(const QString& path, detail::DiskUse use)
 {
-    if (!detail::playedDisk)
-        return false;
-    const QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
-    const int err = detail::playedDisk(path, false);
+    const int err = detail::playedDisk ? detail::playedDisk(path, use) : 0;
     if (err != 0)
         errno = err;
     return err != 0;
 }
 
+QString pathOpenAt(int fd)
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+}
+
+} // namespace
+
+bool playedRefusal(int fd)
+{
+    return detail::playedDisk && playedUse(pathOpenAt(fd), detail::DiskUse::Writing);
+}
+
 bool playedRefusal(const QString& path)
 {
-    const int err = detail::playedDisk ? detail::playedDisk(path, true) : 0;
-    if (err != 0)
-        errno = err;
-    return err != 0;
+    return playedUse(path, detail::DiskUse::Making);
+}
+
+bool playedReadRefusal(int fd)
+{
+    return detail::playedDisk && playedUse(pathOpenAt(fd), detail::DiskUse::Reading);
 }
 
 } // namespace files

@@ -15,17 +15,22 @@ public:
 // the disk full, no right to write, a read-only disk, the disk not confirming a write, a share gone. Never the
 // system's own (English) text; a number not known here is told as a disk fault with its number.
 QString reasonOf(int err);
+// The same for a file that could not be read: where reasonOf speaks of writing (no right to write, a write the disk
+// did not confirm), this speaks of reading.
+QString readingReasonOf(int err);
 
-// Whether the disk a test plays refuses writing into the file open at `fd`, or making the file or folder `path`:
-// false, or true with errno set to what the disk answers (ENOSPC, EACCES...). Always false in the program.
+// Whether the disk a test plays refuses writing into (or syncing) the file open at `fd`, making the file or folder
+// `path`, or reading the file open at `fd`: false, or true with errno set to what the disk answers (ENOSPC,
+// EACCES...). Always false in the program.
 bool playedRefusal(int fd);
 bool playedRefusal(const QString& path);
+bool playedReadRefusal(int fd);
 
 namespace detail {
-// A disk that refuses some writes and new names, played by tests (a full disk, a folder without the right to write):
-// the errno for writing into the file at `path` (`making`: false) or for making the file or folder `path` (true), 0
-// where it takes them. The program never sets it.
-extern int (*playedDisk)(const QString& path, bool making);
+enum class DiskUse { Writing, Making, Reading };
+// A disk that refuses some writes, new names or reads, played by tests (a full disk, a folder without the right to
+// write): the errno for using the file or folder at `path` so, 0 where it takes it. The program never sets it.
+extern int (*playedDisk)(const QString& path, DiskUse use);
 } // namespace detail
 
 } // namespace files

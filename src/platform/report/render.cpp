@@ -1,10 +1,11 @@
 // Page drawing of the report layer.
 #include "platform/report/render.h"
 
+#include "platform/files/whole_file.h"
 #include "platform/report/rows.h"
 
+#include <QBuffer>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace report {
 
@@ -69,18 +70,20 @@ void renderPages(const Document& doc, QPagedPaintDevice& device, int first, int 
 
 void writePdf(const Document& doc, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&pdf);
         writer.setResolution(int(dotsPerInch));
         writer.setTitle(doc.title);
         writer.setCreator(QStringLiteral("ZELTO - Казначейство"));
         renderPages(doc, writer);
     }
-    if (!file.commit())
-        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+    try {
+        files::saveFile(path, pdf.data());
+    } catch (const files::Error& e) {
+        throw Error(e.message(), e.reason());
+    }
 }
 
 QImage pageImage(const Document& doc, int index, double dpi)

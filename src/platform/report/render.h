@@ -11,8 +11,8 @@ namespace report {
 // Draws one page with a painter whose coordinates are dots (scale it first for other resolutions).
 void paintPage(QPainter& painter, const Page& page);
 
-// Writes the PDF with the fonts embedded; the file appears complete or not at all.
-// Throws Error naming the file when it cannot be written.
+// Writes the PDF with the fonts embedded, as files::saveFile saves a file: a file that stood at `path` stays as it was
+// unless the whole PDF takes its place. Throws Error naming the file and the cause when it cannot be written.
 void writePdf(const Document& doc, const QString& path);
 
 // Draws pages first..last (1-based, inclusive; 0 for the last page) on a paged device such as a printer,

@@ -1,10 +1,12 @@
 // libzip behind two calls: read every entry, write every entry.
 #include "platform/sheet/zip_package.h"
 
+#include "platform/files/whole_file.h"
 #include "platform/sheet/error.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <zip.h>
 
 namespace sheet {
@@ -49,13 +51,25 @@ void checkWritable(const QString& path)
         throw Error(QStringLiteral("Файл %1 доступен только для чтения").arg(native));
 }
 
-void writeZip(const QString& path, const std::vector<Part>& parts)
+namespace {
+
+// The archive of `parts` built in memory; empty when libzip cannot build it (it runs out of memory only).
+QByteArray zipBytes(const std::vector<Part>& parts)
 {
-    const QString native = QDir::toNativeSeparators(path);
-    int err = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!za)
-        throw Error(QStringLiteral("Не удается записать файл %1").arg(native));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_error_fini(&error);
+    if (!buffer)
+        return {};
+    zip_t* za = zip_open_from_source(buffer, ZIP_TRUNCATE, nullptr);
+    if (!za) {
+        zip_source_free(buffer);
+        return {};
+    }
+    // Kept past zip_close, which writes the archive into it.
+    zip_source_keep(buffer);
+    const auto drop = qScopeGuard([buffer] { zip_source_free(buffer); });
     for (const Part& p : parts) {
         zip_source_t* src = zip_source_buffer(za, p.bytes.constData(), zip_uint64_t(p.bytes.size()), 0);
         const zip_int64_t idx = src ? zip_file_add(za, p.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) : -1;
@@ -63,16 +77,39 @@ void writeZip(const QString& path, const std::vector<Part>& parts)
             if (src)
                 zip_source_free(src);
             zip_discard(za);
-            throw Error(QStringLiteral("Не удается записать файл %1").arg(native));
+            return {};
         }
         // The fastest deflate: large reports are written several times faster for a somewhat larger file.
         zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
         zip_file_set_mtime(za, zip_uint64_t(idx), 315532800 + 86400 * 367, 0);
     }
     if (zip_close(za) != 0) {
-        const QString reason = QString::fromLocal8Bit(zip_strerror(za));
         zip_discard(za);
-        throw Error(QStringLiteral("Не удается записать файл %1: %2").arg(native, reason));
+        return {};
+    }
+    zip_stat_t st;
+    if (zip_source_stat(buffer, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || zip_source_open(buffer) != 0)
+        return {};
+    QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+    const bool whole = zip_source_read(buffer, bytes.data(), st.size) == zip_int64_t(st.size);
+    zip_source_close(buffer);
+    return whole ? bytes : QByteArray();
+}
+
+} // namespace
+
+void writeZip(const QString& path, const std::vector<Part>& parts)
+{
+    const QByteArray bytes = zipBytes(parts);
+    // An archive holds at least its end record: empty means it could not be built, which only memory refuses.
+    if (bytes.isEmpty())
+        throw Error(
+            QStringLiteral("Не удается записать файл %1: не хватает памяти").arg(QDir::toNativeSeparators(path)));
+    try {
+        files::saveFile(path, bytes);
+    } catch (const files::Error& e) {
+        throw Error(QStringLiteral("Не удается записать файл %1: %2").arg(QDir::toNativeSeparators(path), e.reason()),
+                    e.reason());
     }
 }
 

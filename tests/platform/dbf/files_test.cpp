@@ -1,5 +1,7 @@
 // Whole-table operations: names in any letter case, companions carried along, create refusals, exclusive use.
 #include "dbf_test_util.h"
+#include "platform/dbf/table_writer.h"
+#include "support/played_disk.h"
 
 #include <QDir>
 
@@ -92,6 +94,75 @@ TEST_F(FilesTest, ExclusiveAndSharedExcludeEachOther)
     Table ex = Table::open(dir, "t", OpenMode::Exclusive);
     ex.setLockWait(50);
     EXPECT_THROW(Table::open(dir, "t"), Error);
+}
+
+// An export table the disk refuses, made anew or over a table the user may only read: told with the cause of the call
+// that failed (a read-only table as such, not as one some copy holds), the table that stood there byte for byte and
+// nothing left beside it.
+TEST_F(FilesTest, AnExportTableTheDiskRefusesIsToldWithItsCause)
+{
+    const QString out = dir + "/out", db = dir + "/db";
+    QDir().mkpath(out);
+    QDir().mkpath(db);
+    const FieldList fields{types::text("A", 3)};
+    Table::create(db, "etexp", fields);
+    const auto build = [&] {
+        TableWriter writer(out, "exp", fields);
+        RecordBuffer rows = writer.records();
+        rows.beginRecord();
+        rows.setText(0, u"abc");
+        rows.endRecord();
+        writer.append(rows);
+        writer.commit();
+    };
+    const std::function<void()> exclusive = [&] { Table::open(out, "exp", OpenMode::Exclusive); };
+    const QString full = "на диске нет места";
+    const QString readOnly = "нет прав на запись (папка или файл закрыты для этого пользователя)";
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        testsupport::DiskFault fault;
+        int fromCall;
+        bool overOld;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"made on a full disk", [&] { Table::create(out, "exp", fields); }, testsupport::DiskFault::Full, 1, false,
+         "Не удалось создать таблицу: " + full + " (таблица exp.dbf)"},
+        {"made over a read-only table", [&] { Table::create(out, "exp", fields); },
+         testsupport::DiskFault::ReadOnlyFiles, 1, true,
+         "Не удалось записать таблицу: " + readOnly + " (таблица exp.dbf)"},
+        {"copied over a read-only table", [&] { Table::copy(db, "etexp", out, "exp"); },
+         testsupport::DiskFault::ReadOnlyFiles, 1, true,
+         "Не удалось записать таблицу: " + readOnly + " (таблица exp.dbf)"},
+        {"built on a full disk", build, testsupport::DiskFault::Full, 1, false,
+         "Не удалось создать таблицу: " + full + " (таблица exp.dbf)"},
+        {"built on a disk that fills with its records", build, testsupport::DiskFault::Full, 2, true,
+         "Не удалось записать таблицу: " + full + " (таблица exp.dbf)"},
+        {"built over a read-only table", build, testsupport::DiskFault::ReadOnlyFiles, 1, true,
+         "Не удалось записать таблицу: " + readOnly + " (таблица exp.dbf)"},
+        {"a read-only table opened to be rewritten", exclusive, testsupport::DiskFault::ReadOnlyFiles, 1, true,
+         "Не удалось записать таблицу: " + readOnly + " (таблица exp.dbf)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table::remove(out, "exp");
+        if (c.overOld)
+            Table::create(out, "exp", {types::text("OLD", 5)});
+        const QStringList before = QDir(out).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray old = dbftest::readAll(out + "/exp.dbf");
+        try {
+            // A read-only table alone: the writer's own new files there take writing.
+            const testsupport::PlayedDisk disk(
+                c.fault == testsupport::DiskFault::ReadOnlyFiles ? out + "/exp.dbf" : out, c.fault, c.fromCall);
+            c.write();
+            ADD_FAILURE() << "written";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), c.refusal);
+        }
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), before);
+        EXPECT_EQ(dbftest::readAll(out + "/exp.dbf"), old);
+    }
 }
 
 } // namespace

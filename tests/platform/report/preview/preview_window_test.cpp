@@ -2,14 +2,15 @@
 #include "../pdf_tools.h"
 #include "platform/report/engine.h"
 #include "platform/report/preview/preview_window.h"
+#include "support/played_disk.h"
 #include "support/temp_home.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPrinter>
 #include <QScreen>
+#include <QTest>
 #include <QToolButton>
-
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -129,6 +130,35 @@ TEST(ReportPreview, SavesThePdfWhereTheUserSays)
     const QStringList pages = reporttest::pdfPages(home.file("реестр.pdf"));
     ASSERT_EQ(pages.size(), 3);
     EXPECT_TRUE(pages[2].contains("Строка 5"));
+}
+
+// "Сохранить PDF" over a PDF saved before, on a disk that fills: refused naming the file and the cause, the old PDF
+// byte for byte and nothing left beside it; saved again once there is room.
+TEST(ReportPreview, ASaveOnAFullDiskKeepsThePdfSavedBefore)
+{
+    testsupport::TempHome home;
+    const QString path = home.file("реестр.pdf");
+    Script script;
+    script.paths = {path, path};
+    PreviewWindow w(threePages(), nullptr, script.hooks());
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("%PDF-1.4 old");
+    old.close();
+    w.show();
+    auto* save = w.findChild<QToolButton*>("savePdf");
+    {
+        const testsupport::PlayedDisk full(home.path(), testsupport::DiskFault::Full);
+        QTest::mouseClick(save, Qt::LeftButton);
+    }
+    EXPECT_EQ(script.errors, QStringList{"Не удалось записать файл " + path + ": на диске нет места"});
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "%PDF-1.4 old");
+    old.close();
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"реестр.pdf"});
+
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(reporttest::pdfPages(path).size(), 3);
 }
 
 TEST(ReportPreview, PrintsAllPagesTheChosenRangeOrTheCurrentPage)
