@@ -139,8 +139,7 @@ void writeWhole(const QString& path, const Pieces& fill, const QString& shownAs)
     const auto out = [&] {
         if (err != 0 || buffer.isEmpty())
             return;
-        reached(IoStep::FileWrite);
-        if (!writeAt(fd, buffer.constData(), size_t(buffer.size()), at))
+        if (!diskTakes(IoStep::FileWrite, shown) || !writeAt(fd, buffer.constData(), size_t(buffer.size()), at))
             err = errno != 0 ? errno : EIO;
         at += off_t(buffer.size());
         buffer.clear();
