@@ -399,8 +399,8 @@ void rollBack(const QString& path, int fd, int waitMs)
     }
     reached(IoStep::JournalRemove, path);
     if (::unlink(files::nativePath(path).constData()) != 0 && errno != ENOENT)
-        throw Error(QStringLiteral("Не удалось удалить журнал операции"), path);
-    syncFolder(QFileInfo(path).absolutePath());
+        throw journalFault(own, errno, "Не удалось удалить журнал операции");
+    syncJournalFolder(own);
     if (placed)
         for (const OutsideFile& f : outside)
             removeName(f.aside);
@@ -706,7 +706,7 @@ void recoverFolder(const QString& tableFolder, int waitMs)
         if (!waiting)
             return;
         if (std::chrono::steady_clock::now() >= deadline)
-            throw Error(QString::fromUtf8(recordLockedText), folder);
+            throw Error(QString::fromUtf8(recordLockedText)); // another copy rolling back: no table of its own
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
@@ -741,15 +741,44 @@ bool namedByJournal(const QString& tablePath)
     return false;
 }
 
-void syncFolder(const QString& folder)
+namespace {
+
+// false, errno set, when the disk refuses the folder's sync.
+bool folderSynced(const QString& folder)
 {
     const Fd dir(::open(files::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0 && !syncData(dir.get(), IoStep::FolderSync, folder)) {
-        const QString reason = files::reasonOf(errno != 0 ? errno : EIO);
+        if (errno == 0)
+            errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void syncFolder(const QString& folder)
+{
+    if (!folderSynced(folder)) {
+        const QString reason = files::reasonOf(errno);
         Error e(QStringLiteral("Не удалось записать папку %1 на диск: %2").arg(folder, reason));
         e.setReason(reason);
         throw e;
     }
+}
+
+void syncJournalFolder(const QString& tableFolder)
+{
+    if (!folderSynced(journalFolder(tableFolder)))
+        throw journalFault(tableFolder, errno);
+}
+
+Error journalFault(const QString& tableFolder, int err, const char* what)
+{
+    const QString reason = files::reasonOf(err != 0 ? err : EIO);
+    Error e(QStringLiteral("%1 в папке %2: %3").arg(QString::fromUtf8(what), tableFolder, reason));
+    e.setReason(reason);
+    return e;
 }
 
 Error tableWriteFault(const QString& path, int err, qint64 record)

@@ -131,6 +131,11 @@ bool namedByJournal(const QString& tablePath);
 // Syncs a folder, so that the files made, renamed or removed in it stay so after a power cut. Throws Error naming the
 // folder as a folder when the disk refuses.
 void syncFolder(const QString& folder);
+// The same for the journals folder of the tables of `tableFolder`; the refusal (journalFault) names the tables' folder,
+// for the journals' own names mean nothing to whoever must free the disk or give the right to write.
+void syncJournalFolder(const QString& tableFolder);
+// A journal of the tables of `tableFolder` the disk refused (`err`): "<what> в папке <tableFolder>: <cause>".
+dbf::Error journalFault(const QString& tableFolder, int err, const char* what = "Не удалось записать журнал операции");
 
 // The refusal of a table (or memo file) at `path` whose data the disk did not confirm (`err`), naming the cause.
 dbf::Error tableNotOnDisk(const QString& path, int err);

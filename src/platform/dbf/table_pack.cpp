@@ -188,7 +188,7 @@ void Table::Impl::refuseJournaled() const
     if (detail::namedByJournal(path))
         fail(QStringLiteral("Таблицу нельзя сжать или очистить: журнал незавершенной операции в папке %1 "
                             "указывает на ее записи")
-                 .arg(detail::journalFolder(folder)));
+                 .arg(folder));
 }
 
 void Table::pack()

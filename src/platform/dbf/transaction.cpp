@@ -62,7 +62,7 @@ bool lockSettled(const QString& tableFolder, const QByteArray& journalDir, int w
             return true;
         letGo();
         if (std::chrono::steady_clock::now() >= deadline)
-            throw Error(QString::fromUtf8(recordLockedText), journalFolder(tableFolder));
+            throw Error(QString::fromUtf8(recordLockedText)); // another copy rolling back: no table of its own
         recoverFolder(tableFolder, waitMs);
     }
 }
@@ -98,16 +98,6 @@ int createLocked(const QString& path)
         ::close(fd);
     }
     return -1;
-}
-
-// A journal of the tables of `tableFolder` the disk refused (`err`): told by that folder, for the journal's own names
-// (its folder, "<id>.jnl", "<id>.lnk") mean nothing to whoever must free the disk or give the right to write.
-Error journalFault(const QString& tableFolder, int err, const char* what = "Не удалось записать журнал операции")
-{
-    Error e(QStringLiteral("%1 в папке %2: %3")
-                .arg(QString::fromUtf8(what), tableFolder, files::reasonOf(err != 0 ? err : EIO)));
-    e.setReason(files::reasonOf(err != 0 ? err : EIO));
-    return e;
 }
 
 void makeFolder(const QString& folder)
@@ -460,7 +450,7 @@ void TxState::createLink(const QString& folder)
     if (!diskTakes(IoStep::JournalWrite) || !writeAt(fd, content.constData(), size_t(content.size()), 0) ||
         !syncData(fd, IoStep::JournalSync))
         throw journalFault(folder, errno);
-    syncFolder(dir);
+    syncJournalFolder(folder);
 }
 
 // The entries noted so far reach the journal's disk before any table write that relies on them.
@@ -487,7 +477,7 @@ void TxState::flush()
         throw journalFault(primaryFolder_, errno);
     journalEnd_ += bytes.size();
     if (first)
-        syncFolder(journalFolder(primaryFolder_));
+        syncJournalFolder(primaryFolder_);
 }
 
 void TxState::addEditor(Table::Impl* d)
@@ -513,7 +503,7 @@ void TxState::removeJournal()
         throw journalFault(primaryFolder_, errno, "Не удалось удалить журнал операции");
     ::close(std::exchange(journalFd_, -1));
     try {
-        syncFolder(journalFolder(primaryFolder_));
+        syncJournalFolder(primaryFolder_);
     } catch (const Error&) {
     }
     for (const auto& [folder, fd] : links_) {
