@@ -2,10 +2,12 @@
 #include "platform/dbf/table.h"
 
 #include "platform/dbf/held_locks.h"
+#include "platform/dbf/journal.h"
 #include "platform/dbf/lock.h"
 #include "platform/dbf/table_files.h"
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/transaction_state.h"
+#include "platform/files/error.h"
 #include "platform/files/paths.h"
 
 #include <QFileInfo>
@@ -163,14 +165,24 @@ void Table::create(const QString& folder, const QString& name, const FieldList& 
         const Claim claim(path, true);
         // Written beside the table and renamed over it, so a reader never sees half a header.
         const QByteArray tmp = files::nativePath(path) + ".new";
-        const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        const bool ok = fd >= 0 && ::write(fd, header.constData(), size_t(header.size())) == header.size()
-                        && ::close(fd) == 0;
-        if (!ok || ::rename(tmp.constData(), files::nativePath(path).constData()) != 0) {
-            if (fd >= 0 && !ok)
-                ::close(fd);
+        const int fd =
+            files::playedRefusal(path) ? -1 : ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        bool ok = fd >= 0 && writeAt(fd, header.constData(), size_t(header.size()), 0);
+        int err = ok ? 0 : errno;
+        if (fd >= 0 && ::close(fd) != 0 && ok) {
+            ok = false;
+            err = errno;
+        }
+        if (ok && ::rename(tmp.constData(), files::nativePath(path).constData()) != 0) {
+            ok = false;
+            err = errno;
+        }
+        if (!ok) {
             ::unlink(tmp.constData());
-            throw Error(QStringLiteral("Не удалось создать таблицу"), path);
+            const QString reason = files::reasonOf(err != 0 ? err : EIO);
+            Error e(QStringLiteral("Не удалось создать таблицу: %1").arg(reason), path);
+            e.setReason(reason);
+            throw e;
         }
     }
     removeFiles(companions(path));
