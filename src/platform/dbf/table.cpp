@@ -233,7 +233,7 @@ void Table::copy(const QString& fromFolder, const QString& fromName, const QStri
         removeFiles(companions(to));
         removeFiles({to});
         for (qsizetype i = 0; i < sources.size(); ++i)
-            files::copyFile(sources[i], targets[i], files::CopiedMode::New);
+            files::copyFile(sources[i], targets[i], files::CopiedMode::Writable);
     } catch (const files::Error& e) {
         Error failure(e.message(), from);
         failure.setReason(e.reason());
