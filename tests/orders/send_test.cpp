@@ -347,6 +347,36 @@ TEST_F(Sending, ChecksQuestionsAndOutcome)
     EXPECT_EQ(dbf::Table::open(bank, "work").recordCount(), 0);
 }
 
+// "Отменить отправку" with a full disk refusing the header's date or the order's record, through its button: told
+// refused only when the order stays sent, naming the table (and record) with the cause; never refused while the order
+// is back to "O".
+TEST_F(Sending, AnUndoOfASendingIsToldRefusedOnlyWhenTheOrderStaysSent)
+{
+    open();
+    orderPage();
+    struct Case {
+        const char* name;
+        std::function<bool(int write)> refused;
+        bool record; // the refusal names the order's record
+    };
+    const Case cases[] = {
+        {"the header's date refused", [](int k) { return k == 1; }, false},
+        {"the record refused", [](int k) { return k == 2; }, true},
+        {"every write refused", [](int) { return true; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 rec = order({{"KVIT", "S"}, {"ZR1", "2"}});
+        const QString where = c.record ? QString("таблица doc.dbf, запись %1").arg(rec) : QString("таблица doc.dbf");
+        const testsupport::RefusingDisk disk(c.refused, ENOSPC, testsupport::RefusingDisk::Syncs::Taken);
+        click(rec, w->BitBtn12, {{Prompt::Error, "Не удалось записать в таблицу: на диске нет места (" + where + ")"}});
+        EXPECT_EQ(text(rec, "KVIT"), "S");
+    }
+    const qint64 rec = order({{"KVIT", "S"}, {"ZR1", "2"}});
+    click(rec, w->BitBtn12, {tell("Отправка п.п. отменена , не забудьте удалить его в системе КЛИЕНТ-БАНК ")});
+    EXPECT_EQ(text(rec, "KVIT"), "O");
+}
+
 TEST_F(Sending, UndoRefusalsAndMessage)
 {
     const QString done = "Отправка п.п. отменена , не забудьте удалить его в системе КЛИЕНТ-БАНК ";
