@@ -290,7 +290,7 @@ RollbackTable openForRollback(const QString& path, const JournalTable& t, int wa
             path, [&] { return ::open(native.constData(), O_RDWR | O_CLOEXEC); }, LockKind::Read, openWaitMs)),
         {}};
     if (out.fd.get() < 0)
-        throw Error(QStringLiteral("Не удалось открыть таблицу для отката операции"), path);
+        throw diskError(QStringLiteral("Не удалось открыть таблицу для отката операции"), errno, path);
     out.layout = Layout::read(out.fd.get(), path);
     const auto lock = [&](qint64 r) {
         if (!lockWithin(out.fd.get(), recordLockByte(r), LockKind::Write, waitMs))
@@ -783,10 +783,7 @@ Error journalFault(const QString& tableFolder, int err, const char* what)
 
 Error tableWriteFault(const QString& path, int err, qint64 record)
 {
-    const QString reason = files::reasonOf(err != 0 ? err : EIO);
-    Error e(QStringLiteral("Не удалось записать в таблицу: %1").arg(reason), path, record);
-    e.setReason(reason);
-    return e;
+    return diskError(QStringLiteral("Не удалось записать в таблицу"), err, path, record);
 }
 
 Error tableNotOnDisk(const QString& path, int err)

@@ -98,7 +98,7 @@ void removeFiles(const QStringList& files)
 {
     for (const QString& f : files)
         if (files::exists(f) && !files::removeFile(f))
-            throw Error(QStringLiteral("Не удалось удалить файл"), f);
+            throw diskError(QStringLiteral("Не удалось удалить файл"), errno, f);
 }
 
 } // namespace
@@ -143,7 +143,7 @@ Table Table::open(const QString& folder, const QString& name, OpenMode mode)
     const LockKind kind = mode == OpenMode::Exclusive ? LockKind::Write : LockKind::Read;
     d->fd = openLocked(d->path, [&] { return openFile(d->path, &d->writable); }, kind, openWaitMs);
     if (d->fd < 0)
-        d->fail(QStringLiteral("Не удалось открыть таблицу"));
+        throw diskError(QStringLiteral("Не удалось открыть таблицу"), errno, d->path);
     d->noteFile();
     // A transaction that a stopped copy left half-written here is rolled back before anything is read.
     settleFolder(d->folder, d->journalDir, d->lockWait);
@@ -256,15 +256,18 @@ void Table::rename(const QString& folder, const QString& name, const QString& ne
         return ::rename(files::nativePath(a).constData(), files::nativePath(b).constData()) == 0;
     };
     bool ok = false;
+    int err = 0;
     {
         const Claim claim(from);
         const QStringList comps = companions(from);
         ok = move(from, to);
         for (const QString& c : comps)
             ok = ok && move(c, companionTarget(c, to));
+        err = ok ? 0 : errno;
     }
     if (!ok)
-        throw Error(QStringLiteral("Не удалось переименовать таблицу в %1").arg(QFileInfo(to).fileName()), from);
+        throw diskError(QStringLiteral("Не удалось переименовать таблицу в %1").arg(QFileInfo(to).fileName()), err,
+                        from);
 }
 
 void Table::remove(const QString& folder, const QString& name)

@@ -472,7 +472,7 @@ void Table::zap()
     d.refuseJournaled();
     cancel();
     if (::ftruncate(d.fd, d.layout.headerSize()) != 0)
-        d.fail(QStringLiteral("Не удалось очистить таблицу"));
+        throw diskError(QStringLiteral("Не удалось очистить таблицу"), errno, d.path);
     const char zero[5] = {0x1A, 0, 0, 0, 0};
     d.writeExact(zero, 1, d.layout.headerSize(), 0);
     d.writeExact(zero + 1, 4, Layout::countOffset, 0);

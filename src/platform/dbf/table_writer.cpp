@@ -2,10 +2,12 @@
 #include "platform/dbf/table_writer.h"
 
 #include "platform/dbf/error.h"
+#include "platform/dbf/journal.h"
 #include "platform/dbf/lock.h"
 #include "platform/dbf/record_view.h"
 #include "platform/dbf/table_files.h"
 #include "platform/dbf/values.h"
+#include "platform/files/error.h"
 #include "platform/files/paths.h"
 
 #include <QCoreApplication>
@@ -28,10 +30,14 @@ namespace {
 
 bool writeAll(int fd, const char* data, qsizetype size)
 {
+    if (files::playedRefusal(fd))
+        return false;
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size_t(size));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = EIO;
         if (n <= 0)
             return false;
         data += n;
@@ -263,6 +269,11 @@ struct TableWriter::Background {
         changed.wait(lock, [this] { return !busy; });
         return !failed;
     }
+    int cause()
+    {
+        const std::lock_guard lock(mutex);
+        return err;
+    }
 
     void run()
     {
@@ -273,8 +284,11 @@ struct TableWriter::Background {
                 return;
             lock.unlock();
             const bool ok = writeAll(fd, pending.constData(), pending.size());
+            const int cause = ok ? 0 : errno; // this thread's
             lock.lock();
             pending.resize(0);   // its memory is handed back with the next buffer
+            if (!ok && !failed)
+                err = cause;
             failed = failed || !ok;
             busy = false;
             changed.notify_all();
@@ -288,6 +302,7 @@ struct TableWriter::Background {
     bool busy = false;
     bool stop = false;
     bool failed = false;
+    int err = 0; // the cause of the first failed write
     std::thread thread;   // last: started once the rest is ready
 };
 
@@ -322,7 +337,7 @@ TableWriter::TableWriter(const QString& folder, const QString& name, const Field
     if (!overwriting_)
         fd_ = ::open(scratch.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0 || !writeAll(fd_, header.constData(), header.size()))
-        fail(QStringLiteral("Не удалось создать таблицу"));
+        throw diskError(QStringLiteral("Не удалось создать таблицу"), errno, path_);
     background_ = std::make_unique<Background>(fd_);
 }
 
@@ -333,11 +348,6 @@ TableWriter::~TableWriter()
         ::close(fd_);
     if (!committed_)
         ::unlink(files::nativePath(scratch_).constData());
-}
-
-void TableWriter::fail(const QString& fault) const
-{
-    throw Error(fault, path_);
 }
 
 RecordBuffer TableWriter::records() const
@@ -358,7 +368,7 @@ void TableWriter::append(RecordBuffer& records)
         return;
     QByteArray bytes = records.takeBytes();
     if (!background_->handOver(bytes))
-        fail(QStringLiteral("Не удалось записать таблицу"));
+        throw diskError(QStringLiteral("Не удалось записать таблицу"), background_->cause(), path_);
     records.bytes_ = std::move(bytes);
     count_ += n;
 }
@@ -386,18 +396,24 @@ void TableWriter::rethrowInTurn(const std::exception_ptr& failure, const RecordB
 void TableWriter::commit()
 {
     const bool written = background_->waitIdle();
+    int err = written ? 0 : background_->cause();
     background_.reset();
     const char end = 0x1A;
     char count[4];
     putLE32(count, uint32_t(count_));
-    bool closed = written && writeAll(fd_, &end, 1) && ::pwrite(fd_, count, 4, Layout::countOffset) == 4;
+    bool closed = written && writeAll(fd_, &end, 1) && detail::writeAt(fd_, count, 4, Layout::countOffset);
     // A spare written over keeps what lay beyond the new end.
     if (overwriting_)
         closed = closed && ::ftruncate(fd_, off_t(layout_.headerSize() + count_ * layout_.recordSize() + 1)) == 0;
-    closed = ::close(fd_) == 0 && closed;
+    if (!closed && err == 0)
+        err = errno;
+    if (::close(fd_) != 0 && closed) {
+        closed = false;
+        err = errno;
+    }
     fd_ = -1;
     if (!closed)
-        fail(QStringLiteral("Не удалось записать таблицу"));
+        throw diskError(QStringLiteral("Не удалось записать таблицу"), err, path_);
     // The old table is claimed as an exclusive open would: no copy reading it loses it under its feet.
     int claim = -1;
     if (files::exists(path_))
@@ -408,12 +424,13 @@ void TableWriter::commit()
     const bool spared = claim >= 0 && !spare_.isEmpty() &&
                         ::link(files::nativePath(path_).constData(), files::nativePath(spare_).constData()) == 0;
     const bool renamed = ::rename(files::nativePath(scratch_).constData(), files::nativePath(path_).constData()) == 0;
+    const int renameErr = renamed ? 0 : errno;
     if (spared && !renamed)
         ::unlink(files::nativePath(spare_).constData());
     if (claim >= 0)
         ::close(claim);
     if (!renamed)
-        fail(QStringLiteral("Не удалось заменить таблицу"));
+        throw diskError(QStringLiteral("Не удалось заменить таблицу"), renameErr, path_);
     committed_ = true;
     for (const QString& c : oldCompanions)
         QFile::remove(c);

@@ -99,8 +99,6 @@ public:
     void commit();
 
 private:
-    [[noreturn]] void fail(const QString& fault) const;
-
     QString path_;       // the final name
     QString scratch_;    // the file written
     QString spare_;      // empty without a spare

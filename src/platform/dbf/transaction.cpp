@@ -138,9 +138,10 @@ TxTable& TxState::table(const Table::Impl& d)
     t->fd = ::open(files::nativePath(t->path).constData(), O_RDWR | O_CLOEXEC);
     struct stat st {};
     if (t->fd < 0 || ::fstat(t->fd, &st) != 0 || st.st_ino != d.ino || st.st_dev != d.dev) {
+        const int err = t->fd < 0 ? errno : ENOENT; // another file at the name now: this one is gone
         if (t->fd >= 0)
             ::close(t->fd);
-        throw Error(QStringLiteral("Не удалось открыть таблицу для записи"), d.path);
+        throw diskError(QStringLiteral("Не удалось открыть таблицу для записи"), err, d.path);
     }
     tables_.push_back(std::move(t));
     return *tables_.back();

@@ -354,8 +354,6 @@ TEST_F(TableTest, ScanOfATableHeldExclusivelyGoesThroughItsOwner)
     EXPECT_EQ(scan.record(2).trimmed(scan.layout().indexOf(u"NAME")), "b");
 }
 
-} // namespace
-
 // A write the disk cuts short (a file reaching the size the disk allows, as a full disk does) is told by the cause the
 // failing call gives, whatever the last call before it left in errno; the record is not counted.
 TEST_F(TableTest, AWriteCutShortIsToldByItsCause)
@@ -404,3 +402,5 @@ TEST_F(TableTest, AWriteCutShortIsToldByItsCause)
     }
     ::signal(SIGXFSZ, noSignal);
 }
+
+} // namespace
