@@ -336,8 +336,14 @@ TableWriter::TableWriter(const QString& folder, const QString& name, const Field
     }
     if (!overwriting_)
         fd_ = ::open(scratch.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0 || !writeAll(fd_, header.constData(), header.size()))
-        throw diskError(QStringLiteral("Не удалось создать таблицу"), errno, path_);
+    if (fd_ < 0 || !writeAll(fd_, header.constData(), header.size())) {
+        // No destructor follows a constructor that throws: the scratch name goes here.
+        const int err = errno;
+        if (fd_ >= 0)
+            ::close(fd_);
+        ::unlink(scratch.constData());
+        throw diskError(QStringLiteral("Не удалось создать таблицу"), err, path_);
+    }
     background_ = std::make_unique<Background>(fd_);
 }
 
