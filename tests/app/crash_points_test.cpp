@@ -1323,20 +1323,23 @@ TEST_P(RefusingDiskSends, AnExistingBankTableIsAsItWasOrHoldsTheOrderOnce)
         text::ScopedClock clock(moment);
         const qint64 rec = setUp(s);
         const QByteArray before = bankFileBytes(s->bank + u'/' + table);
+        QString failure;
         {
             const testsupport::RefusingDisk disk([n](int k) { return k >= n; }, fault.err, fault.syncs);
             NotingDialogs dialogs;
             try {
                 s->send(rec, dialogs);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
             }
         }
         const QString told = dbf::Transaction::takeUnfinished();
         unfinished += !told.isEmpty();
-        expectOwnNamesHidden(told, where);
+        expectOwnNamesHidden(told + failure, where);
         // A start on a healthy disk.
         EXPECT_EQ(shell::recoverInterruptedWork(s->st), QStringList()) << where;
         const bool sent = s->field(rec, "KVIT") == u"S";
+        EXPECT_EQ(failure.isEmpty() && told.isEmpty(), sent) << where << ": told " << (failure + told).toStdString();
         if (sent) {
             EXPECT_EQ(inBankTable(*s, kind, "41"), 1) << where;
         } else {
