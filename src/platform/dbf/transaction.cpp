@@ -257,7 +257,7 @@ KeptRecordPlace TxState::keptPlace(const TxFile& f) const
     return {journalFolder(primaryFolder_), id_, f.index};
 }
 
-bool TxState::undoFiles(size_t mark, std::vector<QString>* scratchLeft) noexcept
+bool TxState::undoFiles(size_t mark, std::vector<QString>* scratchLeft, std::vector<int>* locksLeft) noexcept
 {
     bool ok = true;
     while (files_.size() > mark) {
@@ -287,8 +287,12 @@ bool TxState::undoFiles(size_t mark, std::vector<QString>* scratchLeft) noexcept
             if (!unsettled_)
                 unsettled_ = std::current_exception();
         }
-        if (f.lockFd >= 0)
-            ::close(f.lockFd);
+        if (f.lockFd >= 0) {
+            if (locksLeft)
+                locksLeft->push_back(f.lockFd);
+            else
+                ::close(f.lockFd);
+        }
         files_.pop_back();
     }
     return ok;
@@ -625,7 +629,10 @@ bool TxState::rollBack() noexcept
     // The new content's scratch names go after the journal: while it names a renaming, a scratch name gone would tell
     // the next copy that the new content was placed.
     std::vector<QString> scratch;
-    bool ok = undoFiles(0, &scratch);
+    // The folders' locks are held until the tables are back too: a bank's table of a held folder gets back its length
+    // with no other copy appending to it meanwhile.
+    std::vector<int> locks;
+    bool ok = undoFiles(0, &scratch, &locks);
     if (unsettled_) {
         try {
             std::rethrow_exception(unsettled_);
@@ -660,6 +667,8 @@ bool TxState::rollBack() noexcept
             removeName(name);
     // Otherwise the journal stays, its lock let go with the descriptor: the next copy rolls it back.
     letGo();
+    for (const int fd : locks)
+        ::close(fd);
     return finished;
 }
 

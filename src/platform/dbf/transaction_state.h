@@ -106,7 +106,9 @@ public:
     // whose name another program took meanwhile is kept beside it, and the user told (putBackOrKeepBeside). A file
     // moved back is on disk (its folder synced) before this returns, ahead of the journal's removal; one that could not
     // be made so keeps the journal to the end of the transaction, whatever ends it (a savepoint's undo included).
-    bool undoFiles(size_t mark, std::vector<QString>* scratchLeft = nullptr) noexcept;
+    // With `locksLeft`, the folders' locks are handed there to be let go later instead of at once.
+    bool undoFiles(size_t mark, std::vector<QString>* scratchLeft = nullptr,
+                   std::vector<int>* locksLeft = nullptr) noexcept;
     const std::vector<std::unique_ptr<TxTable>>& tables() const { return tables_; }
     void commit();
     // Writes back what was written since undo entry `mark`; false when the disk refused a write: that entry and those
