@@ -872,7 +872,6 @@ class RefusingDiskSteps : public ::testing::TestWithParam<std::tuple<Operation, 
 TEST_P(RefusingDiskSteps, BeforeOrAfterOnceAStartOnAHealthyDiskFinishesIt)
 {
     const auto& [op, fault] = GetParam();
-    dbf::Transaction::takeUnfinished();
     const QDateTime moment(QDate(2024, 3, 20), QTime(10, 0));
     Snapshot before, after;
     QList<QByteArray> logBefore, logAfter;
@@ -1293,7 +1292,6 @@ class RefusingDiskSends : public ::testing::TestWithParam<std::tuple<BankTableKi
 TEST_P(RefusingDiskSends, AnExistingBankTableIsAsItWasOrHoldsTheOrderOnce)
 {
     const auto& [kind, fault] = GetParam();
-    dbf::Transaction::takeUnfinished();
     const QDateTime moment(QDate(2024, 3, 20), QTime(10, 0));
     const QString table = QStringLiteral("%1.dbf").arg(QString::fromLatin1(kind.table));
     const auto setUp = [&](std::unique_ptr<BankSending>& s) {
