@@ -804,10 +804,10 @@ INSTANTIATE_TEST_SUITE_P(Every, OperationCrashPoints, ::testing::ValuesIn(operat
 // ---- A disk that refuses from some write on ----
 // Each money step with the disk refusing every write from its n-th on, for every n (a disk failed and staying so, a
 // share gone: its syncs refused too; a full disk: what is written still syncs; the write and whatever would undo it
-// refused): the step is told refused with nothing
-// changed, or told not finished with its journal kept, or it is done and told nothing of a refusal; a start on a
-// healthy disk then finds the books before or after, never between, the log agreeing, one order at most; the user's
-// repeat ends as one run does.
+// refused), or the n-th call and the next only (a write and its undo, the disk well again after): the step is told
+// refused with nothing changed, or told not finished with its journal kept, or it is done and told nothing of a
+// refusal; a start on a healthy disk then finds the books before or after, never between, the log agreeing, one order
+// at most; the user's repeat ends as one run does.
 
 namespace {
 
@@ -815,6 +815,8 @@ struct DiskFault {
     const char* name;
     int err;
     testsupport::RefusingDisk::Syncs syncs;
+    bool repeats = true; // from the n-th call on; otherwise the n-th and the next only (the write and its undo)
+    bool refuses(int n, int k) const { return repeats ? k >= n : k == n || k == n + 1; }
 };
 void PrintTo(const DiskFault& fault, std::ostream* os)
 {
@@ -822,7 +824,8 @@ void PrintTo(const DiskFault& fault, std::ostream* os)
 }
 
 const DiskFault diskFaults[] = {{"failing", EIO, testsupport::RefusingDisk::Syncs::Refused},
-                                {"full", ENOSPC, testsupport::RefusingDisk::Syncs::Taken}};
+                                {"full", ENOSPC, testsupport::RefusingDisk::Syncs::Taken},
+                                {"failing twice", EIO, testsupport::RefusingDisk::Syncs::Refused, false}};
 
 void payRoubles(Books& b, qint64 rec)
 {
@@ -899,7 +902,7 @@ TEST_P(RefusingDiskSteps, BeforeOrAfterOnceAStartOnAHealthyDiskFinishesIt)
         b.dialogs.shown.clear();
         QString failure;
         {
-            const testsupport::RefusingDisk disk([n](int k) { return k >= n; }, fault.err, fault.syncs);
+            const testsupport::RefusingDisk disk([&, n](int k) { return fault.refuses(n, k); }, fault.err, fault.syncs);
             try {
                 step(b);
             } catch (const std::exception& e) {
@@ -956,7 +959,7 @@ INSTANTIATE_TEST_SUITE_P(Every, RefusingDiskSteps,
                                             ::testing::ValuesIn(diskFaults)),
                          [](const auto& info) {
                              return testsupport::caseName(std::get<0>(info.param).name) + "_" +
-                                    std::get<1>(info.param).name;
+                                    testsupport::caseName(std::get<1>(info.param).name);
                          });
 
 } // namespace
@@ -1323,7 +1326,7 @@ TEST_P(RefusingDiskSends, AnExistingBankTableIsAsItWasOrHoldsTheOrderOnce)
         const QByteArray before = bankFileBytes(s->bank + u'/' + table);
         QString failure;
         {
-            const testsupport::RefusingDisk disk([n](int k) { return k >= n; }, fault.err, fault.syncs);
+            const testsupport::RefusingDisk disk([&, n](int k) { return fault.refuses(n, k); }, fault.err, fault.syncs);
             NotingDialogs dialogs;
             try {
                 s->send(rec, dialogs);
@@ -1361,7 +1364,8 @@ TEST_P(RefusingDiskSends, AnExistingBankTableIsAsItWasOrHoldsTheOrderOnce)
 INSTANTIATE_TEST_SUITE_P(Every, RefusingDiskSends,
                          ::testing::Combine(::testing::ValuesIn(bankTableKinds), ::testing::ValuesIn(diskFaults)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).table) + "_" + std::get<1>(info.param).name;
+                             return std::string(std::get<0>(info.param).table) + "_" +
+                                    testsupport::caseName(std::get<1>(info.param).name);
                          });
 
 } // namespace
