@@ -184,9 +184,9 @@ TEST_F(Currency, UndoingASending)
 // Taking back the sending of a currency order whose bank file waits in the local folder, through its button: the file
 // is gone from its name on disk (its folder synced) before the journal of the undoing goes, or a power cut could leave
 // it for the bank program with the order unsent, and a second sending would give the bank the order twice. Where the
-// disk refuses that sync, the undoing is told not finished, naming the folder as a folder, the order stays sent with its
-// file at its name, and the journal stays: the next start (or the first copy to open a table there) finishes it, the folder
-// synced before the journal goes.
+// disk refuses that sync, the undoing is told not finished, naming the folder as a folder, the order stays sent with
+// its file at its name, and the journal stays: the next start (or the first copy to open a table there) finishes it,
+// the folder synced before the journal goes.
 TEST_F(Currency, AFileTakenBackIsGoneOnDiskBeforeTheJournalGoes)
 {
     const QString folder = files::localFolder() + "/1";

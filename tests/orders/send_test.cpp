@@ -763,11 +763,11 @@ TEST_F(Sending, ATemplateThatCannotTakeTheOrderIsRefusedAsTheDatabaseFoldersOwn)
 }
 
 // Another program makes its own klbank.txt while the order is being added to ours, and the disk refuses the sync of
-// the bank's folder once ours is kept beside it: the sending through its button is told not finished, naming that folder
-// as a folder, the order stays unsent, and the journal of the sending stays, for ours may not yet be on disk under its
-// new name. The next start (or the first copy to open a table there) finishes it: the folder synced before the journal
-// goes, the user told once which files and what to do, nothing left in the folders. On every file system a bank's
-// folder may be on.
+// the bank's folder once ours is kept beside it: the sending through its button is told not finished, naming that
+// folder as a folder, the order stays unsent, and the journal of the sending stays, for ours may not yet be on disk
+// under its new name. The next start (or the first copy to open a table there) finishes it: the folder synced before
+// the journal goes, the user told once which files and what to do, nothing left in the folders. On every file system a
+// bank's folder may be on.
 TEST_F(Sending, ARefusalWhoseFolderSyncFailsLeavesItsJournalToTheNextStart)
 {
     const QString file = bank + "/klbank.txt", kept = file + ".1";

@@ -302,7 +302,7 @@ struct TableWriter::Background {
     bool busy = false;
     bool stop = false;
     bool failed = false;
-    int err = 0; // the cause of the first failed write
+    int err = 0;          // the cause of the first failed write
     std::thread thread;   // last: started once the rest is ready
 };
 

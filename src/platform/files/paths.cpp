@@ -256,7 +256,8 @@ void copyFile(const QString& from, const QString& to, CopiedMode mode)
             done += w;
         }
     }
-    ok = ok && n == 0 && ::fchmod(out, mode == CopiedMode::Kept ? st.st_mode & 07777 : (st.st_mode & 0777) | S_IWUSR) == 0 &&
+    ok = ok && n == 0 &&
+         ::fchmod(out, mode == CopiedMode::Kept ? st.st_mode & 07777 : (st.st_mode & 0777) | S_IWUSR) == 0 &&
          ::fsync(out) == 0;
     const int err = errno;
     ::close(in);
