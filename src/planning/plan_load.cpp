@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QScopeGuard>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -225,8 +226,8 @@ QString PlanLoad::closingMessage() const
 
 namespace {
 
-// bdds rows set to `value`/`nmb` of each row (after or before), all or nothing.
-void rewritePlanRows(dbf::Table& t, const QString& column, const QList<PlanLoad::PlanRow>& rows, bool after)
+// bdds rows set to the new value and name of each row.
+void rewritePlanRows(dbf::Table& t, const QString& column, const QList<PlanLoad::PlanRow>& rows)
 {
     if (rows.isEmpty())
         return;
@@ -238,12 +239,12 @@ void rewritePlanRows(dbf::Table& t, const QString& column, const QList<PlanLoad:
     }
     dbf::rewriteRecords(t, recs, [&](qint64 rec) {
         const PlanLoad::PlanRow& r = *byRec.value(rec);
-        t.field(column).set(after ? r.next : r.value);
-        t.field("NMB").set(after ? r.newNmb : r.nmb);
+        t.field(column).set(r.next);
+        t.field("NMB").set(r.newNmb);
     });
 }
 
-void rewriteLeaves(dbf::Table& t, const QList<PlanLoad::Leaf>& leaves, bool after)
+void rewriteLeaves(dbf::Table& t, const QList<PlanLoad::Leaf>& leaves)
 {
     if (leaves.isEmpty())
         return;
@@ -254,17 +255,9 @@ void rewriteLeaves(dbf::Table& t, const QList<PlanLoad::Leaf>& leaves, bool afte
         byRec.insert(l.rec, &l);
     }
     dbf::rewriteRecords(t, recs, [&](qint64 rec) {
-        const PlanLoad::Leaf& l = *byRec.value(rec);
-        const double planned[3] = {l.next, 0.0, 0.0};
-        for (int m = 0; m < 3; ++m) {
-            dbf::Field f = t.field(QStringLiteral("SM%1T").arg(m + 1));
-            if (after)
-                f.set(planned[m]);
-            else if (l.sm[m])
-                f.set(*l.sm[m]);
-            else
-                f.setBlank();
-        }
+        t.field("SM1T").set(byRec.value(rec)->next);
+        t.field("SM2T").set(0.0);
+        t.field("SM3T").set(0.0);
     });
 }
 
@@ -272,21 +265,18 @@ void rewriteLeaves(dbf::Table& t, const QList<PlanLoad::Leaf>& leaves, bool afte
 
 void PlanLoad::write()
 {
-    // The budget first: its leaves are rewritten all or nothing, so a leaf held elsewhere changes nothing.
+    // One operation: a row held elsewhere, or a write the disk refuses, leaves both tables as they were, every record
+    // back as it was stored (a blank month stays blank), and a stop on the way is rolled back by the next copy.
+    dbf::Transaction tx;
     QList<Leaf> leaves;
     for (const Leaf& l : leaves_)
         if (l.sm[0] != l.next || l.sm[1] != 0.0 || l.sm[2] != 0.0)
             leaves.append(l);
     dbf::Table budget = dbf::Table::open(db_, budget_);
-    rewriteLeaves(budget, leaves, true);
-    if (receipts_)
-        return;
-    try {
+    rewriteLeaves(budget, leaves);
+    if (!receipts_)
         writeDepartmentPlan();
-    } catch (...) {
-        rewriteLeaves(budget, leaves, false);
-        throw;
-    }
+    tx.commit();
 }
 
 // bdds: rows to change, then rows to append; a row another copy appended since the read is taken as there.
@@ -294,72 +284,57 @@ void PlanLoad::writeDepartmentPlan()
 {
     dbf::Table t = dbf::Table::open(plan_, bdds_);
     t.holdAppends();
+    const auto release = qScopeGuard([&t] { t.releaseAppends(); });
     QList<PlanRow> changed;
-    std::vector<qint64> appended;
-    bool rewritten = false;
-    try {
-        qint64 seen = 0;
-        QList<PlanRow> fresh;
-        for (const PlanRow& r : planRows_) {
-            seen = std::max(seen, r.rec);
-            if (r.rec == 0)
-                fresh.append(r);
-            else if (r.next != r.value || r.newNmb != r.nmb)
-                changed.append(r);
-        }
-        QHash<QString, PlanRow> present;
-        if (!fresh.isEmpty()) {
-            const dbf::Scan scan(t);
-            const int DEP = scan.fieldIndex(u"DEP"), TPB = scan.fieldIndex(u"TPB"), NMB = scan.fieldIndex(u"NMB"),
-                      SP = scan.fieldIndex(column_);
-            scan.forEach([&](const dbf::RecordView& r) {
-                if (r.recNo() <= seen)
-                    return;
-                PlanRow row;
-                row.rec = r.recNo();
-                row.dep = int(r.number(DEP).value_or(0));
-                row.tpb = r.string(TPB).trimmed();
-                row.nmb = r.string(NMB).trimmed();
-                row.value = r.number(SP).value_or(0);
-                const QString key = QString::number(row.dep) + u'|' + row.tpb;
-                if (!present.contains(key))
-                    present.insert(key, row);
-            });
-        }
-        QList<PlanRow> toAppend;
-        for (const PlanRow& r : fresh) {
-            const QString key = QString::number(r.dep) + u'|' + r.tpb;
-            if (!present.contains(key)) {
-                toAppend.append(r);
-                continue;
-            }
-            PlanRow adopted = present.value(key);
-            adopted.next = r.next;
-            adopted.newNmb = r.newNmb;
-            changed.append(adopted);
-        }
-        rewritePlanRows(t, column_, changed, true);
-        rewritten = true;
-        for (const PlanRow& r : toAppend) {
-            t.append();
-            t.field("DEP").set(r.dep);
-            t.field("TPB").set(r.tpb);
-            t.field("NMB").set(r.newNmb);
-            t.field(column_).set(r.next);
-            t.post();
-            appended.push_back(t.recNo());
-        }
-    } catch (...) {
-        for (qint64 rec : appended) {
-            t.go(rec);
-            t.remove();
-        }
-        if (rewritten)
-            rewritePlanRows(t, column_, changed, false);
-        t.releaseAppends();
-        throw;
+    qint64 seen = 0;
+    QList<PlanRow> fresh;
+    for (const PlanRow& r : planRows_) {
+        seen = std::max(seen, r.rec);
+        if (r.rec == 0)
+            fresh.append(r);
+        else if (r.next != r.value || r.newNmb != r.nmb)
+            changed.append(r);
     }
-    t.releaseAppends();
+    QHash<QString, PlanRow> present;
+    if (!fresh.isEmpty()) {
+        const dbf::Scan scan(t);
+        const int DEP = scan.fieldIndex(u"DEP"), TPB = scan.fieldIndex(u"TPB"), NMB = scan.fieldIndex(u"NMB"),
+                  SP = scan.fieldIndex(column_);
+        scan.forEach([&](const dbf::RecordView& r) {
+            if (r.recNo() <= seen)
+                return;
+            PlanRow row;
+            row.rec = r.recNo();
+            row.dep = int(r.number(DEP).value_or(0));
+            row.tpb = r.string(TPB).trimmed();
+            row.nmb = r.string(NMB).trimmed();
+            row.value = r.number(SP).value_or(0);
+            const QString key = QString::number(row.dep) + u'|' + row.tpb;
+            if (!present.contains(key))
+                present.insert(key, row);
+        });
+    }
+    QList<PlanRow> toAppend;
+    for (const PlanRow& r : fresh) {
+        const QString key = QString::number(r.dep) + u'|' + r.tpb;
+        if (!present.contains(key)) {
+            toAppend.append(r);
+            continue;
+        }
+        PlanRow adopted = present.value(key);
+        adopted.next = r.next;
+        adopted.newNmb = r.newNmb;
+        changed.append(adopted);
+    }
+    rewritePlanRows(t, column_, changed);
+    for (const PlanRow& r : toAppend) {
+        t.append();
+        t.field("DEP").set(r.dep);
+        t.field("TPB").set(r.tpb);
+        t.field("NMB").set(r.newNmb);
+        t.field(column_).set(r.next);
+        t.post();
+    }
 }
 
 } // namespace planning

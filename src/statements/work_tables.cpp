@@ -3,10 +3,12 @@
 #include "statements/work_tables.h"
 
 #include "platform/dbf/table.h"
+#include "platform/files/error.h"
 #include "platform/files/paths.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
 #include "tables/names.h"
+#include "tables/table_once.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -59,8 +61,12 @@ void putInPlace(const QString& db, Target& target)
 {
     const QString from = dbf::Table::resolve(db, target.scratch);
     const QString to = target.held ? target.held->path() : files::join(db, target.name + QStringLiteral(".dbf"));
-    if (std::rename(files::nativePath(from).constData(), files::nativePath(to).constData()) != 0)
-        throw dbf::Error(QStringLiteral("не удалось заменить рабочую таблицу выписки"), to);
+    if (std::rename(files::nativePath(from).constData(), files::nativePath(to).constData()) != 0) {
+        const QString reason = files::reasonOf(errno);
+        dbf::Error e(QStringLiteral("Не удалось заменить рабочую таблицу выписки: %1").arg(reason), to);
+        e.setReason(reason);
+        throw e;
+    }
 }
 
 } // namespace
@@ -84,8 +90,13 @@ void writeWorkTables(const QString& dbPath, const QString& account, const Statem
         t.held = holdOld(dbPath, t.name, account);
     }
     try {
-        for (const Target& t : targets)
-            fill(dbPath, t.scratch, read, &t == &targets.front() && read.balance);
+        for (const Target& t : targets) {
+            try {
+                fill(dbPath, t.scratch, read, &t == &targets.front() && read.balance);
+            } catch (const platform::MessageError&) {
+                tables::rethrowForTable(dbPath, t.scratch, t.name);
+            }
+        }
         for (Target& t : targets)
             putInPlace(dbPath, t);
     } catch (...) {

@@ -60,6 +60,24 @@ void removeScratch(const QString& folder, const QString& stem, int fd)
 
 } // namespace
 
+void rethrowForTable(const QString& folder, const QString& scratch, const QString& name)
+{
+    try {
+        throw;
+    } catch (const dbf::Error& e) {
+        if (!e.message().contains(scratch))
+            throw;
+        const QString file = e.file().contains(scratch) ? files::join(folder, name + QStringLiteral(".dbf")) : e.file();
+        dbf::Error told(QString(e.fault()).replace(scratch, name), file, e.record(), e.field());
+        told.setReason(e.reason());
+        throw told;
+    } catch (const platform::MessageError& e) {
+        if (!e.message().contains(scratch))
+            throw;
+        throw platform::MessageError(QString(e.message()).replace(scratch, name), e.reason());
+    }
+}
+
 bool createTableOnce(const QString& folder, const QString& name,
                      const std::function<void(const QString& scratchName)>& make)
 {
@@ -78,7 +96,7 @@ bool createTableOnce(const QString& folder, const QString& name,
         } catch (const platform::MessageError& e) {
             // Told by the table being made, not by its scratch name, where the disk refused it.
             if (e.reason().isEmpty())
-                throw;
+                rethrowForTable(folder, scratch, name);
             dbf::Error refusal(QStringLiteral("Не удалось создать таблицу %1: %2")
                                    .arg(files::join(folder, name + QStringLiteral(".dbf")), e.reason()));
             refusal.setReason(e.reason());

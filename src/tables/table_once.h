@@ -17,6 +17,11 @@ namespace tables {
 bool createTableOnce(const QString& folder, const QString& name,
                      const std::function<void(const QString& scratchName)>& make);
 
+// In a catch block: rethrows the failure being handled, told by the table `name` of `folder` wherever it names the
+// scratch table `scratch` the table was being written under (its path or name): a scratch name means nothing to the
+// user, who knows the table. Other failures pass as they are.
+[[noreturn]] void rethrowForTable(const QString& folder, const QString& scratch, const QString& name);
+
 // Removes the scratch names createTableOnce left in `folder` whose maker is gone (its owner lock not held); names a
 // live maker holds stay. Returns how many makers' names were removed. Start-up runs it, as it rolls back journals.
 int removeAbandonedScratch(const QString& folder);

@@ -2,6 +2,7 @@
 #include "ui/window.h"
 
 #include "platform/dbf/kept_files.h"
+#include "platform/dbf/transaction.h"
 #include "ui/data_source.h"
 #include "ui/field_link.h"
 #include "ui/grid.h"
@@ -82,8 +83,7 @@ RefusedInput rowInput(const QWidget& window, const DataSource& source)
 {
     for (Grid* grid : window.findChildren<Grid*>())
         if (grid->dataSource() == &source && canTakeFocus(grid) && grid->model()->columnCount() > 0)
-            return {grid, grid,
-                    grid->model()->index(source.currentRow(), std::max(0, grid->currentIndex().column()))};
+            return {grid, grid, grid->model()->index(source.currentRow(), std::max(0, grid->currentIndex().column()))};
     for (FieldLink* link : window.findChildren<FieldLink*>())
         if (link->source() == &source && canTakeFocus(link->widget()))
             return {link->widget(), nullptr, {}};
@@ -92,8 +92,7 @@ RefusedInput rowInput(const QWidget& window, const DataSource& source)
 
 } // namespace
 
-Window::Window(Workstation& workstation, const QString& name, const QString& caption)
-    : ws(workstation)
+Window::Window(Workstation& workstation, const QString& name, const QString& caption) : ws(workstation)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -131,7 +130,9 @@ QString currentFailure()
 
 void showFailureBeingHandled(Dialogs& dialogs)
 {
-    const QString failure = currentFailure();
+    // An operation the failure stopped and whose undoing the disk refused is told as not finished, with what refused.
+    const QString unfinished = dbf::Transaction::takeUnfinished();
+    const QString failure = unfinished.isEmpty() ? currentFailure() : unfinished;
     if (failure.isEmpty())
         return;
     try {
@@ -148,8 +149,14 @@ void showFailureBeingHandled(Dialogs& dialogs)
     }
 }
 
+namespace {
+// Handlers running in this thread, one inside another (a handler's write reaching a slot of a window).
+thread_local int dispatchDepth = 0;
+} // namespace
+
 bool Window::dispatch(const std::function<void()>& handler)
 {
+    const QScopedValueRollback<int> nesting(dispatchDepth, dispatchDepth + 1);
     const QScopedValueRollback<Window*> running(ws.runningHandler_, this);
     const QScopedValueRollback<int> depth(handlerDepth_, handlerDepth_ + 1);
     bool done = true;
@@ -158,6 +165,16 @@ bool Window::dispatch(const std::function<void()>& handler)
     } catch (...) {
         showFailureBeingHandled(dialogs());
         done = false;
+    }
+    // An operation of the handler left unfinished whose failure the handler told itself: told once the outermost
+    // handler is over (a handler inside it runs while the failure is on its way out).
+    const QString unfinished = dispatchDepth == 1 ? dbf::Transaction::takeUnfinished() : QString();
+    if (!unfinished.isEmpty()) {
+        done = false;
+        try {
+            dialogs().message(unfinished, MessageKind::Error);
+        } catch (...) {
+        }
     }
     if (!done)
         returnToEdit();
@@ -345,7 +362,7 @@ void Window::placeOnScreen()
     const QSize frameExtra = frameGeometry().size() - size();
     resize(size().expandedTo(minimumSizeHint()).boundedTo(available.size() - frameExtra));
     if (shownBefore_ && pos() != placedAt_)
-        return;   // moved since: the user put it there
+        return; // moved since: the user put it there
     QRect frame(QPoint(), frameGeometry().size().boundedTo(available.size()));
     frame.moveCenter((over ? over->frameGeometry() : available).center());
     frame.moveLeft(std::clamp(frame.left(), available.left(), available.right() + 1 - frame.width()));
@@ -364,7 +381,7 @@ void Window::stayInFrontOfOpener()
         const bool onTop = active && active->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         opener = onTop && active != this ? active : nullptr;
     }
-    winId();   // the native window, whose transient parent is set
+    winId(); // the native window, whose transient parent is set
     windowHandle()->setTransientParent(opener ? opener->windowHandle() : nullptr);
 }
 

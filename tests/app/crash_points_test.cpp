@@ -34,6 +34,7 @@
 #include "support/case_name.h"
 #include "support/crash_points.h"
 #include "support/played_links.h"
+#include "support/recorded_steps.h"
 #include "support/temp_home.h"
 #include "tables/bank_client_layouts.h"
 #include "ui/data_source.h"
@@ -56,10 +57,16 @@ const QString kAccount = QStringLiteral("40702810900000000001");
 const QString kArticle = preptest::kArticle;
 
 // The books of the central company mode, with the tables every operation below works on.
+// Dialogs of an unattended run that note what they show.
+struct NotingDialogs : ui::YesDialogs {
+    QStringList shown;
+    void message(const QString& text, ui::MessageKind) override { shown << text; }
+};
+
 struct Books : preptest::PrepFolder {
     QString plan = home.file(QStringLiteral("plan"));
     ui::WorkingState st;
-    ui::YesDialogs dialogs;
+    NotingDialogs dialogs;
 
     Books()
     {
@@ -229,10 +236,21 @@ void pickReceiptsArticle(Books& b, const QString& window, const QString& source,
     dbf::Table budget = dbf::Table::open(b.db, QStringLiteral("bp20241"));
     budget.go(row);
     const auto text = [&budget](const char* field) { return budget.field(field).asString().trimmed(); };
-    const budget::PickedRow picked{text("t"),      text("KV"),     text("TPB"),  text("NMB"),
-                                   text("DEP"),    text("VAYN"),   text("ZFO"),  text("PROEKT"),
-                                   text("VIDDT"),  text("TIPP"),   QStringLiteral("Казначейство"),
-                                   QString(),      b.db,           QStringLiteral("bp20241"), row};
+    const budget::PickedRow picked{text("t"),
+                                   text("KV"),
+                                   text("TPB"),
+                                   text("NMB"),
+                                   text("DEP"),
+                                   text("VAYN"),
+                                   text("ZFO"),
+                                   text("PROEKT"),
+                                   text("VIDDT"),
+                                   text("TIPP"),
+                                   QStringLiteral("Казначейство"),
+                                   QString(),
+                                   b.db,
+                                   QStringLiteral("bp20241"),
+                                   row};
     try {
         budget::pickReceiptArticle(ws, picked);
     } catch (const ui::Abort&) {
@@ -784,6 +802,169 @@ INSTANTIATE_TEST_SUITE_P(Every, OperationCrashPoints, ::testing::ValuesIn(operat
 
 } // namespace
 
+// ---- A disk that refuses from some write on ----
+// Each money step with the disk refusing every write from its n-th on, for every n (a disk failed and staying so, a
+// share gone: its syncs refused too; a full disk: what is written still syncs; the write and whatever would undo it
+// refused), or the n-th call and the next only (a write and its undo, the disk well again after): the step is told
+// refused with nothing changed, or told not finished with its journal kept, or it is done and told nothing of a
+// refusal; a start on a healthy disk then finds the books before or after, never between, the log agreeing, one order
+// at most; the user's repeat ends as one run does.
+
+namespace {
+
+struct DiskFault {
+    const char* name;
+    int err;
+    testsupport::RefusingDisk::Syncs syncs;
+    bool repeats = true; // from the n-th call on; otherwise the n-th and the next only (the write and its undo)
+    bool refuses(int n, int k) const { return repeats ? k >= n : k == n || k == n + 1; }
+};
+void PrintTo(const DiskFault& fault, std::ostream* os)
+{
+    *os << fault.name;
+}
+
+const DiskFault diskFaults[] = {{"failing", EIO, testsupport::RefusingDisk::Syncs::Refused},
+                                {"full", ENOSPC, testsupport::RefusingDisk::Syncs::Taken},
+                                {"failing twice", EIO, testsupport::RefusingDisk::Syncs::Refused, false}};
+
+void payRoubles(Books& b, qint64 rec)
+{
+    requests::payRequest(b.st, b.dialogs, rec,
+                         {.requestRate = QStringLiteral("1"),
+                          .amountToPay = QStringLiteral("250"),
+                          .paymentCurrency = QStringLiteral("RUR"),
+                          .paymentRate = QStringLiteral("1"),
+                          .actualAmount = QStringLiteral("250")});
+}
+
+// Payment of a rouble request, its order taken back ("Отменить"), and the steps of the crash table the issue of a
+// refusing disk showed at fault.
+std::vector<Operation> stepsOnARefusingDisk()
+{
+    std::vector<Operation> out = {
+        {"payment",
+         [](Books& b) {
+             const qint64 rec = b.accepted("40/24", 250.0);
+             return [rec](Books& b) { payRoubles(b, rec); };
+         }},
+        {"order taken back",
+         [](Books& b) {
+             payRoubles(b, b.accepted("40/24", 250.0));
+             const qint64 order = b.last(QStringLiteral("doc"));
+             return [order](Books& b) { requests::documentBack(b.st, b.dialogs, order); };
+         },
+         false, "отм.п.п.в заявку"},
+    };
+    for (const char* name : {"preparation", "payment with revaluation"})
+        for (const Operation& op : operations)
+            if (std::string_view(op.name) == name)
+                out.push_back(op);
+    return out;
+}
+
+// A text of a disk fault names the user's files and folders, never the program's own: its journals, scratch tables.
+void expectOwnNamesHidden(const QString& text, const std::string& where)
+{
+    EXPECT_FALSE(text.contains(u"journal") || text.contains(u"/~") || text.contains(u" ~") ||
+                 text.contains(QStringLiteral(".jnl")) || text.contains(QStringLiteral(".lnk")))
+        << where << ": " << text.toStdString();
+}
+
+class RefusingDiskSteps : public ::testing::TestWithParam<std::tuple<Operation, DiskFault>> {};
+
+TEST_P(RefusingDiskSteps, BeforeOrAfterOnceAStartOnAHealthyDiskFinishesIt)
+{
+    const auto& [op, fault] = GetParam();
+    const QDateTime moment(QDate(2024, 3, 20), QTime(10, 0));
+    Snapshot before, after;
+    QList<QByteArray> logBefore, logAfter;
+    Sums balance;
+    int calls = 0;
+    {
+        Books b;
+        text::ScopedClock clock(moment);
+        const auto step = op.setUp(b);
+        before = snapshot(b);
+        logBefore = logLines(b);
+        balance = sums(b);
+        const testsupport::RefusingDisk counting([](int) { return false; }, 0, fault.syncs);
+        step(b);
+        calls = counting.calls();
+        after = snapshot(b);
+        logAfter = logLines(b);
+    }
+    int refused = 0, unfinished = 0, done = 0;
+    for (int n = 1; n <= calls; ++n) {
+        const std::string where = std::string(op.name) + ", the disk " + fault.name + " from call " + std::to_string(n);
+        Books b;
+        text::ScopedClock clock(moment);
+        const auto step = op.setUp(b);
+        b.dialogs.shown.clear();
+        QString failure;
+        {
+            const testsupport::RefusingDisk disk([&, n](int k) { return fault.refuses(n, k); }, fault.err, fault.syncs);
+            try {
+                step(b);
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+        }
+        const QString told = dbf::Transaction::takeUnfinished();
+        const QString shown = b.dialogs.shown.join(u'\n');
+        const bool journal = journalsLeft(b);
+        EXPECT_EQ(journal, !told.isEmpty()) << where;
+        // A start on a healthy disk.
+        dbf::recoverJournals(b.db);
+        dbf::recoverJournals(b.plan);
+        const Snapshot found = snapshot(b);
+        EXPECT_TRUE(found == before || found == after)
+            << where << ": differs in " << differences(found, before).toStdString() << " from before and in "
+            << differences(found, after).toStdString() << " from after";
+        const Sums s = sums(b);
+        EXPECT_EQ(s.prepared, balance.prepared) << where;
+        EXPECT_EQ(s.limit, balance.limit) << where;
+        EXPECT_EQ(s.schedule, balance.schedule) << where;
+        EXPECT_TRUE(logLines(b) == (found == after ? logAfter : logBefore)) << where << ": the log disagrees";
+        if (journal) {
+            ++unfinished;
+            EXPECT_TRUE(found == before) << where << ": finished forward";
+            EXPECT_TRUE(told.contains(files::reasonOf(fault.err)) && told.contains(b.home.path() + u'/'))
+                << where << ": " << told.toStdString();
+            expectOwnNamesHidden(told, where);
+        } else if (found == before) {
+            ++refused;
+            EXPECT_FALSE(failure.isEmpty() && shown.isEmpty()) << where << ": refused untold";
+            expectOwnNamesHidden(failure + shown, where);
+            if (!failure.isEmpty()) {
+                EXPECT_TRUE(failure.contains(files::reasonOf(fault.err))) << where << ": " << failure.toStdString();
+            }
+        } else {
+            ++done;
+            EXPECT_EQ(failure, QString()) << where << ": done, told refused";
+        }
+        // The user repeats the step: done once, never twice.
+        if (!(op.repeatIsAnother && found == after))
+            step(b);
+        EXPECT_EQ(differences(snapshot(b), after), QString()) << where << ", repeated";
+        EXPECT_TRUE(logLines(b) == logAfter) << where << ", repeated";
+        EXPECT_FALSE(journalsLeft(b)) << where;
+    }
+    std::printf("%-30s disk %-8s %3d calls: %d refused, %d unfinished, %d done\n", op.name, fault.name, calls, refused,
+                unfinished, done);
+    EXPECT_GT(unfinished, 0) << op.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, RefusingDiskSteps,
+                         ::testing::Combine(::testing::ValuesIn(stepsOnARefusingDisk()),
+                                            ::testing::ValuesIn(diskFaults)),
+                         [](const auto& info) {
+                             return testsupport::caseName(std::get<0>(info.param).name) + "_" +
+                                    testsupport::caseName(std::get<1>(info.param).name);
+                         });
+
+} // namespace
+
 // Copy A stops in the middle of a payment; copy B, its list open all along, takes the acceptance back before A
 // starts again: B first rolls back what A left, so the request is either paid (and B's step finds nothing to take
 // back) or still accepted (and B takes it back); never both in docz and in doc.
@@ -1001,12 +1182,14 @@ int stopBankStepAnywhere(const BankStep& step, testsupport::Links links)
     {
         std::unique_ptr<BankSending> s;
         qint64 rec = 0;
+        QByteArray tableBefore; // the bank's table holding the order sent before, as the bank's program reads it
         const int points = testsupport::forEachCrashPoint(
             [&] {
                 s.reset();
                 s = std::make_unique<BankSending>(step.type);
                 text::ScopedClock clock(moment);
                 rec = setUpBankStep(*s, step);
+                tableBefore = bankFileBytes(s->bank + QStringLiteral("/work.dbf"));
             },
             [&] {
                 text::ScopedClock clock(moment);
@@ -1020,6 +1203,9 @@ int stopBankStepAnywhere(const BankStep& step, testsupport::Links links)
                 const bool sent = s->field(rec, "KVIT") == u"S";
                 const bool done = sent != step.undo;
                 EXPECT_EQ(step.inFile(*s, "41"), sent ? 1 : 0) << where << (sent ? ": sent" : ": not sent");
+                if (!sent && !tableBefore.isEmpty()) {
+                    EXPECT_EQ(bankFileBytes(s->bank + QStringLiteral("/work.dbf")), tableBefore) << where;
+                }
                 EXPECT_EQ(s->field(rec, "ZR1"), step.undo || !done ? "7" : "2") << where;
                 EXPECT_EQ(step.inFile(*s, "40"), 1) << where << ": the order sent before";
                 EXPECT_EQ(BankSending::scratchIn(s->bank), QStringList()) << where;
@@ -1075,6 +1261,113 @@ INSTANTIATE_TEST_SUITE_P(Every, BankCrashPoints,
                          ::testing::Combine(::testing::ValuesIn(bankSteps),
                                             ::testing::Values(testsupport::Links::Made, testsupport::Links::NotMade)),
                          [](const auto& info) { return stepOnLinksName(info); });
+
+// A sending into a bank's table that holds an order sent before, with the disk refusing every write from the sending's
+// n-th on: the table byte for byte as before the sending, its length, record count and end-of-file mark included (the
+// bank's program reads it), with the order unsent; or the order in it once and sent. A start on a healthy disk finishes
+// what the disk did not take; the user's repeat sends the order once.
+struct BankTableKind {
+    const char* type;
+    const char* table;
+    const char* templ; // in the database folder
+    const tables::Layout& layout;
+    const char* number; // the field the order's number goes into
+};
+const BankTableKind bankTableKinds[] = {{"2", "dbfnotes", "dbfnotes", tables::bankNotes, "NUMBER"},
+                                        {"5", "sber", "ettab3", tables::bankSber, "NP"},
+                                        {"6", "work", "work", tables::bankWork, "NDOC"}};
+
+void PrintTo(const BankTableKind& kind, std::ostream* os)
+{
+    *os << kind.table;
+}
+
+int inBankTable(const BankSending& s, const BankTableKind& kind, const char* np)
+{
+    dbf::Table t = dbf::Table::open(s.bank, QString::fromLatin1(kind.table));
+    int n = 0;
+    for (t.first(); !t.eof(); t.next())
+        n += t.field(kind.number).asString().trimmed() == QLatin1String(np);
+    return n;
+}
+
+class RefusingDiskSends : public ::testing::TestWithParam<std::tuple<BankTableKind, DiskFault>> {};
+
+TEST_P(RefusingDiskSends, AnExistingBankTableIsAsItWasOrHoldsTheOrderOnce)
+{
+    const auto& [kind, fault] = GetParam();
+    const QDateTime moment(QDate(2024, 3, 20), QTime(10, 0));
+    const QString table = QStringLiteral("%1.dbf").arg(QString::fromLatin1(kind.table));
+    const auto setUp = [&](std::unique_ptr<BankSending>& s) {
+        s = std::make_unique<BankSending>(kind.type);
+        if (QLatin1String(kind.templ) != u"work")
+            tables::createTable(s->db, QString::fromLatin1(kind.templ), kind.layout);
+        ui::YesDialogs yes;
+        s->send(s->order("40"), yes);
+        return s->order("41");
+    };
+    int calls = 0;
+    {
+        std::unique_ptr<BankSending> s;
+        text::ScopedClock clock(moment);
+        const qint64 rec = setUp(s);
+        const testsupport::RefusingDisk counting([](int) { return false; }, 0, fault.syncs);
+        ui::YesDialogs yes;
+        s->send(rec, yes);
+        calls = counting.calls();
+        ASSERT_EQ(inBankTable(*s, kind, "41"), 1);
+    }
+    int asItWas = 0, unfinished = 0;
+    for (int n = 1; n <= calls; ++n) {
+        const std::string where =
+            std::string(kind.table) + ", the disk " + fault.name + " from call " + std::to_string(n);
+        std::unique_ptr<BankSending> s;
+        text::ScopedClock clock(moment);
+        const qint64 rec = setUp(s);
+        const QByteArray before = bankFileBytes(s->bank + u'/' + table);
+        QString failure;
+        {
+            const testsupport::RefusingDisk disk([&, n](int k) { return fault.refuses(n, k); }, fault.err, fault.syncs);
+            NotingDialogs dialogs;
+            try {
+                s->send(rec, dialogs);
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+        }
+        const QString told = dbf::Transaction::takeUnfinished();
+        unfinished += !told.isEmpty();
+        expectOwnNamesHidden(told + failure, where);
+        // A start on a healthy disk.
+        EXPECT_EQ(shell::recoverInterruptedWork(s->st), QStringList()) << where;
+        const bool sent = s->field(rec, "KVIT") == u"S";
+        EXPECT_EQ(failure.isEmpty() && told.isEmpty(), sent) << where << ": told " << (failure + told).toStdString();
+        if (sent) {
+            EXPECT_EQ(inBankTable(*s, kind, "41"), 1) << where;
+        } else {
+            ++asItWas;
+            EXPECT_EQ(bankFileBytes(s->bank + u'/' + table), before) << where;
+        }
+        EXPECT_EQ(inBankTable(*s, kind, "40"), 1) << where;
+        EXPECT_EQ(BankSending::scratchIn(s->bank), QStringList()) << where;
+        EXPECT_EQ(BankSending::scratchIn(s->db), QStringList()) << where;
+        if (!sent) {
+            ui::YesDialogs yes;
+            s->send(rec, yes);
+        }
+        EXPECT_EQ(inBankTable(*s, kind, "41"), 1) << where << ", repeated";
+    }
+    std::printf("%-10s disk %-8s %3d calls: %d as it was, %d unfinished\n", kind.table, fault.name, calls, asItWas,
+                unfinished);
+    EXPECT_GT(asItWas, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, RefusingDiskSends,
+                         ::testing::Combine(::testing::ValuesIn(bankTableKinds), ::testing::ValuesIn(diskFaults)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).table) + "_" +
+                                    testsupport::caseName(std::get<1>(info.param).name);
+                         });
 
 } // namespace
 

@@ -195,7 +195,7 @@ void Road::accept(const QString& n)
     z.BitBtn5->click(); // "Принять"
 }
 
-void Road::pay(const QString& n)
+void Road::pay(const QString& n, const QString& refusal)
 {
     open("Button3"); // "Заявки к оплате"
     Twnd_z& z = *ws_->wnd_z;
@@ -206,6 +206,8 @@ void Road::pay(const QString& n)
     dialogs.expectModal(QStringLiteral("wnd_ost"), [](ui::Window& w) {
         static_cast<Twnd_ost&>(w).Button1->click(); // "OK"
     });
+    if (!refusal.isEmpty())
+        dialogs.expectError(refusal);
     z.BitBtn11->click(); // "Оплата"
     EXPECT_FALSE(ws_->wnd_ost->isVisible()) << dialogs.shown().join(u'\n').toStdString();
 }

@@ -63,8 +63,9 @@ public:
     QString enterAndPrepare(const NewRequest& r);
     // "Прием заявок", the request of number `n`, "Принять".
     void accept(const QString& n);
-    // "Заявки к оплате", the request, "Оплата" with the dialog as it comes (amount, currency and rates preset).
-    void pay(const QString& n);
+    // "Заявки к оплате", the request, "Оплата" with the dialog as it comes (amount, currency and rates preset); the
+    // error message `refusal`, when given, expected once the dialog is closed.
+    void pay(const QString& n, const QString& refusal = {});
 
     // --- rouble orders ---
     // "Рублевые п.п": the order of request `n`; the payer "По умолчанию", "Без НДС", "Сумма пр.": its number.

@@ -5,10 +5,12 @@
 #include "demo_road.h"
 #include "demo_statement_files.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/text/codepage.h"
 #include "platform/text/dates.h"
 #include "platform/text/numbers.h"
 #include "support/qt_printers.h"
+#include "support/unfinished_text.h"
 #include "tables/names.h"
 
 #include <QDir>
@@ -284,4 +286,29 @@ TEST(DemoRoad, DemoStatementsPostAndItsSentOrderReconciles)
     EXPECT_EQ(road.reconcile(), QStringLiteral("ПРОВЕРЕНО %1 ЗАЯВОК. СКВИТОВАНО 1").arg(walked));
     EXPECT_EQ(road.booked(kSoftware), (Booked{software.prepared, software.paid + 64000.00}));
     expectBudgetAgrees(road);
+}
+
+// "Оплата" of an accepted request on a disk that refuses every write into the requests' table (a failing disk): the
+// order already made in doc cannot be taken back either, so the clerk is told that the payment is not finished, which
+// table refused and what to do, instead of a refusal saying nothing changed. The next start, the disk well again, takes
+// the payment back whole; paying again makes one order.
+TEST(DemoRoad, APaymentTheDiskCannotTakeBackIsToldUnfinishedAndTheNextStartTakesItBack)
+{
+    Road road;
+    const QString n = road.column(QStringLiteral("docz"), "N", "KVIT", QStringLiteral("П")).value(0).trimmed();
+    ASSERT_FALSE(n.isEmpty());
+    const QString docz = dbf::Table::resolve(road.db(), QStringLiteral("docz"));
+    dbf::detail::diskRefuses = [docz](const dbf::detail::IoPoint& p) { return p.path == docz ? EIO : 0; };
+    road.pay(n, testsupport::unfinishedText(
+                    QStringLiteral("Не удалось записать в таблицу %1: диск не подтвердил запись (ошибка ввода-вывода)")
+                        .arg(docz)));
+    dbf::detail::diskRefuses = nullptr;
+    road.dialogs.verifyDone();
+
+    dbf::recoverJournals(road.db()); // as the next start does first
+    EXPECT_EQ(road.column(QStringLiteral("docz"), "KVIT", "N", n), QStringList{QStringLiteral("П")});
+    EXPECT_TRUE(road.column(QStringLiteral("doc"), "N", "N", n).isEmpty());
+    road.pay(n);
+    EXPECT_TRUE(road.column(QStringLiteral("docz"), "N", "N", n).isEmpty());
+    EXPECT_EQ(road.column(QStringLiteral("doc"), "KVIT", "N", n), QStringList{QStringLiteral("O")});
 }

@@ -241,11 +241,11 @@ TEST(Workstation, AStartThatCannotFinishAnInterruptedOperationSaysWhyAndEnds)
             if (c.bankFolder)
                 folderRefused.emplace(bank);
             else
-                dbf::detail::syncRefused = [](const dbf::detail::IoPoint& p) {
-                    return p.step == dbf::detail::IoStep::TableSync;
+                dbf::detail::diskRefuses = [](const dbf::detail::IoPoint& p) {
+                    return p.step == dbf::detail::IoStep::TableSync ? EIO : 0;
                 };
             app::createWindows(ws);
-            dbf::detail::syncRefused = nullptr;
+            dbf::detail::diskRefuses = nullptr;
         }
         dialogs.verifyDone();
         EXPECT_EQ(dialogs.shown().size(), 1);

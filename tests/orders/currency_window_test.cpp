@@ -8,6 +8,7 @@
 #include "shell/interrupted_work.h"
 #include "support/played_links.h"
 #include "support/recorded_steps.h"
+#include "support/unfinished_text.h"
 #include "ui/grid.h"
 
 #include <QFile>
@@ -183,9 +184,9 @@ TEST_F(Currency, UndoingASending)
 // Taking back the sending of a currency order whose bank file waits in the local folder, through its button: the file
 // is gone from its name on disk (its folder synced) before the journal of the undoing goes, or a power cut could leave
 // it for the bank program with the order unsent, and a second sending would give the bank the order twice. Where the
-// disk refuses that sync, the undoing is refused naming the folder as a folder, the order stays sent with its file at
-// its name, and the journal stays: the next start (or the first copy to open a table there) finishes it, the folder
-// synced before the journal goes.
+// disk refuses that sync, the undoing is told not finished, naming the folder as a folder, the order stays sent with
+// its file at its name, and the journal stays: the next start (or the first copy to open a table there) finishes it,
+// the folder synced before the journal goes.
 TEST_F(Currency, AFileTakenBackIsGoneOnDiskBeforeTheJournalGoes)
 {
     const QString folder = files::localFolder() + "/1";
@@ -203,9 +204,9 @@ TEST_F(Currency, AFileTakenBackIsGoneOnDiskBeforeTheJournalGoes)
                 QFile f(file);
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("платеж") > 0);
             }
-            const QString refusal =
+            const QString refusal = testsupport::unfinishedText(
                 QString("Не удалось записать папку %1 на диск: диск не подтвердил запись (ошибка ввода-вывода)")
-                    .arg(folder);
+                    .arg(folder));
             open();
             select(rec);
             dialogs.clearShown();
@@ -283,8 +284,8 @@ TEST_F(Currency, DeletingAndTemplate)
 TEST_F(Currency, ARefusedUndoingLeavesTheListOnTheOrderChosen)
 {
     const QString folder = files::localFolder() + "/1";
-    const QString refusal =
-        QString("Не удалось записать папку %1 на диск: диск не подтвердил запись (ошибка ввода-вывода)").arg(folder);
+    const QString refusal = testsupport::unfinishedText(
+        QString("Не удалось записать папку %1 на диск: диск не подтвердил запись (ошибка ввода-вывода)").arg(folder));
     const std::pair<const char*, CurrencyList> lists[] = {{"every order", CurrencyList::All},
                                                           {"the sent orders", CurrencyList::Sent}};
     for (const auto& [name, list] : lists) {

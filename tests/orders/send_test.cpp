@@ -9,6 +9,7 @@
 #include "support/played_disk.h"
 #include "support/played_links.h"
 #include "support/recorded_steps.h"
+#include "support/unfinished_text.h"
 #include "tables/bank_client_layouts.h"
 #include "ui/table_cursor.h"
 
@@ -344,6 +345,36 @@ TEST_F(Sending, ChecksQuestionsAndOutcome)
             EXPECT_EQ(text(rec, field), value.toString()) << field;
     }
     EXPECT_EQ(dbf::Table::open(bank, "work").recordCount(), 0);
+}
+
+// "Отменить отправку" with a full disk refusing the header's date or the order's record, through its button: told
+// refused only when the order stays sent, naming the table (and record) with the cause; never refused while the order
+// is back to "O".
+TEST_F(Sending, AnUndoOfASendingIsToldRefusedOnlyWhenTheOrderStaysSent)
+{
+    open();
+    orderPage();
+    struct Case {
+        const char* name;
+        std::function<bool(int write)> refused;
+        bool record; // the refusal names the order's record
+    };
+    const Case cases[] = {
+        {"the header's date refused", [](int k) { return k == 1; }, false},
+        {"the record refused", [](int k) { return k == 2; }, true},
+        {"every write refused", [](int) { return true; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 rec = order({{"KVIT", "S"}, {"ZR1", "2"}});
+        const QString where = c.record ? QString("таблица doc.dbf, запись %1").arg(rec) : QString("таблица doc.dbf");
+        const testsupport::RefusingDisk disk(c.refused, ENOSPC, testsupport::RefusingDisk::Syncs::Taken);
+        click(rec, w->BitBtn12, {{Prompt::Error, "Не удалось записать в таблицу: на диске нет места (" + where + ")"}});
+        EXPECT_EQ(text(rec, "KVIT"), "S");
+    }
+    const qint64 rec = order({{"KVIT", "S"}, {"ZR1", "2"}});
+    click(rec, w->BitBtn12, {tell("Отправка п.п. отменена , не забудьте удалить его в системе КЛИЕНТ-БАНК ")});
+    EXPECT_EQ(text(rec, "KVIT"), "O");
 }
 
 TEST_F(Sending, UndoRefusalsAndMessage)
@@ -732,11 +763,11 @@ TEST_F(Sending, ATemplateThatCannotTakeTheOrderIsRefusedAsTheDatabaseFoldersOwn)
 }
 
 // Another program makes its own klbank.txt while the order is being added to ours, and the disk refuses the sync of
-// the bank's folder once ours is kept beside it: the sending through its button is refused naming that folder as a
-// folder, the order stays unsent, and the journal of the sending stays, for ours may not yet be on disk under its new
-// name. The next start (or the first copy to open a table there) finishes it: the folder synced before the journal
-// goes, the user told once which files and what to do, nothing left in the folders. On every file system a bank's
-// folder may be on.
+// the bank's folder once ours is kept beside it: the sending through its button is told not finished, naming that
+// folder as a folder, the order stays unsent, and the journal of the sending stays, for ours may not yet be on disk
+// under its new name. The next start (or the first copy to open a table there) finishes it: the folder synced before
+// the journal goes, the user told once which files and what to do, nothing left in the folders. On every file system a
+// bank's folder may be on.
 TEST_F(Sending, ARefusalWhoseFolderSyncFailsLeavesItsJournalToTheNextStart)
 {
     const QString file = bank + "/klbank.txt", kept = file + ".1";
@@ -751,9 +782,9 @@ TEST_F(Sending, ARefusalWhoseFolderSyncFailsLeavesItsJournalToTheNextStart)
             const testsupport::FolderSyncRefused failing(bank);
             click(rec, w->BitBtn5,
                   {ask(kSend, ui::Answer::Yes),
-                   {Prompt::Error, QString("Не удалось записать папку %1 на диск: диск не подтвердил запись "
-                                           "(ошибка ввода-вывода)")
-                                       .arg(bank)}});
+                   {Prompt::Error, testsupport::unfinishedText(QString("Не удалось записать папку %1 на диск: диск не "
+                                                                       "подтвердил запись (ошибка ввода-вывода)")
+                                                                   .arg(bank))}});
         }
         // Looked at before any table is opened: the first copy to open one finishes the journal.
         EXPECT_EQ(QDir(db + "/journal").entryList({"*.jnl"}, QDir::Files).size(), 1);
@@ -1020,15 +1051,17 @@ TEST_F(Sending, ARefusedSendingLeavesTheBankFolderAsItWas)
                 if (fault == Fault::ReadOnlyBankTable)
                     disk.emplace(bank, testsupport::DiskFault::ReadOnlyFiles);
                 if (fault == Fault::SyncRefused)
-                    dbf::detail::syncRefused = [&](const dbf::detail::IoPoint& p) {
+                    dbf::detail::diskRefuses = [&](const dbf::detail::IoPoint& p) {
                         return p.step == dbf::detail::IoStep::FileSync ||
-                               (p.step == dbf::detail::IoStep::FolderSync && p.path == bank);
+                                       (p.step == dbf::detail::IoStep::FolderSync && p.path == bank)
+                                   ? EIO
+                                   : 0;
                     };
                 std::vector<Prompt> prompts{ask(kSend, ui::Answer::Yes)};
                 if (!told.isEmpty())
                     prompts.push_back({Prompt::Error, told});
                 click(rec, w->BitBtn5, prompts);
-                dbf::detail::syncRefused = nullptr;
+                dbf::detail::diskRefuses = nullptr;
             }
             if (told.isEmpty()) {
                 EXPECT_EQ(text(rec, "KVIT"), "S");

@@ -144,6 +144,15 @@ TEST(PlanLoad, RefusalsChangeNothing)
              held->edit();
          },
          ui::Answer::Yes, dbf::recordLockedText},
+        // The leaves, written first, are written back as they were stored: months left blank stay blank.
+        {"a department plan row held by another copy",
+         [&held](Load& l) {
+             append(l.f.db, "b20263", {{"t", 0}, {"TPB", "20101000000000000"}, {"NMB", "Статья"}, {"DEP", "3"}});
+             held.emplace(dbf::Table::open(l.f.plan, "bdds2026"));
+             held->go(1);
+             held->edit();
+         },
+         ui::Answer::Yes, dbf::recordLockedText},
         {"no budget table",
          [](Load& l) { QFile::rename(l.f.db + "/b20263.dbf", l.f.db + "/b20263.old"); },
          {},

@@ -3,9 +3,11 @@
 
 #include "platform/dbf/table.h"
 #include "support/gui_support.h"
+#include "support/played_disk.h"
 #include "support/played_links.h"
 #include "support/temp_home.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -50,6 +52,23 @@ TEST(OperationLog, MonthTableMadeOnFirstRecordOfTheMonth)
     EXPECT_EQ(dec.field("dt").asDate(), QDate(2026, 12, 1));
     EXPECT_EQ(dec.field("tm").asString(), "12:05:09");
     EXPECT_EQ(dbf::Table::open(home.path(), "lg2611").recordCount(), 1);
+}
+
+// A full disk refuses the month's new table: told by the table's own name with the cause, nothing left in the folder.
+TEST(OperationLog, AFullDiskRefusesTheMonthsTableByItsName)
+{
+    testsupport::TempHome home;
+    {
+        const testsupport::PlayedDisk full(home.path(), testsupport::DiskFault::Full);
+        try {
+            shell::writeLog(home.path(), shell::logRecord("op", "fio", "x", kNoon));
+            ADD_FAILURE() << "written";
+        } catch (const platform::MessageError& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Не удалось создать таблицу %1/lg2612.dbf: на диске нет места").arg(home.path()));
+        }
+    }
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList());
 }
 
 // Four copies making the month's table at once, whether the folder's file system makes hard links or not: one makes

@@ -8,10 +8,12 @@
 #include "statements/statement_text.h"
 #include "statements/twnd_vn.h"
 #include "statements/work_tables.h"
+#include "support/played_disk.h"
 #include "ui/grid.h"
 #include "ui/navigator.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QJsonArray>
@@ -358,6 +360,32 @@ TEST_F(StatementWindow, WorkTablesHeldByAnotherCopyRefuseTheLoad)
     EXPECT_EQ(bytes(kStatementAcc), before);
     vn->BitBtn4->click();   // once the other copy let go, the load goes through
     EXPECT_TRUE(dialogs.lastShown().startsWith(QStringLiteral("По выбранному счету загружено")));
+}
+
+// A full disk refuses the load: the clerk is told which work table could not be written and why, never by the name it
+// is written under before it takes the old one's place; the old work tables stay as they were, nothing else is left.
+TEST_F(StatementWindow, AFullDiskRefusesTheLoadNamingTheWorkTable)
+{
+    account(99, place(QStringLiteral("k99.txt")));
+    vn->show();
+    vn->BitBtn4->click();
+    vn->hide();
+    const QByteArray lines = bytes(kStatementAcc), balance = bytes(QLatin1Char('o') + kStatementAcc);
+    const QStringList files = QDir(db).entryList(QDir::Files);
+    vn->show();
+    dialogs.clearShown();
+    const QString refusal =
+        QStringLiteral("Не удалось создать таблицу: на диске нет места (таблица o%1.dbf)").arg(kStatementAcc);
+    dialogs.expectError(refusal);
+    {
+        const testsupport::PlayedDisk full(db, testsupport::DiskFault::Full);
+        vn->BitBtn4->click();
+    }
+    dialogs.verifyDone();
+    EXPECT_EQ(dialogs.shown(), QStringList{refusal});
+    EXPECT_EQ(bytes(kStatementAcc), lines);
+    EXPECT_EQ(bytes(QLatin1Char('o') + kStatementAcc), balance);
+    EXPECT_EQ(QDir(db).entryList(QDir::Files), files);
 }
 
 TEST_F(StatementWindow, SourceOfEachAccountAndTheFileChoice)

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QString>
+#include <cerrno>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -71,16 +72,52 @@ class FolderSyncRefused {
 public:
     explicit FolderSyncRefused(QString folder) : folder_(std::move(folder))
     {
-        dbf::detail::syncRefused = [this](const dbf::detail::IoPoint& p) {
-            return p.step == dbf::detail::IoStep::FolderSync && p.path == folder_;
+        dbf::detail::diskRefuses = [this](const dbf::detail::IoPoint& p) {
+            return p.step == dbf::detail::IoStep::FolderSync && p.path == folder_ ? EIO : 0;
         };
     }
-    ~FolderSyncRefused() { dbf::detail::syncRefused = nullptr; }
+    ~FolderSyncRefused() { dbf::detail::diskRefuses = nullptr; }
     FolderSyncRefused(const FolderSyncRefused&) = delete;
     FolderSyncRefused& operator=(const FolderSyncRefused&) = delete;
 
 private:
     QString folder_;
+};
+
+// While it lives, the disk refuses the writes of tables, journals and outside files, and their syncs unless `syncs` is
+// Taken, whose number (1-based, counting the calls it may refuse in the order they come, here and in the children
+// forked meanwhile) `refuses` picks, answering `err`: EIO as a failing disk or a share gone does (syncs refused too),
+// ENOSPC as a full one (what is written already still syncs). From the n-th on, the write and everything that would
+// undo it are refused, as by a disk that failed and stays so.
+class RefusingDisk {
+public:
+    enum class Syncs { Refused, Taken };
+    RefusingDisk(std::function<bool(int call)> refuses, int err, Syncs syncs = Syncs::Refused)
+        : refuses_(std::move(refuses)), err_(err), syncs_(syncs)
+    {
+        dbf::detail::diskRefuses = [this](const dbf::detail::IoPoint& p) {
+            using dbf::detail::IoStep;
+            const bool write =
+                p.step == IoStep::JournalWrite || p.step == IoStep::TableWrite || p.step == IoStep::FileWrite;
+            const bool sync = p.step == IoStep::JournalSync || p.step == IoStep::TableSync ||
+                              p.step == IoStep::FileSync || p.step == IoStep::FolderSync;
+            if (!write && !(sync && syncs_ == Syncs::Refused))
+                return 0;
+            return refuses_(++calls_) ? err_ : 0;
+        };
+    }
+    ~RefusingDisk() { dbf::detail::diskRefuses = nullptr; }
+    RefusingDisk(const RefusingDisk&) = delete;
+    RefusingDisk& operator=(const RefusingDisk&) = delete;
+
+    // The calls it may refuse reached so far.
+    int calls() const { return calls_; }
+
+private:
+    std::function<bool(int)> refuses_;
+    int err_;
+    Syncs syncs_;
+    int calls_ = 0;
 };
 
 } // namespace testsupport

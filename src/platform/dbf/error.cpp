@@ -1,9 +1,11 @@
 // Builds the text of a table engine error from the fault and where it happened.
 #include "platform/dbf/error.h"
 
+#include "platform/files/error.h"
 #include "platform/text/codepage.h"
 
 #include <QFileInfo>
+#include <cerrno>
 
 namespace dbf {
 
@@ -28,6 +30,14 @@ Error::Error(const QString& fault, const QString& file, qint64 record, const QSt
     : MessageError(compose(fault, file, record, field)), fault_(fault), file_(file), record_(record),
       field_(field)
 {
+}
+
+Error diskError(const QString& fault, int err, const QString& file, qint64 record)
+{
+    const QString reason = files::reasonOf(err != 0 ? err : EIO);
+    Error e(fault + QStringLiteral(": ") + reason, file, record);
+    e.setReason(reason);
+    return e;
 }
 
 UnfinishedOperation::UnfinishedOperation(const QString& cause)

@@ -36,6 +36,10 @@ private:
     QString cause_;
 };
 
+// A refusal of the disk or the system (`err`, an errno): "<fault>: <the cause in Russian>" (files::reasonOf), the cause
+// also as reason(); EIO when `err` is 0 (a call that failed without saying why).
+Error diskError(const QString& fault, int err, const QString& file = {}, qint64 record = 0);
+
 // Text of the refusal when a record or a table cannot be locked within the short wait.
 inline const char* const recordLockedText = "Запись заблокирована другим пользователем";
 inline const char* const tableInUseText = "Таблица используется другим пользователем";

@@ -155,6 +155,24 @@ bool readEntries(Reader& r, JournalContent& out)
             f->renamed = true;
             continue;
         }
+        if (kind == 'S') {
+            if (index >= out.tables.size())
+                return false;
+            TableShape shape;
+            shape.firstAppended = r.u32();
+            shape.length = qint64(r.u64());
+            const uint32_t headerLength = r.u16();
+            const char* header = r.take(headerLength);
+            const uint32_t tailLength = r.u32();
+            const char* tail = r.take(tailLength);
+            if (!header || !tail)
+                return false;
+            shape.header = QByteArray(header, headerLength);
+            shape.tail = QByteArray(tail, tailLength);
+            if (!out.tables[index].shape)
+                out.tables[index].shape = std::move(shape);
+            continue;
+        }
         if (kind == 'T') {
             const uint32_t length = r.u16();
             const char* path = r.take(length);
@@ -273,7 +291,7 @@ RollbackTable openForRollback(const QString& path, const JournalTable& t, int wa
             path, [&] { return ::open(native.constData(), O_RDWR | O_CLOEXEC); }, LockKind::Read, openWaitMs)),
         {}};
     if (out.fd.get() < 0)
-        throw Error(QStringLiteral("Не удалось открыть таблицу для отката операции"), path);
+        throw diskError(QStringLiteral("Не удалось открыть таблицу для отката операции"), errno, path);
     out.layout = Layout::read(out.fd.get(), path);
     const auto lock = [&](qint64 r) {
         if (!lockWithin(out.fd.get(), recordLockByte(r), LockKind::Write, waitMs))
@@ -292,9 +310,8 @@ void writeBack(RollbackTable& t, const JournalTable& entries)
     const Layout& l = t.layout;
     const auto offset = [&](qint64 r) { return off_t(l.headerSize()) + off_t(r - 1) * l.recordSize(); };
     const auto put = [&](const char* p, size_t n, qint64 r) {
-        reached(IoStep::TableWrite);
-        if (!writeAt(t.fd.get(), p, n, offset(r)))
-            throw Error(QStringLiteral("Не удалось записать в таблицу"), t.path, r);
+        if (!diskTakes(IoStep::TableWrite, t.path) || !writeAt(t.fd.get(), p, n, offset(r)))
+            throw tableWriteFault(t.path, errno, r);
     };
     for (const auto& [rec, bytes] : entries.images)
         if (bytes.size() == l.recordSize())
@@ -308,9 +325,15 @@ void writeBack(RollbackTable& t, const JournalTable& entries)
     // takes them for records.
     const qint64 inFile = (qint64(st.st_size) - l.headerSize()) / l.recordSize();
     const qint64 last = std::max<qint64>(getLE32(c), inFile);
-    for (const auto& [first, n] : entries.appended)
+    qint64 lastAppended = 0;
+    for (const auto& [first, n] : entries.appended) {
         for (qint64 r = first; r < first + n && r <= last; ++r)
             put("*", 1, r);
+        lastAppended = std::max(lastAppended, first + n - 1);
+    }
+    if (entries.shape && (!diskTakes(IoStep::TableWrite, t.path) ||
+                          !putShapeBack(t.fd.get(), *entries.shape, lastAppended, l.headerSize(), l.recordSize())))
+        throw tableWriteFault(t.path, errno);
     if (!syncData(t.fd.get()))
         throw tableNotOnDisk(t.path, errno);
 }
@@ -377,8 +400,8 @@ void rollBack(const QString& path, int fd, int waitMs)
     }
     reached(IoStep::JournalRemove, path);
     if (::unlink(files::nativePath(path).constData()) != 0 && errno != ENOENT)
-        throw Error(QStringLiteral("Не удалось удалить журнал операции"), path);
-    syncFolder(QFileInfo(path).absolutePath());
+        throw journalFault(own, errno, "Не удалось удалить журнал операции");
+    syncJournalFolder(own);
     if (placed)
         for (const OutsideFile& f : outside)
             removeName(f.aside);
@@ -448,6 +471,45 @@ bool writeAt(int fd, const char* p, size_t n, off_t at)
     return files::writeAllAt(fd, p, n, at);
 }
 
+bool writeAt(int fd, std::span<const iovec> parts, off_t at)
+{
+    if (files::playedRefusal(fd))
+        return false;
+    ssize_t w = -1;
+    do
+        w = ::pwritev(fd, parts.data(), int(parts.size()), at);
+    while (w < 0 && errno == EINTR);
+    if (w < 0)
+        return false;
+    // Cut short (a disk filling up): the rest written piece by piece, so that the call that fails tells why.
+    size_t done = size_t(w);
+    for (const iovec& part : parts) {
+        const size_t skip = std::min(done, part.iov_len);
+        done -= skip;
+        if (!writeAt(fd, static_cast<const char*>(part.iov_base) + skip, part.iov_len - skip, at + off_t(skip)))
+            return false;
+        at += off_t(part.iov_len);
+    }
+    return true;
+}
+
+bool putShapeBack(int fd, const TableShape& shape, qint64 lastAppended, int headerSize, int recordSize)
+{
+    char c[4];
+    struct stat st {};
+    if (::pread(fd, c, 4, Layout::countOffset) != 4 || ::fstat(fd, &st) != 0)
+        return false;
+    // Something appended after the transaction's records (another program writing the bank's table): they stay,
+    // marked deleted, and so does what came after them.
+    const off_t ours = off_t(headerSize) + off_t(lastAppended) * recordSize + 1;
+    if (qint64(getLE32(c)) > lastAppended || st.st_size > ours)
+        return true;
+    const off_t firstAt = off_t(headerSize) + off_t(shape.firstAppended - 1) * recordSize;
+    return writeAt(fd, shape.header.constData(), size_t(shape.header.size()), 0) &&
+           writeAt(fd, shape.tail.constData(), size_t(shape.tail.size()), firstAt) &&
+           ::ftruncate(fd, off_t(shape.length)) == 0;
+}
+
 QByteArray readFile(int fd)
 {
     QByteArray out;
@@ -496,6 +558,18 @@ void SegmentWriter::renamed(uint16_t fileIndex)
 {
     body_.append('M');
     appendLE16(body_, fileIndex);
+}
+
+void SegmentWriter::shape(uint16_t index, const TableShape& shape)
+{
+    body_.append('S');
+    appendLE16(body_, index);
+    appendLE32(body_, uint32_t(shape.firstAppended));
+    appendLE64(body_, quint64(shape.length));
+    appendLE16(body_, uint16_t(shape.header.size()));
+    body_.append(shape.header);
+    appendLE32(body_, uint32_t(shape.tail.size()));
+    body_.append(shape.tail);
 }
 
 void SegmentWriter::appended(uint16_t index, qint64 firstRecNo, qint64 count)
@@ -619,7 +693,7 @@ void recoverFolder(const QString& tableFolder, int waitMs)
         if (!waiting)
             return;
         if (std::chrono::steady_clock::now() >= deadline)
-            throw Error(QString::fromUtf8(recordLockedText), folder);
+            throw Error(QString::fromUtf8(recordLockedText)); // another copy rolling back: no table of its own
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
@@ -654,15 +728,49 @@ bool namedByJournal(const QString& tablePath)
     return false;
 }
 
-void syncFolder(const QString& folder)
+namespace {
+
+// false, errno set, when the disk refuses the folder's sync.
+bool folderSynced(const QString& folder)
 {
     const Fd dir(::open(files::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0 && !syncData(dir.get(), IoStep::FolderSync, folder)) {
-        const QString reason = files::reasonOf(errno != 0 ? errno : EIO);
+        if (errno == 0)
+            errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void syncFolder(const QString& folder)
+{
+    if (!folderSynced(folder)) {
+        const QString reason = files::reasonOf(errno);
         Error e(QStringLiteral("Не удалось записать папку %1 на диск: %2").arg(folder, reason));
         e.setReason(reason);
         throw e;
     }
+}
+
+void syncJournalFolder(const QString& tableFolder)
+{
+    if (!folderSynced(journalFolder(tableFolder)))
+        throw journalFault(tableFolder, errno);
+}
+
+Error journalFault(const QString& tableFolder, int err, const char* what)
+{
+    const QString reason = files::reasonOf(err != 0 ? err : EIO);
+    Error e(QStringLiteral("%1 в папке %2: %3").arg(QString::fromUtf8(what), tableFolder, reason));
+    e.setReason(reason);
+    return e;
+}
+
+Error tableWriteFault(const QString& path, int err, qint64 record)
+{
+    return diskError(QStringLiteral("Не удалось записать в таблицу"), err, path, record);
 }
 
 Error tableNotOnDisk(const QString& path, int err)

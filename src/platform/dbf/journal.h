@@ -9,6 +9,8 @@
 // it. Tables of other folders get a link "journal/<id>.lnk" there, naming the journal, so that a copy looking at
 // those tables finds it. The owner holds the write lock of byte ownerLockByte of the journal and of each link
 // for the transaction's life; whoever rolls back a journal takes rollbackLockByte first, then ownerLockByte.
+// A table appended to in a folder the transaction holds has its shape noted too, in a segment after its appended run
+// (a copy of an earlier version stops reading there, with all it needs to mark the run deleted).
 // A file outside the tables (a bank's file) is named by its path too, with whether the transaction places new
 // content there, and, where its folder's file system makes no hard links, that the new content is being renamed into
 // place; its folder gets a link like a table's (outside_files.h tells how such a journal ends).
@@ -20,7 +22,10 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <vector>
 
 namespace dbf::detail {
@@ -31,11 +36,32 @@ constexpr off_t rollbackLockByte = ownerLockByte + 1;
 // The folder of the journals of the tables of `tableFolder`.
 QString journalFolder(const QString& tableFolder);
 
-// Writes all `n` bytes at `at`, again after an interrupted or short write; false when the file refuses.
+// Writes all `n` bytes at `at`, again after an interrupted or short write; false when the file refuses, errno set
+// by the call that failed (a write the full disk cut short is gone on with until the disk says why).
 bool writeAt(int fd, const char* p, size_t n, off_t at);
+// The same for the pieces `parts`, one after the other from `at`, in one call where the disk takes them whole.
+bool writeAt(int fd, std::span<const iovec> parts, off_t at);
 
 // The whole of the open file `fd` (a journal, a link or a record beside them); what could be read when reading fails.
 QByteArray readFile(int fd);
+
+// What a table was like before a transaction first appended to it in a folder it holds (holdFolder), where no other
+// copy of the program appends meanwhile: its length, the fixed part of its header (date, record count, flags) and its
+// bytes from the first appended record's place on (the end-of-file mark). Put back, it leaves the file byte for byte as
+// it was, unless something was appended after the transaction's records.
+struct TableShape {
+    qint64 firstAppended = 0;
+    qint64 length = 0;
+    QByteArray header;
+    QByteArray tail; // from the first appended record's place to `length`
+};
+// The fixed part of a table's header that a shape keeps.
+constexpr int shapeHeaderSize = 32;
+
+// Puts `shape` back in the table open at `fd` (header and record sizes as its header gives them), whose records from
+// shape.firstAppended to lastAppended the transaction appended: true when done or when something else was appended
+// after them (those records then stay, marked deleted); false when the disk refuses (errno tells why).
+bool putShapeBack(int fd, const TableShape& shape, qint64 lastAppended, int headerSize, int recordSize);
 
 // Entries of a journal segment, in the order they are written.
 class SegmentWriter {
@@ -45,6 +71,7 @@ public:
     void appended(uint16_t index, qint64 firstRecNo, qint64 count);
     void file(uint16_t index, bool placing, const QString& relativePath);
     void renamed(uint16_t fileIndex);
+    void shape(uint16_t index, const TableShape& shape);
     bool isEmpty() const { return body_.isEmpty(); }
     // The segment as written: length, entries, checksum bound to the journal's id. Empties the writer.
     QByteArray take(quint64 id);
@@ -63,6 +90,7 @@ struct JournalTable {
     QString relativePath;
     std::vector<std::pair<qint64, QByteArray>> images;
     std::vector<std::pair<qint64, qint64>> appended; // first record, count
+    std::optional<TableShape> shape;                 // the first noted: the table before the transaction
 };
 // A file outside the tables: placed anew at commit (placing) or only taken away.
 struct JournalFile {
@@ -103,8 +131,16 @@ bool namedByJournal(const QString& tablePath);
 // Syncs a folder, so that the files made, renamed or removed in it stay so after a power cut. Throws Error naming the
 // folder as a folder when the disk refuses.
 void syncFolder(const QString& folder);
+// The same for the journals folder of the tables of `tableFolder`; the refusal (journalFault) names the tables' folder,
+// for the journals' own names mean nothing to whoever must free the disk or give the right to write.
+void syncJournalFolder(const QString& tableFolder);
+// A journal of the tables of `tableFolder` the disk refused (`err`): "<what> в папке <tableFolder>: <cause>".
+dbf::Error journalFault(const QString& tableFolder, int err, const char* what = "Не удалось записать журнал операции");
 
 // The refusal of a table (or memo file) at `path` whose data the disk did not confirm (`err`), naming the cause.
 dbf::Error tableNotOnDisk(const QString& path, int err);
+// The refusal of a write into the table at `path` (of its record `record`, 0 for its header) that the disk refused
+// (`err`), naming the cause.
+dbf::Error tableWriteFault(const QString& path, int err, qint64 record = 0);
 
 } // namespace dbf::detail

@@ -165,11 +165,10 @@ std::shared_ptr<KeptFile> recordKept(const KeptRecordPlace& place, const QString
     }
     auto held = std::make_shared<KeptFile>(path, kept, record, fd);
     const QByteArray bytes = keptLinesBytes({path, kept, aside});
-    reached(IoStep::JournalWrite);
-    if (::ftruncate(fd, 0) != 0 || !writeAt(fd, bytes.constData(), size_t(bytes.size()), 0) ||
-        !syncData(fd, IoStep::JournalSync))
+    if (!diskTakes(IoStep::JournalWrite) || ::ftruncate(fd, 0) != 0 ||
+        !writeAt(fd, bytes.constData(), size_t(bytes.size()), 0) || !syncData(fd, IoStep::JournalSync))
         throw failed();
-    syncFolder(place.journals);
+    syncJournalFolder(QFileInfo(place.journals).absolutePath());
     return held;
 }
 

@@ -3,11 +3,13 @@
 #include "platform/dbf/transaction.h"
 
 #include "platform/dbf/error.h"
+#include "platform/dbf/journal.h"
 #include "platform/dbf/table_files.h"
 #include "platform/dbf/values.h"
 #include "platform/files/paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,12 +73,13 @@ void Memo::create(const QString& dbfPath)
     const QString path = pathFor(dbfPath);
     const int fd = ::open(files::nativePath(path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw Error(QStringLiteral("Не удалось создать файл примечаний"), path);
+        throw diskError(QStringLiteral("Не удалось создать файл примечаний"), errno, path);
     const QByteArray h = emptyHeader();
-    const bool ok = ::pwrite(fd, h.constData(), size_t(h.size()), 0) == h.size();
+    const bool ok = detail::writeAt(fd, h.constData(), size_t(h.size()), 0);
+    const int err = errno;
     ::close(fd);
     if (!ok)
-        throw Error(QStringLiteral("Не удалось записать файл примечаний"), path);
+        throw diskError(QStringLiteral("Не удалось записать файл примечаний"), err, path);
 }
 
 Memo::Memo(const QString& dbfPath, bool dbase3, bool writable) : path_(pathFor(dbfPath)), dbase3_(dbase3)
@@ -180,25 +183,25 @@ uint32_t Memo::write(const QByteArray& data)
     }
     const uint32_t blocks = uint32_t((block.size() + blockSize_ - 1) / blockSize_);
     block.append(QByteArray(int(blocks * blockSize_) - block.size(), '\0'));
-    if (::pwrite(fd_, block.constData(), size_t(block.size()), off_t(next) * blockSize_) != block.size())
-        throw Error(QStringLiteral("Не удалось записать примечание"), path_);
+    if (!detail::writeAt(fd_, block.constData(), size_t(block.size()), off_t(next) * blockSize_))
+        throw diskError(QStringLiteral("Не удалось записать примечание"), errno, path_);
     putLE32(h, next + blocks);
-    if (::pwrite(fd_, h, 4, 0) != 4)
-        throw Error(QStringLiteral("Не удалось записать заголовок файла примечаний"), path_);
+    if (!detail::writeAt(fd_, h, 4, 0))
+        throw diskError(QStringLiteral("Не удалось записать заголовок файла примечаний"), errno, path_);
     return next;
 }
 
 void Memo::clear()
 {
     const QByteArray h = emptyHeader();
-    if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, h.constData(), size_t(h.size()), 0) != h.size())
-        throw Error(QStringLiteral("Не удалось очистить файл примечаний"), path_);
+    if (::ftruncate(fd_, 0) != 0 || !detail::writeAt(fd_, h.constData(), size_t(h.size()), 0))
+        throw diskError(QStringLiteral("Не удалось очистить файл примечаний"), errno, path_);
 }
 
 void Memo::sync() const
 {
     if (!detail::syncData(fd_))
-        throw Error(QStringLiteral("Не удалось записать файл примечаний на диск"), path_);
+        throw diskError(QStringLiteral("Не удалось записать файл примечаний на диск"), errno, path_);
 }
 
 // End of the bytes the memo at `block` occupies (its text, its length header in the dBase IV form and the two
@@ -223,8 +226,8 @@ void Memo::copyKept(std::vector<uint32_t> blocks, int to, const QString& toPath)
         QByteArray bytes(qsizetype(end - from), '\0');
         if (::pread(fd_, bytes.data(), size_t(bytes.size()), from) != bytes.size())
             throw Error(QStringLiteral("Не удалось прочитать файл примечаний"), path_);
-        if (::pwrite(to, bytes.constData(), size_t(bytes.size()), from) != bytes.size())
-            throw Error(QStringLiteral("Не удалось записать файл примечаний"), toPath);
+        if (!detail::writeAt(to, bytes.constData(), size_t(bytes.size()), from))
+            throw diskError(QStringLiteral("Не удалось записать файл примечаний"), errno, toPath);
     };
     off_t end = std::min<off_t>(size, std::max<off_t>(defaultBlock, blockSize_));
     copy(0, end);
@@ -237,8 +240,8 @@ void Memo::copyKept(std::vector<uint32_t> blocks, int to, const QString& toPath)
     }
     char next[4];
     putLE32(next, uint32_t((end + blockSize_ - 1) / blockSize_));
-    if (::pwrite(to, next, 4, 0) != 4)
-        throw Error(QStringLiteral("Не удалось записать заголовок файла примечаний"), toPath);
+    if (!detail::writeAt(to, next, 4, 0))
+        throw diskError(QStringLiteral("Не удалось записать заголовок файла примечаний"), errno, toPath);
 }
 
 } // namespace dbf

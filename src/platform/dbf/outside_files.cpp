@@ -102,7 +102,7 @@ bool takeAside(const QString& path, const QString& aside)
 void writeWhole(const QString& path, const files::Pieces& fill, const QString& shownAs)
 {
     files::writeNewFile(path, fill, shownAs,
-                        {.beforeWrite = [] { reached(IoStep::FileWrite); },
+                        {.beforeWrite = [&] { return diskTakes(IoStep::FileWrite, shownAs.isEmpty() ? path : shownAs); },
                          .sync = [](int fd) { return syncData(fd, IoStep::FileSync); }});
 }
 

@@ -87,7 +87,7 @@ void Scan::openTable(const Table& table, bool mappable)
     // A duplicate shares the table's open file description, and so the lock it already holds.
     fd_ = ::fcntl(table.d_->fd, F_DUPFD_CLOEXEC, 0);
     if (fd_ < 0)
-        throw Error(QStringLiteral("Не удалось открыть таблицу"), path_);
+        throw diskError(QStringLiteral("Не удалось открыть таблицу"), errno, path_);
     if (mappable)
         mapping_ = std::make_unique<Mapping>();
     readLayout();
@@ -135,7 +135,7 @@ void Scan::openPath(const QString& path, bool mappable)
     fd_ = detail::openLocked(path, [&] { return ::open(native.constData(), O_RDONLY | O_CLOEXEC); },
                              detail::LockKind::Read, detail::openWaitMs);
     if (fd_ < 0)
-        throw Error(QStringLiteral("Не удалось открыть таблицу"), path);
+        throw diskError(QStringLiteral("Не удалось открыть таблицу"), errno, path);
     if (mappable)
         mapping_ = std::make_unique<Mapping>();
     readLayout();

@@ -2,10 +2,12 @@
 #include "platform/dbf/table.h"
 
 #include "platform/dbf/held_locks.h"
+#include "platform/dbf/journal.h"
 #include "platform/dbf/lock.h"
 #include "platform/dbf/table_files.h"
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/transaction_state.h"
+#include "platform/files/error.h"
 #include "platform/files/paths.h"
 
 #include <QFileInfo>
@@ -79,7 +81,7 @@ void removeFiles(const QStringList& files)
 {
     for (const QString& f : files)
         if (files::exists(f) && !files::removeFile(f))
-            throw Error(QStringLiteral("Не удалось удалить файл"), f);
+            throw diskError(QStringLiteral("Не удалось удалить файл"), errno, f);
 }
 
 } // namespace
@@ -129,7 +131,7 @@ Table Table::open(const QString& folder, const QString& name, OpenMode mode)
             d->path, [&] { return openTableFile(d->path, &d->writable); }, LockKind::Read, openWaitMs);
     }
     if (d->fd < 0)
-        d->fail(QStringLiteral("Не удалось открыть таблицу"));
+        throw diskError(QStringLiteral("Не удалось открыть таблицу"), errno, d->path);
     d->noteFile();
     // A transaction that a stopped copy left half-written here is rolled back before anything is read.
     settleFolder(d->folder, d->journalDir, d->lockWait);
@@ -153,20 +155,22 @@ void Table::create(const QString& folder, const QString& name, const FieldList& 
         const QByteArray tmp = files::nativePath(path) + ".new";
         const int fd =
             files::playedRefusal(path) ? -1 : ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        int err = fd < 0 ? errno : 0;
-        errno = 0;
-        if (err == 0 &&
-            (files::playedRefusal(fd) || ::write(fd, header.constData(), size_t(header.size())) != header.size()))
-            err = errno != 0 ? errno : ENOSPC; // cut short: the disk is full
-        if (fd >= 0 && ::close(fd) != 0 && err == 0)
+        bool ok = fd >= 0 && writeAt(fd, header.constData(), size_t(header.size()), 0);
+        int err = ok ? 0 : errno;
+        if (fd >= 0 && ::close(fd) != 0 && ok) {
+            ok = false;
             err = errno;
-        if (err == 0 && ::rename(tmp.constData(), files::nativePath(path).constData()) != 0)
+        }
+        if (ok && ::rename(tmp.constData(), files::nativePath(path).constData()) != 0) {
+            ok = false;
             err = errno;
-        if (err != 0) {
+        }
+        if (!ok) {
             ::unlink(tmp.constData());
-            Error refusal(QStringLiteral("Не удалось создать таблицу: ") + files::reasonOf(err), path);
-            refusal.setReason(files::reasonOf(err));
-            throw refusal;
+            const QString reason = files::reasonOf(err != 0 ? err : EIO);
+            Error e(QStringLiteral("Не удалось создать таблицу: %1").arg(reason), path);
+            e.setReason(reason);
+            throw e;
         }
     }
     removeFiles(companions(path));
@@ -217,7 +221,7 @@ void Table::copy(const QString& fromFolder, const QString& fromName, const QStri
         removeFiles(companions(to));
         removeFiles({to});
         for (qsizetype i = 0; i < sources.size(); ++i)
-            files::copyFile(sources[i], targets[i], files::CopiedMode::New);
+            files::copyFile(sources[i], targets[i], files::CopiedMode::Writable);
     } catch (const files::Error& e) {
         Error failure(e.message(), from);
         failure.setReason(e.reason());
@@ -240,15 +244,18 @@ void Table::rename(const QString& folder, const QString& name, const QString& ne
         return ::rename(files::nativePath(a).constData(), files::nativePath(b).constData()) == 0;
     };
     bool ok = false;
+    int err = 0;
     {
         const Claim claim(from);
         const QStringList comps = companions(from);
         ok = move(from, to);
         for (const QString& c : comps)
             ok = ok && move(c, companionTarget(c, to));
+        err = ok ? 0 : errno;
     }
     if (!ok)
-        throw Error(QStringLiteral("Не удалось переименовать таблицу в %1").arg(QFileInfo(to).fileName()), from);
+        throw diskError(QStringLiteral("Не удалось переименовать таблицу в %1").arg(QFileInfo(to).fileName()), err,
+                        from);
 }
 
 void Table::remove(const QString& folder, const QString& name)

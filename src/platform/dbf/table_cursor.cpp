@@ -1,4 +1,5 @@
 // Moving the cursor: file order or key order, skipping deleted records, filtered-out records and the range.
+#include "platform/dbf/journal.h"
 #include "platform/dbf/lock.h"
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/transaction.h"
@@ -38,14 +39,8 @@ void Table::Impl::writeExact(const char* from, size_t n, off_t at, qint64 r) con
 {
     if (!writable)
         fail(QStringLiteral("Таблица открыта только для чтения"), r);
-    detail::reached(detail::IoStep::TableWrite);
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t put = ::pwrite(fd, from + done, n - done, at + off_t(done));
-        if (put <= 0)
-            fail(QStringLiteral("Не удалось записать в таблицу"), r);
-        done += size_t(put);
-    }
+    if (!detail::diskTakes(detail::IoStep::TableWrite, path) || !detail::writeAt(fd, from, n, at))
+        throw detail::tableWriteFault(path, errno, r);
 }
 
 uint32_t Table::Impl::readCount() const

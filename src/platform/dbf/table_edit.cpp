@@ -246,11 +246,11 @@ void Table::post()
     // Record (and the end-of-file mark) first, the count after: a crash in between leaves a table
     // that simply does not have the new record yet.
     char eofMark = 0x1A;
-    iovec parts[2] = {{d.buf.data(), size_t(d.buf.size())}, {&eofMark, 1}};
-    reached(IoStep::TableWrite);
-    if (!d.writable || files::playedRefusal(d.fd) || ::pwritev(d.fd, parts, 2, d.recordOffset(r)) != d.buf.size() + 1)
-        d.fail(QStringLiteral("Не удалось записать в таблицу: %1").arg(files::reasonOf(d.writable ? errno : EACCES)),
-               r);
+    const iovec parts[2] = {{d.buf.data(), size_t(d.buf.size())}, {&eofMark, 1}};
+    if (!d.writable)
+        throw tableWriteFault(d.path, EACCES, r);
+    if (!diskTakes(IoStep::TableWrite, d.path) || !writeAt(d.fd, parts, d.recordOffset(r)))
+        throw tableWriteFault(d.path, errno, r);
     d.stampHeader(today(), uint32_t(r));
     d.layout.setRecordCount(uint32_t(r));
     d.rec = r;
@@ -281,10 +281,9 @@ void appendRecords(Table& table, const QByteArray& records)
     d.joinAppend(first, n);
     d.clearIndexMark();
     char eofMark = 0x1A;
-    iovec parts[2] = {{const_cast<char*>(records.constData()), size_t(records.size())}, {&eofMark, 1}};
-    reached(IoStep::TableWrite);
-    if (::pwritev(d.fd, parts, 2, d.recordOffset(first)) != records.size() + 1)
-        d.fail(QStringLiteral("Не удалось записать в таблицу"), first);
+    const iovec parts[2] = {{const_cast<char*>(records.constData()), size_t(records.size())}, {&eofMark, 1}};
+    if (!diskTakes(IoStep::TableWrite, d.path) || !writeAt(d.fd, parts, d.recordOffset(first)))
+        throw tableWriteFault(d.path, errno, first);
     d.stampHeader(today(), uint32_t(first + n - 1));
     d.layout.setRecordCount(uint32_t(first + n - 1));
     d.dropCache();
@@ -308,6 +307,9 @@ void Table::Impl::writeEdited()
         writeMemos();
     }
     clearIndexMark();
+    // The header's date before the record: a write refused after the record was written would tell refused an edit
+    // that is done.
+    stampHeader();
     writeExact(buf.constData(), size_t(buf.size()), recordOffset(rec), rec);
 }
 
@@ -405,9 +407,9 @@ void Table::remove()
         d.memoPending.clear();
         const HeldLock record(d.fd, recordLockByte(r));
         d.clearIndexMark();
+        d.stampHeader(); // before the mark, as an edit's
         d.writeExact("*", 1, d.recordOffset(r), r);
     }
-    d.stampHeader();
     d.dropCache();
     qint64 from = r;
     if (d.order) {
@@ -450,13 +452,14 @@ void Table::Impl::removeInTransaction(TxState& tx)
     state = State::Browse;
     memoPending.clear();
     clearIndexMark();
+    stampHeader(); // before the mark, as an edit's
     writeExact("*", 1, recordOffset(rec), rec);
 }
 
 void Table::sync()
 {
     if (!syncData(d_->fd))
-        d_->fail(QStringLiteral("Не удалось записать таблицу на диск"));
+        throw tableNotOnDisk(d_->path, errno);
     if (d_->memo)
         d_->memo->sync();
 }
@@ -469,7 +472,7 @@ void Table::zap()
     d.refuseJournaled();
     cancel();
     if (::ftruncate(d.fd, d.layout.headerSize()) != 0)
-        d.fail(QStringLiteral("Не удалось очистить таблицу"));
+        throw diskError(QStringLiteral("Не удалось очистить таблицу"), errno, d.path);
     const char zero[5] = {0x1A, 0, 0, 0, 0};
     d.writeExact(zero, 1, d.layout.headerSize(), 0);
     d.writeExact(zero + 1, 4, Layout::countOffset, 0);

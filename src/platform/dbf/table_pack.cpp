@@ -33,9 +33,10 @@ namespace {
 
 using detail::PackStep;
 
+// Called at once after the call that failed: errno is its cause.
 [[noreturn]] void packFailed(const Table::Impl& d)
 {
-    d.fail(QStringLiteral("Не удалось сжать таблицу"));
+    throw diskError(QStringLiteral("Не удалось сжать таблицу"), errno, d.path);
 }
 
 void reached(PackStep step)
@@ -188,7 +189,7 @@ void Table::Impl::refuseJournaled() const
     if (detail::namedByJournal(path))
         fail(QStringLiteral("Таблицу нельзя сжать или очистить: журнал незавершенной операции в папке %1 "
                             "указывает на ее записи")
-                 .arg(detail::journalFolder(folder)));
+                 .arg(folder));
 }
 
 void Table::pack()

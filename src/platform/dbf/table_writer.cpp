@@ -2,10 +2,12 @@
 #include "platform/dbf/table_writer.h"
 
 #include "platform/dbf/error.h"
+#include "platform/dbf/journal.h"
 #include "platform/dbf/lock.h"
 #include "platform/dbf/record_view.h"
 #include "platform/dbf/table_files.h"
 #include "platform/dbf/values.h"
+#include "platform/files/error.h"
 #include "platform/files/paths.h"
 
 #include <QCoreApplication>
@@ -269,7 +271,6 @@ struct TableWriter::Background {
         changed.wait(lock, [this] { return !busy; });
         return failed;
     }
-
     void run()
     {
         std::unique_lock lock(mutex);
@@ -334,7 +335,7 @@ TableWriter::TableWriter(const QString& folder, const QString& name, const Field
         if (fd_ >= 0)
             ::close(fd_);
         ::unlink(scratch.constData());
-        fail(QStringLiteral("Не удалось создать таблицу"), err);
+        throw diskError(QStringLiteral("Не удалось создать таблицу"), err, path_);
     }
     background_ = std::make_unique<Background>(fd_);
 }
@@ -346,13 +347,6 @@ TableWriter::~TableWriter()
         ::close(fd_);
     if (!committed_)
         ::unlink(files::nativePath(scratch_).constData());
-}
-
-void TableWriter::fail(const QString& fault, int err) const
-{
-    Error failure(fault + QStringLiteral(": ") + files::reasonOf(err), path_);
-    failure.setReason(files::reasonOf(err));
-    throw failure;
 }
 
 RecordBuffer TableWriter::records() const
@@ -373,7 +367,7 @@ void TableWriter::append(RecordBuffer& records)
         return;
     QByteArray bytes = records.takeBytes();
     if (const int err = background_->handOver(bytes))
-        fail(QStringLiteral("Не удалось записать таблицу"), err);
+        throw diskError(QStringLiteral("Не удалось записать таблицу"), err, path_);
     records.bytes_ = std::move(bytes);
     count_ += n;
 }
@@ -418,7 +412,7 @@ void TableWriter::commit()
         err = errno;
     fd_ = -1;
     if (err != 0)
-        fail(QStringLiteral("Не удалось записать таблицу"), err);
+        throw diskError(QStringLiteral("Не удалось записать таблицу"), err, path_);
     // The old table is claimed as an exclusive open would: no copy reading it loses it under its feet. One this user
     // may only read is refused, not replaced.
     int claim = -1;
@@ -435,7 +429,7 @@ void TableWriter::commit()
     if (claim >= 0)
         ::close(claim);
     if (!renamed)
-        fail(QStringLiteral("Не удалось заменить таблицу"), renameErr);
+        throw diskError(QStringLiteral("Не удалось заменить таблицу"), renameErr, path_);
     committed_ = true;
     for (const QString& c : oldCompanions)
         QFile::remove(c);

@@ -99,9 +99,6 @@ public:
     void commit();
 
 private:
-    // Error "<fault>: <the cause of errno `err`>" naming the table.
-    [[noreturn]] void fail(const QString& fault, int err) const;
-
     QString path_;       // the final name
     QString scratch_;    // the file written
     QString spare_;      // empty without a spare

@@ -25,7 +25,7 @@ namespace detail {
 
 std::function<void(const IoPoint&)> ioHook;
 bool syncToDisk = true;
-std::function<bool(const IoPoint&)> syncRefused;
+std::function<int(const IoPoint&)> diskRefuses;
 
 void reached(IoStep step, const QString& path)
 {
@@ -33,13 +33,19 @@ void reached(IoStep step, const QString& path)
         ioHook({step, path});
 }
 
-bool syncData(int fd, IoStep step, const QString& path)
+bool diskTakes(IoStep step, const QString& path)
 {
     reached(step, path);
-    if (syncRefused && syncRefused({step, path})) {
-        errno = EIO;
+    const int err = diskRefuses ? diskRefuses({step, path}) : 0;
+    if (err != 0)
+        errno = err;
+    return err == 0;
+}
+
+bool syncData(int fd, IoStep step, const QString& path)
+{
+    if (!diskTakes(step, path))
         return false;
-    }
     if (!syncToDisk)
         return true;
     return (step == IoStep::FolderSync ? ::fsync(fd) : ::fdatasync(fd)) == 0;
@@ -56,7 +62,7 @@ bool lockSettled(const QString& tableFolder, const QByteArray& journalDir, int w
             return true;
         letGo();
         if (std::chrono::steady_clock::now() >= deadline)
-            throw Error(QString::fromUtf8(recordLockedText), journalFolder(tableFolder));
+            throw Error(QString::fromUtf8(recordLockedText)); // another copy rolling back: no table of its own
         recoverFolder(tableFolder, waitMs);
     }
 }
@@ -70,6 +76,8 @@ void settleFolder(const QString& tableFolder, const QByteArray& journalDir, int 
 namespace {
 
 thread_local TxState* running = nullptr;
+// The text of the last operation of this thread that ended unfinished (Transaction::takeUnfinished).
+thread_local QString unfinishedNotice;
 
 // A new file `path` held by its owner lock, made so that no other copy ever sees it without that lock: a copy
 // that found it a moment too early and took it for an abandoned one may have removed it, so then it is made
@@ -90,16 +98,6 @@ int createLocked(const QString& path)
         ::close(fd);
     }
     return -1;
-}
-
-// A journal of the tables of `tableFolder` the disk refused (`err`): told by that folder, for the journal's own names
-// (its folder, "<id>.jnl", "<id>.lnk") mean nothing to whoever must free the disk or give the right to write.
-Error journalFault(const QString& tableFolder, int err, const char* what = "Не удалось записать журнал операции")
-{
-    Error e(QStringLiteral("%1 в папке %2: %3")
-                .arg(QString::fromUtf8(what), tableFolder, files::reasonOf(err != 0 ? err : EIO)));
-    e.setReason(files::reasonOf(err != 0 ? err : EIO));
-    return e;
 }
 
 void makeFolder(const QString& folder)
@@ -140,9 +138,10 @@ TxTable& TxState::table(const Table::Impl& d)
     t->fd = ::open(files::nativePath(t->path).constData(), O_RDWR | O_CLOEXEC);
     struct stat st {};
     if (t->fd < 0 || ::fstat(t->fd, &st) != 0 || st.st_ino != d.ino || st.st_dev != d.dev) {
+        const int err = t->fd < 0 ? errno : ENOENT; // another file at the name now: this one is gone
         if (t->fd >= 0)
             ::close(t->fd);
-        throw Error(QStringLiteral("Не удалось открыть таблицу для записи"), d.path);
+        throw diskError(QStringLiteral("Не удалось открыть таблицу для записи"), err, d.path);
     }
     tables_.push_back(std::move(t));
     return *tables_.back();
@@ -258,7 +257,7 @@ KeptRecordPlace TxState::keptPlace(const TxFile& f) const
     return {journalFolder(primaryFolder_), id_, f.index};
 }
 
-bool TxState::undoFiles(size_t mark, std::vector<QString>* scratchLeft) noexcept
+bool TxState::undoFiles(size_t mark, std::vector<QString>* scratchLeft, std::vector<int>* locksLeft) noexcept
 {
     bool ok = true;
     while (files_.size() > mark) {
@@ -288,8 +287,12 @@ bool TxState::undoFiles(size_t mark, std::vector<QString>* scratchLeft) noexcept
             if (!unsettled_)
                 unsettled_ = std::current_exception();
         }
-        if (f.lockFd >= 0)
-            ::close(f.lockFd);
+        if (f.lockFd >= 0) {
+            if (locksLeft)
+                locksLeft->push_back(f.lockFd);
+            else
+                ::close(f.lockFd);
+        }
         files_.pop_back();
     }
     return ok;
@@ -377,9 +380,45 @@ void TxState::appending(TxTable& t, qint64 first, qint64 count)
     for (qint64 r = first; r < first + count; ++r)
         t.noted.insert(r);
     flush();
+    if (!t.shape && std::any_of(files_.begin(), files_.end(),
+                                [&](const auto& f) { return f->folder == t.folder && f->lockFd >= 0; }))
+        takeShape(t, first);
     for (qint64 r = first; r < first + count; ++r)
         undo_.push_back({&t, r, {}});
     t.written = true;
+    t.lastAppended = std::max(t.lastAppended, first + count - 1);
+}
+
+// Noted (and journaled, once) before the first record is appended, in a segment of its own after the appended run's.
+void TxState::takeShape(TxTable& t, qint64 first)
+{
+    char h[12];
+    if (::pread(t.fd, h, sizeof h, 0) != qint64(sizeof h))
+        throw tableWriteFault(t.path, errno != 0 ? errno : EIO);
+    const int headerSize = uchar(h[8]) | uchar(h[9]) << 8;
+    const int recordSize = uchar(h[10]) | uchar(h[11]) << 8;
+    struct stat st {};
+    if (::fstat(t.fd, &st) != 0)
+        throw tableWriteFault(t.path, errno);
+    TableShape shape;
+    shape.firstAppended = first;
+    shape.length = st.st_size;
+    const off_t firstAt = off_t(headerSize) + off_t(first - 1) * recordSize;
+    const auto read = [&](off_t at, off_t n) {
+        QByteArray bytes(qsizetype(std::max<off_t>(n, 0)), '\0');
+        if (!bytes.isEmpty() && ::pread(t.fd, bytes.data(), size_t(bytes.size()), at) != bytes.size())
+            throw tableWriteFault(t.path, errno != 0 ? errno : EIO);
+        return bytes;
+    };
+    shape.header = read(0, std::min<off_t>(shapeHeaderSize, st.st_size));
+    shape.tail = read(firstAt, st.st_size - firstAt);
+    if (!t.shapeJournaled) {
+        pending_.shape(uint16_t(t.index), shape);
+        flush();
+        t.shapeJournaled = true;
+    }
+    t.shape = std::move(shape);
+    undo_.push_back({&t, 0, {}});
 }
 
 void TxState::writing(TxTable& t, qint64 r, const QByteArray& before)
@@ -413,10 +452,10 @@ void TxState::createLink(const QString& folder)
         throw journalFault(folder, errno);
     links_[folder] = fd;
     const QByteArray content = linkContent(id_, QDir(dir).relativeFilePath(journalPath_));
-    reached(IoStep::JournalWrite);
-    if (!writeAt(fd, content.constData(), size_t(content.size()), 0) || !syncData(fd, IoStep::JournalSync))
+    if (!diskTakes(IoStep::JournalWrite) || !writeAt(fd, content.constData(), size_t(content.size()), 0) ||
+        !syncData(fd, IoStep::JournalSync))
         throw journalFault(folder, errno);
-    syncFolder(dir);
+    syncJournalFolder(folder);
 }
 
 // The entries noted so far reach the journal's disk before any table write that relies on them.
@@ -437,13 +476,13 @@ void TxState::flush()
             createLink(f->folder);
     QByteArray bytes = first ? journalHeader(id_) : QByteArray();
     bytes += pending_.take(id_);
-    reached(IoStep::JournalWrite);
-    if (!writeAt(journalFd_, bytes.constData(), size_t(bytes.size()), journalEnd_) ||
+    if (!diskTakes(IoStep::JournalWrite) ||
+        !writeAt(journalFd_, bytes.constData(), size_t(bytes.size()), journalEnd_) ||
         !syncData(journalFd_, IoStep::JournalSync))
         throw journalFault(primaryFolder_, errno);
     journalEnd_ += bytes.size();
     if (first)
-        syncFolder(journalFolder(primaryFolder_));
+        syncJournalFolder(primaryFolder_);
 }
 
 void TxState::addEditor(Table::Impl* d)
@@ -469,7 +508,7 @@ void TxState::removeJournal()
         throw journalFault(primaryFolder_, errno, "Не удалось удалить журнал операции");
     ::close(std::exchange(journalFd_, -1));
     try {
-        syncFolder(journalFolder(primaryFolder_));
+        syncJournalFolder(primaryFolder_);
     } catch (const Error&) {
     }
     for (const auto& [folder, fd] : links_) {
@@ -484,6 +523,10 @@ void TxState::commit()
 {
     if (unsettled_)
         std::rethrow_exception(unsettled_);
+    if (undoRefused_) {
+        platform::MessageError e(refusal_, refusalReason_);
+        throw e;
+    }
     if (!editors_.empty())
         throw Error(QStringLiteral("Запись осталась в правке при завершении операции"), editors_.front()->path,
                     editors_.front()->rec);
@@ -519,30 +562,58 @@ void TxState::commit()
     letGo();
 }
 
+bool TxState::undo(const Undo& u)
+{
+    TxTable& t = *u.table;
+    // The record's place from the file's own header: its header and record lengths.
+    char h[12];
+    if (::pread(t.fd, h, sizeof h, 0) != qint64(sizeof h)) {
+        if (errno == 0)
+            errno = EIO;
+        return false;
+    }
+    const int headerSize = uchar(h[8]) | uchar(h[9]) << 8;
+    const int recordSize = uchar(h[10]) | uchar(h[11]) << 8;
+    if (!diskTakes(IoStep::TableWrite, t.path))
+        return false;
+    if (u.rec == 0) {
+        if (!putShapeBack(t.fd, *t.shape, t.lastAppended, headerSize, recordSize))
+            return false;
+        // Back as before the first append: an append after this takes the shape anew (the journal keeps the first).
+        t.shape.reset();
+        t.lastAppended = 0;
+        return true;
+    }
+    const off_t at = off_t(headerSize) + off_t(u.rec - 1) * recordSize;
+    return u.before.isEmpty() ? writeAt(t.fd, "*", 1, at)
+                              : writeAt(t.fd, u.before.constData(), size_t(u.before.size()), at);
+}
+
+void TxState::refused(const QString& text, const QString& reason)
+{
+    if (!refusal_.isEmpty())
+        return;
+    refusal_ = text;
+    refusalReason_ = reason;
+}
+
 bool TxState::undoTo(size_t mark) noexcept
 {
-    bool ok = true;
     while (undo_.size() > mark) {
         const Undo& u = undo_.back();
-        // The record's place from the file's own header: its header and record lengths.
-        char h[12];
-        if (::pread(u.table->fd, h, sizeof h, 0) == qint64(sizeof h)) {
-            const int headerSize = uchar(h[8]) | uchar(h[9]) << 8;
-            const int recordSize = uchar(h[10]) | uchar(h[11]) << 8;
-            const off_t at = off_t(headerSize) + off_t(u.rec - 1) * recordSize;
-            reached(IoStep::TableWrite);
-            ok = (u.before.isEmpty() ? writeAt(u.table->fd, "*", 1, at)
-                                     : writeAt(u.table->fd, u.before.constData(), size_t(u.before.size()), at)) &&
-                 ok;
-        } else {
-            ok = false;
+        if (!undo(u)) {
+            // Kept, with every entry before it, in their order: what is undone later must be undone after it.
+            const QString reason = files::reasonOf(errno != 0 ? errno : EIO);
+            refused(QStringLiteral("Не удалось записать в таблицу %1: %2").arg(u.table->path, reason), reason);
+            undoRefused_ = true;
+            return false;
         }
         undo_.pop_back();
     }
-    return ok;
+    return true;
 }
 
-void TxState::rollBack() noexcept
+bool TxState::rollBack() noexcept
 {
     for (Table::Impl* d : std::vector<Table::Impl*>(editors_)) {
         removeEditor(d);
@@ -553,28 +624,73 @@ void TxState::rollBack() noexcept
     }
     if (placed_) {
         letGo(); // happened: the journal left is kept forward by the next copy
-        return;
+        return true;
     }
     // The new content's scratch names go after the journal: while it names a renaming, a scratch name gone would tell
     // the next copy that the new content was placed.
     std::vector<QString> scratch;
-    bool ok = undoFiles(0, &scratch);
-    ok = undoTo(0) && ok;
-    ok = ok && !unsettled_;
+    // The folders' locks are held until the tables are back too: a bank's table of a held folder gets back its length
+    // with no other copy appending to it meanwhile.
+    std::vector<int> locks;
+    bool ok = undoFiles(0, &scratch, &locks);
+    if (unsettled_) {
+        try {
+            std::rethrow_exception(unsettled_);
+        } catch (const platform::MessageError& e) {
+            refused(e.message(), e.reason());
+        } catch (...) {
+            refused(QStringLiteral("Не удалось вернуть файлы операции на место"), files::reasonOf(EIO));
+        }
+    }
+    // Undone to the end, records a savepoint could not undo included, nothing is left for the journal to repeat.
+    ok = undoTo(0) && ok && !unsettled_;
     if (journalFd_ >= 0 && ok) {
-        for (const auto& t : tables_)
-            ok = ok && (!t->written || syncData(t->fd));
+        for (const auto& t : tables_) {
+            if (t->written && !syncData(t->fd)) {
+                const QString reason = files::reasonOf(errno != 0 ? errno : EIO);
+                refused(QStringLiteral("Не удалось записать таблицу %1 на диск: %2").arg(t->path, reason), reason);
+                ok = false;
+                break;
+            }
+        }
         try {
             if (ok)
                 removeJournal();
+        } catch (const platform::MessageError& e) {
+            refused(e.message(), e.reason());
         } catch (...) {
         }
     }
-    if (journalFd_ < 0)
+    const bool finished = journalFd_ < 0;
+    if (finished)
         for (const QString& name : scratch)
             removeName(name);
     // Otherwise the journal stays, its lock let go with the descriptor: the next copy rolls it back.
     letGo();
+    for (const int fd : locks)
+        ::close(fd);
+    return finished;
+}
+
+QString TxState::unfinishedText() const
+{
+    // What frees the disk for the undoing, by the cause the disk gave.
+    const std::pair<int, const char*> remedies[] = {
+        {ENOSPC, "Освободите место на диске"},
+        {EDQUOT, "Освободите место в дисковой квоте пользователя"},
+        {EACCES, "Верните права на запись в папку"},
+        {EROFS, "Сделайте диск доступным для записи"},
+        {ESTALE, "Восстановите подключение к сетевой папке"},
+    };
+    QString remedy = QStringLiteral("Проверьте диск или сетевую папку");
+    for (const auto& [err, text] : remedies)
+        if (files::reasonOf(err) == refusalReason_)
+            remedy = QString::fromUtf8(text);
+    const QString refusal = refusal_.isEmpty() ? QStringLiteral("Не удалось отменить изменения операции") : refusal_;
+    return QStringLiteral("%1.\nОперация не завершена: отменить ее до конца не удалось. Программа закончит отмену при "
+                          "следующем запуске, а другая копия программы - когда откроет те же таблицы. %2, затем "
+                          "перезапустите программу.")
+        .arg(refusal, remedy);
 }
 
 void TxState::letGo() noexcept
@@ -626,15 +742,25 @@ Transaction::~Transaction()
     if (done_)
         return;
     if (!outermost_) {
+        // What the disk refuses to undo stays for the outer transaction, which then cannot commit.
         state_->undoTo(mark_);
         state_->undoFiles(fileMark_);
         return;
     }
-    state_->rollBack();
+    const bool finished = state_->rollBack();
     TxState::setCurrent(nullptr);
     const std::vector<std::function<void()>> then = std::move(state_->ended);
+    if (!finished)
+        unfinishedNotice = state_->unfinishedText();
     delete state_;
-    runEnded(then);
+    // A refusal told as if nothing had changed would be untrue: the operation is told unfinished instead.
+    if (finished)
+        runEnded(then);
+}
+
+QString Transaction::takeUnfinished()
+{
+    return std::exchange(unfinishedNotice, QString());
 }
 
 void Transaction::commit()

@@ -25,10 +25,14 @@ class TxState;
 //   before the record is written; records locked first and written after cost one journal sync together;
 // - commit() syncs the tables written, removes the journal, then lets every lock go.
 // Ended without commit() (an exception), it writes every record back as it was and marks its appended records
-// deleted. Killed before, the journal is left with its owner's lock gone: the next copy that opens one of its
-// tables or locks a record there rolls it back first, under the records' locks (recoverJournals at start-up).
+// deleted; in a folder it holds (holdFolder), where no other copy appends meanwhile, a table it appended to gets back
+// its length and header byte for byte. Killed before, the journal is left with its owner's lock gone: the next copy
+// that opens one of its tables or locks a record there rolls it back first, under the records' locks
+// (recoverJournals at start-up). Where the disk refuses that undoing (a write or a sync), the journal stays just as
+// it would after a kill, and the operation is unfinished (takeUnfinished): nothing undone is ever taken as done.
 // A Transaction begun while another lives in the thread is a savepoint of it: its commit() keeps the changes
-// for the outer one, its end without commit() undoes only what was written since it began.
+// for the outer one, its end without commit() undoes only what was written since it began; what the disk refused
+// to undo then stays to be undone by the outer one, which can no longer commit.
 // Files outside the tables (a bank's file, an export file) join it through writeFile and removeFile
 // (outside_files.h tells how they are written and how a journal naming them ends).
 class Transaction {
@@ -39,7 +43,8 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     // Throws Error when a table cannot be synced (the changes are then undone, or left to the journal when
-    // even that fails), or when a cursor still edits a record of the transaction.
+    // even that fails), when a cursor still edits a record of the transaction, or when a savepoint of it could not
+    // undo what it wrote (the disk refused).
     void commit();
 
     // Locks the records `recs` of the table and notes their before-images now, so that writing them afterwards
@@ -79,6 +84,13 @@ public:
 
     // Whether a transaction lives in this thread.
     static bool active();
+
+    // What the user is to be told of the last operation of this thread that ended unfinished, and forgets it: ended
+    // without commit, its undoing refused by the disk or the share, so that its journal stays and the next start of
+    // the program (or the next copy that opens its tables) undoes it. The text says that the operation is not
+    // finished, names the file or folder refused and the cause, and what to do. Empty when none did since the last
+    // call. The whenEnded steps of such an operation are dropped: they tell a refusal as if nothing had changed.
+    static QString takeUnfinished();
 
     // Runs `step` once the outermost transaction of this thread has committed (at once when none lives), and
     // drops it when that ends otherwise: what is told to the user about the changes waits until no lock is held.
@@ -147,9 +159,12 @@ struct IoPoint {
 extern std::function<void(const IoPoint&)> ioHook;
 // Tests that end processes (not machines) may skip waiting for the disk; the program never does.
 extern bool syncToDisk;
-// Tests play a disk that refuses the syncs this picks (as with EIO) while it is set; the program never sets it.
-extern std::function<bool(const IoPoint&)> syncRefused;
+// Tests play a disk that refuses the writes and syncs this picks while it is set (a failing disk, a full one, a share
+// gone): the error number the disk answers (EIO, ENOSPC...), 0 where it takes them. The program never sets it.
+extern std::function<int(const IoPoint&)> diskRefuses;
 void reached(IoStep step, const QString& path = {});
+// A write or sync of `step` reached (the hook called): false, errno set, when the disk a test plays refuses it.
+bool diskTakes(IoStep step, const QString& path = {});
 // fdatasync (or fsync for a folder) unless syncToDisk is off; false when the disk refuses (errno tells why).
 bool syncData(int fd, IoStep step = IoStep::TableSync, const QString& path = {});
 } // namespace detail

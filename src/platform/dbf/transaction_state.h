@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct TxTable {
     std::unordered_set<qint64> held;    // record locks
     std::unordered_set<qint64> noted;   // before-image in the journal (or going there), or appended here
     std::unordered_set<qint64> editing; // records a cursor of this thread has open in Edit
+    std::optional<TableShape> shape;    // to put back when the appends are undone
+    bool shapeJournaled = false;        // the journal has the shape the table had when the transaction began
+    qint64 lastAppended = 0;
 };
 
 // A file outside the tables that the transaction writes anew (placing) or takes away.
@@ -102,20 +106,30 @@ public:
     // whose name another program took meanwhile is kept beside it, and the user told (putBackOrKeepBeside). A file
     // moved back is on disk (its folder synced) before this returns, ahead of the journal's removal; one that could not
     // be made so keeps the journal to the end of the transaction, whatever ends it (a savepoint's undo included).
-    bool undoFiles(size_t mark, std::vector<QString>* scratchLeft = nullptr) noexcept;
+    // With `locksLeft`, the folders' locks are handed there to be let go later instead of at once.
+    bool undoFiles(size_t mark, std::vector<QString>* scratchLeft = nullptr,
+                   std::vector<int>* locksLeft = nullptr) noexcept;
     const std::vector<std::unique_ptr<TxTable>>& tables() const { return tables_; }
     void commit();
-    // Writes back what was written since undo entry `mark`; false when a write failed.
+    // Writes back what was written since undo entry `mark`; false when the disk refused a write: that entry and those
+    // before it stay to be undone by the outer transaction (or, once that ends, by the journal), and no commit passes.
     bool undoTo(size_t mark) noexcept;
-    // The end of the outermost transaction without commit: undone, synced, journal removed, locks let go.
-    void rollBack() noexcept;
+    // The end of the outermost transaction without commit: undone, synced, journal removed, locks let go. False when
+    // the disk or the share refused part of that and the journal stays for the next copy (unfinishedText says so).
+    bool rollBack() noexcept;
+    // What the user is told of a rollBack that could not finish.
+    QString unfinishedText() const;
 
 private:
     struct Undo {
         TxTable* table;
-        qint64 rec;
+        qint64 rec;        // 0: the table's shape (TxTable::shape) put back
         QByteArray before; // empty: the record was appended
     };
+    bool undo(const Undo& u);
+    // The first refusal of the disk that keeps the operation from being undone, with its cause (files::reasonOf).
+    void refused(const QString& text, const QString& reason);
+    void takeShape(TxTable& t, qint64 first);
 
     void name(TxTable& t);
     void name(TxFile& f);
@@ -147,6 +161,11 @@ private:
     // Why a file of the transaction, moved back, is not sure to be on disk (its folder's sync refused): the journal,
     // which repeats the move, then stays for the next copy, and a commit is refused with this.
     std::exception_ptr unsettled_;
+    // Why records written are not sure to be undone (a write of the undo refused): no commit passes, and the journal
+    // stays unless the outer transaction's rollback undoes them.
+    bool undoRefused_ = false;
+    QString refusal_;       // the first such refusal, as the user is told it
+    QString refusalReason_; // its cause
 };
 
 } // namespace dbf::detail

@@ -227,17 +227,6 @@ QStringList findByMask(const QString& folder, const QString& mask)
 
 bool removeFile(const QString& path) { return ::unlink(nativePath(path).constData()) == 0; }
 
-// The mode a file made now gets: read and write for whom the process's umask allows.
-static mode_t newFileMode()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-            if (line.startsWith("Umask:"))
-                return mode_t(0666 & ~line.mid(6).trimmed().toUInt(nullptr, 8));
-    return 0644;
-}
-
 void copyFile(const QString& from, const QString& to, CopiedMode mode)
 {
     const auto fail = [&](int err) {
@@ -267,7 +256,8 @@ void copyFile(const QString& from, const QString& to, CopiedMode mode)
             done += w;
         }
     }
-    ok = ok && n == 0 && ::fchmod(out, mode == CopiedMode::Kept ? st.st_mode & 07777 : newFileMode()) == 0 &&
+    ok = ok && n == 0 &&
+         ::fchmod(out, mode == CopiedMode::Kept ? st.st_mode & 07777 : (st.st_mode & 0777) | S_IWUSR) == 0 &&
          ::fsync(out) == 0;
     const int err = errno;
     ::close(in);

@@ -39,9 +39,10 @@ QStringList findByMask(const QString& folder, const QString& mask);
 // Removes a file; false when it did not exist or could not be removed.
 bool removeFile(const QString& path);
 // Copies a file, replacing the target; the target never holds a half-written copy. Throws Error on failure, naming
-// both files and the cause (reasonOf). The copy keeps the source's mode, or (New) gets the mode of a file made now:
-// a table made from a read-only template is written into.
-enum class CopiedMode { Kept, New };
+// both files and the cause (reasonOf). The copy keeps the source's mode, or (Writable) gets it with the owner's right
+// to write added: a table made from a read-only template is written into, and one made from a template for several
+// users is written by them all.
+enum class CopiedMode { Kept, Writable };
 void copyFile(const QString& from, const QString& to, CopiedMode mode = CopiedMode::Kept);
 
 } // namespace files

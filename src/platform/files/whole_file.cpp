@@ -38,9 +38,8 @@ int writePieces(int fd, const Pieces& fill, const WriteSteps& steps)
     const auto out = [&] {
         if (err != 0 || buffer.isEmpty())
             return;
-        if (steps.beforeWrite)
-            steps.beforeWrite();
-        if (!writeAllAt(fd, buffer.constData(), size_t(buffer.size()), at))
+        if ((steps.beforeWrite && !steps.beforeWrite()) ||
+            !writeAllAt(fd, buffer.constData(), size_t(buffer.size()), at))
             err = errno != 0 ? errno : EIO;
         at += off_t(buffer.size());
         buffer.clear();

@@ -21,7 +21,8 @@ bool writeAllAt(int fd, const char* p, size_t n, off_t at);
 // Where the table engine's transactions watch a file being written: `beforeWrite` before each write (tests stop a
 // process there), `sync` in place of the writer's own sync (false with errno when the disk refuses).
 struct WriteSteps {
-    std::function<void()> beforeWrite;
+    // Before each write: false, errno set, where the write is not to be made (a disk a test plays refusing it).
+    std::function<bool()> beforeWrite;
     std::function<bool(int fd)> sync;
 };
 

@@ -4,6 +4,7 @@
 #include "support/played_disk.h"
 
 #include <QDir>
+#include <sys/stat.h>
 
 using namespace dbf;
 
@@ -52,6 +53,27 @@ TEST_F(FilesTest, CopyRenameRemoveCarryCompanions)
     Table t = Table::open(dir, "arch");
     EXPECT_EQ(t.field("M").asString(), "memo");
     EXPECT_THROW(Table::rename(dir, "arch", "arch2"), Error);   // open here
+}
+
+// A table copied from a template takes the template's mode, whatever the process's umask, with the owner's right to
+// write added: a template made for several users gives a table they can all write into; a read-only one a table its
+// maker writes into. Its memo file alike.
+TEST_F(FilesTest, ACopyTakesItsTemplatesModeWithTheOwnersWriteRight)
+{
+    Table::create(dir, QStringLiteral("etwork"), {types::text("A", 3), {"M", 'M', 10, 0}});
+    const mode_t umaskBefore = ::umask(022);
+    const std::pair<mode_t, mode_t> modes[] = {{0666, 0666}, {0444, 0644}, {0640, 0640}, {0400, 0600}, {0604, 0604}};
+    for (const auto& [templ, table] : modes) {
+        for (const char* file : {"etwork.dbf", "etwork.dbt"})
+            ASSERT_EQ(::chmod(QFile::encodeName(dir + u'/' + QLatin1String(file)).constData(), templ), 0);
+        Table::copy(dir, QStringLiteral("etwork"), dir, QStringLiteral("work"));
+        for (const char* file : {"work.dbf", "work.dbt"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(dir + u'/' + QLatin1String(file)).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, table) << file << " from " << std::oct << templ;
+        }
+    }
+    ::umask(umaskBefore);
 }
 
 TEST_F(FilesTest, CreateReplacesAndRefusesBadFieldLists)

@@ -1,10 +1,15 @@
 // Round trips through the cursor: every type, blanks, width cut, numbers too wide, deletion, pack, zap, memo.
 #include "dbf_test_util.h"
 #include "platform/dbf/scan.h"
+#include "platform/dbf/transaction.h"
 #include "platform/dbf/values.h"
 
+#include <QFileInfo>
+#include <csignal>
+#include <functional>
 #include <limits>
 #include <random>
+#include <sys/resource.h>
 
 using namespace dbf;
 using dbftest::column;
@@ -347,6 +352,55 @@ TEST_F(TableTest, ScanOfATableHeldExclusivelyGoesThroughItsOwner)
     Scan scan(owner);
     ASSERT_EQ(scan.recordCount(), 2);
     EXPECT_EQ(scan.record(2).trimmed(scan.layout().indexOf(u"NAME")), "b");
+}
+
+// A write the disk cuts short (a file reaching the size the disk allows, as a full disk does) is told by the cause the
+// failing call gives, whatever the last call before it left in errno; the record is not counted.
+TEST_F(TableTest, AWriteCutShortIsToldByItsCause)
+{
+    Table t = make({types::text("NAME", 100)});
+    fill(t, {{"первая"}});
+    const QString file = dir + QStringLiteral("/t.dbf");
+    const qint64 size = QFileInfo(file).size();
+    struct Case {
+        const char* name;
+        std::function<void(Table&)> write;
+    };
+    const Case cases[] = {
+        {"an append",
+         [](Table& table) {
+             table.append();
+             table.field("NAME").set(QStringLiteral("вторая"));
+             table.post();
+         }},
+        {"appended records",
+         [](Table& table) {
+             appendRecords(table, QByteArray(" ") + QByteArray(100, 'x') + QByteArray(" ") + QByteArray(100, 'y'));
+         }},
+    };
+    const auto noSignal = ::signal(SIGXFSZ, SIG_IGN);
+    for (const Case& c : cases) {
+        rlimit before{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit cut = before;
+        cut.rlim_cur = rlim_t(size + 50); // half a record past the end
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &cut), 0);
+        errno = ENOENT; // what an earlier call may have left
+        QString told;
+        try {
+            c.write(t);
+        } catch (const Error& e) {
+            told = e.text();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        EXPECT_EQ(told,
+                  QStringLiteral("Не удалось записать в таблицу: файл стал бы больше, чем позволяет диск (таблица "
+                                 "t.dbf, запись 2)"))
+            << c.name;
+        t.cancel();
+        EXPECT_EQ(Table::open(dir, "t").recordCount(), 1) << c.name;
+    }
+    ::signal(SIGXFSZ, noSignal);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "dbf_test_util.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table_writer.h"
+#include "support/played_disk.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -110,6 +111,37 @@ TEST(TableWriter, OldTableStaysUnlessCommittedAndFree)
     writeRows(w);
     w.commit();
     EXPECT_EQ(Table::open(home.path(), "t").recordCount(), 3);
+}
+
+// A full disk refuses the new table, whether it refuses its header or the records a thread writes behind: told with
+// the cause, the old table kept as it was, nothing else left in the folder.
+TEST(TableWriter, AFullDiskIsToldByItsCause)
+{
+    testsupport::TempHome home;
+    Table::create(home.path(), "t", kFields);
+    const QByteArray old = dbftest::readAll(home.file("t.dbf"));
+    for (const bool header : {true, false}) {
+        std::optional<TableWriter> w;
+        std::optional<testsupport::PlayedDisk> full;
+        if (!header)
+            w.emplace(home.path(), "t", kFields);
+        full.emplace(home.path(), testsupport::DiskFault::Full);
+        QString told;
+        try {
+            if (header)
+                w.emplace(home.path(), "t", kFields);
+            writeRows(*w);
+            w->commit();
+        } catch (const Error& e) {
+            told = e.text();
+        }
+        full.reset();
+        w.reset();
+        EXPECT_EQ(told, QStringLiteral("Не удалось %1 таблицу: на диске нет места (таблица t.dbf)")
+                            .arg(header ? QStringLiteral("создать") : QStringLiteral("записать")));
+        EXPECT_EQ(dbftest::readAll(home.file("t.dbf")), old);
+        EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList{"t.dbf"});
+    }
 }
 
 TEST(TableWriter, NumberTooWideNamesTheField)

@@ -1086,3 +1086,113 @@ TEST(Transaction, AFolderSyncRefusedKeepsTheJournalForTheNextCopy)
         }
     });
 }
+
+namespace {
+
+// An operation with a savepoint, as a move of a record between tables is one: a:1 raised, then in the savepoint a
+// record appended to b and a:2 removed, then a record appended to c of the other folder.
+void operationWithASavepoint(const Folder& f)
+{
+    Transaction tx;
+    Table a = Table::open(f.dir, "a"), b = Table::open(f.dir, "b"), c = Table::open(f.other, "c");
+    raise(a, 1, 10);
+    {
+        Transaction inner;
+        dbftest::fill(b, {{7.0}});
+        a.go(2);
+        a.remove();
+        inner.commit();
+    }
+    dbftest::fill(c, {{8.0}});
+    tx.commit();
+}
+
+// A savepoint whose writes went through and whose undo the disk refuses; the operation catches the savepoint's
+// failure and commits what it wrote before.
+void savepointUndoneOnARefusingDisk(const Folder& f, std::optional<testsupport::RefusingDisk>& disk)
+{
+    Transaction tx;
+    Table a = Table::open(f.dir, "a"), b = Table::open(f.dir, "b");
+    raise(a, 1, 10);
+    try {
+        Transaction inner;
+        dbftest::fill(b, {{7.0}});
+        disk.emplace([](int) { return true; }, EIO);
+        throw std::runtime_error("refused");
+    } catch (const std::runtime_error&) {
+    }
+    tx.commit();
+}
+
+} // namespace
+
+// Whatever write or sync the disk refuses first, and whether it refuses the undoing too (from that call on, or that
+// call and the next one only), the operation ends before or after, never between: undone at once when the disk takes
+// the undoing, otherwise its journal stays and the user is told that the operation is not finished, which file and
+// why, until the next copy, the disk well again, undoes it. Never done half, never the journal gone over records left
+// written.
+TEST(Transaction, AnUndoTheDiskRefusesIsNeverTakenAsDone)
+{
+    Transaction::takeUnfinished(); // of the tests before
+    Folder f;
+    const QStringList afterSavepoint{"11", "|", "1", "2", "7", "|", "1", "8"};
+    struct Refusal {
+        const char* name;
+        int err;
+        bool repeats; // from the call on; otherwise that call and the next
+    };
+    const Refusal refusals[] = {{"EIO from a call on", EIO, true},
+                                {"ENOSPC from a call on", ENOSPC, true},
+                                {"EIO at a call and the next", EIO, false}};
+    for (const Refusal& r : refusals) {
+        int unfinished = 0;
+        for (int n = 1;; ++n) {
+            const std::string where = std::string(r.name) + ", call " + std::to_string(n);
+            f.build();
+            bool ranThrough = false;
+            {
+                const testsupport::RefusingDisk disk([&](int k) { return r.repeats ? k >= n : k == n || k == n + 1; },
+                                                     r.err);
+                try {
+                    operationWithASavepoint(f);
+                    ranThrough = true;
+                } catch (const Error&) {
+                }
+            }
+            const QString told = Transaction::takeUnfinished();
+            if (f.journalsLeft()) {
+                ++unfinished;
+                EXPECT_TRUE(told.contains(files::reasonOf(r.err)) && told.contains(f.home.path() + u'/') &&
+                            told.contains(QStringLiteral("Операция не завершена")) && !told.contains(u"journal"))
+                    << where << ": " << told.toStdString();
+                recoverJournals(f.dir);
+                recoverJournals(f.other);
+                EXPECT_EQ(f.state(), before) << where;
+            } else {
+                EXPECT_EQ(told, QString()) << where;
+                EXPECT_EQ(f.state(), ranThrough ? afterSavepoint : before) << where;
+            }
+            EXPECT_FALSE(f.journalsLeft()) << where;
+            if (ranThrough)
+                break;
+        }
+        EXPECT_GT(unfinished, 5) << r.name;
+    }
+
+    // The savepoint's undo refused and the operation committing over it: the commit is refused, and nothing of the
+    // operation stays once the next copy has undone it.
+    f.build();
+    std::optional<testsupport::RefusingDisk> disk;
+    EXPECT_EQ(testsupport::messageOf<platform::MessageError>([&] { savepointUndoneOnARefusingDisk(f, disk); }),
+              QStringLiteral("Не удалось записать в таблицу %1/b.dbf: диск не подтвердил запись (ошибка ввода-вывода)")
+                  .arg(f.dir));
+    disk.reset();
+    EXPECT_TRUE(Transaction::takeUnfinished().startsWith(
+        QStringLiteral("Не удалось записать в таблицу %1/b.dbf: диск не подтвердил запись (ошибка ввода-вывода).\n"
+                       "Операция не завершена")
+            .arg(f.dir)));
+    EXPECT_TRUE(f.journalsLeft());
+    recoverJournals(f.dir);
+    EXPECT_EQ(f.state(), before);
+    EXPECT_FALSE(f.journalsLeft());
+}
