@@ -183,8 +183,9 @@ TEST_P(StoredSteps, TheStepIsRefusedOrDoneOnTheRecordAsStored)
     }
     EXPECT_EQ(changedTables(before, filesButLog(clerk)), QStringList{}) << "refused";
     // The window shows the record as stored now, and stays on it while its list holds it.
-    if (source.cursor()->rowOfRecord(rec) >= 0)
+    if (source.cursor()->rowOfRecord(rec) >= 0) {
         EXPECT_EQ(source.cursor()->recordOf(source.currentRow()), rec);
+    }
 }
 
 const auto kPrepareFirstNew = [](Session& other) {
