@@ -733,13 +733,7 @@ namespace {
 // false, errno set, when the disk refuses the folder's sync.
 bool folderSynced(const QString& folder)
 {
-    const Fd dir(::open(files::nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0 && !syncData(dir.get(), IoStep::FolderSync, folder)) {
-        if (errno == 0)
-            errno = EIO;
-        return false;
-    }
-    return true;
+    return files::syncFolder(folder, [&](int fd) { return syncData(fd, IoStep::FolderSync, folder); });
 }
 
 } // namespace

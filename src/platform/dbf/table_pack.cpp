@@ -16,6 +16,7 @@
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/values.h"
 #include "platform/files/paths.h"
+#include "platform/files/whole_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -86,28 +87,10 @@ private:
     int fd_ = -1;
 };
 
-bool writeAllBytes(int fd, const char* data, size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        data += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
 // A rename is durable, and ordered before the next one, only once the folder itself is synced.
 void syncFolderOf(const QString& file)
 {
-    const int dir = ::open(files::nativePath(QFileInfo(file).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    files::syncFolder(QFileInfo(file).path());
 }
 
 // Memo blocks the record refers to (none blank); a malformed reference stops the pack.
@@ -139,7 +122,7 @@ qint64 writeLiveRecords(Table::Impl& d, int fd, std::vector<uint32_t>& memoBlock
     qint64 kept = 0;
     off_t written = 0;
     const auto flush = [&] {
-        if (!writeAllBytes(fd, out.constData(), size_t(out.size())))
+        if (!files::writeAllAt(fd, out.constData(), size_t(out.size()), written))
             packFailed(d);
         ::sync_file_range(fd, written, out.size(), SYNC_FILE_RANGE_WRITE);
         written += out.size();
@@ -160,7 +143,7 @@ qint64 writeLiveRecords(Table::Impl& d, int fd, std::vector<uint32_t>& memoBlock
     flush();
     detail::putLE32(header.data() + Layout::countOffset, uint32_t(kept));
     header[Layout::mdxFlagOffset] = 0;   // no index file describes the new file
-    if (::pwrite(fd, header.constData(), size_t(header.size()), 0) != header.size() || ::fsync(fd) != 0)
+    if (!files::writeAllAt(fd, header.constData(), size_t(header.size()), 0) || ::fsync(fd) != 0)
         packFailed(d);
     return kept;
 }
@@ -261,9 +244,10 @@ void Table::replaceRecords(const QByteArray& records)
     detail::putLE32(header.data() + Layout::countOffset, uint32_t(count));
     header[Layout::mdxFlagOffset] = 0;
     const char eofMark = 0x1A;
-    if (!writeAllBytes(newDbf.fd(), header.constData(), size_t(header.size()))
-        || !writeAllBytes(newDbf.fd(), records.constData(), size_t(records.size()))
-        || !writeAllBytes(newDbf.fd(), &eofMark, 1) || ::fsync(newDbf.fd()) != 0)
+    const off_t recordsAt = off_t(header.size()), endAt = recordsAt + off_t(records.size());
+    if (!files::writeAllAt(newDbf.fd(), header.constData(), size_t(header.size()), 0) ||
+        !files::writeAllAt(newDbf.fd(), records.constData(), size_t(records.size()), recordsAt) ||
+        !files::writeAllAt(newDbf.fd(), &eofMark, 1, endAt) || ::fsync(newDbf.fd()) != 0)
         packFailed(d);
     reached(PackStep::FilesBuilt);
     swapIn(d, newDbf, count);

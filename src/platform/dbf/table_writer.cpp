@@ -9,6 +9,7 @@
 #include "platform/dbf/values.h"
 #include "platform/files/error.h"
 #include "platform/files/paths.h"
+#include "platform/files/whole_file.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,23 +29,10 @@ using namespace detail;
 
 namespace {
 
-// 0, or the errno of what refused the write.
-int writeAll(int fd, const char* data, qsizetype size)
+// 0, or the errno of what refused writing all `size` bytes at `at`.
+int writeAll(int fd, const char* data, qsizetype size, off_t at)
 {
-    if (files::playedRefusal(fd))
-        return errno;
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return ENOSPC;
-        data += n;
-        size -= n;
-    }
-    return 0;
+    return files::writeAllAt(fd, data, size_t(size), at) ? 0 : errno;
 }
 
 bool isDigit(char c)
@@ -239,7 +227,8 @@ QByteArray RecordBuffer::takeBytes()
 // Writes one buffer at a time while the caller fills the next; a failed write is kept and reported by the
 // next hand-over.
 struct TableWriter::Background {
-    explicit Background(int fd) : fd(fd), thread([this] { run(); }) {}
+    // Writes from `at` on, each buffer after the one before.
+    Background(int fd, off_t at) : fd(fd), at(at), thread([this] { run(); }) {}
     ~Background()
     {
         {
@@ -279,7 +268,8 @@ struct TableWriter::Background {
             if (!busy)
                 return;
             lock.unlock();
-            const int err = writeAll(fd, pending.constData(), pending.size());
+            const int err = writeAll(fd, pending.constData(), pending.size(), at);
+            at += off_t(pending.size());
             lock.lock();
             pending.resize(0);   // its memory is handed back with the next buffer
             if (failed == 0)
@@ -290,6 +280,7 @@ struct TableWriter::Background {
     }
 
     const int fd;
+    off_t at;             // where the next buffer goes: the writing thread's own
     std::mutex mutex;
     std::condition_variable changed;
     QByteArray pending;
@@ -330,14 +321,14 @@ TableWriter::TableWriter(const QString& folder, const QString& name, const Field
     if (!overwriting_)
         fd_ = files::playedRefusal(path_) ? -1
                                           : ::open(scratch.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (const int err = fd_ < 0 ? errno : writeAll(fd_, header.constData(), header.size())) {
+    if (const int err = fd_ < 0 ? errno : writeAll(fd_, header.constData(), header.size(), 0)) {
         // No destructor runs for a writer not made: the scratch goes here.
         if (fd_ >= 0)
             ::close(fd_);
         ::unlink(scratch.constData());
         throw diskError(QStringLiteral("Не удалось создать таблицу"), err, path_);
     }
-    background_ = std::make_unique<Background>(fd_);
+    background_ = std::make_unique<Background>(fd_, off_t(header.size()));
 }
 
 TableWriter::~TableWriter()
@@ -399,14 +390,13 @@ void TableWriter::commit()
     const char end = 0x1A;
     char count[4];
     putLE32(count, uint32_t(count_));
+    const off_t endAt = off_t(layout_.headerSize() + count_ * layout_.recordSize());
     if (err == 0)
-        err = writeAll(fd_, &end, 1);
-    errno = 0;
-    if (err == 0 && ::pwrite(fd_, count, 4, Layout::countOffset) != 4)
-        err = errno != 0 ? errno : ENOSPC; // cut short: the disk is full
+        err = writeAll(fd_, &end, 1, endAt);
+    if (err == 0)
+        err = writeAll(fd_, count, 4, Layout::countOffset);
     // A spare written over keeps what lay beyond the new end.
-    if (err == 0 && overwriting_ &&
-        ::ftruncate(fd_, off_t(layout_.headerSize() + count_ * layout_.recordSize() + 1)) != 0)
+    if (err == 0 && overwriting_ && ::ftruncate(fd_, endAt + 1) != 0)
         err = errno;
     if (::close(fd_) != 0 && err == 0)
         err = errno;

@@ -2,6 +2,7 @@
 // are found and opened, not mangled into replacement characters.
 #include "platform/files/paths.h"
 
+#include "platform/files/whole_file.h"
 #include "platform/text/case.h"
 #include "platform/text/codepage.h"
 
@@ -249,12 +250,13 @@ void copyFile(const QString& from, const QString& to, CopiedMode mode)
     char buffer[1 << 16];
     ssize_t n = 0;
     bool ok = true;
-    while (ok && (n = ::read(in, buffer, sizeof buffer)) > 0) {
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = playedRefusal(out) ? -1 : ::write(out, buffer + done, size_t(n - done));
-            ok = w > 0;
-            done += w;
-        }
+    for (off_t at = 0; ok; at += n) {
+        do
+            n = ::pread(in, buffer, sizeof buffer, at);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            break;
+        ok = writeAllAt(out, buffer, size_t(n), at);
     }
     ok = ok && n == 0 &&
          ::fchmod(out, mode == CopiedMode::Kept ? st.st_mode & 07777 : (st.st_mode & 0777) | S_IWUSR) == 0 &&

@@ -112,6 +112,21 @@ void requireWritable(const QByteArray& native, const struct stat& st, const QStr
         throw writeRefusal(path, errno);
 }
 
+// syncFolder for the folder at the system's own bytes `native`.
+bool syncNativeFolder(const QByteArray& native, const std::function<bool(int fd)>& sync)
+{
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    errno = 0;
+    const bool synced = sync ? sync(fd) : ::fsync(fd) == 0;
+    const int err = errno != 0 ? errno : EIO;
+    ::close(fd);
+    if (!synced)
+        errno = err;
+    return synced;
+}
+
 } // namespace
 
 bool writeAllAt(int fd, const char* p, size_t n, off_t at)
@@ -170,17 +185,17 @@ void saveFile(const QString& path, const Pieces& fill)
     }
     // The new name made sure on disk. The file is in place and whole whatever the folder's sync answers: a power cut
     // before the folder reaches the disk leaves the old file or the new one, each whole, so a refusal here is none.
-    const int folder =
-        ::open(target.left(target.lastIndexOf('/') + 1).append('.').constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    syncNativeFolder(target.left(target.lastIndexOf('/') + 1).append('.'), {});
 }
 
 void saveFile(const QString& path, const QByteArray& bytes)
 {
     saveFile(path, [&](const auto& write) { write(std::string_view(bytes.constData(), size_t(bytes.size()))); });
+}
+
+bool syncFolder(const QString& folder, const std::function<bool(int fd)>& sync)
+{
+    return syncNativeFolder(nativePath(folder), sync);
 }
 
 QByteArray readWholeFile(const QString& path)

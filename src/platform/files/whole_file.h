@@ -39,6 +39,12 @@ void writeNewFile(const QString& path, const Pieces& fill, const QString& shownA
 void saveFile(const QString& path, const Pieces& fill);
 void saveFile(const QString& path, const QByteArray& bytes);
 
+// Makes the names given or taken away in `folder` (a rename, a link, a removal) sure on disk by syncing the folder:
+// false, errno set, when the disk refuses. `sync` stands in for the plain fsync of the folder open at its descriptor
+// (the table engine's watched step). A folder that cannot be opened to be synced is taken as synced: nothing else
+// could make its names surer.
+bool syncFolder(const QString& folder, const std::function<bool(int fd)>& sync = {});
+
 // The whole file at `path`. Throws Error "Не удалось прочитать файл <path>: <cause>".
 QByteArray readWholeFile(const QString& path);
 
