@@ -8,6 +8,7 @@
 #include "platform/dbf/table_files.h"
 #include "platform/dbf/values.h"
 #include "platform/files/error.h"
+#include "platform/files/new_name.h"
 #include "platform/files/paths.h"
 #include "platform/files/whole_file.h"
 
@@ -410,8 +411,7 @@ void TableWriter::commit()
         claim = openLockedForWriting(path_, 0);
     const QStringList oldCompanions = claim >= 0 ? companions(path_) : QStringList();
     // The table replaced, which nobody else has open now, becomes the spare (unless one is there already).
-    const bool spared = claim >= 0 && !spare_.isEmpty() &&
-                        ::link(files::nativePath(path_).constData(), files::nativePath(spare_).constData()) == 0;
+    const bool spared = claim >= 0 && !spare_.isEmpty() && files::linkName(path_, spare_) == 0;
     const bool renamed = ::rename(files::nativePath(scratch_).constData(), files::nativePath(path_).constData()) == 0;
     const int renameErr = renamed ? 0 : errno;
     if (spared && !renamed)

@@ -4,6 +4,7 @@
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table_writer.h"
 #include "support/played_disk.h"
+#include "support/played_links.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -480,6 +481,40 @@ TEST(TableWriter, SpareOfTheReplacedTableWrittenOver)
     reader.forEach([&](const RecordView& r) { names << r.string(0); });
     EXPECT_EQ(names.size(), 40);
     EXPECT_EQ(names.value(0), QStringLiteral("40000"));
+}
+
+// A spare is a second name of the table replaced: where the folder's file system makes no hard links (or link fails
+// for a full disk) there is none, and every build writes a new file, giving the same table and leaving nothing beside.
+TEST(TableWriter, SpareOnlyWhereTheFileSystemLinks)
+{
+    for (const testsupport::Links links : testsupport::allLinks) {
+        SCOPED_TRACE(testsupport::linksName(links));
+        testsupport::TempHome home;
+        const QString fresh = home.file("fresh"), kept = home.file("kept");
+        QDir().mkpath(fresh);
+        QDir().mkpath(kept);
+        const auto build = [&](const QString& folder, int rows, TableWriter::Spare keep) {
+            TableWriter w(folder, "t", kFields, keep);
+            RecordBuffer b = w.records();
+            for (int i = 0; i < rows; ++i) {
+                b.beginRecord();
+                b.setText(0, QString::number(rows * 1000 + i));
+                b.endRecord();
+            }
+            w.append(b);
+            w.commit();
+            return dbftest::readAll(folder + "/t.dbf");
+        };
+        for (const int rows : {30, 50, 10}) {
+            SCOPED_TRACE(rows);
+            const QByteArray expected = build(fresh, rows, TableWriter::Spare::None);
+            const testsupport::PlayedLinks played(links);
+            EXPECT_EQ(build(kept, rows, TableWriter::Spare::Keep), expected);
+        }
+        const QStringList left = links == testsupport::Links::Made ? QStringList{".t.dbf.spare", "t.dbf"}
+                                                                   : QStringList{"t.dbf"};
+        EXPECT_EQ(QDir(kept).entryList(QDir::Files | QDir::Hidden), left);
+    }
 }
 
 // Removing a work table takes its spare with it: no hidden copy of an old table stays behind for good.
