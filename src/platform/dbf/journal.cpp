@@ -367,6 +367,7 @@ void rollBack(const QString& path, int fd, int waitMs)
     }
     std::vector<RollbackTable> opened;
     std::vector<const JournalTable*> entries;
+    QStringList tablesGone; // the folders of tables no longer there
     for (const JournalTable& t : content.tables) {
         if (t.relativePath.isEmpty())
             continue;
@@ -374,11 +375,17 @@ void rollBack(const QString& path, int fd, int waitMs)
         const QString folder = QFileInfo(table).absolutePath();
         if (!folders.contains(folder))
             folders << folder;
+        if (!files::exists(table) && !tablesGone.contains(folder))
+            tablesGone << folder;
         if (placed || !files::exists(table))
-            continue; // kept as written, or taken away by hand: nothing left to restore there
+            continue; // kept as written, or taken away (a table made for the operation, or by hand)
         opened.push_back(openForRollback(table, t, waitMs));
         entries.push_back(&t);
     }
+    // A table made for the operation and taken away by its undoing, whose copy found its folder's sync refused or
+    // stopped before it: gone on disk before the journal goes.
+    for (const QString& folder : tablesGone)
+        syncFolder(folder);
     if (!placed) {
         // Files first: one that cannot be moved at all leaves everything to a later try. One whose name another
         // program took meanwhile is kept beside it, and the user told. Each move is synced in its folder (wherever

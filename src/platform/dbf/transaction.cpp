@@ -273,6 +273,18 @@ bool TxState::undoFiles(size_t mark, std::vector<QString>* scratchLeft, std::vec
                 parts << f.path;
                 for (const QString& part : parts)
                     removeName(part);
+                // Gone on disk before a journal that names it goes: a power cut must not bring the table back, with
+                // our rows in it, and no journal left to take them back. Refused, that journal stays and the next copy
+                // syncs the folder. One the journal does not name holds nothing of ours: its sync is only tried.
+                const bool journaled = std::any_of(tables_.begin(), tables_.end(), [&](const auto& t) {
+                    return t->index >= 0 && QFileInfo(t->path).absoluteFilePath() == f.path;
+                });
+                try {
+                    syncFolder(f.folder);
+                } catch (...) {
+                    if (journaled)
+                        throw;
+                }
             }
             if (f.placing && !f.scratch.isEmpty()) {
                 if (scratchLeft)

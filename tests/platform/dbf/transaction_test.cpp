@@ -1196,3 +1196,65 @@ TEST(Transaction, AnUndoTheDiskRefusesIsNeverTakenAsDone)
     EXPECT_EQ(f.state(), before);
     EXPECT_FALSE(f.journalsLeft());
 }
+
+// A table made for an operation in a folder it holds (a bank's table made from its template) goes with the operation's
+// undoing, and its removal is on disk before the journal goes: a power cut must not bring it back with no journal left
+// to take it away. Where the disk refuses that folder's sync, the journal stays, and the next copy syncs the folder
+// before it lets the journal go. On every file system a bank's folder may be on.
+TEST(Transaction, ATableMadeForAnOperationIsGoneOnDiskBeforeItsJournalGoes)
+{
+    Folder f;
+    const BankFolder bank;
+    const QString made = bank.path + QStringLiteral("/w.dbf");
+    // Raises a:1, makes w in the bank's folder and appends to it, then fails; `atTheEnd` before the failure.
+    const auto madeAndUndone = [&](const std::function<void()>& atTheEnd) {
+        Transaction tx;
+        Table a = Table::open(f.dir, "a");
+        raise(a, 1, 10);
+        tx.holdFolder(bank.path);
+        Table::create(bank.path, QStringLiteral("w"), {{"N", 'N', 10, 2}});
+        tx.madeTable(made);
+        Table w = Table::open(bank.path, QStringLiteral("w"));
+        dbftest::fill(w, {{5.0}});
+        atTheEnd();
+        throw std::runtime_error("refused");
+    };
+    struct Case {
+        const char* name;
+        bool syncRefused;
+    };
+    const Case cases[] = {{"undone by its copy", false}, {"its folder's sync refused, undone by the next copy", true}};
+    testsupport::onEachPlacingFileSystem([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            f.build();
+            bank.empty();
+            std::vector<detail::IoPoint> seen;
+            {
+                std::optional<testsupport::FolderSyncRefused> refused;
+                const StepsNoted steps;
+                EXPECT_THROW(madeAndUndone([&] {
+                    if (c.syncRefused)
+                        refused.emplace(bank.path);
+                }),
+                             std::runtime_error);
+                seen = steps.seen;
+            }
+            const QString told = Transaction::takeUnfinished();
+            if (c.syncRefused) {
+                EXPECT_TRUE(told.contains(bank.path)) << told.toStdString();
+                EXPECT_TRUE(f.journalsLeft());
+                const StepsNoted steps;
+                nextCopy(f, bank);
+                EXPECT_EQ(syncedBeforeTheJournalGoes(steps.seen, bank.path, nullptr), "");
+            } else {
+                EXPECT_EQ(told, QString());
+                EXPECT_EQ(syncedBeforeTheJournalGoes(seen, made), "");
+            }
+            EXPECT_FALSE(QFile::exists(made));
+            EXPECT_EQ(f.values(f.dir, "a"), (QStringList{"1", "2"}));
+            EXPECT_FALSE(f.journalsLeft());
+            EXPECT_EQ(QDir(bank.path).entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
+    });
+}
