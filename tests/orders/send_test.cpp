@@ -940,7 +940,7 @@ std::map<QString, QByteArray> filesIn(const QString& folder)
 // right to write, a disk that does not confirm a write. After each the bank's folder is byte for byte as before the
 // sending (a table made from the template for it gone again), the order unsent, no journal left, and the clerk told in
 // Russian which file or folder and why, never a name of the program's own. A read-only template makes a table that is
-// written into, and the order is sent.
+// written into, and the order is sent. On every file system a bank's folder may be on.
 TEST_F(Sending, ARefusedSendingLeavesTheBankFolderAsItWas)
 {
     const char* const kAcc1 = "40702810000000000008";
@@ -1011,75 +1011,79 @@ TEST_F(Sending, ARefusedSendingLeavesTheBankFolderAsItWas)
         }
         return {};
     };
-    for (const Kind& k : kinds) {
-        for (const auto& [fault, faultName] : faults) {
-            const bool forTables = fault == Fault::ReadOnlyTemplate || fault == Fault::NarrowTemplate ||
-                                   fault == Fault::NarrowBankTable || fault == Fault::ReadOnlyBankTable;
-            if (forTables && !k.templ)
-                continue;
-            SCOPED_TRACE(std::string(k.name) + ", " + faultName);
-            QDir(bank).removeRecursively();
-            QDir().mkpath(bank);
-            const bool narrow = fault == Fault::NarrowTemplate || fault == Fault::NarrowBankTable;
-            QString templ;
-            if (k.templ) {
-                dbf::FieldList fields = tables::fieldList(*k.layout);
-                for (dbf::FieldDef& f : fields)
-                    if (narrow && f.name == QLatin1String(k.amount))
-                        f = dbf::types::numeric(f.name, 8, 2);
-                if (fault == Fault::NarrowBankTable || fault == Fault::ReadOnlyBankTable) {
-                    dbf::Table::create(bank, QFileInfo(k.file).completeBaseName(), fields);
-                    dbf::Table::create(db, k.templ, tables::fieldList(*k.layout));
+    testsupport::onEachPlacingFileSystem([&] {
+        for (const Kind& k : kinds) {
+            for (const auto& [fault, faultName] : faults) {
+                const bool forTables = fault == Fault::ReadOnlyTemplate || fault == Fault::NarrowTemplate ||
+                                       fault == Fault::NarrowBankTable || fault == Fault::ReadOnlyBankTable;
+                if (forTables && !k.templ)
+                    continue;
+                SCOPED_TRACE(std::string(k.name) + ", " + faultName);
+                QDir(bank).removeRecursively();
+                QDir().mkpath(bank);
+                const bool narrow = fault == Fault::NarrowTemplate || fault == Fault::NarrowBankTable;
+                QString templ;
+                if (k.templ) {
+                    dbf::FieldList fields = tables::fieldList(*k.layout);
+                    for (dbf::FieldDef& f : fields)
+                        if (narrow && f.name == QLatin1String(k.amount))
+                            f = dbf::types::numeric(f.name, 8, 2);
+                    if (fault == Fault::NarrowBankTable || fault == Fault::ReadOnlyBankTable) {
+                        dbf::Table::create(bank, QFileInfo(k.file).completeBaseName(), fields);
+                        dbf::Table::create(db, k.templ, tables::fieldList(*k.layout));
+                    } else {
+                        dbf::Table::create(db, k.templ, fields);
+                    }
+                    templ = db + "/" + k.templ + ".dbf";
+                    if (fault == Fault::ReadOnlyTemplate) {
+                        ASSERT_TRUE(
+                            QFile::setPermissions(templ, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+                    }
+                }
+                const std::map<QString, QByteArray> before = filesIn(bank);
+                const qint64 rec = order({{"NP", "41"}, {"ACCPL", k.account}, {"SUM", 1234567.89}});
+                const QString told = refusal(fault, k);
+                {
+                    std::optional<testsupport::PlayedDisk> disk;
+                    std::optional<testsupport::FolderSyncRefused> folderSync;
+                    if (fault == Fault::DiskFull)
+                        disk.emplace(bank, testsupport::DiskFault::Full);
+                    if (fault == Fault::NoRightToWrite)
+                        disk.emplace(bank, testsupport::DiskFault::NoRightToWrite);
+                    if (fault == Fault::ReadOnlyBankTable)
+                        disk.emplace(bank, testsupport::DiskFault::ReadOnlyFiles);
+                    if (fault == Fault::SyncRefused)
+                        dbf::detail::diskRefuses = [&](const dbf::detail::IoPoint& p) {
+                            return p.step == dbf::detail::IoStep::FileSync ||
+                                           (p.step == dbf::detail::IoStep::FolderSync && p.path == bank)
+                                       ? EIO
+                                       : 0;
+                        };
+                    std::vector<Prompt> prompts{ask(kSend, ui::Answer::Yes)};
+                    if (!told.isEmpty())
+                        prompts.push_back({Prompt::Error, told});
+                    click(rec, w->BitBtn5, prompts);
+                    dbf::detail::diskRefuses = nullptr;
+                }
+                if (told.isEmpty()) {
+                    EXPECT_EQ(text(rec, "KVIT"), "S");
+                    const QString table = bank + "/" + k.file;
+                    EXPECT_TRUE(QFileInfo(table).permissions() & QFile::WriteOwner);
+                    EXPECT_EQ(dbf::Table::open(bank, k.file).recordCount(), 1);
+                    ASSERT_TRUE(QFile::setPermissions(templ, QFile::ReadOwner | QFile::WriteOwner));
                 } else {
-                    dbf::Table::create(db, k.templ, fields);
+                    EXPECT_EQ(text(rec, "KVIT"), "O");
+                    EXPECT_EQ(filesIn(bank), before);
                 }
-                templ = db + "/" + k.templ + ".dbf";
-                if (fault == Fault::ReadOnlyTemplate) {
-                    ASSERT_TRUE(QFile::setPermissions(templ, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-                }
+                for (const QString& folder : {db, bank})
+                    EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk", "*.kept"}, QDir::Files),
+                              QStringList())
+                        << folder;
+                if (k.templ)
+                    dbf::Table::remove(db, k.templ);
             }
-            const std::map<QString, QByteArray> before = filesIn(bank);
-            const qint64 rec = order({{"NP", "41"}, {"ACCPL", k.account}, {"SUM", 1234567.89}});
-            const QString told = refusal(fault, k);
-            {
-                std::optional<testsupport::PlayedDisk> disk;
-                std::optional<testsupport::FolderSyncRefused> folderSync;
-                if (fault == Fault::DiskFull)
-                    disk.emplace(bank, testsupport::DiskFault::Full);
-                if (fault == Fault::NoRightToWrite)
-                    disk.emplace(bank, testsupport::DiskFault::NoRightToWrite);
-                if (fault == Fault::ReadOnlyBankTable)
-                    disk.emplace(bank, testsupport::DiskFault::ReadOnlyFiles);
-                if (fault == Fault::SyncRefused)
-                    dbf::detail::diskRefuses = [&](const dbf::detail::IoPoint& p) {
-                        return p.step == dbf::detail::IoStep::FileSync ||
-                                       (p.step == dbf::detail::IoStep::FolderSync && p.path == bank)
-                                   ? EIO
-                                   : 0;
-                    };
-                std::vector<Prompt> prompts{ask(kSend, ui::Answer::Yes)};
-                if (!told.isEmpty())
-                    prompts.push_back({Prompt::Error, told});
-                click(rec, w->BitBtn5, prompts);
-                dbf::detail::diskRefuses = nullptr;
-            }
-            if (told.isEmpty()) {
-                EXPECT_EQ(text(rec, "KVIT"), "S");
-                const QString table = bank + "/" + k.file;
-                EXPECT_TRUE(QFileInfo(table).permissions() & QFile::WriteOwner);
-                EXPECT_EQ(dbf::Table::open(bank, k.file).recordCount(), 1);
-                ASSERT_TRUE(QFile::setPermissions(templ, QFile::ReadOwner | QFile::WriteOwner));
-            } else {
-                EXPECT_EQ(text(rec, "KVIT"), "O");
-                EXPECT_EQ(filesIn(bank), before);
-            }
-            for (const QString& folder : {db, bank})
-                EXPECT_EQ(QDir(folder + "/journal").entryList({"*.jnl", "*.lnk", "*.kept"}, QDir::Files), QStringList())
-                    << folder;
-            if (k.templ)
-                dbf::Table::remove(db, k.templ);
         }
-    }
+    });
 }
 
 } // namespace

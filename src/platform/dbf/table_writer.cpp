@@ -281,7 +281,7 @@ struct TableWriter::Background {
     }
 
     const int fd;
-    off_t at;             // where the next buffer goes: the writing thread's own
+    off_t at; // where the next buffer goes: the writing thread's own
     std::mutex mutex;
     std::condition_variable changed;
     QByteArray pending;

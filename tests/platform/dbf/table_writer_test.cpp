@@ -511,8 +511,8 @@ TEST(TableWriter, SpareOnlyWhereTheFileSystemLinks)
             const testsupport::PlayedLinks played(links);
             EXPECT_EQ(build(kept, rows, TableWriter::Spare::Keep), expected);
         }
-        const QStringList left = links == testsupport::Links::Made ? QStringList{".t.dbf.spare", "t.dbf"}
-                                                                   : QStringList{"t.dbf"};
+        const QStringList left =
+            links == testsupport::Links::Made ? QStringList{".t.dbf.spare", "t.dbf"} : QStringList{"t.dbf"};
         EXPECT_EQ(QDir(kept).entryList(QDir::Files | QDir::Hidden), left);
     }
 }

@@ -1206,8 +1206,9 @@ TEST(Transaction, ATableMadeForAnOperationIsGoneOnDiskBeforeItsJournalGoes)
     Folder f;
     const BankFolder bank;
     const QString made = bank.path + QStringLiteral("/w.dbf");
-    // Raises a:1, makes w in the bank's folder and appends to it, then fails; `atTheEnd` before the failure.
-    const auto madeAndUndone = [&](const std::function<void()>& atTheEnd) {
+    // Raises a:1, makes w in the bank's folder and appends to it, then fails; with the bank folder's syncs refused from
+    // there on when `syncRefused`.
+    const auto madeAndUndone = [&](bool syncRefused, std::optional<testsupport::FolderSyncRefused>& refused) {
         Transaction tx;
         Table a = Table::open(f.dir, "a");
         raise(a, 1, 10);
@@ -1216,7 +1217,8 @@ TEST(Transaction, ATableMadeForAnOperationIsGoneOnDiskBeforeItsJournalGoes)
         tx.madeTable(made);
         Table w = Table::open(bank.path, QStringLiteral("w"));
         dbftest::fill(w, {{5.0}});
-        atTheEnd();
+        if (syncRefused)
+            refused.emplace(bank.path);
         throw std::runtime_error("refused");
     };
     struct Case {
@@ -1233,11 +1235,7 @@ TEST(Transaction, ATableMadeForAnOperationIsGoneOnDiskBeforeItsJournalGoes)
             {
                 std::optional<testsupport::FolderSyncRefused> refused;
                 const StepsNoted steps;
-                EXPECT_THROW(madeAndUndone([&] {
-                    if (c.syncRefused)
-                        refused.emplace(bank.path);
-                }),
-                             std::runtime_error);
+                EXPECT_THROW(madeAndUndone(c.syncRefused, refused), std::runtime_error);
                 seen = steps.seen;
             }
             const QString told = Transaction::takeUnfinished();
