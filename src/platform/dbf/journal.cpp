@@ -747,12 +747,8 @@ bool folderSynced(const QString& folder)
 
 void syncFolder(const QString& folder)
 {
-    if (!folderSynced(folder)) {
-        const QString reason = files::reasonOf(errno);
-        Error e(QStringLiteral("Не удалось записать папку %1 на диск: %2").arg(folder, reason));
-        e.setReason(reason);
-        throw e;
-    }
+    if (!folderSynced(folder))
+        throw diskError(QStringLiteral("Не удалось записать папку %1 на диск").arg(folder), errno);
 }
 
 void syncJournalFolder(const QString& tableFolder)
@@ -763,10 +759,7 @@ void syncJournalFolder(const QString& tableFolder)
 
 Error journalFault(const QString& tableFolder, int err, const char* what)
 {
-    const QString reason = files::reasonOf(err != 0 ? err : EIO);
-    Error e(QStringLiteral("%1 в папке %2: %3").arg(QString::fromUtf8(what), tableFolder, reason));
-    e.setReason(reason);
-    return e;
+    return diskError(QStringLiteral("%1 в папке %2").arg(QString::fromUtf8(what), tableFolder), err);
 }
 
 Error tableWriteFault(const QString& path, int err, qint64 record)
@@ -776,10 +769,7 @@ Error tableWriteFault(const QString& path, int err, qint64 record)
 
 Error tableNotOnDisk(const QString& path, int err)
 {
-    const QString reason = files::reasonOf(err != 0 ? err : EIO);
-    Error e(QStringLiteral("Не удалось записать таблицу на диск: %1").arg(reason), path);
-    e.setReason(reason);
-    return e;
+    return diskError(QStringLiteral("Не удалось записать таблицу на диск"), err, path);
 }
 
 } // namespace dbf::detail

@@ -51,11 +51,8 @@ int openLockedForWriting(const QString& path, int waitMs)
             return readOnly != 0 ? -1 : opened;
         },
         LockKind::Write, waitMs);
-    if (readOnly != 0) {
-        Error refusal(QStringLiteral("Не удалось записать таблицу: ") + files::reasonOf(readOnly), path);
-        refusal.setReason(files::reasonOf(readOnly));
-        throw refusal;
-    }
+    if (readOnly != 0)
+        throw diskError(QStringLiteral("Не удалось записать таблицу"), readOnly, path);
     return fd;
 }
 

@@ -167,10 +167,7 @@ void Table::create(const QString& folder, const QString& name, const FieldList& 
         }
         if (!ok) {
             ::unlink(tmp.constData());
-            const QString reason = files::reasonOf(err != 0 ? err : EIO);
-            Error e(QStringLiteral("Не удалось создать таблицу: %1").arg(reason), path);
-            e.setReason(reason);
-            throw e;
+            throw diskError(QStringLiteral("Не удалось создать таблицу"), err, path);
         }
     }
     removeFiles(companions(path));
