@@ -352,8 +352,8 @@ struct OutsideFile {
 // after the journal in either case: while the journal names a renaming, a scratch name gone says it was placed.
 void rollBack(const QString& path, int fd, int waitMs)
 {
-    const JournalContent content = parseJournal(readFile(fd));
     const QString own = tableFolderOf(path);
+    const JournalContent content = parseJournal(readJournalFile(fd, own));
     QStringList folders;
     std::vector<OutsideFile> outside;
     bool placed = false;
@@ -424,7 +424,8 @@ void rollBack(const QString& path, int fd, int waitMs)
 // Rolls back the journal a hot link names; false when another copy is rolling it back now.
 bool rollBackLink(const QString& linkPath, int linkFd, int waitMs)
 {
-    const std::optional<Link> link = parseLink(readFile(linkFd), QFileInfo(linkPath).absolutePath());
+    const std::optional<Link> link =
+        parseLink(readJournalFile(linkFd, tableFolderOf(linkPath)), QFileInfo(linkPath).absolutePath());
     const QByteArray journal = link ? files::nativePath(link->journal) : QByteArray();
     Fd fd(link ? ::open(journal.constData(), O_RDWR | O_CLOEXEC) : -1);
     if (fd.get() >= 0) {
@@ -517,20 +518,16 @@ bool putShapeBack(int fd, const TableShape& shape, qint64 lastAppended, int head
            ::ftruncate(fd, off_t(shape.length)) == 0;
 }
 
-QByteArray readFile(int fd)
+QByteArray readJournalFile(int fd, const QString& tableFolder)
 {
-    QByteArray out;
-    char buf[65536];
-    off_t at = 0;
-    for (;;) {
-        const ssize_t n = ::pread(fd, buf, sizeof buf, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return out;
-        out.append(buf, n);
-        at += n;
+    QByteArray bytes;
+    if (!files::readAll(fd, bytes)) {
+        const QString reason = files::readingReasonOf(errno);
+        Error e(QStringLiteral("Не удалось прочитать журнал операции в папке %1: %2").arg(tableFolder, reason));
+        e.setReason(reason);
+        throw e;
     }
+    return bytes;
 }
 
 void SegmentWriter::table(uint16_t index, const QString& relativePath)

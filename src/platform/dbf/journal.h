@@ -42,8 +42,9 @@ bool writeAt(int fd, const char* p, size_t n, off_t at);
 // The same for the pieces `parts`, one after the other from `at`, in one call where the disk takes them whole.
 bool writeAt(int fd, std::span<const iovec> parts, off_t at);
 
-// The whole of the open file `fd` (a journal, a link or a record beside them); what could be read when reading fails.
-QByteArray readFile(int fd);
+// The whole of the open journal, link or record `fd` of the journals of `tableFolder`. Throws Error naming the folder
+// and the cause when the disk refuses to give it whole: what a part of it says is never acted on.
+QByteArray readJournalFile(int fd, const QString& tableFolder);
 
 // What a table was like before a transaction first appended to it in a folder it holds (holdFolder), where no other
 // copy of the program appends meanwhile: its length, the fixed part of its header (date, record count, flags) and its

@@ -8,6 +8,7 @@
 #include "platform/dbf/transaction.h"
 #include "platform/files/lock_file.h"
 #include "platform/files/paths.h"
+#include "platform/files/whole_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -125,7 +126,13 @@ std::vector<std::shared_ptr<KeptFile>> keptFilesToTell(const QString& folder)
         const int fd = lockKeptRecord(record, O_RDWR, 0);
         if (fd < 0)
             continue;
-        const std::optional<KeptLines> k = parseKeptLines(detail::readFile(fd));
+        // One the disk will not give whole is left to a later start, as one still to be told.
+        QByteArray bytes;
+        if (!files::readAll(fd, bytes)) {
+            ::close(fd);
+            continue;
+        }
+        const std::optional<KeptLines> k = parseKeptLines(bytes);
         // Still aside: the move is still to come, by the rollback of its journal, which records it anew.
         if (k && files::exists(k->aside)) {
             ::close(fd);

@@ -198,25 +198,32 @@ bool syncFolder(const QString& folder, const std::function<bool(int fd)>& sync)
     return syncNativeFolder(nativePath(folder), sync);
 }
 
+bool readAll(int fd, QByteArray& out)
+{
+    out.clear();
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = playedReadRefusal(fd) ? -1 : ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0;
+        out.append(buffer, n);
+        at += n;
+    }
+}
+
 QByteArray readWholeFile(const QString& path)
 {
     const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
     QByteArray bytes;
-    char buffer[65536];
-    for (off_t at = 0; fd >= 0;) {
-        const ssize_t n = playedReadRefusal(fd) ? -1 : ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : 0;
-            ::close(fd);
-            if (err == 0)
-                return bytes;
-            errno = err;
-            break;
-        }
-        bytes.append(buffer, n);
-        at += n;
+    if (fd >= 0) {
+        const bool read = readAll(fd, bytes);
+        const int err = errno;
+        ::close(fd);
+        if (read)
+            return bytes;
+        errno = err;
     }
     const QString reason = readingReasonOf(errno);
     throw Error(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, reason), reason);

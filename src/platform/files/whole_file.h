@@ -45,6 +45,10 @@ void saveFile(const QString& path, const QByteArray& bytes);
 // could make its names surer.
 bool syncFolder(const QString& folder, const std::function<bool(int fd)>& sync = {});
 
+// Reads the file open at `fd` from its start to its end into `out`: false, errno set, when the disk refuses (`out` then
+// holds what came before, never to be taken for the file).
+bool readAll(int fd, QByteArray& out);
+
 // The whole file at `path`. Throws Error "Не удалось прочитать файл <path>: <cause>".
 QByteArray readWholeFile(const QString& path);
 

@@ -8,6 +8,7 @@
 #include "platform/files/error.h"
 #include "support/crash_points.h"
 #include "support/message_of.h"
+#include "support/played_disk.h"
 #include "support/played_links.h"
 #include "support/recorded_steps.h"
 
@@ -1255,4 +1256,50 @@ TEST(Transaction, ATableMadeForAnOperationIsGoneOnDiskBeforeItsJournalGoes)
             EXPECT_EQ(QDir(bank.path).entryList(QDir::Files | QDir::Hidden), QStringList());
         }
     });
+}
+
+// A copy stopped half way through its writes leaves its journal and the link beside the other folder's table. The
+// next copy that cannot read the journal or the link whole (a failing disk, a share gone) acts on none of it: the
+// tables stay as the stopped copy left them, the journal and the link stay, and it is told why, naming the folder.
+// Once the disk gives them whole, the operation is rolled back.
+TEST(Transaction, AJournalTheDiskWillNotGiveWholeIsLeftUntilItCan)
+{
+    Folder f;
+    struct Case {
+        const char* name;
+        QString unreadable; // the folder whose journals the disk will not give
+        QString recovered;  // the folder whose journals the next copy looks at
+    };
+    const Case cases[] = {{"the journal", f.dir + QStringLiteral("/journal"), f.dir},
+                          {"the link beside the other folder's table", f.other + QStringLiteral("/journal"), f.other}};
+    const auto tableBytes = [&] {
+        return QList<QByteArray>{dbftest::readAll(f.dir + QStringLiteral("/a.dbf")),
+                                 dbftest::readAll(f.dir + QStringLiteral("/b.dbf")),
+                                 dbftest::readAll(f.other + QStringLiteral("/c.dbf"))};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.build();
+        const QList<QByteArray> built = tableBytes();
+        // Stopped at its first write into c, the other folder's table: a and b written, the link beside c made.
+        const auto intoC = [](const detail::IoPoint& p) {
+            return p.step == detail::IoStep::TableWrite && p.path.endsWith(QLatin1String("/c.dbf"));
+        };
+        ASSERT_EQ(testsupport::runStoppedWhere(intoC, [&] { operation(f); }), testsupport::kStopped);
+        const QList<QByteArray> stopped = tableBytes();
+        ASSERT_NE(stopped, built);
+        {
+            const testsupport::PlayedDisk disk(c.unreadable, testsupport::DiskFault::Unreadable);
+            EXPECT_EQ(testsupport::messageOf<Error>([&] { recoverJournals(c.recovered); }),
+                      QStringLiteral("Не удалось завершить прерванную операцию: Не удалось прочитать журнал операции в "
+                                     "папке %1: нет прав на чтение (папка или файл закрыты для этого пользователя)")
+                          .arg(c.recovered));
+        }
+        EXPECT_EQ(tableBytes(), stopped);
+        EXPECT_FALSE(QDir(c.unreadable).entryList(QDir::Files).isEmpty());
+        recoverJournals(c.recovered);
+        recoverJournals(f.dir);
+        EXPECT_EQ(f.state(), before);
+        EXPECT_FALSE(f.journalsLeft());
+    }
 }
