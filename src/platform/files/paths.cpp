@@ -260,7 +260,7 @@ void copyFile(const QString& from, const QString& to, CopiedMode mode)
     }
     ok = ok && n == 0 &&
          ::fchmod(out, mode == CopiedMode::Kept ? st.st_mode & 07777 : (st.st_mode & 0777) | S_IWUSR) == 0 &&
-         ::fsync(out) == 0;
+         !playedRefusal(out) && ::fsync(out) == 0;
     const int err = errno;
     ::close(in);
     ok = ::close(out) == 0 && ok;

@@ -1,5 +1,6 @@
 // Saving a file whole: a disk that refuses any write, the sync or the new name leaves what stood at the name byte for
 // byte, told in Russian with the cause; a save that succeeds replaces the file whole, keeping its mode.
+#include "platform/files/paths.h"
 #include "platform/files/whole_file.h"
 #include "support/played_disk.h"
 #include "support/temp_home.h"
@@ -135,4 +136,34 @@ TEST(SavedFiles, ASaveReplacesTheFileWholeWithItsMode)
     EXPECT_EQ(QFileInfo(home.file("link.txt")).symLinkTarget(), path);
     EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"budget.txt", "link.txt"}));
+}
+
+// A copy (a table made from its template, an export handed to another system) that the disk refuses at any of its
+// writes or at its sync leaves the target as it stood, or none where none stood, and nothing beside it.
+TEST(SavedFiles, ARefusedCopyLeavesTheTargetAsItWas)
+{
+    // The 200 KiB are copied in four writes, then synced.
+    for (int fromCall = 1; fromCall <= 5; ++fromCall)
+        for (const bool overOld : {true, false}) {
+            SCOPED_TRACE("refused from call " + std::to_string(fromCall) +
+                         (overOld ? ", over an old file" : ", where none stood"));
+            testsupport::TempHome home;
+            const QString source = home.file("шаблон.dbf");
+            const QString folder = home.file("банк");
+            const QString target = folder + "/work.dbf";
+            QDir().mkpath(folder);
+            writeBytes(source, kNewContent);
+            if (overOld)
+                writeBytes(target, "old");
+            const QStringList before = testsupport::filesUnder(home.path());
+            try {
+                const PlayedDisk disk(folder, DiskFault::Full, fromCall);
+                files::copyFile(source, target);
+                ADD_FAILURE() << "copied";
+            } catch (const files::Error& e) {
+                EXPECT_EQ(e.message(),
+                          QString("Не удалось скопировать файл %1 в %2: на диске нет места").arg(source, target));
+            }
+            EXPECT_EQ(testsupport::filesUnder(home.path()), before);
+        }
 }
