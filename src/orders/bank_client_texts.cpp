@@ -8,7 +8,6 @@
 #include "platform/text/dates.h"
 #include "platform/text/line_breaks.h"
 #include "platform/text/numbers.h"
-#include "requests/document_exports.h"
 
 #include <algorithm>
 #include <vector>
@@ -79,8 +78,7 @@ QString amountText(double sum)
 
 QString purposeText(const QString& ground)
 {
-    // A carriage return takes the character after it along; a line feed left alone is a blank as well.
-    return requests::replaceWithNext(ground.trimmed(), u'\r').replace(u'\n', u' ');
+    return text::purposeOnOneLine(ground);
 }
 
 std::pair<QString, QString> bankAndCity(const QString& bankName)

@@ -159,6 +159,39 @@ TEST_F(ReceiptExchange, ExportForEachTargetAndMode)
     }
 }
 
+// A purpose over two lines is written on one, whatever line break it holds: a carriage return takes the character
+// after it along, a line feed left alone is a blank too; the receiving system reads the file by its lines.
+TEST_F(ReceiptExchange, APurposeOverTwoLinesIsWrittenOnOne)
+{
+    const struct {
+        const char* ground;
+        const char* written;
+    } cases[] = {
+        {"Оплата\r\nпо счету 5 ", "Оплата по счету 5"},
+        {"Оплата\nпо счету 5", "Оплата по счету 5"},
+        {"Оплата\rпо счету 5", "Оплата о счету 5"},
+        {"Оплата\n\nпо счету 5\n", "Оплата  по счету 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ground);
+        {
+            dbf::Table t = dbf::Table::open(db, kExchangeArchive);
+            t.first();
+            t.edit();
+            t.field("GROUND").set(QString::fromUtf8(c.ground));
+            t.post();
+        }
+        for (const bool accounting : {false, true}) {
+            QStringList expected = lineA(accounting);
+            expected[13] = QString::fromUtf8(c.written);
+            if (accounting)
+                expected[25] = expected[13];
+            EXPECT_EQ(exportFile(options(accounting, false)).split(QStringLiteral("\r\n")).value(1),
+                      expected.join(u'\t'));
+        }
+    }
+}
+
 TEST_F(ReceiptExchange, OnlyNewTwiceWritesTheHeaderOnly)
 {
     int first = 0, second = 0;
