@@ -11,6 +11,7 @@
 #include "platform/text/codepage.h"
 #include "platform/text/line_breaks.h"
 #include "platform/text/numbers.h"
+#include "statements/statement_text.h"
 #include "tables/layouts.h"
 #include "tables/tax_register_layout.h"
 
@@ -140,16 +141,18 @@ LoadedRegister readTextRegister(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw files::Error(QStringLiteral("Не удалось прочитать файл %1").arg(path));
-    QByteArray data = file.readAll();
-    data.replace("\r\n", "\n");
-    QList<QByteArray> lines = data.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    return parseTextRegister(file.readAll(), path);
+}
+
+LoadedRegister parseTextRegister(const QByteArray& data, const QString& path)
+{
     LoadedRegister reg;
     int number = 0;
-    for (const QByteArray& raw : lines) {
+    // Every line end ends a line, a lone CR as well: one left inside a value would reach the order, and a line
+    // broken inside a value is refused below by the fields it lacks.
+    for (const std::string_view raw : statements::lineViews(data)) {
         ++number;
-        QString line = text::decode(raw).left(1800);
+        const QString line = text::decode(raw).left(1800);
         RegisterRow row;
         if (line.isEmpty()) {
             reg.rows << row;

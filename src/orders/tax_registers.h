@@ -24,13 +24,15 @@ QString registerFolder(const QString& dbPath);
 // The cleaned value of a cell: trimmed, every blank removed.
 QString delprob(const QString& text);
 
-// A tab-separated register in code page 1251, one row per line (an empty line gives an empty row), the fields
-// in the order KODIMNS, IMNS, KPP, OKATO, PODR, SUM, FED, SUB, MEST, FEDKBK, SUBKBK, MESTKBK, OSNPL, NALPER,
-// NALMONTH, NALYEAR, VIDPL, COMM, DATNAL; without a tab after the purpose the rest of the line is the purpose.
-// A line is cut at 1800 characters; an empty DATNAL becomes "0". The total is that of SUM.
-// Throws platform::MessageError naming the file and line for a line of fewer than 18 fields or an amount or
-// code that is not a number, and for a file that cannot be read.
+// A tab-separated register in code page 1251, one row per line (a line ends at CR LF, LF or a lone CR; an empty
+// line gives an empty row), the fields in the order KODIMNS, IMNS, KPP, OKATO, PODR, SUM, FED, SUB, MEST, FEDKBK,
+// SUBKBK, MESTKBK, OSNPL, NALPER, NALMONTH, NALYEAR, VIDPL, COMM, DATNAL; without a tab after the purpose the rest of
+// the line is the purpose. A line is cut at 1800 characters; an empty DATNAL becomes "0". The total is that of SUM.
+// Throws platform::MessageError naming the file and line for a line of fewer than 18 fields (a line broken inside a
+// value gives one) or an amount or code that is not a number, and for a file that cannot be read.
 LoadedRegister readTextRegister(const QString& path);
+// The same over the file's bytes, read from `path`.
+LoadedRegister parseTextRegister(const QByteArray& bytes, const QString& path);
 
 // The three workbooks below: a line break inside a name (a person, a bank, a tax office, a department) or a purpose
 // reads as a blank; in an account, a code, a date or an amount, even at its end, it refuses the file with

@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,6 +118,99 @@ TEST_F(TaxRegisters, ARefusedFileKeepsTheLoadBefore)
             EXPECT_EQ(e.message(), c.message);
         }
         EXPECT_EQ(workTable({"PODR"}), QStringList{"Цех 1"});
+    }
+}
+
+// A text register as a program or an editor may damage it, against its whole twin. The fixture's lines (one of 18
+// fields, an empty one, one of 19 with the document date and an empty amount) saved with CR LF, LF and lone CR line
+// ends; at every place of every line a break (LF, CR, CR LF, two of them, a blank or a tab beside it) and every line
+// indented or ending in blanks or a tab. Each read gives the twin's rows (an empty line a break leaves is the empty
+// row an empty line gives, with no amount, so no order) or is refused naming a line; a register read otherwise
+// would carry a cut value, or one holding a line break, into an order.
+TEST_F(TaxRegisters, ADamagedTextReadsAsItsTwinOrIsRefusedNamingALine)
+{
+    const QList<QByteArray> lines = {
+        text::encode(kLine18),
+        QByteArray(),
+        text::encode(QStringLiteral("7702\tУФК по г. Москве\t770201001\t45380000\tЦех 2\t250,25\t250.25\t\t0\t"
+                                    "18210102010011000110\t\t\tТП\tКВ\t01\t2024\t0\tНДФЛ\tза 1 кв.")),
+    };
+    struct Read {
+        bool read = false;
+        QString form; // the rows but the empty ones, each value as the work table keeps it; or the refusal
+        int line = 0; // the line a refusal names
+    };
+    const auto read = [&](const QByteArray& bytes) {
+        Read r;
+        try {
+            const orders::LoadedRegister loaded = orders::parseTextRegister(bytes, home.file("r.txt"));
+            QStringList rows;
+            for (const orders::RegisterRow& row : loaded.rows) {
+                QStringList values;
+                for (const auto& [name, value] : row) {
+                    QString v = value.toString();
+                    while (v.endsWith(u' '))
+                        v.chop(1);
+                    values << name + u'=' + v;
+                }
+                if (!row.isEmpty())
+                    rows << values.join(u'|');
+            }
+            r.read = true;
+            r.form = rows.join(u'\n') + QStringLiteral("\ntotal ") + QString::number(loaded.total);
+        } catch (const platform::MessageError& e) {
+            r.form = e.message();
+            static const QRegularExpression named(QStringLiteral("^Файл r\\.txt, строка (\\d+): "));
+            const QRegularExpressionMatch m = named.match(e.message());
+            r.line = m.hasMatch() ? m.captured(1).toInt() : 0;
+        }
+        return r;
+    };
+    const std::pair<const char*, QByteArray> lineEnds[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+    const QByteArray breaks[] = {"\n", "\r", "\r\n", "\n\n", "\r\r", "\r\n\r\n", " \n", "\r\n ", "\t\r", "\n\t"};
+    const QByteArray paddings[] = {" ", "    ", "\t"};
+    for (const auto& [endName, end] : lineEnds) {
+        SCOPED_TRACE(endName);
+        const QByteArray whole = lines.join(end) + end;
+        const Read twin = read(whole);
+        ASSERT_TRUE(twin.read) << twin.form.toStdString();
+        EXPECT_EQ(twin.form.count(u'\n'), 2) << twin.form.toStdString(); // two rows besides the empty one
+        int tried = 0, twins = 0, refused = 0;
+        QStringList wrong;
+        // A refusal names the line damaged or one the inserted line ends begin; or the line before, where an inserted
+        // LF makes one line end with the CRs before it.
+        const auto judge = [&](const QByteArray& damaged, int n, const QByteArray& inserted, const QString& where) {
+            const Read got = read(damaged);
+            ++tried;
+            const int more = int(inserted.count('\n') + inserted.count('\r') - inserted.count("\r\n"));
+            if (got.read && got.form == twin.form)
+                ++twins;
+            else if (!got.read && got.line >= n - (inserted.startsWith('\n') ? 1 : 0) && got.line <= n + more)
+                ++refused;
+            else if (wrong.size() < 10)
+                wrong << where + QStringLiteral(": ") + got.form;
+        };
+        qsizetype offset = 0;
+        for (int n = 1; n <= lines.size(); offset += lines[n - 1].size() + end.size(), ++n) {
+            const QByteArray& line = lines[n - 1];
+            for (qsizetype at = 0; at <= line.size(); ++at)
+                for (const QByteArray& b : breaks)
+                    judge(QByteArray(whole).insert(offset + at, b), n, b,
+                          QStringLiteral("line %1 at %2 by «%3»")
+                              .arg(n)
+                              .arg(at)
+                              .arg(QString::fromLatin1(b.toPercentEncoding())));
+            for (const QByteArray& p : paddings) {
+                judge(QByteArray(whole).insert(offset, p), n, p,
+                      QStringLiteral("line %1 indented by «%2»").arg(n).arg(QString::fromLatin1(p)));
+                judge(QByteArray(whole).insert(offset + line.size(), p), n, p,
+                      QStringLiteral("line %1 ending in «%2»").arg(n).arg(QString::fromLatin1(p)));
+            }
+        }
+        std::printf("[ damaged  ] text register, %s line ends: %d tried, %d read as the twin, %d refused naming a "
+                    "line, %d wrong\n",
+                    endName, tried, twins, refused, tried - twins - refused);
+        EXPECT_EQ(tried, twins + refused) << wrong.join(u'\n').toStdString();
     }
 }
 
