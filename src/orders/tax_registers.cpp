@@ -179,7 +179,11 @@ LoadedRegister parseTextRegister(const QByteArray& data, const QString& path)
 
 LoadedRegister readSalaryWorkbook(const QString& path, int firstRow)
 {
-    const sheet::Workbook book = sheet::Workbook::open(path);
+    return readSalaryWorkbook(sheet::Workbook::open(path), path, firstRow);
+}
+
+LoadedRegister readSalaryWorkbook(const sheet::Workbook& book, const QString& path, int firstRow)
+{
     const sheet::Sheet& s = firstSheet(book, path);
     LoadedRegister reg;
     for (int r = qMax(1, firstRow); !cellText(s, r, 3).isEmpty(); ++r) {
@@ -199,7 +203,12 @@ LoadedRegister readSalaryWorkbook(const QString& path, int firstRow)
 
 LoadedRegister readSubsidiaryTaxWorkbook(const QString& path, const QString& period, const QString& year)
 {
-    const sheet::Workbook book = sheet::Workbook::open(path);
+    return readSubsidiaryTaxWorkbook(sheet::Workbook::open(path), path, period, year);
+}
+
+LoadedRegister readSubsidiaryTaxWorkbook(const sheet::Workbook& book, const QString& path, const QString& period,
+                                         const QString& year)
+{
     const sheet::Sheet& s = firstSheet(book, path);
     LoadedRegister reg;
     for (int r = 5; r <= 100 && !cellText(s, r, 2).isEmpty(); ++r) {
@@ -231,7 +240,11 @@ LoadedRegister readSubsidiaryTaxWorkbook(const QString& path, const QString& per
 
 LoadedRegister readParentTaxWorkbook(const QString& path)
 {
-    const sheet::Workbook book = sheet::Workbook::open(path);
+    return readParentTaxWorkbook(sheet::Workbook::open(path), path);
+}
+
+LoadedRegister readParentTaxWorkbook(const sheet::Workbook& book, const QString& path)
+{
     const sheet::Sheet& s = firstSheet(book, path);
     const auto code = [&](const char* field, int r, int c) { return cellCode(s, path, QLatin1String(field), r, c); };
     const QString kbk = code("FEDKBK", 7, 4);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -414,6 +415,133 @@ TEST_F(TaxRegisters, LineBreaksInWorkbookCells)
                                            .arg(QString::fromLatin1(c.cell), QString::fromLatin1(c.field)));
             }
         }
+    }
+}
+
+// Every text cell of each register workbook broken at every place (LF, CR, CR LF, two of them, a blank or a tab
+// beside it) and padded with blanks or a tab: the register reads as the whole workbook does, a name or a purpose with
+// a blank for the break (compared without its blanks and tabs), or is refused naming the broken cell.
+TEST_F(TaxRegisters, EveryPlaceOfEveryWorkbookCellBrokenReadsAsTheWholeBookOrIsRefusedNamingTheCell)
+{
+    struct Book {
+        const char* name;
+        std::vector<std::pair<const char*, sheet::Value>> cells;
+        std::function<orders::LoadedRegister(const sheet::Workbook&, const QString&)> read;
+        std::vector<const char*> names; // free text: a break in it joins its pieces
+    };
+    const Book books[] = {
+        {"salary",
+         {{"C6", "Иванов И.И."},
+          {"D6", "1 000,25"},
+          {"E6", "1001"},
+          {"F6", "40817810000000000001"},
+          {"G6", "44525225"},
+          {"H6", "Сбербанк"},
+          {"C7", "Петров П.П."},
+          {"D7", 500.5},
+          {"F7", "30232810000000000002"},
+          {"G7", "044525225"}},
+         [](const sheet::Workbook& b, const QString& p) { return orders::readSalaryWorkbook(b, p, 6); },
+         {"PODR", "IMNS"}},
+        {"subsidiary tax",
+         {{"B5", "1"},
+          {"C5", "770101001"},
+          {"D5", "182 1010 2010"},
+          {"E5", "024501901"},
+          {"H5", "УФК по г. Москве"},
+          {"I5", "7707083893"},
+          {"J5", "770701001"},
+          {"K5", "40101810045250010041"},
+          {"L5", "45379000"},
+          {"N5", "1 000,00"},
+          {"O5", "ТП"},
+          {"P5", "0"},
+          {"Q5", "НДФЛ за март"},
+          {"B6", "2"},
+          {"B7", "3"},
+          {"C7", "770101002"},
+          {"N7", 250.0}},
+         [](const sheet::Workbook& b, const QString& p) {
+             return orders::readSubsidiaryTaxWorkbook(b, p, "КВ", "2024");
+         },
+         {"IMNS", "COMM"}},
+        {"parent tax",
+         {{"D7", "18210102010011000110"},
+          {"D8", "МС.03.2024"},
+          {"D9", "15.04.2024"},
+          {"D10", "НДФЛ за март"},
+          {"B14", "0"},
+          {"C14", "7701"},
+          {"D14", "4537900"},
+          {"E14", "70101001"},
+          {"F14", "ИФНС №1"},
+          {"G14", "Цех 1"},
+          {"H14", "100,5"},
+          {"C15", 7702.0},
+          {"F15", "ИФНС №2"},
+          {"H15", 20.0}},
+         [](const sheet::Workbook& b, const QString& p) { return orders::readParentTaxWorkbook(b, p); },
+         {"COMM", "IMNS", "PODR"}},
+    };
+    const QString path = home.file("book.xlsx");
+    const QString breaks[] = {"\n", "\r", "\r\n", "\n\n", "\r\n\r\n", " \n", "\n ", "\t\n", "\r\n\t"};
+    const QString paddings[] = {" ", "    ", "\t"};
+    for (const Book& b : books) {
+        SCOPED_TRACE(b.name);
+        // The rows as read, free text without its blanks; or the refusal.
+        const auto read = [&](const char* brokenCell, const QString& value) {
+            sheet::Workbook book;
+            for (const auto& [cell, v] : b.cells)
+                book.sheet(1).set(QString::fromLatin1(cell), brokenCell && !qstrcmp(cell, brokenCell) ? value : v);
+            try {
+                const orders::LoadedRegister loaded = b.read(book, path);
+                QStringList rows{QString::number(loaded.total)};
+                for (const orders::RegisterRow& row : loaded.rows) {
+                    QStringList values;
+                    for (const auto& [field, v] : row) {
+                        const bool name = std::any_of(b.names.begin(), b.names.end(),
+                                                      [&](const char* n) { return field == QLatin1String(n); });
+                        values << field + u'=' +
+                                      (name ? QString(v.toString()).remove(u' ').remove(u'\t') : v.toString());
+                    }
+                    rows << values.join(u'|');
+                }
+                return rows.join(u'\n');
+            } catch (const platform::MessageError& e) {
+                return e.message();
+            }
+        };
+        const QString twin = read(nullptr, {});
+        ASSERT_FALSE(twin.startsWith(QStringLiteral("Файл"))) << twin.toStdString();
+        int tried = 0, twins = 0, refused = 0;
+        QStringList wrong;
+        for (const auto& [cell, v] : b.cells) {
+            if (v.isNumber())
+                continue;
+            const QString value = v.toString();
+            const QString refusal = QStringLiteral("Файл book.xlsx, ячейка %1: в поле ").arg(QString::fromLatin1(cell));
+            const auto judge = [&](const QString& damaged) {
+                const QString got = read(cell, damaged);
+                ++tried;
+                if (got == twin)
+                    ++twins;
+                else if (got.startsWith(refusal) && got.endsWith(QStringLiteral(" перенос строки")))
+                    ++refused;
+                else if (wrong.size() < 10)
+                    wrong << QStringLiteral("%1 «%2»: %3").arg(QString::fromLatin1(cell), damaged, got);
+            };
+            for (qsizetype at = 0; at <= value.size(); ++at)
+                for (const QString& br : breaks)
+                    judge(QString(value).insert(at, br));
+            for (const QString& p : paddings) {
+                judge(p + value);
+                judge(value + p);
+            }
+        }
+        std::printf("[ damaged  ] %s workbook: %d tried, %d read as the whole book, %d refused naming the cell, %d "
+                    "wrong\n",
+                    b.name, tried, twins, refused, tried - twins - refused);
+        EXPECT_EQ(tried, twins + refused) << wrong.join(u'\n').toStdString();
     }
 }
 
