@@ -33,7 +33,7 @@ QString delprob(const QString& text);
 // SUBKBK, MESTKBK, OSNPL, NALPER, NALMONTH, NALYEAR, VIDPL, COMM, DATNAL; without a tab after the purpose the rest of
 // the line is the purpose. A line is cut at 1800 characters; an empty DATNAL becomes "0". The total is that of SUM.
 // Throws platform::MessageError naming the file and line for a line of fewer than 18 fields (a line broken inside a
-// value gives one) or an amount or code that is not a number, and for a file that cannot be read.
+// value gives one) or an amount or code that is not a number; files::Error for a file that cannot be read.
 LoadedRegister readTextRegister(const QString& path);
 // The same over the file's bytes, read from `path`.
 LoadedRegister parseTextRegister(const QByteArray& bytes, const QString& path);
