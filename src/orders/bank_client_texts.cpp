@@ -8,7 +8,6 @@
 #include "platform/text/dates.h"
 #include "platform/text/line_breaks.h"
 #include "platform/text/numbers.h"
-#include "requests/document_exports.h"
 
 #include <algorithm>
 #include <vector>
@@ -77,12 +76,6 @@ QString amountText(double sum)
     return text::formatNumber(sum, u"0.00").replace(u',', u'.');
 }
 
-QString purposeText(const QString& ground)
-{
-    // A carriage return takes the character after it along; a line feed left alone is a blank as well.
-    return requests::replaceWithNext(ground.trimmed(), u'\r').replace(u'\n', u' ');
-}
-
 std::pair<QString, QString> bankAndCity(const QString& bankName)
 {
     const QString upper = text::upper(bankName);
@@ -123,7 +116,7 @@ QByteArray taggedText(const OrderValues& o, const BankClientOptions& opt)
         {7, v(o, "BICBPOL"), false},
         {18, v(o, "KABP"), false},
         {3, v(o, "BNKPOL"), true},
-        {5, purposeText(storedValue(o, "GROUND")), true},
+        {5, text::purposeOnOneLine(storedValue(o, "GROUND")), true},
         {118, v(o, "OPL"), false},
         {253, atLeast(o, "P101", 2, blank), false},
         {255, atLeast(o, "KBK", 2, fallback), false},
@@ -183,7 +176,7 @@ QByteArray paymentText(const OrderValues& o, const BankClientOptions& opt)
         QStringLiteral("KPP_FLAG=0"),
         QStringLiteral("KPP_PLAT=") + atLeast(o, "KPPP", 2, QString()).trimmed(),
         QStringLiteral("NAME_REC=") + v(o, "NMPOL"),
-        QStringLiteral("NOTEBENE=") + purposeText(storedValue(o, "GROUND")),
+        QStringLiteral("NOTEBENE=") + text::purposeOnOneLine(storedValue(o, "GROUND")),
         QStringLiteral("SET_LONG=0"),
         QStringLiteral("NALOG_FLAG=") + (t(o, "P101").size() >= 2 ? u'1' : u'0'),
         QStringLiteral("KPP_REC=") + atLeast(o, "KPPL", 2, QString()).trimmed(),
@@ -326,7 +319,7 @@ QString exchangeSection(const OrderValues& o, const QString& type, const BankCli
         l << QStringLiteral("Код=") + t(o, "R20");
     if (type == u"9" && !t(o, "FPROG").isEmpty())
         l << QStringLiteral("АналитическийКлассификатор=") + t(o, "FPROG");
-    l << QStringLiteral("НазначениеПлатежа=") + purposeText(storedValue(o, "GROUND"))
+    l << QStringLiteral("НазначениеПлатежа=") + text::purposeOnOneLine(storedValue(o, "GROUND"))
       << QStringLiteral("КонецДокумента");
     return l.join(kCrLf) + kCrLf;
 }

@@ -30,12 +30,12 @@ struct BankClientOptions {
     std::function<bool(const QString& question)> ask;
 };
 
-// Common values: the number written, the amount "0.00" with a point, the purpose on one line (a carriage return and
-// the character after it, and a lone line feed, as one blank). Every other value the three texts take from the order
-// is written with each line break in it (CR LF, a lone CR or a lone LF) as one blank, so no value adds a line.
+// Common values: the number written, the amount "0.00" with a point. The three texts write the purpose on one line
+// (text::purposeOnOneLine: a carriage return and the character after it, and a lone line feed, as one blank), and
+// every other value they take from the order with each line break in it (CR LF, a lone CR or a lone LF) as one blank,
+// so no value adds a line.
 QString writtenNumber(const OrderValues& o, const BankClientOptions& opt);
 QString amountText(double sum);
-QString purposeText(const QString& ground);
 // The name part and the city part of a bank name split at its first "Г." (upper-cased).
 std::pair<QString, QString> bankAndCity(const QString& bankName);
 

@@ -11,6 +11,7 @@
 #include "platform/text/codepage.h"
 #include "platform/text/line_breaks.h"
 #include "platform/text/numbers.h"
+#include "statements/statement_text.h"
 #include "tables/layouts.h"
 #include "tables/tax_register_layout.h"
 
@@ -140,16 +141,18 @@ LoadedRegister readTextRegister(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw files::Error(QStringLiteral("Не удалось прочитать файл %1").arg(path));
-    QByteArray data = file.readAll();
-    data.replace("\r\n", "\n");
-    QList<QByteArray> lines = data.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    return parseTextRegister(file.readAll(), path);
+}
+
+LoadedRegister parseTextRegister(const QByteArray& data, const QString& path)
+{
     LoadedRegister reg;
     int number = 0;
-    for (const QByteArray& raw : lines) {
+    // Every line end ends a line, a lone CR as well: one left inside a value would reach the order, and a line
+    // broken inside a value is refused below by the fields it lacks.
+    for (const std::string_view raw : statements::lineViews(data)) {
         ++number;
-        QString line = text::decode(raw).left(1800);
+        const QString line = text::decode(raw).left(1800);
         RegisterRow row;
         if (line.isEmpty()) {
             reg.rows << row;
@@ -176,7 +179,11 @@ LoadedRegister readTextRegister(const QString& path)
 
 LoadedRegister readSalaryWorkbook(const QString& path, int firstRow)
 {
-    const sheet::Workbook book = sheet::Workbook::open(path);
+    return readSalaryWorkbook(sheet::Workbook::open(path), path, firstRow);
+}
+
+LoadedRegister readSalaryWorkbook(const sheet::Workbook& book, const QString& path, int firstRow)
+{
     const sheet::Sheet& s = firstSheet(book, path);
     LoadedRegister reg;
     for (int r = qMax(1, firstRow); !cellText(s, r, 3).isEmpty(); ++r) {
@@ -196,7 +203,12 @@ LoadedRegister readSalaryWorkbook(const QString& path, int firstRow)
 
 LoadedRegister readSubsidiaryTaxWorkbook(const QString& path, const QString& period, const QString& year)
 {
-    const sheet::Workbook book = sheet::Workbook::open(path);
+    return readSubsidiaryTaxWorkbook(sheet::Workbook::open(path), path, period, year);
+}
+
+LoadedRegister readSubsidiaryTaxWorkbook(const sheet::Workbook& book, const QString& path, const QString& period,
+                                         const QString& year)
+{
     const sheet::Sheet& s = firstSheet(book, path);
     LoadedRegister reg;
     for (int r = 5; r <= 100 && !cellText(s, r, 2).isEmpty(); ++r) {
@@ -228,7 +240,11 @@ LoadedRegister readSubsidiaryTaxWorkbook(const QString& path, const QString& per
 
 LoadedRegister readParentTaxWorkbook(const QString& path)
 {
-    const sheet::Workbook book = sheet::Workbook::open(path);
+    return readParentTaxWorkbook(sheet::Workbook::open(path), path);
+}
+
+LoadedRegister readParentTaxWorkbook(const sheet::Workbook& book, const QString& path)
+{
     const sheet::Sheet& s = firstSheet(book, path);
     const auto code = [&](const char* field, int r, int c) { return cellCode(s, path, QLatin1String(field), r, c); };
     const QString kbk = code("FEDKBK", 7, 4);

@@ -8,6 +8,10 @@
 #include <QString>
 #include <QVariant>
 
+namespace sheet {
+class Workbook;
+}
+
 namespace orders {
 
 // One register row: register field name and its value (text, or double for amounts and the tax office code).
@@ -24,30 +28,37 @@ QString registerFolder(const QString& dbPath);
 // The cleaned value of a cell: trimmed, every blank removed.
 QString delprob(const QString& text);
 
-// A tab-separated register in code page 1251, one row per line (an empty line gives an empty row), the fields
-// in the order KODIMNS, IMNS, KPP, OKATO, PODR, SUM, FED, SUB, MEST, FEDKBK, SUBKBK, MESTKBK, OSNPL, NALPER,
-// NALMONTH, NALYEAR, VIDPL, COMM, DATNAL; without a tab after the purpose the rest of the line is the purpose.
-// A line is cut at 1800 characters; an empty DATNAL becomes "0". The total is that of SUM.
-// Throws platform::MessageError naming the file and line for a line of fewer than 18 fields or an amount or
-// code that is not a number, and for a file that cannot be read.
+// A tab-separated register in code page 1251, one row per line (a line ends at CR LF, LF or a lone CR; an empty
+// line gives an empty row), the fields in the order KODIMNS, IMNS, KPP, OKATO, PODR, SUM, FED, SUB, MEST, FEDKBK,
+// SUBKBK, MESTKBK, OSNPL, NALPER, NALMONTH, NALYEAR, VIDPL, COMM, DATNAL; without a tab after the purpose the rest of
+// the line is the purpose. A line is cut at 1800 characters; an empty DATNAL becomes "0". The total is that of SUM.
+// Throws platform::MessageError naming the file and line for a line of fewer than 18 fields (a line broken inside a
+// value gives one) or an amount or code that is not a number; files::Error for a file that cannot be read.
 LoadedRegister readTextRegister(const QString& path);
+// The same over the file's bytes, read from `path`.
+LoadedRegister parseTextRegister(const QByteArray& bytes, const QString& path);
 
 // The three workbooks below: a line break inside a name (a person, a bank, a tax office, a department) or a purpose
 // reads as a blank; in an account, a code, a date or an amount, even at its end, it refuses the file with
 // platform::MessageError "Файл …, ячейка …: в поле … перенос строки". A text amount or tax office code that is not
-// a number throws "Файл …, ячейка …: в поле … не число: «…»".
+// a number throws "Файл …, ячейка …: в поле … не число: «…»". Each reads the workbook at `path`, or the one given,
+// named by `path` in the messages.
 
 // The engineering subsidiary's salary workbook: from `firstRow` while column 3 is filled, columns 3 to 8 into
 // PODR, SUM, COMM, FEDKBK, SUBKBK (one "0" before a BIC shorter than 9) and IMNS. The total is that of SUM.
 LoadedRegister readSalaryWorkbook(const QString& path, int firstRow);
+LoadedRegister readSalaryWorkbook(const sheet::Workbook& book, const QString& path, int firstRow);
 
 // The engineering subsidiary's tax workbook: rows 5 to 100 while column 2 is filled, a row with an empty column 3
 // passed over; NALPER and NALYEAR take `period` and `year`. The total is that of SUM.
 LoadedRegister readSubsidiaryTaxWorkbook(const QString& path, const QString& period, const QString& year);
+LoadedRegister readSubsidiaryTaxWorkbook(const sheet::Workbook& book, const QString& path, const QString& period,
+                                         const QString& year);
 
 // The parent company's tax workbook: the header cells D7 to D10 for every row, rows from 14 while column 3 is
 // filled; one "0" before an OKTMO of 7 and a KPP of 8 characters. The total is that of FED and SUB.
 LoadedRegister readParentTaxWorkbook(const QString& path);
+LoadedRegister readParentTaxWorkbook(const sheet::Workbook& book, const QString& path);
 
 // Replaces the work table text.dbf of the register folder with the rows: they are written into a new copy of the
 // template etnal.dbf of the database folder under a scratch name, which then takes the place of text.dbf, so a

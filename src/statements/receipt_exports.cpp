@@ -9,6 +9,7 @@
 #include "platform/files/whole_file.h"
 #include "platform/text/codepage.h"
 #include "platform/text/dates.h"
+#include "platform/text/line_breaks.h"
 #include "platform/text/numbers.h"
 #include "statements/receipts.h"
 
@@ -32,23 +33,6 @@ QString date(dbf::Table& t, const char* field)
 QString general(dbf::Table& t, const char* field)
 {
     return t.field(field).isBlank() ? QString() : text::formatGeneral(t.field(field).asDouble());
-}
-
-// The purpose on one line: every CR with the character after it becomes one blank.
-QString oneLine(const QString& purpose)
-{
-    const QString p = purpose.trimmed();
-    QString out;
-    out.reserve(p.size());
-    for (qsizetype i = 0; i < p.size(); ++i) {
-        if (p[i] == u'\r') {
-            out += u' ';
-            ++i;
-        } else {
-            out += p[i];
-        }
-    }
-    return out;
 }
 
 // Characters a file name cannot hold (on the workstations' file systems too) become "_".
@@ -77,7 +61,7 @@ const QString kAccountingHeader = QStringLiteral(
 
 QString exportLine(dbf::Table& r, const ReceiptExportOptions& o)
 {
-    const QString purpose = oneLine(r.field("GROUND").asString());
+    const QString purpose = text::purposeOnOneLine(r.field("GROUND").asString());
     QString zfo = dbf::fieldText(r, "ZFO");
     if (o.luma && o.accounting && zfo.startsWith(u"14"))
         zfo = QStringLiteral("44") + zfo.mid(2, 10);

@@ -58,7 +58,11 @@ QList<RegisterEntry> parseReceiptRegister(const QByteArray& bytes, const QString
         e.value = *value;
         e.number = fields[3];
         e.date = fields[4];
+        // Blanks at the end of the line are no part of the purpose: kept, the purpose would no longer be found
+        // within the statement line's, nor would the line's own purpose hold them.
         e.purpose = withoutQuotes(fields[5]);
+        while (e.purpose.endsWith(u' '))
+            e.purpose.chop(1);
         entries.append(e);
     }
     return entries;

@@ -18,7 +18,7 @@ struct RegisterEntry {
     double value = 0;      // its number
     QString number;        // field 4
     QString date;          // field 5, as it stands
-    QString purpose;       // field 6 without quotes
+    QString purpose;       // field 6 without quotes and the blanks at its end
 };
 
 // The register's entries: the heading line skipped, lines without an identifier (field 1) skipped. A file that

@@ -98,10 +98,12 @@ RegisterList readRegister(const sheet::Sheet& s, const QString& orderNumber, ui:
     for (int row = 2; !cell(s, row, 1).isEmpty(); ++row) {
         bool ok = false;
         checkOneLine(s, row, 40);
-        const QString raw = s.value(row, 40).toString();
+        // Trimmed before it is cut to its last characters: a blank or a tab after the number must not make it
+        // another number ("123 " read as 23) or none.
+        const QString raw = s.value(row, 40).toString().trimmed();
         const QString number = registerNumber(raw, &ok);
         if (!ok)
-            badCell(s, row, 40, raw.trimmed());
+            badCell(s, row, 40, raw);
         if (number.isEmpty()) {
             ++list.unnumbered;
             dialogs.message(QString::fromUtf16(kUnnumbered), ui::MessageKind::Warning);

@@ -35,7 +35,8 @@ struct RegisterList {
 QString registerNumber(const QString& cell, bool* ok);
 
 // Reads the rows of `sheet` from row 2 to the first whose column 1 is blank, keeping those whose order number
-// equals `orderNumber`. Rows without a number are passed over after kUnnumbered. A number or an amount that does not
+// equals `orderNumber` (the number cell trimmed before registerNumber cuts it, so blanks after it change nothing).
+// Rows without a number are passed over after kUnnumbered. A number or an amount that does not
 // read, a number, an amount or a project holding a line break, or an amount with a part of a kopeck, throws
 // std::runtime_error naming the sheet, the row and the column; nothing is kept then. A line break inside a
 // description reads as a blank.

@@ -14,6 +14,7 @@
 #include "tables/bank_client_layouts.h"
 #include "tables/bank_folders.h"
 #include "tables/create.h"
+#include "tables/layouts.h"
 
 #include <QDir>
 #include <QFile>
@@ -431,6 +432,46 @@ TEST(BankClientFiles, ALineBreakInAValueAddsNoLine)
             EXPECT_EQ(written, write(c.writer, blank));
         }
     }
+}
+
+// Whatever field of the order table holds line breaks (a CR LF, a lone CR and a lone LF, each before a key-like
+// text), under the options off and on and whatever the kind of payment, no text gains a line: a field a writer takes
+// later, or under an option the cases above leave off, is on one line too.
+TEST(BankClientFiles, NoFieldOfTheOrderTableWithALineBreakAddsALine)
+{
+    const auto lineCount = [](const QByteArray& text) { return bankLines(text).size(); };
+    OrderValues order = taxOrder();
+    order.insert({{"OKATO", "45379000"}, {"FPROG", "0101"}});
+    OrderValues alpha = order; // a payer bank that wants the payee bank's city on a line apart
+    alpha.insert({{"BNKPL", "АО АЛЬФА-БАНК Г.МОСКВА"}, {"BNKPOL", "ПАО БАНК Г. САНКТ-ПЕТЕРБУРГ Г. ПУШКИН"}});
+    // The options off with the plain order, on (code, central mode, short number) with the bank's city apart.
+    const std::pair<const OrderValues*, bool> runs[] = {{&order, false}, {&alpha, true}};
+    int tried = 0;
+    for (const auto& [base, flags] : runs) {
+        orders::BankClientOptions opt;
+        opt.code = opt.dorn = opt.shortNumber = flags;
+        opt.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5, 7));
+        opt.ask = [](const QString&) { return true; };
+        const auto texts = [&](const OrderValues& o) {
+            std::vector<QByteArray> out{orders::taggedText(o, opt), orders::paymentText(o, opt)};
+            for (const char* type : {"1", "8", "9"})
+                out.push_back(text::encode(orders::exchangeHeader(o, opt) + orders::exchangeSection(o, type, opt)));
+            return out;
+        };
+        const std::vector<QByteArray> clean = texts(*base);
+        for (const tables::Field& f : tables::paydocRecord.fields) {
+            if (f.kind != tables::Kind::Text && f.kind != tables::Kind::Memo)
+                continue;
+            const QString field = QString::fromLatin1(f.name.data(), qsizetype(f.name.size())).toUpper();
+            OrderValues broken = *base;
+            broken[field] = base->value(field).toString() + QStringLiteral("\r\nСумма=1.00\rСумма=2.00\nСумма=3.00");
+            const std::vector<QByteArray> written = texts(broken);
+            for (std::size_t i = 0; i < written.size(); ++i, ++tried)
+                EXPECT_EQ(lineCount(written[i]), lineCount(clean[i]))
+                    << field.toStdString() << " in text " << i << (flags ? " with the options" : "");
+        }
+    }
+    EXPECT_GT(tried, 0);
 }
 
 TEST(BankClientFiles, MergeKeepsSectionsUnderOneClosingLine)

@@ -14,6 +14,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,6 +119,99 @@ TEST_F(TaxRegisters, ARefusedFileKeepsTheLoadBefore)
             EXPECT_EQ(e.message(), c.message);
         }
         EXPECT_EQ(workTable({"PODR"}), QStringList{"Цех 1"});
+    }
+}
+
+// A text register as a program or an editor may damage it, against its whole twin. The fixture's lines (one of 18
+// fields, an empty one, one of 19 with the document date and an empty amount) saved with CR LF, LF and lone CR line
+// ends; at every place of every line a break (LF, CR, CR LF, two of them, a blank or a tab beside it) and every line
+// indented or ending in blanks or a tab. Each read gives the twin's rows (an empty line a break leaves is the empty
+// row an empty line gives, with no amount, so no order) or is refused naming a line; a register read otherwise
+// would carry a cut value, or one holding a line break, into an order.
+TEST_F(TaxRegisters, ADamagedTextReadsAsItsTwinOrIsRefusedNamingALine)
+{
+    const QList<QByteArray> lines = {
+        text::encode(kLine18),
+        QByteArray(),
+        text::encode(QStringLiteral("7702\tУФК по г. Москве\t770201001\t45380000\tЦех 2\t250,25\t250.25\t\t0\t"
+                                    "18210102010011000110\t\t\tТП\tКВ\t01\t2024\t0\tНДФЛ\tза 1 кв.")),
+    };
+    struct Read {
+        bool read = false;
+        QString form; // the rows but the empty ones, each value as the work table keeps it; or the refusal
+        int line = 0; // the line a refusal names
+    };
+    const auto read = [&](const QByteArray& bytes) {
+        Read r;
+        try {
+            const orders::LoadedRegister loaded = orders::parseTextRegister(bytes, home.file("r.txt"));
+            QStringList rows;
+            for (const orders::RegisterRow& row : loaded.rows) {
+                QStringList values;
+                for (const auto& [name, value] : row) {
+                    QString v = value.toString();
+                    while (v.endsWith(u' '))
+                        v.chop(1);
+                    values << name + u'=' + v;
+                }
+                if (!row.isEmpty())
+                    rows << values.join(u'|');
+            }
+            r.read = true;
+            r.form = rows.join(u'\n') + QStringLiteral("\ntotal ") + QString::number(loaded.total);
+        } catch (const platform::MessageError& e) {
+            r.form = e.message();
+            static const QRegularExpression named(QStringLiteral("^Файл r\\.txt, строка (\\d+): "));
+            const QRegularExpressionMatch m = named.match(e.message());
+            r.line = m.hasMatch() ? m.captured(1).toInt() : 0;
+        }
+        return r;
+    };
+    const std::pair<const char*, QByteArray> lineEnds[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+    const QByteArray breaks[] = {"\n", "\r", "\r\n", "\n\n", "\r\r", "\r\n\r\n", " \n", "\r\n ", "\t\r", "\n\t"};
+    const QByteArray paddings[] = {" ", "    ", "\t"};
+    for (const auto& [endName, end] : lineEnds) {
+        SCOPED_TRACE(endName);
+        const QByteArray whole = lines.join(end) + end;
+        const Read twin = read(whole);
+        ASSERT_TRUE(twin.read) << twin.form.toStdString();
+        EXPECT_EQ(twin.form.count(u'\n'), 2) << twin.form.toStdString(); // two rows besides the empty one
+        int tried = 0, twins = 0, refused = 0;
+        QStringList wrong;
+        // A refusal names the line damaged or one the inserted line ends begin; or the line before, where an inserted
+        // LF makes one line end with the CRs before it.
+        const auto judge = [&](const QByteArray& damaged, int n, const QByteArray& inserted, const QString& where) {
+            const Read got = read(damaged);
+            ++tried;
+            const int more = int(inserted.count('\n') + inserted.count('\r') - inserted.count("\r\n"));
+            if (got.read && got.form == twin.form)
+                ++twins;
+            else if (!got.read && got.line >= n - (inserted.startsWith('\n') ? 1 : 0) && got.line <= n + more)
+                ++refused;
+            else if (wrong.size() < 10)
+                wrong << where + QStringLiteral(": ") + got.form;
+        };
+        qsizetype offset = 0;
+        for (int n = 1; n <= lines.size(); offset += lines[n - 1].size() + end.size(), ++n) {
+            const QByteArray& line = lines[n - 1];
+            for (qsizetype at = 0; at <= line.size(); ++at)
+                for (const QByteArray& b : breaks)
+                    judge(QByteArray(whole).insert(offset + at, b), n, b,
+                          QStringLiteral("line %1 at %2 by «%3»")
+                              .arg(n)
+                              .arg(at)
+                              .arg(QString::fromLatin1(b.toPercentEncoding())));
+            for (const QByteArray& p : paddings) {
+                judge(QByteArray(whole).insert(offset, p), n, p,
+                      QStringLiteral("line %1 indented by «%2»").arg(n).arg(QString::fromLatin1(p)));
+                judge(QByteArray(whole).insert(offset + line.size(), p), n, p,
+                      QStringLiteral("line %1 ending in «%2»").arg(n).arg(QString::fromLatin1(p)));
+            }
+        }
+        std::printf("[ damaged  ] text register, %s line ends: %d tried, %d read as the twin, %d refused naming a "
+                    "line, %d wrong\n",
+                    endName, tried, twins, refused, tried - twins - refused);
+        EXPECT_EQ(tried, twins + refused) << wrong.join(u'\n').toStdString();
     }
 }
 
@@ -319,6 +415,133 @@ TEST_F(TaxRegisters, LineBreaksInWorkbookCells)
                                            .arg(QString::fromLatin1(c.cell), QString::fromLatin1(c.field)));
             }
         }
+    }
+}
+
+// Every text cell of each register workbook broken at every place (LF, CR, CR LF, two of them, a blank or a tab
+// beside it) and padded with blanks or a tab: the register reads as the whole workbook does, a name or a purpose with
+// a blank for the break (compared without its blanks and tabs), or is refused naming the broken cell.
+TEST_F(TaxRegisters, EveryPlaceOfEveryWorkbookCellBrokenReadsAsTheWholeBookOrIsRefusedNamingTheCell)
+{
+    struct Book {
+        const char* name;
+        std::vector<std::pair<const char*, sheet::Value>> cells;
+        std::function<orders::LoadedRegister(const sheet::Workbook&, const QString&)> read;
+        std::vector<const char*> names; // free text: a break in it joins its pieces
+    };
+    const Book books[] = {
+        {"salary",
+         {{"C6", "Иванов И.И."},
+          {"D6", "1 000,25"},
+          {"E6", "1001"},
+          {"F6", "40817810000000000001"},
+          {"G6", "44525225"},
+          {"H6", "Сбербанк"},
+          {"C7", "Петров П.П."},
+          {"D7", 500.5},
+          {"F7", "30232810000000000002"},
+          {"G7", "044525225"}},
+         [](const sheet::Workbook& b, const QString& p) { return orders::readSalaryWorkbook(b, p, 6); },
+         {"PODR", "IMNS"}},
+        {"subsidiary tax",
+         {{"B5", "1"},
+          {"C5", "770101001"},
+          {"D5", "182 1010 2010"},
+          {"E5", "024501901"},
+          {"H5", "УФК по г. Москве"},
+          {"I5", "7707083893"},
+          {"J5", "770701001"},
+          {"K5", "40101810045250010041"},
+          {"L5", "45379000"},
+          {"N5", "1 000,00"},
+          {"O5", "ТП"},
+          {"P5", "0"},
+          {"Q5", "НДФЛ за март"},
+          {"B6", "2"},
+          {"B7", "3"},
+          {"C7", "770101002"},
+          {"N7", 250.0}},
+         [](const sheet::Workbook& b, const QString& p) {
+             return orders::readSubsidiaryTaxWorkbook(b, p, "КВ", "2024");
+         },
+         {"IMNS", "COMM"}},
+        {"parent tax",
+         {{"D7", "18210102010011000110"},
+          {"D8", "МС.03.2024"},
+          {"D9", "15.04.2024"},
+          {"D10", "НДФЛ за март"},
+          {"B14", "0"},
+          {"C14", "7701"},
+          {"D14", "4537900"},
+          {"E14", "70101001"},
+          {"F14", "ИФНС №1"},
+          {"G14", "Цех 1"},
+          {"H14", "100,5"},
+          {"C15", 7702.0},
+          {"F15", "ИФНС №2"},
+          {"H15", 20.0}},
+         [](const sheet::Workbook& b, const QString& p) { return orders::readParentTaxWorkbook(b, p); },
+         {"COMM", "IMNS", "PODR"}},
+    };
+    const QString path = home.file("book.xlsx");
+    const QString breaks[] = {"\n", "\r", "\r\n", "\n\n", "\r\n\r\n", " \n", "\n ", "\t\n", "\r\n\t"};
+    const QString paddings[] = {" ", "    ", "\t"};
+    for (const Book& b : books) {
+        SCOPED_TRACE(b.name);
+        // The rows as read, free text without its blanks; or the refusal.
+        const auto read = [&](const char* brokenCell, const QString& value) {
+            sheet::Workbook book;
+            for (const auto& [cell, v] : b.cells)
+                book.sheet(1).set(QString::fromLatin1(cell), brokenCell && !qstrcmp(cell, brokenCell) ? value : v);
+            try {
+                const orders::LoadedRegister loaded = b.read(book, path);
+                QStringList rows{QString::number(loaded.total)};
+                for (const orders::RegisterRow& row : loaded.rows) {
+                    QStringList values;
+                    for (const auto& [field, v] : row) {
+                        const bool name = std::any_of(b.names.begin(), b.names.end(),
+                                                      [&](const char* n) { return field == QLatin1String(n); });
+                        values << field + u'=' +
+                                      (name ? QString(v.toString()).remove(u' ').remove(u'\t') : v.toString());
+                    }
+                    rows << values.join(u'|');
+                }
+                return rows.join(u'\n');
+            } catch (const platform::MessageError& e) {
+                return e.message();
+            }
+        };
+        const QString twin = read(nullptr, {});
+        ASSERT_FALSE(twin.startsWith(QStringLiteral("Файл"))) << twin.toStdString();
+        int tried = 0, twins = 0, refused = 0;
+        QStringList wrong;
+        for (const auto& [cell, v] : b.cells) {
+            if (v.isNumber())
+                continue;
+            const QString value = v.toString();
+            const QString refusal = QStringLiteral("Файл book.xlsx, ячейка %1: в поле ").arg(QString::fromLatin1(cell));
+            const auto judge = [&](const QString& damaged) {
+                const QString got = read(cell, damaged);
+                ++tried;
+                if (got == twin)
+                    ++twins;
+                else if (got.startsWith(refusal) && got.endsWith(QStringLiteral(" перенос строки")))
+                    ++refused;
+                else if (wrong.size() < 10)
+                    wrong << QStringLiteral("%1 «%2»: %3").arg(QString::fromLatin1(cell), damaged, got);
+            };
+            for (qsizetype at = 0; at <= value.size(); ++at)
+                for (const QString& br : breaks)
+                    judge(QString(value).insert(at, br));
+            for (const QString& p : paddings) {
+                judge(p + value);
+                judge(value + p);
+            }
+        }
+        std::printf("[ damaged  ] %s workbook: %d tried, %d read as the whole book, %d refused naming the cell, %d "
+                    "wrong\n",
+                    b.name, tried, twins, refused, tried - twins - refused);
+        EXPECT_EQ(tried, twins + refused) << wrong.join(u'\n').toStdString();
     }
 }
 

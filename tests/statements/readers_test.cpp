@@ -4,6 +4,7 @@
 #include "printing.h"
 #include "reader_support.h"
 #include "statements/readers.h"
+#include "statements/receipt_register.h"
 #include "statements/statement_source.h"
 #include "statements/statement_text.h"
 #include "support/gui_support.h"
@@ -11,6 +12,8 @@
 #include "support/temp_home.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -918,5 +921,117 @@ TEST(StatementRefusals, FlippedBytesGiveAReadOrARefusalNeverACrash)
                                    [](const QString&) { return false; });
             });
         }
+    }
+}
+
+// The register of receipts ("Поступления ЕФ") as a program or an editor may damage it, against its whole twin: at
+// every place of every line a break (LF, CR, CR LF, two of them, a blank or a tab beside it), and every line indented
+// or ending in blanks or a tab, in the file saved with CR LF, LF and CR line ends. Each read gives the twin's entries
+// or is refused naming a line. A damage that leaves a line beginning with a tab leaves a line without an identifier,
+// which is passed over as every such line is: the entry it came from is then read up to the break, or not at all,
+// and the count of documents read tells the clerk.
+TEST(ReceiptRegisterReads, ADamagedRegisterReadsAsItsTwinOrIsRefusedNamingALine)
+{
+    const QList<QByteArray> lines = {
+        text::encode(QStringLiteral("ид\tплательщик\tсумма\tномер\tдата\tназначение")),
+        text::encode(QStringLiteral("7\tООО \"Ромашка\", 'Юг'\t1 000,50\t15\t01.02.2008\tОплата \"по счету\" 'N5'")),
+        text::encode(QStringLiteral("\tпропущена\tнет")),
+        text::encode(QStringLiteral("8\tИП Петров\t20\t\t02.02.2008\tВзнос\tлишнее")),
+    };
+    struct Read {
+        QList<RegisterEntry> entries;
+        QString refused;
+        int line = 0; // the line a refusal names
+    };
+    const auto read = [](const QByteArray& bytes) {
+        Read r;
+        try {
+            r.entries = parseReceiptRegister(bytes, QStringLiteral("111.txt"));
+        } catch (const StatementError& e) {
+            static const QRegularExpression named(QStringLiteral("^Выписка 111\\.txt, строка (\\d+): "));
+            const QRegularExpressionMatch m = named.match(e.message());
+            r.refused = e.message();
+            r.line = m.hasMatch() ? m.captured(1).toInt() : -1;
+        }
+        return r;
+    };
+    const auto fields = [](const RegisterEntry& e, bool purpose = true) {
+        return QStringList{e.payer, e.amount, QString::number(e.value), e.number, e.date, purpose ? e.purpose : ""}
+            .join(u'|');
+    };
+    const auto same = [&](const Read& got, const Read& twin) {
+        if (!got.refused.isEmpty() || got.entries.size() != twin.entries.size())
+            return false;
+        for (qsizetype i = 0; i < got.entries.size(); ++i)
+            if (fields(got.entries[i]) != fields(twin.entries[i]))
+                return false;
+        return true;
+    };
+    // Every entry read is the twin's, its purpose perhaps cut at a break; one may be missing.
+    const auto cutOrMissing = [&](const Read& got, const Read& twin) {
+        if (!got.refused.isEmpty() || got.entries.size() + 1 < twin.entries.size())
+            return false;
+        for (const RegisterEntry& e : got.entries)
+            if (std::none_of(twin.entries.begin(), twin.entries.end(), [&](const RegisterEntry& t) {
+                    return fields(t, false) == fields(e, false) && t.purpose.startsWith(e.purpose);
+                }))
+                return false;
+        return true;
+    };
+    const auto tabLines = [](const QByteArray& bytes) {
+        const QList<QByteArray> l = splitLines(bytes);
+        return std::count_if(l.begin(), l.end(), [](const QByteArray& line) { return line.startsWith('\t'); });
+    };
+    const std::pair<const char*, QByteArray> lineEnds[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+    const QByteArray breaks[] = {"\n", "\r", "\r\n", "\n\n", "\r\r", "\r\n\r\n", " \n", "\r\n ", "\t\r", "\n\t"};
+    const QByteArray paddings[] = {" ", "    ", "\t"};
+    for (const auto& [endName, end] : lineEnds) {
+        SCOPED_TRACE(endName);
+        const QByteArray whole = lines.join(end) + end;
+        const Read twin = read(whole);
+        ASSERT_EQ(twin.refused, QString());
+        ASSERT_EQ(twin.entries.size(), 2);
+        int tried = 0, twins = 0, refused = 0, passedOver = 0;
+        QStringList wrong;
+        // A refusal names the line damaged or one the inserted line ends begin; or the line before, where an inserted
+        // LF makes one line end with the CRs before it.
+        const auto judge = [&](const QByteArray& damaged, int n, const QByteArray& inserted, const QString& where) {
+            const Read got = read(damaged);
+            ++tried;
+            const int more = int(inserted.count('\n') + inserted.count('\r') - inserted.count("\r\n"));
+            if (same(got, twin))
+                ++twins;
+            else if (got.line >= n - (inserted.startsWith('\n') ? 1 : 0) && got.line <= n + more)
+                ++refused;
+            else if (tabLines(damaged) > tabLines(whole) && cutOrMissing(got, twin))
+                ++passedOver;
+            else if (wrong.size() < 10) {
+                QStringList read{got.refused};
+                for (const RegisterEntry& e : got.entries)
+                    read << fields(e);
+                wrong << where + QStringLiteral(": ") + read.join(u'\n');
+            }
+        };
+        qsizetype offset = 0;
+        for (int n = 1; n <= lines.size(); offset += lines[n - 1].size() + end.size(), ++n) {
+            const QByteArray& line = lines[n - 1];
+            for (qsizetype at = 0; at <= line.size(); ++at)
+                for (const QByteArray& b : breaks)
+                    judge(QByteArray(whole).insert(offset + at, b), n, b,
+                          QStringLiteral("line %1 at %2 by «%3»")
+                              .arg(n)
+                              .arg(at)
+                              .arg(QString::fromLatin1(b.toPercentEncoding())));
+            for (const QByteArray& p : paddings) {
+                judge(QByteArray(whole).insert(offset, p), n, p,
+                      QStringLiteral("line %1 indented by «%2»").arg(n).arg(QString::fromLatin1(p)));
+                judge(QByteArray(whole).insert(offset + line.size(), p), n, p,
+                      QStringLiteral("line %1 ending in «%2»").arg(n).arg(QString::fromLatin1(p)));
+            }
+        }
+        std::printf("[ damaged  ] receipt register, %s line ends: %d tried, %d read as the twin, %d refused naming a "
+                    "line, %d with a line beginning with a tab passed over, %d wrong\n",
+                    endName, tried, twins, refused, passedOver, tried - twins - refused - passedOver);
+        EXPECT_EQ(tried, twins + refused + passedOver) << wrong.join(u'\n').toStdString();
     }
 }

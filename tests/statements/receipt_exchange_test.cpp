@@ -11,6 +11,7 @@
 #include "support/temp_home.h"
 
 #include <QDirIterator>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using statementtest::ReconFolder;
@@ -156,6 +157,39 @@ TEST_F(ReceiptExchange, ExportForEachTargetAndMode)
         statements::writeReceiptExport(t, o, path);
         EXPECT_EQ(exchangeFileBytes(path), text::encode(c.expected));
         EXPECT_EQ(marks(), c.marksAfter);
+    }
+}
+
+// A purpose over two lines is written on one, whatever line break it holds: a carriage return takes the character
+// after it along, a line feed left alone is a blank too; the receiving system reads the file by its lines.
+TEST_F(ReceiptExchange, APurposeOverTwoLinesIsWrittenOnOne)
+{
+    const struct {
+        const char* ground;
+        const char* written;
+    } cases[] = {
+        {"Оплата\r\nпо счету 5 ", "Оплата по счету 5"},
+        {"Оплата\nпо счету 5", "Оплата по счету 5"},
+        {"Оплата\rпо счету 5", "Оплата о счету 5"},
+        {"Оплата\n\nпо счету 5\n", "Оплата  по счету 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ground);
+        {
+            dbf::Table t = dbf::Table::open(db, kExchangeArchive);
+            t.first();
+            t.edit();
+            t.field("GROUND").set(QString::fromUtf8(c.ground));
+            t.post();
+        }
+        for (const bool accounting : {false, true}) {
+            QStringList expected = lineA(accounting);
+            expected[13] = QString::fromUtf8(c.written);
+            if (accounting)
+                expected[25] = expected[13];
+            EXPECT_EQ(exportFile(options(accounting, false)).split(QStringLiteral("\r\n")).value(1),
+                      expected.join(u'\t'));
+        }
     }
 }
 
@@ -394,6 +428,75 @@ TEST_F(RegisterSplit, LineBreaksInCells)
             }
         }
     }
+}
+
+// Every text cell of a register broken at every place (LF, CR, CR LF, two of them, a blank or a tab beside it) and
+// padded with blanks or a tab: the list reads as the whole register does, a description with a blank for the break
+// (compared without its blanks and tabs), or the sheet is refused naming the broken cell's row and column. A blank
+// after an order number never makes it another number.
+TEST_F(RegisterSplit, EveryPlaceOfEveryCellBrokenReadsAsTheWholeRegisterOrIsRefusedNamingTheCell)
+{
+    struct Cell {
+        int row, column;
+        sheet::Value value;
+    };
+    const Cell cells[] = {
+        {2, 1, "1"}, {2, 40, "000123"}, {2, 16, 600.0},    {2, 28, "П1"}, {2, 21, "Абонент 1"}, {2, 22, "дог. 5"},
+        {3, 1, "2"}, {3, 40, "45123"},  {3, 16, "400,00"}, {3, 28, "П2"}, {3, 21, "Абонент 2"}, {3, 22, "дог. 6"},
+        {4, 1, "3"}, {4, 40, "124"},    {4, 16, "10"},     {4, 28, "П3"}, {4, 21, "Прочие"},
+    };
+    // The list as read, descriptions without their blanks and tabs; or the refusal.
+    const auto read = [&](const Cell* broken, const QString& value) {
+        sheet::Workbook book;
+        sheet::Sheet& s = book.sheet(1);
+        s.rename(QStringLiteral("Реестр"));
+        for (const Cell& c : cells)
+            s.set(c.row, c.column, &c == broken ? sheet::Value(value) : c.value);
+        try {
+            const statements::RegisterList l = statements::readRegister(s, QStringLiteral("123"), dialogs);
+            QStringList out{QString::number(l.total), QString::number(l.unnumbered)};
+            for (const statements::RegisterLine& line : l.lines)
+                out << QStringList{line.number, line.project, QString::number(line.amount),
+                                   QString(line.description).remove(u' ').remove(u'\t')}
+                           .join(u'|');
+            return out.join(u'\n');
+        } catch (const std::runtime_error& e) {
+            return QString::fromStdString(e.what());
+        }
+    };
+    const QString twin = read(nullptr, {});
+    ASSERT_EQ(twin, QStringLiteral("1000\n0\n123|П1|600|Абонент1/дог.5\n123|П2|400|Абонент2/дог.6"));
+    const QString breaks[] = {"\n", "\r", "\r\n", "\n\n", "\r\n\r\n", " \n", "\n ", "\t\n", "\r\n\t"};
+    const QString paddings[] = {" ", "    ", "\t"};
+    int tried = 0, twins = 0, refused = 0;
+    QStringList wrong;
+    for (const Cell& c : cells) {
+        if (c.value.isNumber())
+            continue;
+        const QString value = c.value.toString();
+        const QString refusal = QStringLiteral("Лист \"Реестр\", строка %1, колонка %2: ").arg(c.row).arg(c.column);
+        const auto judge = [&](const QString& damaged) {
+            const QString got = read(&c, damaged);
+            ++tried;
+            if (got == twin)
+                ++twins;
+            else if (got.startsWith(refusal))
+                ++refused;
+            else if (wrong.size() < 10)
+                wrong << QStringLiteral("row %1, column %2 «%3»: %4").arg(c.row).arg(c.column).arg(damaged, got);
+        };
+        for (qsizetype at = 0; at <= value.size(); ++at)
+            for (const QString& br : breaks)
+                judge(QString(value).insert(at, br));
+        for (const QString& p : paddings) {
+            judge(p + value);
+            judge(value + p);
+        }
+    }
+    std::printf(
+        "[ damaged  ] register: %d tried, %d read as the whole register, %d refused naming the cell, %d wrong\n", tried,
+        twins, refused, tried - twins - refused);
+    EXPECT_EQ(tried, twins + refused) << wrong.join(u'\n').toStdString();
 }
 
 // A line's amount is read in roubles and kopecks, as a number or as text: one with a part of a kopeck is refused

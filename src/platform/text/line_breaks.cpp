@@ -27,4 +27,20 @@ QString singleLine(const QString& value)
     return out;
 }
 
+QString purposeOnOneLine(const QString& purpose)
+{
+    const QString p = purpose.trimmed();
+    QString out;
+    out.reserve(p.size());
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        if (p[i] == u'\r') {
+            out += u' ';
+            ++i; // the character after the carriage return goes with it
+        } else {
+            out += p[i] == u'\n' ? QChar(u' ') : p[i];
+        }
+    }
+    return out;
+}
+
 } // namespace text

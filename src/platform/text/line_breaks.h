@@ -12,4 +12,8 @@ bool hasLineBreak(QStringView value);
 // The value on one line: each CR LF, lone CR and lone LF becomes one blank.
 QString singleLine(const QString& value);
 
+// A payment's purpose on one line, as the files sent out take it: trimmed, each carriage return and the character
+// after it (the line feed of a CR LF) become one blank, and so does a line feed left alone.
+QString purposeOnOneLine(const QString& purpose);
+
 } // namespace text
