@@ -18,6 +18,8 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
 
 namespace budget {
 
@@ -53,16 +55,27 @@ void placeInQuarter(Booking& b, const DocumentFields& document)
         b.table = tables::receiptBudgetName(d1.year(), kv.toInt());
 }
 
-bool rowHasKey(dbf::Table& t, const Booking& b)
+// What of a budget row a booking's key compares, trimmed, in the order of kKeyFields: its article and dimensions.
+constexpr const char* kKeyFields[] = {"TPB", "ZFO", "PROEKT", "VIDDT", "DEP"};
+using RowKey = std::array<QString, std::size(kKeyFields)>;
+
+bool keyMatches(const RowKey& row, const Booking& b)
 {
-    if (dbf::fieldText(t, "TPB") != b.article)
+    if (row[0] != b.article)
         return false;
-    const std::pair<const char*, const std::optional<QString>*> dims[] = {
-        {"ZFO", &b.zfo}, {"PROEKT", &b.proekt}, {"VIDDT", &b.viddt}, {"DEP", &b.dep}};
-    for (const auto& [field, value] : dims)
-        if (*value && dbf::fieldText(t, field) != (*value)->trimmed())
+    const std::optional<QString>* dims[] = {&b.zfo, &b.proekt, &b.viddt, &b.dep};
+    for (std::size_t i = 0; i < std::size(dims); ++i)
+        if (*dims[i] && row[i + 1] != (*dims[i])->trimmed())
             return false;
     return true;
+}
+
+bool rowHasKey(dbf::Table& t, const Booking& b)
+{
+    RowKey key;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        key[i] = dbf::fieldText(t, kKeyFields[i]);
+    return keyMatches(key, b);
 }
 
 [[noreturn]] void refuse(ui::Dialogs& dialogs, const QString& text)
@@ -138,11 +151,6 @@ void changeRow(const ui::WorkingState& st, ui::Dialogs& dialogs, const Booking& 
     });
 }
 
-QString fieldOf(const DocumentFields& document, const char* field)
-{
-    return document(field).toString().trimmed();
-}
-
 } // namespace
 
 QString executedOffsetMark(const QString& table)
@@ -203,7 +211,7 @@ bool addRowFor(const QString& db, const Booking& b, const DocumentFields& docume
             return false;
         }
     const auto keyed = [&](const std::optional<QString>& key, const char* field) {
-        return key ? key->trimmed() : fieldOf(document, field);
+        return key ? key->trimmed() : textOf(document, field);
     };
     t.append();
     const std::pair<const char*, QVariant> values[] = {{"t", 0},
@@ -391,22 +399,36 @@ bool holdsBooking(const QString& folder, const QString& table, qint64 rec, Booke
 QString documentBookedToRow(const ui::WorkingState& st, const QString& table, qint64 rec)
 {
     const QString& db = st.db_path;
-    QString article;
+    // The row and the rows before it of its article, read once: a document books into the first row its key matches,
+    // so it names `rec` when its key matches `rec` and none of those.
+    RowKey target;
+    std::vector<RowKey> earlier;
     {
-        dbf::Table row = dbf::Table::open(db, table);
-        row.go(rec);
-        if (row.isDeleted())
+        const dbf::Scan rows(db, table);
+        int fields[std::size(kKeyFields)];
+        for (std::size_t i = 0; i < std::size(kKeyFields); ++i)
+            fields[i] = rows.fieldIndex(QString::fromLatin1(kKeyFields[i]));
+        const auto keyOf = [&](const dbf::RecordView& r) {
+            RowKey key;
+            for (std::size_t i = 0; i < key.size(); ++i)
+                key[i] = r.string(fields[i]).trimmed();
+            return key;
+        };
+        if (rec < 1 || rec > rows.recordCount() || rows.record(rec).deleted())
             return {};
-        article = dbf::fieldText(row, "TPB");
+        target = keyOf(rows.record(rec));
+        if (target[0].isEmpty())
+            return {};
+        rows.forEachIn(1, rec - 1, [&](const dbf::RecordView& r) {
+            if (r.string(fields[0]).trimmed() == target[0])
+                earlier.push_back(keyOf(r));
+        });
     }
-    if (article.isEmpty())
-        return {};
     const auto namesRow = [&](BookedDocument kind, const DocumentFields& document) {
         const Booking b = bookingOf(st, kind, document);
-        if (b.table.compare(table, Qt::CaseInsensitive) != 0)
+        if (b.table.compare(table, Qt::CaseInsensitive) != 0 || !keyMatches(target, b))
             return false;
-        const std::vector<qint64> rows = rowsWithKey(db, b);
-        return !rows.empty() && rows.front() == rec;
+        return std::none_of(earlier.begin(), earlier.end(), [&](const RowKey& row) { return keyMatches(row, b); });
     };
     const auto amount = [](const DocumentFields& d, const char* field) {
         return text::formatNumber(d(field).toDouble(), u"#,#.00");
@@ -422,7 +444,7 @@ QString documentBookedToRow(const ui::WorkingState& st, const QString& table, qi
         const int articleField = scan.fieldIndex(receipt ? u"NBAL" : u"KABP");
         const int kvit = receipt ? -1 : scan.fieldIndex(u"KVIT");
         scan.forEach([&](const dbf::RecordView& r) {
-            if (r.string(articleField).trimmed() != article || (!receipt && r.string(kvit).trimmed() != u"X"))
+            if (r.string(articleField).trimmed() != target[0] || (!receipt && r.string(kvit).trimmed() != u"X"))
                 return true;
             const DocumentFields d = fieldsOfRecord(r);
             if (!namesRow(kind, d))
@@ -430,12 +452,12 @@ QString documentBookedToRow(const ui::WorkingState& st, const QString& table, qi
             found = receipt ? QStringLiteral("На эту строку бюджета отнесено поступление N п.п. %1 от %2 на сумму %3 "
                                              "%4. Сначала исключите его из бюджета кнопкой \"-\" в окне "
                                              "\"Поступления\". Удаление отменяется")
-                                  .arg(fieldOf(d, "NP"), text::formatDate(d("D1").toDate()), amount(d, "SUMZ"),
-                                       fieldOf(d, "VALZ"))
+                                  .arg(textOf(d, "NP"), text::formatDate(d("D1").toDate()), amount(d, "SUMZ"),
+                                       textOf(d, "VALZ"))
                             : QStringLiteral("На эту строку бюджета отнесен зачет № %1 по заявке %2 на сумму %3 %4. "
                                              "Сначала исключите его из бюджета доходов кнопкой \"---\" в окне "
                                              "\"Оформление зачета\". Удаление отменяется")
-                                  .arg(fieldOf(d, "NP"), fieldOf(d, "N"), amount(d, "SUM"), fieldOf(d, "VAL"));
+                                  .arg(textOf(d, "NP"), textOf(d, "N"), amount(d, "SUM"), textOf(d, "VAL"));
             return false;
         });
     }
