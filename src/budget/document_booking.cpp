@@ -201,14 +201,14 @@ std::vector<qint64> rowsWithKey(const QString& db, const Booking& b)
     return rows;
 }
 
-bool addRowFor(const QString& db, const Booking& b, const DocumentFields& document)
+std::optional<qint64> addRowFor(const QString& db, const Booking& b, const DocumentFields& document)
 {
     dbf::Table t = dbf::Table::open(db, b.table);
     t.holdAppends();
     for (t.first(); !t.eof(); t.next())
         if (rowHasKey(t, b)) {
             t.releaseAppends();
-            return false;
+            return std::nullopt;
         }
     const auto keyed = [&](const std::optional<QString>& key, const char* field) {
         return key ? key->trimmed() : textOf(document, field);
@@ -227,8 +227,9 @@ bool addRowFor(const QString& db, const Booking& b, const DocumentFields& docume
     for (const auto& [field, value] : values)
         t.field(field).set(value);
     t.post();
+    const qint64 made = t.recNo();
     t.releaseAppends();
-    return true;
+    return made;
 }
 
 std::optional<double> receiptRoubles(const QVariant& sumz, const QString& kurs)
@@ -331,8 +332,9 @@ QString otherQuarterText(const QString& documentTable, const QString& pickedTabl
         .arg(quarterOfTable(documentTable), quarterOfTable(pickedTable));
 }
 
-void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind, const DocumentFields& document,
-                  int sign, const std::optional<PickedFrom>& picked)
+BookedRow bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind,
+                       const DocumentFields& document, int sign, const std::optional<PickedFrom>& picked,
+                       MissingRow missing)
 {
     const Booking b = bookingOf(st, kind, document);
     if (b.table.isEmpty())
@@ -341,7 +343,14 @@ void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocume
         refuse(dialogs, otherQuarterText(b.table, picked->table));
     if (!b.amount)
         refuse(dialogs, QString::fromUtf16(kRateFirst));
-    const std::vector<qint64> rows = rowsWithKey(st.db_path, b);
+    std::vector<qint64> rows = rowsWithKey(st.db_path, b);
+    BookedRow booked;
+    if (rows.empty() && missing == MissingRow::Make && !b.article.isEmpty() &&
+        !dbf::Table::resolve(st.db_path, b.table).isEmpty()) {
+        const std::optional<qint64> made = addRowFor(st.db_path, b, document);
+        booked.made = made.has_value();
+        rows = made ? std::vector<qint64>{*made} : rowsWithKey(st.db_path, b); // else another copy made it meanwhile
+    }
     if (rows.empty())
         refuse(dialogs, notFoundText(b));
     if (picked) {
@@ -356,6 +365,9 @@ void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocume
                              dbf::Table::resolve(st.db_path, b.table), picked->rec);
     }
     changeRow(st, dialogs, b, rows.front(), sign);
+    booked.rec = rows.front();
+    booked.shared = rows.size() > 1;
+    return booked;
 }
 
 QString noRowQuestion(const QString& article)

@@ -425,9 +425,10 @@ bool moveReceiptBooking(const ui::WorkingState& st, ui::Dialogs& dialogs, dbf::T
     std::vector<qint64> rows = budget::rowsWithKey(st.db_path, now);
     const bool tableThere = !now.table.isEmpty() && !dbf::Table::resolve(st.db_path, now.table).isEmpty();
     if (central && hooks.createArticle && tableThere && rows.size() != 1) {
-        if (rows.empty() && budget::addRowFor(st.db_path, now, after)) {
+        const std::optional<qint64> made = rows.empty() ? budget::addRowFor(st.db_path, now, after) : std::nullopt;
+        if (made) {
             tellArticleCreated(dialogs);
-            rows = budget::rowsWithKey(st.db_path, now);
+            rows = {*made};
         } else {
             dialogs.messageAfterLocks(QString::fromUtf16(budget::kSeveralArticles));
         }
