@@ -612,15 +612,20 @@ const Operation operations[] = {
     {"change of an archived receipt's article",
      [](Books& b) {
          receiptsArticle(b);
-         b.add(QStringLiteral("bp20241"),
-               {{"t", 0}, {"KV", "1"}, {"TPB", "20102000000000000"}, {"DEP", "1"}, {"ZFO", "1302"},
-                {"PROEKT", "0102000000"}, {"VIDDT", "05"}});
+         b.add(QStringLiteral("bp20241"), {{"t", 0},
+                                           {"KV", "1"},
+                                           {"TPB", "20102000000000000"},
+                                           {"DEP", "1"},
+                                           {"ZFO", "1302"},
+                                           {"PROEKT", "0102000000"},
+                                           {"VIDDT", "05"}});
          const QString table = QStringLiteral("docp2403");
          tables::createTable(b.db, table, tables::receiptRecord);
          const qint64 rec = classifiedReceipt(b, table);
          dbf::Table t = dbf::Table::open(b.db, table);
          t.go(rec);
-         const statements::CorrectionTarget target{false, b.db, table, rec, statements::takeSnapshot(t.current(), false)};
+         const statements::CorrectionTarget target{false, b.db, table, rec,
+                                                   statements::takeSnapshot(t.current(), false)};
          return [target](Books& b) {
              statements::changeDocument(b.st, b.dialogs, target, {{QStringLiteral("NBAL"), "20102000000000000"}}, {});
          };
