@@ -30,19 +30,6 @@ QString textOf(const DocumentFields& document, const char* field)
     return document(field).toString().trimmed();
 }
 
-// The column a receipt's amount goes to outside the central mode, by its form of money TO.
-const char* formColumn(int form)
-{
-    switch (form) {
-    case 1:
-        return "S2DV";
-    case 2:
-        return "S2ZV";
-    default:
-        return "S2DR";
-    }
-}
-
 // The quarter table of a document's D1 and KV ("1" to "4").
 void placeInQuarter(Booking& b, const DocumentFields& document)
 {
@@ -152,6 +139,20 @@ void changeRow(const ui::WorkingState& st, ui::Dialogs& dialogs, const Booking& 
 }
 
 } // namespace
+
+const char* receiptColumn(bool central, int form)
+{
+    if (central)
+        return "S2TR";
+    switch (form) {
+    case 1:
+        return "S2DV";
+    case 2:
+        return "S2ZV";
+    default:
+        return "S2DR";
+    }
+}
 
 QString executedOffsetMark(const QString& table)
 {
@@ -276,11 +277,11 @@ Booking bookingOf(const ui::WorkingState& st, BookedDocument kind, const Documen
     b.article = textOf(document, "NBAL");
     b.amount = receiptRoubles(document("SUMZ"), document("KURS").toString());
     if (!st.dorn_mode) {
-        b.column = formColumn(document("TO").toInt());
+        b.column = receiptColumn(false, document("TO").toInt());
         b.dep = textOf(document, "VAYN");
         return b;
     }
-    b.column = "S2TR";
+    b.column = receiptColumn(true, 0);
     b.zfo = textOf(document, "ZFO");
     b.proekt = textOf(document, "PROEKT");
     b.viddt = textOf(document, "VIDDT");

@@ -44,6 +44,10 @@ DocumentFields fieldsOfRecord(const dbf::RecordView& record);
 // when the amount is blank or the rate is blank or not a number.
 std::optional<double> receiptRoubles(const QVariant& sumz, const QString& kurs);
 
+// The column a receipt's amount goes to: S2TR in the central mode, otherwise by its form of money TO (0 S2DR money,
+// 1 S2DV bills, 2 S2ZV offsets).
+const char* receiptColumn(bool central, int form);
+
 // What a document books: the quarter table its date and quarter name, the row its article and dimensions name (the
 // dimensions not given are not compared), the column its form of money chooses and the amount.
 struct Booking {
