@@ -5,6 +5,7 @@
 // Sending an order to the bank leaves it in the bank's file once and sent, or in none and not sent.
 #include "budget/budget_picks.h"
 #include "budget/posting.h"
+#include "budget_reports/budget_load.h"
 #include "contracts/payment_schedule.h"
 #include "orders/currency_orders.h"
 #include "orders/order_sending.h"
@@ -584,6 +585,13 @@ const Operation operations[] = {
          const qint64 rec = bookedOffset(b);
          return [rec](Books& b) { statements::takeReceiptArticleBack(b.st, b.dialogs, rec); };
      }},
+    // "Отм" on an offset whose receipts article was taken back ("---"): it goes back among the requests.
+    {"offset taken back among the requests",
+     [](Books& b) {
+         const qint64 rec = b.paidDocument("15", 500.0, {{"KVIT", "X"}, {"D1", QDate(2024, 3, 10)}, {"KV", "1"}});
+         return [rec](Books& b) { requests::documentBack(b.st, b.dialogs, rec); };
+     },
+     false, "отм.п.п.в заявку"},
     {"execution of an offset",
      [](Books& b) {
          const qint64 rec = bookedOffset(b);
@@ -639,6 +647,32 @@ const Operation operations[] = {
      [](Books& b) {
          planEntries(b);
          return [](Books& b) { planning::PlanLoad(b.db, b.plan, 2024, 1, false).write(); };
+     }},
+    // The budgeting system's amounts loaded into the quarter: a row's plan changed, a row appended, t_bnew changed.
+    {"budget load",
+     [](Books& b) {
+         tables::createTable(b.db, QStringLiteral("t_bnew"), tables::correspondenceTable);
+         b.add(QStringLiteral("t_bnew"), {{"NBAL", kArticle}, {"NBALF", "90000000000000001"}});
+         return [](Books& b) {
+             const QString table = preptest::PrepFolder::kQuarter;
+             const std::vector<budget_reports::LoadRow> rows = budget_reports::readLoadRows(b.db, table);
+             const std::vector<budget_reports::CorrespondenceRow> links = budget_reports::readCorrespondence(b.db);
+             budget_reports::LoadResult result{{}, rows, links};
+             const QString added = QStringLiteral("20201010000000000");
+             for (budget_reports::LoadRow& row : result.rows)
+                 if (row.tpb == kArticle)
+                     row.a[budget_reports::SM2T] = 42;
+             if (std::none_of(rows.begin(), rows.end(), [&](const auto& row) { return row.tpb == added; })) {
+                 budget_reports::LoadRow row;
+                 row.tpb = added;
+                 row.nmb = QStringLiteral("Новая статья");
+                 row.dep = QStringLiteral("1");
+                 row.a[budget_reports::SM1T] = 5;
+                 result.rows.push_back(row);
+             }
+             result.correspondence.front().b[0] = 7;
+             budget_reports::writeLoad(b.db, table, rows, result, links, QStringLiteral("1"));
+         };
      }},
     {"split of a statement line",
      [](Books& b) {
