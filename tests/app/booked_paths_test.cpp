@@ -782,6 +782,21 @@ QString otherQuarterTold(const QString& document, const QString& picked)
         .arg(quarter(document), quarter(picked));
 }
 
+// The window's current record is `rec`, showing what is stored: none of a refused pick's values stay in it.
+void expectShownAsStored(ui::Window& w, qint64 rec, const std::vector<std::pair<const char*, QVariant>>& fields)
+{
+    ui::DataSource& source = *gridIn(w).dataSource();
+    EXPECT_FALSE(source.editing());
+    ASSERT_EQ(source.cursor()->recordOf(source.currentRow()), rec);
+    for (const auto& [field, value] : fields) {
+        const QVariant shown = source.value(QString::fromLatin1(field));
+        if (value.typeId() == QMetaType::QString)
+            EXPECT_EQ(shown.toString().trimmed(), value.toString()) << field;
+        else
+            EXPECT_EQ(shown, value) << field;
+    }
+}
+
 // Another copy moves the receipt into the next quarter while the clerk has its budget on view: the pick books nothing.
 void receiptPickAfterItsQuarterMoved(Walk& w)
 {
@@ -798,6 +813,7 @@ void receiptPickAfterItsQuarterMoved(Walk& w)
     EXPECT_EQ(w.s.clerk.shown(),
               QStringList{otherQuarterTold(QStringLiteral("bp%1%2").arg(d1.year()).arg(kv), r.table)});
     EXPECT_EQ(changedTables(all, everyTable(w.s.folder())), QStringList{}) << "refused";
+    expectShownAsStored(pos, r.rec, {{"NBAL", QString()}, {"D1", d1}});
 }
 
 // The clerk clicks another receipt of the quarter while the budget is on view: the pick goes to the receipt current
@@ -843,6 +859,7 @@ void offsetPickAfterItsQuarterMoved(Walk& w)
     clickRecord(w.window("wnd_bud"), row.rec, true);
     EXPECT_EQ(w.s.clerk.shown(), QStringList{otherQuarterTold(QStringLiteral("bp%1%2").arg(d1.year()).arg(kv), table)});
     EXPECT_EQ(changedTables(all, everyTable(w.s.folder())), QStringList{}) << "refused";
+    expectShownAsStored(zz, offset, {{"KABP", QString()}, {"D1", d1}});
 }
 
 struct PathCase {
