@@ -18,6 +18,8 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
 
 namespace budget {
 
@@ -26,19 +28,6 @@ namespace {
 QString textOf(const DocumentFields& document, const char* field)
 {
     return document(field).toString().trimmed();
-}
-
-// The column a receipt's amount goes to outside the central mode, by its form of money TO.
-const char* formColumn(int form)
-{
-    switch (form) {
-    case 1:
-        return "S2DV";
-    case 2:
-        return "S2ZV";
-    default:
-        return "S2DR";
-    }
 }
 
 // The quarter table of a document's D1 and KV ("1" to "4").
@@ -53,16 +42,27 @@ void placeInQuarter(Booking& b, const DocumentFields& document)
         b.table = tables::receiptBudgetName(d1.year(), kv.toInt());
 }
 
-bool rowHasKey(dbf::Table& t, const Booking& b)
+// What of a budget row a booking's key compares, trimmed, in the order of kKeyFields: its article and dimensions.
+constexpr const char* kKeyFields[] = {"TPB", "ZFO", "PROEKT", "VIDDT", "DEP"};
+using RowKey = std::array<QString, std::size(kKeyFields)>;
+
+bool keyMatches(const RowKey& row, const Booking& b)
 {
-    if (dbf::fieldText(t, "TPB") != b.article)
+    if (row[0] != b.article)
         return false;
-    const std::pair<const char*, const std::optional<QString>*> dims[] = {
-        {"ZFO", &b.zfo}, {"PROEKT", &b.proekt}, {"VIDDT", &b.viddt}, {"DEP", &b.dep}};
-    for (const auto& [field, value] : dims)
-        if (*value && dbf::fieldText(t, field) != (*value)->trimmed())
+    const std::optional<QString>* dims[] = {&b.zfo, &b.proekt, &b.viddt, &b.dep};
+    for (std::size_t i = 0; i < std::size(dims); ++i)
+        if (*dims[i] && row[i + 1] != (*dims[i])->trimmed())
             return false;
     return true;
+}
+
+bool rowHasKey(dbf::Table& t, const Booking& b)
+{
+    RowKey key;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        key[i] = dbf::fieldText(t, kKeyFields[i]);
+    return keyMatches(key, b);
 }
 
 [[noreturn]] void refuse(ui::Dialogs& dialogs, const QString& text)
@@ -138,12 +138,21 @@ void changeRow(const ui::WorkingState& st, ui::Dialogs& dialogs, const Booking& 
     });
 }
 
-QString fieldOf(const DocumentFields& document, const char* field)
-{
-    return document(field).toString().trimmed();
-}
-
 } // namespace
+
+const char* receiptColumn(bool central, int form)
+{
+    if (central)
+        return "S2TR";
+    switch (form) {
+    case 1:
+        return "S2DV";
+    case 2:
+        return "S2ZV";
+    default:
+        return "S2DR";
+    }
+}
 
 QString executedOffsetMark(const QString& table)
 {
@@ -193,17 +202,17 @@ std::vector<qint64> rowsWithKey(const QString& db, const Booking& b)
     return rows;
 }
 
-bool addRowFor(const QString& db, const Booking& b, const DocumentFields& document)
+std::optional<qint64> addRowFor(const QString& db, const Booking& b, const DocumentFields& document)
 {
     dbf::Table t = dbf::Table::open(db, b.table);
     t.holdAppends();
     for (t.first(); !t.eof(); t.next())
         if (rowHasKey(t, b)) {
             t.releaseAppends();
-            return false;
+            return std::nullopt;
         }
     const auto keyed = [&](const std::optional<QString>& key, const char* field) {
-        return key ? key->trimmed() : fieldOf(document, field);
+        return key ? key->trimmed() : textOf(document, field);
     };
     t.append();
     const std::pair<const char*, QVariant> values[] = {{"t", 0},
@@ -219,8 +228,9 @@ bool addRowFor(const QString& db, const Booking& b, const DocumentFields& docume
     for (const auto& [field, value] : values)
         t.field(field).set(value);
     t.post();
+    const qint64 made = t.recNo();
     t.releaseAppends();
-    return true;
+    return made;
 }
 
 std::optional<double> receiptRoubles(const QVariant& sumz, const QString& kurs)
@@ -267,11 +277,11 @@ Booking bookingOf(const ui::WorkingState& st, BookedDocument kind, const Documen
     b.article = textOf(document, "NBAL");
     b.amount = receiptRoubles(document("SUMZ"), document("KURS").toString());
     if (!st.dorn_mode) {
-        b.column = formColumn(document("TO").toInt());
+        b.column = receiptColumn(false, document("TO").toInt());
         b.dep = textOf(document, "VAYN");
         return b;
     }
-    b.column = "S2TR";
+    b.column = receiptColumn(true, 0);
     b.zfo = textOf(document, "ZFO");
     b.proekt = textOf(document, "PROEKT");
     b.viddt = textOf(document, "VIDDT");
@@ -323,8 +333,9 @@ QString otherQuarterText(const QString& documentTable, const QString& pickedTabl
         .arg(quarterOfTable(documentTable), quarterOfTable(pickedTable));
 }
 
-void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind, const DocumentFields& document,
-                  int sign, const std::optional<PickedFrom>& picked)
+BookedRow bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind,
+                       const DocumentFields& document, int sign, const std::optional<PickedFrom>& picked,
+                       MissingRow missing)
 {
     const Booking b = bookingOf(st, kind, document);
     if (b.table.isEmpty())
@@ -333,7 +344,14 @@ void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocume
         refuse(dialogs, otherQuarterText(b.table, picked->table));
     if (!b.amount)
         refuse(dialogs, QString::fromUtf16(kRateFirst));
-    const std::vector<qint64> rows = rowsWithKey(st.db_path, b);
+    std::vector<qint64> rows = rowsWithKey(st.db_path, b);
+    BookedRow booked;
+    if (rows.empty() && missing == MissingRow::Make && !b.article.isEmpty() &&
+        !dbf::Table::resolve(st.db_path, b.table).isEmpty()) {
+        const std::optional<qint64> made = addRowFor(st.db_path, b, document);
+        booked.made = made.has_value();
+        rows = made ? std::vector<qint64>{*made} : rowsWithKey(st.db_path, b); // else another copy made it meanwhile
+    }
     if (rows.empty())
         refuse(dialogs, notFoundText(b));
     if (picked) {
@@ -348,6 +366,9 @@ void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocume
                              dbf::Table::resolve(st.db_path, b.table), picked->rec);
     }
     changeRow(st, dialogs, b, rows.front(), sign);
+    booked.rec = rows.front();
+    booked.shared = rows.size() > 1;
+    return booked;
 }
 
 QString noRowQuestion(const QString& article)
@@ -391,22 +412,36 @@ bool holdsBooking(const QString& folder, const QString& table, qint64 rec, Booke
 QString documentBookedToRow(const ui::WorkingState& st, const QString& table, qint64 rec)
 {
     const QString& db = st.db_path;
-    QString article;
+    // The row and the rows before it of its article, read once: a document books into the first row its key matches,
+    // so it names `rec` when its key matches `rec` and none of those.
+    RowKey target;
+    std::vector<RowKey> earlier;
     {
-        dbf::Table row = dbf::Table::open(db, table);
-        row.go(rec);
-        if (row.isDeleted())
+        const dbf::Scan rows(db, table);
+        int fields[std::size(kKeyFields)];
+        for (std::size_t i = 0; i < std::size(kKeyFields); ++i)
+            fields[i] = rows.fieldIndex(QString::fromLatin1(kKeyFields[i]));
+        const auto keyOf = [&](const dbf::RecordView& r) {
+            RowKey key;
+            for (std::size_t i = 0; i < key.size(); ++i)
+                key[i] = r.string(fields[i]).trimmed();
+            return key;
+        };
+        if (rec < 1 || rec > rows.recordCount() || rows.record(rec).deleted())
             return {};
-        article = dbf::fieldText(row, "TPB");
+        target = keyOf(rows.record(rec));
+        if (target[0].isEmpty())
+            return {};
+        rows.forEachIn(1, rec - 1, [&](const dbf::RecordView& r) {
+            if (r.string(fields[0]).trimmed() == target[0])
+                earlier.push_back(keyOf(r));
+        });
     }
-    if (article.isEmpty())
-        return {};
     const auto namesRow = [&](BookedDocument kind, const DocumentFields& document) {
         const Booking b = bookingOf(st, kind, document);
-        if (b.table.compare(table, Qt::CaseInsensitive) != 0)
+        if (b.table.compare(table, Qt::CaseInsensitive) != 0 || !keyMatches(target, b))
             return false;
-        const std::vector<qint64> rows = rowsWithKey(db, b);
-        return !rows.empty() && rows.front() == rec;
+        return std::none_of(earlier.begin(), earlier.end(), [&](const RowKey& row) { return keyMatches(row, b); });
     };
     const auto amount = [](const DocumentFields& d, const char* field) {
         return text::formatNumber(d(field).toDouble(), u"#,#.00");
@@ -422,7 +457,7 @@ QString documentBookedToRow(const ui::WorkingState& st, const QString& table, qi
         const int articleField = scan.fieldIndex(receipt ? u"NBAL" : u"KABP");
         const int kvit = receipt ? -1 : scan.fieldIndex(u"KVIT");
         scan.forEach([&](const dbf::RecordView& r) {
-            if (r.string(articleField).trimmed() != article || (!receipt && r.string(kvit).trimmed() != u"X"))
+            if (r.string(articleField).trimmed() != target[0] || (!receipt && r.string(kvit).trimmed() != u"X"))
                 return true;
             const DocumentFields d = fieldsOfRecord(r);
             if (!namesRow(kind, d))
@@ -430,12 +465,12 @@ QString documentBookedToRow(const ui::WorkingState& st, const QString& table, qi
             found = receipt ? QStringLiteral("На эту строку бюджета отнесено поступление N п.п. %1 от %2 на сумму %3 "
                                              "%4. Сначала исключите его из бюджета кнопкой \"-\" в окне "
                                              "\"Поступления\". Удаление отменяется")
-                                  .arg(fieldOf(d, "NP"), text::formatDate(d("D1").toDate()), amount(d, "SUMZ"),
-                                       fieldOf(d, "VALZ"))
+                                  .arg(textOf(d, "NP"), text::formatDate(d("D1").toDate()), amount(d, "SUMZ"),
+                                       textOf(d, "VALZ"))
                             : QStringLiteral("На эту строку бюджета отнесен зачет № %1 по заявке %2 на сумму %3 %4. "
                                              "Сначала исключите его из бюджета доходов кнопкой \"---\" в окне "
                                              "\"Оформление зачета\". Удаление отменяется")
-                                  .arg(fieldOf(d, "NP"), fieldOf(d, "N"), amount(d, "SUM"), fieldOf(d, "VAL"));
+                                  .arg(textOf(d, "NP"), textOf(d, "N"), amount(d, "SUM"), textOf(d, "VAL"));
             return false;
         });
     }

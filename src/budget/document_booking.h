@@ -44,6 +44,10 @@ DocumentFields fieldsOfRecord(const dbf::RecordView& record);
 // when the amount is blank or the rate is blank or not a number.
 std::optional<double> receiptRoubles(const QVariant& sumz, const QString& kurs);
 
+// The column a receipt's amount goes to: S2TR in the central mode, otherwise by its form of money TO (0 S2DR money,
+// 1 S2DV bills, 2 S2ZV offsets).
+const char* receiptColumn(bool central, int form);
+
 // What a document books: the quarter table its date and quarter name, the row its article and dimensions name (the
 // dimensions not given are not compared), the column its form of money chooses and the amount.
 struct Booking {
@@ -69,9 +73,9 @@ std::vector<qint64> rowsWithKey(const QString& db, const Booking& b);
 
 // Appends an empty leaf (type 0, KV the table's quarter, S1T and S2TR 0) carrying the booking's key: its article, the
 // document's ЦФО, project and activity kind, DEP the business unit the key compares ("0" when it compares none), VAYN
-// "0". Done under the hold of the table's appends; false (nothing added) when a row with the key is there already.
-// Inside the caller's transaction. Throws dbf::Error.
-bool addRowFor(const QString& db, const Booking& b, const DocumentFields& document);
+// "0". Done under the hold of the table's appends; returns the row appended, nothing (nothing added) when a row with
+// the key is there already. Inside the caller's transaction. Throws dbf::Error.
+std::optional<qint64> addRowFor(const QString& db, const Booking& b, const DocumentFields& document);
 
 // A refusal naming what is missing for a document's quarter table, ended by `tail`.
 QString missingQuarterText(const Booking& b, const QString& tail);
@@ -92,6 +96,20 @@ struct PickedFrom {
     qint64 rec = 0;
 };
 
+// What a booking does when no row of its table carries the document's key.
+enum class MissingRow {
+    Refuse, // refused: articleNotFound, offsetArticleNotFound
+    Make,   // an empty leaf with the key made first (addRowFor), the amount booked into it
+};
+
+// The row a booking went into, whether it was made for it, and whether other rows carry the key too (the booking took
+// the first of them, as "-" will).
+struct BookedRow {
+    qint64 rec = 0;
+    bool made = false;
+    bool shared = false;
+};
+
 // Inside the caller's dbf::Transaction, with the document locked: adds the document's amount into (sign +1) or takes
 // it back from (sign -1) the row its fields name, that row locked and read again, and in the central mode the limits
 // with it (their warnings told after the commit). `picked`, when given, is the row the article was picked from: a
@@ -99,10 +117,12 @@ struct PickedFrom {
 // receipt could not tell them apart: both are named) and, for an offset, a row after the first of its article (the
 // offset keeps the article alone: the first row and the one picked are named). Refusals (another quarter, a shared
 // key, no date or quarter, an amount or rate that does not read, no such row) are told once the locks are let go and
-// thrown as ui::Abort. Throws dbf::Error when a record is held by another copy past the wait, or the row no longer
-// has the key it was found by.
-void bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind, const DocumentFields& document,
-                  int sign, const std::optional<PickedFrom>& picked = std::nullopt);
+// thrown as ui::Abort. With MissingRow::Make a key no row carries gets its row (in a quarter table that is there).
+// Throws dbf::Error when a record is held by another copy past the wait, or the row no longer has the key it was
+// found by.
+BookedRow bookDocument(const ui::WorkingState& st, ui::Dialogs& dialogs, BookedDocument kind,
+                       const DocumentFields& document, int sign, const std::optional<PickedFrom>& picked = std::nullopt,
+                       MissingRow missing = MissingRow::Refuse);
 
 // "-" and "---": as bookDocument with sign -1, inside the caller's transaction with the document locked. A document
 // whose key names no table (no date or quarter, no such quarter table) or no row is not stuck with its article: the

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <algorithm>
 #include <map>
 #include <string_view>
@@ -273,6 +274,9 @@ void removeAppended(dbf::Table& table, const std::vector<qint64>& appended)
 void writeLoad(const QString& db, const QString& table, const std::vector<LoadRow>& before, const LoadResult& after,
                const std::vector<CorrespondenceRow>& correspondenceBefore, const QString& quarterDigit)
 {
+    // One transaction: the rows appended, the rows changed and t_bnew; a failure, or a stop on the way that the next
+    // copy rolls back, leaves both tables as they were.
+    dbf::Transaction tx;
     dbf::Table tb = dbf::Table::open(db, table);
     std::map<qint64, std::pair<const LoadRow*, const LoadRow*>> changes;
     for (size_t i = 0; i < before.size(); ++i)
@@ -281,9 +285,9 @@ void writeLoad(const QString& db, const QString& table, const std::vector<LoadRo
 
     std::vector<LoadRow> adopted; // new rows another copy appended meanwhile: their state before
     std::vector<LoadRow> adoptedAfter;
-    std::vector<qint64> appended;
-    tb.holdAppends();
-    try {
+    {
+        tb.holdAppends();
+        const auto release = qScopeGuard([&tb] { tb.releaseAppends(); });
         // Rows another copy appended since the read count as there already.
         QHash<QString, LoadRow> present;
         if (after.rows.size() > before.size()) {
@@ -308,35 +312,20 @@ void writeLoad(const QString& db, const QString& table, const std::vector<LoadRo
             tb.append();
             setNew(tb, row, quarterDigit);
             tb.post();
-            appended.push_back(tb.recNo());
         }
         for (size_t i = 0; i < adopted.size(); ++i)
             changes[adopted[i].rec] = {&adopted[i], &adoptedAfter[i]};
         rewrite<LoadRow>(tb, changes, [&](const LoadRow& b, const LoadRow& a) { setChanged(tb, b, a); });
-    } catch (...) {
-        removeAppended(tb, appended);
-        tb.releaseAppends();
-        throw;
     }
-    tb.releaseAppends();
 
     std::map<qint64, std::pair<const CorrespondenceRow*, const CorrespondenceRow*>> links;
     for (size_t i = 0; i < correspondenceBefore.size(); ++i)
         if (!(correspondenceBefore[i] == after.correspondence[i]))
             links[correspondenceBefore[i].rec] = {&correspondenceBefore[i], &after.correspondence[i]};
-    try {
-        dbf::Table tsb = dbf::Table::open(db, QStringLiteral("t_bnew"));
-        rewrite<CorrespondenceRow>(
-            tsb, links, [&](const CorrespondenceRow&, const CorrespondenceRow& a) { setCorrespondence(tsb, a); });
-    } catch (...) {
-        // The budget rows go back to what they were.
-        std::map<qint64, std::pair<const LoadRow*, const LoadRow*>> back;
-        for (const auto& [rec, rows] : changes)
-            back[rec] = {rows.second, rows.first};
-        rewrite<LoadRow>(tb, back, [&](const LoadRow& b, const LoadRow& a) { setChanged(tb, b, a); });
-        removeAppended(tb, appended);
-        throw;
-    }
+    dbf::Table tsb = dbf::Table::open(db, QStringLiteral("t_bnew"));
+    rewrite<CorrespondenceRow>(
+        tsb, links, [&](const CorrespondenceRow&, const CorrespondenceRow& a) { setCorrespondence(tsb, a); });
+    tx.commit();
 }
 
 QString saveProtocol(const QString& db, const QString& prefix, const QStringList& lines)

@@ -103,9 +103,9 @@ LoadResult computeLoad(const LoadSettings& settings, std::vector<LoadRow> rows,
                        std::vector<CorrespondenceRow> correspondence, const std::vector<AmountsRow>& file,
                        const std::function<bool(const QString&)>& ask);
 
-// Writes what the load changed: new rows of `table` appended under the header lock (a row another copy appended
-// meanwhile for the same article is changed instead), changed rows rewritten under their locks, then t_bnew.
-// A failure puts back what was written and marks the appended rows deleted, then throws the engine's error.
+// Writes what the load changed, one transaction: new rows of `table` appended under the header lock (a row another
+// copy appended meanwhile for the same article is changed instead), changed rows rewritten under their locks, then
+// t_bnew. A failure leaves both tables as they were and throws the engine's error.
 void writeLoad(const QString& db, const QString& table, const std::vector<LoadRow>& before, const LoadResult& after,
                const std::vector<CorrespondenceRow>& correspondenceBefore, const QString& quarterDigit);
 

@@ -226,19 +226,24 @@ QString PlanLoad::closingMessage() const
 
 namespace {
 
-// bdds rows set to the new value and name of each row.
-void rewritePlanRows(dbf::Table& t, const QString& column, const QList<PlanLoad::PlanRow>& rows)
+// Each row's record rewritten by `write`, which is handed the row.
+template <class Row, class Write> void rewriteRows(dbf::Table& t, const QList<Row>& rows, Write write)
 {
     if (rows.isEmpty())
         return;
     std::vector<qint64> recs;
-    QHash<qint64, const PlanLoad::PlanRow*> byRec;
-    for (const PlanLoad::PlanRow& r : rows) {
+    QHash<qint64, const Row*> byRec;
+    for (const Row& r : rows) {
         recs.push_back(r.rec);
         byRec.insert(r.rec, &r);
     }
-    dbf::rewriteRecords(t, recs, [&](qint64 rec) {
-        const PlanLoad::PlanRow& r = *byRec.value(rec);
+    dbf::rewriteRecords(t, recs, [&](qint64 rec) { write(*byRec.value(rec)); });
+}
+
+// bdds rows set to the new value and name of each row.
+void rewritePlanRows(dbf::Table& t, const QString& column, const QList<PlanLoad::PlanRow>& rows)
+{
+    rewriteRows(t, rows, [&](const PlanLoad::PlanRow& r) {
         t.field(column).set(r.next);
         t.field("NMB").set(r.newNmb);
     });
@@ -246,16 +251,8 @@ void rewritePlanRows(dbf::Table& t, const QString& column, const QList<PlanLoad:
 
 void rewriteLeaves(dbf::Table& t, const QList<PlanLoad::Leaf>& leaves)
 {
-    if (leaves.isEmpty())
-        return;
-    std::vector<qint64> recs;
-    QHash<qint64, const PlanLoad::Leaf*> byRec;
-    for (const PlanLoad::Leaf& l : leaves) {
-        recs.push_back(l.rec);
-        byRec.insert(l.rec, &l);
-    }
-    dbf::rewriteRecords(t, recs, [&](qint64 rec) {
-        t.field("SM1T").set(byRec.value(rec)->next);
+    rewriteRows(t, leaves, [&](const PlanLoad::Leaf& l) {
+        t.field("SM1T").set(l.next);
         t.field("SM2T").set(0.0);
         t.field("SM3T").set(0.0);
     });

@@ -370,13 +370,6 @@ QList<qint64> receiptRows(const QString& dbPath, const QString& table, bool cent
     return rows;
 }
 
-const char* receiptColumn(bool central, int to)
-{
-    if (central)
-        return "S2TR";
-    return to == 1 ? "S2DV" : to == 2 ? "S2ZV" : "S2DR";
-}
-
 void addToRow(const QString& dbPath, const QString& table, qint64 rec, const char* column, double delta)
 {
     dbf::Table t = dbf::Table::open(dbPath, table);
@@ -425,9 +418,10 @@ bool moveReceiptBooking(const ui::WorkingState& st, ui::Dialogs& dialogs, dbf::T
     std::vector<qint64> rows = budget::rowsWithKey(st.db_path, now);
     const bool tableThere = !now.table.isEmpty() && !dbf::Table::resolve(st.db_path, now.table).isEmpty();
     if (central && hooks.createArticle && tableThere && rows.size() != 1) {
-        if (rows.empty() && budget::addRowFor(st.db_path, now, after)) {
+        const std::optional<qint64> made = rows.empty() ? budget::addRowFor(st.db_path, now, after) : std::nullopt;
+        if (made) {
             tellArticleCreated(dialogs);
-            rows = budget::rowsWithKey(st.db_path, now);
+            rows = {*made};
         } else {
             dialogs.messageAfterLocks(QString::fromUtf16(budget::kSeveralArticles));
         }
@@ -476,12 +470,12 @@ bool changeBranchReceipt(const ui::WorkingState& st, ui::Dialogs& dialogs, dbf::
         refuse(dialogs, central ? kReceiptArticleNotFound : kReceiptArticleNotSingle);
         return false;
     }
-    const char* newColumn = receiptColumn(central, int(doc.field("TO").asInt()));
+    const char* newColumn = budget::receiptColumn(central, int(doc.field("TO").asInt()));
     addToRow(st.db_path, table, now.first(), newColumn, amount);
     if (central)
         contracts::inlim(st.db_path, dialogs, {field("NBAL"), field("ZFO"), field("PROEKT"), field("VIDDT")}, amount);
     else
-        addToRow(st.db_path, table, old.first(), receiptColumn(central, t.before.tbud.toInt()), -amount);
+        addToRow(st.db_path, table, old.first(), budget::receiptColumn(central, t.before.tbud.toInt()), -amount);
     return true;
 }
 

@@ -63,16 +63,11 @@ void checkOneLine(const sheet::Sheet& s, int row, int column)
 void bookCopy(const ui::WorkingState& st, ui::Dialogs& dialogs, dbf::Table& copy)
 {
     const budget::DocumentFields fields = [&copy](const char* field) { return copy.field(field).value(); };
-    const budget::Booking b = budget::bookingOf(st, budget::BookedDocument::Receipt, fields);
-    if (!b.article.isEmpty()) {
-        const std::vector<qint64> rows = budget::rowsWithKey(st.db_path, b);
-        if (rows.empty())
-            budget::addRowFor(st.db_path, b, fields);
-        else if (rows.size() > 1) // booked into the first, as "-" takes it back
-            dialogs.messageAfterLocks(QStringLiteral(" ОШИБКА - СТАТЕЙ БОЛЬШЕ 1 ") + b.article,
-                                      ui::MessageKind::Warning);
-    }
-    budget::bookDocument(st, dialogs, budget::BookedDocument::Receipt, fields, +1);
+    const budget::BookedRow booked = budget::bookDocument(st, dialogs, budget::BookedDocument::Receipt, fields, +1,
+                                                          std::nullopt, budget::MissingRow::Make);
+    if (booked.shared) // booked into the first, as "-" takes it back
+        dialogs.messageAfterLocks(QStringLiteral(" ОШИБКА - СТАТЕЙ БОЛЬШЕ 1 ") + dbf::fieldText(copy, "NBAL"),
+                                  ui::MessageKind::Warning);
 }
 
 } // namespace

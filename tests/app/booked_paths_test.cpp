@@ -764,6 +764,104 @@ void splittingUser(const QString& db, const char* user, const std::vector<std::p
 
 // ---- the table ----
 
+// ---- the document changed between the budget shown and the row double-clicked ----
+
+// The quarter table after the receipt's or the offset's own: its date three months on, its quarter with it.
+std::pair<QDate, QString> nextQuarter(const QDate& d1)
+{
+    const QDate later = d1.addMonths(3);
+    return {later, QString::number((later.month() - 1) / 3 + 1)};
+}
+
+QString otherQuarterTold(const QString& document, const QString& picked)
+{
+    const auto quarter = [](const QString& table) {
+        return QStringLiteral("%1 квартала %2 г. (%3)").arg(table.right(1), table.mid(2, 4), table);
+    };
+    return QStringLiteral("Документ относится к бюджету %1, а статья выбрана в бюджете %2. Выбор статьи отменяется")
+        .arg(quarter(document), quarter(picked));
+}
+
+// The window's current record is `rec`, showing what is stored: none of a refused pick's values stay in it.
+void expectShownAsStored(ui::Window& w, qint64 rec, const std::vector<std::pair<const char*, QVariant>>& fields)
+{
+    ui::DataSource& source = *gridIn(w).dataSource();
+    EXPECT_FALSE(source.editing());
+    ASSERT_EQ(source.cursor()->recordOf(source.currentRow()), rec);
+    for (const auto& [field, value] : fields) {
+        const QVariant shown = source.value(QString::fromLatin1(field));
+        if (value.typeId() == QMetaType::QString)
+            EXPECT_EQ(shown.toString().trimmed(), value.toString()) << field;
+        else
+            EXPECT_EQ(shown, value) << field;
+    }
+}
+
+// Another copy moves the receipt into the next quarter while the clerk has its budget on view: the pick books nothing.
+void receiptPickAfterItsQuarterMoved(Walk& w)
+{
+    const Receipt r = demoReceipt(w.db);
+    const BudgetRow row = uniqueLeaf(w.db, r.table, Key::Central);
+    ui::Window& pos = w.open("Button18", "wnd_pos");
+    clickRecord(pos, r.rec);
+    w.press(pos, "Button3");
+    const auto [d1, kv] = nextQuarter(storedValue(w.db, QStringLiteral("docp"), r.rec, "D1").toDate());
+    store(w.db, QStringLiteral("docp"), r.rec, {{"D1", d1}, {"KV", kv}});
+    const auto all = everyTable(w.s.folder());
+    w.s.clerk.clearShown();
+    clickRecord(w.window("wnd_bud"), row.rec, true);
+    EXPECT_EQ(w.s.clerk.shown(),
+              QStringList{otherQuarterTold(QStringLiteral("bp%1%2").arg(d1.year()).arg(kv), r.table)});
+    EXPECT_EQ(changedTables(all, everyTable(w.s.folder())), QStringList{}) << "refused";
+    expectShownAsStored(pos, r.rec, {{"NBAL", QString()}, {"D1", d1}});
+}
+
+// The clerk clicks another receipt of the quarter while the budget is on view: the pick goes to the receipt current
+// when the row is double-clicked, with that receipt's amount, and the first stays as it was.
+void receiptPickAfterAnotherClicked(Walk& w)
+{
+    const Receipt r = demoReceipt(w.db);
+    const qint64 other = recordWith(w.db, QStringLiteral("docp"), "NP", QStringLiteral("124"));
+    ASSERT_GT(other, 0);
+    const BudgetRow row = uniqueLeaf(w.db, r.table, Key::Central);
+    ui::Window& pos = w.open("Button18", "wnd_pos");
+    clickRecord(pos, r.rec);
+    w.press(pos, "Button3");
+    clickRecord(pos, other);
+    clickRecord(w.window("wnd_bud"), row.rec, true);
+    EXPECT_EQ(storedText(w.db, QStringLiteral("docp"), r.rec, "NBAL"), QString());
+    EXPECT_EQ(storedText(w.db, QStringLiteral("docp"), other, "NBAL"), row.tpb);
+    w.expectMoved({cell(r.table, row.rec, "S2TR", 7777)}, "picked into the receipt clicked last");
+    w.takeOut(other);
+    w.expectBack("\"-\"");
+}
+
+// The demo's receipt once more as N 124 of 77,77, in the receipt's currency.
+void secondReceipt(const QString& db)
+{
+    const qint64 rec = recordWith(db, QStringLiteral("docp"), "NP", QStringLiteral("123"));
+    copyRow(db, QStringLiteral("docp"), rec, {{"NP", QStringLiteral("124")}, {"SUMZ", 77.77}, {"KURS", "1"}});
+}
+
+// Another copy moves the offset into the next quarter while the clerk has its budget on view: the pick books nothing.
+void offsetPickAfterItsQuarterMoved(Walk& w)
+{
+    const qint64 offset = unbookedOffset(w);
+    const QString table = offsetTable(w.db, offset);
+    const BudgetRow row = uniqueLeaf(w.db, table, Key::Article);
+    ui::Window& zz = w.window("wnd_zz");
+    clickRecord(zz, offset);
+    w.press(zz, "Button1");
+    const auto [d1, kv] = nextQuarter(storedValue(w.db, QStringLiteral("doc"), offset, "D1").toDate());
+    store(w.db, QStringLiteral("doc"), offset, {{"D1", d1}, {"KV", kv}});
+    const auto all = everyTable(w.s.folder());
+    w.s.clerk.clearShown();
+    clickRecord(w.window("wnd_bud"), row.rec, true);
+    EXPECT_EQ(w.s.clerk.shown(), QStringList{otherQuarterTold(QStringLiteral("bp%1%2").arg(d1.year()).arg(kv), table)});
+    EXPECT_EQ(changedTables(all, everyTable(w.s.folder())), QStringList{}) << "refused";
+    expectShownAsStored(zz, offset, {{"KABP", QString()}, {"D1", d1}});
+}
+
 struct PathCase {
     const char* what;
     const char* user;
@@ -816,6 +914,15 @@ const PathCase kPaths[] = {
     {"\"Замена\" of an executed offset's receipt", "DEMO", {}, executedOffsetCorrection},
     {"\"Замена\" into a row it makes", "DEMO", {}, [](Walk& w) { correctionMakingARow(w, false); }},
     {"\"Замена\" of a receipt whose row is gone", "DEMO", {}, [](Walk& w) { correctionMakingARow(w, true); }},
+    {"receipt's pick after another copy moved the receipt into the next quarter",
+     "DEMO",
+     {},
+     receiptPickAfterItsQuarterMoved},
+    {"receipt's pick after another receipt was clicked", "DEMO", secondReceipt, receiptPickAfterAnotherClicked},
+    {"offset's pick after another copy moved the offset into the next quarter",
+     "DEMO",
+     {},
+     offsetPickAfterItsQuarterMoved},
 };
 
 class BookedPaths : public ::testing::TestWithParam<PathCase> {};

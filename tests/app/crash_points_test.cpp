@@ -5,9 +5,11 @@
 // Sending an order to the bank leaves it in the bank's file once and sent, or in none and not sent.
 #include "budget/budget_picks.h"
 #include "budget/posting.h"
+#include "budget_reports/budget_load.h"
 #include "contracts/payment_schedule.h"
 #include "orders/currency_orders.h"
 #include "orders/order_sending.h"
+#include "planning/plan_load.h"
 #include "platform/dbf/transaction.h"
 #include "platform/files/local_folder.h"
 #include "platform/text/clock.h"
@@ -24,9 +26,12 @@
 #include "shell/pick_fixture.h"
 #include "statements/branch_processing.h"
 #include "statements/consolidation.h"
+#include "statements/corrections.h"
+#include "statements/offsets.h"
 #include "statements/receipts.h"
 #include "statements/reconciliation.h"
 #include "statements/reconciliation_rules.h"
+#include "statements/register_split.h"
 #include "statements/statement.h"
 #include "statements/statement_lines.h"
 #include "statements/statement_posting.h"
@@ -275,6 +280,57 @@ qint64 receiptsArticle(Books& b)
                                              {"VIDDT", "05"}});
 }
 
+// A receipt of 400 roubles of 15 March classified into the receipts article of receiptsArticle(), its amount
+// standing in that row (its key: the article, ЦФО, project and activity kind), in the table `table`.
+qint64 classifiedReceipt(Books& b, const QString& table, const Values& more = {})
+{
+    Values v = {{"NP", "42"},
+                {"ID", "70"},
+                {"D1", QDate(2024, 3, 15)},
+                {"KV", "1"},
+                {"SUMZ", 400.0},
+                {"VALZ", "RUR"},
+                {"KURS", "1"},
+                {"NMPL", "ЗАО Отправитель"},
+                {"GROUND", "Оплата по счету 9"},
+                {"NBAL", "20101000000000000"},
+                {"NMBAL", "Поступления от абонентов"},
+                {"ZFO", "1302"},
+                {"PROEKT", "0102000000"},
+                {"VIDDT", "05"}};
+    v.insert(v.end(), more.begin(), more.end());
+    dbf::Table t = dbf::Table::open(b.db, table);
+    preptest::appendRecord(t, {}, v);
+    return t.recNo();
+}
+
+// An offset of 500 roubles whose receipts article of receiptsArticle() was picked: its SUM stands in S2ZV there.
+qint64 bookedOffset(Books& b)
+{
+    receiptsArticle(b);
+    return b.paidDocument("15", 500.0,
+                          {{"KVIT", "X"},
+                           {"D1", QDate(2024, 3, 10)},
+                           {"KV", "1"},
+                           {"BICBPOL", "1"},
+                           {"KABP", "20101000000000000"},
+                           {"BNKPOL", "Поступления от абонентов"},
+                           {"OSN", "Зачет по акту 5"}});
+}
+
+// The quarter's plan entries of the departments (inplan202401): a receipt and an expense of the first quarter.
+void planEntries(Books& b)
+{
+    const QString entries = tables::planEntriesName(2024, 1);
+    tables::createTable(b.plan, entries, tables::planEntries);
+    tables::createTable(b.plan, tables::departmentPlanName(2024), tables::departmentPlan);
+    b.add(QStringLiteral("bp20241"), {{"t", 0}, {"KV", "1"}, {"TPB", "10101000000000000"}, {"DEP", "1"}});
+    b.add(preptest::PrepFolder::kQuarter,
+          {{"t", 0}, {"KV", "1"}, {"TPB", "20201000000000000"}, {"DEP", "1"}, {"SM2T", 3.0}});
+    b.addToPlan(entries, {{"DEP", 2}, {"NBAL", "10101000000000000"}, {"NMBAL", "Поступления"}, {"SUMMA", 12.5}});
+    b.addToPlan(entries, {{"DEP", 2}, {"NBAL", "20201000000000000"}, {"NMBAL", "Расходы"}, {"SUMMA", 7.25}});
+}
+
 // One operation of the table: the rows it works on, and the user's step (repeated after a stop).
 struct Operation {
     const char* name;
@@ -516,6 +572,106 @@ const Operation operations[] = {
          const qint64 rec = b.paidDocument("15", 500.0, {{"KVIT", "X"}, {"D1", QDate(2024, 3, 10)}, {"KV", "1"}});
          return [rec, row](Books& b) {
              pickReceiptsArticle(b, QStringLiteral("wnd_zz"), QStringLiteral("qz"), QStringLiteral("doc"), rec, row);
+         };
+     }},
+    {"receipt taken out of the receipts budget",
+     [](Books& b) {
+         receiptsArticle(b);
+         const qint64 rec = classifiedReceipt(b, QStringLiteral("docp"));
+         return [rec](Books& b) { statements::takeOutOfBudget(b.st, b.dialogs, rec); };
+     }},
+    {"receipts article taken back from an offset",
+     [](Books& b) {
+         const qint64 rec = bookedOffset(b);
+         return [rec](Books& b) { statements::takeReceiptArticleBack(b.st, b.dialogs, rec); };
+     }},
+    // "Отм" on an offset whose receipts article was taken back ("---"): it goes back among the requests.
+    {"offset taken back among the requests",
+     [](Books& b) {
+         const qint64 rec = b.paidDocument("15", 500.0, {{"KVIT", "X"}, {"D1", QDate(2024, 3, 10)}, {"KV", "1"}});
+         return [rec](Books& b) { requests::documentBack(b.st, b.dialogs, rec); };
+     },
+     false, "отм.п.п.в заявку"},
+    {"execution of an offset",
+     [](Books& b) {
+         const qint64 rec = bookedOffset(b);
+         return [rec](Books& b) { statements::executeOffset(b.reconciler(), rec); };
+     }},
+    // Two lines of a register: one into the receipt's row, one into a row the split makes for its project.
+    {"register split of a receipt",
+     [](Books& b) {
+         receiptsArticle(b);
+         const qint64 rec = b.add(QStringLiteral("docp"), {{"NP", "43"},
+                                                           {"D1", QDate(2024, 3, 15)},
+                                                           {"KV", "1"},
+                                                           {"SUMZ", 1000.0},
+                                                           {"VALZ", "RUR"},
+                                                           {"KURS", "1"},
+                                                           {"NMPL", "ЗАО Отправитель"},
+                                                           {"GROUND", "Оплата по реестру"}});
+         statements::RegisterList list;
+         list.lines = {{"43", "0102000000", 300.0, "Абонент 1"}, {"43", "0103000000", 200.0, "Абонент 2"}};
+         list.total = 500.0;
+         return [rec, list](Books& b) {
+             statements::splitReceipt(b.st, b.dialogs, rec, {"5", "20101000000000000", "05", "1302"}, list);
+         };
+     },
+     true},
+    {"change of an archived receipt's article",
+     [](Books& b) {
+         receiptsArticle(b);
+         b.add(QStringLiteral("bp20241"), {{"t", 0},
+                                           {"KV", "1"},
+                                           {"TPB", "20102000000000000"},
+                                           {"DEP", "1"},
+                                           {"ZFO", "1302"},
+                                           {"PROEKT", "0102000000"},
+                                           {"VIDDT", "05"}});
+         const QString table = QStringLiteral("docp2403");
+         tables::createTable(b.db, table, tables::receiptRecord);
+         const qint64 rec = classifiedReceipt(b, table);
+         dbf::Table t = dbf::Table::open(b.db, table);
+         t.go(rec);
+         const statements::CorrectionTarget target{false, b.db, table, rec,
+                                                   statements::takeSnapshot(t.current(), false)};
+         return [target](Books& b) {
+             statements::changeDocument(b.st, b.dialogs, target, {{QStringLiteral("NBAL"), "20102000000000000"}}, {});
+         };
+     }},
+    {"receipts plan load",
+     [](Books& b) {
+         planEntries(b);
+         return [](Books& b) { planning::PlanLoad(b.db, b.plan, 2024, 1, true).write(); };
+     }},
+    {"expense plan load",
+     [](Books& b) {
+         planEntries(b);
+         return [](Books& b) { planning::PlanLoad(b.db, b.plan, 2024, 1, false).write(); };
+     }},
+    // The budgeting system's amounts loaded into the quarter: a row's plan changed, a row appended, t_bnew changed.
+    {"budget load",
+     [](Books& b) {
+         tables::createTable(b.db, QStringLiteral("t_bnew"), tables::correspondenceTable);
+         b.add(QStringLiteral("t_bnew"), {{"NBAL", kArticle}, {"NBALF", "90000000000000001"}});
+         return [](Books& b) {
+             const QString table = preptest::PrepFolder::kQuarter;
+             const std::vector<budget_reports::LoadRow> rows = budget_reports::readLoadRows(b.db, table);
+             const std::vector<budget_reports::CorrespondenceRow> links = budget_reports::readCorrespondence(b.db);
+             budget_reports::LoadResult result{{}, rows, links};
+             const QString added = QStringLiteral("20201010000000000");
+             for (budget_reports::LoadRow& row : result.rows)
+                 if (row.tpb == kArticle)
+                     row.a[budget_reports::SM2T] = 42;
+             if (std::none_of(rows.begin(), rows.end(), [&](const auto& row) { return row.tpb == added; })) {
+                 budget_reports::LoadRow row;
+                 row.tpb = added;
+                 row.nmb = QStringLiteral("Новая статья");
+                 row.dep = QStringLiteral("1");
+                 row.a[budget_reports::SM1T] = 5;
+                 result.rows.push_back(row);
+             }
+             result.correspondence.front().b[0] = 7;
+             budget_reports::writeLoad(b.db, table, rows, result, links, QStringLiteral("1"));
          };
      }},
     {"split of a statement line",

@@ -569,6 +569,29 @@ TEST_F(RegisterSplit, SplitsTheReceiptAndBooksEachLine)
     EXPECT_EQ(dialogs.lastShown(), QString::fromUtf16(statements::kSplitDone));
 }
 
+// Two rows carrying the key of a line's copy: the copy books into the first, where "-" takes it back, and the clerk is
+// told; the other line's row is made as ever.
+TEST_F(RegisterSplit, ACopyOfAKeyTwoRowsCarryGoesIntoTheFirstAndIsTold)
+{
+    const statements::RegisterList l = read(QStringLiteral("register.xls"), QStringLiteral("Реестр"));
+    const Values twin = {{"t", 0},         {"KV", "3"},     {"TPB", "10102"}, {"ZFO", "14000100"},
+                         {"PROEKT", "П1"}, {"VIDDT", "42"}, {"S2TR", 5.0}};
+    const qint64 first = add(QStringLiteral("bp20093"), twin);
+    const qint64 second = add(QStringLiteral("bp20093"), twin);
+    dialogs.clearShown();
+    ASSERT_TRUE(statements::splitReceipt(ws.state, dialogs, receipt, cls, l));
+    EXPECT_EQ(value(QStringLiteral("bp20093"), first, "S2TR").toDouble(), 605);
+    EXPECT_EQ(value(QStringLiteral("bp20093"), second, "S2TR").toDouble(), 5);
+    EXPECT_EQ(dialogs.shown(), (QStringList{QStringLiteral(" ОШИБКА - СТАТЕЙ БОЛЬШЕ 1 10102"),
+                                            QString::fromUtf16(statements::kSplitDone)}));
+    dbf::Table budget = dbf::Table::open(db, QStringLiteral("bp20093"));
+    QStringList made;
+    for (budget.first(); !budget.eof(); budget.next())
+        if (budget.field("PROEKT").asString().trimmed() == u"П2")
+            made << budget.field("ZFO").asString().trimmed() + u'=' + QString::number(budget.field("S2TR").asDouble());
+    EXPECT_EQ(made, QStringList{"14000100=400"});
+}
+
 TEST_F(RegisterSplit, PartOfTheAmountAndRefusals)
 {
     const statements::RegisterList part = read(QStringLiteral("register.xlsx"), QStringLiteral("Часть"));
