@@ -10,6 +10,7 @@
 #include "platform/files/paths.h"
 #include "platform/message_error.h"
 #include "platform/text/clock.h"
+#include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
 #include "requests/kvartal.h"
 #include "requests/report_values.h"
@@ -567,6 +568,12 @@ std::optional<CorrectionDone> changeDocument(ui::WorkingState& st, ui::Dialogs& 
 std::optional<CorrectionDone> splitDocument(ui::WorkingState& st, ui::Dialogs& dialogs, const CorrectionTarget& t,
                                             double amount, const CorrectionHooks& hooks)
 {
+    // An amount with a part of a kopeck could be stored only rounded, and the two documents would no longer be the
+    // one they were split from: it is refused as typed, before anything is locked.
+    if (!text::wholeKopecks(amount)) {
+        dialogs.message(text::partOfKopeckText(text::formatGeneral(amount)), ui::MessageKind::Warning);
+        return std::nullopt;
+    }
     // One transaction: the two identifiers, the copy and the reduced document.
     dbf::Transaction tx;
     bool ok = false;
