@@ -629,6 +629,12 @@ std::optional<CorrectionDone> splitDocument(ui::WorkingState& st, ui::Dialogs& d
                       {"KDG", QVariant()},
                       {"EDG", QVariant()}};
         firstValues = {{"SUMZ", text::roundHalfAway(t.before.amount - amount, 2)}};
+        // The rouble equivalent the archive keeps with the receipt is parted as its amount is: what the copy takes
+        // leaves the first, so that the two still add up to what the whole was booked and exported with.
+        const auto whole = text::parseNumber(doc.field("DOGFIN").asString().trimmed());
+        if (whole && roubles)
+            firstValues.append({QStringLiteral("DOGFIN"),
+                                text::formatGeneral(double(text::kopecks(*whole) - text::kopecks(*roubles)) / 100)});
     }
     const Writer w = t.payment ? Writer::PaymentSplit : Writer::ReceiptSplit;
     CorrectionExport exporter(st, dialogs, t, hooks, w);

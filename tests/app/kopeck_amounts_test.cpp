@@ -149,16 +149,20 @@ TEST(KopeckAmounts, AReceiptSplitByHandTakesAnAmountInKopecksOnly)
 }
 
 // The archived dollar receipt split in "Архив поступлений" ("Замена", "разделить"): an amount with a part of a kopeck
-// is refused, the box ready for the amount to be typed over it; the split then keeps the receipt to the cent.
-TEST(KopeckAmounts, AnArchivedReceiptSplitKeepsItsAmountToTheKopeck)
+// is refused, the box ready for the amount to be typed over it; the split then keeps the receipt to the cent and its
+// rouble equivalent, which the archive keeps beside it for the finance department's file, to the kopeck.
+TEST(KopeckAmounts, AnArchivedReceiptSplitKeepsItsAmountAndItsRoubleEquivalentToTheKopeck)
 {
     Session s(QStringLiteral("DEMO"));
     const QString db = s.ws().state.db_path;
     dbf::Table work = dbf::Table::open(db, QStringLiteral("docp"));
     QDate d1;
+    double rate = 0;
     for (work.first(); !work.eof(); work.next())
-        if (work.field("NP").asString().trimmed() == u"306")
+        if (work.field("NP").asString().trimmed() == u"306") {
             d1 = work.field("D1").asDate();
+            rate = text::parseNumber(work.field("KURS").asString()).value_or(0);
+        }
     ASSERT_TRUE(d1.isValid()) << "the demo's dollar receipt 306";
     s.press(QStringLiteral("Button18"));
     s.press(QStringLiteral("wnd_pos.Button10")); // "В АРХИВ"
@@ -180,6 +184,8 @@ TEST(KopeckAmounts, AnArchivedReceiptSplitKeepsItsAmountToTheKopeck)
     };
     ASSERT_EQ(parts().size(), 1u);
     ASSERT_EQ(parts().front().first, QStringLiteral("2000"));
+    const QString whole = parts().front().second;
+    ASSERT_FALSE(whole.isEmpty()) << "archived with its rouble equivalent";
 
     s.clerk.clearShown();
     s.workIn({"wnd_pos.Button15"}, QStringLiteral("wnd_ar"), [&](ui::Window& ar) {
@@ -199,6 +205,12 @@ TEST(KopeckAmounts, AnArchivedReceiptSplitKeepsItsAmountToTheKopeck)
     ASSERT_EQ(split.size(), 2u);
     EXPECT_EQ(split[0].first, QStringLiteral("1499,99"));
     EXPECT_EQ(split[1].first, QStringLiteral("500,01"));
+    // The parts' rouble equivalents add up to the whole's, the part split off holding its own.
+    qint64 roubles = 0;
+    for (const auto& [amount, rouble] : split)
+        roubles += text::kopecks(text::parseNumber(rouble).value_or(-1));
+    EXPECT_EQ(roubles, text::kopecks(text::parseNumber(whole).value_or(-2)));
+    EXPECT_EQ(text::kopecks(text::parseNumber(split[1].second).value_or(-1)), text::kopecks(500.01 * rate));
 }
 
 } // namespace
