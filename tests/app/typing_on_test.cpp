@@ -273,9 +273,11 @@ const AskedBox kAskedBoxes[] = {
          auto* number = w.findChild<QLineEdit*>(QStringLiteral("DBEdit2"));
          ASSERT_NE(number, nullptr);
          QTest::mouseClick(number, Qt::LeftButton);
+         settle();
          number->selectAll();
          QTest::keyClick(number, Qt::Key_Backspace);
          settle();
+         ASSERT_EQ(number->text(), QString());
      },
      "Button3",
      QStringLiteral("Предварительно укажите номер зачета и статью бюджета доходов"),
