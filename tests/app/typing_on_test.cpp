@@ -284,7 +284,7 @@ const AskedBox kAskedBoxes[] = {
      "DBEdit2",
      "16"},
     {"the invoice of the register split",
-     "DEMO5",
+     newdb::subsidiaryDemoLogin,
      {"Button18", "wnd_pos.DBGrid1@NP=123", "wnd_pos.Button18"},
      "w_inrst",
      [](Session& s, ui::Window& w) {

@@ -27,7 +27,7 @@ inline const char* const regionDemoLogin = "DEMO3";
 inline const char* const workstationDemoLogin = "DEMO4";
 // The user of the engineering subsidiary's head office (its mode without a department), who splits receipts by a
 // register.
-inline const char* const subsidiaryDemoLogin = "DEMO5";
+inline const char* const subsidiaryDemoLogin = "DEMO6";
 // The department users of the plan folder: department 2, which enters requests, and department 4, which approves
 // them.
 inline const char* const departmentDemoLogin = "DEP2";
