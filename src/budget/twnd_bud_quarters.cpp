@@ -80,6 +80,9 @@ std::optional<int> Twnd_bud::quarterBoxValue()
         return text.toInt();
     dialogs().message(QStringLiteral("Квартал указывается годом и номером квартала (например 20263): ") + text,
                       ui::MessageKind::Warning);
+    // The quarter asked for is typed at once into the box, over what it held.
+    quarterEdit->setFocus();
+    quarterEdit->selectAll();
     return std::nullopt;
 }
 

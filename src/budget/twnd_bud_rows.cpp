@@ -51,13 +51,12 @@ void Twnd_bud::connectRowEvents()
             };
         if (source == Qv11 || source == Qvm1)
             events.beforeDelete = [this, source] { refuseDeletingBookedRow(*source); };
-        if (source == Qvm1) {
-            events.beforeEdit = [this] { Button18->setEnabled(true); };
-            events.beforeInsert = events.beforeEdit;
-            events.afterPost = [this] { Button18->setEnabled(false); };
-        }
         source->setEvents(std::move(events));
     }
+    // "SAVE" stands for what the central view holds unstored: enabled while a row is edited or begun, disabled once it
+    // is stored, taken back, or dropped as a new row nobody typed into.
+    connect(Qvm1, &ui::DataSource::stateChanged, this,
+            [this](ui::EditState state) { Button18->setEnabled(state != ui::EditState::Browse); });
 }
 
 // A row of the receipts budget that a receipt of docp or an offset of doc is booked to by its key holds money only

@@ -10,6 +10,7 @@
 #include "platform/files/paths.h"
 #include "platform/message_error.h"
 #include "platform/text/clock.h"
+#include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
 #include "requests/kvartal.h"
 #include "requests/report_values.h"
@@ -561,6 +562,12 @@ std::optional<CorrectionDone> changeDocument(ui::WorkingState& st, ui::Dialogs& 
 std::optional<CorrectionDone> splitDocument(ui::WorkingState& st, ui::Dialogs& dialogs, const CorrectionTarget& t,
                                             double amount, const CorrectionHooks& hooks)
 {
+    // An amount with a part of a kopeck could be stored only rounded, and the two documents would no longer be the
+    // one they were split from: it is refused as typed, before anything is locked.
+    if (!text::wholeKopecks(amount)) {
+        dialogs.message(text::partOfKopeckText(text::formatGeneral(amount)), ui::MessageKind::Warning);
+        return std::nullopt;
+    }
     // One transaction: the two identifiers, the copy and the reduced document.
     dbf::Transaction tx;
     bool ok = false;
@@ -616,6 +623,12 @@ std::optional<CorrectionDone> splitDocument(ui::WorkingState& st, ui::Dialogs& d
                       {"KDG", QVariant()},
                       {"EDG", QVariant()}};
         firstValues = {{"SUMZ", text::roundHalfAway(t.before.amount - amount, 2)}};
+        // The rouble equivalent the archive keeps with the receipt is parted as its amount is: what the copy takes
+        // leaves the first, so that the two still add up to what the whole was booked and exported with.
+        const auto whole = text::parseNumber(doc.field("DOGFIN").asString().trimmed());
+        if (whole && roubles)
+            firstValues.append({QStringLiteral("DOGFIN"),
+                                text::formatGeneral(double(text::kopecks(*whole) - text::kopecks(*roubles)) / 100)});
     }
     const Writer w = t.payment ? Writer::PaymentSplit : Writer::ReceiptSplit;
     CorrectionExport exporter(st, dialogs, t, hooks, w);

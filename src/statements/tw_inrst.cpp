@@ -182,4 +182,6 @@ void Tw_inrst::Button4Click()
                                    Edit3->text().trimmed()};
     if (statements::splitReceipt(ws.state, dialogs(), receipt_, c, *list_))
         hide();
+    else if (Edit4->text().trimmed().isEmpty()) // the invoice number asked for is typed at once into its box
+        Edit4->setFocus();
 }

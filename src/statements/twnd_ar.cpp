@@ -459,17 +459,23 @@ void Twnd_ar::Button1Click()
 
 void Twnd_ar::Button3Click()
 {
+    // Refused, the box shows the document's amount again, selected, so that the amount asked for is typed over it.
+    const auto refused = [this] {
+        DBEdit8->setText(text::formatNumber(target_.before.amount, u"0.00"));
+        DBEdit8->setFocus();
+        DBEdit8->selectAll();
+    };
     const auto amount = text::parseNumber(DBEdit8->text());
     if (!amount) {
         dialogs().message(QStringLiteral("Сумма второго документа '%1' не является числом").arg(DBEdit8->text()),
                           ui::MessageKind::Warning);
-        DBEdit8->setText(text::formatNumber(target_.before.amount, u"0.00"));
+        refused();
         return;
     }
     const auto done =
         statements::splitDocument(ws.state, dialogs(), target_, *amount, correctionHooks(*this, cadd->isChecked()));
     if (!done) {
-        DBEdit8->setText(text::formatNumber(target_.before.amount, u"0.00"));
+        refused();
         return;
     }
     setModalResult(ui::ModalResult::Ok);

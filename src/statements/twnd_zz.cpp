@@ -257,6 +257,9 @@ void Twnd_zz::Button3Click() {
     return;
   if (const auto refusal = statements::offsetRefusal(*docTable)) {
     dialogs().message(*refusal, ui::MessageKind::Warning);
+    // A missing number is typed at once into its box; the article is picked by its button.
+    if (DBEdit2->text().trimmed().isEmpty())
+      DBEdit2->setFocus();
     return;
   }
   if (!dialogs().confirm(QString::fromUtf16(statements::kExecuteQuestion)))

@@ -1,9 +1,11 @@
 // The demo's classified receipts in work as the clerk finds them: "-" on each takes its amount back out of the row
 // its article, quarter and dimensions name, with no box, and the article leaves the receipt.
+#include "demo.h"
 #include "demo_session.h"
 #include "platform/dbf/table.h"
 #include "platform/text/kopecks.h"
 #include "statements/receipts.h"
+#include "statements/register_split.h"
 #include "tables/names.h"
 #include "ui/grid.h"
 
@@ -58,6 +60,47 @@ TEST(DemoReceipts, MinusTakesEachClassifiedReceiptBackOutOfItsRow)
     }
     EXPECT_EQ(classified, 7);
     s.clerk.verifyDone();
+}
+
+// The engineering subsidiary's head office splits the demo's receipt of order 123 by the register the demo keeps for
+// it (reestr/reestr.xlsx), as the clerk does: "Реестр поступлений ЛЮМА" on the receipt, the article and its
+// classification typed, the file, its sheet "Реестр", "Список док." and the split. The register's two lines of the
+// order, 600 and 400, become receipts booked into the leaf the classification names, and the receipt keeps nothing.
+TEST(DemoReceipts, TheSubsidiarysHeadOfficeSplitsTheReceiptOfOrder123ByTheDemosRegister)
+{
+    Session s(QString::fromLatin1(newdb::subsidiaryDemoLogin));
+    const QString db = s.ws().state.db_path;
+    s.press(QStringLiteral("Button18"));
+    s.press(QStringLiteral("wnd_pos.DBGrid1@NP=123"));
+    const std::map<qint64, QByteArray> receiptsBefore = liveRecords(db, QStringLiteral("docp"));
+    std::map<QString, qint64> expected = receivedByLeaf(db);
+    expected[QStringLiteral("10101000000000000|13010000")] += 100000;
+    s.clerk.clearShown();
+    s.clerk.expectOpenFile(QDir(s.folder()).filePath(QStringLiteral("reestr/reestr.xlsx")));
+    s.workIn({"wnd_pos.Button18"}, QStringLiteral("w_inrst"), [&](ui::Window& d) {
+        typeLine(d, "Edit1", "10101000000000000");
+        typeLine(d, "Edit2", "05");
+        typeLine(d, "Edit3", "13010000");
+        typeLine(d, "Edit4", "77");
+        clickButton(Session::buttonAt(d, QStringLiteral("Button2")));
+        auto* sheets = d.findChild<QComboBox*>(QStringLiteral("cb1"));
+        ASSERT_NE(sheets, nullptr);
+        chooseItem(d, "cb1", sheets->findText(QStringLiteral("Реестр")));
+        clickButton(Session::buttonAt(d, QStringLiteral("Button3")));
+        clickButton(Session::buttonAt(d, QStringLiteral("Button4")));
+    });
+    s.clerk.verifyDone();
+    EXPECT_EQ(s.clerk.shown(),
+              (QStringList{statements::registerLoadedMessage(1000), QString::fromUtf16(statements::kSplitDone)}));
+    EXPECT_EQ(receivedByLeaf(db), expected);
+    QStringList amounts;
+    for (const auto& [rec, bytes] : liveRecords(db, QStringLiteral("docp")))
+        if (storedText(db, QStringLiteral("docp"), rec, "NP") == "123")
+            amounts << QString::fromStdString(storedText(db, QStringLiteral("docp"), rec, "SUMZ")) + u' ' +
+                           QString::fromStdString(storedText(db, QStringLiteral("docp"), rec, "NBAL"));
+    EXPECT_EQ(amounts, (QStringList{QStringLiteral("0 "), QStringLiteral("600 10101000000000000"),
+                                    QStringLiteral("400 10101000000000000")}));
+    EXPECT_EQ(liveRecords(db, QStringLiteral("docp")).size(), receiptsBefore.size() + 2);
 }
 
 } // namespace

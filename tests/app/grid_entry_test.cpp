@@ -1248,4 +1248,62 @@ TEST(GridEntry, AWeekAButtonAddsIsStoredOnceHoweverItIsLeft)
         }
 }
 
+// "SAVE" of the receipts budget's central view stands for a row unstored: enabled by "+", disabled again however the
+// untouched new row is left (it is dropped), and after a value typed into a row is stored.
+struct LeavingANewBudgetRow {
+    const char* what;
+    std::function<void(ui::Grid&)> leave;
+};
+
+const LeavingANewBudgetRow kLeavingANewBudgetRow[] = {
+    {"a click on another row",
+     [](ui::Grid& g) {
+         const QModelIndex other = g.model()->index(g.dataSource()->currentRow() == 0 ? 1 : 0, 0);
+         QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(other).center());
+         settle();
+     }},
+    {"Up",
+     [](ui::Grid& g) {
+         QTest::keyClick(&g, Qt::Key_Up);
+         settle();
+     }},
+    {"Esc",
+     [](ui::Grid& g) {
+         QTest::keyClick(&g, Qt::Key_Escape);
+         settle();
+     }},
+};
+
+TEST(GridEntry, TheBudgetsSaveStandsForARowUnstoredOnly)
+{
+    for (const LeavingANewBudgetRow& c : kLeavingANewBudgetRow) {
+        SCOPED_TRACE(c.what);
+        Session s(QStringLiteral("DEMO"));
+        s.workIn({"Button19"}, QStringLiteral("wnd_bud"), [&](ui::Window& w) {
+            auto* grid = w.findChild<ui::Grid*>(QStringLiteral("DBGrid1"));
+            ASSERT_NE(grid, nullptr);
+            QAbstractButton* save = Session::buttonAt(w, QStringLiteral("Button18"));
+            ASSERT_NE(save, nullptr);
+            const auto [folder, table] = tableFolderAndName(*grid->dataSource());
+            const auto before = liveRecords(folder, table);
+            EXPECT_FALSE(save->isEnabled()) << "shown";
+            s.press(QStringLiteral("wnd_bud.dbn1/Last")); // a row above the new one, for Up
+            s.press(QStringLiteral("wnd_bud.dbn1/Insert"));
+            EXPECT_TRUE(save->isEnabled()) << "a new row begun";
+            c.leave(*grid);
+            EXPECT_FALSE(grid->dataSource()->editing());
+            EXPECT_FALSE(save->isEnabled()) << "the new row dropped";
+            EXPECT_TRUE(liveRecords(folder, table) == before) << "a row was stored";
+
+            // A name typed into a row enables it; Enter stores the row and disables it.
+            typeInto(*grid, QStringLiteral("NMB"), QStringLiteral("Выручка"));
+            EXPECT_TRUE(save->isEnabled()) << "a row edited";
+            pressOn(Qt::Key_Return);
+            EXPECT_FALSE(grid->dataSource()->editing());
+            EXPECT_FALSE(save->isEnabled()) << "the row stored";
+        });
+        s.clerk.verifyDone();
+    }
+}
+
 } // namespace gridentry

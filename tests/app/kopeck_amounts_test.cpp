@@ -9,6 +9,7 @@
 #include "platform/text/kopecks.h"
 #include "platform/text/numbers.h"
 #include "requests/twnd_z.h"
+#include "statements/twnd_pos.h"
 #include "tables/names.h"
 #include "ui/grid.h"
 
@@ -145,6 +146,71 @@ TEST(KopeckAmounts, AReceiptSplitByHandTakesAnAmountInKopecksOnly)
     EXPECT_FALSE(source.editing());
     EXPECT_EQ(storedText(db, QStringLiteral("docp"), copy, "SUMZ"), "400,01");
     s.clerk.verifyDone();
+}
+
+// The archived dollar receipt split in "Архив поступлений" ("Замена", "разделить"): an amount with a part of a kopeck
+// is refused, the box ready for the amount to be typed over it; the split then keeps the receipt to the cent and its
+// rouble equivalent, which the archive keeps beside it for the finance department's file, to the kopeck.
+TEST(KopeckAmounts, AnArchivedReceiptSplitKeepsItsAmountAndItsRoubleEquivalentToTheKopeck)
+{
+    Session s(QStringLiteral("DEMO"));
+    const QString db = s.ws().state.db_path;
+    dbf::Table work = dbf::Table::open(db, QStringLiteral("docp"));
+    QDate d1;
+    double rate = 0;
+    for (work.first(); !work.eof(); work.next())
+        if (work.field("NP").asString().trimmed() == u"306") {
+            d1 = work.field("D1").asDate();
+            rate = text::parseNumber(work.field("KURS").asString()).value_or(0);
+        }
+    ASSERT_TRUE(d1.isValid()) << "the demo's dollar receipt 306";
+    s.press(QStringLiteral("Button18"));
+    s.press(QStringLiteral("wnd_pos.Button10")); // "В АРХИВ"
+    s.press(QStringLiteral("wnd_pos.Button1"));
+    s.press(QStringLiteral("Button21"));
+    auto& pos = static_cast<Twnd_pos&>(*s.ws().window(QStringLiteral("wnd_pos")));
+    pos.dtp1->setDate(d1);
+    pos.dtp2->setDate(d1);
+    s.press(QStringLiteral("wnd_pos.Button6"));
+    s.press(QStringLiteral("wnd_pos.DBGrid1@NP=306"));
+    const QString archive = tables::receiptArchiveName(d1);
+    const auto parts = [&] { // the receipt's documents in the archive: amount and rouble equivalent
+        std::vector<std::pair<QString, QString>> out;
+        dbf::Table t = dbf::Table::open(db, archive);
+        for (t.first(); !t.eof(); t.next())
+            if (!t.isDeleted() && t.field("NP").asString().trimmed() == u"306")
+                out.push_back({t.field("SUMZ").asString().trimmed(), t.field("DOGFIN").asString().trimmed()});
+        return out;
+    };
+    ASSERT_EQ(parts().size(), 1u);
+    ASSERT_EQ(parts().front().first, QStringLiteral("2000"));
+    const QString whole = parts().front().second;
+    ASSERT_FALSE(whole.isEmpty()) << "archived with its rouble equivalent";
+
+    s.clerk.clearShown();
+    s.workIn({"wnd_pos.Button15"}, QStringLiteral("wnd_ar"), [&](ui::Window& ar) {
+        clickButton(Session::buttonAt(ar, QStringLiteral("rg1/0"))); // "разделить"
+        typeLine(ar, "DBEdit8", "500,005");
+        const auto before = everyTable(s.folder());
+        clickButton(Session::buttonAt(ar, QStringLiteral("Button3")));
+        EXPECT_EQ(s.clerk.shown(), QStringList{QStringLiteral("Сумма 500,005") + kPartOfKopeck});
+        EXPECT_EQ(changedTables(before, everyTable(s.folder())), QStringList{});
+        ASSERT_TRUE(ar.isVisible());
+        // What the box asks for, typed at once, lands in the amount.
+        typeOn(QStringLiteral("500,01"));
+        clickButton(Session::buttonAt(ar, QStringLiteral("Button3")));
+    });
+    s.clerk.verifyDone();
+    const auto split = parts();
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(split[0].first, QStringLiteral("1499,99"));
+    EXPECT_EQ(split[1].first, QStringLiteral("500,01"));
+    // The parts' rouble equivalents add up to the whole's, the part split off holding its own.
+    qint64 roubles = 0;
+    for (const auto& [amount, rouble] : split)
+        roubles += text::kopecks(text::parseNumber(rouble).value_or(-1));
+    EXPECT_EQ(roubles, text::kopecks(text::parseNumber(whole).value_or(-2)));
+    EXPECT_EQ(text::kopecks(text::parseNumber(split[1].second).value_or(-1)), text::kopecks(500.01 * rate));
 }
 
 } // namespace

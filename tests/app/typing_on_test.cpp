@@ -5,6 +5,7 @@
 #include "demo_session.h"
 #include "ui/grid.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QTest>
 #include <functional>
@@ -237,6 +238,92 @@ TEST(TypingOn, AKeyTypedAfterARefusalOnEnterOrTheCloseButtonReplacesTheRefusedTe
             EXPECT_TRUE(liveRecords(db, QStringLiteral("docp")) == before);
             EXPECT_EQ(s.clerk.shown(), QStringList{refusal});
         }
+}
+
+// A button refused for want of a value its window takes in a box of its own: once the refusal is gone the keyboard is
+// in that box, so what the clerk types at once is the value asked for, not keys lost on the button pressed; typing it
+// stores nothing.
+struct AskedBox {
+    const char* what;
+    const char* user;
+    std::vector<const char*> path;
+    const char* window;
+    std::function<void(Session&, ui::Window&)> ready; // up to the press refused
+    const char* button;
+    QString refusal;
+    const char* box;
+    const char* typed;
+};
+
+const AskedBox kAskedBoxes[] = {
+    {"the quarter of the budget's load",
+     "DEMO",
+     {"Button17"},
+     "wnd_bud",
+     {},
+     "Button26",
+     QStringLiteral("Квартал указывается годом и номером квартала (например 20263): "),
+     "quarterEdit",
+     "20264"},
+    {"the number of the offset",
+     "DEMO",
+     {"Button20"},
+     "wnd_zz",
+     [](Session&, ui::Window& w) { // the number the demo's offset holds rubbed out
+         auto* number = w.findChild<QLineEdit*>(QStringLiteral("DBEdit2"));
+         ASSERT_NE(number, nullptr);
+         QTest::mouseClick(number, Qt::LeftButton);
+         settle();
+         number->selectAll();
+         QTest::keyClick(number, Qt::Key_Backspace);
+         settle();
+         ASSERT_EQ(number->text(), QString());
+     },
+     "Button3",
+     QStringLiteral("Предварительно укажите номер зачета и статью бюджета доходов"),
+     "DBEdit2",
+     "16"},
+    {"the invoice of the register split",
+     newdb::subsidiaryDemoLogin,
+     {"Button18", "wnd_pos.DBGrid1@NP=123", "wnd_pos.Button18"},
+     "w_inrst",
+     [](Session& s, ui::Window& w) {
+         s.clerk.expectOpenFile(QDir(s.folder()).filePath(QStringLiteral("reestr/reestr.xlsx")));
+         clickButton(Session::buttonAt(w, QStringLiteral("Button2")));
+         auto* sheets = w.findChild<QComboBox*>(QStringLiteral("cb1"));
+         ASSERT_NE(sheets, nullptr);
+         chooseItem(w, "cb1", sheets->findText(QStringLiteral("Реестр")));
+         clickButton(Session::buttonAt(w, QStringLiteral("Button3")));
+         s.clerk.clearShown();
+     },
+     "Button4",
+     QStringLiteral("Укажите номер счета для разбивки документа !"),
+     "Edit4",
+     "77"},
+};
+
+TEST(TypingOn, KeysTypedAfterARefusalAskingForAValueLandInItsBox)
+{
+    for (const AskedBox& a : kAskedBoxes) {
+        SCOPED_TRACE(a.what);
+        Session s(QString::fromLatin1(a.user));
+        s.clerk.setBoxesTakeFocus(true);
+        s.workIn(a.path, QString::fromLatin1(a.window), [&](ui::Window& w) {
+            if (a.ready)
+                a.ready(s, w);
+            auto* box = w.findChild<QLineEdit*>(QString::fromLatin1(a.box));
+            ASSERT_NE(box, nullptr);
+            s.clerk.clearShown();
+            clickButton(Session::buttonAt(w, QString::fromLatin1(a.button)));
+            EXPECT_EQ(s.clerk.shown(), QStringList{a.refusal});
+            EXPECT_EQ(QApplication::focusWidget(), box) << "the keyboard is not in the box asked for";
+            const auto before = everyTableButTheLog(s.folder());
+            typeOn(QString::fromLatin1(a.typed));
+            EXPECT_EQ(box->text(), QString::fromLatin1(a.typed));
+            EXPECT_EQ(changedTables(before, everyTableButTheLog(s.folder())), QStringList{});
+        });
+        s.clerk.verifyDone();
+    }
 }
 
 } // namespace typingon

@@ -231,6 +231,8 @@ void addDemoUser(const QString& db)
     users.edit();
     users.field("DEPS").set(QStringLiteral("14"));
     users.post();
+    // The fifth works at the engineering subsidiary's head office: its mode, with no department of a branch.
+    appendUser(users, QString::fromLatin1(subsidiaryDemoLogin), s("Морозова Н.А."), demoPasswordHash(), branch);
 }
 
 // Value of an account character for the key check: its digit, or 0 for anything else.

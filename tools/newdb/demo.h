@@ -25,6 +25,9 @@ inline const char* const branchDemoLogin = "DEMO2";
 inline const char* const regionDemoLogin = "DEMO3";
 // The user of the branch workstation (the engineering-subsidiary mode with its departments).
 inline const char* const workstationDemoLogin = "DEMO4";
+// The user of the engineering subsidiary's head office (its mode without a department), who splits receipts by a
+// register.
+inline const char* const subsidiaryDemoLogin = "DEMO6";
 // The department users of the plan folder: department 2, which enters requests, and department 4, which approves
 // them.
 inline const char* const departmentDemoLogin = "DEP2";

@@ -168,9 +168,9 @@ int main(int argc, char** argv)
         if (demo)
             out() << "Вход: " << newdb::demoLogin << ", пароль " << newdb::demoPassword << " (вне центрального режима "
                   << newdb::branchDemoLogin << ", филиала " << newdb::regionDemoLogin << ", АРМ филиала "
-                  << newdb::workstationDemoLogin << ", департамента " << newdb::departmentDemoLogin
-                  << ", согласующего департамента " << newdb::approverDemoLogin << ", администратор "
-                  << newdb::adminLogin << ", тот же пароль)" << Qt::endl;
+                  << newdb::workstationDemoLogin << ", ЛЮМА " << newdb::subsidiaryDemoLogin << ", департамента "
+                  << newdb::departmentDemoLogin << ", согласующего департамента " << newdb::approverDemoLogin
+                  << ", администратор " << newdb::adminLogin << ", тот же пароль)" << Qt::endl;
         else if (made.administrator)
             out() << "Администратор: " << newdb::adminLogin << Qt::endl;
         writeDesktopEntry(folder);
