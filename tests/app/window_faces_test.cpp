@@ -1,11 +1,14 @@
 // What the clerk sees of the windows on the demo folder as the mouse moves through them: a control hidden for the
-// record shown takes its caption along, so no caption stands beside an empty place.
+// record shown takes its caption along, so no caption stands beside an empty place; a card beside its list shows
+// its fields whole where the screen has room for them.
 #include "contracts/twnd_dgv.h"
 #include "demo_session.h"
 #include "support/case_name.h"
 #include "ui/data_source.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 // Named, so that its helpers do not meet those of the other tests built in one unit with it.
@@ -66,5 +69,49 @@ TEST_P(ContractCard, RoubleCeilingShownWithItsCaptionForCurrencyContractsOnly)
 
 INSTANTIATE_TEST_SUITE_P(Contracts, ContractCard, ::testing::Range(std::size_t(0), std::size(kShownContracts)),
                          [](const auto& info) { return testsupport::caseName(kShownContracts[info.param].what); });
+
+// A window whose card of the current record stands beside the list, as the clerk opens it.
+struct CardWindow {
+    const char* what;
+    const char* user;
+    std::vector<const char*> path; // opens the window and shows its card
+    const char* window;
+};
+
+const CardWindow kCardWindows[] = {
+    {"deposit deals", "DEMO", {"Button58"}, "w_f_d"},
+    {"bills", "DEMO", {"Button64"}, "w_f_v"},
+    {"deals with bills", "DEMO", {"Button65"}, "w_f_s"},
+    {"paper register", "DEMO2", {"Button22", "wnd_vks.rg1/0"}, "wnd_vks"},
+};
+
+class CardBesideList : public ::testing::TestWithParam<std::size_t> {};
+
+// On a screen of 1366 by 900 the list keeps room enough beside a card shown whole: no card scrolls sideways.
+TEST_P(CardBesideList, CardShowsWholeOnAWideScreen)
+{
+    const CardWindow& c = kCardWindows[GetParam()];
+    Session s(QString::fromLatin1(c.user));
+    for (const char* step : c.path)
+        s.press(QString::fromLatin1(step));
+    ui::Window& w = *s.ws().window(QString::fromLatin1(c.window));
+    ASSERT_TRUE(w.isVisible());
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(1366, 900);
+    settle();
+    int cards = 0;
+    for (QScrollArea* card : w.findChildren<QScrollArea*>()) {
+        if (!card->isVisible())
+            continue;
+        ++cards;
+        EXPECT_FALSE(card->horizontalScrollBar()->isVisible())
+            << c.what << ": the card is " << card->width() << " wide, its fields need "
+            << card->widget()->minimumSizeHint().width();
+    }
+    EXPECT_GT(cards, 0) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, CardBesideList, ::testing::Range(std::size_t(0), std::size(kCardWindows)),
+                         [](const auto& info) { return testsupport::caseName(kCardWindows[info.param].what); });
 
 } // namespace windowfaces
