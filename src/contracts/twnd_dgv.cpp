@@ -203,6 +203,10 @@ void Twnd_dgv::buildLayout()
     cardTabs->addTab(buildHeadCard(), QStringLiteral("Договор"));
     stagePanel = buildStageCard();
     cardTabs->addTab(stagePanel, QStringLiteral("Этап"));
+    ceilingControls_ = {DBEdit17, Button29, cb3, DBEdit29, Button30, cb4};
+    for (QLabel* label : cardTabs->findChildren<QLabel*>())
+        if (label->buddy() == DBEdit17 || label->buddy() == DBEdit29)
+            ceilingControls_.push_back(label);
 
     DBGrid1 = new ui::Grid;
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -805,7 +809,7 @@ void Twnd_dgv::headChanged()
     const bool has = Tdg->active() && !Tdg->isEmpty();
     const QString val = has ? Tdg->value(QStringLiteral("VAL")).toString().trimmed() : QString();
     const bool currency = !val.isEmpty() && val != u"0";
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit17, Button29, cb3, DBEdit29, Button30, cb4})
+    for (QWidget* w : ceilingControls_)
         w->setVisible(currency);
     if (!currency) {
         cb3->setChecked(false);

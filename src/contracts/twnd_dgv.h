@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -253,6 +254,8 @@ private:
     std::unique_ptr<dbf::Table> limit_;
     QString headTable_;
     QList<contracts::RegisterEntry> registers_;
+    // The rouble-ceiling controls of head and stage with their captions, shown for currency contracts only.
+    std::vector<QWidget*> ceilingControls_;
     contracts::PeriodCollection* collection_ = nullptr;
     contracts::ShellLink* shell_ = nullptr;
     bool filtered_ = false;

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -200,10 +201,12 @@ void Tw_f_d::buildLayout()
     listLayout->addWidget(buildSearch(), 2);
 
     auto* splitter = new QSplitter(this);
-    splitter->addWidget(ui::scrollingPanel(buildCard(), this));
+    QScrollArea* card = ui::scrollingPanel(buildCard(), this);
+    splitter->addWidget(card);
     splitter->addWidget(listSide);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({430, 850});
+    ui::keepCardWhole(splitter, card);
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(headPanel);

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <array>
@@ -174,10 +175,12 @@ void Tw_f_s::buildLayout()
     listLayout->addWidget(dg2, 2);
 
     auto* splitter = new QSplitter(this);
-    splitter->addWidget(ui::scrollingPanel(buildCard(), this));
+    QScrollArea* card = ui::scrollingPanel(buildCard(), this);
+    splitter->addWidget(card);
     splitter->addWidget(listSide);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({520, 760});
+    ui::keepCardWhole(splitter, card);
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(toolPanel);

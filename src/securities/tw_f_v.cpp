@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <tuple>
@@ -142,10 +143,12 @@ void Tw_f_v::buildLayout()
     listLayout->addWidget(DBGrid1, 1);
 
     auto* splitter = new QSplitter(this);
-    splitter->addWidget(ui::scrollingPanel(buildCard(), this));
+    QScrollArea* card = ui::scrollingPanel(buildCard(), this);
+    splitter->addWidget(card);
     splitter->addWidget(listSide);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({440, 840});
+    ui::keepCardWhole(splitter, card);
 
     Panel4 = framedPanel(make<QFrame>(QStringLiteral("Panel4")));
     Button7 = make<QPushButton>(QStringLiteral("Button7"), QStringLiteral("<- Этап"));

@@ -180,13 +180,15 @@ void Twnd_vks::buildLayout()
     auto* editing = new QVBoxLayout(Panel5);
     editing->setContentsMargins(0, 0, 0, 0);
     // The card scrolls, so that the maximised window keeps "Выход" and the creator's line on the screen.
-    editing->addWidget(ui::scrollingPanel(buildCard(), Panel5));
+    QScrollArea* card = ui::scrollingPanel(buildCard(), Panel5);
+    editing->addWidget(card);
 
     auto* splitter = new QSplitter(this);
     splitter->addWidget(Panel5);
     splitter->addWidget(listSide);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({520, 800});
+    ui::keepCardWhole(splitter, card);
 
     exitButton = button("exitButton", "Выход");
     auto* bottom = new QHBoxLayout;

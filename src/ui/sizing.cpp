@@ -5,10 +5,15 @@
 #include "platform/text/numbers.h"
 
 #include <QDate>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -79,6 +84,57 @@ QScrollArea* scrollingPanel(QWidget* panel, QWidget* parent)
     area->setWidgetResizable(true);
     area->setWidget(panel);
     return area;
+}
+
+namespace {
+
+// Keeps a card whole beside the panes after it (keepCardWhole).
+class CardWidener : public QObject {
+public:
+    CardWidener(QSplitter* splitter, QScrollArea* card, int rest)
+        : QObject(splitter), splitter_(splitter), card_(card), rest_(rest)
+    {
+        splitter->installEventFilter(this);
+        card->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // Once the layout has placed the panes at their new width and the fields show their values.
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+            QTimer::singleShot(0, this, [this] { widen(); });
+        return false;
+    }
+
+private:
+    void widen()
+    {
+        if (!card_ || !card_->isVisible() || !card_->widget() || splitter_->count() < 2)
+            return;
+        QList<int> sizes = splitter_->sizes();
+        const int pane = sizes[0];
+        int need = card_->widget()->minimumSizeHint().width() + 2 * card_->frameWidth() + (pane - card_->width());
+        if (card_->verticalScrollBar()->isVisible())
+            need += card_->verticalScrollBar()->width();
+        // The room is taken from the pane beside the card.
+        const int wider = std::min(need, pane + std::max(0, sizes[1] - rest_));
+        if (wider <= pane)
+            return;
+        sizes[1] -= wider - pane;
+        sizes[0] = wider;
+        splitter_->setSizes(sizes);
+    }
+
+    QSplitter* splitter_;
+    QPointer<QScrollArea> card_;
+    int rest_;
+};
+
+} // namespace
+
+void keepCardWhole(QSplitter* splitter, QScrollArea* card, int rest)
+{
+    new CardWidener(splitter, card, rest);
 }
 
 } // namespace ui

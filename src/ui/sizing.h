@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class QScrollArea;
+class QSplitter;
 class QWidget;
 
 namespace ui {
@@ -24,5 +25,11 @@ void fitToField(QLineEdit* edit, const CursorField& field, const QString& format
 // Puts a form panel into a frameless scroll area that gives it the whole width and height it is offered and
 // scrolls once the window is smaller than the panel's fields need, instead of squeezing them.
 QScrollArea* scrollingPanel(QWidget* panel, QWidget* parent);
+
+// Widens the first pane of the splitter, which holds the scrolling `card`, to what the card's fields need whenever the
+// card is shown or the splitter resized, as far as the pane beside it keeps `rest` pixels (a list keeps its leading
+// columns in sight): the fields take their width once their values show, so no pane width given in advance fits
+// them. A pane wide enough is left as it is.
+void keepCardWhole(QSplitter* splitter, QScrollArea* card, int rest = 480);
 
 } // namespace ui

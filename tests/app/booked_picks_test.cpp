@@ -326,12 +326,30 @@ const LockedPick kLockedPicks[] = {
      "wnd_bud",
      false,
      false},
+    // The contracts' grid is read-only: keys typed there change nothing, so the lock has nothing to refuse.
+    {"a counterparty for a contract",
+     {"Button26", "wnd_dgv.DBGrid1@COD=5"},
+     "wnd_dgv",
+     "Button7",
+     "Wnd_k",
+     false,
+     false},
+    {"a curator for a contract", {"Button26", "wnd_dgv.DBGrid1@COD=5"}, "wnd_dgv", "Button13", "wnd_spr", false, false},
 };
 
-// The row a book's pick takes: the budget window's first leaf, the first row of any other book.
+// The row a book's pick takes: the budget window's first leaf, the counterparty book's first row not blocked for
+// picking, the first row of any other book.
 int rowPicked(ui::Window& book, ui::Grid& grid)
 {
-    return book.objectName() == u"wnd_bud" ? firstLeaf(grid) : 0;
+    if (book.objectName() == u"wnd_bud")
+        return firstLeaf(grid);
+    if (book.objectName() == u"Wnd_k") {
+        ui::DataSource& rows = *grid.dataSource();
+        for (int row = 0; row < rows.rowCount(); ++row)
+            if (rows.value(row, rows.requireField(QStringLiteral("N"))).toString().trimmed() != u"1")
+                return row;
+    }
+    return 0;
 }
 
 void pickIntoHeldRecord(Session& s, const LockedPick& p)
@@ -397,7 +415,7 @@ TEST_P(LockedPicks, APickIntoARecordAnotherCopyHoldsChangesNoTableWhateverIsType
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, LockedPicks, ::testing::Values("wnd_bud", "wnd_pos", "wnd_zz"),
+INSTANTIATE_TEST_SUITE_P(Windows, LockedPicks, ::testing::Values("wnd_bud", "wnd_pos", "wnd_zz", "wnd_dgv"),
                          [](const auto& info) { return std::string(info.param); });
 
 // ---- A book opened for a row whose typed text is refused ----

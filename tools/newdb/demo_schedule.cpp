@@ -194,6 +194,12 @@ void addDemoAgencyContracts(const QString& db, const QDate& today)
     codes.edit();
     codes.field("NUM").set(7);
     codes.post();
+    // The next registration number of the register goes on after the agency contracts.
+    dbf::Table registers = dbf::Table::open(db, QStringLiteral("acrst"));
+    registers.first();
+    registers.edit();
+    registers.field("F1").set(QString::number(rnum + 1));
+    registers.post();
 }
 
 } // namespace newdb

@@ -253,6 +253,25 @@ TEST(DemoFolder, BillsInEveryStateWithTheirDeals)
         }
 }
 
+// A contract the clerk creates in the demo takes a code and a registration number no contract of its register has,
+// current or archived.
+TEST(DemoFolder, ContractCountersGoOnAfterEveryContract)
+{
+    const DemoFolder demo;
+    const int nextCode = demo.rows("acnum")[0]["NUM"].toInt();
+    const QList<QJsonObject> registers = demo.rows("acrst");
+    ASSERT_GE(registers.size(), 2);
+    for (int n = 0; n < registers.size(); ++n) {
+        const int nextNumber = str(registers[n], "F1").trimmed().toInt();
+        const QString heads = n == 0 ? QStringLiteral("dgvr") : QStringLiteral("dgvr%1").arg(n);
+        for (const QString& table : {heads, heads + u'a'})
+            for (const QJsonObject& head : demo.rows(table.toLatin1().constData())) {
+                EXPECT_LT(head["RNUM"].toInt(), nextNumber) << table.toStdString();
+                EXPECT_LT(head["COD"].toInt(), nextCode) << table.toStdString();
+            }
+    }
+}
+
 // The mail module stand-in answers as the transfer expects: an empty log when the file went, a reason when not.
 TEST(DemoFolder, MailModuleAndPastMonths)
 {
