@@ -7,6 +7,7 @@
 #include "contracts/twnd_dgv.h"
 #include "stand_in_collection.h"
 
+#include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/text/clock.h"
 #include "support/gui_support.h"
@@ -192,11 +193,32 @@ TEST_F(ContractsWindow, MovesThroughTheStateDialog)
 
     w->Button16->click();
     EXPECT_EQ(w->Label1->text(), "Итого АРХИВ 1 шт.");
-    add("dgvr1", {{"COD", 5}});
+    const qint64 sameCode = add("dgvr1", {{"COD", 5}});
     dialogs.expectAsk("Восстанавливаем договор из архива ?", ui::Answer::Yes);
     w->Button17->click();
     EXPECT_EQ(dialogs.lastShown(), "Ошибка - такой договор уже есть . Операция отменяется");
     EXPECT_EQ(count("dgvr1a"), 1);
+    // The reasons for closing of the contracts a table holds.
+    const auto reasons = [this](const char* table) {
+        QStringList out;
+        dbf::Scan scan(db, QString::fromLatin1(table));
+        const int r4 = scan.fieldIndex(u"R4");
+        scan.forEach([&](const dbf::RecordView& r) { out << r.string(r4).trimmed(); });
+        return out;
+    };
+    // The refused restore leaves the archived contract with its reason.
+    EXPECT_EQ(reasons("dgvr1a"), QStringList{"исполнен"});
+
+    // Restored once the register no longer holds the code: back without it.
+    {
+        dbf::Table t = dbf::Table::open(db, QStringLiteral("dgvr1"));
+        t.go(sameCode);
+        t.remove();
+    }
+    dialogs.expectAsk("Восстанавливаем договор из архива ?", ui::Answer::Yes);
+    w->Button17->click();
+    EXPECT_EQ(reasons("dgvr1a"), QStringList{});
+    EXPECT_EQ(reasons("dgvr1"), QStringList{""});
 }
 
 TEST_F(ContractsWindow, BatchArchive)
