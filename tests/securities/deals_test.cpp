@@ -49,7 +49,10 @@ protected:
     }
     ~Deals() override { ws.w_f_s->hide(); }
 
-    void set(const char* table, qint64 rec, const Fields& values) { testsupport::storeElsewhere(db, table, rec, values); }
+    void set(const char* table, qint64 rec, const Fields& values)
+    {
+        testsupport::storeElsewhere(db, table, rec, values);
+    }
     void setDeal(qint64 rec, const Fields& values) { set("vek_s", rec, values); }
     // A bill `id` with the complete fields, then `more`.
     void addBill(const char* id, const Fields& more = {})

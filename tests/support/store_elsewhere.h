@@ -12,8 +12,7 @@
 namespace testsupport {
 
 // `values` is any range of (field name, value) pairs: a vector kept in a table of cases, or a list written in place.
-template <class Values>
-void storeElsewhere(const QString& db, const char* table, qint64 rec, const Values& values)
+template <class Values> void storeElsewhere(const QString& db, const char* table, qint64 rec, const Values& values)
 {
     dbf::Table t = dbf::Table::open(db, QString::fromLatin1(table));
     t.go(rec);
