@@ -43,8 +43,7 @@ void Twnd_z::refuseEditingElsewhereChanged()
     const std::optional<QString> listed = requests::listedState(currentList());
     if (!listed || dbf::fieldText(table(), "KVIT") == *listed)
         return;
-    dialogs().messageAfterLocks(requests::kChangedRefusal, ui::MessageKind::Warning);
-    throw ui::Abort();
+    ui::refuseAfterLocks(dialogs(), requests::kChangedRefusal);
 }
 
 // What forbids deleting the request `request` holds: an offset whose receipts article was picked holds its amount in
@@ -95,8 +94,7 @@ bool Twnd_z::TabzBeforeDelete(const std::function<void()>& removeRow)
     t.edit();
     t.cancel();
     if (const std::optional<QString> refusal = deleteRefusal(t, deletionNeeds_)) {
-        dialogs().messageAfterLocks(*refusal, ui::MessageKind::Warning);
-        throw ui::Abort();
+        ui::refuseAfterLocks(dialogs(), *refusal);
     }
     if (deletionNeeds_.beforeRemoval)
         deletionNeeds_.beforeRemoval();
@@ -199,8 +197,7 @@ void Twnd_z::Action3Execute()
         const std::optional<QString> mark = requests::toggledRegisterMark(
             DataSource1->value(QStringLiteral("PRINT")).toString(), ready, ws.state.right_forecast_requests);
         if (!mark) {
-            dialogs().messageAfterLocks(requests::forecastRefusal, ui::MessageKind::Information);
-            throw ui::Abort();
+            ui::refuseAfterLocks(dialogs(), requests::forecastRefusal, ui::MessageKind::Information);
         }
         DataSource1->setValue(QStringLiteral("PRINT"), *mark);
     });
