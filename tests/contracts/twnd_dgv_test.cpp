@@ -360,6 +360,49 @@ TEST_F(ContractsWindow, PickIntoARequestChangedMeanwhileIsRefused)
     }
 }
 
+// The pick writes the request and the contract's date of the last pick together: a contract another copy holds takes
+// neither, and the notice of the pick is not told.
+TEST_F(ContractsWindow, PickIntoARequestWritesBothOrNeither)
+{
+    RequestStandIn* request = nullptr;
+    ws.create(request);
+    add("docz", {{"N", "12"}, {"VALZ", "RUB"}, {"ZR1", "1"}, {"INNPOL", "7701"}, {"NMPOL", "ООО Ток"}});
+    request->open(db);
+    add("dgvr", {{"COD", 5}, {"OZ", true}, {"NDOG", "7-КС"}, {"VAL", "0"}, {"R1", "7701"}, {"NMPOL", "ООО Ток"}});
+    ws.state.dgv_for_request = true;
+    w->show();
+    const QString question = "Выбираем оплату по этому договору ?\r\n Номер договора 7-КС\r\n Этап  \r\nВЫ УВЕРЕНЫ?";
+    {
+        dbf::Table other = dbf::Table::open(db, QStringLiteral("dgvr"));
+        other.go(1);
+        other.edit();
+        dialogs.expectAsk(question, ui::Answer::Yes);
+        dialogs.expectError(QStringLiteral("Запись заблокирована другим пользователем (таблица dgvr.dbf, запись 1)"));
+        dialogs.clearShown();
+        w->Button11->click();
+        other.cancel();
+    }
+    EXPECT_EQ(dialogs.shown(),
+              (QStringList{question, "Запись заблокирована другим пользователем (таблица dgvr.dbf, запись 1)"}));
+    EXPECT_TRUE(w->isVisible());
+    dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
+    docz.first();
+    EXPECT_TRUE(docz.field("KDG").isBlank());
+    EXPECT_EQ(dbf::Table::open(db, QStringLiteral("dgvr")).field("DOP2").asString(), "");
+    EXPECT_FALSE(request->source->editing());
+
+    // Let go, the pick writes both and then tells what it noticed.
+    dialogs.expectAsk(question, ui::Answer::Yes);
+    dialogs.clearShown();
+    w->Button11->click();
+    EXPECT_EQ(dialogs.shown(),
+              (QStringList{question, "Реквизиты получателя средств не изменились - они были указаны ранее "}));
+    docz.refresh();
+    EXPECT_EQ(docz.field("KDG").asInt(), 5);
+    EXPECT_EQ(dbf::Table::open(db, QStringLiteral("dgvr")).field("DOP2").asString(), "20.03.2024");
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(ContractsWindow, ArchiveCheckFindings)
 {
     add("dgvr", {{"COD", 5}, {"NMPOL", "ООО Ток"}, {"SPOD", 100.0}, {"SOPL", 60.0}});
