@@ -296,7 +296,8 @@ int appendStage(const QString& db, const QString& headTable, qint64 headRec, con
 }
 
 MoveResult moveContract(const QString& db, const QString& sourceTable, qint64 headRec, const QString& targetTable,
-                        int rg, int fromReg, const std::function<void(dbf::Table& head)>& whenLocked)
+                        int rg, int fromReg, const std::function<void(dbf::Table& head)>& whenLocked,
+                        const tables::FieldChanges& headChanges)
 {
     dbf::Table heads = dbf::Table::open(db, sourceTable);
     heads.go(headRec);
@@ -321,7 +322,7 @@ MoveResult moveContract(const QString& db, const QString& sourceTable, qint64 he
         tables::moveRecord(stages, targetStages, {});
     }
     heads.go(headRec);
-    tables::moveRecord(heads, target, {});
+    tables::moveRecord(heads, target, headChanges);
     appendJournal(journal, rg, code, isArchiveTable(targetTable) ? kArchivedMark : QString::number(fromReg));
     tx.commit();
     return MoveResult::Moved;

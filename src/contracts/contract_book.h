@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/dbf/table.h"
+#include "tables/record_move.h"
 
 #include <QDate>
 #include <QList>
@@ -95,10 +96,14 @@ inline const char16_t kDuplicateContract[] = u"Ошибка - такой дог�
 // else `fromReg`). A contract whose code the target already holds is refused
 // with nothing written. The stages, the head and the journal row are one
 // transaction. The head is locked and read again first and `whenLocked` is
-// called with it: what it throws stops the move with nothing written. Throws
-// dbf::Error with nothing moved (a head another copy moved or holds locked).
+// called with it: what it throws stops the move with nothing written.
+// `headChanges` are set on the head as it arrives in the target, with the
+// move (a restored contract loses its reason for closing only when it leaves
+// the archive). Throws dbf::Error with nothing moved (a head another copy
+// moved or holds locked).
 MoveResult moveContract(const QString& db, const QString& sourceTable, qint64 headRec, const QString& targetTable,
-                        int rg, int fromReg, const std::function<void(dbf::Table& head)>& whenLocked = {});
+                        int rg, int fromReg, const std::function<void(dbf::Table& head)>& whenLocked = {},
+                        const tables::FieldChanges& headChanges = {});
 
 // Whether the head at the table's cursor is closed as "В архив" of the whole
 // list takes it: `SOPL` = `SPOD`, a reason for closing, `SOPL` not 0.

@@ -154,8 +154,10 @@ public:
     void getbd();
     // Moves the current contract into `target` (journal: register `reg`); false
     // when refused. `refusal`, when given, decides on the contract as stored,
-    // under the lock of the move ("" lets it move).
-    bool bdc(const QString& target, int reg, const std::function<QString(dbf::Table& head)>& refusal = {});
+    // under the lock of the move ("" lets it move); `headChanges` are made on
+    // the head with the move.
+    bool bdc(const QString& target, int reg, const std::function<QString(dbf::Table& head)>& refusal = {},
+             const tables::FieldChanges& headChanges = {});
     // A check a step of contract_book.h makes on the head it locked and read again; it throws to stop the step.
     using HeadCheck = std::function<void(dbf::Table& head)>;
 

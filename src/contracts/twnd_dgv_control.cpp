@@ -6,6 +6,7 @@
 #include "contracts/tw_kd.h"
 #include "contracts/twnd_dgv.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/text/clock.h"
 #include "platform/text/dates.h"
 #include "ui/data_source.h"
@@ -200,17 +201,18 @@ void Twnd_dgv::Button11Click()
         ui::refuse(ws, *refusal);
     if (!dialogs().confirm(contracts::pickQuestion(c)))
         return;
-    QString refused;
-    try {
-        ui::writeRecord(
-            request,
+    // The request and the contract's date of the last pick are written in one transaction. The request as stored
+    // decides, under the lock its edit takes: another copy may have prepared or changed it meanwhile. What the pick
+    // tells waits for the locks to go.
+    ui::Dialogs& told = dialogs();
+    Tdg->writeKeepingRecord([&] {
+        ui::writeBooked(
+            request, {},
             [&] {
                 contracts::PickRequest r = requestRead();
                 r.entryMode = r.entryMode && fieldText(request, "KVIT").isEmpty();
-                if (const std::optional<QString> refusal = contracts::pickRefusal(c, r)) {
-                    refused = *refusal;
-                    throw ui::Abort();
-                }
+                if (const std::optional<QString> refusal = contracts::pickRefusal(c, r))
+                    ui::refuseAfterLocks(told, *refusal);
                 const contracts::PickResult p = contracts::pickIntoRequest(c, r, st.dorn_mode);
                 request.setValue(QStringLiteral("KDG"), p.kdg);
                 request.setValue(QStringLiteral("EDG"), p.edg);
@@ -223,19 +225,17 @@ void Twnd_dgv::Button11Click()
                 if (p.osn)
                     request.setValue(QStringLiteral("OSN"), *p.osn);
                 if (!p.nmpol && !st.right_simple_control)
-                    dialogs().message(QStringLiteral("Реквизиты получателя средств не "
-                                                     "изменились - они были указаны ранее "));
+                    dbf::Transaction::whenDone([&told] {
+                        told.message(QStringLiteral("Реквизиты получателя средств не "
+                                                    "изменились - они были указаны ранее "));
+                    });
                 if (!p.overflowWarning.isEmpty())
-                    dialogs().message(p.overflowWarning, ui::MessageKind::Warning);
+                    dbf::Transaction::whenDone(
+                        [&told, warning = p.overflowWarning] { told.message(warning, ui::MessageKind::Warning); });
             },
-            true);
-    } catch (const ui::Abort&) {
-        if (refused.isEmpty())
-            throw;
-        if (!request.editing())
-            request.refresh();
-        ui::refuse(ws, refused);
-    }
-    ui::writeRecord(*Tdg, {{"DOP2", text::formatDate(text::today())}}, true);
+            [&](const ui::StoredFields&) {
+                ui::writeRecord(*Tdg, {{"DOP2", text::formatDate(text::today())}}, true);
+            });
+    });
     hide();
 }

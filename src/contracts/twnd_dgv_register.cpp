@@ -81,7 +81,8 @@ QString Twnd_dgv::onStoredHead(const std::function<void(const HeadCheck& whenLoc
     return refused;
 }
 
-bool Twnd_dgv::bdc(const QString& target, int reg, const std::function<QString(dbf::Table& head)>& refusal)
+bool Twnd_dgv::bdc(const QString& target, int reg, const std::function<QString(dbf::Table& head)>& refusal,
+                   const tables::FieldChanges& headChanges)
 {
     if (!settleOnContract())
         return false;
@@ -91,7 +92,8 @@ bool Twnd_dgv::bdc(const QString& target, int reg, const std::function<QString(d
     contracts::MoveResult moved = contracts::MoveResult::Moved;
     const QString refused = onStoredHead(
         [&](const HeadCheck& whenLocked) {
-            moved = contracts::moveContract(dataFolder(), headTable_, rec, target, reg, currentRegister(), whenLocked);
+            moved = contracts::moveContract(dataFolder(), headTable_, rec, target, reg, currentRegister(), whenLocked,
+                                            headChanges);
         },
         refusal);
     if (!refused.isEmpty())
@@ -271,13 +273,9 @@ void Twnd_dgv::Button17Click()
     if (ws.state.dgv_archive) {
         if (!dialogs().confirm(QStringLiteral("Восстанавливаем договор из архива ?")))
             return;
-        try {
-            ui::writeRecord(*Tdg, {{"R4", QString()}}, true);
-        } catch (...) {
-            refreshHeads(); // another copy restored it or holds it: the archive as stored
-            throw;
-        }
-        bdc(headTable_.chopped(1), currentRegister());
+        // The reason for closing is cleared with the move itself: a restore refused leaves the archived contract
+        // as it was.
+        bdc(headTable_.chopped(1), currentRegister(), {}, {{QStringLiteral("R4"), QVariant()}});
         return;
     }
     Tw_mstg& state = ws.create(ws.w_mstg);

@@ -9,6 +9,7 @@
 #include "platform/text/numbers.h"
 #include "ui/data_source.h"
 #include "ui/dialogs.h"
+#include "ui/pick_targets.h"
 #include "ui/window.h"
 #include "ui/working_state.h"
 
@@ -33,8 +34,7 @@ QString amountInWords(ui::Dialogs& dialogs, double sum)
     try {
         return shell::amountInWords(text::formatNumber(sum, u"0.00")).words.trimmed();
     } catch (const std::invalid_argument& refusal) {
-        dialogs.messageAfterLocks(QString::fromUtf8(refusal.what()), ui::MessageKind::Warning);
-        throw ui::Abort();
+        ui::refuseAfterLocks(dialogs, QString::fromUtf8(refusal.what()));
     }
 }
 

@@ -279,10 +279,8 @@ void Twnd_Cpp::guardEdit()
     if (!cpp_edit_guard)
         return;
     if (field("KVIT").trimmed() == u"S" || field("PRINT").trimmed() == u"X") {
-        dialogs().messageAfterLocks(
-            QStringLiteral("П.п. отправлено в оплату или подготовлено к печати . Изменение запрещено"),
-            ui::MessageKind::Warning);
-        throw ui::Abort();
+        ui::refuseAfterLocks(
+            dialogs(), QStringLiteral("П.п. отправлено в оплату или подготовлено к печати . Изменение запрещено"));
     }
 }
 
@@ -292,8 +290,7 @@ void Twnd_Cpp::refuseDeleting()
     ui::checkStored(*Tabp, [this] {
         const QString refusal = orders::sentOrFromRequestRefusal(field("KVIT"), field("Z"));
         if (!refusal.isEmpty()) {
-            dialogs().messageAfterLocks(refusal, ui::MessageKind::Warning);
-            throw ui::Abort();
+            ui::refuseAfterLocks(dialogs(), refusal);
         }
     });
 }
@@ -357,9 +354,7 @@ void Twnd_Cpp::BitBtn5Click()
         return;
     ui::writeStored(*Tabp, [this] {
         if (!orders::currencySendable(field("ACCPL"))) {
-            dialogs().messageAfterLocks(QStringLiteral("Укажите счет плательщика (20 знаков)"),
-                                        ui::MessageKind::Warning);
-            throw ui::Abort();
+            ui::refuseAfterLocks(dialogs(), QStringLiteral("Укажите счет плательщика (20 знаков)"));
         }
         Tabp->setValue(QStringLiteral("KVIT"), QStringLiteral("S"));
     });

@@ -136,15 +136,12 @@ void Twnd_rpp::guardEdit()
     if (!rpp_edit_guard)
         return;
     if (field("KVIT").trimmed() == u"S" || field("PRINT").trimmed() == u"X") {
-        dialogs().messageAfterLocks(
-            QStringLiteral("П.п. отправлено в оплату или подготовлено к печати . Изменение запрещено"),
-            ui::MessageKind::Warning);
-        throw ui::Abort();
+        ui::refuseAfterLocks(
+            dialogs(), QStringLiteral("П.п. отправлено в оплату или подготовлено к печати . Изменение запрещено"));
     }
     // The order panels are open for an order shown unblocked: one another copy blocked meanwhile keeps its details.
     if (numberPanel->isEnabled() && orders::detailsLocked(field("ID"), field("ZR1"))) {
-        dialogs().messageAfterLocks(QString::fromUtf16(orders::kBlockedNoChange), ui::MessageKind::Warning);
-        throw ui::Abort();
+        ui::refuseAfterLocks(dialogs(), QString::fromUtf16(orders::kBlockedNoChange));
     }
 }
 
@@ -153,8 +150,7 @@ void Twnd_rpp::refuseDeleting()
     ui::checkStored(*Tabp, [this] {
         const QString refusal = orders::deleteRefusal(field("KVIT"), field("Z"), field("r1"), ws.state.user_fio);
         if (!refusal.isEmpty()) {
-            dialogs().messageAfterLocks(refusal, ui::MessageKind::Warning);
-            throw ui::Abort();
+            ui::refuseAfterLocks(dialogs(), refusal);
         }
     });
 }

@@ -99,8 +99,7 @@ void Twnd_rpp::Button18Click()
     ui::writeStored(*Tabp, [this] {
         const QString refusal = orders::blockRefusal(field("r1"), ws.state.user_fio);
         if (!refusal.isEmpty()) {
-            dialogs().messageAfterLocks(refusal, ui::MessageKind::Warning);
-            throw ui::Abort();
+            ui::refuseAfterLocks(dialogs(), refusal);
         }
         if (field("ID").trimmed().isEmpty())
             Tabp->setValue(QStringLiteral("ID"), QStringLiteral("V"));

@@ -207,11 +207,8 @@ Twg_inplan::Twg_inplan(ui::Workstation& ws)
          .beforeDelete =
              [this] {
                  ui::checkStored(*DataSource1, [this] {
-                     if (entryOrDepartmentBlocked()) {
-                         dialogs().messageAfterLocks(QStringLiteral("Документ заблокирован. Удаление запрещено"),
-                                                     ui::MessageKind::Warning);
-                         throw ui::Abort();
-                     }
+                     if (entryOrDepartmentBlocked())
+                         ui::refuseAfterLocks(dialogs(), QStringLiteral("Документ заблокирован. Удаление запрещено"));
                  });
              },
          .afterPost =

@@ -106,7 +106,7 @@ qint64 Twnd_otk::currentRec() const
 {
     if (!DataSource1->active() || DataSource1->currentRow() < 0)
         return 0;
-    return static_cast<ui::TableCursor*>(DataSource1->cursor())->table().recNo();
+    return DataSource1->cursor()->recordOf(DataSource1->currentRow());
 }
 
 void Twnd_otk::finish(ui::ModalResult result)
@@ -144,11 +144,9 @@ void Twnd_otk::Button5Click()
     };
     QList<Candidate> all;
     const int fprog = DataSource1->fieldIndex(QStringLiteral("FPROG"));
-    auto& cursor = *static_cast<ui::TableCursor*>(DataSource1->cursor());
-    for (int row = 0; row < DataSource1->rowCount(); ++row) {
-        DataSource1->moveTo(row);
-        all.append({cursor.table().recNo(), DataSource1->value(row, fprog).toString()});
-    }
+    const ui::Cursor& rows = *DataSource1->cursor();
+    for (int row = 0; row < DataSource1->rowCount(); ++row)
+        all.append({rows.recordOf(row), DataSource1->value(row, fprog).toString()});
     for (const Candidate& c : all) {
         if (!samePriorityOrGoOn(c.priority)) {
             DataSource1->refresh();

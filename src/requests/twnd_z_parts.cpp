@@ -48,12 +48,11 @@ void Twnd_z::reopenAt(qint64 rec)
 {
     const QString name = tableName_, filter = filter_;   // openTable clears both first
     openTable(name, filter);
-    for (int row = 0; row < DataSource1->rowCount(); ++row) {
+    if (!DataSource1->active() || DataSource1->isEmpty())
+        return;
+    if (const int row = DataSource1->cursor()->rowOfRecord(rec); row >= 0)
         DataSource1->moveTo(row);
-        if (Tabz->recNo() == rec)
-            return;
-    }
-    if (!DataSource1->isEmpty())
+    else
         DataSource1->last();
 }
 

@@ -4,6 +4,7 @@
 #include "budget/branch_openers.h"
 #include "budget/budget_picks.h"
 #include "platform/dbf/field_text.h"
+#include "platform/dbf/scan.h"
 #include "platform/dbf/transaction.h"
 #include "platform/text/clock.h"
 #include "platform/text/dates.h"
@@ -42,8 +43,7 @@ void Twnd_z::refuseEditingElsewhereChanged()
     const std::optional<QString> listed = requests::listedState(currentList());
     if (!listed || dbf::fieldText(table(), "KVIT") == *listed)
         return;
-    dialogs().messageAfterLocks(requests::kChangedRefusal, ui::MessageKind::Warning);
-    throw ui::Abort();
+    ui::refuseAfterLocks(dialogs(), requests::kChangedRefusal);
 }
 
 // What forbids deleting the request `request` holds: an offset whose receipts article was picked holds its amount in
@@ -94,8 +94,7 @@ bool Twnd_z::TabzBeforeDelete(const std::function<void()>& removeRow)
     t.edit();
     t.cancel();
     if (const std::optional<QString> refusal = deleteRefusal(t, deletionNeeds_)) {
-        dialogs().messageAfterLocks(*refusal, ui::MessageKind::Warning);
-        throw ui::Abort();
+        ui::refuseAfterLocks(dialogs(), *refusal);
     }
     if (deletionNeeds_.beforeRemoval)
         deletionNeeds_.beforeRemoval();
@@ -198,8 +197,7 @@ void Twnd_z::Action3Execute()
         const std::optional<QString> mark = requests::toggledRegisterMark(
             DataSource1->value(QStringLiteral("PRINT")).toString(), ready, ws.state.right_forecast_requests);
         if (!mark) {
-            dialogs().messageAfterLocks(requests::forecastRefusal, ui::MessageKind::Information);
-            throw ui::Abort();
+            ui::refuseAfterLocks(dialogs(), requests::forecastRefusal, ui::MessageKind::Information);
         }
         DataSource1->setValue(QStringLiteral("PRINT"), *mark);
     });
@@ -220,17 +218,27 @@ void Twnd_z::Action5Execute()
     if (!DataSource1->active() || DataSource1->readOnly())
         return;
     DataSource1->settle();
-    dbf::Table& t = table();
     // Every mark goes; a forecast mark only for users who may change forecasts, as with Ctrl+A.
     const bool forecastRight = ws.state.right_forecast_requests;
-    for (t.first(); !t.eof(); t.next()) {
-        const QString mark = t.field("PRINT").asString().trimmed();
-        if (mark.isEmpty() || (mark == requests::printMark::Forecast && !forecastRight))
-            continue;
-        t.edit();
-        t.field("PRINT").setBlank();
-        t.post();
+    const auto clears = [forecastRight](const QString& mark) {
+        return !mark.isEmpty() && (mark != requests::printMark::Forecast || forecastRight);
+    };
+    // The marked requests of the list, found in one reading of its records; then each cleared as stored under its
+    // lock, all of them or none. The list stays on the request it stands on.
+    dbf::Table& t = table();
+    const ui::Cursor& rows = *DataSource1->cursor();
+    const dbf::Scan stored(t);
+    const int print = stored.fieldIndex(u"PRINT");
+    std::vector<qint64> marked;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const dbf::RecordView r = stored.record(rows.recordOf(row));
+        if (!r.deleted() && clears(r.string(print).trimmed()))
+            marked.push_back(r.recNo());
     }
+    dbf::rewriteRecords(t, marked, [&](qint64) {
+        if (clears(dbf::fieldText(t, "PRINT")))
+            t.field("PRINT").setBlank();
+    });
     DataSource1->refresh();
     dialogs().message(QStringLiteral("У всех заявок сняты реестровые отметки"));
 }

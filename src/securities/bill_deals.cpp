@@ -182,6 +182,11 @@ bool dealIsNew(const BillField& deal)
     return stage.isEmpty() || stage == QStringView(stateNew);
 }
 
+bool dealDocumentsOpen(const BillField& deal)
+{
+    return dealIsNew(deal) || deal(QStringLiteral("T")).trimmed() == QStringView(stateActive);
+}
+
 QString dealDeleteRefusal(const BillField& deal)
 {
     if (dealHasBills(deal))

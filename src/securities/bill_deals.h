@@ -42,6 +42,8 @@ QString dealDeleteRefusal(const BillField& deal);
 
 // Whether the deal is at the stage "new" (an empty stage counts as new): only then its header and its bills change.
 bool dealIsNew(const BillField& deal);
+// Whether the deal's documents change at its stage: "new" and "active".
+bool dealDocumentsOpen(const BillField& deal);
 // Bills are attached to a deal and detached from it at the stage "new" alone.
 inline const QString kSlotsLockedText =
     QStringLiteral("Прикреплять и откреплять векселя можно только в состоянии НОВЫЙ, операция отменяется");

@@ -63,6 +63,14 @@ QString deleteRefusal(const BillField& bill)
     return {};
 }
 
+BillPanels billPanels(const BillField& bill)
+{
+    const QString state = bill(QStringLiteral("T")).trimmed();
+    const bool isNew = state.isEmpty() || state == QStringView(stateNew);
+    const bool attached = isNew && !bill(QStringLiteral("IDS")).trimmed().isEmpty();
+    return {isNew && !attached, attached, isNew || state == QStringView(stateActive)};
+}
+
 StageStep stageForward(const BillField& bill)
 {
     const QString state = bill(QStringLiteral("T")).trimmed();

@@ -36,6 +36,16 @@ using BillField = std::function<QString(const QString& field)>;
 // Why a bill may not be deleted ("" when it may): linked to a deal or a pledge, or no longer new.
 QString deleteRefusal(const BillField& bill);
 
+// Which panels of the register's card take changes at the bill's state: the main parameters while it is new and
+// attached to no deal (`attached`: new, but given to a deal already), the rate and the book rows while it is new or
+// active.
+struct BillPanels {
+    bool main = false;
+    bool attached = false;
+    bool others = false;
+};
+BillPanels billPanels(const BillField& bill);
+
 // What "Этап ->" does with a bill in its state: the message naming missing fields, or nothing.
 struct StageStep {
     bool moves = false;     // the state rises by one

@@ -373,9 +373,8 @@ void Tw_f_s::DataSource1DataChange()
 
 void Tw_f_s::applyStagePanels()
 {
-    const QString stage = hasDeal() ? fieldText(QStringLiteral("T")) : QStringLiteral("-");
-    const bool isNew = stage.isEmpty() || stage == QLatin1String("0");
+    const bool isNew = hasDeal() && securities::dealIsNew(deal());
     Panel1->setEnabled(isNew);
-    Panel2->setEnabled(isNew || stage == QLatin1String("1"));
+    Panel2->setEnabled(hasDeal() && securities::dealDocumentsOpen(deal()));
     Panel3->setEnabled(isNew);
 }

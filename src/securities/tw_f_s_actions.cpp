@@ -127,10 +127,7 @@ void Tw_f_s::writeDocumentDate(const QString& field, const QDate& date)
     // Documents change at the stages "new" and "active", as the panel that holds them.
     ui::stepOnStored(
         dialogs(), *DataSource1,
-        [this] {
-            return fieldText(QStringLiteral("T")) == QStringView(securities::stateArchive) ? kDealDocumentsLocked
-                                                                                           : QString();
-        },
+        [this] { return securities::dealDocumentsOpen(deal()) ? QString() : kDealDocumentsLocked; },
         [this, field, date] { DataSource1->setValue(field, text::formatDate(date)); });
 }
 

@@ -327,16 +327,14 @@ void Tw_f_v::DataSource1DataChange()
 
 void Tw_f_v::applyStatePanels()
 {
+    mainPanelUnlocked_ = false;
     const bool any = DataSource1->active() && !DataSource1->isEmpty();
-    const QString state = any ? fieldText(QStringLiteral("T")) : QStringLiteral("-");
-    const bool isNew = state.isEmpty() || state == QStringView(securities::stateNew);
-    const bool active = state == QStringView(securities::stateActive);
-    const bool attached = isNew && !fieldText(QStringLiteral("IDS")).isEmpty();
-    Panel1->setEnabled(isNew && !attached);
-    Panel2->setEnabled(isNew || active);
-    Panel3->setEnabled(isNew || active);
+    const securities::BillPanels panels = any ? securities::billPanels(bill()) : securities::BillPanels{};
+    Panel1->setEnabled(panels.main);
+    Panel2->setEnabled(panels.others);
+    Panel3->setEnabled(panels.others);
     QPalette shade = palette();
-    if (attached)
+    if (panels.attached)
         shade.setColor(QPalette::Window, QColor(0xBF, 0xCD, 0xDB));   // the inactive caption's colour
     Panel1->setPalette(shade);
 }
@@ -356,5 +354,6 @@ void Tw_f_v::Panel4DblClick()
     unlocked_ = true;
     for (QWidget* w : std::initializer_list<QWidget*>{Button7, Button8, dt4, dt5, DBEditD4, DBEditD5, Panel1})
         w->setEnabled(true);
+    mainPanelUnlocked_ = true;
     DBEditR2->setReadOnly(false);
 }

@@ -111,5 +111,8 @@ private:
     QString newCode();
 
     bool unlocked_ = false;
+    // The main parameters opened by the unlock whatever the current bill's state, until another bill is current or
+    // the panels follow the state again.
+    bool mainPanelUnlocked_ = false;
     bool listing_ = false;            // the list is being reopened: no handler writes
 };

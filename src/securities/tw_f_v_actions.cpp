@@ -75,19 +75,20 @@ securities::BillField Tw_f_v::bill() const
     return [this](const QString& f) { return fieldText(f); };
 }
 
-// The panels of the card take changes by the bill's state as stored, as they are enabled by the state shown.
+// The panels of the card take changes by the bill's state as stored, as they are enabled by the state shown; the main
+// parameters opened by the unlock take them whatever the state.
 void Tw_f_v::writeInPanel(bool mainParameters, const std::function<void()>& write)
 {
     if (!DataSource1->active() || DataSource1->isEmpty())
         return;
+    const bool unlocked = mainParameters && mainPanelUnlocked_;
     ui::stepOnStored(
         dialogs(), *DataSource1,
-        [this, mainParameters] {
-            const QString state = fieldText(QStringLiteral("T"));
-            const bool isNew = state.isEmpty() || state == QStringView(securities::stateNew);
+        [this, mainParameters, unlocked] {
+            const securities::BillPanels open = securities::billPanels(bill());
             if (mainParameters)
-                return isNew && fieldText(QStringLiteral("IDS")).isEmpty() ? QString() : kBillParametersLocked;
-            return isNew || state == QStringView(securities::stateActive) ? QString() : kBillArchived;
+                return open.main || unlocked ? QString() : kBillParametersLocked;
+            return open.others ? QString() : kBillArchived;
         },
         write);
 }

@@ -339,23 +339,6 @@ QString Twnd_vek::text(const char *field) const {
   return securities::currentText(*Tabvek, QString::fromLatin1(field));
 }
 
-void Twnd_vek::writeDocument(
-    std::initializer_list<std::pair<const char *, QVariant>> values) {
-  try {
-    for (const auto &[field, value] : values)
-      Tabvek->setValue(QString::fromLatin1(field), value);
-    Tabvek->post();
-  } catch (const dbf::Error &e) {
-    if (Tabvek->editing())
-      Tabvek->cancel();
-    if (e.fault() != kDeletedElsewhere)
-      throw;
-    dialogs().message(kDeletedElsewhere, ui::MessageKind::Warning);
-    Tabvek->refresh();
-    throw ui::Abort();
-  }
-}
-
 bool Twnd_vek::onStoredDocument(const std::function<QString()> &check,
                                 const std::function<void()> &write,
                                 ui::MessageKind kind) {
@@ -475,7 +458,8 @@ void Twnd_vek::BitBtn1Click() {
 }
 
 void Twnd_vek::BitBtn2Click() {
-  if (!Tabvek->settleOnRecord())
-    return;
-  writeDocument({{"KVIT", kToPayMark}});
+  // Taken back whatever the act's state.
+  onStoredDocument([] { return QString(); },
+                   [this] { Tabvek->setValue(QStringLiteral("KVIT"), kToPayMark); },
+                   ui::MessageKind::Information);
 }

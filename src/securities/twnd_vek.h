@@ -74,15 +74,10 @@ private:
   void closeTables();
   bool hasDocument() const;
   QString text(const char *field) const;
-  // Sets the values on the current document and posts them in one write; a
-  // document another copy archived or deleted meanwhile is refused with a
-  // message and nothing is written.
-  void writeDocument(
-      std::initializer_list<std::pair<const char *, QVariant>> values);
   // A step decided on the current document as stored, under its lock
   // (ui::stepOnStored): `check` gives the refusal, `write` sets the values.
-  // A document another copy archived or deleted is refused as writeDocument
-  // refuses it. True when written.
+  // A document another copy archived or deleted meanwhile is refused with a
+  // message and nothing is written. True when written.
   bool onStoredDocument(const std::function<QString()> &check,
                         const std::function<void()> &write,
                         ui::MessageKind kind);

@@ -64,32 +64,38 @@ void roubleLimitTo(ui::Workstation& ws, const PickedCurrency& c, const QString& 
     if (c.val.trimmed() != currency.currentText().trimmed())
         refuse(ws, QString::fromUtf16(kNotContractCurrency));
     ui::DataSource& record = currentRecord(ws, kContracts, source);
-    // The plan as stored, under the lock of the edit that writes the limit: another copy may have changed it.
-    bool planned = true;
+    // The plan as stored, under the lock of the edit that writes the limit: another copy may have changed it. What
+    // refuses the pick is told once the edit has let the lock go.
+    QString noPlan, refused;
     try {
         writeRecord(
             record,
             [&] {
                 const QVariant plan = record.value(QStringLiteral("SPLAN"));
-                planned = plan.isValid();
-                if (!planned)
+                if (!plan.isValid()) {
+                    noPlan = QString::fromUtf16(kNoPlanSum);
                     throw ui::Abort();
-                const QString rate = rateOf(ws, c);
-                const std::optional<double> limit = roubleLimit(plan.toDouble(), rate);
-                if (!limit)
-                    refuse(ws, QStringLiteral("Не указан курс валюты ") + c.val.trimmed());
+                }
+                const std::optional<double> limit = c.skurs ? roubleLimit(plan.toDouble(), *c.skurs) : std::nullopt;
+                if (!limit) {
+                    refused = c.skurs ? QStringLiteral("Не указан курс валюты ") + c.val.trimmed()
+                                      : rateNotNumberText(c.r3);
+                    throw ui::Abort();
+                }
                 record.setValue(QStringLiteral("SRUR"), *limit);
                 if (withNote)
-                    record.setValue(QStringLiteral("R3"), QStringLiteral("Курс ") + rate + u' ' +
+                    record.setValue(QStringLiteral("R3"), QStringLiteral("Курс ") + *c.skurs + u' ' +
                                                               record.value(QStringLiteral("R3")).toString());
             },
             true);
     } catch (const ui::Abort&) {
-        if (planned)
+        if (noPlan.isEmpty() && refused.isEmpty())
             throw;
     }
-    if (!planned)
-        ws.dialogs().message(QString::fromUtf16(kNoPlanSum), ui::MessageKind::Warning);
+    if (!noPlan.isEmpty())
+        ws.dialogs().message(noPlan, ui::MessageKind::Warning);
+    if (!refused.isEmpty())
+        refuse(ws, refused);
 }
 
 } // namespace

@@ -305,8 +305,7 @@ void TWnd_k::DBGrid1DblClick()
     // the counterparty since the book was read.
     ui::writeStored(*Tabk, [&] {
         if (currentField("N") == u"1") {
-            dialogs().messageAfterLocks(blocked, ui::MessageKind::Warning);
-            throw ui::Abort();
+            ui::refuseAfterLocks(dialogs(), blocked);
         }
         Tabk->setValue(QStringLiteral("R1"), text::formatDate(text::today()));
     });

@@ -181,18 +181,22 @@ void TWnd_k::Button10Click()
                            text::formatDate(limit) + QStringLiteral(" ?")))
         return;
     // The book's own cursor is let go first, so the moves are the only writers here; it comes back whatever
-    // happens, showing what was moved up to a failure.
+    // happens, showing the book as stored.
     const bool wasOpen = Tabk->active();
     closeShown();
     int moved = 0;
     try {
         dbf::Table kl = dbf::Table::open(ws.state.db_path, tableName(false));
         dbf::Table kla = dbf::Table::open(ws.state.db_path, tableName(true));
+        // The candidates from one reading of the book's raw records; each is decided again under its lock, all
+        // moved or none: another copy may have picked one (its date of use) meanwhile.
         std::vector<qint64> unused;
-        for (kl.first(); !kl.eof(); kl.next())
-            if (unusedSince(kl.field("R1").asString(), limit))
-                unused.push_back(kl.recNo());
-        // Each decided again under its lock: another copy may have picked it (its date of use) meanwhile.
+        const dbf::Scan book(kl);
+        const int used = book.fieldIndex(u"R1");
+        book.forEach([&](const dbf::RecordView& r) {
+            if (unusedSince(r.string(used), limit))
+                unused.push_back(r.recNo());
+        });
         moved = tables::moveRecords(kl, unused, kla, [&limit](dbf::Table& counterparty) {
             return unusedSince(counterparty.field("R1").asString(), limit) ? std::optional(tables::FieldChanges{})
                                                                            : std::nullopt;

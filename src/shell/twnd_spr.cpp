@@ -106,8 +106,7 @@ Twnd_spr::Twnd_spr(ui::Workstation& ws) : Window(ws, QStringLiteral("wnd_spr"), 
     departments.beforeDelete = [this] {
         ui::checkStored(*Tabd, [this] {
             if (!shell::departmentDeletable(Tabd->value(QStringLiteral("R1")).toString())) {
-                dialogs().messageAfterLocks(QString::fromUtf16(shell::kDepartmentInUse), ui::MessageKind::Warning);
-                throw ui::Abort();
+                ui::refuseAfterLocks(dialogs(), QString::fromUtf16(shell::kDepartmentInUse));
             }
         });
     };

@@ -187,4 +187,10 @@ void refuse(const ui::Workstation& ws, const QString& text)
     throw ui::Abort();
 }
 
+void refuseAfterLocks(ui::Dialogs& dialogs, const QString& text, ui::MessageKind kind)
+{
+    dialogs.messageAfterLocks(text, kind);
+    throw ui::Abort();
+}
+
 } // namespace ui

@@ -85,6 +85,10 @@ void checkStored(ui::DataSource& source, const std::function<void()>& check);
 
 // Shows a refusal as a warning and stops the operation (ui::Abort).
 [[noreturn]] void refuse(const ui::Workstation& ws, const QString& text);
+// The refusal of a step that may hold locks: shown once its transaction has ended (Dialogs::messageAfterLocks), and
+// the step stops (ui::Abort).
+[[noreturn]] void refuseAfterLocks(ui::Dialogs& dialogs, const QString& text,
+                                   ui::MessageKind kind = ui::MessageKind::Warning);
 
 // The text every closed or empty target is refused with.
 inline constexpr char16_t kNoTargetRecord[] = u"Нет текущей записи, в которую записывается выбранное значение";

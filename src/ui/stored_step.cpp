@@ -8,20 +8,6 @@
 
 namespace ui {
 
-namespace {
-
-// The rows read again as stored; a failure of the reading gives way to what stopped the step.
-void rereadQuietly(DataSource& source)
-{
-    try {
-        if (source.active())
-            source.refresh();
-    } catch (...) {
-    }
-}
-
-} // namespace
-
 bool stepOnStored(Dialogs& dialogs, DataSource& source, const std::function<QString()>& check,
                   const std::function<void()>& write, MessageKind kind)
 {
@@ -31,7 +17,8 @@ bool stepOnStored(Dialogs& dialogs, DataSource& source, const std::function<QStr
         throw std::runtime_error("Набор данных только для чтения");
     Cursor& cursor = *source.cursor();
     QString refusal;
-    try {
+    // Refused or failed, the rows are read again as stored, on this record while it is listed.
+    source.writeKeepingRecord([&] {
         dbf::Transaction tx;
         try {
             cursor.edit();
@@ -49,10 +36,7 @@ bool stepOnStored(Dialogs& dialogs, DataSource& source, const std::function<QStr
         }
         if (!refusal.isEmpty() && cursor.state() != EditState::Browse)
             cursor.cancel();
-    } catch (...) {
-        rereadQuietly(source);
-        throw;
-    }
+    });
     source.refresh();
     if (refusal.isEmpty())
         return true;

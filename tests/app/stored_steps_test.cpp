@@ -7,6 +7,7 @@
 #include "platform/text/dates.h"
 #include "securities/bill_deals.h"
 #include "support/case_name.h"
+#include "support/store_elsewhere.h"
 #include "ui/data_source.h"
 #include "ui/grid.h"
 
@@ -19,18 +20,7 @@ namespace storedsteps {
 
 using namespace demosession;
 
-using Values = std::vector<std::pair<const char*, QVariant>>;
-
-// What another copy stores into a record of the folder, as its own step writes it.
-void storeElsewhere(const QString& db, const char* table, qint64 rec, const Values& values)
-{
-    dbf::Table t = dbf::Table::open(db, QString::fromLatin1(table));
-    t.go(rec);
-    t.edit();
-    for (const auto& [field, value] : values)
-        t.field(field).set(value);
-    t.post();
-}
+using testsupport::storeElsewhere;
 
 QString stored(const QString& db, const char* table, qint64 rec, const char* field)
 {
@@ -341,7 +331,11 @@ TEST_P(StaleSteps, DecideOnTheRecordAsStored)
     c.other(db);
     const auto before = everyTableButTheLog(s.folder());
     const qsizetype shownBefore = s.clerk.shown().size();
+    const size_t boxesBefore = s.clerk.boxes.size();
     c.press(s);
+    for (size_t i = boxesBefore; i < s.clerk.boxes.size(); ++i)
+        EXPECT_TRUE(s.clerk.boxes[i].locks.empty())
+            << "\"" << s.clerk.boxes[i].text.toStdString() << "\" was shown while a lock was held";
 
     const QStringList told = s.clerk.shown().mid(shownBefore);
     if (!c.refusal.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "contracts/twnd_dgv.h"
 #include "stand_in_collection.h"
 
+#include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "platform/text/clock.h"
 #include "support/gui_support.h"
@@ -192,11 +193,32 @@ TEST_F(ContractsWindow, MovesThroughTheStateDialog)
 
     w->Button16->click();
     EXPECT_EQ(w->Label1->text(), "Итого АРХИВ 1 шт.");
-    add("dgvr1", {{"COD", 5}});
+    const qint64 sameCode = add("dgvr1", {{"COD", 5}});
     dialogs.expectAsk("Восстанавливаем договор из архива ?", ui::Answer::Yes);
     w->Button17->click();
     EXPECT_EQ(dialogs.lastShown(), "Ошибка - такой договор уже есть . Операция отменяется");
     EXPECT_EQ(count("dgvr1a"), 1);
+    // The reasons for closing of the contracts a table holds.
+    const auto reasons = [this](const char* table) {
+        QStringList out;
+        dbf::Scan scan(db, QString::fromLatin1(table));
+        const int r4 = scan.fieldIndex(u"R4");
+        scan.forEach([&](const dbf::RecordView& r) { out << r.string(r4).trimmed(); });
+        return out;
+    };
+    // The refused restore leaves the archived contract with its reason.
+    EXPECT_EQ(reasons("dgvr1a"), QStringList{"исполнен"});
+
+    // Restored once the register no longer holds the code: back without it.
+    {
+        dbf::Table t = dbf::Table::open(db, QStringLiteral("dgvr1"));
+        t.go(sameCode);
+        t.remove();
+    }
+    dialogs.expectAsk("Восстанавливаем договор из архива ?", ui::Answer::Yes);
+    w->Button17->click();
+    EXPECT_EQ(reasons("dgvr1a"), QStringList{});
+    EXPECT_EQ(reasons("dgvr1"), QStringList{""});
 }
 
 TEST_F(ContractsWindow, BatchArchive)
@@ -336,6 +358,49 @@ TEST_F(ContractsWindow, PickIntoARequestChangedMeanwhileIsRefused)
         docz.post();
         request->source->refresh();
     }
+}
+
+// The pick writes the request and the contract's date of the last pick together: a contract another copy holds takes
+// neither, and the notice of the pick is not told.
+TEST_F(ContractsWindow, PickIntoARequestWritesBothOrNeither)
+{
+    RequestStandIn* request = nullptr;
+    ws.create(request);
+    add("docz", {{"N", "12"}, {"VALZ", "RUB"}, {"ZR1", "1"}, {"INNPOL", "7701"}, {"NMPOL", "ООО Ток"}});
+    request->open(db);
+    add("dgvr", {{"COD", 5}, {"OZ", true}, {"NDOG", "7-КС"}, {"VAL", "0"}, {"R1", "7701"}, {"NMPOL", "ООО Ток"}});
+    ws.state.dgv_for_request = true;
+    w->show();
+    const QString question = "Выбираем оплату по этому договору ?\r\n Номер договора 7-КС\r\n Этап  \r\nВЫ УВЕРЕНЫ?";
+    {
+        dbf::Table other = dbf::Table::open(db, QStringLiteral("dgvr"));
+        other.go(1);
+        other.edit();
+        dialogs.expectAsk(question, ui::Answer::Yes);
+        dialogs.expectError(QStringLiteral("Запись заблокирована другим пользователем (таблица dgvr.dbf, запись 1)"));
+        dialogs.clearShown();
+        w->Button11->click();
+        other.cancel();
+    }
+    EXPECT_EQ(dialogs.shown(),
+              (QStringList{question, "Запись заблокирована другим пользователем (таблица dgvr.dbf, запись 1)"}));
+    EXPECT_TRUE(w->isVisible());
+    dbf::Table docz = dbf::Table::open(db, QStringLiteral("docz"));
+    docz.first();
+    EXPECT_TRUE(docz.field("KDG").isBlank());
+    EXPECT_EQ(dbf::Table::open(db, QStringLiteral("dgvr")).field("DOP2").asString(), "");
+    EXPECT_FALSE(request->source->editing());
+
+    // Let go, the pick writes both and then tells what it noticed.
+    dialogs.expectAsk(question, ui::Answer::Yes);
+    dialogs.clearShown();
+    w->Button11->click();
+    EXPECT_EQ(dialogs.shown(),
+              (QStringList{question, "Реквизиты получателя средств не изменились - они были указаны ранее "}));
+    docz.refresh();
+    EXPECT_EQ(docz.field("KDG").asInt(), 5);
+    EXPECT_EQ(dbf::Table::open(db, QStringLiteral("dgvr")).field("DOP2").asString(), "20.03.2024");
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(ContractsWindow, ArchiveCheckFindings)

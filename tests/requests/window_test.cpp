@@ -6,6 +6,7 @@
 #include "requests/twnd_z.h"
 #include "support/gui_support.h"
 #include "support/qt_printers.h"
+#include "support/store_elsewhere.h"
 #include "support/temp_home.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
@@ -570,6 +571,33 @@ TEST_F(RequestsWindow, RegisterAndForecastMarks)
     ws.state.right_forecast_requests = true;
     QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(column("docz", "PRINT"), (QStringList{"", ""}));
+}
+
+// Ctrl+Q clears the marks of the requests as stored, all of them or none, and the list stays on its request.
+TEST_F(RequestsWindow, ClearingEveryMarkIsWholeAndKeepsTheRequestCurrent)
+{
+    add("docz", {{"1/06", "П"}, {"2/06", "П"}, {"3/06", "П"}});
+    for (qint64 rec : {1, 2, 3})
+        testsupport::storeElsewhere(db, "docz", rec, {{"PRINT", "V"}});
+    open(3);
+    window->DataSource1->moveTo(window->DataSource1->cursor()->rowOfRecord(2));
+    {
+        // Another copy holds request 3: nothing is cleared.
+        dbf::Table other = dbf::Table::open(db, "docz");
+        other.go(3);
+        other.edit();
+        dialogs.expectError(QStringLiteral("Запись заблокирована другим пользователем (таблица docz.dbf, запись 3)"));
+        EXPECT_FALSE(window->dispatch([this] { window->Action5Execute(); }));
+        other.cancel();
+    }
+    EXPECT_EQ(column("docz", "PRINT"), (QStringList{"V", "V", "V"}));
+    EXPECT_EQ(window->DataSource1->value(QStringLiteral("N")).toString(), "2/06");
+
+    // A forecast mark another copy set since the list was read stays for a user without the forecast right.
+    testsupport::storeElsewhere(db, "docz", 1, {{"PRINT", "П"}});
+    window->Action5Execute();
+    EXPECT_EQ(column("docz", "PRINT"), (QStringList{"П", "", ""}));
+    EXPECT_EQ(window->DataSource1->value(QStringLiteral("N")).toString(), "2/06");
 }
 
 // The archive is read-only for users without the right to delete requests: Ctrl+Q leaves its marks alone.

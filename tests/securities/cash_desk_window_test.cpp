@@ -230,18 +230,32 @@ TEST_F(CashDesk, NewBillOfTheListAndItsDeletionWithoutAQuestion) {
   EXPECT_EQ(w.Tab->rowCount(), 0);
 }
 
+// Every step that writes the act: "Выдать", "Отменить выдачу", "Сумма пр.".
 TEST_F(CashDesk, ADocumentArchivedByAnotherCopyIsNotWritten) {
-  add("doc", {{"KVIT", "B"}, {"SUMPR", "Сто"}, {"GROUND", "Договор"}});
-  Twnd_vek &w = actWindow();
-  {
-    dbf::Table other = dbf::Table::open(db, QStringLiteral("doc"));
-    other.go(1);
-    other.remove();
+  const std::pair<const char *, void (Twnd_vek::*)()> steps[] = {
+      {"issue", &Twnd_vek::BitBtn1Click},
+      {"issue taken back", &Twnd_vek::BitBtn2Click},
+      {"amount in words", &Twnd_vek::Button3Click},
+  };
+  for (const auto &[name, step] : steps) {
+    SCOPED_TRACE(name);
+    const qint64 rec = add("doc", {{"KVIT", "B"},
+                                   {"SUM", 100.0},
+                                   {"SUMPR", "Сто"},
+                                   {"GROUND", "Договор"}});
+    Twnd_vek &w = actWindow();
+    w.Tabvek->last();
+    {
+      dbf::Table other = dbf::Table::open(db, QStringLiteral("doc"));
+      other.go(rec);
+      other.remove();
+    }
+    EXPECT_FALSE(w.dispatch([&w, step] { (w.*step)(); }));
+    EXPECT_EQ(dialogs.lastShown(), "Запись удалена другим пользователем");
+    EXPECT_FALSE(w.Tabvek->editing());
+    EXPECT_EQ(readText("doc", rec, "KVIT"), "B");
+    EXPECT_EQ(readText("doc", rec, "SUMPR"), "Сто");
   }
-  EXPECT_FALSE(w.dispatch([&] { w.BitBtn1Click(); }));
-  EXPECT_EQ(dialogs.lastShown(), "Запись удалена другим пользователем");
-  EXPECT_FALSE(w.Tabvek->editing());
-  EXPECT_EQ(readText("doc", 1, "KVIT"), "B");
 }
 
 TEST_F(CashDesk, IssueWhileAnotherCopyPrintsKeepsBoth) {

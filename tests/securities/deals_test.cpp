@@ -7,6 +7,7 @@
 #include "securities/bill_deals.h"
 #include "securities/tw_f_s.h"
 #include "shell/settings_record.h"
+#include "support/store_elsewhere.h"
 #include "ui/grid.h"
 
 #include <QComboBox>
@@ -50,12 +51,7 @@ protected:
 
     void set(const char* table, qint64 rec, const Fields& values)
     {
-        dbf::Table t = dbf::Table::open(db, QString::fromLatin1(table));
-        t.go(rec);
-        t.edit();
-        for (const auto& [field, value] : values)
-            t.field(field).set(value);
-        t.post();
+        testsupport::storeElsewhere(db, table, rec, values);
     }
     void setDeal(qint64 rec, const Fields& values) { set("vek_s", rec, values); }
     // A bill `id` with the complete fields, then `more`.

@@ -7,6 +7,7 @@
 #include "securities/tw_f_o.h"
 #include "securities/tw_f_v.h"
 #include "support/gui_support.h"
+#include "support/store_elsewhere.h"
 #include "support/temp_home.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
@@ -65,15 +66,7 @@ protected:
     void addBills(std::initializer_list<Values> rows) { add(QStringLiteral("vek_f"), rows); }
 
     // Writes into record `rec` of vek_f behind the window's back, as another copy would.
-    void setBill(qint64 rec, Values values)
-    {
-        dbf::Table t = dbf::Table::open(db, QStringLiteral("vek_f"));
-        t.go(rec);
-        t.edit();
-        for (const auto& [field, value] : values)
-            t.field(field).set(value);
-        t.post();
-    }
+    void setBill(qint64 rec, Values values) { testsupport::storeElsewhere(db, "vek_f", rec, values); }
 
     QVariant bill(qint64 rec, const char* field) const
     {

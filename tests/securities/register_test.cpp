@@ -176,6 +176,35 @@ TEST_F(BillRegister, BottomPanelUnlocksOnlyFromAccessFour)
     }
 }
 
+// The unlock opens the main parameters of the bill it finds current whatever its state: a list of that panel then
+// writes into it; without the unlock the same list is refused on the bill as stored.
+TEST_F(BillRegister, TheUnlockedMainParametersTakeAListOfAnActiveBill)
+{
+    const struct {
+        int access;
+        const char* type;
+        const char* told;
+    } cases[] = {
+        {4, "собственный", nullptr},
+        {3, "др.эмитента",
+         "Параметры векселя изменять нельзя: он уже не новый или прикреплен к сделке. операция отменяется"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.access);
+        addBills({{{"ID", "21"}, {"T", "1"}, {"TP", "др.эмитента"}, {"IDS", "3"}}});
+        ws.state.bills_access = c.access;
+        Tw_f_v& w = open(3);
+        w.DataSource1->last();
+        QTest::mouseDClick(w.Panel4, Qt::LeftButton);
+        dialogs.clearShown();
+        w.cb1->setCurrentIndex(0);
+        w.cb1Change();
+        EXPECT_EQ(billText(billCount(), "TP"), c.type);
+        EXPECT_EQ(dialogs.shown(), c.told ? QStringList{QString::fromUtf8(c.told)} : QStringList{});
+        w.hide();
+    }
+}
+
 TEST_F(BillRegister, PanelsFollowTheStateOfTheBill)
 {
     struct Case {

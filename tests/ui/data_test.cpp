@@ -13,6 +13,7 @@
 #include "ui/pick_targets.h"
 #include "ui/query_cursor.h"
 #include "ui/radio_group.h"
+#include "ui/stored_step.h"
 #include "ui/table_cursor.h"
 #include "ui/window.h"
 #include "ui/workstation.h"
@@ -826,6 +827,53 @@ TEST_F(DataTest, AWriteUndoneLeavesTheSourceOnItsRecordAsStored)
         table->clearFilter();
     }
 }
+
+// A step decided on the record as stored: another copy changed the record, and removed the row before it, after the
+// list was read. Refused, nothing is written and the refusal is told; failed, nothing is written and the failure goes
+// on; either way the rows are read again as stored and the record stays current.
+struct StepOnStored : DataTest, ::testing::WithParamInterface<bool> {};
+
+TEST_P(StepOnStored, KeepsTheRecordCurrentWhateverEnds)
+{
+    const bool fails = GetParam();
+    ui::DataSource& source = *wnd->DataSource1;
+    source.moveTo(1);
+    ASSERT_EQ(source.value("N"), "2/26");
+    {
+        dbf::Table other = dbf::Table::open(home.path(), "pay");
+        other.go(2);
+        other.edit();
+        other.field("NMPOL").set("ИП Петров-Водкин");
+        other.post();
+        other.go(1);
+        other.remove();
+    }
+    const auto step = [&] {
+        return ui::stepOnStored(
+            dialogs, source,
+            [&] {
+                const bool asShown = source.value("NMPOL").toString().trimmed() == u"ИП Петров";
+                return asShown || fails ? QString() : QStringLiteral("изменена");
+            },
+            [&] {
+                source.setValue("SUMZ", 1.0);
+                if (fails)
+                    throw std::runtime_error("refused");
+            });
+    };
+    if (fails)
+        EXPECT_THROW(step(), std::runtime_error);
+    else
+        EXPECT_FALSE(step());
+    EXPECT_EQ(dialogs.shown(), fails ? QStringList() : QStringList{"изменена"});
+    EXPECT_EQ(stored(2, "SUMZ").toDouble(), 2000.0);
+    EXPECT_FALSE(source.editing());
+    EXPECT_EQ(source.rowCount(), 2);
+    EXPECT_EQ(source.value("N"), "2/26");
+    EXPECT_EQ(source.value("NMPOL"), "ИП Петров-Водкин");
+}
+
+INSTANTIATE_TEST_SUITE_P(RefusedOrFailed, StepOnStored, ::testing::Bool());
 
 // Counts the rows whose fields were read.
 template <class Base>
