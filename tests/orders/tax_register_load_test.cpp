@@ -7,6 +7,7 @@
 #include "platform/sheet/workbook.h"
 #include "platform/text/codepage.h"
 #include "support/gui_support.h"
+#include "support/damaged_text.h"
 #include "support/temp_home.h"
 #include "tables/create.h"
 #include "tables/layouts.h"
@@ -168,8 +169,6 @@ TEST_F(TaxRegisters, ADamagedTextReadsAsItsTwinOrIsRefusedNamingALine)
         return r;
     };
     const std::pair<const char*, QByteArray> lineEnds[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
-    const QByteArray breaks[] = {"\n", "\r", "\r\n", "\n\n", "\r\r", "\r\n\r\n", " \n", "\r\n ", "\t\r", "\n\t"};
-    const QByteArray paddings[] = {" ", "    ", "\t"};
     for (const auto& [endName, end] : lineEnds) {
         SCOPED_TRACE(endName);
         const QByteArray whole = lines.join(end) + end;
@@ -191,23 +190,7 @@ TEST_F(TaxRegisters, ADamagedTextReadsAsItsTwinOrIsRefusedNamingALine)
             else if (wrong.size() < 10)
                 wrong << where + QStringLiteral(": ") + got.form;
         };
-        qsizetype offset = 0;
-        for (int n = 1; n <= lines.size(); offset += lines[n - 1].size() + end.size(), ++n) {
-            const QByteArray& line = lines[n - 1];
-            for (qsizetype at = 0; at <= line.size(); ++at)
-                for (const QByteArray& b : breaks)
-                    judge(QByteArray(whole).insert(offset + at, b), n, b,
-                          QStringLiteral("line %1 at %2 by «%3»")
-                              .arg(n)
-                              .arg(at)
-                              .arg(QString::fromLatin1(b.toPercentEncoding())));
-            for (const QByteArray& p : paddings) {
-                judge(QByteArray(whole).insert(offset, p), n, p,
-                      QStringLiteral("line %1 indented by «%2»").arg(n).arg(QString::fromLatin1(p)));
-                judge(QByteArray(whole).insert(offset + line.size(), p), n, p,
-                      QStringLiteral("line %1 ending in «%2»").arg(n).arg(QString::fromLatin1(p)));
-            }
-        }
+        testsupport::damageEveryLine(lines, end, judge);
         std::printf("[ damaged  ] text register, %s line ends: %d tried, %d read as the twin, %d refused naming a "
                     "line, %d wrong\n",
                     endName, tried, twins, refused, tried - twins - refused);
@@ -484,8 +467,6 @@ TEST_F(TaxRegisters, EveryPlaceOfEveryWorkbookCellBrokenReadsAsTheWholeBookOrIsR
          {"COMM", "IMNS", "PODR"}},
     };
     const QString path = home.file("book.xlsx");
-    const QString breaks[] = {"\n", "\r", "\r\n", "\n\n", "\r\n\r\n", " \n", "\n ", "\t\n", "\r\n\t"};
-    const QString paddings[] = {" ", "    ", "\t"};
     for (const Book& b : books) {
         SCOPED_TRACE(b.name);
         // The rows as read, free text without its blanks; or the refusal.
@@ -530,13 +511,7 @@ TEST_F(TaxRegisters, EveryPlaceOfEveryWorkbookCellBrokenReadsAsTheWholeBookOrIsR
                 else if (wrong.size() < 10)
                     wrong << QStringLiteral("%1 «%2»: %3").arg(QString::fromLatin1(cell), damaged, got);
             };
-            for (qsizetype at = 0; at <= value.size(); ++at)
-                for (const QString& br : breaks)
-                    judge(QString(value).insert(at, br));
-            for (const QString& p : paddings) {
-                judge(p + value);
-                judge(value + p);
-            }
+            testsupport::damageValue(value, judge);
         }
         std::printf("[ damaged  ] %s workbook: %d tried, %d read as the whole book, %d refused naming the cell, %d "
                     "wrong\n",

@@ -8,6 +8,7 @@
 #include "statements/statement_source.h"
 #include "statements/statement_text.h"
 #include "support/gui_support.h"
+#include "support/damaged_text.h"
 #include "support/played_disk.h"
 #include "support/temp_home.h"
 
@@ -983,8 +984,6 @@ TEST(ReceiptRegisterReads, ADamagedRegisterReadsAsItsTwinOrIsRefusedNamingALine)
         return std::count_if(l.begin(), l.end(), [](const QByteArray& line) { return line.startsWith('\t'); });
     };
     const std::pair<const char*, QByteArray> lineEnds[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
-    const QByteArray breaks[] = {"\n", "\r", "\r\n", "\n\n", "\r\r", "\r\n\r\n", " \n", "\r\n ", "\t\r", "\n\t"};
-    const QByteArray paddings[] = {" ", "    ", "\t"};
     for (const auto& [endName, end] : lineEnds) {
         SCOPED_TRACE(endName);
         const QByteArray whole = lines.join(end) + end;
@@ -1012,23 +1011,7 @@ TEST(ReceiptRegisterReads, ADamagedRegisterReadsAsItsTwinOrIsRefusedNamingALine)
                 wrong << where + QStringLiteral(": ") + read.join(u'\n');
             }
         };
-        qsizetype offset = 0;
-        for (int n = 1; n <= lines.size(); offset += lines[n - 1].size() + end.size(), ++n) {
-            const QByteArray& line = lines[n - 1];
-            for (qsizetype at = 0; at <= line.size(); ++at)
-                for (const QByteArray& b : breaks)
-                    judge(QByteArray(whole).insert(offset + at, b), n, b,
-                          QStringLiteral("line %1 at %2 by «%3»")
-                              .arg(n)
-                              .arg(at)
-                              .arg(QString::fromLatin1(b.toPercentEncoding())));
-            for (const QByteArray& p : paddings) {
-                judge(QByteArray(whole).insert(offset, p), n, p,
-                      QStringLiteral("line %1 indented by «%2»").arg(n).arg(QString::fromLatin1(p)));
-                judge(QByteArray(whole).insert(offset + line.size(), p), n, p,
-                      QStringLiteral("line %1 ending in «%2»").arg(n).arg(QString::fromLatin1(p)));
-            }
-        }
+        testsupport::damageEveryLine(lines, end, judge);
         std::printf("[ damaged  ] receipt register, %s line ends: %d tried, %d read as the twin, %d refused naming a "
                     "line, %d with a line beginning with a tab passed over, %d wrong\n",
                     endName, tried, twins, refused, passedOver, tried - twins - refused - passedOver);

@@ -7,6 +7,7 @@
 #include "shell/export_copies.h"
 #include "statements/receipt_exports.h"
 #include "statements/register_split.h"
+#include "support/damaged_text.h"
 #include "support/played_disk.h"
 #include "support/temp_home.h"
 
@@ -466,8 +467,6 @@ TEST_F(RegisterSplit, EveryPlaceOfEveryCellBrokenReadsAsTheWholeRegisterOrIsRefu
     };
     const QString twin = read(nullptr, {});
     ASSERT_EQ(twin, QStringLiteral("1000\n0\n123|П1|600|Абонент1/дог.5\n123|П2|400|Абонент2/дог.6"));
-    const QString breaks[] = {"\n", "\r", "\r\n", "\n\n", "\r\n\r\n", " \n", "\n ", "\t\n", "\r\n\t"};
-    const QString paddings[] = {" ", "    ", "\t"};
     int tried = 0, twins = 0, refused = 0;
     QStringList wrong;
     for (const Cell& c : cells) {
@@ -485,13 +484,7 @@ TEST_F(RegisterSplit, EveryPlaceOfEveryCellBrokenReadsAsTheWholeRegisterOrIsRefu
             else if (wrong.size() < 10)
                 wrong << QStringLiteral("row %1, column %2 «%3»: %4").arg(c.row).arg(c.column).arg(damaged, got);
         };
-        for (qsizetype at = 0; at <= value.size(); ++at)
-            for (const QString& br : breaks)
-                judge(QString(value).insert(at, br));
-        for (const QString& p : paddings) {
-            judge(p + value);
-            judge(value + p);
-        }
+        testsupport::damageValue(value, judge);
     }
     std::printf(
         "[ damaged  ] register: %d tried, %d read as the whole register, %d refused naming the cell, %d wrong\n", tried,
