@@ -7,8 +7,8 @@
 #include "statements/receipt_register.h"
 #include "statements/statement_source.h"
 #include "statements/statement_text.h"
-#include "support/gui_support.h"
 #include "support/damaged_text.h"
+#include "support/gui_support.h"
 #include "support/played_disk.h"
 #include "support/temp_home.h"
 
